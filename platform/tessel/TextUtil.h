@@ -1,0 +1,20 @@
+#pragma once
+// Text helpers shared by every subsystem: mail addresses, HTML to text, number and string conversion.
+#include <QString>
+#include <string>
+
+// "Name <a@b.c>" -> "Name"; a bare address gives its local part; quotes around the name are dropped.
+QString EMailShowName(const QString& address);
+// "Name <a@b.c>" -> "a@b.c"; a bare address is returned trimmed.
+QString EMailAddress(const QString& address);
+// Plain text of an HTML fragment: tags, scripts and styles dropped, entities decoded, blocks as lines.
+QString Html2Text(const QString& html);
+
+namespace CTrans {
+QString StdString2QString(const std::string& text);
+std::string QString2StdString(const QString& text);
+// Decimal text of a 64-bit value; width/fill/max are accepted for callers' sake (width <= 0: no padding).
+std::string ITOS(long long value, int width = -1, int base = -1, char fill = ' ', int maxLength = 8192);
+// A 64-bit number from decimal text; leading blanks and a sign allowed; stops at the first non-digit; 0 when none.
+long long STOI(const std::string& text);
+}

@@ -1,0 +1,193 @@
+#include "tessel/AppPaths.h"
+#include "tessel/Log.h"
+#include "tessel/SettingsSingleton.h"
+#include "tessel/Singleton.h"
+#include "tessel/TextUtil.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest/QTest>
+
+#include <log4cpp/Category.hh>
+
+class SupportTest : public QObject {
+    Q_OBJECT
+private slots:
+    void dataRootFromEnvironment()
+    {
+        QTemporaryDir dir;
+        qputenv("ZEDO_HOME", dir.path().toLocal8Bit());
+        ResetDataRootForTests();
+        QCOMPARE(GetDataRoot(), QDir(dir.path()).canonicalPath());
+        QCOMPARE(GetTarvikAppDataPath(), GetDataRoot() + '/');
+        const QString log = DataPath(QStringLiteral("log\\main.log"));
+        QCOMPARE(log, GetDataRoot() + QStringLiteral("/log/main.log"));
+        QVERIFY(QDir(GetDataRoot() + QStringLiteral("/log")).exists());
+    }
+
+    void dataRootFromPortableMarker()
+    {
+        qunsetenv("ZEDO_HOME");
+        const QString marker = GetAppPath() + '/' + PortableMarkerName();
+        QFile f(marker);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        ResetDataRootForTests();
+        const QString root = GetDataRoot();
+        QFile::remove(marker);
+        QCOMPARE(root, QDir(GetAppPath()).absolutePath());
+    }
+
+    void dataRootDefaultsToUserFolder()
+    {
+        QTemporaryDir home;
+        qunsetenv("ZEDO_HOME");
+        qputenv("XDG_DATA_HOME", home.path().toLocal8Bit());
+        ResetDataRootForTests();
+        QCOMPARE(GetDataRoot(), QDir(home.path()).absolutePath() + QStringLiteral("/Zedo"));
+        qunsetenv("XDG_DATA_HOME");
+    }
+
+    void settingsRoundTripAndDefaults()
+    {
+        QTemporaryDir dir;
+        qputenv("ZEDO_HOME", dir.path().toLocal8Bit());
+        ResetDataRootForTests();
+        {
+            SettingsSingleton s;
+            QVERIFY(!s.getValue(QStringLiteral("bInstall")).isValid());
+            s.setValue(QStringLiteral("acclist"), QStringLiteral("a@b.c,d@e.f"));
+            s.setValue(QStringLiteral("bInstall"), true);
+        }
+        SettingsSingleton again;
+        QCOMPARE(again.getValue(QStringLiteral("acclist")).toString(), QStringLiteral("a@b.c,d@e.f"));
+        QVERIFY(again.getValue(QStringLiteral("bInstall")).toBool());
+        QVERIFY(QFile::exists(dir.path() + QStringLiteral("/config/settings.ini")));
+    }
+
+    void unwritableSettingsKeepDefaults()
+    {
+        QTemporaryDir dir;
+        QFile bad(dir.path() + QStringLiteral("/config"));
+        QVERIFY(bad.open(QIODevice::WriteOnly)); // a file where the folder should be
+        bad.close();
+        qputenv("ZEDO_HOME", dir.path().toLocal8Bit());
+        ResetDataRootForTests();
+        SettingsSingleton s;
+        s.setValue(QStringLiteral("respond"), QStringLiteral("x"));
+        QVERIFY(!s.getValue(QStringLiteral("missing")).isValid());
+    }
+
+    void logsGoToTheirFiles()
+    {
+        QTemporaryDir dir;
+        qputenv("ZEDO_HOME", dir.path().toLocal8Bit());
+        ResetDataRootForTests();
+        std::string error;
+        QCOMPARE(LogInit::InitLog(error), 0);
+        LOG_INFO(0, "main line %d", 7);
+        LOG_ERROR(1, "storage line %s", "x");
+        LOG_INFO(0, nullptr);
+        mainlog.getAppender("mainlog_file");
+        log4cpp::Category::getRoot().shutdown();
+        QFile main(dir.path() + QStringLiteral("/log/main.log"));
+        QVERIFY(main.open(QIODevice::ReadOnly));
+        QVERIFY(main.readAll().contains("main line 7"));
+        QFile storage(dir.path() + QStringLiteral("/log/mail_log.log"));
+        QVERIFY(storage.open(QIODevice::ReadOnly));
+        QVERIFY(storage.readAll().contains("storage line x"));
+    }
+
+    void logFolderThatCannotBeMade()
+    {
+        QTemporaryDir dir;
+        QFile bad(dir.path() + QStringLiteral("/log"));
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.close();
+        qputenv("ZEDO_HOME", dir.path().toLocal8Bit());
+        ResetDataRootForTests();
+        std::string error;
+        QVERIFY(LogInit::InitLog(error) != 0);
+        QVERIFY(!error.empty());
+    }
+
+    void singletonIsOneObjectUntilCleared()
+    {
+        struct Thing { int n = 5; };
+        Thing* a = Singleton<Thing>::instance();
+        QCOMPARE(Singleton<Thing>::instance(), a);
+        Singleton<Thing>::clear();
+        Singleton<Thing>::clear();
+        QVERIFY(!Singleton<Thing>::exists());
+        QCOMPARE(Singleton<Thing>::instance()->n, 5);
+    }
+
+    void addressHelpers_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("address");
+        QTest::newRow("name and address") << "Li Lei <lilei@example.com>" << "Li Lei" << "lilei@example.com";
+        QTest::newRow("quoted name") << "\"Han, Meimei\" <hm@example.com>" << "Han, Meimei" << "hm@example.com";
+        QTest::newRow("bare address") << " bob@example.com " << "bob" << "bob@example.com";
+        QTest::newRow("empty name") << "<x@y.z>" << "x" << "x@y.z";
+        QTest::newRow("chinese name") << QString::fromUtf8("张三 <zs@example.cn>") << QString::fromUtf8("张三") << "zs@example.cn";
+        QTest::newRow("empty") << "" << "" << "";
+        QTest::newRow("unclosed bracket") << "Bob <bob@x" << "Bob <bob@x" << "Bob <bob@x";
+    }
+
+    void addressHelpers()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, name);
+        QFETCH(QString, address);
+        QCOMPARE(EMailShowName(input), name);
+        QCOMPARE(EMailAddress(input), address);
+    }
+
+    void html2Text_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("paragraphs") << "<p>Hello</p><p>World</p>" << "Hello\nWorld";
+        QTest::newRow("entities") << "a &lt;b&gt; &amp; &quot;c&quot; &#20320;&#x597D;" << QString::fromUtf8("a <b> & \"c\" 你好");
+        QTest::newRow("script dropped") << "<script>alert(1)</script>Hi" << "Hi";
+        QTest::newRow("style dropped") << "<style>p{}</style><b>Bold</b>" << "Bold";
+        QTest::newRow("br") << "one<br>two<br/>three" << "one\ntwo\nthree";
+        QTest::newRow("unknown entity kept") << "&bogus; x" << "&bogus; x";
+        QTest::newRow("empty") << "" << "";
+    }
+
+    void html2Text()
+    {
+        QFETCH(QString, html);
+        QFETCH(QString, text);
+        QCOMPARE(Html2Text(html), text);
+    }
+
+    void numbers_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qlonglong>("value");
+        QTest::newRow("plain") << "123" << 123LL;
+        QTest::newRow("64-bit uid") << "4294967296" << 4294967296LL;
+        QTest::newRow("negative") << "-5" << -5LL;
+        QTest::newRow("junk after") << "12abc" << 12LL;
+        QTest::newRow("empty") << "" << 0LL;
+        QTest::newRow("letters") << "abc" << 0LL;
+    }
+
+    void numbers()
+    {
+        QFETCH(QString, text);
+        QFETCH(qlonglong, value);
+        QCOMPARE(CTrans::STOI(text.toStdString()), value);
+        if (!text.isEmpty() && text == QString::number(value))
+            QCOMPARE(QString::fromStdString(CTrans::ITOS(value, -1, -1, ' ', 8192)), text);
+    }
+};
+
+QTEST_GUILESS_MAIN(SupportTest)
+#include "tst_support.moc"
