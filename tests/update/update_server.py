@@ -52,6 +52,8 @@ def main():
             except (OSError, ValueError):
                 routes = {}
             route = routes.get(self.path) or routes.get(self.path.split("?", 1)[0])
+            if route is not None and "file" in route and not os.path.isfile(route["file"]):
+                route = None
             if route is None:
                 self.send_response(404)
                 self.send_header("Content-Length", "0")
