@@ -9,19 +9,24 @@
 #include "tessel/SettingsSingleton.h"
 #include "tessel/Singleton.h"
 
+#include <QFile>
 #include <QNetworkProxy>
+#include <QSettings>
 #include <QTest>
 
 namespace {
 void storeProxy(int type, const QString& server, int port, const QString& user = QString(),
                 const QString& password = QString())
 {
-    SettingsSingleton* s = Singleton<SettingsSingleton>::instance();
-    s->setValue("proxy/type", type);
-    s->setValue("proxy/server", server);
-    s->setValue("proxy/port", port);
-    s->setValue("proxy/user", user);
-    s->setValue("proxy/password", password);
+    CProxyConfig stored;
+    stored.setCurProxy(type);
+    Relayne http;
+    http.server = server;
+    http.port = port;
+    http.user = user;
+    http.password = password;
+    stored.setProxy(PROXY_HTTP, http);
+    stored.save();
     Singleton<CProxyWrapper>::instance()->LoadProxy();
 }
 const char* kRemote = "http://update.zedo-mail.net/AppClientUpgrade/upgradeCheck.do";
@@ -62,6 +67,16 @@ void ProxyTest::httpProxyWithLogin()
     QCOMPARE(seen.last().path, QString::fromLatin1(kRemote));
     QCOMPARE(seen.last().header("Proxy-Authorization"),
              "Basic " + QStringLiteral("zedo:p:w 密").toUtf8().toBase64());
+
+    // The password stays out of settings.ini (which crash reports carry) and away from other users.
+    QFile settings(root.file("config/settings.ini"));
+    QVERIFY(!settings.exists() || (settings.open(QIODevice::ReadOnly) && !settings.readAll().contains("p:w")));
+    QFile stored(root.file("config/proxy.ini"));
+    QVERIFY(stored.open(QIODevice::ReadOnly) && stored.readAll().contains("zedo"));
+    QCOMPARE(QFile(root.file("config/proxy.ini")).permissions() & (QFile::ReadOther | QFile::ReadGroup),
+             QFile::Permissions());
+    CProxyConfig reread;
+    QCOMPARE(reread.getProxy(PROXY_HTTP).password, QStringLiteral("p:w 密"));
 
     // The Qt side of the program uses the same proxy.
     const QNetworkProxy app = QNetworkProxy::applicationProxy();
@@ -118,7 +133,7 @@ void ProxyTest::storedType()
     QFETCH(int, type);
     TestDataRoot root;
     if (!stored.isNull())
-        Singleton<SettingsSingleton>::instance()->setValue("proxy/type", stored);
+        QSettings(root.file("config/proxy.ini"), QSettings::IniFormat).setValue("proxy/type", stored);
     QCOMPARE(Singleton<CProxyConfig>::instance()->getCurProxy(), type);
 }
 
