@@ -26,7 +26,10 @@ public:
     // certificate/key: serve TLS with them.
     bool start(const QString& certificate = QString(), const QString& key = QString())
     {
-        const QString script = QString::fromLocal8Bit(qgetenv("ZEDO_SOURCE_DIR")) + QStringLiteral("/tests/push/webapi_server.py");
+        QString source = QString::fromLocal8Bit(qgetenv("ZEDO_SOURCE_DIR"));
+        if (source.isEmpty())
+            source = QStringLiteral(ZEDO_TEST_SOURCE_DIR);
+        const QString script = source + QStringLiteral("/tests/push/webapi_server.py");
         QStringList args{script, m_dir.path()};
         if (!certificate.isEmpty())
             args << certificate << key;

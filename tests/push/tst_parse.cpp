@@ -15,7 +15,10 @@ std::string reply(const QString& text)
 {
     if (!text.startsWith('@'))
         return text.toStdString();
-    QFile f(QString::fromLocal8Bit(qgetenv("ZEDO_SOURCE_DIR")) + QStringLiteral("/tests/data/push/") + text.mid(1));
+    QString source = QString::fromLocal8Bit(qgetenv("ZEDO_SOURCE_DIR"));
+    if (source.isEmpty())
+        source = QStringLiteral(ZEDO_TEST_SOURCE_DIR);
+    QFile f(source + QStringLiteral("/tests/data/push/") + text.mid(1));
     if (!f.open(QIODevice::ReadOnly))
         qFatal("missing fixture %s", qPrintable(text));
     return f.readAll().toStdString();
