@@ -4,6 +4,8 @@
 #include "tessel/SettingsSingleton.h"
 #include "tessel/Singleton.h"
 
+#include <QSettings>
+
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -18,9 +20,12 @@ void initCurlOnce()
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+// Requests run on worker threads: read the settings file through an own QSettings object
+// instead of sharing the program's instance across threads.
 std::string settingText(const char* key)
 {
-    return Singleton<SettingsSingleton>::instance()->getValue(QString::fromLatin1(key)).toString().trimmed().toStdString();
+    const QSettings settings(Singleton<SettingsSingleton>::instance()->fileName(), QSettings::IniFormat);
+    return settings.value(QString::fromLatin1(key)).toString().trimmed().toStdString();
 }
 
 std::string lower(std::string s)
