@@ -110,6 +110,13 @@ private slots:
             attachmentData(raw, i);
     }
 
+    void nulDoesNotCutTheText()
+    {
+        static const char raw[] = "From: a@b.c\r\n\r\nbefore\0after";
+        const ParsedMail m = parse(QByteArray(raw, sizeof(raw) - 1));
+        QVERIFY2(m.textBody.contains(QStringLiteral("after")), qPrintable(m.textBody));
+    }
+
     void mboxSeparatorIsNotAHeader()
     {
         const ParsedMail m = parse("From a@b.c Mon Dec 14 06:16:23 2026\nFrom: x@y.z\nSubject: s\n\nbody\n");

@@ -24,6 +24,7 @@
 #include <vmime/parameter.hpp>
 #include <vmime/utility/outputStreamStringAdapter.hpp>
 
+#include <algorithm>
 #include <memory>
 
 namespace marrow::mime {
@@ -322,7 +323,7 @@ private:
             cs = isValidUtf8(bytes) ? QByteArray("utf-8") : QByteArray("iso-8859-1");
         } else if (cs.isEmpty() || cs == "us-ascii") {
             // Report what the unlabelled bytes were read as.
-            const bool ascii = QString::fromLatin1(bytes).toUtf8().size() == bytes.size();
+            const bool ascii = std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return (c & 0x80) == 0; });
             if (!(cs == "us-ascii" && ascii))
                 cs = isValidUtf8(bytes) ? QByteArray("utf-8") : QByteArray("iso-8859-1");
         }

@@ -80,12 +80,12 @@ bool isValidUtf8(const QByteArray& bytes)
 QString decodeUnlabelled(const QByteArray& bytes)
 {
     if (isAscii(bytes))
-        return QString::fromLatin1(bytes);
+        return QString::fromLatin1(bytes.constData(), bytes.size());
     if (isValidUtf8(bytes))
-        return QString::fromUtf8(bytes);
+        return QString::fromUtf8(bytes.constData(), bytes.size());
     if (QTextCodec* cp1252 = QTextCodec::codecForName("windows-1252"))
         return cp1252->toUnicode(bytes);
-    return QString::fromLatin1(bytes);
+    return QString::fromLatin1(bytes.constData(), bytes.size());
 }
 
 QString decodeText(const QByteArray& bytes, const QString& charset, bool* ok)
@@ -103,10 +103,10 @@ QString decodeText(const QByteArray& bytes, const QString& charset, bool* ok)
     if (cs == "utf-8") {
         if (ok && !isValidUtf8(bytes))
             *ok = false;
-        return QString::fromUtf8(bytes); // invalid sequences become U+FFFD
+        return QString::fromUtf8(bytes.constData(), bytes.size()); // invalid sequences become U+FFFD
     }
     if (isAsciiCompatible(cs) && isAscii(bytes))
-        return QString::fromLatin1(bytes);
+        return QString::fromLatin1(bytes.constData(), bytes.size());
     // Mail labelled with the smaller Chinese and Latin sets routinely uses their supersets.
     if (cs == "gb2312" || cs == "gbk" || cs == "x-gbk" || cs == "cp936" || cs == "euc-cn" || cs == "x-euc-cn"
         || cs == "gb_2312-80" || cs == "chinese" || cs == "csgb2312" || cs == "windows-936")
