@@ -24,7 +24,7 @@ const char kBubblePath[] = "/webmail/service/mail/data?func=mail:getBubbleInfo&a
 const char kNoticeHeader[] = "Accept: text/javascript\nContent-Type: application/xml; charset=UTF-8\r\nContent-Length: %1";
 
 // Pictures larger than this are refused before decoding (a few bytes can claim gigapixels).
-const int kMaxPictureSide = 8192;
+const int kMaxPictureSide = 4096;
 
 std::string fillPath(const char* pattern, const std::string& sid, const std::string& rmkey)
 {
