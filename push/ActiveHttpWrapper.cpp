@@ -24,7 +24,7 @@ const char kBubblePath[] = "/webmail/service/mail/data?func=mail:getBubbleInfo&a
 const char kNoticeHeader[] = "Accept: text/javascript\nContent-Type: application/xml; charset=UTF-8\r\nContent-Length: %1";
 
 // Pictures larger than this are refused before decoding (a few bytes can claim gigapixels).
-const int kMaxPictureSide = 8192;
+const int kMaxPictureSide = 4096;
 
 std::string fillPath(const char* pattern, const std::string& sid, const std::string& rmkey)
 {
@@ -125,19 +125,29 @@ SYNC_CODE ActiveHttpWrapper::tolanLogin(const tagLoginInfo& info, tagLogRes& res
     return SYNC_SUCCESS;
 }
 
+SYNC_CODE ActiveHttpWrapper::requestNotice(const char* pattern, const char* what, std::string& serverAddress,
+                                           std::string& reply)
+{
+    server = serverAddress;
+    const std::string path = fillPath(pattern, m_logRes.sid, m_logRes.rmkey);
+    const std::string body;
+    std::string error;
+    const SYNC_CODE rc = RequestData(server, path, body, noticeHeader(body.size()), error, reply);
+    if (rc != SYNC_SUCCESS) {
+        // The session keys stay out of the log.
+        LOG_DEBUG(1, "%s error, server:%s, strObject:%s", what, server.c_str(),
+                  fillPath(pattern, std::string(), std::string()).c_str());
+    }
+    return rc;
+}
+
 SYNC_CODE ActiveHttpWrapper::getIconInfo(std::string& serverAddress, skyletBack& back)
 {
     LOG_DEBUG(1, "start getIconInfo");
-    server = serverAddress;
-    const std::string path = fillPath(kIconPath, m_logRes.sid, m_logRes.rmkey);
-    const std::string body;
-    std::string error, reply;
-    const SYNC_CODE rc = RequestData(server, path, body, noticeHeader(body.size()), error, reply);
-    if (rc != SYNC_SUCCESS) {
-        LOG_DEBUG(1, "getIconInfo error, server:%s, strObject:%s", server.c_str(),
-                  fillPath(kIconPath, std::string(), std::string()).c_str());
+    std::string reply;
+    const SYNC_CODE rc = requestNotice(kIconPath, "getIconInfo", serverAddress, reply);
+    if (rc != SYNC_SUCCESS)
         return rc;
-    }
 
     LOG_DEBUG(1, "start Parse getIconInfo");
     if (!SkyletParse::ParseSkyletIconInfo(reply.c_str(), back) || back.code != 0) {
@@ -155,16 +165,10 @@ SYNC_CODE ActiveHttpWrapper::getIconInfo(std::string& serverAddress, skyletBack&
 SYNC_CODE ActiveHttpWrapper::getBubbleInfo(std::string& serverAddress, skyletBack& back)
 {
     LOG_DEBUG(1, "start getBubbleInfo");
-    server = serverAddress;
-    const std::string path = fillPath(kBubblePath, m_logRes.sid, m_logRes.rmkey);
-    const std::string body;
-    std::string error, reply;
-    const SYNC_CODE rc = RequestData(server, path, body, noticeHeader(body.size()), error, reply);
-    if (rc != SYNC_SUCCESS) {
-        LOG_DEBUG(1, "getBubbleInfo error, server:%s, strObject:%s", server.c_str(),
-                  fillPath(kBubblePath, std::string(), std::string()).c_str());
+    std::string reply;
+    const SYNC_CODE rc = requestNotice(kBubblePath, "getBubbleInfo", serverAddress, reply);
+    if (rc != SYNC_SUCCESS)
         return rc;
-    }
 
     LOG_DEBUG(1, "start ParseSkyletBubbleInfo");
     if (!SkyletParse::ParseSkyletBubbleInfo(reply.c_str(), back) || back.code != 0) {

@@ -40,6 +40,9 @@ public:
     static QString SafeAccountName(const std::string& account);
 
 private:
+    // Sends one notice request (icon or bubble) with the session of the last login.
+    SYNC_CODE requestNotice(const char* pattern, const char* what, std::string& serverAddress, std::string& reply);
+
     CHttpRequest m_request;
     std::string server;
     tagLogRes m_logRes;

@@ -30,6 +30,26 @@ QByteArray pngBase64(const QColor& color)
     return png.toBase64();
 }
 
+// A well-formed PNG that claims to be 60000 x 60000 pixels: decoding it would need gigabytes.
+QByteArray hugePngBase64()
+{
+    QByteArray png = QByteArray::fromBase64(pngBase64(Qt::red));
+    auto put32 = [&png](int at, quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            png[at + i] = char((v >> (24 - 8 * i)) & 0xff);
+    };
+    put32(16, 60000);  // IHDR width
+    put32(20, 60000);  // IHDR height
+    quint32 crc = 0xffffffffu;
+    for (int i = 12; i < 29; ++i) {  // chunk type and data
+        crc ^= quint8(png[i]);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    put32(29, ~crc);
+    return png.toBase64();
+}
+
 QByteArray loginOk(const QByteArray& sid = "SID-1", const QByteArray& rmkey = "RM-1")
 {
     return "{\"code\":0,\"sid\":\"" + sid + "\",\"rmkey\":\"" + rmkey + "\"}";
@@ -354,6 +374,7 @@ private slots:
         QTest::newRow("blank path") << pngBase64(Qt::red) << "" << false;
         QTest::newRow("not an image") << QByteArray("plain text").toBase64() << "pics/g/h.png" << false;
         QTest::newRow("not Base64 at all") << QByteArray("%%%***") << "pics/i/j.png" << false;
+        QTest::newRow("claims a huge picture") << hugePngBase64() << "pics/m/n.png" << false;
         QTest::newRow("unknown suffix") << pngBase64(Qt::red) << "pics/k/l.unknownformat" << false;
     }
 
@@ -373,6 +394,8 @@ private slots:
             // Nothing of its own is left behind: no file and no folder.
             QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
         }
+        if (QLatin1String(QTest::currentDataTag()) == QLatin1String("claims a huge picture"))
+            QVERIFY(readLog().contains(QStringLiteral("picture too large (60000x60000)")));
     }
 
     void stopEndsSlowRequest()
