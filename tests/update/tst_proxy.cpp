@@ -92,6 +92,8 @@ void ProxyTest::systemProxyFromEnvironment()
     QVERIFY(proxy.start());
     proxy.setRoute(kRemote, 200, replyJson(0, 0, "", 0, 0, ""));
     qputenv("http_proxy", proxy.baseUrl().toLatin1());
+    qunsetenv("no_proxy");
+    qunsetenv("NO_PROXY");
     storeProxy(PROXY_SYSTEM, QString(), 0);
     root.writeFile("config/update.json", QStringLiteral("{\"url\":\"%1\"}").arg(kRemote).toUtf8());
 
