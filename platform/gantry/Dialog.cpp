@@ -7,6 +7,8 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
+#include <QStyleOption>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -166,4 +168,15 @@ void Dialog::closeEvent(QCloseEvent* event)
     if (isVisible())
         done(closeResult());
     event->accept();
+}
+
+void Dialog::paintEvent(QPaintEvent*)
+{
+    // Frameless: the style sheet's background and border are the dialog's only frame.
+    QStyleOption option;
+    option.initFrom(this);
+    QPainter painter(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+    painter.setPen(QColor(0x2e, 0x94, 0xd1));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }

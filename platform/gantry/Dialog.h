@@ -48,6 +48,7 @@ protected:
     virtual bool allowCloseByEscape();
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
     bool m_closable = true;
 

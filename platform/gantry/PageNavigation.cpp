@@ -1,7 +1,10 @@
 #include "PageNavigation.h"
 
+#include "GantryResources.h"
+
 #include <QButtonGroup>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -16,21 +19,24 @@ QList<PageNavigation*>& instances()
 PageNavigation::PageNavigation(QWidget* parent)
     : QssWidget(parent)
 {
+    InitGantryResources();
     setObjectName(QStringLiteral("PageNavigation"));
     m_group = new QButtonGroup(this);
     m_group->setExclusive(true);
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    const struct { const char* name; const char* text; } pages[] = {
-        {"m_mailButton", QT_TR_NOOP("Mail")},
-        {"m_addressBookButton", QT_TR_NOOP("Address Book")},
-        {"m_calendarButton", QT_TR_NOOP("Calendar")},
+    const struct { const char* name; const char* text; const char* icon; } pages[] = {
+        {"m_mailButton", QT_TR_NOOP("Mail"), ":/image/nav_mail.png"},
+        {"m_addressBookButton", QT_TR_NOOP("Address Book"), ":/image/nav_contacts.png"},
+        {"m_calendarButton", QT_TR_NOOP("Calendar"), ":/image/nav_calendar.png"},
     };
     for (int i = 0; i < 3; ++i) {
         auto* b = new QPushButton(this);
         b->setObjectName(QString::fromLatin1(pages[i].name));
         b->setToolTip(tr(pages[i].text));
+        b->setIcon(QIcon(QString::fromLatin1(pages[i].icon)));
+        b->setIconSize(QSize(20, 20));
         b->setCheckable(true);
         b->setFocusPolicy(Qt::NoFocus);
         m_group->addButton(b, i);
@@ -48,6 +54,7 @@ PageNavigation::PageNavigation(QWidget* parent)
     m_phoneButton = new QPushButton(this);
     m_phoneButton->setObjectName(QStringLiteral("m_phoneButton"));
     m_phoneButton->setFocusPolicy(Qt::NoFocus);
+    m_phoneButton->setIcon(QIcon(QStringLiteral(":/image/nav_phone.png")));
     m_phoneButton->hide();
     connect(m_phoneButton, &QPushButton::clicked, this, [this]() { emit sigNimboPhoneClicked(m_phone); });
 
