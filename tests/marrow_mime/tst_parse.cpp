@@ -38,6 +38,8 @@ private slots:
         QTest::newRow("truncated in an attachment: text kept")
             << "truncated.eml" << "The text before the cut" << "The text before the cut" << "utf-8" << true << 1;
         QTest::newRow("headers only, no body") << "no_structure.eml" << "" << "" << "utf-8" << false << 0;
+        QTest::newRow("html without charset label: read by its meta, meta now says utf-8")
+            << "html_meta_gbk.eml" << "charset=utf-8\"></head><body><p>中文网页</p>" << "中文网页" << "gb2312" << false << 0;
         QTest::newRow("raw GBK subject and body") << "subject_raw_8bit_gbk.eml" << "正文" << "正文" << "gbk" << false << 0;
     }
     void bodies()

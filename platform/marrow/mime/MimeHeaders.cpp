@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 
 #include <vmime/addressList.hpp>
+#include <vmime/emailAddress.hpp>
 #include <vmime/dateTime.hpp>
 #include <vmime/mailbox.hpp>
 #include <vmime/mailboxGroup.hpp>
@@ -26,8 +27,15 @@ QString formatMailbox(const vmime::mailbox& mbox, const QString& hint)
                              || (name.startsWith(QLatin1Char('\'')) && name.endsWith(QLatin1Char('\'')))))
         name = name.mid(1, name.size() - 2).trimmed();
     name = cleanHeaderText(name);
-    const std::string email = mbox.getEmail().isEmpty() ? std::string() : mbox.getEmail().toString();
-    const QString addr = cleanHeaderText(decodeUnlabelled(QByteArray::fromStdString(email)));
+    // Local part and domain as written (emailAddress::toString() runs every domain through IDNA: slow).
+    const vmime::emailAddress& email = mbox.getEmail();
+    QByteArray bytes;
+    if (!email.isEmpty()) {
+        bytes = QByteArray::fromStdString(email.getLocalName().getBuffer());
+        if (!email.getDomainName().getBuffer().empty())
+            bytes += '@' + QByteArray::fromStdString(email.getDomainName().getBuffer());
+    }
+    const QString addr = cleanHeaderText(decodeUnlabelled(bytes));
     if (addr.isEmpty() || addr == QLatin1String("@"))
         return name;
     if (name.isEmpty() || name.compare(addr, Qt::CaseInsensitive) == 0)
@@ -257,19 +265,24 @@ void fillHeaderFields(ParsedMail& mail, const RawHeaders& h)
     mail.priority = parsePriority(h);
 }
 
+ParsedMail headersFrom(const QByteArray& raw, const RawHeaders& h)
+{
+    ParsedMail mail;
+    if (!h.looksLikeMail) {
+        mail.error = raw.isEmpty() ? QStringLiteral("The file is empty.") : QStringLiteral("The data is not a mail message.");
+        return mail;
+    }
+    mail.ok = true;
+    mail.size = raw.size();
+    fillHeaderFields(mail, h);
+    return mail;
+}
+
 ParsedMail parseHeadersOnly(const QByteArray& raw)
 {
     ParsedMail mail;
     try {
-        const RawHeaders h = splitHeaders(raw);
-        if (!h.looksLikeMail) {
-            mail.error = raw.isEmpty() ? QStringLiteral("The file is empty.")
-                                       : QStringLiteral("The data is not a mail message.");
-            return mail;
-        }
-        mail.ok = true;
-        mail.size = raw.size();
-        fillHeaderFields(mail, h);
+        mail = headersFrom(raw, splitHeaders(raw));
     } catch (const std::exception& e) {
         mail.error = QStringLiteral("The headers could not be read: %1").arg(QString::fromLocal8Bit(e.what()));
     } catch (...) {

@@ -41,5 +41,7 @@ QStringList decodeAddressList(const QByteArray& value, const QString& rawCharset
 struct ParsedMail;
 // Subject, addresses, ids, date, receipt request and priority from the top header block.
 void fillHeaderFields(ParsedMail& mail, const RawHeaders& h);
+// parseHeadersOnly() over an already split header block.
+ParsedMail headersFrom(const QByteArray& raw, const RawHeaders& h);
 
 } // namespace marrow::mime

@@ -180,6 +180,26 @@ QByteArray sniffHtmlCharset(const QByteArray& html)
     return m.hasMatch() ? normalizedCharset(m.captured(1)) : QByteArray();
 }
 
+// The HTML is text now, no longer bytes in its sending charset: a <meta> naming that charset would make
+// anyone who writes the HTML out as UTF-8 (the reader, a saved copy) show it garbled.
+QString withUtf8MetaCharset(QString html)
+{
+    static const QRegularExpression metaCharset(
+        QStringLiteral("(<meta[^>]*charset\\s*=\\s*[\"']?\\s*)([A-Za-z0-9_.:-]+)"), QRegularExpression::CaseInsensitiveOption);
+    const int headEnd = html.indexOf(QLatin1String("<body"), 0, Qt::CaseInsensitive);
+    const int limit = headEnd < 0 ? qMin(html.size(), 8192) : headEnd;
+    QRegularExpressionMatchIterator it = metaCharset.globalMatch(html.left(limit));
+    QList<QPair<int, int>> spans;
+    while (it.hasNext()) {
+        const auto m = it.next();
+        if (m.captured(2).compare(QLatin1String("utf-8"), Qt::CaseInsensitive) != 0)
+            spans.prepend(qMakePair(m.capturedStart(2), m.capturedLength(2)));
+    }
+    for (const auto& span : spans)
+        html.replace(span.first, span.second, QStringLiteral("utf-8"));
+    return html;
+}
+
 struct Body {
     QString html;
     QString text;
@@ -329,7 +349,7 @@ private:
         }
         b.charset = QString::fromLatin1(cs);
         if (info.subtype == "html") {
-            b.html = text;
+            b.html = withUtf8MetaCharset(text);
             b.haveHtml = true;
         } else {
             b.text = text;
@@ -390,22 +410,33 @@ private:
     }
 };
 
-QByteArray vmimeInput(const QByteArray& raw)
+// What vmime needs of a message: its MIME header fields and the body. Address, routing and trace fields
+// are read by splitHeaders() already, and vmime's parsing of them is the costly part of a small mail.
+std::string vmimeInput(const QByteArray& raw, const RawHeaders& h)
 {
-    if (raw.startsWith("From ")) {
-        const int eol = raw.indexOf('\n');
-        return eol < 0 ? QByteArray() : raw.mid(eol + 1);
+    std::string input;
+    const int bodySize = h.bodyOffset < 0 ? 0 : raw.size() - h.bodyOffset;
+    input.reserve(size_t(bodySize) + 512);
+    for (const auto& f : h.fields) {
+        if (qstrnicmp(f.first.constData(), "Content-", 8) != 0 && qstricmp(f.first.constData(), "MIME-Version") != 0)
+            continue;
+        input.append(f.first.constData(), size_t(f.first.size()));
+        input.append(": ");
+        input.append(f.second.constData(), size_t(f.second.size()));
+        input.append("\r\n");
     }
-    return raw;
+    input.append("\r\n");
+    if (bodySize > 0)
+        input.append(raw.constData() + h.bodyOffset, size_t(bodySize));
+    return input;
 }
 
 // Parses raw with vmime and walks it; false when vmime gave up (the walker is then empty).
-bool walkMessage(const QByteArray& raw, Walker& walker, QString* error)
+bool walkMessage(const QByteArray& raw, const RawHeaders& h, Walker& walker, QString* error)
 {
     try {
         auto msg = std::make_shared<vmime::message>();
-        const QByteArray input = vmimeInput(raw);
-        msg->parse(std::string(input.constData(), size_t(input.size())));
+        msg->parse(vmimeInput(raw, h));
         walker.walk(msg);
         return true;
     } catch (const std::exception& e) {
@@ -431,7 +462,7 @@ bool findAttachment(const QByteArray& raw, int index, FoundAttachment* out)
     if (!h.looksLikeMail)
         return false;
     Walker walker(raw, charsetHint(h), false);
-    if (!walkMessage(raw, walker, nullptr) || index >= walker.attachments.size())
+    if (!walkMessage(raw, h, walker, nullptr) || index >= walker.attachments.size())
         return false;
     *out = walker.attachments.at(index);
     return true;
@@ -463,17 +494,18 @@ void collectByContentId(const PartPtr& part, const QByteArray& cid, int depth, P
 
 ParsedMail parse(const QByteArray& raw)
 {
-    ParsedMail mail = parseHeadersOnly(raw);
-    if (!mail.ok)
-        return mail;
+    ParsedMail mail;
     try {
         const RawHeaders h = splitHeaders(raw);
+        mail = headersFrom(raw, h);
+        if (!mail.ok)
+            return mail;
         const QString hint = charsetHint(h);
         Walker walker(raw, hint, true);
         QString vmimeError;
         Body body;
         QStringList problems;
-        if (walkMessage(raw, walker, &vmimeError)) {
+        if (walkMessage(raw, h, walker, &vmimeError)) {
             body = walker.body;
             problems = walker.problems;
             for (const FoundAttachment& f : walker.attachments)
@@ -538,11 +570,11 @@ QByteArray partByContentId(const QByteArray& raw, const QString& cid, QString* c
         if (id.startsWith(QLatin1String("cid:"), Qt::CaseInsensitive))
             id = QUrl::fromPercentEncoding(id.mid(4).toLatin1());
         const QByteArray wanted = stripAngles(id.toUtf8());
-        if (wanted.isEmpty() || !splitHeaders(raw).looksLikeMail)
+        const RawHeaders h = splitHeaders(raw);
+        if (wanted.isEmpty() || !h.looksLikeMail)
             return QByteArray();
         auto msg = std::make_shared<vmime::message>();
-        const QByteArray input = vmimeInput(raw);
-        msg->parse(std::string(input.constData(), size_t(input.size())));
+        msg->parse(vmimeInput(raw, h));
         PartPtr found;
         collectByContentId(msg, wanted, 0, &found);
         if (!found)

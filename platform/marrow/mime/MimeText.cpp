@@ -181,6 +181,11 @@ QString decodeHeaderTextWithHint(const QByteArray& raw, const QString& rawCharse
 {
     if (raw.isEmpty())
         return QString();
+    if (!raw.contains("=?") && isAscii(raw)) {
+        QByteArray unfolded = raw;
+        unfolded.replace("\r\n", "").replace('\n', "");
+        return cleanHeaderText(QString::fromLatin1(unfolded.constData(), unfolded.size()));
+    }
     try {
         const auto text = vmime::text::decodeAndUnfold(raw.toStdString());
         if (text)
