@@ -243,9 +243,52 @@ QStringList decodeAddressList(const QByteArray& value, const QString& rawCharset
     return out;
 }
 
-void fillHeaderFields(ParsedMail& mail, const RawHeaders& h)
+QString rawCharsetHint(const QByteArray& raw, const RawHeaders& h)
 {
-    const QString hint = QString::fromLatin1(headerParameter(h.value("Content-Type"), "charset"));
+    const QByteArray top = normalizedCharset(QString::fromLatin1(headerParameter(h.value("Content-Type"), "charset")));
+    if (!top.isEmpty())
+        return QString::fromLatin1(top);
+    // A multipart message names its charset only in its parts; mailers that write raw 8-bit headers
+    // and file names use that same charset for them.
+    if (h.bodyOffset < 0)
+        return QString();
+    const int end = qMin(raw.size(), h.bodyOffset + 64 * 1024);
+    for (int i = h.bodyOffset; i + 8 < end; ++i) {
+        if ((raw.at(i) | 0x20) != 'c' || qstrnicmp(raw.constData() + i, "charset", 7) != 0)
+            continue;
+        int k = i + 7;
+        while (k < end && (raw.at(k) == ' ' || raw.at(k) == '\t'))
+            ++k;
+        if (k >= end || raw.at(k) != '=')
+            continue;
+        ++k;
+        while (k < end && (raw.at(k) == ' ' || raw.at(k) == '"' || raw.at(k) == '\''))
+            ++k;
+        int stop = k;
+        while (stop < end && (isalnum(static_cast<unsigned char>(raw.at(stop))) || raw.at(stop) == '-'
+                              || raw.at(stop) == '_' || raw.at(stop) == '.' || raw.at(stop) == ':'))
+            ++stop;
+        const QByteArray cs = normalizedCharset(QString::fromLatin1(raw.mid(k, stop - k)));
+        if (!cs.isEmpty() && cs != "us-ascii" && cs != "utf-8" && cs != "utf8")
+            return QString::fromLatin1(cs);
+        i = stop;
+    }
+    return QString();
+}
+
+void fillHeaderFields(ParsedMail& mail, const QByteArray& raw, const RawHeaders& h)
+{
+    bool eightBit = false;
+    for (const auto& f : h.fields) {
+        for (char c : f.second)
+            if (c & 0x80) {
+                eightBit = true;
+                break;
+            }
+        if (eightBit)
+            break;
+    }
+    const QString hint = eightBit ? rawCharsetHint(raw, h) : QString();
     mail.subject = decodeHeaderTextWithHint(h.value("Subject"), hint);
     const QStringList from = decodeAddressList(h.value("From"), hint);
     mail.from = from.isEmpty() ? QString() : from.first();
@@ -274,7 +317,7 @@ ParsedMail headersFrom(const QByteArray& raw, const RawHeaders& h)
     }
     mail.ok = true;
     mail.size = raw.size();
-    fillHeaderFields(mail, h);
+    fillHeaderFields(mail, raw, h);
     return mail;
 }
 

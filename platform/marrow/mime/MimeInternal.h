@@ -40,7 +40,10 @@ QStringList decodeAddressList(const QByteArray& value, const QString& rawCharset
 
 struct ParsedMail;
 // Subject, addresses, ids, date, receipt request and priority from the top header block.
-void fillHeaderFields(ParsedMail& mail, const RawHeaders& h);
+void fillHeaderFields(ParsedMail& mail, const QByteArray& raw, const RawHeaders& h);
+// The charset to try for raw 8-bit header text and names: the top Content-Type's, else the first
+// non-UTF-8 charset named in the body's part headers; empty when none.
+QString rawCharsetHint(const QByteArray& raw, const RawHeaders& h);
 // parseHeadersOnly() over an already split header block.
 ParsedMail headersFrom(const QByteArray& raw, const RawHeaders& h);
 

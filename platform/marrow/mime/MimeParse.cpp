@@ -449,11 +449,6 @@ bool walkMessage(const QByteArray& raw, const RawHeaders& h, Walker& walker, QSt
     return false;
 }
 
-QString charsetHint(const RawHeaders& h)
-{
-    return QString::fromLatin1(normalizedCharset(QString::fromLatin1(headerParameter(h.value("Content-Type"), "charset"))));
-}
-
 bool findAttachment(const QByteArray& raw, int index, FoundAttachment* out)
 {
     if (index < 0)
@@ -461,7 +456,7 @@ bool findAttachment(const QByteArray& raw, int index, FoundAttachment* out)
     const RawHeaders h = splitHeaders(raw);
     if (!h.looksLikeMail)
         return false;
-    Walker walker(raw, charsetHint(h), false);
+    Walker walker(raw, rawCharsetHint(raw, h), false);
     if (!walkMessage(raw, h, walker, nullptr) || index >= walker.attachments.size())
         return false;
     *out = walker.attachments.at(index);
@@ -500,7 +495,7 @@ ParsedMail parse(const QByteArray& raw)
         mail = headersFrom(raw, h);
         if (!mail.ok)
             return mail;
-        const QString hint = charsetHint(h);
+        const QString hint = rawCharsetHint(raw, h);
         Walker walker(raw, hint, true);
         QString vmimeError;
         Body body;
