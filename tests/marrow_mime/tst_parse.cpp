@@ -31,6 +31,8 @@ private slots:
         QTest::newRow("big5 body") << "big5_body.eml" << "繁體中文" << "繁體中文" << "big5" << false << 0;
         QTest::newRow("iso-8859-2 quoted-printable")
             << "latin2_qp.eml" << "Łódź žluťoučký" << "Łódź žluťoučký" << "iso-8859-2" << false << 0;
+        QTest::newRow("bytes invalid in GBK: replaced, charset kept")
+            << "gbk_damaged.eml" << "中\uFFFD\uFFFD文" << "中\uFFFD\uFFFD文" << "gbk" << true << 0;
         QTest::newRow("unknown charset: UTF-8 guess") << "unknown_charset.eml" << "Käse und Brot" << "Käse und Brot"
                                                       << "utf-8" << true << 0;
         QTest::newRow("unknown transfer encoding: raw text")
@@ -143,6 +145,10 @@ private slots:
                                             << QStringLiteral("\u201chi\u201d") << true;
         QTest::newRow("unknown, not utf-8: latin-1") << QByteArray("K\xe4se") << "x-unknown" << QStringLiteral("Käse") << false;
         QTest::newRow("no charset, latin-1") << QByteArray("K\xe4se") << "" << QStringLiteral("Käse") << true;
+        QTest::newRow("gbk with invalid bytes") << QByteArray("\xd6\xd0\xff\xff\xce\xc4") << "gbk"
+                                               << QStringLiteral("中\uFFFD\uFFFD文") << false;
+        QTest::newRow("euc-kr invalid bytes: replacement, not SUB") << QByteArray("\xb0\xa1\xff") << "euc-kr"
+                                                                    << QStringLiteral("가\uFFFD") << false;
         QTest::newRow("koi8-r") << QByteArray("\xf0\xd2\xc9\xd7\xc5\xd4") << "koi8-r" << QStringLiteral("Привет") << true;
         QTest::newRow("shift_jis") << QByteArray("\x93\xfa\x96\x7b") << "shift_jis" << QStringLiteral("日本") << true;
     }

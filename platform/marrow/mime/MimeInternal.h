@@ -15,6 +15,8 @@ QByteArray normalizedCharset(const QString& charset);
 bool isValidUtf8(const QByteArray& bytes);
 // Bytes without a usable label: UTF-8 when valid, else Windows-1252 (Latin-1).
 QString decodeUnlabelled(const QByteArray& bytes);
+// decodeText() telling apart an unknown charset (*known false: guessed) and bytes invalid in a known one.
+QString decodeTextChecked(const QByteArray& bytes, const QString& charset, bool* known, bool* clean);
 // A vmime text (RFC 2047 words) as one string; adjacent words of one charset are joined before conversion.
 // Unencoded 8-bit words use rawCharsetHint when they are not UTF-8.
 QString textFromVmime(const vmime::text& text, const QString& rawCharsetHint);

@@ -334,14 +334,19 @@ private:
             cs = sniffHtmlCharset(bytes);
         if (cs.isEmpty() && !m_hint.isEmpty() && !isValidUtf8(bytes))
             cs = normalizedCharset(m_hint);
-        bool charsetOk = true;
-        QString text = decodeText(bytes, QString::fromLatin1(cs), &charsetOk);
+        bool known = true;
+        bool clean = true;
+        QString text = decodeTextChecked(bytes, QString::fromLatin1(cs), &known, &clean);
         text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-        if (!charsetOk) {
-            problem(QStringLiteral("Unknown or damaged charset \"%1\"; the text is shown with a guessed one.")
+        if (!known) {
+            problem(QStringLiteral("Unknown charset \"%1\"; the text is shown with a guessed one.")
                         .arg(QString::fromLatin1(cs)));
             cs = isValidUtf8(bytes) ? QByteArray("utf-8") : QByteArray("iso-8859-1");
-        } else if (cs.isEmpty() || cs == "us-ascii") {
+        } else if (!clean) {
+            problem(QStringLiteral("The text has bytes that are not valid in its charset \"%1\"; they are shown as replacement characters.")
+                        .arg(QString::fromLatin1(cs.isEmpty() ? QByteArray("utf-8") : cs)));
+        }
+        if (cs.isEmpty() || cs == "us-ascii") {
             // Report what the unlabelled bytes were read as.
             const bool ascii = std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return (c & 0x80) == 0; });
             if (!(cs == "us-ascii" && ascii))

@@ -88,10 +88,13 @@ QString decodeUnlabelled(const QByteArray& bytes)
     return QString::fromLatin1(bytes.constData(), bytes.size());
 }
 
-QString decodeText(const QByteArray& bytes, const QString& charset, bool* ok)
+QString decodeTextChecked(const QByteArray& bytes, const QString& charset, bool* known, bool* clean)
 {
-    if (ok)
-        *ok = true;
+    bool dummyKnown = true, dummyClean = true;
+    known = known ? known : &dummyKnown;
+    clean = clean ? clean : &dummyClean;
+    *known = true;
+    *clean = true;
     QByteArray cs = normalizedCharset(charset);
     if (bytes.isEmpty())
         return QString();
@@ -101,8 +104,7 @@ QString decodeText(const QByteArray& bytes, const QString& charset, bool* ok)
     if (cs == "utf8")
         cs = "utf-8";
     if (cs == "utf-8") {
-        if (ok && !isValidUtf8(bytes))
-            *ok = false;
+        *clean = isValidUtf8(bytes);
         return QString::fromUtf8(bytes.constData(), bytes.size()); // invalid sequences become U+FFFD
     }
     if (isAsciiCompatible(cs) && isAscii(bytes))
@@ -115,6 +117,8 @@ QString decodeText(const QByteArray& bytes, const QString& charset, bool* ok)
         cs = "windows-1252";
     else if (cs == "big5" || cs == "x-big5" || cs == "cn-big5")
         cs = "big5";
+    QString text;
+    bool converted = false;
     try {
         vmime::charsetConverterOptions opts;
         opts.silentlyReplaceInvalidSequences = true;
@@ -122,19 +126,36 @@ QString decodeText(const QByteArray& bytes, const QString& charset, bool* ok)
         std::string out;
         vmime::charset::convert(std::string(bytes.constData(), size_t(bytes.size())), out,
                                 vmime::charset(cs.toStdString()), vmime::charset("utf-8"), opts);
-        return QString::fromUtf8(out.data(), int(out.size()));
+        text = QString::fromUtf8(out.data(), int(out.size()));
+        converted = true;
     } catch (const std::exception&) {
     } catch (...) {
     }
-    // vmime (ICU) does not know the charset: Qt may, else guess.
-    if (QTextCodec* codec = QTextCodec::codecForName(cs)) {
-        if (ok)
-            *ok = true;
-        return codec->toUnicode(bytes);
+    if (!converted) {
+        // vmime (ICU) does not know the charset: Qt may, else guess.
+        if (QTextCodec* codec = QTextCodec::codecForName(cs)) {
+            text = codec->toUnicode(bytes);
+        } else {
+            *known = false;
+            *clean = false;
+            return decodeUnlabelled(bytes);
+        }
     }
+    // Some converters mark bytes they cannot map with SUB (U+001A) rather than the replacement character.
+    if (!bytes.contains('\x1a'))
+        text.replace(QChar(0x1A), QChar(QChar::ReplacementCharacter));
+    if (text.contains(QChar(QChar::ReplacementCharacter)) && !bytes.contains("\xEF\xBF\xBD"))
+        *clean = false;
+    return text;
+}
+
+QString decodeText(const QByteArray& bytes, const QString& charset, bool* ok)
+{
+    bool known = true, clean = true;
+    const QString text = decodeTextChecked(bytes, charset, &known, &clean);
     if (ok)
-        *ok = false;
-    return decodeUnlabelled(bytes);
+        *ok = known && clean;
+    return text;
 }
 
 QString textFromVmime(const vmime::text& text, const QString& rawCharsetHint)
