@@ -4,6 +4,10 @@
 
 #include <QtTest/QTest>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 using namespace marrow::mime;
 
 class ParseTest : public QObject {
@@ -127,6 +131,36 @@ private slots:
         QCOMPARE(m.from, QStringLiteral("x@y.z"));
         QCOMPARE(m.subject, QStringLiteral("s"));
         QCOMPARE(m.textBody.trimmed(), QStringLiteral("body"));
+    }
+
+    void parsesOnSeveralThreadsAtOnce()
+    {
+        // The engine parses on its worker threads while the reader parses on the GUI thread.
+        const QStringList files{QStringLiteral("alternative.eml"), QStringLiteral("gbk_body.eml"),
+                                QStringLiteral("hostile_names.eml"), QStringLiteral("inline_cid.eml"),
+                                QStringLiteral("subject_split_gbk.eml"), QStringLiteral("big5_body.eml")};
+        QList<QByteArray> raws;
+        QStringList expected;
+        for (const QString& f : files) {
+            raws << mimeFixture(f);
+            const ParsedMail m = parse(raws.last());
+            expected << m.subject + m.textBody + QString::number(m.attachments.size());
+        }
+        std::atomic<int> mismatches{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t) {
+            threads.emplace_back([&]() {
+                for (int round = 0; round < 50; ++round)
+                    for (int i = 0; i < raws.size(); ++i) {
+                        const ParsedMail m = parse(raws.at(i));
+                        if (m.subject + m.textBody + QString::number(m.attachments.size()) != expected.at(i))
+                            ++mismatches;
+                    }
+            });
+        }
+        for (auto& th : threads)
+            th.join();
+        QCOMPARE(mismatches.load(), 0);
     }
 
     void decodeText_data()

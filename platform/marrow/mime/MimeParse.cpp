@@ -288,7 +288,8 @@ private:
                 chosen.haveHtml = true;
                 chosen.charset = one.charset;
             }
-            if (one.haveText && !one.haveHtml) {
+            // The plain text: a pure plain child, else the plain part of a nested alternative.
+            if (one.haveText && (!one.haveHtml || !chosen.haveText)) {
                 chosen.text = one.text;
                 chosen.haveText = true;
                 if (!chosen.haveHtml)
