@@ -67,6 +67,32 @@ private slots:
         QCOMPARE(m.size, qint64(raw.size()));
     }
 
+    void plainTextToHtml_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("html");   // the part inside the wrapper
+        QTest::newRow("escaped, breaks kept") << "a < b & c\nnext  line" << "a &lt; b &amp; c<br>\nnext  line";
+        QTest::newRow("web link, sentence dot left out")
+            << "see http://example.com/a?b=1&c=2." << "see <a href=\"http://example.com/a?b=1&amp;c=2\">http://example.com/a?b=1&amp;c=2</a>.";
+        QTest::newRow("link in angle brackets") << "<https://example.com/x>"
+                                                << "&lt;<a href=\"https://example.com/x\">https://example.com/x</a>&gt;";
+        QTest::newRow("quoted link") << "\"http://example.com\"" << "&quot;<a href=\"http://example.com\">http://example.com</a>&quot;";
+        QTest::newRow("www") << "www.example.com" << "<a href=\"http://www.example.com\">www.example.com</a>";
+        QTest::newRow("mail address") << "write to bob@example.org, please"
+                                      << "write to <a href=\"mailto:bob@example.org\">bob@example.org</a>, please";
+        QTest::newRow("no script links") << "javascript:alert(1)" << "javascript:alert(1)";
+        QTest::newRow("CRLF") << "one\r\ntwo" << "one<br>\ntwo";
+    }
+    void plainTextToHtml()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, html);
+        const QString out = marrow::mime::plainTextToHtml(text);
+        const int start = out.indexOf(QLatin1String("break-word;\">")) + 13;
+        const int end = out.lastIndexOf(QLatin1String("</div>"));
+        QCOMPARE(out.mid(start, end - start), html);
+    }
+
     void plainTextIsNeverLiveHtml()
     {
         const ParsedMail m = parse(mimeFixture(QStringLiteral("text_only.eml")));

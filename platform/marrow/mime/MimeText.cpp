@@ -2,6 +2,7 @@
 #include "MimeMessage.h"
 #include "MimeInternal.h"
 
+#include <QRegularExpression>
 #include <QTextCodec>
 
 #include <vmime/charset.hpp>
@@ -232,12 +233,57 @@ QString cleanHeaderText(QString text)
     return text.trimmed();
 }
 
+// Web and mail addresses in escaped plain text become links; only http, https and mailto targets.
+static QString linkified(const QString& escaped)
+{
+    static const QRegularExpression links(
+        QStringLiteral("\\b(?:(https?://|www\\.)[^\\s<>\"]+|[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\\.[A-Za-z]{2,})"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString out;
+    int last = 0;
+    QRegularExpressionMatchIterator it = links.globalMatch(escaped);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        QString target = m.captured(0);
+        int length = target.size();
+        // Sentence punctuation and an escaped entity at the end are not part of the address.
+        while (length > 0) {
+            const QChar c = target.at(length - 1);
+            if (QStringLiteral(".,;:!?)]}'").contains(c)) {
+                --length;
+                continue;
+            }
+            if (target.left(length).endsWith(QLatin1String("&gt")) || target.left(length).endsWith(QLatin1String("&lt"))
+                || target.left(length).endsWith(QLatin1String("&quot"))) {
+                length = target.left(length).lastIndexOf(QLatin1Char('&'));
+                continue;
+            }
+            break;
+        }
+        target.truncate(length);
+        if (target.isEmpty() || target.endsWith(QLatin1String("://")))
+            continue;
+        QString href = target;
+        if (!m.captured(1).isEmpty()) {
+            if (href.startsWith(QLatin1String("www."), Qt::CaseInsensitive))
+                href.prepend(QLatin1String("http://"));
+        } else {
+            href.prepend(QLatin1String("mailto:"));
+        }
+        out += escaped.mid(last, m.capturedStart(0) - last);
+        out += QStringLiteral("<a href=\"") + href + QStringLiteral("\">") + target + QStringLiteral("</a>");
+        last = m.capturedStart(0) + target.size();
+    }
+    out += escaped.mid(last);
+    return out;
+}
+
 QString plainTextToHtml(const QString& text)
 {
     QString normalized = text;
     normalized.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     normalized.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QString body = normalized.toHtmlEscaped();
+    QString body = linkified(normalized.toHtmlEscaped());
     body.replace(QLatin1Char('\n'), QLatin1String("<br>\n"));
     return QStringLiteral("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\"></head>"
                           "<body><div style=\"white-space: pre-wrap; word-wrap: break-word;\">")
