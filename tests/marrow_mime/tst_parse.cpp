@@ -43,6 +43,10 @@ private slots:
             << "unknown_encoding.eml" << "raw text stays" << "raw text stays" << "utf-8" << true << 0;
         QTest::newRow("truncated in an attachment: text kept")
             << "truncated.eml" << "The text before the cut" << "The text before the cut" << "utf-8" << true << 1;
+        QTest::newRow("format=flowed joins soft breaks")
+            << "format_flowed.eml" << "This is a long paragraph that was wrapped by the sender.<br>"
+            << "This is a long paragraph that was wrapped by the sender.\n\n> quoted text that goes on\n"
+               "From the start, stuffed\n-- \nAlice" << "utf-8" << false << 0;
         QTest::newRow("headers only, no body") << "no_structure.eml" << "" << "" << "utf-8" << false << 0;
         QTest::newRow("html without charset label: read by its meta, meta now says utf-8")
             << "html_meta_gbk.eml" << "charset=utf-8\"></head><body><p>中文网页</p>" << "中文网页" << "gb2312" << false << 0;

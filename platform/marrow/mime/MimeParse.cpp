@@ -54,6 +54,8 @@ struct PartInfo {
     QString contentId;           // without angle brackets
     QByteArray boundary;
     QByteArray start;            // multipart/related root
+    bool flowed = false;         // text/plain; format=flowed (RFC 3676)
+    bool delsp = false;
 };
 
 QString parameterText(const vmime::parameter& p, const QString& hint)
@@ -105,6 +107,10 @@ PartInfo readPartInfo(const vmime::bodyPart& part, const QString& hint)
             info.start = stripAngles(QByteArray::fromStdString(p->getValue().getBuffer()));
         if (const auto p = ctf->findParameter("name"))
             info.fileName = parameterText(*p, hint);
+        if (const auto p = ctf->findParameter("format"))
+            info.flowed = qstricmp(p->getValue().getBuffer().c_str(), "flowed") == 0;
+        if (const auto p = ctf->findParameter("delsp"))
+            info.delsp = qstricmp(p->getValue().getBuffer().c_str(), "yes") == 0;
     }
     if (const auto cdf = vmime::dynamicCast<vmime::contentDispositionField>(header->findField("Content-Disposition"))) {
         if (const auto d = cdf->getValue<vmime::contentDisposition>())
@@ -170,6 +176,50 @@ qint64 decodedSize(const vmime::bodyPart& part)
     } catch (...) {
     }
     return 0;
+}
+
+// format=flowed text (RFC 3676): a line ending in a space continues on the next line of the same quote depth.
+QString unflowed(const QString& text, bool delsp)
+{
+    QStringList lines = text.split(QLatin1Char('\n'));
+    const bool endsWithBreak = text.endsWith(QLatin1Char('\n'));
+    if (endsWithBreak)
+        lines.removeLast();
+    QString out;
+    QString paragraph;
+    int paragraphDepth = 0;
+    bool open = false;
+    auto closeParagraph = [&]() {
+        if (paragraphDepth > 0)
+            out += QString(paragraphDepth, QLatin1Char('>')) + QLatin1Char(' ');
+        out += paragraph + QLatin1Char('\n');
+        paragraph.clear();
+        open = false;
+    };
+    for (const QString& line : lines) {
+        int depth = 0;
+        while (depth < line.size() && line.at(depth) == QLatin1Char('>'))
+            ++depth;
+        QString content = line.mid(depth);
+        if (content.startsWith(QLatin1Char(' ')))
+            content.remove(0, 1); // space-stuffing, or the blank after the quote marks
+        const bool signatureSeparator = content == QLatin1String("-- ");
+        const bool soft = !signatureSeparator && content.endsWith(QLatin1Char(' '));
+        if (open && depth != paragraphDepth)
+            closeParagraph();
+        if (soft && delsp)
+            content.chop(1);
+        paragraph += content;
+        paragraphDepth = depth;
+        open = true;
+        if (!soft)
+            closeParagraph();
+    }
+    if (open)
+        closeParagraph();
+    if (!endsWithBreak && out.endsWith(QLatin1Char('\n')))
+        out.chop(1);
+    return out;
 }
 
 QByteArray sniffHtmlCharset(const QByteArray& html)
@@ -339,6 +389,8 @@ private:
         bool clean = true;
         QString text = decodeTextChecked(bytes, QString::fromLatin1(cs), &known, &clean);
         text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        if (info.flowed && info.subtype == "plain")
+            text = unflowed(text, info.delsp);
         if (!known) {
             problem(QStringLiteral("Unknown charset \"%1\"; the text is shown with a guessed one.")
                         .arg(QString::fromLatin1(cs)));
