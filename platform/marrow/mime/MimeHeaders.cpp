@@ -137,7 +137,7 @@ RawHeaders splitHeaders(const QByteArray& raw)
         int nameEnd = (colon < 0 || colon > lineEnd) ? -1 : colon;
         while (nameEnd > pos && (raw.at(nameEnd - 1) == ' ' || raw.at(nameEnd - 1) == '\t'))
             --nameEnd;
-        bool validName = nameEnd > pos && nameEnd - pos <= 76;
+        bool validName = nameEnd > pos && nameEnd - pos <= 200;
         for (int i = pos; validName && i < nameEnd; ++i)
             validName = isFieldNameChar(raw.at(i));
         if (!validName) {
