@@ -16,6 +16,12 @@
 #include <QVariant>
 
 namespace {
+// NOT NULL text columns: a null QString would bind as NULL.
+QString text(const QString& s)
+{
+    return s.isNull() ? QString(QLatin1String("")) : s;
+}
+
 const char* kSep = "\n";
 
 QString joinList(const QStringList& l) { return l.join(QLatin1String(kSep)); }
@@ -355,8 +361,8 @@ int MailStore::insertFolder(const FolderRow& row)
     q.addBindValue(row.account);
     q.addBindValue(row.type);
     q.addBindValue(row.seq);
-    q.addBindValue(row.name);
-    q.addBindValue(row.extra);
+    q.addBindValue(text(row.name));
+    q.addBindValue(text(row.extra));
     if (!q.exec()) {
         m_lastError = q.lastError().text();
         LOG_ERROR(1, "store: insert folder failed: %s", qPrintable(m_lastError));
@@ -374,8 +380,8 @@ bool MailStore::updateFolder(const FolderRow& row)
     q.addBindValue(row.account);
     q.addBindValue(row.type);
     q.addBindValue(row.seq);
-    q.addBindValue(row.name);
-    q.addBindValue(row.extra);
+    q.addBindValue(text(row.name));
+    q.addBindValue(text(row.extra));
     q.addBindValue(row.id);
     return q.exec();
 }
@@ -409,7 +415,7 @@ bool MailStore::saveAccount(const MailAccount& a, int seq)
                              "SET seq=excluded.seq, address=excluded.address, data=excluded.data"));
     q.addBindValue(a.id);
     q.addBindValue(seq);
-    q.addBindValue(a.address);
+    q.addBindValue(text(a.address));
     q.addBindValue(QString::fromUtf8(QJsonDocument(accountToJson(a)).toJson(QJsonDocument::Compact)));
     if (!q.exec()) {
         m_lastError = q.lastError().text();
@@ -460,17 +466,17 @@ static void bindMail(QSqlQuery& q, const MailRecord& r)
 {
     q.addBindValue(r.folder);
     q.addBindValue(r.account);
-    q.addBindValue(r.subject);
-    q.addBindValue(r.from);
-    q.addBindValue(joinList(r.to));
-    q.addBindValue(joinList(r.cc));
-    q.addBindValue(joinList(r.bcc));
+    q.addBindValue(text(r.subject));
+    q.addBindValue(text(r.from));
+    q.addBindValue(text(joinList(r.to)));
+    q.addBindValue(text(joinList(r.cc)));
+    q.addBindValue(text(joinList(r.bcc)));
     q.addBindValue(r.time);
     q.addBindValue(r.size);
     q.addBindValue(r.flags);
     q.addBindValue(r.attachments);
-    q.addBindValue(r.messageId);
-    q.addBindValue(r.groupSent);
+    q.addBindValue(text(r.messageId));
+    q.addBindValue(text(r.groupSent));
 }
 
 int MailStore::insertMail(const MailRecord& r)
@@ -551,10 +557,10 @@ bool MailStore::replaceAttachments(int mail, const QList<AttachmentRecord>& list
     for (const auto& a : list) {
         q.addBindValue(mail);
         q.addBindValue(a.index);
-        q.addBindValue(a.name);
+        q.addBindValue(text(a.name));
         q.addBindValue(a.size);
-        q.addBindValue(a.contentType);
-        q.addBindValue(a.contentId);
+        q.addBindValue(text(a.contentType));
+        q.addBindValue(text(a.contentId));
         q.addBindValue(a.isInline ? 1 : 0);
         if (!q.exec())
             return false;
@@ -595,11 +601,11 @@ bool MailStore::indexText(int mail, const QString& subject, const QString& sende
     q.prepare(QStringLiteral("INSERT INTO mail_fts(rowid, subject, sender, recipients, body, attachments) "
                              "VALUES(?,?,?,?,?,?)"));
     q.addBindValue(mail);
-    q.addBindValue(subject);
-    q.addBindValue(sender);
-    q.addBindValue(recipients);
-    q.addBindValue(body);
-    q.addBindValue(attachmentNames);
+    q.addBindValue(text(subject));
+    q.addBindValue(text(sender));
+    q.addBindValue(text(recipients));
+    q.addBindValue(text(body));
+    q.addBindValue(text(attachmentNames));
     if (!q.exec()) {
         m_lastError = q.lastError().text();
         LOG_ERROR(1, "store: text index of mail %d failed: %s", mail, qPrintable(m_lastError));
@@ -668,8 +674,8 @@ int MailStore::insertLabel(const MailLabel& l)
     QMutexLocker lock(&m_mutex);
     QSqlQuery q(db());
     q.prepare(QStringLiteral("INSERT INTO labels(name, color, seq, folder, editable) VALUES(?,?,?,?,?)"));
-    q.addBindValue(l.name);
-    q.addBindValue(l.color);
+    q.addBindValue(text(l.name));
+    q.addBindValue(text(l.color));
     q.addBindValue(l.order);
     q.addBindValue(l.mfID);
     q.addBindValue(l.editable ? 1 : 0);
@@ -683,8 +689,8 @@ bool MailStore::updateLabel(const MailLabel& l)
     QMutexLocker lock(&m_mutex);
     QSqlQuery q(db());
     q.prepare(QStringLiteral("UPDATE labels SET name=?, color=?, seq=?, folder=?, editable=? WHERE id=?"));
-    q.addBindValue(l.name);
-    q.addBindValue(l.color);
+    q.addBindValue(text(l.name));
+    q.addBindValue(text(l.color));
     q.addBindValue(l.order);
     q.addBindValue(l.mfID);
     q.addBindValue(l.editable ? 1 : 0);
@@ -737,7 +743,7 @@ QString MailStore::setting(const QString& key)
 {
     QSqlQuery q(db());
     q.prepare(QStringLiteral("SELECT value FROM settings WHERE key=?"));
-    q.addBindValue(key);
+    q.addBindValue(text(key));
     if (q.exec() && q.next())
         return q.value(0).toString();
     return QString();
@@ -749,8 +755,8 @@ bool MailStore::setSetting(const QString& key, const QString& value)
     QSqlQuery q(db());
     q.prepare(QStringLiteral("INSERT INTO settings(key, value) VALUES(?,?) ON CONFLICT(key) DO UPDATE SET "
                              "value=excluded.value"));
-    q.addBindValue(key);
-    q.addBindValue(value);
+    q.addBindValue(text(key));
+    q.addBindValue(text(value));
     if (!q.exec()) {
         m_lastError = q.lastError().text();
         LOG_ERROR(1, "store: setting %s not stored: %s", qPrintable(key), qPrintable(m_lastError));
