@@ -296,6 +296,21 @@ void MailStore::close()
     m_open = false;
 }
 
+void MailStore::releaseThisThread()
+{
+    const QString name = m_connPrefix + QLatin1Char('-')
+        + QString::number(reinterpret_cast<quintptr>(QThread::currentThreadId()));
+    QMutexLocker lock(&m_mutex);
+    if (!m_connections.remove(name))
+        return;
+    {
+        QSqlDatabase d = QSqlDatabase::database(name, false);
+        if (d.isOpen())
+            d.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
 bool MailStore::begin()
 {
     m_mutex.lock();

@@ -67,6 +67,8 @@ MarrowCore::MarrowCore() = default;
 MarrowCore::~MarrowCore()
 {
     if (m_worker) {
+        MailStore* store = &m_store;
+        QMetaObject::invokeMethod(m_workerObject, [store]() { store->releaseThisThread(); }, Qt::BlockingQueuedConnection);
         m_worker->quit();
         m_worker->wait();
         delete m_workerObject;
