@@ -98,6 +98,7 @@ private:
     QSqlDatabase db();
     bool exec(const QString& sql);
     bool migrate(int from, QString* error);
+    bool checkAndMigrate(QString* error);
 
     QString m_path;
     bool m_open = false;
