@@ -19,6 +19,16 @@ struct TestServers {
             return QString();
         return QString::fromUtf8(f.readAll()).trimmed();
     }
+    // A seed message as a server hands it out: CRLF line ends.
+    static QByteArray seed(const QString& relative)
+    {
+        QFile f(qEnvironmentVariable("ZEDO_SOURCE_DIR") + "/tests/data/marrow_net/maildir/" + relative);
+        if (!f.open(QIODevice::ReadOnly))
+            return QByteArray();
+        QByteArray data = f.readAll();
+        return data.replace("\n", "\r\n");
+    }
+
     bool ready() const { return QFile::exists(state + "/ports/imap"); }
     int port(const QString& name) const { return readText(state + "/ports/" + name).toInt(); }
     QString password() const { return readText(state + "/password"); }

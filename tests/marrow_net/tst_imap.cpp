@@ -11,14 +11,7 @@ using namespace marrow::net;
 namespace {
 const QStringList kInbox{QStringLiteral("INBOX")};
 
-QByteArray seed(const QString& relative)
-{
-    QFile f(qEnvironmentVariable("ZEDO_SOURCE_DIR") + "/tests/data/marrow_net/maildir/" + relative);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray();
-    QByteArray data = f.readAll();
-    return data.replace("\n", "\r\n");
-}
+QByteArray seed(const QString& relative) { return TestServers::seed(relative); }
 
 QList<FetchedMessage> collect(ImapSession& s, const QStringList& folder, quint32 since, TransportError* error,
                               int maxCount = -1)
@@ -98,6 +91,7 @@ private slots:
         // The server's bytes arrive unchanged.
         QCOMPARE(all[0].raw, seed("INBOX/01-welcome__S.eml"));
         QCOMPARE(all[2].raw, seed("INBOX/03-unicode.eml"));
+        QCOMPARE(all[3].raw, seed("INBOX/04-invoice.eml"));   // lines that start with dots
         QCOMPARE(all[0].flags, int(FlagSeen));
         QCOMPARE(all[1].flags, int(FlagSeen | FlagFlagged));
         QCOMPARE(all[2].flags, 0);
