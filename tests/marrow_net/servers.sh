@@ -6,6 +6,7 @@
 #   servers.sh start STATE_DIR [dovecot-only]   start everything, write ports/ and pids/ into STATE_DIR
 #   servers.sh stop STATE_DIR                   stop every server by its recorded pid, remove the runtime folder
 #   servers.sh stop-dovecot STATE_DIR           stop only Dovecot (the mail stays)
+#   servers.sh kill-dovecot STATE_DIR           crash Dovecot: SIGKILL to its master and the master's children
 #   servers.sh start-dovecot STATE_DIR          start Dovecot again on the same ports and mail
 #
 # STATE_DIR gets: ports/<name> (imap imaps pop3 pop3s smtp smtp_auth smtps), pids/<name>, runtime (path of the
@@ -108,6 +109,11 @@ namespace inbox {
   }
   mailbox Trash {
     special_use = \\Trash
+  }
+}
+service anvil {
+  unix_listener anvil-auth-penalty {
+    mode = 0
   }
 }
 service imap-login {
@@ -244,6 +250,16 @@ case "$cmd" in
     exit 1 ;;
   stop) stop_all ;;
   stop-dovecot) stop_pid "$state/pids/dovecot" ;;
+  kill-dovecot)
+    # By pid only: the master we started and the processes it forked (imap, pop3, logins).
+    master="$(cat "$state/pids/dovecot" 2>/dev/null || true)"
+    rm -f "$state/pids/dovecot"
+    if [ -n "$master" ]; then
+      children="$(ps -o pid= --ppid "$master" || true)"
+      kill -KILL "$master" 2>/dev/null || true
+      for c in $children; do kill -KILL "$c" 2>/dev/null || true; done
+      for i in $(seq 1 100); do kill -0 "$master" 2>/dev/null || break; sleep 0.1; done
+    fi ;;
   start-dovecot) start_dovecot ;;
   *) echo "unknown command $cmd" >&2; exit 2 ;;
 esac
