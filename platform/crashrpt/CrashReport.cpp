@@ -67,13 +67,14 @@ QStringList CrashReport::attachments() const
     const QDir dir(m_folder);
     out << dir.filePath(QLatin1String(crReportFileName()));
     for (const auto& f : m_files) {
-        // Copy names never hold a separator; anything else in the file is not trusted as a path.
-        const QString copyName = QFileInfo(f.second).fileName();
+        // Only copies inside the report folder are sent; a source path in the report is never read,
+        // so a planted report cannot mail other files away.
+        const QString copyName = f.second;
+        if (copyName.isEmpty() || copyName.contains(QLatin1Char('/')) || copyName.startsWith(QLatin1Char('.')))
+            continue;
         const QString copy = dir.filePath(copyName);
-        if (!copyName.isEmpty() && QFileInfo(copy).isFile())
+        if (QFileInfo(copy).isFile() && !out.contains(copy))
             out << copy;
-        else if (QFileInfo(f.first).isFile())
-            out << f.first;
     }
     return out;
 }

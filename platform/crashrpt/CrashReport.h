@@ -20,7 +20,7 @@ public:
     QString value(const QString& key) const { return m_values.value(key); }
     QString property(const QString& name) const { return value(QStringLiteral("Property-") + name); }
     QString backtrace() const { return m_backtrace; }
-    // crash.txt, then each attached file: its copy taken at crash time, else the file as it is now.
+    // crash.txt, then the copy of each attached file taken at crash time (files missing then are left out).
     QStringList attachments() const;
     bool remove() const;
 

@@ -259,7 +259,8 @@ void restartProgram(const Snapshot* s)
 {
     if (!s->restart)
         return;
-    if (s->startedFromCrash && ::time(nullptr) - s->installTime < s->minSecondsBeforeRestartAgain)
+    if (!crRestartAllowed(s->startedFromCrash, static_cast<long>(::time(nullptr) - s->installTime),
+                          s->minSecondsBeforeRestartAgain))
         return;
     const pid_t parent = ::getpid();
     const pid_t child = ::_Fork();
@@ -332,6 +333,11 @@ QString uniqueTarget(const QString& source)
 }
 
 } // namespace
+
+bool crRestartAllowed(bool startedFromCrash, long secondsSinceInstall, long minSeconds)
+{
+    return !startedFromCrash || secondsSinceInstall >= minSeconds;
+}
 
 int crInstall(const CrInstallInfo& info)
 {
