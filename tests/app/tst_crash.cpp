@@ -31,6 +31,8 @@ void TestCrash::crashLeavesReportAndRestarts()
 
     QProcess crashing;
     start(crashing, home, {}, {QStringLiteral("ZEDO_TEST_CRASH=segv")});
+    const qint64 crashedPid = crashing.processId();
+    QVERIFY(crashedPid > 0);
     QVERIFY(crashing.waitForFinished(30000));
     QCOMPARE(crashing.exitStatus(), QProcess::CrashExit);
     QCOMPARE(crashing.exitCode(), int(SIGSEGV));
@@ -64,7 +66,7 @@ void TestCrash::crashLeavesReportAndRestarts()
     // The program comes back by itself with the restart argument and holds the guard.
     qint64 restarted = 0;
     QTRY_VERIFY_WITH_TIMEOUT((restarted = guardHolders(home).value(0)) != 0
-                                 && restarted != crashing.processId() && isAlive(restarted)
+                                 && restarted != crashedPid && isAlive(restarted)
                                  && countInLog(home, "log module configure OK") == 2,
                              30000);
     QCOMPARE(commandLineOf(restarted), QFile::encodeName(binary()) + " -restartfromcrash");
