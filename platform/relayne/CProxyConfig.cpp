@@ -1,0 +1,85 @@
+#include "CProxyConfig.h"
+
+#include "tessel/SettingsSingleton.h"
+#include "tessel/Singleton.h"
+
+namespace {
+const char* kType = "proxy/type";
+const char* kServer = "proxy/server";
+const char* kPort = "proxy/port";
+const char* kUser = "proxy/user";
+const char* kPassword = "proxy/password";
+
+int typeFromSetting(const QVariant& v)
+{
+    bool ok = false;
+    const int t = v.toString().trimmed().toInt(&ok);
+    if (!ok || t < PROXY_NONE || t > PROXY_HTTP)
+        return PROXY_SYSTEM;
+    return t;
+}
+}
+
+CProxyConfig::CProxyConfig()
+{
+    load();
+}
+
+void CProxyConfig::load()
+{
+    SettingsSingleton* s = Singleton<SettingsSingleton>::instance();
+    Relayne http;
+    http.server = s->getValue(QString::fromLatin1(kServer)).toString().trimmed();
+    http.port = s->getValue(QString::fromLatin1(kPort)).toString().trimmed().toInt();
+    if (http.port < 0 || http.port > 65535)
+        http.port = 0;
+    http.user = s->getValue(QString::fromLatin1(kUser)).toString();
+    http.password = s->getValue(QString::fromLatin1(kPassword)).toString();
+    const int type = typeFromSetting(s->getValue(QString::fromLatin1(kType)));
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_type = type;
+    m_http = http;
+}
+
+void CProxyConfig::save() const
+{
+    int type;
+    Relayne http;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        type = m_type;
+        http = m_http;
+    }
+    SettingsSingleton* s = Singleton<SettingsSingleton>::instance();
+    s->setValue(QString::fromLatin1(kType), type);
+    s->setValue(QString::fromLatin1(kServer), http.server);
+    s->setValue(QString::fromLatin1(kPort), http.port);
+    s->setValue(QString::fromLatin1(kUser), http.user);
+    s->setValue(QString::fromLatin1(kPassword), http.password);
+}
+
+int CProxyConfig::getCurProxy() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_type;
+}
+
+void CProxyConfig::setCurProxy(int type)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_type = (type < PROXY_NONE || type > PROXY_HTTP) ? PROXY_SYSTEM : type;
+}
+
+Relayne CProxyConfig::getProxy(const PROXY_TYPE& type) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return type == PROXY_HTTP ? m_http : Relayne();
+}
+
+void CProxyConfig::setProxy(const PROXY_TYPE& type, const Relayne& proxy)
+{
+    if (type != PROXY_HTTP)
+        return;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_http = proxy;
+}
