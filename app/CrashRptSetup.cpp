@@ -7,11 +7,11 @@
 #include "tessel/AppPaths.h"
 #include "tessel/Log.h"
 #include "tessel/SettingsSingleton.h"
+#include "tessel/SysInfo.h"
 #include "tessel/Singleton.h"
 
 #include <QDateTime>
 #include <QFileInfo>
-#include <QSysInfo>
 
 #include <memory>
 
@@ -39,7 +39,7 @@ void InstallCrashRpt(const QString& softVersion, bool restartedFromCrash)
     info.appVersion = softVersion;
     info.emailSubject = Startup::crashReportSubject(title, startTime);
     info.emailText = Startup::crashReportText(QStringLiteral(__DATE__), QStringLiteral(__TIME__), startTime,
-                                              QSysInfo::prettyProductName());
+                                              Singleton<SysInfo>::instance()->GetOSName());
     info.restartArgument = QString::fromLatin1(Startup::restartFromCrashArgument());
     info.reportFolder = crashReportFolder();
     info.startedFromCrash = restartedFromCrash;
