@@ -86,6 +86,13 @@ void TestInstance::secondStartRaisesFirst()
     QVERIFY(settings.open(QIODevice::ReadOnly));
     QVERIFY(settings.readAll().contains("acclist="));
 
+    // Qt's warnings are in the main log with their place in the source; its debug lines are not.
+    const QByteArray log = mainLog(m_home);
+    QVERIFY2(log.contains("WARN mainlog: main Thread ID: 0x"), log.constData());
+    QVERIFY(log.contains("main.cpp:"));
+    QVERIFY(log.contains(", int main(int, char**))\n"));
+    QVERIFY(!log.contains("libraryPaths:"));
+
     QCOMPARE(runToEnd(m_home), 0);
     QTRY_COMPARE_WITH_TIMEOUT(countInLog(m_home, kShow), 1, 20000);
     QCOMPARE(first->state(), QProcess::Running);
