@@ -1,7 +1,9 @@
 // A crash of the real program: the report it leaves and the restart with "-restartfromcrash".
+#include "LoopbackSmtp.h"
 #include "ZedoProcess.h"
 
 #include <QDir>
+#include <QSettings>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -14,9 +16,7 @@ class TestCrash : public QObject {
     Q_OBJECT
 private slots:
     void crashLeavesReportAndRestarts();
-
-private:
-    QList<qint64> m_leftovers;
+    void reportMailedByTheRestartedProgram();
 };
 
 void TestCrash::crashLeavesReportAndRestarts()
@@ -80,6 +80,46 @@ void TestCrash::crashLeavesReportAndRestarts()
     QCOMPARE(runToEnd(home), 0);
     QTRY_VERIFY_WITH_TIMEOUT(mainLog(home).contains("show request received"), 20000);
     killPid(restarted);
+}
+
+void TestCrash::reportMailedByTheRestartedProgram()
+{
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QString home = tmp.filePath(QStringLiteral("home"));
+    auto cleanupRestarted = qScopeGuard([&] {
+        for (qint64 pid : guardHolders(home))
+            killPid(pid);
+    });
+    LoopbackSmtp smtp(tmp.filePath(QStringLiteral("smtp")), QStringLiteral("crash@example.com"),
+                      QStringLiteral("mailbox-password-42"));
+    QVERIFY(smtp.start());
+    {
+        QDir().mkpath(home + QStringLiteral("/config"));
+        QSettings box(home + QStringLiteral("/config/crashreport.ini"), QSettings::IniFormat);
+        box.setValue(QStringLiteral("server"), QStringLiteral("127.0.0.1:%1").arg(smtp.port()));
+        box.setValue(QStringLiteral("login"), QStringLiteral("crash@example.com"));
+        box.setValue(QStringLiteral("password"), QStringLiteral("mailbox-password-42"));
+        box.setValue(QStringLiteral("recipients"), QStringLiteral("dev@example.com"));
+        box.setValue(QStringLiteral("cafile"), smtp.caFile());
+    }
+
+    QProcess crashing;
+    start(crashing, home, {}, {QStringLiteral("ZEDO_TEST_CRASH=segv")});
+    QVERIFY(crashing.waitForFinished(30000));
+    QCOMPARE(crashing.exitStatus(), QProcess::CrashExit);
+
+    // The restarted program finds the report, mails it and removes it.
+    QTRY_VERIFY_WITH_TIMEOUT(!smtp.mail(1).isEmpty(), 60000);
+    const QByteArray mail = smtp.mail(1);
+    QVERIFY(mail.contains("X-Envelope-To: crash@example.com,dev@example.com"));
+    QVERIFY(mail.contains("Subject: Zedo-svn2.6.4.34975-"));
+    for (const char* name : {"crash.txt", "main.log", "mail_log.log", "settings.ini"})
+        QVERIFY2(mail.contains(QByteArray("filename=\"") + name + '"'), name);
+    QVERIFY2(!mail.contains("mailbox-password-42"), "the mailbox settings are not among the attachments");
+    QTRY_VERIFY_WITH_TIMEOUT(QDir(home + QStringLiteral("/crashrpt")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty(),
+                             20000);
+    QTRY_VERIFY_WITH_TIMEOUT(mainLog(home).contains(" sent\n"), 20000);
 }
 
 QTEST_GUILESS_MAIN(TestCrash)

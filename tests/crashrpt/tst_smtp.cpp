@@ -1,4 +1,5 @@
 // Report mail against a real SMTP server on loopback (STARTTLS and login required).
+#include "LoopbackSmtp.h"
 #include "crashrpt/CrashReport.h"
 #include "crashrpt/CrashReportSender.h"
 #include "crashrpt/ReportMailbox.h"
@@ -10,7 +11,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <csignal>
+#include <memory>
 
 class TestSmtp : public QObject {
     Q_OBJECT
@@ -26,8 +27,7 @@ private:
     ReportMailbox mailbox() const;
 
     QTemporaryDir m_tmp;
-    QProcess m_server;
-    int m_port = 0;
+    std::unique_ptr<LoopbackSmtp> m_smtp;
 };
 
 void TestSmtp::initTestCase()
@@ -35,36 +35,14 @@ void TestSmtp::initTestCase()
     QVERIFY(m_tmp.isValid());
     qputenv("ZEDO_HOME", QFile::encodeName(m_tmp.filePath(QStringLiteral("home"))));
     ResetDataRootForTests();
-    QDir().mkpath(m_tmp.filePath(QStringLiteral("inbox")));
-    const int rc = QProcess::execute(QStringLiteral("openssl"),
-        {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
-         QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
-         QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1"),
-         QStringLiteral("-keyout"), m_tmp.filePath(QStringLiteral("key.pem")), QStringLiteral("-out"),
-         m_tmp.filePath(QStringLiteral("cert.pem"))});
-    QCOMPARE(rc, 0);
-    const QString script = QString::fromLocal8Bit(qgetenv("ZEDO_SOURCE_DIR")) + QStringLiteral("/tests/crashrpt/smtp_server.py");
-    m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_server.start(QStringLiteral("/usr/bin/python3"),
-                   {script, m_tmp.filePath(QStringLiteral("cert.pem")), m_tmp.filePath(QStringLiteral("key.pem")),
-                    QStringLiteral("crash@example.com"), QStringLiteral("s3cret pass"), m_tmp.filePath(QStringLiteral("inbox"))});
-    QVERIFY(m_server.waitForStarted(10000));
-    QByteArray line;
-    while (!line.endsWith('\n') && m_server.waitForReadyRead(20000))
-        line += m_server.readLine();
-    QVERIFY2(line.startsWith("PORT "), line.constData());
-    m_port = line.mid(5).trimmed().toInt();
-    QVERIFY(m_port > 0);
+    m_smtp.reset(new LoopbackSmtp(m_tmp.filePath(QStringLiteral("smtp")), QStringLiteral("crash@example.com"),
+                                  QStringLiteral("s3cret pass")));
+    QVERIFY(m_smtp->start());
 }
 
 void TestSmtp::cleanupTestCase()
 {
-    if (m_server.state() != QProcess::NotRunning) {
-        ::kill(static_cast<pid_t>(m_server.processId()), SIGTERM);
-        if (!m_server.waitForFinished(5000))
-            m_server.kill();
-        m_server.waitForFinished(5000);
-    }
+    m_smtp.reset();
 }
 
 QString TestSmtp::makeReport(const QString& name)
@@ -89,11 +67,11 @@ QString TestSmtp::makeReport(const QString& name)
 ReportMailbox TestSmtp::mailbox() const
 {
     ReportMailbox box;
-    box.server = QStringLiteral("127.0.0.1:") + QString::number(m_port);
+    box.server = QStringLiteral("127.0.0.1:") + QString::number(m_smtp->port());
     box.login = QStringLiteral("crash@example.com");
     box.password = QStringLiteral("s3cret pass");
     box.recipients = QStringList{QStringLiteral("dev@example.com")};
-    box.caFile = m_tmp.filePath(QStringLiteral("cert.pem"));
+    box.caFile = m_smtp->caFile();
     return box;
 }
 
@@ -103,9 +81,7 @@ void TestSmtp::sendsAndRemovesReport()
     const int sent = CrashReportSender::sendPending(m_tmp.filePath(QStringLiteral("reports")), mailbox(), nullptr);
     QCOMPARE(sent, 1);
     QVERIFY2(!QFileInfo::exists(dir), "a delivered report is removed");
-    QFile mail(m_tmp.filePath(QStringLiteral("inbox/1.eml")));
-    QVERIFY(mail.open(QIODevice::ReadOnly));
-    const QByteArray text = mail.readAll();
+    const QByteArray text = m_smtp->mail(1);
     QVERIFY(text.contains("X-Envelope-From: crash@example.com"));
     QVERIFY(text.contains("X-Envelope-To: crash@example.com,dev@example.com"));
     QVERIFY(text.contains("Subject: Zedo-svn2.6.4.34975-20261214062418"));
