@@ -2,6 +2,7 @@
 
 #include "StartupRules.h"
 #include "crashrpt/CrashReportSender.h"
+#include "crashrpt/CrashReport.h"
 #include "crashrpt/CrashRpt.h"
 #include "crashrpt/ReportMailbox.h"
 #include "tessel/AppPaths.h"
@@ -59,7 +60,11 @@ void InstallCrashRpt(const QString& softVersion, bool restartedFromCrash)
     crAddProperty(QStringLiteral("CompileVersion"), Startup::compileVersion());
     crAddProperty(QStringLiteral("StartRunTime"), Startup::startRunTimeText(startTime));
 
-    // Reports of earlier crashes leave only when a report mailbox is configured.
+    // Reports of earlier crashes leave only when a report mailbox is configured; the oldest beyond
+    // the last ten are dropped so that the folder cannot grow without end.
+    const int dropped = CrashReport::prune(crashReportFolder(), 10);
+    if (dropped > 0)
+        LOG_INFO(0, "removed %d old crash reports", dropped);
     const ReportMailbox box = ReportMailbox::load(crashReportMailboxFile());
     g_sender = std::make_unique<CrashReportSender>(crashReportFolder(), box);
     g_sender->start();

@@ -6,17 +6,34 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 QList<CrashReport> CrashReport::pending(const QString& reportRoot)
 {
     QList<CrashReport> out;
     const QDir root(reportRoot);
-    const QStringList names = root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Time | QDir::Reversed);
+    QStringList names = root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    // Folders are named "<crash time>-<process id>": order by the time, numerically.
+    std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        return a.section(QLatin1Char('-'), 0, 0).toLongLong() < b.section(QLatin1Char('-'), 0, 0).toLongLong();
+    });
     for (const QString& name : names) {
         CrashReport r = load(root.filePath(name));
         if (r.isValid())
             out.append(r);
     }
     return out;
+}
+
+int CrashReport::prune(const QString& reportRoot, int keep)
+{
+    QList<CrashReport> reports = pending(reportRoot);   // oldest first
+    int removed = 0;
+    while (reports.size() > qMax(keep, 0)) {
+        if (reports.takeFirst().remove())
+            ++removed;
+    }
+    return removed;
 }
 
 CrashReport CrashReport::load(const QString& folder)

@@ -8,9 +8,12 @@
 
 class CrashReport {
 public:
-    // Every report folder below root that holds a crash.txt, oldest first.
+    // Every report folder below root that holds a crash.txt, oldest crash first.
     static QList<CrashReport> pending(const QString& reportRoot);
     static CrashReport load(const QString& folder);
+    // Removes all but the newest `keep` reports (a crash copies up to a few megabytes per file, and
+    // without a report mailbox nothing else removes them). Returns how many were removed.
+    static int prune(const QString& reportRoot, int keep);
 
     bool isValid() const { return m_valid; }
     QString folder() const { return m_folder; }

@@ -51,6 +51,7 @@ private slots:
     void parsesReport();
     void attachmentsPreferCrashTimeCopies();
     void foldersWithoutReportAreIgnored();
+    void pruneKeepsNewest();
     void mailboxUrl_data();
     void mailboxUrl();
     void mailboxConfigured_data();
@@ -98,6 +99,19 @@ void TestReport::foldersWithoutReportAreIgnored()
     QCOMPARE(pending.size(), 1);
     QVERIFY(pending.first().folder().endsWith(QStringLiteral("100-1")));
     QVERIFY(CrashReport::pending(tmp.filePath(QStringLiteral("nothing-here"))).isEmpty());
+}
+
+void TestReport::pruneKeepsNewest()
+{
+    QTemporaryDir tmp;
+    for (const char* name : {"1797229458-7", "999-1", "1797229460-3", "1797229459-5"})
+        makeReport(tmp.path(), QString::fromLatin1(name), QString());
+    QCOMPARE(CrashReport::prune(tmp.path(), 2), 2);
+    const QList<CrashReport> left = CrashReport::pending(tmp.path());
+    QCOMPARE(left.size(), 2);
+    QVERIFY(left.at(0).folder().endsWith(QStringLiteral("/1797229459-5")));
+    QVERIFY(left.at(1).folder().endsWith(QStringLiteral("/1797229460-3")));
+    QCOMPARE(CrashReport::prune(tmp.path(), 2), 0);
 }
 
 void TestReport::mailboxUrl_data()
