@@ -64,9 +64,10 @@ CrashReport CrashReport::load(const QString& folder)
         const QString key = line.left(colon);
         const QString val = line.mid(colon + 2);
         if (key == QLatin1String("File")) {
-            const int tab = val.lastIndexOf(QLatin1Char('\t'));
-            if (tab > 0)
-                r.m_files.append(qMakePair(val.left(tab), val.mid(tab + 1)));
+            // "<source>\t<copy name>[\t<description>]"
+            const QStringList fields = val.split(QLatin1Char('\t'));
+            if (fields.size() >= 2)
+                r.m_files.append(qMakePair(fields.at(0), fields.at(1)));
         } else {
             r.m_values.insert(key, val);
         }

@@ -179,6 +179,9 @@ void TestHandler::fatalSignalWritesReportAndRestarts()
     QCOMPARE(r.property(QStringLiteral("StartRunTime")), QStringLiteral("2026-12-14 06:24:18"));
     QVERIFY(r.value(QStringLiteral("Signal")).endsWith(QLatin1Char(' ') + QString::number(sig)));
     QVERIFY2(!r.backtrace().isEmpty(), "a backtrace is written");
+    QFile raw(r.folder() + QStringLiteral("/crash.txt"));
+    QVERIFY(raw.open(QIODevice::ReadOnly));
+    QVERIFY(raw.readAll().contains("File: " + QFile::encodeName(logFile) + "\tmain.log\tlog file\n"));
 
     // Attached files are copied at crash time; two files of one name both survive.
     const QStringList att = r.attachments();
