@@ -133,8 +133,10 @@ void tst_Hostile::initTestCase()
                                                               .arg(m_server.serverPort()))));
     QSignalSpy done(reply, &QNetworkReply::finished);
     QVERIFY(done.wait(5000));
-    QCOMPARE(m_server.connections, 1);
-    reply->deleteLater();
+    QVERIFY(m_server.connections >= 1);
+    QVERIFY(m_server.requestLines.contains(QStringLiteral("GET /probe HTTP/1.1")));
+    delete reply;
+    QTest::qWait(100);   // let any spare connection of the probe arrive before counting starts
     m_server.connections = 0;
     m_server.requestLines.clear();
 
