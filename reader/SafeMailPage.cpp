@@ -72,6 +72,21 @@ SafeMailPage::SafeMailPage(bool javascriptEnabled, QObject* parent)
     applySafeSettings(settings(), javascriptEnabled);
     setLinkDelegationPolicy(QWebPage::DelegateAllLinks);
     setForwardUnsupportedContent(false);
+    connect(this, &QWebPage::frameCreated, this, &SafeMailPage::guardFrame);
+    guardFrame(mainFrame());
+}
+
+void SafeMailPage::guardFrame(QWebFrame* frame)
+{
+    // Runs each time a frame gets a fresh script environment, before any of the mail's script.
+    connect(frame, &QWebFrame::javaScriptWindowObjectCleared, this, [this, frame] {
+        if (!settings()->testAttribute(QWebSettings::JavascriptEnabled))
+            return;
+        frame->evaluateJavaScript(QStringLiteral(
+            "(function(){var names=['WebSocket','MozWebSocket','RTCPeerConnection','webkitRTCPeerConnection'];"
+            "for(var i=0;i<names.length;++i){try{Object.defineProperty(window,names[i],"
+            "{value:undefined,writable:false,configurable:false});}catch(e){}}})();"));
+    });
 }
 
 void SafeMailPage::setJavascriptEnabled(bool enabled)

@@ -181,6 +181,7 @@ void tst_Hostile::remoteContentIsNotFetched_data()
     QTest::newRow("tracking pixel, script allowed") << "remote-image.html" << true;
     QTest::newRow("style sheets and backgrounds") << "remote-css.html" << false;
     QTest::newRow("frames, media, objects, prefetch") << "remote-frame.html" << false;
+    QTest::newRow("web sockets, script allowed") << "websocket.html" << true;
 }
 
 void tst_Hostile::remoteContentIsNotFetched()
@@ -196,6 +197,11 @@ void tst_Hostile::remoteContentIsNotFetched()
     load(view, fixture);
     QCOMPARE(m_server.connections, 0);
     QVERIFY2(m_server.requestLines.isEmpty(), qPrintable(m_server.requestLines.join(QLatin1Char('\n'))));
+    if (fixture == QLatin1String("websocket.html")) {
+        // The script did run and tried every way to a socket; none was there.
+        QCOMPARE(page->mainFrame()->findFirstElement(QStringLiteral("#target")).toPlainText(),
+                 QStringLiteral("refused refused refused"));
+    }
     if (fixture == QLatin1String("remote-image.html")) {
         // WebKit did ask for the pixel, and the page's network said no.
         QVERIFY(!refused.isEmpty());
