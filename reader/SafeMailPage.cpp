@@ -67,6 +67,11 @@ SafeMailPage::SafeMailPage(bool javascriptEnabled, QObject* parent)
     QWebSettings::globalSettings()->setAttribute(QWebSettings::DnsPrefetchEnabled, false);
     QWebSettings::globalSettings()->setAttribute(QWebSettings::PluginsEnabled, false);
     QWebSettings::globalSettings()->setAttribute(QWebSettings::JavaEnabled, false);
+    // WebKit's memory cache is shared by all pages and keyed by URL alone: two mails with the same
+    // Content-ID would show each other's pictures, and a part admitted for one mail would be handed
+    // to another without asking this page's network. Every load asks again.
+    QWebSettings::setObjectCacheCapacities(0, 0, 0);
+    QWebSettings::setMaximumPagesInCache(0);
 
     setNetworkAccessManager(m_network);
     applySafeSettings(settings(), javascriptEnabled);
