@@ -259,12 +259,27 @@ QByteArray buildReadReceipt(const QByteArray& original, const QString& from, QSt
         text += QStringLiteral(".\r\n\r\nSubject: %1\r\n\r\nThe mail was displayed on the recipient's computer. "
                                "This is no guarantee that it has been read or understood.\r\n")
                     .arg(parsed.subject);
-        const vmime::disposition dispo(vmime::dispositionActionModes::MANUAL,
-                                       vmime::dispositionSendingModes::SENT_MANUALLY,
-                                       vmime::dispositionTypes::DISPLAYED, std::string());
+        const vmime::disposition dispo("manual-action", "MDN-sent-manually", vmime::dispositionTypes::DISPLAYED,
+                                       std::string());
         auto mdn = vmime::mdn::MDNHelper::buildMDN(possible.front(), text.toUtf8().toStdString(), vmime::charset("utf-8"),
                                                    *expeditor, dispo, kMailer);
         auto header = mdn->getHeader();
+        // vmime also writes the disposition into the top header and names the original's sender as the
+        // final recipient; the report must name us, the recipient who displayed the mail (RFC 8098).
+        while (auto stray = header->findField("Disposition"))
+            header->removeField(stray);
+        if (mdn->getBody()->getPartCount() >= 2) {
+            QString report = QStringLiteral("Reporting-UA: %1\r\n").arg(QString::fromLatin1(kMailer));
+            const QByteArray originalRecipient = h.value("Original-Recipient");
+            if (!originalRecipient.isEmpty())
+                report += QStringLiteral("Original-Recipient: %1\r\n").arg(cleanHeaderText(decodeUnlabelled(originalRecipient)));
+            report += QStringLiteral("Final-Recipient: rfc822; %1\r\n").arg(splitAddress(from).address);
+            if (!parsed.messageId.isEmpty())
+                report += QStringLiteral("Original-Message-ID: %1\r\n").arg(bracketed(parsed.messageId));
+            report += QStringLiteral("Disposition: manual-action/MDN-sent-manually; displayed\r\n");
+            mdn->getBody()->getPartAt(1)->getBody()->setContents(
+                std::make_shared<vmime::stringContentHandler>(report.toUtf8().toStdString()));
+        }
         header->Subject()->setValue(utf8Text(QStringLiteral("Read: ") + parsed.subject));
         header->Date()->setValue(toVmimeDate(QDateTime()));
         if (auto old = header->findField(vmime::fields::MESSAGE_ID))
