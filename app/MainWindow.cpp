@@ -467,15 +467,13 @@ void MainWindow::onShowRequested()
         showFromTray();
 }
 
-void MainWindow::onOpenPathRequested(const QString& path)
+bool MainWindow::onOpenPathRequested(const QString& path)
 {
     const QByteArray utf8 = path.toUtf8();
     LOG_INFO(0, "open request received: %s", utf8.constData());
-    if (!QFileInfo(path).isFile()) {
+    if (!QFileInfo(path).isFile())
         LOG_INFO(0, "open request: no such file");
-        return;
-    }
-    onOpenExternalFile(path);
+    return onOpenExternalFile(path);
 }
 
 // ---- lock ---------------------------------------------------------------------------------------
@@ -569,7 +567,8 @@ void MainWindow::openCommandLineFile(const QStringList& arguments)
 {
     if (arguments.isEmpty())
         return;
-    if (onOpenExternalFile(arguments.first()))
+    // Only the reader window shows when the file opened in one.
+    if (onOpenPathRequested(arguments.first()) && m_openedInReaderWindow)
         hide();
 }
 
@@ -579,6 +578,7 @@ bool MainWindow::onOpenExternalFile(const QString& path)
         qCritical() << "MainWindow::onOpenExternalFile" << "File " << path << "does not exist!";
         return false;
     }
+    m_openedInReaderWindow = false;
     const int id = Singleton<IMail>::instance()->openEmlFile(path);
     if (id == -1) {
         // Not mail: it would go into a new message as an attachment, and there is no composer yet.
@@ -587,6 +587,7 @@ bool MainWindow::onOpenExternalFile(const QString& path)
     }
     if (QObject* window = g_readerWindowFinder ? g_readerWindowFinder(id) : nullptr) {
         QMetaObject::invokeMethod(window, "setMailID", Q_ARG(int, id));
+        m_openedInReaderWindow = true;
         return true;
     }
     // Without reader windows the mail shows in the main window.

@@ -123,7 +123,7 @@ public slots:
     void showErrorTip(NewMailTipData data);
     // A second start asked to raise the window, or to open a file.
     void onShowRequested();
-    void onOpenPathRequested(const QString& path);
+    bool onOpenPathRequested(const QString& path);
 
 protected slots:
     void initAfterShown();
@@ -173,4 +173,5 @@ private:
     bool m_calendarNotSynced = true;
     QTimer* m_calendarTimer = nullptr;
     UpdateThread* m_updateThread = nullptr;
+    bool m_openedInReaderWindow = false;
 };
