@@ -57,41 +57,6 @@
     </message>
 </context>
 <context>
-    <name>ToolBar</name>
-    <message>
-        <source>Receive Mail</source>
-        <translation>收信</translation>
-    </message>
-    <message>
-        <source>Write Mail</source>
-        <translation>写信</translation>
-    </message>
-    <message>
-        <source>Delete</source>
-        <translation>删除</translation>
-    </message>
-    <message>
-        <source>Spam</source>
-        <translation>垃圾邮件</translation>
-    </message>
-    <message>
-        <source>Mark Read</source>
-        <translation>标记已读</translation>
-    </message>
-    <message>
-        <source>Star</source>
-        <translation>星标</translation>
-    </message>
-    <message>
-        <source>Move</source>
-        <translation>移动</translation>
-    </message>
-    <message>
-        <source>Open</source>
-        <translation>打开</translation>
-    </message>
-</context>
-<context>
     <name>UpdateTipsDlg</name>
     <message>
         <source>detection update</source>

@@ -44,6 +44,7 @@ private slots:
     void closeWithLockPasswordLocks();
     void openExternalFile_data();
     void openExternalFile();
+    void actionTexts_data();
     void actionTexts();
     void closeWithExitOnCloseQuits();
 
@@ -184,12 +185,35 @@ void TestWindow::openExternalFile()
         QVERIFY(m_closer->seen.isEmpty());        // only logged
 }
 
+void TestWindow::actionTexts_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("enabled");
+    // Texts given by the sides the window hosts once it is built; the tool bar's mode flags start off.
+    QTest::newRow("13 new folder") << 13 << "New folder" << true;
+    QTest::newRow("14 rename") << 14 << "Rename" << true;
+    QTest::newRow("15 delete folder") << 15 << "Delete" << true;
+    QTest::newRow("16 mark all read") << 16 << "Mark all readed" << true;
+    QTest::newRow("18 import") << 18 << "Import mail" << true;
+    QTest::newRow("34 lock") << 34 << "Lock Client" << true;
+    QTest::newRow("43 delete archive") << 43 << "DeleteMailArchive" << true;
+    QTest::newRow("44 archive import") << 44 << "Archive Folder Import" << true;
+    QTest::newRow("45 archive export") << 45 << "Archive Folder Export" << true;
+    QTest::newRow("48 in archive flag") << 48 << "" << false;
+    QTest::newRow("49 delete is complete flag") << 49 << "" << false;
+}
+
 void TestWindow::actionTexts()
 {
-    QCOMPARE(Action(ACTION_LOCK_CLIENT)->text(), QStringLiteral("Lock Client"));
-    // The tool bar starts with its mode flags off.
-    QVERIFY(!Action(ACTION_IN_ARCHIVE_FOLDER)->isEnabled());
-    QVERIFY(!Action(ACTION_DELETE_IS_COMPLETE)->isEnabled());
+    QFETCH(int, id);
+    QFETCH(QString, text);
+    QFETCH(bool, enabled);
+    QAction* action = Action(static_cast<ActionType_e>(id));
+    QCOMPARE(action, Action(static_cast<ActionType_e>(id)));
+    QCOMPARE(action->text(), text);
+    if (id == 48 || id == 49)
+        QCOMPARE(action->isEnabled(), enabled);
 }
 
 void TestWindow::closeWithExitOnCloseQuits()
