@@ -455,6 +455,35 @@ private slots:
         QVERIFY(!MailFolderModel::folderIndex(created).isValid());
     }
 
+    void unreadCountsArePaintedInOrange()
+    {
+        const int sent = Env::folder(account, 5);
+        QVERIFY(env->store(inbox, QStringLiteral("unread one")) > 0);
+        QVERIFY(env->store(sent, QStringLiteral("sent unread")) > 0);
+        MailFolder tree;
+        tree.resetModel();
+        tree.resize(320, 900);
+        tree.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tree));
+        auto orangeIn = [&](int id) {
+            const QImage image = tree.viewport()->grab().toImage();
+            const QRect row = tree.visualRect(MailFolderModel::folderIndex(id)) & image.rect();
+            int n = 0;
+            for (int y = row.top(); y <= row.bottom(); ++y)
+                for (int x = row.left(); x <= row.right(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    n += c.red() > 200 && c.green() > 90 && c.green() < 170 && c.blue() < 90;
+                }
+            return n;
+        };
+        QVERIFY(orangeIn(inbox) > 0);
+        QCOMPARE(orangeIn(sent), 0);
+        // Reading the mail takes the count away at the next paint.
+        QVERIFY(mf()->markReaded(inbox));
+        tree.viewport()->update();
+        QTRY_COMPARE(orangeIn(inbox), 0);
+    }
+
     void leftNavigationHostsTheTree()
     {
         LeftNavigation pane;
