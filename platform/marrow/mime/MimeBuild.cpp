@@ -1,0 +1,384 @@
+// Building outgoing messages and read receipts with vmime.
+#include "MimeMessage.h"
+#include "MimeInternal.h"
+
+#include "tessel/Log.h"
+#include "tessel/TextUtil.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeDatabase>
+#include <QUuid>
+
+#include <vmime/addressList.hpp>
+#include <vmime/dateTime.hpp>
+#include <vmime/contentDispositionField.hpp>
+#include <vmime/contentTypeField.hpp>
+#include <vmime/defaultAttachment.hpp>
+#include <vmime/parameter.hpp>
+#include <vmime/disposition.hpp>
+#include <vmime/header.hpp>
+#include <vmime/htmlTextPart.hpp>
+#include <vmime/mailbox.hpp>
+#include <vmime/mailboxGroup.hpp>
+#include <vmime/mdn/MDNHelper.hpp>
+#include <vmime/message.hpp>
+#include <vmime/messageBuilder.hpp>
+#include <vmime/stringContentHandler.hpp>
+#include <vmime/text.hpp>
+#include <vmime/headerFieldFactory.hpp>
+#include <vmime/utility/outputStreamStringAdapter.hpp>
+
+#include <memory>
+
+namespace marrow::mime {
+
+namespace {
+
+const char* const kMailer = "Zedo";
+
+// Header text typed by a person or copied from another mail: one line, no room for a second header.
+std::string headerSafe(const QString& text)
+{
+    return cleanHeaderText(text).toUtf8().toStdString();
+}
+
+vmime::text utf8Text(const QString& text)
+{
+    return vmime::text(headerSafe(text), vmime::charset("utf-8"));
+}
+
+struct SplitAddress {
+    QString name;
+    QString address;
+};
+
+// "Name <addr>", "\"Name\" <addr>" or "addr".
+SplitAddress splitAddress(const QString& entry)
+{
+    SplitAddress out;
+    const QString s = cleanHeaderText(entry);
+    const int lt = s.lastIndexOf(QLatin1Char('<'));
+    const int gt = s.lastIndexOf(QLatin1Char('>'));
+    if (lt >= 0 && gt > lt) {
+        out.address = s.mid(lt + 1, gt - lt - 1).trimmed();
+        out.name = s.left(lt).trimmed();
+        if (out.name.size() >= 2 && out.name.startsWith(QLatin1Char('"')) && out.name.endsWith(QLatin1Char('"')))
+            out.name = out.name.mid(1, out.name.size() - 2).trimmed();
+    } else {
+        out.address = s;
+    }
+    return out;
+}
+
+std::shared_ptr<vmime::mailbox> toMailbox(const QString& entry)
+{
+    const SplitAddress a = splitAddress(entry);
+    if (a.address.isEmpty())
+        return nullptr;
+    auto mbox = std::make_shared<vmime::mailbox>(vmime::emailAddress(a.address.toUtf8().toStdString()));
+    if (!a.name.isEmpty() && a.name != a.address)
+        mbox->setName(utf8Text(a.name));
+    return mbox;
+}
+
+void appendAll(vmime::addressList& list, const QStringList& entries)
+{
+    for (const QString& e : entries)
+        if (auto mbox = toMailbox(e))
+            list.appendAddress(mbox);
+}
+
+vmime::datetime toVmimeDate(const QDateTime& when)
+{
+    const QDateTime local = (when.isValid() ? when : QDateTime::currentDateTime()).toLocalTime();
+    const QDate d = local.date();
+    const QTime t = local.time();
+    return vmime::datetime(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), local.offsetFromUtc() / 60);
+}
+
+QString domainOf(const QString& from)
+{
+    const QString addr = splitAddress(from).address;
+    const int at = addr.lastIndexOf(QLatin1Char('@'));
+    QString domain = at >= 0 ? addr.mid(at + 1).trimmed() : QString();
+    domain.remove(QLatin1Char('>'));
+    domain.remove(QLatin1Char(' '));
+    return domain.isEmpty() ? QStringLiteral("zedo.localhost") : domain;
+}
+
+QString newMessageId(const QString& from)
+{
+    return QStringLiteral("<%1@%2>").arg(QUuid::createUuid().toString(QUuid::WithoutBraces), domainOf(from));
+}
+
+// Ids keep their angle brackets; a bare id gets them.
+QString bracketed(const QString& ids)
+{
+    const QString s = cleanHeaderText(ids);
+    if (s.isEmpty() || s.contains(QLatin1Char('<')))
+        return s;
+    return QLatin1Char('<') + s + QLatin1Char('>');
+}
+
+void setRawField(vmime::header& header, const char* name, const QString& value)
+{
+    const std::string v = headerSafe(value);
+    if (v.empty())
+        return;
+    auto field = vmime::headerFieldFactory::getInstance()->create(name);
+    field->parse(v);
+    header.appendField(field);
+}
+
+// A Content-Type "name" written as RFC 2047 words inside quotes. vmime would write any long or non-ASCII
+// value as RFC 2231, which the mailers that need this parameter cannot read.
+class LegacyNameParameter : public vmime::parameter {
+public:
+    explicit LegacyNameParameter(const QByteArray& utf8Name) : vmime::parameter("name")
+    {
+        bool ascii = true;
+        for (char c : utf8Name)
+            ascii = ascii && (c & 0x80) == 0 && c != '"' && c != '\\';
+        if (ascii) {
+            m_text = "name=\"" + utf8Name.toStdString() + "\"";
+            return;
+        }
+        // Encoded words of at most 45 bytes, cut between characters, folded one per line.
+        const QString name = QString::fromUtf8(utf8Name);
+        QByteArray chunk;
+        std::string words;
+        auto flush = [&]() {
+            if (chunk.isEmpty())
+                return;
+            if (!words.empty())
+                words += "\r\n ";
+            words += "=?UTF-8?B?" + chunk.toBase64().toStdString() + "?=";
+            chunk.clear();
+        };
+        for (int i = 0; i < name.size(); ++i) {
+            const int len = name.at(i).isHighSurrogate() && i + 1 < name.size() ? 2 : 1;
+            const QByteArray ch = name.mid(i, len).toUtf8();
+            if (chunk.size() + ch.size() > 45)
+                flush();
+            chunk += ch;
+            i += len - 1;
+        }
+        flush();
+        m_text = "name=\"" + words + "\"";
+    }
+
+    size_t getGeneratedSize(const vmime::generationContext&) override
+    {
+        const size_t firstLine = m_text.find('\r');
+        return firstLine == std::string::npos ? m_text.size() : firstLine;
+    }
+
+protected:
+    void generateImpl(const vmime::generationContext&, vmime::utility::outputStream& os, const size_t curLinePos,
+                      size_t* newLinePos) const override
+    {
+        os << m_text;
+        if (newLinePos) {
+            const size_t lastLine = m_text.rfind('\n');
+            *newLinePos = lastLine == std::string::npos ? curLinePos + m_text.size() : m_text.size() - lastLine - 1;
+        }
+    }
+
+private:
+    std::string m_text;
+};
+
+// vmime names attachments with RFC 2231 only; mailers that predate it read the Content-Type "name",
+// which gets the file name as RFC 2047 words (what widespread mailers write too).
+void addLegacyNames(vmime::body& body)
+{
+    for (const auto& part : body.getPartList()) {
+        const auto header = part->getHeader();
+        const auto cdf = vmime::dynamicCast<vmime::contentDispositionField>(header->findField(vmime::fields::CONTENT_DISPOSITION));
+        const auto ctf = vmime::dynamicCast<vmime::contentTypeField>(header->findField(vmime::fields::CONTENT_TYPE));
+        if (cdf && ctf && !ctf->hasParameter("name")) {
+            if (const auto filename = cdf->findParameter("filename"))
+                ctf->appendParameter(std::make_shared<LegacyNameParameter>(QByteArray::fromStdString(filename->getValue().getBuffer())));
+        }
+        addLegacyNames(*part->getBody());
+    }
+}
+
+QByteArray generate(const vmime::message& msg)
+{
+    std::string out;
+    vmime::utility::outputStreamStringAdapter os(out);
+    msg.generate(os);
+    return QByteArray::fromStdString(out);
+}
+
+} // namespace
+
+QByteArray build(const OutgoingMail& mail, QString* error)
+{
+    if (error)
+        error->clear();
+    try {
+        vmime::messageBuilder mb;
+        auto from = toMailbox(mail.from);
+        // vmime refuses a message without sender or recipients; drafts may have neither, so stand-ins
+        // are used and removed again after construction.
+        const bool noSender = !from;
+        mb.setExpeditor(from ? *from : vmime::mailbox(vmime::emailAddress("draft@zedo.localhost")));
+        appendAll(mb.getRecipients(), mail.to);
+        appendAll(mb.getCopyRecipients(), mail.cc);
+        const bool noRecipients = mb.getRecipients().isEmpty() && mb.getCopyRecipients().isEmpty();
+        if (noRecipients)
+            mb.getRecipients().appendAddress(std::make_shared<vmime::mailbox>(vmime::emailAddress("draft@zedo.localhost")));
+        // Bcc recipients travel only in the envelope: the transport reads mail.bcc.
+        mb.setSubject(utf8Text(mail.subject));
+
+        mb.constructTextPart(vmime::mediaType(vmime::mediaTypes::TEXT, vmime::mediaTypes::TEXT_HTML));
+        auto part = vmime::dynamicCast<vmime::htmlTextPart>(mb.getTextPart());
+        part->setCharset(vmime::charset("utf-8"));
+        part->setText(std::make_shared<vmime::stringContentHandler>(mail.html.toUtf8().toStdString()));
+        part->setPlainText(std::make_shared<vmime::stringContentHandler>(Html2Text(mail.html).toUtf8().toStdString()));
+
+        QMimeDatabase mimeDb;
+        for (const OutgoingAttachment& a : mail.attachments) {
+            QFile file(a.path);
+            if (!file.open(QIODevice::ReadOnly)) {
+                const QString why = QStringLiteral("The attachment \"%1\" cannot be read: %2").arg(a.path, file.errorString());
+                LOG_ERROR(1, "mime: %s", why.toUtf8().constData());
+                if (error)
+                    *error = why;
+                return QByteArray();
+            }
+            const QByteArray data = file.readAll();
+            if (file.error() != QFileDevice::NoError) {
+                if (error)
+                    *error = QStringLiteral("The attachment \"%1\" cannot be read: %2").arg(a.path, file.errorString());
+                return QByteArray();
+            }
+            QString name = sanitizeFileName(a.name.isEmpty() ? QFileInfo(a.path).fileName() : a.name);
+            if (name.isEmpty())
+                name = QStringLiteral("attachment");
+            const QString type = mimeDb.mimeTypeForFileNameAndData(name, data.left(4096)).name();
+            const vmime::mediaType mt(type.isEmpty() ? std::string("application/octet-stream") : type.toStdString());
+            auto att = std::make_shared<vmime::defaultAttachment>(
+                std::make_shared<vmime::stringContentHandler>(std::string(data.constData(), size_t(data.size()))),
+                vmime::encoding("base64"), mt, vmime::text(), vmime::word(name.toUtf8().toStdString(), vmime::charset("utf-8")));
+            mb.appendAttachment(att);
+        }
+
+        auto msg = mb.construct();
+        addLegacyNames(*msg->getBody());
+        auto header = msg->getHeader();
+        if (noSender)
+            header->removeField(header->findField(vmime::fields::FROM));
+        if (noRecipients) {
+            header->removeField(header->findField(vmime::fields::TO));
+            if (!mail.bcc.isEmpty())
+                setRawField(*header, vmime::fields::TO, QStringLiteral("undisclosed-recipients:;"));
+        }
+        if (auto bcc = header->findField(vmime::fields::BCC))
+            header->removeField(bcc);
+        header->Date()->setValue(toVmimeDate(mail.date));
+        const QString id = mail.messageId.trimmed().isEmpty() ? newMessageId(mail.from) : bracketed(mail.messageId);
+        setRawField(*header, vmime::fields::MESSAGE_ID, id);
+        setRawField(*header, vmime::fields::IN_REPLY_TO, bracketed(mail.inReplyTo));
+        setRawField(*header, vmime::fields::REFERENCES, cleanHeaderText(mail.references));
+        if (mail.requestReadReceipt && from)
+            vmime::mdn::MDNHelper::attachMDNRequest(msg, *from);
+        setRawField(*header, "X-Mailer", QString::fromLatin1(kMailer));
+        return generate(*msg);
+    } catch (const std::exception& e) {
+        const QString why = QStringLiteral("The message could not be built: %1").arg(QString::fromLocal8Bit(e.what()));
+        LOG_ERROR(1, "mime: %s", why.toUtf8().constData());
+        if (error)
+            *error = why;
+    } catch (...) {
+        if (error)
+            *error = QStringLiteral("The message could not be built.");
+    }
+    return QByteArray();
+}
+
+QByteArray buildReadReceipt(const QByteArray& original, const QString& from, QString* error)
+{
+    if (error)
+        error->clear();
+    try {
+        const RawHeaders h = splitHeaders(original);
+        if (!h.looksLikeMail) {
+            if (error)
+                *error = QStringLiteral("The original is not a mail message.");
+            return QByteArray();
+        }
+        auto expeditor = toMailbox(from);
+        if (!expeditor) {
+            if (error)
+                *error = QStringLiteral("No sender address for the read receipt.");
+            return QByteArray();
+        }
+        auto msg = std::make_shared<vmime::message>();
+        QByteArray input = original;
+        if (input.startsWith("From ")) {
+            const int eol = input.indexOf('\n');
+            input = eol < 0 ? QByteArray() : input.mid(eol + 1);
+        }
+        msg->parse(input.toStdString());
+        const std::vector<vmime::mdn::sendableMDNInfos> possible = vmime::mdn::MDNHelper::getPossibleMDNs(msg);
+        if (possible.empty()) {
+            if (error)
+                *error = QStringLiteral("The original message asks for no read receipt.");
+            return QByteArray();
+        }
+        const ParsedMail parsed = parseHeadersOnly(original);
+        QString text = QStringLiteral("This is a receipt for the mail you sent to %1").arg(splitAddress(from).address);
+        if (parsed.date.isValid())
+            text += QStringLiteral(" at %1").arg(parsed.date.toLocalTime().toString(Qt::RFC2822Date));
+        text += QStringLiteral(".\r\n\r\nSubject: %1\r\n\r\nThe mail was displayed on the recipient's computer. "
+                               "This is no guarantee that it has been read or understood.\r\n")
+                    .arg(parsed.subject);
+        const vmime::disposition dispo("manual-action", "MDN-sent-manually", vmime::dispositionTypes::DISPLAYED,
+                                       std::string());
+        auto mdn = vmime::mdn::MDNHelper::buildMDN(possible.front(), text.toUtf8().toStdString(), vmime::charset("utf-8"),
+                                                   *expeditor, dispo, kMailer);
+        auto header = mdn->getHeader();
+        // vmime also writes the disposition into the top header and names the original's sender as the
+        // final recipient; the report must name us, the recipient who displayed the mail (RFC 8098).
+        while (auto stray = header->findField("Disposition"))
+            header->removeField(stray);
+        if (mdn->getBody()->getPartCount() >= 2) {
+            QString report = QStringLiteral("Reporting-UA: %1\r\n").arg(QString::fromLatin1(kMailer));
+            const QByteArray originalRecipient = h.value("Original-Recipient");
+            if (!originalRecipient.isEmpty())
+                report += QStringLiteral("Original-Recipient: %1\r\n").arg(cleanHeaderText(decodeUnlabelled(originalRecipient)));
+            report += QStringLiteral("Final-Recipient: rfc822; %1\r\n").arg(splitAddress(from).address);
+            if (!parsed.messageId.isEmpty())
+                report += QStringLiteral("Original-Message-ID: %1\r\n").arg(bracketed(parsed.messageId));
+            report += QStringLiteral("Disposition: manual-action/MDN-sent-manually; displayed\r\n");
+            mdn->getBody()->getPartAt(1)->getBody()->setContents(
+                std::make_shared<vmime::stringContentHandler>(report.toUtf8().toStdString()));
+        }
+        header->Subject()->setValue(utf8Text(QStringLiteral("Read: ") + parsed.subject));
+        header->Date()->setValue(toVmimeDate(QDateTime()));
+        if (auto old = header->findField(vmime::fields::MESSAGE_ID))
+            header->removeField(old);
+        setRawField(*header, vmime::fields::MESSAGE_ID, newMessageId(from));
+        if (!parsed.messageId.isEmpty()) {
+            if (auto old = header->findField(vmime::fields::IN_REPLY_TO))
+                header->removeField(old);
+            setRawField(*header, vmime::fields::IN_REPLY_TO, bracketed(parsed.messageId));
+        }
+        return generate(*mdn);
+    } catch (const std::exception& e) {
+        const QString why = QStringLiteral("The read receipt could not be built: %1").arg(QString::fromLocal8Bit(e.what()));
+        LOG_ERROR(1, "mime: %s", why.toUtf8().constData());
+        if (error)
+            *error = why;
+    } catch (...) {
+        if (error)
+            *error = QStringLiteral("The read receipt could not be built.");
+    }
+    return QByteArray();
+}
+
+} // namespace marrow::mime

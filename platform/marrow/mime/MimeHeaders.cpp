@@ -1,0 +1,337 @@
+// The top header block of a message: splitting, addresses, dates and the listing fast path.
+#include "MimeMessage.h"
+#include "MimeInternal.h"
+
+#include <QRegularExpression>
+
+#include <vmime/addressList.hpp>
+#include <vmime/emailAddress.hpp>
+#include <vmime/dateTime.hpp>
+#include <vmime/mailbox.hpp>
+#include <vmime/mailboxGroup.hpp>
+
+namespace marrow::mime {
+
+namespace {
+
+bool isFieldNameChar(char c)
+{
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 33 && u <= 126 && c != ':';
+}
+
+QString formatMailbox(const vmime::mailbox& mbox, const QString& hint)
+{
+    QString name = textFromVmime(mbox.getName(), hint).trimmed();
+    if (name.size() >= 2 && ((name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"')))
+                             || (name.startsWith(QLatin1Char('\'')) && name.endsWith(QLatin1Char('\'')))))
+        name = name.mid(1, name.size() - 2).trimmed();
+    name = cleanHeaderText(name);
+    // Local part and domain as written (emailAddress::toString() runs every domain through IDNA: slow).
+    const vmime::emailAddress& email = mbox.getEmail();
+    QByteArray bytes;
+    if (!email.isEmpty()) {
+        bytes = QByteArray::fromStdString(email.getLocalName().getBuffer());
+        if (!email.getDomainName().getBuffer().empty())
+            bytes += '@' + QByteArray::fromStdString(email.getDomainName().getBuffer());
+    }
+    const QString addr = cleanHeaderText(decodeUnlabelled(bytes));
+    if (addr.isEmpty() || addr == QLatin1String("@"))
+        return name;
+    if (name.isEmpty() || name.compare(addr, Qt::CaseInsensitive) == 0)
+        return addr;
+    return name + QStringLiteral(" <") + addr + QLatin1Char('>');
+}
+
+QDateTime parseMailDate(const QByteArray& value)
+{
+    QString s = decodeUnlabelled(value).simplified();
+    if (s.isEmpty())
+        return QDateTime();
+    static const QRegularExpression trailingComment(QStringLiteral("\\s*\\([^)]*\\)\\s*$"));
+    s.remove(trailingComment);
+    QDateTime d = QDateTime::fromString(s, Qt::RFC2822Date);
+    if (!d.isValid()) {
+        try {
+            const vmime::datetime dt(s.toStdString());
+            if (dt.getYear() > 1970 && dt.getMonth() >= 1 && dt.getMonth() <= 12) {
+                const QDate date(dt.getYear(), dt.getMonth(), dt.getDay());
+                const QTime time(dt.getHour(), dt.getMinute(), dt.getSecond());
+                if (date.isValid() && time.isValid())
+                    d = QDateTime(date, time, Qt::OffsetFromUTC, dt.getZone() * 60);
+            }
+        } catch (...) {
+        }
+    }
+    return d.isValid() ? d.toUTC() : QDateTime();
+}
+
+int parsePriority(const RawHeaders& h)
+{
+    const QByteArray x = h.value("X-Priority").trimmed();
+    if (!x.isEmpty() && x.at(0) >= '1' && x.at(0) <= '5')
+        return x.at(0) - '0';
+    QByteArray importance = h.value("Importance").trimmed().toLower();
+    if (importance.isEmpty())
+        importance = h.value("Priority").trimmed().toLower();
+    if (importance == "high" || importance == "urgent")
+        return 1;
+    if (importance == "low" || importance == "non-urgent")
+        return 5;
+    return 3;
+}
+
+QString oneLine(const QByteArray& value)
+{
+    return cleanHeaderText(decodeUnlabelled(value)).simplified();
+}
+
+} // namespace
+
+QByteArray RawHeaders::value(const char* name) const
+{
+    for (const auto& f : fields)
+        if (qstricmp(f.first.constData(), name) == 0)
+            return f.second;
+    return QByteArray();
+}
+
+bool RawHeaders::has(const char* name) const
+{
+    for (const auto& f : fields)
+        if (qstricmp(f.first.constData(), name) == 0)
+            return true;
+    return false;
+}
+
+RawHeaders splitHeaders(const QByteArray& raw)
+{
+    RawHeaders h;
+    const int n = raw.size();
+    int pos = 0;
+    if (raw.startsWith("From ")) { // an mbox separator line before the headers
+        const int eol = raw.indexOf('\n');
+        pos = eol < 0 ? n : eol + 1;
+    }
+    bool ended = false;
+    while (pos < n) {
+        const int eol = raw.indexOf('\n', pos);
+        const int next = eol < 0 ? n : eol + 1;
+        int lineEnd = eol < 0 ? n : eol;
+        if (lineEnd > pos && raw.at(lineEnd - 1) == '\r')
+            --lineEnd;
+        if (lineEnd == pos) { // the blank line
+            h.bodyOffset = next;
+            ended = true;
+            break;
+        }
+        const char first = raw.at(pos);
+        if (first == ' ' || first == '\t') {
+            if (h.fields.isEmpty())
+                break;
+            h.fields.last().second.append(raw.constData() + pos, lineEnd - pos);
+            pos = next;
+            continue;
+        }
+        const int colon = raw.indexOf(':', pos);
+        int nameEnd = (colon < 0 || colon > lineEnd) ? -1 : colon;
+        while (nameEnd > pos && (raw.at(nameEnd - 1) == ' ' || raw.at(nameEnd - 1) == '\t'))
+            --nameEnd;
+        bool validName = nameEnd > pos && nameEnd - pos <= 200;
+        for (int i = pos; validName && i < nameEnd; ++i)
+            validName = isFieldNameChar(raw.at(i));
+        if (!validName) {
+            // Headers that run into the body without a blank line: the body starts here.
+            if (!h.fields.isEmpty()) {
+                h.bodyOffset = pos;
+                ended = true;
+            }
+            break;
+        }
+        QByteArray value = raw.mid(colon + 1, lineEnd - colon - 1);
+        h.fields.append(qMakePair(raw.mid(pos, nameEnd - pos), value));
+        pos = next;
+    }
+    Q_UNUSED(ended);
+    const int headerEnd = h.bodyOffset < 0 ? (h.fields.isEmpty() ? 0 : pos) : h.bodyOffset;
+    int control = 0;
+    for (int i = 0; i < headerEnd; ++i) {
+        const auto c = static_cast<unsigned char>(raw.at(i));
+        if (c == 0)
+            control += 1000;
+        else if (c < 0x20 && c != '\r' && c != '\n' && c != '\t')
+            ++control;
+    }
+    h.looksLikeMail = !h.fields.isEmpty() && control * 20 <= headerEnd;
+    for (auto& f : h.fields)
+        f.second = f.second.trimmed();
+    return h;
+}
+
+QByteArray headerParameter(const QByteArray& value, const QByteArray& name)
+{
+    // value: "type/sub; a=b; c=\"d;e\""
+    int pos = value.indexOf(';');
+    while (pos >= 0 && pos < value.size()) {
+        ++pos;
+        while (pos < value.size() && (value.at(pos) == ' ' || value.at(pos) == '\t'))
+            ++pos;
+        const int eq = value.indexOf('=', pos);
+        if (eq < 0)
+            break;
+        const QByteArray key = value.mid(pos, eq - pos).trimmed();
+        int i = eq + 1;
+        while (i < value.size() && (value.at(i) == ' ' || value.at(i) == '\t'))
+            ++i;
+        QByteArray v;
+        if (i < value.size() && value.at(i) == '"') {
+            ++i;
+            while (i < value.size() && value.at(i) != '"') {
+                if (value.at(i) == '\\' && i + 1 < value.size())
+                    ++i;
+                v += value.at(i++);
+            }
+            if (i < value.size())
+                ++i;
+        } else {
+            while (i < value.size() && value.at(i) != ';')
+                v += value.at(i++);
+            v = v.trimmed();
+        }
+        if (qstricmp(key.constData(), name.constData()) == 0)
+            return v;
+        pos = value.indexOf(';', i);
+    }
+    return QByteArray();
+}
+
+QStringList decodeAddressList(const QByteArray& value, const QString& rawCharsetHint)
+{
+    QStringList out;
+    if (value.trimmed().isEmpty())
+        return out;
+    try {
+        vmime::addressList list;
+        list.parse(value.toStdString());
+        for (size_t i = 0; i < list.getAddressCount(); ++i) {
+            const auto addr = list.getAddressAt(i);
+            if (addr->isGroup()) {
+                const auto group = vmime::dynamicCast<const vmime::mailboxGroup>(addr);
+                if (!group)
+                    continue;
+                for (size_t k = 0; k < group->getMailboxCount(); ++k) {
+                    const QString one = formatMailbox(*group->getMailboxAt(k), rawCharsetHint);
+                    if (!one.isEmpty())
+                        out << one;
+                }
+            } else if (const auto mbox = vmime::dynamicCast<const vmime::mailbox>(addr)) {
+                const QString one = formatMailbox(*mbox, rawCharsetHint);
+                if (!one.isEmpty())
+                    out << one;
+            }
+        }
+        return out;
+    } catch (const std::exception&) {
+    } catch (...) {
+    }
+    out.clear();
+    for (const QByteArray& part : value.split(',')) {
+        const QString one = decodeHeaderTextWithHint(part, rawCharsetHint);
+        if (!one.isEmpty())
+            out << one;
+    }
+    return out;
+}
+
+QString rawCharsetHint(const QByteArray& raw, const RawHeaders& h)
+{
+    const QByteArray top = normalizedCharset(QString::fromLatin1(headerParameter(h.value("Content-Type"), "charset")));
+    if (!top.isEmpty())
+        return QString::fromLatin1(top);
+    // A multipart message names its charset only in its parts; mailers that write raw 8-bit headers
+    // and file names use that same charset for them.
+    if (h.bodyOffset < 0)
+        return QString();
+    const int end = qMin(raw.size(), h.bodyOffset + 64 * 1024);
+    for (int i = h.bodyOffset; i + 8 < end; ++i) {
+        if ((raw.at(i) | 0x20) != 'c' || qstrnicmp(raw.constData() + i, "charset", 7) != 0)
+            continue;
+        int k = i + 7;
+        while (k < end && (raw.at(k) == ' ' || raw.at(k) == '\t'))
+            ++k;
+        if (k >= end || raw.at(k) != '=')
+            continue;
+        ++k;
+        while (k < end && (raw.at(k) == ' ' || raw.at(k) == '"' || raw.at(k) == '\''))
+            ++k;
+        int stop = k;
+        while (stop < end && (isalnum(static_cast<unsigned char>(raw.at(stop))) || raw.at(stop) == '-'
+                              || raw.at(stop) == '_' || raw.at(stop) == '.' || raw.at(stop) == ':'))
+            ++stop;
+        const QByteArray cs = normalizedCharset(QString::fromLatin1(raw.mid(k, stop - k)));
+        if (!cs.isEmpty() && cs != "us-ascii" && cs != "utf-8" && cs != "utf8")
+            return QString::fromLatin1(cs);
+        i = stop;
+    }
+    return QString();
+}
+
+void fillHeaderFields(ParsedMail& mail, const QByteArray& raw, const RawHeaders& h)
+{
+    bool eightBit = false;
+    for (const auto& f : h.fields) {
+        for (char c : f.second)
+            if (c & 0x80) {
+                eightBit = true;
+                break;
+            }
+        if (eightBit)
+            break;
+    }
+    const QString hint = eightBit ? rawCharsetHint(raw, h) : QString();
+    mail.subject = decodeHeaderTextWithHint(h.value("Subject"), hint);
+    const QStringList from = decodeAddressList(h.value("From"), hint);
+    mail.from = from.isEmpty() ? QString() : from.first();
+    mail.to = decodeAddressList(h.value("To"), hint);
+    mail.cc = decodeAddressList(h.value("Cc"), hint);
+    mail.bcc = decodeAddressList(h.value("Bcc"), hint);
+    mail.replyTo = decodeAddressList(h.value("Reply-To"), hint);
+    mail.messageId = oneLine(h.value("Message-ID"));
+    mail.inReplyTo = oneLine(h.value("In-Reply-To"));
+    mail.references = oneLine(h.value("References"));
+    mail.date = parseMailDate(h.value("Date"));
+    if (h.has("Disposition-Notification-To")) {
+        const QStringList to = decodeAddressList(h.value("Disposition-Notification-To"), hint);
+        mail.dispositionNotificationTo = to.isEmpty() ? QString() : to.first();
+        mail.readReceiptRequested = !mail.dispositionNotificationTo.isEmpty();
+    }
+    mail.priority = parsePriority(h);
+}
+
+ParsedMail headersFrom(const QByteArray& raw, const RawHeaders& h)
+{
+    ParsedMail mail;
+    if (!h.looksLikeMail) {
+        mail.error = raw.isEmpty() ? QStringLiteral("The file is empty.") : QStringLiteral("The data is not a mail message.");
+        return mail;
+    }
+    mail.ok = true;
+    mail.size = raw.size();
+    fillHeaderFields(mail, raw, h);
+    return mail;
+}
+
+ParsedMail parseHeadersOnly(const QByteArray& raw)
+{
+    ParsedMail mail;
+    try {
+        mail = headersFrom(raw, splitHeaders(raw));
+    } catch (const std::exception& e) {
+        mail.error = QStringLiteral("The headers could not be read: %1").arg(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        mail.error = QStringLiteral("The headers could not be read.");
+    }
+    return mail;
+}
+
+} // namespace marrow::mime

@@ -1,0 +1,335 @@
+// Charset conversion, RFC 2047 header text, file names and plain text as HTML.
+#include "MimeMessage.h"
+#include "MimeInternal.h"
+
+#include <QRegularExpression>
+#include <QTextCodec>
+
+#include <vmime/charset.hpp>
+#include <vmime/charsetConverterOptions.hpp>
+#include <vmime/text.hpp>
+#include <vmime/word.hpp>
+
+namespace marrow::mime {
+
+namespace {
+
+bool isAscii(const QByteArray& bytes)
+{
+    for (char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+// Charsets whose ASCII range is not plain ASCII (escape sequences or wide units).
+bool isAsciiCompatible(const QByteArray& cs)
+{
+    return !(cs.startsWith("utf-16") || cs.startsWith("utf-32") || cs.startsWith("ucs") || cs == "utf-7"
+             || cs.startsWith("unicode-1-1-utf-7") || cs.startsWith("iso-2022") || cs.startsWith("hz"));
+}
+
+} // namespace
+
+QByteArray normalizedCharset(const QString& charset)
+{
+    QByteArray cs = charset.trimmed().toLatin1().toLower();
+    while (!cs.isEmpty() && (cs.startsWith('"') || cs.startsWith('\'')))
+        cs.remove(0, 1);
+    while (!cs.isEmpty() && (cs.endsWith('"') || cs.endsWith('\'')))
+        cs.chop(1);
+    // RFC 2231 language suffix ("utf-8*en") never names a charset.
+    const int star = cs.indexOf('*');
+    if (star >= 0)
+        cs.truncate(star);
+    return cs.trimmed();
+}
+
+bool isValidUtf8(const QByteArray& bytes)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const unsigned char c = p[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int len = 0;
+        unsigned int cp = 0;
+        if (c >= 0xC2 && c <= 0xDF) { len = 1; cp = c & 0x1F; }
+        else if (c >= 0xE0 && c <= 0xEF) { len = 2; cp = c & 0x0F; }
+        else if (c >= 0xF0 && c <= 0xF4) { len = 3; cp = c & 0x07; }
+        else return false;
+        if (i + len >= n)
+            return false;
+        for (int k = 1; k <= len; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (p[i + k] & 0x3F);
+        }
+        if ((len == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (len == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
+            return false;
+        i += len + 1;
+    }
+    return true;
+}
+
+// Guesses for bytes that came without a usable charset: UTF-8 when they are valid UTF-8, else Latin-1
+// (as Windows-1252, which every Latin-1 labelled mail really uses).
+QString decodeUnlabelled(const QByteArray& bytes)
+{
+    if (isAscii(bytes))
+        return QString::fromLatin1(bytes.constData(), bytes.size());
+    if (isValidUtf8(bytes))
+        return QString::fromUtf8(bytes.constData(), bytes.size());
+    if (QTextCodec* cp1252 = QTextCodec::codecForName("windows-1252"))
+        return cp1252->toUnicode(bytes);
+    return QString::fromLatin1(bytes.constData(), bytes.size());
+}
+
+QString decodeTextChecked(const QByteArray& bytes, const QString& charset, bool* known, bool* clean)
+{
+    bool dummyKnown = true, dummyClean = true;
+    known = known ? known : &dummyKnown;
+    clean = clean ? clean : &dummyClean;
+    *known = true;
+    *clean = true;
+    QByteArray cs = normalizedCharset(charset);
+    if (bytes.isEmpty())
+        return QString();
+    if (cs.isEmpty() || cs == "us-ascii" || cs == "ascii" || cs == "ansi_x3.4-1968" || cs == "default"
+        || cs == "unknown-8bit" || cs == "x-unknown-8bit")
+        return decodeUnlabelled(bytes);
+    if (cs == "utf8")
+        cs = "utf-8";
+    if (cs == "utf-8") {
+        *clean = isValidUtf8(bytes);
+        return QString::fromUtf8(bytes.constData(), bytes.size()); // invalid sequences become U+FFFD
+    }
+    if (isAsciiCompatible(cs) && isAscii(bytes))
+        return QString::fromLatin1(bytes.constData(), bytes.size());
+    // Mail labelled with the smaller Chinese and Latin sets routinely uses their supersets.
+    if (cs == "gb2312" || cs == "gbk" || cs == "x-gbk" || cs == "cp936" || cs == "euc-cn" || cs == "x-euc-cn"
+        || cs == "gb_2312-80" || cs == "chinese" || cs == "csgb2312" || cs == "windows-936")
+        cs = "gb18030";
+    else if (cs == "iso-8859-1" || cs == "latin1" || cs == "iso_8859-1" || cs == "l1" || cs == "iso8859-1")
+        cs = "windows-1252";
+    else if (cs == "big5" || cs == "x-big5" || cs == "cn-big5")
+        cs = "big5";
+    QString text;
+    bool converted = false;
+    try {
+        vmime::charsetConverterOptions opts;
+        opts.silentlyReplaceInvalidSequences = true;
+        opts.invalidSequence = "\xEF\xBF\xBD";
+        std::string out;
+        vmime::charset::convert(std::string(bytes.constData(), size_t(bytes.size())), out,
+                                vmime::charset(cs.toStdString()), vmime::charset("utf-8"), opts);
+        text = QString::fromUtf8(out.data(), int(out.size()));
+        converted = true;
+    } catch (const std::exception&) {
+    } catch (...) {
+    }
+    if (!converted) {
+        // vmime (ICU) does not know the charset: Qt may, else guess.
+        if (QTextCodec* codec = QTextCodec::codecForName(cs)) {
+            text = codec->toUnicode(bytes);
+        } else {
+            *known = false;
+            *clean = false;
+            return decodeUnlabelled(bytes);
+        }
+    }
+    // Some converters mark bytes they cannot map with SUB (U+001A) rather than the replacement character.
+    if (!bytes.contains('\x1a'))
+        text.replace(QChar(0x1A), QChar(QChar::ReplacementCharacter));
+    if (text.contains(QChar(QChar::ReplacementCharacter)) && !bytes.contains("\xEF\xBF\xBD"))
+        *clean = false;
+    return text;
+}
+
+QString decodeText(const QByteArray& bytes, const QString& charset, bool* ok)
+{
+    bool known = true, clean = true;
+    const QString text = decodeTextChecked(bytes, charset, &known, &clean);
+    if (ok)
+        *ok = known && clean;
+    return text;
+}
+
+QString textFromVmime(const vmime::text& text, const QString& rawCharsetHint)
+{
+    QString result;
+    QByteArray pending;
+    std::string pendingCharset;
+    bool havePending = false;
+    auto flush = [&]() {
+        if (!havePending)
+            return;
+        const QByteArray cs = QByteArray::fromStdString(pendingCharset).toLower();
+        if (cs == "us-ascii" || cs.isEmpty()) {
+            // Unencoded header text: 8-bit bytes here are raw, mostly UTF-8 or the body's charset.
+            if (!isAscii(pending) && !isValidUtf8(pending) && !rawCharsetHint.isEmpty())
+                result += decodeText(pending, rawCharsetHint);
+            else
+                result += decodeUnlabelled(pending);
+        } else {
+            result += decodeText(pending, QString::fromLatin1(cs));
+        }
+        pending.clear();
+        havePending = false;
+    };
+    const size_t count = text.getWordCount();
+    for (size_t i = 0; i < count; ++i) {
+        const auto word = text.getWordAt(i);
+        const std::string cs = word->getCharset().getName();
+        // Adjacent words of one charset decode together: a character may be split between two words.
+        if (havePending && qstricmp(cs.c_str(), pendingCharset.c_str()) != 0)
+            flush();
+        if (!havePending) {
+            pendingCharset = cs;
+            havePending = true;
+        }
+        const std::string& buf = word->getBuffer();
+        pending.append(buf.data(), int(buf.size()));
+    }
+    flush();
+    return result;
+}
+
+QString decodeHeaderTextWithHint(const QByteArray& raw, const QString& rawCharsetHint)
+{
+    if (raw.isEmpty())
+        return QString();
+    if (!raw.contains("=?") && isAscii(raw)) {
+        QByteArray unfolded = raw;
+        unfolded.replace("\r\n", "").replace('\n', "");
+        return cleanHeaderText(QString::fromLatin1(unfolded.constData(), unfolded.size()));
+    }
+    try {
+        const auto text = vmime::text::decodeAndUnfold(raw.toStdString());
+        if (text)
+            return cleanHeaderText(textFromVmime(*text, rawCharsetHint));
+    } catch (const std::exception&) {
+    } catch (...) {
+    }
+    return cleanHeaderText(decodeUnlabelled(raw));
+}
+
+QString decodeHeaderText(const QByteArray& rfc2047Text)
+{
+    return decodeHeaderTextWithHint(rfc2047Text, QString());
+}
+
+QString cleanHeaderText(QString text)
+{
+    // Header values are one line: folded line ends and stray control characters become spaces.
+    for (QChar& c : text) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = QLatin1Char(' ');
+    }
+    return text.trimmed();
+}
+
+// Web and mail addresses in escaped plain text become links; only http, https and mailto targets.
+static QString linkified(const QString& escaped)
+{
+    static const QRegularExpression links(
+        QStringLiteral("\\b(?:(https?://|www\\.)[^\\s<>\"]+|[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\\.[A-Za-z]{2,})"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString out;
+    int last = 0;
+    QRegularExpressionMatchIterator it = links.globalMatch(escaped);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        QString target = m.captured(0);
+        int length = target.size();
+        // Sentence punctuation and an escaped entity at the end are not part of the address.
+        while (length > 0) {
+            const QChar c = target.at(length - 1);
+            if (QStringLiteral(".,;:!?)]}'").contains(c)) {
+                --length;
+                continue;
+            }
+            if (target.left(length).endsWith(QLatin1String("&gt")) || target.left(length).endsWith(QLatin1String("&lt"))
+                || target.left(length).endsWith(QLatin1String("&quot"))) {
+                length = target.left(length).lastIndexOf(QLatin1Char('&'));
+                continue;
+            }
+            break;
+        }
+        target.truncate(length);
+        if (target.isEmpty() || target.endsWith(QLatin1String("://")))
+            continue;
+        QString href = target;
+        if (!m.captured(1).isEmpty()) {
+            if (href.startsWith(QLatin1String("www."), Qt::CaseInsensitive))
+                href.prepend(QLatin1String("http://"));
+        } else {
+            href.prepend(QLatin1String("mailto:"));
+        }
+        out += escaped.mid(last, m.capturedStart(0) - last);
+        out += QStringLiteral("<a href=\"") + href + QStringLiteral("\">") + target + QStringLiteral("</a>");
+        last = m.capturedStart(0) + target.size();
+    }
+    out += escaped.mid(last);
+    return out;
+}
+
+QString plainTextToHtml(const QString& text)
+{
+    QString normalized = text;
+    normalized.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    normalized.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QString body = linkified(normalized.toHtmlEscaped());
+    body.replace(QLatin1Char('\n'), QLatin1String("<br>\n"));
+    return QStringLiteral("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\"></head>"
+                          "<body><div style=\"white-space: pre-wrap; word-wrap: break-word;\">")
+        + body + QStringLiteral("</div></body></html>");
+}
+
+QString sanitizeFileName(const QString& name)
+{
+    QString out;
+    out.reserve(name.size());
+    for (const QChar c : name) {
+        const ushort u = c.unicode();
+        if (u < 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0) || u == 0x2028 || u == 0x2029)
+            continue; // control characters, NUL included
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c == QLatin1Char('*')
+            || c == QLatin1Char('?') || c == QLatin1Char('"') || c == QLatin1Char('<') || c == QLatin1Char('>')
+            || c == QLatin1Char('|'))
+            out += QLatin1Char('_');
+        else
+            out += c;
+    }
+    while (out.contains(QLatin1String("..")))
+        out.replace(QLatin1String(".."), QLatin1String("."));
+    out = out.trimmed();
+    // No hidden files and no names that end in a dot or blank.
+    while (!out.isEmpty() && (out.startsWith(QLatin1Char('.')) || out.startsWith(QLatin1Char(' '))))
+        out.remove(0, 1);
+    while (!out.isEmpty() && (out.endsWith(QLatin1Char('.')) || out.endsWith(QLatin1Char(' '))))
+        out.chop(1);
+    const int maxBytes = 200;
+    if (out.toUtf8().size() > maxBytes) {
+        QString ext;
+        const int dot = out.lastIndexOf(QLatin1Char('.'));
+        if (dot > 0 && out.size() - dot <= 16)
+            ext = out.mid(dot);
+        QString stem = out.left(dot > 0 && !ext.isEmpty() ? dot : out.size());
+        while (!stem.isEmpty() && (stem + ext).toUtf8().size() > maxBytes) {
+            stem.chop(1);
+            if (!stem.isEmpty() && stem.at(stem.size() - 1).isHighSurrogate())
+                stem.chop(1);
+        }
+        out = (stem.trimmed() + ext);
+        while (!out.isEmpty() && out.toUtf8().size() > maxBytes)
+            out.chop(1);
+    }
+    return out;
+}
+
+} // namespace marrow::mime

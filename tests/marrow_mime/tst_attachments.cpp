@@ -1,0 +1,218 @@
+// Attachments: decoded names and sizes, hostile names, inline images by cid, and safe extraction to disk.
+#include "MimeFixtures.h"
+#include "mime/MimeMessage.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtTest/QTest>
+
+using namespace marrow::mime;
+
+namespace {
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+} // namespace
+
+class AttachmentsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void sanitizeFileName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("ordinary") << "report.pdf" << "report.pdf";
+        QTest::newRow("unicode kept") << QStringLiteral("年度报告.doc") << QStringLiteral("年度报告.doc");
+        QTest::newRow("parent path") << "../../etc/passwd" << "_._etc_passwd";
+        QTest::newRow("absolute path") << "/etc/passwd" << "_etc_passwd";
+        QTest::newRow("both separators") << "a/b\\c" << "a_b_c";
+        QTest::newRow("dot dot alone") << ".." << "";
+        QTest::newRow("dot alone") << "." << "";
+        QTest::newRow("hidden file") << ".bashrc" << "bashrc";
+        QTest::newRow("NUL and controls") << QString::fromUtf8("evil\0name\r\n.txt", 16) << "evilname.txt";
+        QTest::newRow("windows reserved characters") << "a:b*c?d\"e<f>g|h" << "a_b_c_d_e_f_g_h";
+        QTest::newRow("trailing dots and blanks") << "name. . " << "name";
+        QTest::newRow("empty") << "" << "";
+    }
+    void sanitizeFileName()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, expected);
+        QCOMPARE(marrow::mime::sanitizeFileName(name), expected);
+    }
+
+    void sanitizeKeepsExtensionWhenShortening()
+    {
+        const QString longName = QString(300, QLatin1Char('x')) + QStringLiteral(".pdf");
+        const QString s = marrow::mime::sanitizeFileName(longName);
+        QVERIFY(s.toUtf8().size() <= 200);
+        QVERIFY(s.endsWith(QStringLiteral(".pdf")));
+        const QString cjk = QString(150, QChar(0x4E2D)) + QStringLiteral(".txt"); // 3 bytes each in UTF-8
+        const QString c = marrow::mime::sanitizeFileName(cjk);
+        QVERIFY(c.toUtf8().size() <= 200);
+        QVERIFY(c.endsWith(QStringLiteral(".txt")));
+        QVERIFY(!c.contains(QChar(QChar::ReplacementCharacter)));
+    }
+
+    void hostileNames_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("contentType");
+        QTest::addColumn<qint64>("size");
+        QTest::newRow("../../etc/passwd") << 0 << "_._etc_passwd" << "text/plain" << qint64(10);
+        QTest::newRow("a/b\\c") << 1 << "a_b_c" << "application/octet-stream" << qint64(3);
+        QTest::newRow("NUL from RFC 2231") << 2 << "evilname.txt" << "application/octet-stream" << qint64(3);
+        QTest::newRow("RFC 2231 Chinese") << 4 << QStringLiteral("中文文件.txt") << "text/plain" << qint64(7);
+        QTest::newRow("RFC 2231 GBK continuation") << 5 << QStringLiteral("年度报告.doc") << "text/plain" << qint64(8);
+        QTest::newRow("RFC 2047 inside quotes") << 6 << QStringLiteral("报告.xlsx") << "application/octet-stream"
+                                                << qint64(17);
+        QTest::newRow("no name: made from the type") << 7 << "attachment-8.png" << "image/png" << qint64(8);
+    }
+    void hostileNames()
+    {
+        QFETCH(int, index);
+        QFETCH(QString, name);
+        QFETCH(QString, contentType);
+        QFETCH(qint64, size);
+        const QByteArray raw = mimeFixture(QStringLiteral("hostile_names.eml"));
+        const ParsedMail m = parse(raw);
+        QVERIFY(m.ok);
+        QCOMPARE(m.attachments.size(), 8);
+        QCOMPARE(m.textBody.trimmed(), QStringLiteral("See attached."));
+        const AttachmentInfo& a = m.attachments.at(index);
+        QCOMPARE(a.index, index);
+        QCOMPARE(a.name, name);
+        QCOMPARE(a.contentType, contentType);
+        QCOMPARE(a.size, size);
+        QCOMPARE(attachmentData(raw, index).size(), size);
+    }
+
+    void rawEightBitNamesUseThePartCharset()
+    {
+        // Older Chinese mailers write raw GBK subjects and file names; only the text part names the charset.
+        const QByteArray raw = mimeFixture(QStringLiteral("raw_gbk_names_multipart.eml"));
+        const ParsedMail m = parse(raw);
+        QVERIFY(m.ok);
+        QCOMPARE(m.subject, QStringLiteral("季度报告"));
+        QCOMPARE(parseHeadersOnly(raw).subject, QStringLiteral("季度报告"));
+        QCOMPARE(m.textBody.trimmed(), QStringLiteral("请查收附件"));
+        QCOMPARE(m.attachments.size(), 1);
+        QCOMPARE(m.attachments.at(0).name, QStringLiteral("报表.xls"));
+        QCOMPARE(m.attachments.at(0).size, qint64(3));
+    }
+
+    void veryLongName()
+    {
+        const ParsedMail m = parse(mimeFixture(QStringLiteral("hostile_names.eml")));
+        const AttachmentInfo& a = m.attachments.at(3);
+        QVERIFY(a.name.toUtf8().size() <= 200);
+        QVERIFY(a.name.endsWith(QStringLiteral(".pdf")));
+        QCOMPARE(attachmentData(mimeFixture(QStringLiteral("hostile_names.eml")), 3), QByteArray("hello world"));
+    }
+
+    void attachmentDataOutOfRange()
+    {
+        const QByteArray raw = mimeFixture(QStringLiteral("hostile_names.eml"));
+        QVERIFY(attachmentData(raw, -1).isEmpty());
+        QVERIFY(attachmentData(raw, 8).isEmpty());
+        QVERIFY(attachmentData(QByteArray(), 0).isEmpty());
+    }
+
+    void extractionStaysInsideTheFolder()
+    {
+        QTemporaryDir tmp;
+        const QString root = QDir(tmp.path()).canonicalPath();
+        const QString target = root + QStringLiteral("/cache/attachments");   // created on demand
+        const QByteArray raw = mimeFixture(QStringLiteral("hostile_names.eml"));
+        const ParsedMail m = parse(raw);
+        for (const AttachmentInfo& a : m.attachments) {
+            const QString path = extractAttachment(raw, a.index, target);
+            QVERIFY2(!path.isEmpty(), qPrintable(a.name));
+            QCOMPARE(QFileInfo(path).absolutePath(), target);
+            QCOMPARE(QFileInfo(path).fileName(), a.name);
+            QCOMPARE(readFile(path), attachmentData(raw, a.index));
+        }
+        // Nothing anywhere but directly inside the target folder.
+        QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        int files = 0;
+        while (it.hasNext()) {
+            const QString file = it.next();
+            QCOMPARE(QFileInfo(file).absolutePath(), target);
+            ++files;
+        }
+        QCOMPARE(files, m.attachments.size());
+    }
+
+    void extractionNeverOverwrites()
+    {
+        QTemporaryDir tmp;
+        const QString dir = QDir(tmp.path()).canonicalPath();
+        const QByteArray raw = mimeFixture(QStringLiteral("hostile_names.eml"));
+        {
+            QFile existing(dir + QStringLiteral("/a_b_c"));
+            QVERIFY(existing.open(QIODevice::WriteOnly));
+            existing.write("keep me");
+        }
+        const QString first = extractAttachment(raw, 1, dir);
+        QCOMPARE(first, dir + QStringLiteral("/a_b_c (2)"));
+        QCOMPARE(readFile(dir + QStringLiteral("/a_b_c")), QByteArray("keep me"));
+        const QString again = extractAttachment(raw, 4, dir);
+        const QString third = extractAttachment(raw, 4, dir);
+        QCOMPARE(again, dir + QStringLiteral("/中文文件.txt"));
+        QCOMPARE(third, dir + QStringLiteral("/中文文件 (2).txt"));
+    }
+
+    void extractionDoesNotFollowPlantedLinks()
+    {
+        QTemporaryDir tmp;
+        const QString root = QDir(tmp.path()).canonicalPath();
+        QVERIFY(QDir().mkpath(root + QStringLiteral("/dir")));
+        const QString outside = root + QStringLiteral("/outside.txt");
+        QVERIFY(QFile::link(outside, root + QStringLiteral("/dir/evilname.txt")));
+        const QByteArray raw = mimeFixture(QStringLiteral("hostile_names.eml"));
+        const QString path = extractAttachment(raw, 2, root + QStringLiteral("/dir"));
+        QCOMPARE(path, root + QStringLiteral("/dir/evilname (2).txt"));
+        QVERIFY(!QFileInfo::exists(outside));
+    }
+
+    void extractionFailures()
+    {
+        QTemporaryDir tmp;
+        const QByteArray raw = mimeFixture(QStringLiteral("hostile_names.eml"));
+        QVERIFY(extractAttachment(raw, 99, tmp.path()).isEmpty());
+        QVERIFY(extractAttachment(mimeFixture(QStringLiteral("junk.bin")), 0, tmp.path()).isEmpty());
+        QVERIFY(extractAttachment(raw, 0, QString()).isEmpty());
+        QVERIFY(QDir(tmp.path()).entryList(QDir::Files).isEmpty());
+    }
+
+    void inlineImagesByCid()
+    {
+        const QByteArray raw = mimeFixture(QStringLiteral("inline_cid.eml"));
+        const ParsedMail m = parse(raw);
+        QVERIFY(m.ok);
+        QVERIFY(m.htmlBody.contains(QStringLiteral("cid:logo@example.com")));
+        QCOMPARE(m.attachments.size(), 2);
+        QCOMPARE(m.attachments.at(0).name, QStringLiteral("logo.png"));
+        QCOMPARE(m.attachments.at(0).contentId, QStringLiteral("logo@example.com"));
+        QVERIFY(m.attachments.at(0).isInline);
+        QCOMPARE(m.attachments.at(1).contentId, QStringLiteral("unused@example.com"));
+        QVERIFY(!m.attachments.at(1).isInline);
+
+        QString type;
+        const QByteArray png = partByContentId(raw, QStringLiteral("cid:logo@example.com"), &type);
+        QCOMPARE(png, QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUg=="));
+        QCOMPARE(type, QStringLiteral("image/png"));
+        QCOMPARE(partByContentId(raw, QStringLiteral("<logo@example.com>"), nullptr), png);
+        QVERIFY(partByContentId(raw, QStringLiteral("cid:missing@example.com"), &type).isEmpty());
+        QVERIFY(type.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(AttachmentsTest)
+#include "tst_attachments.moc"

@@ -1,0 +1,177 @@
+// Header decoding: RFC 2047 subjects in several charsets, addresses, dates, receipt requests, priorities.
+#include "MimeFixtures.h"
+#include "mime/MimeMessage.h"
+
+#include <QtTest/QTest>
+
+using namespace marrow::mime;
+
+class HeadersTest : public QObject {
+    Q_OBJECT
+private slots:
+    void decodeHeaderText_data()
+    {
+        QTest::addColumn<QByteArray>("raw");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("plain ascii") << QByteArray("Hello world") << QStringLiteral("Hello world");
+        QTest::newRow("utf-8 B") << QByteArray("=?UTF-8?B?5Lit5paH?=") << QStringLiteral("中文");
+        QTest::newRow("utf-8 Q with underscores") << QByteArray("=?utf-8?q?Caf=C3=A9_au_lait?=")
+                                                  << QStringLiteral("Café au lait");
+        QTest::newRow("words in a row drop the blank between them")
+            << QByteArray("=?UTF-8?B?5L2g5aW9?= =?UTF-8?B?5LiW55WM?=") << QStringLiteral("你好世界");
+        QTest::newRow("folded words") << QByteArray("=?UTF-8?B?5L2g5aW9?=\r\n =?UTF-8?B?5LiW55WM?=")
+                                      << QStringLiteral("你好世界");
+        QTest::newRow("padding at the end of each word")
+            << QByteArray("=?UTF-8?B?5Lit5paHYQ==?= =?UTF-8?B?5Li76aKYYmM=?=") << QStringLiteral("中文a主题bc");
+        QTest::newRow("utf-8 character split between words")
+            << QByteArray("=?UTF-8?B?5L2g5a?= =?UTF-8?B?W9?=") << QStringLiteral("你好");
+        QTest::newRow("text around a word keeps its blanks")
+            << QByteArray("Re: =?utf-8?Q?W=C3=B6rld?= news") << QStringLiteral("Re: Wörld news");
+        QTest::newRow("gbk") << QByteArray("=?GBK?B?xOO6ww==?=") << QStringLiteral("你好");
+        QTest::newRow("gb2312 label, GBK-only character") << QByteArray("=?gb2312?B?1uzpRrv5?=")
+                                                          << QStringLiteral("朱镕基");
+        QTest::newRow("gb18030") << QByteArray("=?GB18030?B?xOO6ww==?=") << QStringLiteral("你好");
+        QTest::newRow("big5") << QByteArray("=?big5?B?wWPF6Q==?=") << QStringLiteral("繁體");
+        QTest::newRow("iso-8859-1 Q") << QByteArray("=?ISO-8859-1?Q?J=F6rg?=") << QStringLiteral("Jörg");
+        QTest::newRow("iso-8859-2 Q") << QByteArray("=?iso-8859-2?Q?=A3=F3d=BC?=") << QStringLiteral("Łódź");
+        QTest::newRow("raw utf-8") << QByteArray("caf\xc3\xa9") << QStringLiteral("café");
+        QTest::newRow("raw latin-1") << QByteArray("caf\xe9") << QStringLiteral("café");
+        QTest::newRow("unknown charset falls back") << QByteArray("=?x-unknown?Q?abc?= def") << QStringLiteral("abc def");
+        QTest::newRow("unfinished word stays as text") << QByteArray("=?utf-8?B?broken")
+                                                       << QStringLiteral("=?utf-8?B?broken");
+        QTest::newRow("empty") << QByteArray() << QString();
+    }
+    void decodeHeaderText()
+    {
+        QFETCH(QByteArray, raw);
+        QFETCH(QString, expected);
+        QCOMPARE(marrow::mime::decodeHeaderText(raw), expected);
+    }
+
+    void subjectsFromFiles_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("subject");
+        QTest::newRow("utf-8 B") << "subject_utf8_b.eml" << QStringLiteral("中文主题");
+        QTest::newRow("utf-8 Q") << "subject_utf8_q.eml" << QStringLiteral("Café au lait");
+        QTest::newRow("gbk") << "subject_gbk.eml" << QStringLiteral("你好世界");
+        QTest::newRow("several words, folded") << "subject_multi_words.eml" << QStringLiteral("你好世界。");
+        QTest::newRow("= padding") << "subject_padding.eml" << QStringLiteral("中文a主题bc");
+        QTest::newRow("GBK character split across padded words") << "subject_split_gbk.eml"
+                                                                 << QStringLiteral("你好世界");
+        QTest::newRow("broken word") << "subject_broken_word.eml" << QStringLiteral("你好 =?UTF-8?Q?broken");
+        QTest::newRow("unknown charset word") << "subject_unknown_charset_word.eml" << QStringLiteral("résumé ok");
+        QTest::newRow("raw GBK bytes, body charset gbk") << "subject_raw_8bit_gbk.eml" << QStringLiteral("原始标题");
+    }
+    void subjectsFromFiles()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, subject);
+        const ParsedMail headers = parseHeadersOnly(mimeFixture(file));
+        QVERIFY(headers.ok);
+        QCOMPARE(headers.subject, subject);
+        const ParsedMail full = parse(mimeFixture(file));
+        QVERIFY(full.ok);
+        QCOMPARE(full.subject, subject);
+    }
+
+    void addressesAndFlags()
+    {
+        const ParsedMail m = parseHeadersOnly(mimeFixture(QStringLiteral("receipt_request.eml")));
+        QVERIFY(m.ok);
+        QCOMPARE(m.subject, QStringLiteral("请回执"));
+        QCOMPARE(m.from, QStringLiteral("Alice <alice@example.com>"));
+        QCOMPARE(m.to, QStringList{QStringLiteral("Bob <bob@example.org>")});
+        QCOMPARE(m.cc, (QStringList{QStringLiteral("Carol, C. <carol@example.net>"), QStringLiteral("dave@example.net")}));
+        QCOMPARE(m.replyTo, QStringList{QStringLiteral("回复人 <reply@example.com>")});
+        QVERIFY(m.readReceiptRequested);
+        QCOMPARE(m.dispositionNotificationTo, QStringLiteral("Alice <alice@example.com>"));
+        QCOMPARE(m.priority, 1);
+        QCOMPARE(m.messageId, QStringLiteral("<fixture@example.com>"));
+        QCOMPARE(m.date, QDateTime(QDate(2026, 12, 13), QTime(22, 16, 23), Qt::UTC));
+        QCOMPARE(m.date.timeSpec(), Qt::UTC);
+        QVERIFY(m.htmlBody.isEmpty());
+        QCOMPARE(m.size, qint64(mimeFixture(QStringLiteral("receipt_request.eml")).size()));
+    }
+
+    void longFieldNamesDoNotEndTheHeader()
+    {
+        const QByteArray raw = "From: a@b.c\r\nX-" + QByteArray(120, 'L') + ": v\r\nSubject: after it\r\n\r\nbody\r\n";
+        const ParsedMail m = parse(raw);
+        QCOMPARE(m.subject, QStringLiteral("after it"));
+        QCOMPARE(m.textBody.trimmed(), QStringLiteral("body"));
+    }
+
+    void dates_data()
+    {
+        QTest::addColumn<QByteArray>("date");
+        QTest::addColumn<QDateTime>("expected");
+        QTest::newRow("rfc 5322") << QByteArray("Tue, 1 Jul 2003 10:52:37 +0200")
+                                  << QDateTime(QDate(2003, 7, 1), QTime(8, 52, 37), Qt::UTC);
+        QTest::newRow("no weekday") << QByteArray("1 Jul 2003 10:52:37 -0100")
+                                    << QDateTime(QDate(2003, 7, 1), QTime(11, 52, 37), Qt::UTC);
+        QTest::newRow("zone name and comment") << QByteArray("Tue, 01 Jul 2003 10:52:37 GMT (UTC)")
+                                               << QDateTime(QDate(2003, 7, 1), QTime(10, 52, 37), Qt::UTC);
+        QTest::newRow("garbage") << QByteArray("yesterday-ish") << QDateTime();
+        QTest::newRow("missing") << QByteArray() << QDateTime();
+    }
+    void dates()
+    {
+        QFETCH(QByteArray, date);
+        QFETCH(QDateTime, expected);
+        QByteArray raw = "From: a@b.c\r\nSubject: d\r\n";
+        if (!date.isEmpty())
+            raw += "Date: " + date + "\r\n";
+        raw += "\r\nbody\r\n";
+        const ParsedMail m = parseHeadersOnly(raw);
+        QVERIFY(m.ok);
+        QCOMPARE(m.date.isValid(), expected.isValid());
+        if (expected.isValid())
+            QCOMPARE(m.date, expected);
+    }
+
+    void priority_data()
+    {
+        QTest::addColumn<QByteArray>("header");
+        QTest::addColumn<int>("priority");
+        QTest::newRow("none") << QByteArray() << 3;
+        QTest::newRow("x-priority 5") << QByteArray("X-Priority: 5 (Lowest)") << 5;
+        QTest::newRow("x-priority 2") << QByteArray("X-Priority: 2") << 2;
+        QTest::newRow("x-priority out of range") << QByteArray("X-Priority: 9") << 3;
+        QTest::newRow("importance high") << QByteArray("Importance: High") << 1;
+    }
+    void priority()
+    {
+        QFETCH(QByteArray, header);
+        QFETCH(int, priority);
+        QByteArray raw = "From: a@b.c\r\n";
+        if (!header.isEmpty())
+            raw += header + "\r\n";
+        raw += "\r\n";
+        QCOMPARE(parseHeadersOnly(raw).priority, priority);
+    }
+
+    void notMail_data()
+    {
+        QTest::addColumn<QByteArray>("raw");
+        QTest::newRow("0 bytes") << mimeFixture(QStringLiteral("empty.eml"));
+        QTest::newRow("binary junk") << mimeFixture(QStringLiteral("junk.bin"));
+        QTest::newRow("prose") << QByteArray("Dear diary, today I wrote no mail.\n");
+        QTest::newRow("continuation first") << QByteArray(" Subject: x\r\n\r\n");
+    }
+    void notMail()
+    {
+        QFETCH(QByteArray, raw);
+        for (const ParsedMail& m : {parseHeadersOnly(raw), parse(raw)}) {
+            QVERIFY(!m.ok);
+            QVERIFY(!m.error.isEmpty());
+            QVERIFY(m.subject.isEmpty());
+            QVERIFY(m.from.isEmpty());
+            QVERIFY(m.htmlBody.isEmpty());
+            QVERIFY(m.attachments.isEmpty());
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(HeadersTest)
+#include "tst_headers.moc"
