@@ -376,22 +376,30 @@ int64_t CHttpWrapper::update(proc_param* param, bool needCallback)
     return got;
 }
 
-bool CHttpWrapper::isDownload(const std::string& respond)
+CHttpWrapper::InstallerState CHttpWrapper::locateInstaller(const std::string& respond, const char* op,
+                                                          bool requireSize, QString& path)
 {
     std::unique_ptr<CJsonIo> io = recordFor(respond);
     if (!io)
-        return false;
-    const QString path = UpdatePaths::installerPath(*io);
-    UPDATE_DEBUG("CHttpWrapper::isDownload", "filepath[%s]", qPrintable(path));
-    if (path.isEmpty() || io->fileSize <= 0 || !QFileInfo(path).isFile()
-        || UpdatePaths::fileSizeOf(path) != io->fileSize)
-        return false;
+        return InstallerState::NoRecord;
+    path = UpdatePaths::installerPath(*io);
+    UPDATE_DEBUG(op, "filepath[%s]", qPrintable(path));
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return InstallerState::Missing;
+    if (requireSize && (io->fileSize <= 0 || UpdatePaths::fileSizeOf(path) != io->fileSize))
+        return InstallerState::Missing;
     QString why;
     if (!InstallerSignature::verifyInstaller(path, &why)) {
-        UPDATE_DEBUG("CHttpWrapper::isDownload", "installer not usable: %s", qPrintable(why));
-        return false;
+        UPDATE_DEBUG(op, "installer refused: %s", qPrintable(why));
+        return InstallerState::Unsigned;
     }
-    return true;
+    return InstallerState::Ready;
+}
+
+bool CHttpWrapper::isDownload(const std::string& respond)
+{
+    QString path;
+    return locateInstaller(respond, "CHttpWrapper::isDownload", true, path) == InstallerState::Ready;
 }
 
 bool CHttpWrapper::installEx(const std::string& respond)
@@ -405,25 +413,14 @@ bool CHttpWrapper::installEx(const std::string& respond)
     if (QFileInfo(exe).fileName() == QString::fromStdString(updater))
         return install(respond);
 
-    std::unique_ptr<CJsonIo> io = recordFor(respond);
-    if (!io)
+    QString path;
+    if (locateInstaller(respond, op, false, path) != InstallerState::Ready)
         return false;
-    const QString path = UpdatePaths::installerPath(*io);
-    UPDATE_DEBUG(op, "filepath[%s]", qPrintable(path));
-    if (path.isEmpty() || !QFileInfo(path).isFile())
-        return false;
-    QString why;
-    if (!InstallerSignature::verifyInstaller(path, &why)) {
-        UPDATE_DEBUG(op, "installer refused: %s", qPrintable(why));
-        return false;
-    }
-    const QString folder = ProcessControl::moduleDir();
-    UPDATE_DEBUG(op, "install path[%s]", qPrintable(QStringLiteral("/D=") + folder));
-    if (!ProcessControl::startInstaller(path, folder)) {
+    UPDATE_DEBUG(op, "install path[%s]", qPrintable(QStringLiteral("/D=") + ProcessControl::moduleDir()));
+    if (!installproc(path)) {
         UPDATE_DEBUG(op, "install faild,please check install packet");
         return false;
     }
-    Singleton<SettingsSingleton>::instance()->setValue(QStringLiteral("bInstall"), true);
     // The installer replaces our files: end in order (engine shut-down) rather than on the spot.
     ProcessControl::requestProgramQuit();
     return true;
@@ -432,24 +429,22 @@ bool CHttpWrapper::installEx(const std::string& respond)
 bool CHttpWrapper::install(const std::string& respond)
 {
     const char* op = "CHttpWrapper::install";
-    std::unique_ptr<CJsonIo> io = recordFor(respond);
-    if (!io) {
+    QString path;
+    switch (locateInstaller(respond, op, false, path)) {
+    case InstallerState::NoRecord:
         m_error = "获取服务端更新程序URL地址失败，请检查网络连接状态获取网络管理员联系";
         UPDATE_DEBUG(op, "%s", m_error.c_str());
         return false;
-    }
-    const QString path = UpdatePaths::installerPath(*io);
-    UPDATE_DEBUG(op, "filepath[%s]", qPrintable(path));
-    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+    case InstallerState::Missing:
         m_error = "路径[" + path.toStdString() + "]文件不存在";
         UPDATE_DEBUG(op, "%s", m_error.c_str());
         return false;
-    }
-    QString why;
-    if (!InstallerSignature::verifyInstaller(path, &why)) {
+    case InstallerState::Unsigned:
+        // Nothing is ended for an installer that will not be started.
         m_error = "the installer carries no valid publisher signature";
-        UPDATE_DEBUG(op, "installer refused: %s", qPrintable(why));
         return false;
+    case InstallerState::Ready:
+        break;
     }
     std::shared_ptr<vxQueryConfigure> config(QueryConfigure(QUERY_CONFIGURE_PRODUCT, 0));
     std::string program;

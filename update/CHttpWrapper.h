@@ -47,6 +47,10 @@ public:
 private:
     // The record for an operation: parsed from respond, or from a fresh check when respond is empty.
     std::unique_ptr<CJsonIo> recordFor(const std::string& respond);
+    enum class InstallerState { NoRecord, Missing, Unsigned, Ready };
+    // Finds the installer the reply names (path is set whenever there was a record) and checks that it is
+    // there, with the announced size when requireSize is true, and signed by the publisher.
+    InstallerState locateInstaller(const std::string& respond, const char* op, bool requireSize, QString& path);
     // Gets and checks the installer's ".sig"; deletes both files when the check fails.
     bool ensureSignature(const std::string& url, const QString& path);
 

@@ -193,18 +193,30 @@ bool MailStore::open(const QString& path, QString* error)
     // Account passwords live in this file: owner only, and the WAL files inherit the mode.
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     m_open = true;
+    QString why;
+    const bool ok = checkAndMigrate(&why);   // every handle of the check is gone when it returns
+    if (!ok) {
+        if (error)
+            *error = why;
+        close();
+        return false;
+    }
+    return true;
+}
+
+bool MailStore::checkAndMigrate(QString* error)
+{
+    const QString path = m_path;
     QSqlDatabase d = db();
     if (!d.isOpen()) {
         if (error)
             *error = QStringLiteral("Cannot open the mail store %1: %2").arg(path, d.lastError().text());
-        close();
         return false;
     }
     QSqlQuery q(d);
     if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL"))) {
         if (error)
             *error = QStringLiteral("The mail store %1 is not readable: %2").arg(path, q.lastError().text());
-        close();
         return false;
     }
     int version = 0;
@@ -216,13 +228,11 @@ bool MailStore::open(const QString& path, QString* error)
         if (t.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) && t.next() && t.value(0).toInt() > 0) {
             if (error)
                 *error = QStringLiteral("The file %1 is not a Zedo mail store; it was left unchanged.").arg(path);
-            close();
             return false;
         }
         if (t.lastError().isValid()) {
             if (error)
                 *error = QStringLiteral("The mail store %1 is damaged: %2").arg(path, t.lastError().text());
-            close();
             return false;
         }
     }
@@ -234,13 +244,10 @@ bool MailStore::open(const QString& path, QString* error)
                          .arg(version)
                          .arg(SchemaVersion);
         LOG_ERROR(1, "store: refusing newer schema %d (known %d)", version, SchemaVersion);
-        close();
         return false;
     }
-    if (version < SchemaVersion && !migrate(version, error)) {
-        close();
+    if (version < SchemaVersion && !migrate(version, error))
         return false;
-    }
     return true;
 }
 
@@ -294,6 +301,21 @@ void MailStore::close()
         QSqlDatabase::removeDatabase(n);
     }
     m_open = false;
+}
+
+void MailStore::releaseThisThread()
+{
+    const QString name = m_connPrefix + QLatin1Char('-')
+        + QString::number(reinterpret_cast<quintptr>(QThread::currentThreadId()));
+    QMutexLocker lock(&m_mutex);
+    if (!m_connections.remove(name))
+        return;
+    {
+        QSqlDatabase d = QSqlDatabase::database(name, false);
+        if (d.isOpen())
+            d.close();
+    }
+    QSqlDatabase::removeDatabase(name);
 }
 
 bool MailStore::begin()

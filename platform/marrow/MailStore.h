@@ -35,6 +35,8 @@ public:
     // untouched with the reason in error.
     bool open(const QString& path, QString* error);
     void close();
+    // Closes the calling thread's connection (a thread calls it before it ends).
+    void releaseThisThread();
     bool isOpen() const { return m_open; }
     QString path() const { return m_path; }
     int schemaVersion();
@@ -96,6 +98,7 @@ private:
     QSqlDatabase db();
     bool exec(const QString& sql);
     bool migrate(int from, QString* error);
+    bool checkAndMigrate(QString* error);
 
     QString m_path;
     bool m_open = false;

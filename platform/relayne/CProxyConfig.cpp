@@ -1,7 +1,9 @@
 #include "CProxyConfig.h"
 
-#include "tessel/SettingsSingleton.h"
-#include "tessel/Singleton.h"
+#include "tessel/AppPaths.h"
+
+#include <QFile>
+#include <QSettings>
 
 namespace {
 const char* kType = "proxy/type";
@@ -9,6 +11,12 @@ const char* kServer = "proxy/server";
 const char* kPort = "proxy/port";
 const char* kUser = "proxy/user";
 const char* kPassword = "proxy/password";
+
+// Kept apart from settings.ini, which crash reports carry along, and readable by the user alone.
+QString proxyFile()
+{
+    return DataPath(QStringLiteral("config/proxy.ini"));
+}
 
 int typeFromSetting(const QVariant& v)
 {
@@ -27,15 +35,16 @@ CProxyConfig::CProxyConfig()
 
 void CProxyConfig::load()
 {
-    SettingsSingleton* s = Singleton<SettingsSingleton>::instance();
+    QSettings ini(proxyFile(), QSettings::IniFormat);
+    ini.setIniCodec("UTF-8");
     Relayne http;
-    http.server = s->getValue(QString::fromLatin1(kServer)).toString().trimmed();
-    http.port = s->getValue(QString::fromLatin1(kPort)).toString().trimmed().toInt();
+    http.server = ini.value(QString::fromLatin1(kServer)).toString().trimmed();
+    http.port = ini.value(QString::fromLatin1(kPort)).toString().trimmed().toInt();
     if (http.port < 0 || http.port > 65535)
         http.port = 0;
-    http.user = s->getValue(QString::fromLatin1(kUser)).toString();
-    http.password = s->getValue(QString::fromLatin1(kPassword)).toString();
-    const int type = typeFromSetting(s->getValue(QString::fromLatin1(kType)));
+    http.user = ini.value(QString::fromLatin1(kUser)).toString();
+    http.password = ini.value(QString::fromLatin1(kPassword)).toString();
+    const int type = typeFromSetting(ini.value(QString::fromLatin1(kType)));
     std::lock_guard<std::mutex> lock(m_mutex);
     m_type = type;
     m_http = http;
@@ -50,12 +59,21 @@ void CProxyConfig::save() const
         type = m_type;
         http = m_http;
     }
-    SettingsSingleton* s = Singleton<SettingsSingleton>::instance();
-    s->setValue(QString::fromLatin1(kType), type);
-    s->setValue(QString::fromLatin1(kServer), http.server);
-    s->setValue(QString::fromLatin1(kPort), http.port);
-    s->setValue(QString::fromLatin1(kUser), http.user);
-    s->setValue(QString::fromLatin1(kPassword), http.password);
+    const QString path = proxyFile();
+    if (!QFile::exists(path)) {
+        QFile create(path);
+        create.open(QIODevice::WriteOnly);
+    }
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QSettings ini(path, QSettings::IniFormat);
+    ini.setIniCodec("UTF-8");
+    ini.setValue(QString::fromLatin1(kType), type);
+    ini.setValue(QString::fromLatin1(kServer), http.server);
+    ini.setValue(QString::fromLatin1(kPort), http.port);
+    ini.setValue(QString::fromLatin1(kUser), http.user);
+    ini.setValue(QString::fromLatin1(kPassword), http.password);
+    ini.sync();
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 int CProxyConfig::getCurProxy() const

@@ -1,5 +1,6 @@
 #pragma once
-// The configured network proxy, kept in the start-up settings (config/settings.ini, group "proxy").
+// The configured network proxy, kept in config/proxy.ini under the data root (group "proxy"; the file is
+// readable by its owner only, since it holds the proxy password).
 #include <QString>
 #include <mutex>
 

@@ -5,6 +5,7 @@
 #include "update/Update.h"
 #include "update/UpdatePaths.h"
 
+#include <QFile>
 #include <QTest>
 #include <QThread>
 
@@ -21,6 +22,8 @@ private slots:
     void newVersionCopiesOwnRecord();
     void installerName_data();
     void installerName();
+    void fixtures_data();
+    void fixtures();
     void checkReturnsParsedAnswer();
     void checkRefusesErrorStatus();
     void checkUnreachableServer();
@@ -171,6 +174,36 @@ void ReplyTest::installerName()
     } else {
         QCOMPARE(path, root.file("update/27600/" + file));
     }
+}
+
+void ReplyTest::fixtures_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<bool>("hasInstallerPath");
+    QTest::addColumn<double>("size");
+    QTest::newRow("name climbing out of the update folder") << "reply-traversal-name.json" << true << false << 1024.0;
+    QTest::newRow("NUL inside the name") << "reply-nul-in-name.json" << true << false << 1024.0;
+    QTest::newRow("size above 4 GiB") << "reply-size-above-4gib.json" << true << true << 4294967396.0;
+    QTest::newRow("code in lower case") << "reply-lowercase-code.json" << false << true << 1024.0;
+    QTest::newRow("size as text") << "reply-size-as-text.json" << false << false << -1.0;
+}
+
+void ReplyTest::fixtures()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, accepted);
+    QFETCH(bool, hasInstallerPath);
+    QFETCH(double, size);
+    TestDataRoot root;
+    QFile f(QString::fromLocal8Bit(qgetenv("ZEDO_SOURCE_DIR")) + "/tests/data/update/" + file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray text = f.readAll();
+    const CJsonIo io(text.constData());
+    QCOMPARE(IsUsableNewVersion(io), accepted);
+    QCOMPARE(!UpdatePaths::installerPath(io).isEmpty(), hasInstallerPath);
+    QCOMPARE(CNewVersion(text.toStdString()).getLastVersionSize(), size);
+    QVERIFY(!isDownload(text.toStdString()));
 }
 
 void ReplyTest::checkReturnsParsedAnswer()
