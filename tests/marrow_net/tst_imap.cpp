@@ -199,6 +199,20 @@ private slots:
         VERIFY_OK(s.createFolder({"Projects"}));
         VERIFY_OK(s.appendMessage({"Projects"}, raw, 0, QDateTime(), &uid));
         QCOMPARE(uid, 1u);
+
+        // Non-ASCII names travel in modified UTF-7 and come back as they were.
+        const QString name = QString::fromUtf8("Проекты & 项目");
+        VERIFY_OK(s.createFolder({name}));
+        VERIFY_OK(s.appendMessage({name}, raw, 0, QDateTime(), &uid));
+        QList<RemoteFolder> folders;
+        VERIFY_OK(s.listFolders(&folders));
+        bool found = false;
+        for (const auto& f : folders)
+            found = found || f.path == QStringList{name};
+        QVERIFY2(found, "the non-ASCII folder is not listed under its name");
+        FolderStatus st;
+        VERIFY_OK(s.folderStatus({name}, &st));
+        QCOMPARE(st.messageCount, 1);
     }
 
     void sinkStopsAndSizeLimit()

@@ -439,7 +439,8 @@ TransportError ImapSession::createFolder(const QStringList& path)
     try {
         auto f = d->service.store()->getFolder(toVmimePath(path));
         folderAttributes attrs;
-        attrs.setType(folderAttributes::TYPE_CONTAINS_MESSAGES | folderAttributes::TYPE_CONTAINS_FOLDERS);
+        // Messages only: vmime would add a trailing separator for a folder of folders, which servers refuse.
+        attrs.setType(folderAttributes::TYPE_CONTAINS_MESSAGES);
         f->create(attrs);
     } catch (...) {
         return d->fail("imap create folder");
