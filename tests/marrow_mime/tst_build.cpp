@@ -1,0 +1,254 @@
+// Building messages and read receipts, checked by reading them back with parse().
+#include "MimeFixtures.h"
+#include "mime/MimeMessage.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest/QTest>
+
+using namespace marrow::mime;
+
+namespace {
+bool writeFile(const QString& path, const QByteArray& data)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
+
+// The header block of a built message, unfolded, one field per line.
+QString headerBlock(const QByteArray& raw)
+{
+    QByteArray head = raw.left(raw.indexOf("\r\n\r\n"));
+    head.replace("\r\n ", " ").replace("\r\n\t", " ");
+    return QString::fromLatin1(head);
+}
+} // namespace
+
+class BuildTest : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_binary;
+
+    OutgoingMail sample()
+    {
+        OutgoingMail mail;
+        mail.from = QStringLiteral("张三 <zhang@example.com>");
+        mail.to = QStringList{QStringLiteral("李四 <li@example.org>"), QStringLiteral("plain@example.org")};
+        mail.cc = QStringList{QStringLiteral("\"Ünal, Ayşe\" <u@example.net>")};
+        mail.bcc = QStringList{QStringLiteral("Hidden <secret@example.com>")};
+        mail.subject = QStringLiteral("测试邮件：一个相当长的中文主题，用来检查编码后的折行是否能完整解码 with ASCII tail");
+        mail.html = QStringLiteral("<html><body><p>你好 <b>world</b></p><p>Second line</p></body></html>");
+        mail.date = QDateTime(QDate(2026, 3, 1), QTime(9, 30, 15), Qt::UTC);
+        mail.attachments = {OutgoingAttachment{m_dir.filePath(QStringLiteral("data.bin")), QStringLiteral("年度报告 2026.pdf")},
+                            OutgoingAttachment{m_dir.filePath(QStringLiteral("notes.txt")), QString()}};
+        return mail;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        for (int i = 0; i < 5000; ++i)
+            m_binary.append(char((i * 131 + 7) % 256));
+        QVERIFY(writeFile(m_dir.filePath(QStringLiteral("data.bin")), m_binary));
+        QVERIFY(writeFile(m_dir.filePath(QStringLiteral("notes.txt")), "plain notes\n"));
+    }
+
+    void roundTrip()
+    {
+        OutgoingMail mail = sample();
+        mail.requestReadReceipt = true;
+        QString error;
+        const QByteArray raw = build(mail, &error);
+        QVERIFY2(!raw.isEmpty(), qPrintable(error));
+        QVERIFY(error.isEmpty());
+
+        for (char c : raw)
+            QVERIFY2((c & 0x80) == 0, "a built message is 7-bit clean");
+        for (const QByteArray& line : raw.split('\n'))
+            QVERIFY(line.size() <= 998);
+
+        const ParsedMail m = parse(raw);
+        QVERIFY(m.ok);
+        QVERIFY2(m.error.isEmpty(), qPrintable(m.error));
+        QCOMPARE(m.subject, mail.subject);
+        QCOMPARE(m.from, mail.from);
+        QCOMPARE(m.to, mail.to);
+        QCOMPARE(m.cc, QStringList{QStringLiteral("Ünal, Ayşe <u@example.net>")});
+        QVERIFY(m.bcc.isEmpty());
+        QCOMPARE(m.date, mail.date);
+        QVERIFY(m.htmlBody.contains(QStringLiteral("<b>world</b>")));
+        QVERIFY(m.textBody.contains(QStringLiteral("你好 world")));
+        QCOMPARE(m.charset, QStringLiteral("utf-8"));
+        QVERIFY(m.readReceiptRequested);
+        QCOMPARE(m.dispositionNotificationTo, mail.from);
+        QVERIFY(QRegularExpression(QStringLiteral("^<[^<>@\\s]+@example\\.com>$")).match(m.messageId).hasMatch());
+
+        QCOMPARE(m.attachments.size(), 2);
+        QCOMPARE(m.attachments.at(0).name, QStringLiteral("年度报告 2026.pdf"));
+        QCOMPARE(m.attachments.at(0).size, qint64(m_binary.size()));
+        QCOMPARE(attachmentData(raw, 0), m_binary);
+        QCOMPARE(m.attachments.at(1).name, QStringLiteral("notes.txt"));
+        QCOMPARE(attachmentData(raw, 1), QByteArray("plain notes\n"));
+    }
+
+    void attachmentNamesForOlderMailers()
+    {
+        // Besides RFC 2231 "filename*", the Content-Type "name" carries RFC 2047 words for older mailers.
+        OutgoingMail mail = sample();
+        mail.attachments.first().name = QStringLiteral("年度报告 2026 mit einem recht langen Namen, der umbrochen wird.pdf");
+        QByteArray raw = build(mail);
+        QVERIFY(raw.contains("filename*"));
+        raw.replace("\r\n ", " ");
+        const QRegularExpression legacy(QStringLiteral("Content-Type: application/pdf; name=\"([^\"]*)\""));
+        const auto match = legacy.match(QString::fromLatin1(raw));
+        QVERIFY(match.hasMatch());
+        QCOMPARE(decodeHeaderText(match.captured(1).toLatin1()), mail.attachments.first().name);
+        QCOMPARE(parse(build(mail)).attachments.first().name, mail.attachments.first().name);
+    }
+
+    void bccNeverInTheHeaders()
+    {
+        const QByteArray raw = build(sample());
+        QVERIFY(!raw.isEmpty());
+        QVERIFY(!raw.contains("secret@example.com"));
+        QVERIFY(!headerBlock(raw).contains(QStringLiteral("\nBcc:"), Qt::CaseInsensitive));
+        QVERIFY(!headerBlock(raw).contains(QStringLiteral("Disposition-Notification-To"), Qt::CaseInsensitive));
+    }
+
+    void onlyBccRecipients()
+    {
+        OutgoingMail mail = sample();
+        mail.to.clear();
+        mail.cc.clear();
+        const QByteArray raw = build(mail);
+        QVERIFY(!raw.isEmpty());
+        QVERIFY(!raw.contains("secret@example.com"));
+        QVERIFY(headerBlock(raw).contains(QStringLiteral("To: undisclosed-recipients:;")));
+        QVERIFY(parse(raw).to.isEmpty());
+    }
+
+    void draftWithoutRecipientsOrSender()
+    {
+        OutgoingMail mail;
+        mail.subject = QStringLiteral("draft");
+        mail.html = QStringLiteral("<p>unfinished</p>");
+        QString error;
+        const QByteArray raw = build(mail, &error);
+        QVERIFY2(!raw.isEmpty(), qPrintable(error));
+        const ParsedMail m = parse(raw);
+        QVERIFY(m.ok);
+        QCOMPARE(m.subject, QStringLiteral("draft"));
+        QVERIFY(m.from.isEmpty());
+        QVERIFY(m.to.isEmpty());
+        QVERIFY(!raw.contains("draft@zedo.localhost"));
+        QVERIFY(m.date.isValid());
+    }
+
+    void idsAndThreading()
+    {
+        OutgoingMail mail = sample();
+        mail.messageId = QStringLiteral("given-id@example.com");
+        mail.inReplyTo = QStringLiteral("<parent@example.org>");
+        mail.references = QStringLiteral("<root@example.org> <parent@example.org>");
+        const ParsedMail m = parse(build(mail));
+        QCOMPARE(m.messageId, QStringLiteral("<given-id@example.com>"));
+        QCOMPARE(m.inReplyTo, QStringLiteral("<parent@example.org>"));
+        QCOMPARE(m.references, QStringLiteral("<root@example.org> <parent@example.org>"));
+        // Two builds never share a generated id.
+        QVERIFY(parse(build(sample())).messageId != parse(build(sample())).messageId);
+    }
+
+    void noHeaderInjection_data()
+    {
+        QTest::addColumn<QString>("subject");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("subject") << QStringLiteral("Hi\r\nBcc: evil@example.com") << QStringLiteral("Bob");
+        QTest::newRow("display name") << QStringLiteral("Hi") << QStringLiteral("Bob\r\nBcc: evil@example.com");
+        QTest::newRow("bare LF") << QStringLiteral("Hi\nX-Injected: 1") << QStringLiteral("Bob");
+    }
+    void noHeaderInjection()
+    {
+        QFETCH(QString, subject);
+        QFETCH(QString, name);
+        OutgoingMail mail = sample();
+        mail.subject = subject;
+        mail.to = QStringList{name + QStringLiteral(" <bob@example.org>")};
+        const QByteArray raw = build(mail);
+        QVERIFY(!raw.isEmpty());
+        const QString head = headerBlock(raw);
+        QVERIFY(!head.contains(QStringLiteral("\nBcc:"), Qt::CaseInsensitive));
+        QVERIFY(!head.contains(QStringLiteral("\nX-Injected:"), Qt::CaseInsensitive));
+        const ParsedMail m = parse(raw);
+        QVERIFY(!m.subject.contains(QLatin1Char('\n')));
+        QVERIFY(m.bcc.isEmpty());
+        QCOMPARE(m.to.size(), 1);
+    }
+
+    void unreadableAttachmentFails()
+    {
+        OutgoingMail mail = sample();
+        mail.attachments.append(OutgoingAttachment{m_dir.filePath(QStringLiteral("missing.pdf")), QStringLiteral("x.pdf")});
+        QString error;
+        QVERIFY(build(mail, &error).isEmpty());
+        QVERIFY(error.contains(QStringLiteral("missing.pdf")));
+    }
+
+    void hostileAttachmentNameIsCleaned()
+    {
+        OutgoingMail mail = sample();
+        mail.attachments = {OutgoingAttachment{m_dir.filePath(QStringLiteral("notes.txt")), QStringLiteral("../../x.txt")}};
+        const ParsedMail m = parse(build(mail));
+        QCOMPARE(m.attachments.size(), 1);
+        QVERIFY(!m.attachments.at(0).name.contains(QLatin1Char('/')));
+        QVERIFY(!m.attachments.at(0).name.contains(QLatin1String("..")));
+    }
+
+    void readReceipt()
+    {
+        const QByteArray original = mimeFixture(QStringLiteral("receipt_request.eml"));
+        QString error;
+        const QByteArray mdn = buildReadReceipt(original, QStringLiteral("Bob <bob@example.org>"), &error);
+        QVERIFY2(!mdn.isEmpty(), qPrintable(error));
+        const QString head = headerBlock(mdn);
+        QVERIFY(head.contains(QStringLiteral("multipart/report"), Qt::CaseInsensitive));
+        QVERIFY(head.contains(QStringLiteral("report-type=disposition-notification"), Qt::CaseInsensitive));
+        QVERIFY(mdn.contains("message/disposition-notification"));
+        QVERIFY(mdn.contains("Original-Message-ID: <fixture@example.com>"));
+        QVERIFY(mdn.contains("Final-Recipient: rfc822; bob@example.org"));
+        QVERIFY(!head.contains(QStringLiteral("\nDisposition:")));
+        QVERIFY(QString::fromLatin1(mdn).contains(QRegularExpression(QStringLiteral("Disposition: manual-action/MDN-sent-manually; ?displayed"),
+                                                                     QRegularExpression::CaseInsensitiveOption)));
+        const ParsedMail m = parse(mdn);
+        QVERIFY(m.ok);
+        QCOMPARE(m.from, QStringLiteral("Bob <bob@example.org>"));
+        QCOMPARE(m.to, QStringList{QStringLiteral("Alice <alice@example.com>")});
+        QCOMPARE(m.subject, QStringLiteral("Read: 请回执"));
+        QCOMPARE(m.inReplyTo, QStringLiteral("<fixture@example.com>"));
+        QVERIFY(m.textBody.contains(QStringLiteral("请回执")));
+        QVERIFY(m.date.isValid());
+    }
+
+    void readReceiptRefused_data()
+    {
+        QTest::addColumn<QByteArray>("original");
+        QTest::addColumn<QString>("from");
+        QTest::newRow("no request") << mimeFixture(QStringLiteral("alternative.eml")) << QStringLiteral("bob@example.org");
+        QTest::newRow("not a mail") << mimeFixture(QStringLiteral("junk.bin")) << QStringLiteral("bob@example.org");
+        QTest::newRow("empty") << QByteArray() << QStringLiteral("bob@example.org");
+        QTest::newRow("no sender") << mimeFixture(QStringLiteral("receipt_request.eml")) << QString();
+    }
+    void readReceiptRefused()
+    {
+        QFETCH(QByteArray, original);
+        QFETCH(QString, from);
+        QString error;
+        QVERIFY(buildReadReceipt(original, from, &error).isEmpty());
+        QVERIFY(!error.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(BuildTest)
+#include "tst_build.moc"
