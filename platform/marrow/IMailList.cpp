@@ -202,7 +202,7 @@ QVector<int> IMailList::filtered(const QVector<int>& base) const
         case SEARCH_SENDER: senders << t; break;
         case SEARCH_RECIPIENTS: recipients << t; break;
         case SEARCH_SUBJECT: subjects << t; break;
-        case SEARCH_TEXT: intersect(core->textSearch(QStringLiteral("body"), t) + core->textSearch(QStringLiteral("subject"), t)); break;
+        case SEARCH_TEXT: intersect(core->textSearch(QStringLiteral("body subject"), t)); break;
         case SEARCH_ATTACHMENT: intersect(core->textSearch(QStringLiteral("attachments"), t)); break;
         case SEARCH_DATE: {
             bool ok = false;
@@ -310,19 +310,25 @@ void IMailList::rebuild()
     }
     const QVector<int> ids = filtered(base);
 
+    const int sortId = m_sortId;
+    QHash<int, QString> paths;
+    if (sortId == 8) {
+        QSet<int> folders;
+        {
+            QReadLocker lock(&core->lock());
+            for (int id : ids)
+                if (const MailRecord* r = core->mailUnlocked(id))
+                    folders.insert(r->folder);
+        }
+        for (int f : qAsConst(folders))
+            paths.insert(f, core->folderPath(f).toLower());
+    }
     QReadLocker lock(&core->lock());
     QVector<const MailRecord*> recs;
     recs.reserve(ids.size());
     for (int id : ids)
         if (const MailRecord* r = core->mailUnlocked(id))
             recs.append(r);
-    const int sortId = m_sortId;
-    QHash<int, QString> paths;
-    if (sortId == 8) {
-        for (const MailRecord* r : qAsConst(recs))
-            if (!paths.contains(r->folder))
-                paths.insert(r->folder, core->folderPath(r->folder).toLower());
-    }
     std::sort(recs.begin(), recs.end(), [&](const MailRecord* a, const MailRecord* b) {
         return sortId == 8 ? lessThan(*a, *b, sortId, paths.value(a->folder), paths.value(b->folder))
                            : lessThan(*a, *b, sortId);
@@ -330,7 +336,7 @@ void IMailList::rebuild()
     if (m_descending)
         std::reverse(recs.begin(), recs.end());
 
-    const QDateTime now = QDateTime::currentDateTime();
+    const DateBounds bounds(QDateTime::currentDateTime());
     for (const MailRecord* r : qAsConst(recs))
         if (r->has(MAIL_STAR))
             ++m_starCount;
@@ -342,7 +348,7 @@ void IMailList::rebuild()
             code = GroupStar;
             ++starShown;
         } else {
-            code = groupFor(*r, sortId, now);
+            code = groupFor(*r, sortId, bounds);
         }
         int row = m_groupRow[code];
         if (row < 0) {
