@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <cstdio>
+#include <functional>
 
 namespace {
 const char* kWords[] = {"meeting", "invoice", "project", "report", "budget", "travel", "schedule", "review", "release",
@@ -173,34 +174,41 @@ int main(int argc, char** argv)
         std::printf("(only %d of %d stored)\n", stored, n);
 
     IMailList* list = Singleton<IMailList>::instance();
-    list->setCurrentMailFolder(IMailFolder::Instance()->GetAccountSystemFolderID(id, 4));
-    t.restart();
-    list->setCurrentMailFolder(inbox);
-    figure("folder switch (inbox)", t.nsecsElapsed() / 1e6, "ms", "<= 100 ms");
-
-    double worst = 0;
-    for (int sortId : {5, 5, 3, 7, 6, 6}) {
-        t.restart();
-        list->sortBy(sortId);
-        worst = std::max(worst, t.nsecsElapsed() / 1e6);
+    const int drafts = IMailFolder::Instance()->GetAccountSystemFolderID(id, 4);
+    // The machine may be busy: each figure is measured several times; median and best are printed.
+    auto measure = [&](const char* name, const char* target, int runs, const std::function<void()>& before,
+                       const std::function<void()>& op) {
+        QVector<double> ms;
+        for (int r = 0; r < runs; ++r) {
+            if (before)
+                before();
+            QElapsedTimer timer;
+            timer.start();
+            op();
+            ms << timer.nsecsElapsed() / 1e6;
+        }
+        std::sort(ms.begin(), ms.end());
+        std::printf("%-34s %12.3f ms       (best %.3f ms; target %s)\n", name, ms[ms.size() / 2], ms.first(), target);
+        std::fflush(stdout);
+    };
+    measure("folder switch (inbox), median", "<= 100 ms", 7, [&]() { list->setCurrentMailFolder(drafts); },
+            [&]() { list->setCurrentMailFolder(inbox); });
+    for (int sortId : {5, 3, 7, 6}) {
+        const QByteArray name = "sort by id " + QByteArray::number(sortId) + " (toggle), median";
+        measure(name.constData(), "<= 100 ms", 7, nullptr, [&]() { list->sortBy(sortId); });
     }
-    figure("sort (worst of 6 toggles)", worst, "ms", "<= 100 ms");
-
-    t.restart();
-    list->search({qMakePair(QStringLiteral("zebrafish"), SEARCH_SUBJECT)});
-    figure("subject search", t.nsecsElapsed() / 1e6, "ms", "-");
+    measure("subject search, median", "-", 7, [&]() { list->search({}); },
+            [&]() { list->search({qMakePair(QStringLiteral("zebrafish"), SEARCH_SUBJECT)}); });
+    std::printf("  hits %d\n", list->totalMailNumber());
+    measure("body text (FTS) search, median", "<= 50 ms", 7, [&]() { list->search({}); },
+            [&]() { list->search({qMakePair(QStringLiteral("quokkaline"), SEARCH_TEXT)}); });
+    std::printf("  hits %d\n", list->totalMailNumber());
+    measure("body text (FTS) search CJK, median", "-", 7, [&]() { list->search({}); },
+            [&]() { list->search({qMakePair(QStringLiteral("销售额"), SEARCH_TEXT)}); });
     std::printf("  hits %d\n", list->totalMailNumber());
     list->search({});
-
-    t.restart();
-    list->search({qMakePair(QStringLiteral("quokkaline"), SEARCH_TEXT)});
-    figure("body text (FTS) search", t.nsecsElapsed() / 1e6, "ms", "<= 50 ms");
-    std::printf("  hits %d\n", list->totalMailNumber());
-    t.restart();
-    list->search({qMakePair(QStringLiteral("销售额"), SEARCH_TEXT)});
-    figure("body text (FTS) search, CJK", t.nsecsElapsed() / 1e6, "ms", "-");
-    std::printf("  hits %d\n", list->totalMailNumber());
-    list->search({});
+    if (list->sortingColumn() != 6 || !list->sortingOrder())
+        list->sortBy(6);
 
     const QVector<int> ids = list->allMails();
     IMail* mail = Singleton<IMail>::instance();

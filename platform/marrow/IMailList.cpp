@@ -329,10 +329,42 @@ void IMailList::rebuild()
     for (int id : ids)
         if (const MailRecord* r = core->mailUnlocked(id))
             recs.append(r);
-    std::sort(recs.begin(), recs.end(), [&](const MailRecord* a, const MailRecord* b) {
-        return sortId == 8 ? lessThan(*a, *b, sortId, paths.value(a->folder), paths.value(b->folder))
-                           : lessThan(*a, *b, sortId);
+    // Sorting compares a number first (the leading characters packed, or the time or size), so most
+    // comparisons never touch the strings; ties fall back to the full order.
+    struct Item {
+        quint64 key;
+        const MailRecord* r;
+    };
+    auto pack = [](const QString& s) {
+        quint64 k = 0;
+        for (int i = 0; i < 4; ++i)
+            k = (k << 16) | (i < s.size() ? s.at(i).unicode() : 0);
+        return k;
+    };
+    QVector<Item> items;
+    items.reserve(recs.size());
+    for (const MailRecord* r : qAsConst(recs)) {
+        quint64 k = 0;
+        switch (sortId) {
+        case 0: k = r->has(MAIL_READ) ? 1 : 0; break;
+        case 2: k = r->attachments > 0 ? 0 : 1; break;
+        case 3: k = pack(r->senderKey); break;
+        case 4: k = r->to.isEmpty() ? 0 : pack(r->to.first().toLower()); break;
+        case 5: k = pack(r->subjectKey); break;
+        case 7: k = quint64(r->size); break;
+        case 8: k = pack(paths.value(r->folder)); break;
+        default: k = quint64(r->time) ^ (quint64(1) << 63); break;
+        }
+        items.append({k, r});
+    }
+    std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
+        if (a.key != b.key)
+            return a.key < b.key;
+        return sortId == 8 ? lessThan(*a.r, *b.r, sortId, paths.value(a.r->folder), paths.value(b.r->folder))
+                           : lessThan(*a.r, *b.r, sortId);
     });
+    for (int i = 0; i < items.size(); ++i)
+        recs[i] = items[i].r;
     if (m_descending)
         std::reverse(recs.begin(), recs.end());
 
