@@ -332,13 +332,10 @@ QByteArray buildReadReceipt(const QByteArray& original, const QString& from, QSt
                 *error = QStringLiteral("No sender address for the read receipt.");
             return QByteArray();
         }
+        // A receipt needs the original's header only; its body may be tens of megabytes.
         auto msg = std::make_shared<vmime::message>();
-        QByteArray input = original;
-        if (input.startsWith("From ")) {
-            const int eol = input.indexOf('\n');
-            input = eol < 0 ? QByteArray() : input.mid(eol + 1);
-        }
-        msg->parse(input.toStdString());
+        const int headerEnd = h.bodyOffset < 0 ? original.size() : h.bodyOffset;
+        msg->parse(original.mid(h.headerStart, headerEnd - h.headerStart).toStdString() + "\r\n");
         const std::vector<vmime::mdn::sendableMDNInfos> possible = vmime::mdn::MDNHelper::getPossibleMDNs(msg);
         if (possible.empty()) {
             if (error)
