@@ -193,6 +193,9 @@ private slots:
                      "Content-Type: application/octet-stream; name=u.txt\r\nContent-Transfer-Encoding: x-uuencode\r\n\r\n"
                      "begin 644 u.txt\r\n%:&5L;&\\`\r\n`\r\nend\r\n--U--\r\n"
             << "see file" << QStringList{"u.txt"} << QByteArray("hello") << false;
+        QTest::newRow("only a named inline text: shown and listed")
+            << top + "Content-Type: text/plain; charset=utf-8; name=\"note.txt\"\r\n\r\nthe note\r\n"
+            << "the note" << QStringList{"note.txt"} << QByteArray("the note\r\n") << false;
         QTest::newRow("no closing delimiter")
             << top + "Content-Type: multipart/mixed; boundary=C\r\n\r\n--C\r\nContent-Type: text/plain\r\n\r\nopen end\r\n"
             << "open end" << QStringList() << QByteArray() << true;

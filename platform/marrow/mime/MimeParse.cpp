@@ -116,7 +116,20 @@ public:
     QList<FoundAttachment> attachments;
     QStringList problems;
 
-    void walk(const MimePart& root) { handle(root, 0, body); }
+    void walk(const MimePart& root)
+    {
+        handle(root, 0, body);
+        if (!body.isEmpty())
+            return;
+        // No body part at all: an inline text that carries a file name is what the sender meant to show.
+        for (const FoundAttachment& f : attachments) {
+            const PartInfo& info = f.part->info;
+            if (info.type == "text" && (info.subtype == "plain" || info.subtype == "html") && info.disposition != "attachment") {
+                body = textBody(*f.part);
+                break;
+            }
+        }
+    }
 
 private:
     const QByteArray& m_raw;
