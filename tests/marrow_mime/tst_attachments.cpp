@@ -210,6 +210,7 @@ private slots:
         QCOMPARE(png, QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUg=="));
         QCOMPARE(type, QStringLiteral("image/png"));
         QCOMPARE(partByContentId(raw, QStringLiteral("<logo@example.com>"), nullptr), png);
+        QCOMPARE(partByContentId(raw, QStringLiteral("cid:logo%40example.com"), nullptr), png); // as a URL writes it
         QVERIFY(partByContentId(raw, QStringLiteral("cid:missing@example.com"), &type).isEmpty());
         QVERIFY(type.isEmpty());
     }
