@@ -1,0 +1,302 @@
+#include "AccountMgr.h"
+
+#include "IMailList.h"
+#include "MarrowCore.h"
+#include "tessel/Log.h"
+#include "tessel/Singleton.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPasswordDigestor>
+#include <QRandomGenerator>
+#include <QReadLocker>
+
+static void initMarrowResources()
+{
+    Q_INIT_RESOURCE(marrow);
+}
+
+namespace {
+const char* kLockKey = "lockPasswordHash";
+constexpr int kIterations = 120000;
+
+QByteArray hashPassword(const QString& password, const QByteArray& salt, int iterations)
+{
+    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, iterations, 32);
+}
+
+// Compares without leaking where the first difference is.
+bool sameBytes(const QByteArray& a, const QByteArray& b)
+{
+    if (a.size() != b.size())
+        return false;
+    unsigned char d = 0;
+    for (int i = 0; i < a.size(); ++i)
+        d |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return d == 0;
+}
+}
+
+AccountMgr* AccountMgr::Instance()
+{
+    return Singleton<AccountMgr>::instance();
+}
+
+int AccountMgr::GetAllBySeq(std::vector<MailAccount>& out) const
+{
+    out.clear();
+    MarrowCore* core = MarrowCore::get();
+    if (core)
+        for (const MailAccount& a : core->accounts())
+            out.push_back(a);
+    return int(out.size());
+}
+
+int AccountMgr::GetAllAccountIDBySeq(std::vector<int>& out) const
+{
+    out.clear();
+    MarrowCore* core = MarrowCore::get();
+    if (core)
+        for (const MailAccount& a : core->accounts())
+            out.push_back(a.id);
+    return int(out.size());
+}
+
+bool AccountMgr::Get(int id, MailAccount& out) const
+{
+    MarrowCore* core = MarrowCore::get();
+    if (!core)
+        return false;
+    const MailAccount a = core->account(id);
+    if (a.id < 0)
+        return false;
+    out = a;
+    return true;
+}
+
+QString AccountMgr::GetAccountName(int id) const
+{
+    MarrowCore* core = MarrowCore::get();
+    return core ? core->account(id).address : QString();
+}
+
+int AccountMgr::accountCount() const
+{
+    MarrowCore* core = MarrowCore::get();
+    return core ? core->accounts().size() : 0;
+}
+
+int AccountMgr::mailFolder(int accountId) const
+{
+    MarrowCore* core = MarrowCore::get();
+    return core ? core->systemFolder(accountId, MF_INBOX) : -1;
+}
+
+int AccountMgr::toAccountID(int folderId) const
+{
+    MarrowCore* core = MarrowCore::get();
+    return core ? core->accountOfFolder(folderId) : -1;
+}
+
+bool AccountMgr::currentAccount(MailAccount& out) const
+{
+    const int id = Singleton<IMailList>::instance()->currentMailAccountID();
+    return id > 0 && Get(id, out);
+}
+
+bool AccountMgr::currentAccountIsImap() const
+{
+    MailAccount a;
+    return currentAccount(a) && a.IsImap();
+}
+
+bool AccountMgr::IsImap(int id) const
+{
+    MailAccount a;
+    return Get(id, a) && a.IsImap();
+}
+
+QString AccountMgr::displayName(int id) const
+{
+    MailAccount a;
+    if (!Get(id, a))
+        return QString();
+    if (!a.senderName.isEmpty())
+        return a.senderName;
+    if (!a.displayName.isEmpty())
+        return a.displayName;
+    return a.address;
+}
+
+int AccountMgr::NewAccount(MailAccount& account, QString* error)
+{
+    MarrowCore* core = MarrowCore::get();
+    if (!core) {
+        if (error)
+            *error = QStringLiteral("The mail engine is not running.");
+        return -1;
+    }
+    return core->createAccount(account, error);
+}
+
+int AccountMgr::Save(const QVector<MailAccount>& accounts)
+{
+    MarrowCore* core = MarrowCore::get();
+    if (!core)
+        return -1;
+    QVector<int> ids;
+    for (const MailAccount& a : accounts) {
+        ids << a.id;
+        if (core->account(a.id).id > 0 && !core->saveAccount(a))
+            return -2;
+    }
+    return core->saveAccountOrder(ids) ? 0 : -2;
+}
+
+int AccountMgr::Save(const std::vector<MailAccount>& accounts)
+{
+    return Save(QVector<MailAccount>(accounts.begin(), accounts.end()));
+}
+
+int AccountMgr::ModifyAccount(int id, MailAccount& account)
+{
+    MarrowCore* core = MarrowCore::get();
+    if (!core || core->account(id).id < 0)
+        return -1;
+    account.id = id;
+    if (!core->saveAccount(account))
+        return -2;
+    LOG_INFO(1, "account %d changed", id);
+    return 0;
+}
+
+int AccountMgr::Delete(int id)
+{
+    MarrowCore* core = MarrowCore::get();
+    if (!core || core->account(id).id < 0)
+        return -1;
+    if (Singleton<IMailList>::exists() && core->accountOfFolder(Singleton<IMailList>::instance()->currentMailFolder()) == id)
+        Singleton<IMailList>::instance()->setCurrentMailFolder(-1);
+    return core->deleteAccount(id) ? 0 : -2;
+}
+
+QString AccountMgr::getLockPassword() const
+{
+    MarrowCore* core = MarrowCore::get();
+    return core ? core->store().setting(QString::fromLatin1(kLockKey)) : QString();
+}
+
+int AccountMgr::setLockPassword(const QString& password)
+{
+    MarrowCore* core = MarrowCore::get();
+    if (!core)
+        return -1;
+    QString value;
+    if (!password.isEmpty()) {
+        QByteArray salt(16, 0);
+        for (int i = 0; i < salt.size(); ++i)
+            salt[i] = char(QRandomGenerator::system()->bounded(256));
+        value = QStringLiteral("pbkdf2-sha256$%1$%2$%3")
+                    .arg(kIterations)
+                    .arg(QString::fromLatin1(salt.toBase64()),
+                         QString::fromLatin1(hashPassword(password, salt, kIterations).toBase64()));
+    }
+    return core->store().setSetting(QString::fromLatin1(kLockKey), value) ? 0 : -1;
+}
+
+bool AccountMgr::verifyLockPassword(const QString& password) const
+{
+    const QString stored = getLockPassword();
+    if (stored.isEmpty())
+        return true;   // no lock set
+    const QStringList parts = stored.split(QLatin1Char('$'));
+    if (parts.size() != 4 || parts[0] != QLatin1String("pbkdf2-sha256"))
+        return false;
+    const int iterations = parts[1].toInt();
+    if (iterations < 1000)
+        return false;
+    const QByteArray salt = QByteArray::fromBase64(parts[2].toLatin1());
+    const QByteArray expected = QByteArray::fromBase64(parts[3].toLatin1());
+    return sameBytes(hashPassword(password, salt, iterations), expected);
+}
+
+bool AccountMgr::GetService(const QString& address, DOMAIN_INFO& info) const
+{
+    const int at = address.lastIndexOf(QLatin1Char('@'));
+    if (at < 0)
+        return false;
+    const QString domain = address.mid(at + 1).trimmed().toLower();
+    if (domain.isEmpty())
+        return false;
+    static QJsonObject table;
+    static bool loaded = false;
+    if (!loaded) {
+        initMarrowResources();
+        QFile f(QStringLiteral(":/marrow/domains.json"));
+        if (f.open(QIODevice::ReadOnly))
+            table = QJsonDocument::fromJson(f.readAll()).object();
+        loaded = true;
+    }
+    const QJsonValue v = table.value(domain);
+    if (!v.isObject())
+        return false;
+    const QJsonObject o = v.toObject();
+    info.imapServer = o["imap"].toString().toStdString();
+    info.popServer = o["pop"].toString().toStdString();
+    info.smtpServer = o["smtp"].toString().toStdString();
+    info.imapPort = o["imapPort"].toInt(143);
+    info.imapSSLPort = o["imapSSLPort"].toInt(993);
+    info.popPort = o["popPort"].toInt(110);
+    info.popSSLPort = o["popSSLPort"].toInt(995);
+    info.smtpPort = o["smtpPort"].toInt(25);
+    info.smtpSSLPort = o["smtpSSLPort"].toInt(465);
+    return true;
+}
+
+bool AccountMgr::isAutoReceiveHistoryMail(int id) const
+{
+    MailAccount a;
+    return Get(id, a) && a.autoHistory;
+}
+
+bool AccountMgr::isAccountHistoryFinished(int id) const
+{
+    MarrowCore* core = MarrowCore::get();
+    return core && core->store().setting(QStringLiteral("historyFinished/%1").arg(id)) == QLatin1String("true");
+}
+
+void AccountMgr::setAccountHistoryFinished(int id, bool finished)
+{
+    MarrowCore* core = MarrowCore::get();
+    if (core)
+        core->store().setSetting(QStringLiteral("historyFinished/%1").arg(id),
+                                 finished ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+void AccountMgr::statisticalUsage(int id, int kind)
+{
+    MarrowCore* core = MarrowCore::get();
+    if (!core)
+        return;
+    const QString key = QStringLiteral("usage/%1/%2").arg(id).arg(kind);
+    core->store().setSetting(key, QString::number(core->store().setting(key).toLongLong() + 1));
+}
+
+int AccountMgr::calMailNumber(int accountId, int days) const
+{
+    MarrowCore* core = MarrowCore::get();
+    if (!core)
+        return 0;
+    const qint64 since = days > 0 ? QDateTime::currentDateTime().addDays(-days).toMSecsSinceEpoch() : 0;
+    int n = 0;
+    for (int id : core->viewIds(accountId)) {
+        QReadLocker lock(&core->lock());
+        const MailRecord* r = core->mailUnlocked(id);
+        if (r && r->time >= since)
+            ++n;
+    }
+    return n;
+}

@@ -1,0 +1,49 @@
+#pragma once
+// The mail accounts the engine holds, in the user's order. Passwords are kept in the store file
+// (owner-only) and never written to a log. The client-lock password is kept only as a salted hash.
+#include "MarrowTypes.h"
+#include "tessel/MailAccount.h"
+
+#include <QString>
+#include <QVector>
+#include <vector>
+
+class AccountMgr {
+public:
+    static AccountMgr* Instance();
+
+    int GetAllBySeq(std::vector<MailAccount>& out) const;
+    int GetAllAccountIDBySeq(std::vector<int>& out) const;
+    bool Get(int id, MailAccount& out) const;
+    QString GetAccountName(int id) const;       // the address; empty when unknown
+    int accountCount() const;
+    int mailFolder(int accountId) const;        // the account's inbox
+    int toAccountID(int folderId) const;
+    bool currentAccount(MailAccount& out) const;
+    bool currentAccountIsImap() const;
+    bool IsImap(int id) const;
+    QString displayName(int id) const;
+
+    // Adds an account with its system folders (no login: that is the transport's). Returns the id or -1.
+    int NewAccount(MailAccount& account, QString* error = nullptr);
+    // Stores the order of the list (and each account's data).
+    int Save(const QVector<MailAccount>& accounts);
+    int Save(const std::vector<MailAccount>& accounts);
+    int ModifyAccount(int id, MailAccount& account);   // 0 stored, -1 unknown account, -2 not stored
+    int Delete(int id);                                 // removes the account with its local mail and folders
+
+    // The lock password: the stored salted hash (empty = no lock), set (empty clears) and check.
+    QString getLockPassword() const;
+    int setLockPassword(const QString& password);
+    bool verifyLockPassword(const QString& password) const;
+
+    bool GetService(const QString& address, DOMAIN_INFO& info) const;
+
+    bool isAutoReceiveHistoryMail(int id) const;
+    bool isAccountHistoryFinished(int id) const;
+    void setAccountHistoryFinished(int id, bool finished);
+    // Counts a use of a part of the program (kind) for the account; kept locally.
+    void statisticalUsage(int id, int kind);
+    // Mails of the account received in the last `days` days (all when days <= 0). Thread-safe.
+    int calMailNumber(int accountId, int days) const;
+};

@@ -1,0 +1,61 @@
+#pragma once
+// One mail by id. The list painters call these per row: they answer from the in-memory index.
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class IMail {
+public:
+    QString Subject(int id) const;
+    QString Sender(int id) const;                       // "Name <addr>"
+    int Recipients(int id, QList<QString>& out) const;  // To; returns the count
+    QStringList Recipients(int id) const;
+    int CCRecipients(int id, QList<QString>& out) const;
+    QStringList CCRecipients(int id) const;
+    int BccRecipients(int id, QList<QString>& out) const;
+    QStringList BccRecipients(int id) const;
+    QDateTime Time(int id) const;
+    int Size(int id) const;
+    QString folderPath(int id) const;
+    int Folder(int id) const;
+    int getMailFolderType(int id) const;
+    int toAccountID(int id) const;                       // -1 when none
+
+    bool isReaded(int id) const;
+    bool SetReaded(int id, bool read);
+    bool isStar(int id) const;
+    bool SetStar(int id, bool star);
+    bool hasAttachment(int id) const;
+    int AttachmentNumber(int id) const;
+    // Attachment names (and sizes in bytes) in the order of the message.
+    int Attachment(int id, QStringList& names, QList<qint64>* sizes = nullptr) const;
+    // Extracts attachment `index` into the cache folder and returns its path; empty on failure.
+    QString GetAttachment(int id, int index) const;
+    int GetAttachment(int id, QList<QString>& paths) const;
+
+    bool isEncryptedSend(int id) const;
+    bool replyFlag(int id) const;
+    bool forwardFlag(int id) const;
+    bool isDraft(int id) const;
+    bool isSpam(int id) const;
+    bool isDeleted(int id) const;
+    bool isArchive(int id) const;
+    bool isTempMail(int id) const;
+    bool isReadReceipt(int id) const;
+    bool isHadReadReceipt(int id) const;
+    bool isGroupSingleSend(int id) const;
+    int GroupSingleSentList(int id, QString& sent) const;
+
+    // 0 with the HTML body (UTF-8) and its charset name; 1 when the message is not available.
+    int htmlText(int id, QByteArray& bytes, QString& charset) const;
+    bool ReparseMime(int id);
+    QString message(int id) const;                       // raw source
+    QString emlPath(int id) const;
+    // A temporary mail for the reader from an outside .eml file; -1 when the file is not a mail.
+    int openEmlFile(const QString& path);
+    bool delIfInvalid(int id);
+    // Imports .eml files into a folder as a background work; returns the work id, -1 when refused.
+    int importEmlFiles(const QStringList& paths, int folderId);
+};

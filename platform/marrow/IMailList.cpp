@@ -1,0 +1,593 @@
+#include "IMailList.h"
+
+#include "EngineEvents.h"
+#include "MailListLogic.h"
+#include "MailParsing.h"
+#include "MarrowCore.h"
+#include "MessageFiles.h"
+#include "tessel/Log.h"
+#include "tessel/Notify.h"
+#include "tessel/TextUtil.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QReadLocker>
+#include <QSet>
+
+#include <algorithm>
+
+using namespace MailListLogic;
+
+IMailList::IMailList()
+{
+    std::fill(std::begin(m_groupRow), std::end(m_groupRow), -1);
+}
+
+IMailList::~IMailList() = default;
+
+bool IMailList::setCurrentMailFolder(int folderId)
+{
+    MarrowCore* core = MarrowCore::get();
+    if (folderId != -1 && (!core || !core->folderExists(folderId) || folderId == 1)) {
+        LOG_ERROR(1, "list: folder %d does not exist", folderId);
+        return false;
+    }
+    m_folder = folderId;
+    m_showRecently = true;
+    rebuild();
+    announce(0, {});
+    return true;
+}
+
+bool IMailList::currentMailFolderExists() const
+{
+    MarrowCore* core = MarrowCore::get();
+    return core && m_folder > 1 && core->folderExists(m_folder);
+}
+
+int IMailList::currentMailAccountID() const
+{
+    MarrowCore* core = MarrowCore::get();
+    if (!core)
+        return -1;
+    const int a = core->accountOfFolder(m_folder);
+    if (a > 0)
+        return a;
+    const auto accounts = core->accounts();
+    return accounts.isEmpty() ? -1 : accounts.first().id;
+}
+
+int IMailList::MailAccountIDByFolderID(int folderId) const
+{
+    MarrowCore* core = MarrowCore::get();
+    return core ? core->accountOfFolder(folderId) : -1;
+}
+
+bool IMailList::isCurrentAtAccount() const
+{
+    MarrowCore* core = MarrowCore::get();
+    return core && core->folderType(m_folder) == MF_ACCOUNT;
+}
+
+int IMailList::groupAt(int row) const
+{
+    if (row < 0 || row >= m_groups.size())
+        return -1;
+    return kGroupBase + m_groups[row].code;
+}
+
+int IMailList::groupIndex(int groupId) const
+{
+    const int code = groupId - kGroupBase;
+    if (code < 0 || code >= 32)
+        return -1;
+    return m_groupRow[code];
+}
+
+QString IMailList::groupName(int groupId) const
+{
+    if (groupIndex(groupId) < 0)
+        return QString();
+    return MailListLogic::groupName(groupId - kGroupBase);
+}
+
+int IMailList::mailNumber(int groupId) const
+{
+    const int g = groupIndex(groupId);
+    return g < 0 ? 0 : m_groups[g].mails.size();
+}
+
+int IMailList::mailAt(int groupId, int row) const
+{
+    const int g = groupIndex(groupId);
+    if (g < 0 || row < 0 || row >= m_groups[g].mails.size())
+        return -1;
+    return m_groups[g].mails[row];
+}
+
+int IMailList::group(int mailId) const
+{
+    auto it = m_pos.constFind(mailId);
+    return it == m_pos.cend() ? -1 : kGroupBase + m_groups[it->first].code;
+}
+
+int IMailList::index(int mailId) const
+{
+    auto it = m_pos.constFind(mailId);
+    return it == m_pos.cend() ? -1 : it->second;
+}
+
+int IMailList::totalMailNumber(int groupId) const
+{
+    if (groupId == -1)
+        return m_total;
+    return mailNumber(groupId);
+}
+
+QVector<int> IMailList::allMails() const
+{
+    QVector<int> out;
+    out.reserve(m_total);
+    for (const Group& g : m_groups)
+        out += g.mails;
+    return out;
+}
+
+void IMailList::showAll()
+{
+    m_showRecently = false;
+    rebuild();
+    announce(0, {});
+}
+
+void IMailList::showRecently()
+{
+    m_showRecently = true;
+    rebuild();
+    announce(0, {});
+}
+
+void IMailList::sortBy(int sortId)
+{
+    static const int valid[] = {0, 2, 3, 4, 5, 6, 7, 8};
+    if (std::find(std::begin(valid), std::end(valid), sortId) == std::end(valid))
+        return;
+    if (sortId == m_sortId)
+        m_descending = !m_descending;
+    else {
+        m_sortId = sortId;
+        // Newest and largest first; names and states start at the top of the alphabet.
+        m_descending = sortId == 6 || sortId == 7;
+    }
+    rebuild();
+    announce(0, {});
+}
+
+void IMailList::search(const KeyList& keys)
+{
+    m_keys.clear();
+    for (const auto& k : keys)
+        if (!k.first.trimmed().isEmpty())
+            m_keys.append(qMakePair(k.first.trimmed(), k.second));
+    m_contact = std::any_of(m_keys.begin(), m_keys.end(), [](const QPair<QString, SearchScope_e>& k) {
+        return k.second == SEARCH_CONTACT;
+    });
+    rebuild();
+    announce(0, {});
+}
+
+QVector<int> IMailList::filtered(const QVector<int>& base) const
+{
+    MarrowCore* core = MarrowCore::get();
+    if (m_keys.isEmpty() || !core)
+        return base;
+    QStringList senders, recipients, subjects, contacts;
+    QVector<int> accounts;
+    qint64 since = 0;
+    bool impossible = false;
+    bool haveText = false;
+    QSet<int> textHits;
+    auto intersect = [&](const QSet<int>& hits) {
+        if (!haveText) {
+            textHits = hits;
+            haveText = true;
+        } else {
+            textHits.intersect(hits);
+        }
+    };
+    for (const auto& k : m_keys) {
+        const QString& t = k.first;
+        switch (k.second) {
+        case SEARCH_SENDER: senders << t; break;
+        case SEARCH_RECIPIENTS: recipients << t; break;
+        case SEARCH_SUBJECT: subjects << t; break;
+        case SEARCH_TEXT: intersect(core->textSearch(QStringLiteral("body"), t) + core->textSearch(QStringLiteral("subject"), t)); break;
+        case SEARCH_ATTACHMENT: intersect(core->textSearch(QStringLiteral("attachments"), t)); break;
+        case SEARCH_DATE: {
+            bool ok = false;
+            const int days = t.toInt(&ok);
+            if (ok && days > 0) {
+                const qint64 s = QDateTime::currentDateTime().addDays(-days).toMSecsSinceEpoch();
+                since = std::max(since, s);
+            }
+            break;
+        }
+        case SEARCH_ACCOUNT_ID: {
+            bool ok = false;
+            const int id = t.toInt(&ok);
+            if (ok)
+                accounts << id;
+            else
+                impossible = true;
+            break;
+        }
+        case SEARCH_ACCOUNT: {
+            int id = -1;
+            for (const MailAccount& a : core->accounts())
+                if (a.address.compare(t, Qt::CaseInsensitive) == 0)
+                    id = a.id;
+            if (id > 0)
+                accounts << id;
+            else
+                impossible = true;
+            break;
+        }
+        case SEARCH_CONTACT: contacts << EMailAddress(t).toLower(); break;
+        default: break;
+        }
+    }
+    QVector<int> out;
+    if (impossible)
+        return out;
+    QReadLocker lock(&core->lock());
+    for (int id : base) {
+        const MailRecord* r = core->mailUnlocked(id);
+        if (!r)
+            continue;
+        if (haveText && !textHits.contains(id))
+            continue;
+        if (since && r->time < since)
+            continue;
+        bool ok = true;
+        for (int a : qAsConst(accounts))
+            ok = ok && r->account == a;
+        for (const QString& s : qAsConst(senders))
+            ok = ok && r->from.contains(s, Qt::CaseInsensitive);
+        for (const QString& s : qAsConst(subjects))
+            ok = ok && r->subject.contains(s, Qt::CaseInsensitive);
+        for (const QString& s : qAsConst(recipients)) {
+            bool any = false;
+            for (const QStringList* l : {&r->to, &r->cc, &r->bcc})
+                for (const QString& x : *l)
+                    any = any || x.contains(s, Qt::CaseInsensitive);
+            ok = ok && any;
+        }
+        for (const QString& c : qAsConst(contacts)) {
+            bool any = EMailAddress(r->from).toLower() == c;
+            for (const QStringList* l : {&r->to, &r->cc, &r->bcc})
+                for (const QString& x : *l)
+                    any = any || EMailAddress(x).toLower() == c;
+            ok = ok && any;
+        }
+        if (ok)
+            out.append(id);
+    }
+    return out;
+}
+
+void IMailList::rebuild()
+{
+    m_groups.clear();
+    m_pos.clear();
+    std::fill(std::begin(m_groupRow), std::end(m_groupRow), -1);
+    m_total = 0;
+    m_starCount = 0;
+    MarrowCore* core = MarrowCore::get();
+    if (!core || m_folder == -1 && m_keys.isEmpty())
+        return;
+    QVector<int> base;
+    if (m_contact) {
+        // A contact's mail is looked up across the account(s), outside deleted and junk mail.
+        QVector<int> accounts;
+        for (const auto& k : m_keys)
+            if (k.second == SEARCH_ACCOUNT_ID)
+                accounts << k.first.toInt();
+        if (accounts.isEmpty())
+            for (const MailAccount& a : core->accounts())
+                accounts << a.id;
+        for (int a : qAsConst(accounts)) {
+            const int del = core->systemFolder(a, MF_DELETED);
+            const int junk = core->systemFolder(a, MF_JUNK);
+            for (int id : core->viewIds(a)) {
+                const int f = core->mail(id).folder;
+                if (f != del && f != junk)
+                    base.append(id);
+            }
+        }
+    } else if (m_folder != -1) {
+        base = core->viewIds(m_folder);
+    }
+    const QVector<int> ids = filtered(base);
+
+    QReadLocker lock(&core->lock());
+    QVector<const MailRecord*> recs;
+    recs.reserve(ids.size());
+    for (int id : ids)
+        if (const MailRecord* r = core->mailUnlocked(id))
+            recs.append(r);
+    const int sortId = m_sortId;
+    QHash<int, QString> paths;
+    if (sortId == 8) {
+        for (const MailRecord* r : qAsConst(recs))
+            if (!paths.contains(r->folder))
+                paths.insert(r->folder, core->folderPath(r->folder).toLower());
+    }
+    std::sort(recs.begin(), recs.end(), [&](const MailRecord* a, const MailRecord* b) {
+        return sortId == 8 ? lessThan(*a, *b, sortId, paths.value(a->folder), paths.value(b->folder))
+                           : lessThan(*a, *b, sortId);
+    });
+    if (m_descending)
+        std::reverse(recs.begin(), recs.end());
+
+    const QDateTime now = QDateTime::currentDateTime();
+    for (const MailRecord* r : qAsConst(recs))
+        if (r->has(MAIL_STAR))
+            ++m_starCount;
+    const bool starGroup = m_starCount > 0;
+    int starShown = 0;
+    for (const MailRecord* r : qAsConst(recs)) {
+        int code;
+        if (starGroup && r->has(MAIL_STAR) && (!m_showRecently || m_starCount <= kRecentStars || starShown < kRecentStars)) {
+            code = GroupStar;
+            ++starShown;
+        } else {
+            code = groupFor(*r, sortId, now);
+        }
+        int row = m_groupRow[code];
+        if (row < 0) {
+            row = m_groups.size();
+            m_groupRow[code] = row;
+            Group g;
+            g.code = code;
+            m_groups.append(g);
+        }
+        m_groups[row].mails.append(r->id);
+    }
+    // The top group always comes first.
+    if (m_groupRow[GroupStar] > 0) {
+        Group star = m_groups.takeAt(m_groupRow[GroupStar]);
+        m_groups.prepend(star);
+        for (int i = 0; i < m_groups.size(); ++i)
+            m_groupRow[m_groups[i].code] = i;
+    }
+    m_pos.reserve(recs.size());
+    for (int g = 0; g < m_groups.size(); ++g) {
+        const QVector<int>& mails = m_groups[g].mails;
+        for (int i = 0; i < mails.size(); ++i)
+            m_pos.insert(mails[i], qMakePair(g, i));
+    }
+    m_total = recs.size();
+}
+
+void IMailList::announce(int kind, const QVector<int>& ids)
+{
+    MailListChange change;
+    change.kind = kind;
+    change.ids = ids;
+    change.folderId = m_folder;
+    ExecNotify(NOTIFY_MAIL_LIST, EV_MAIL_LIST_CHANGED, &change);
+}
+
+void IMailList::onMailsChanged(int kind, const QVector<int>& ids)
+{
+    const QHash<int, QPair<int, int>> before = m_pos;
+    rebuild();
+    QVector<int> gone;
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        if (!m_pos.contains(it.key()))
+            gone.append(it.key());
+    if (kind == 3) {
+        // Mails deleted for good are gone wherever they were shown (reader windows close on them).
+        for (int id : ids)
+            if (!gone.contains(id))
+                gone.append(id);
+    }
+    if (!gone.isEmpty())
+        announce(3, gone);
+    if (kind != 3)
+        announce(kind, ids);
+}
+
+void IMailList::refresh(int kind, bool rebuildList, int mailId)
+{
+    if (rebuildList)
+        rebuild();
+    announce(kind, mailId > 0 ? QVector<int>{mailId} : QVector<int>());
+}
+
+void IMailList::clear()
+{
+    m_keys.clear();
+    m_contact = false;
+    m_folder = -1;
+    rebuild();
+    announce(0, {});
+}
+
+// ---------------------------------------------------------------- bulk operations
+
+bool IMailList::move(const QVector<int>& ids, int folderId)
+{
+    MarrowCore* core = MarrowCore::get();
+    if (ids.isEmpty())
+        return true;
+    if (!core)
+        return false;
+    QString error;
+    const bool ok = core->moveMails(ids, folderId, &error);
+    if (!ok) {
+        QString text = error;
+        MarrowCore::toOwnerThread([text]() mutable { ExecNotify(NOTIFY_RESULT, EV_OPT_RESULT_WARNING, &text); });
+    }
+    return ok;
+}
+
+bool IMailList::copy(const QVector<int>& ids, int folderId, bool deleteSource, bool withProgress,
+                     std::function<void(int, int)> progress)
+{
+    Q_UNUSED(withProgress);
+    MarrowCore* core = MarrowCore::get();
+    if (ids.isEmpty())
+        return true;
+    if (!core)
+        return false;
+    if (deleteSource)
+        return move(ids, folderId);
+    const QVector<int> made = core->copyMails(ids, folderId, progress);
+    return std::all_of(made.begin(), made.end(), [](int id) { return id > 0; });
+}
+
+bool IMailList::del(const QVector<int>& ids)
+{
+    MarrowCore* core = MarrowCore::get();
+    if (ids.isEmpty())
+        return true;
+    if (!core)
+        return false;
+    // Per account: into its deleted folder; mail already there (and temporary mail) goes for good.
+    QHash<int, QVector<int>> byTarget;
+    QVector<int> forGood;
+    for (int id : ids) {
+        const MailRecord r = core->mail(id);
+        if (r.id < 0)
+            continue;
+        const int deleted = core->systemFolder(r.account, MF_DELETED);
+        if (r.has(MAIL_TEMP) || deleted < 0 || r.folder == deleted)
+            forGood.append(id);
+        else
+            byTarget[deleted].append(id);
+    }
+    bool ok = true;
+    for (auto it = byTarget.cbegin(); it != byTarget.cend(); ++it)
+        ok = core->moveMails(it.value(), it.key(), nullptr) && ok;
+    if (!forGood.isEmpty())
+        ok = core->removeMails(forGood) && ok;
+    return ok;
+}
+
+bool IMailList::completelyDelete(const QVector<int>& ids, bool silent)
+{
+    Q_UNUSED(silent);
+    MarrowCore* core = MarrowCore::get();
+    if (ids.isEmpty())
+        return true;
+    return core && core->removeMails(ids);
+}
+
+bool IMailList::spam(const QVector<int>& ids)
+{
+    MarrowCore* core = MarrowCore::get();
+    if (ids.isEmpty())
+        return true;
+    if (!core)
+        return false;
+    QHash<int, QVector<int>> byTarget;
+    for (int id : ids) {
+        const MailRecord r = core->mail(id);
+        if (r.id < 0 || r.has(MAIL_TEMP))
+            continue;
+        const int junk = core->systemFolder(r.account, MF_JUNK);
+        const int inbox = core->systemFolder(r.account, MF_INBOX);
+        const int target = r.folder == junk ? inbox : junk;
+        if (target > 0)
+            byTarget[target].append(id);
+    }
+    bool ok = true;
+    for (auto it = byTarget.cbegin(); it != byTarget.cend(); ++it)
+        ok = core->moveMails(it.value(), it.key(), nullptr) && ok;
+    return ok;
+}
+
+bool IMailList::markReaded(const QVector<int>& ids, bool read)
+{
+    MarrowCore* core = MarrowCore::get();
+    if (ids.isEmpty())
+        return true;
+    return core && core->setFlags(ids, MAIL_READ, read);
+}
+
+bool IMailList::targetStar(const QVector<int>& ids, bool star)
+{
+    MarrowCore* core = MarrowCore::get();
+    if (ids.isEmpty())
+        return true;
+    return core && core->setFlags(ids, MAIL_STAR, star);
+}
+
+static QString freeName(const QDir& dir, const QString& base, const QString& suffix)
+{
+    QString name = base + suffix;
+    for (int n = 2; QFileInfo::exists(dir.filePath(name)); ++n)
+        name = QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(suffix);
+    return dir.filePath(name);
+}
+
+int IMailList::exportTo(const QVector<int>& ids, const QString& directory)
+{
+    MarrowCore* core = MarrowCore::get();
+    if (ids.isEmpty() || !core)
+        return 0;
+    QDir dir(directory);
+    if (directory.isEmpty() || !dir.exists()) {
+        LOG_ERROR(1, "export: folder %s does not exist", qPrintable(directory));
+        return 0;
+    }
+    int written = 0;
+    for (int id : ids) {
+        const MailRecord r = core->mail(id);
+        const QByteArray raw = core->rawMessage(id);
+        if (r.id < 0 || raw.isEmpty())
+            continue;
+        QString base = MailParsing::safeFileName(r.subject, QStringLiteral("mail-%1").arg(id));
+        if (base.size() > 120)
+            base.truncate(120);
+        const QString path = freeName(dir, base, QStringLiteral(".eml"));
+        QString error;
+        if (MessageFiles::writeAtomically(path, raw, false, &error))
+            ++written;
+        else
+            LOG_ERROR(1, "export of mail %d failed: %s", id, qPrintable(error));
+    }
+    return written;
+}
+
+int IMailList::exportArchiveTo(const QList<int>& folderIds, const QString& directory)
+{
+    MarrowCore* core = MarrowCore::get();
+    if (folderIds.isEmpty() || !core || directory.isEmpty() || !QDir(directory).exists())
+        return 0;
+    int written = 0;
+    for (int f : folderIds) {
+        if (!core->folderExists(f))
+            continue;
+        const QString sub = MailParsing::safeFileName(core->folder(f).row.name, QStringLiteral("folder-%1").arg(f));
+        QDir dir(directory);
+        dir.mkpath(sub);
+        written += exportTo(core->viewIds(f), dir.filePath(sub));
+    }
+    return written;
+}
+
+int IMailList::startAutoHistoryReceive(int accountId, int count)
+{
+    Q_UNUSED(count);
+    LOG_INFO(1, "history receive for account %d needs the mail transport, which is not connected", accountId);
+    return -1;
+}
+
+int IMailList::startImapTasks()
+{
+    LOG_INFO(1, "IMAP tasks need the mail transport, which is not connected");
+    return -1;
+}

@@ -1,0 +1,102 @@
+#pragma once
+// The current mail list: one folder (or a search, or a contact's mail) sorted and cut into groups.
+// Every read answers from memory; the list is rebuilt on the thread that owns it (the GUI thread)
+// whenever the folder, the sort, the search or the mails change, and EV_MAIL_LIST_CHANGED follows.
+#include "MarrowTypes.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QVector>
+#include <functional>
+
+class IMailList {
+public:
+    IMailList();
+    ~IMailList();
+
+    bool setCurrentMailFolder(int folderId);
+    int currentMailFolder() const { return m_folder; }
+    bool currentMailFolderExists() const;
+    int currentMailAccountID() const;
+    int MailAccountIDByFolderID(int folderId) const;
+    bool isCurrentAtAccount() const;
+    bool isInContactEMail() const { return m_contact; }
+    bool isInSerachMode() const { return !m_keys.isEmpty(); }
+
+    bool isGroupID(int id) const { return id >= kGroupBase; }
+    int groupNumber() const { return m_groups.size(); }
+    int groupAt(int row) const;
+    int groupIndex(int groupId) const;
+    QString groupName(int groupId) const;
+    int mailNumber(int groupId) const;
+    int mailAt(int groupId, int row) const;
+    int group(int mailId) const;
+    int index(int mailId) const;
+    // Mails in the current list (-1) or in one group.
+    int totalMailNumber(int groupId = -1) const;
+    QVector<int> allMails() const;
+
+    bool isStarGroupTooMany() const { return m_starCount > kRecentStars; }
+    bool isShowRecently() const { return m_showRecently; }
+    void showAll();
+    void showRecently();
+
+    // Sorts by a sort id (0 read, 2 attachment, 3 sender, 4 recipients, 5 subject, 6 time, 7 size, 8 folder);
+    // the id that is already current reverses the order.
+    void sortBy(int sortId);
+    int sortingColumn() const { return m_sortId; }
+    bool sortingOrder() const { return m_descending; }   // true = descending
+
+    // Filters the list; an empty list ends the search.
+    void search(const KeyList& keys);
+    KeyList searchKeys() const { return m_keys; }
+
+    // Bulk operations; an empty vector does nothing and succeeds.
+    bool move(const QVector<int>& ids, int folderId);
+    bool copy(const QVector<int>& ids, int folderId, bool deleteSource, bool withProgress,
+              std::function<void(int, int)> progress);
+    bool del(const QVector<int>& ids);
+    bool completelyDelete(const QVector<int>& ids, bool silent = false);
+    bool spam(const QVector<int>& ids);
+    bool markReaded(const QVector<int>& ids, bool read);
+    bool targetStar(const QVector<int>& ids, bool star);
+    // One .eml per mail into directory (names made safe, existing files kept); returns the number written.
+    int exportTo(const QVector<int>& ids, const QString& directory);
+    // Every mail of the given (archive) folders into a sub-folder per folder; returns the number written.
+    int exportArchiveTo(const QList<int>& folderIds, const QString& directory);
+
+    void refresh(int kind = 0, bool rebuild = true, int mailId = -1);
+    void clear();
+
+    // Server-side work; answers -1 until a transport is plugged in.
+    int startAutoHistoryReceive(int accountId = -1, int count = -1);
+    int startImapTasks();
+
+    // Engine side: mails changed (kind as MailListChange).
+    void onMailsChanged(int kind, const QVector<int>& ids);
+
+    static constexpr int kGroupBase = 0x40000000;
+    static constexpr int kRecentStars = 5;
+
+private:
+    struct Group {
+        int code = 0;
+        QVector<int> mails;
+    };
+    void rebuild();
+    void announce(int kind, const QVector<int>& ids);
+    QVector<int> filtered(const QVector<int>& base) const;
+
+    int m_folder = -1;
+    int m_sortId = 6;
+    bool m_descending = true;
+    bool m_showRecently = true;
+    bool m_contact = false;
+    int m_starCount = 0;
+    KeyList m_keys;
+    QVector<Group> m_groups;
+    int m_groupRow[32];
+    QHash<int, QPair<int, int>> m_pos;   // mail id -> (group row, row)
+    int m_total = 0;
+};

@@ -1,0 +1,262 @@
+#include "IWork.h"
+
+#include "EngineEvents.h"
+#include "MarrowCore.h"
+#include "tessel/Log.h"
+#include "tessel/Notify.h"
+#include "tessel/WorkInfo.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+namespace {
+constexpr qint64 kMaxMessageBytes = 200ll * 1024 * 1024;
+
+void raiseWork(int kind, const QSharedPointer<WorkInfo>& w)
+{
+    WorkEvent ev;
+    ev.kind = kind;
+    ev.workId = w->id;
+    ev.status = w->status.load();
+    ev.type = w->type;
+    ev.accountId = w->accountID;
+    ev.workIndex = WorkInfoIndexOf(w->id);
+    ExecNotify(NOTIFY_WORK, EV_WORK_CHANGED, &ev);
+}
+
+void raiseText(int event, const QString& text)
+{
+    QString t = text;
+    ExecNotify(NOTIFY_MAIL, event, &t);
+}
+}
+
+int IWork::at(int row) const
+{
+    const auto w = WorkInfoAt(row);
+    return w ? w->id : -1;
+}
+
+int IWork::totalNumber() const
+{
+    return WorkInfoCount();
+}
+
+int IWork::account(int id) const
+{
+    const auto w = WorkInfoById(id);
+    return w ? w->accountID : -1;
+}
+
+QString IWork::currentWorkDescription(int id) const
+{
+    const auto w = WorkInfoById(id);
+    if (!w)
+        return QString();
+    return w->status.load() == WorkInfo::Working ? w->getDescription(true) : w->getDescription(false);
+}
+
+int IWork::currentWorkStatus(int id) const
+{
+    const auto w = WorkInfoById(id);
+    return w ? w->status.load() : -1;
+}
+
+int IWork::currentWorkType(int id) const
+{
+    const auto w = WorkInfoById(id);
+    return w ? w->type : -1;
+}
+
+QDateTime IWork::currentWorkDateTime(int id) const
+{
+    const auto w = WorkInfoById(id);
+    return w ? w->dateTime() : QDateTime();
+}
+
+bool IWork::currentProgress(int id, int& done, int& total, QString& text, int& failed) const
+{
+    const auto w = WorkInfoById(id);
+    if (!w)
+        return false;
+    done = w->currentProgress.load();
+    total = w->totalProgress.load();
+    failed = w->failMailNum.load();
+    text = w->getDescription(false);
+    return true;
+}
+
+void IWork::stop(int id, bool wait)
+{
+    const auto w = WorkInfoById(id);
+    if (!w)
+        return;
+    w->stopRequested = true;
+    w->paused = false;
+    if (wait) {
+        QElapsedTimer t;
+        t.start();
+        while (w->status.load() == WorkInfo::Working && t.elapsed() < 30000)
+            QThread::msleep(10);
+    }
+}
+
+void IWork::pauseOrKeepOn(int id)
+{
+    const auto w = WorkInfoById(id);
+    if (w && w->status.load() == WorkInfo::Working)
+        w->paused = !w->paused.load();
+}
+
+void IWork::showFailedDetail(int id)
+{
+    const auto w = WorkInfoById(id);
+    if (!w)
+        return;
+    const QString text = w->failedDetail().isEmpty() ? QStringLiteral("No mail failed.") : w->failedDetail();
+    MarrowCore::toOwnerThread([text]() {
+        QString t = text;
+        ExecNotify(NOTIFY_RESULT, EV_OPT_RESULT_INFO, &t);
+    });
+}
+
+void IWork::stopAll()
+{
+    for (int i = 0; i < WorkInfoCount(); ++i)
+        if (const auto w = WorkInfoAt(i))
+            w->stopRequested = true;
+}
+
+void IWork::updateActive()
+{
+    QList<QSharedPointer<WorkInfo>> done;
+    for (int i = 0; i < WorkInfoCount(); ++i)
+        if (const auto w = WorkInfoAt(i))
+            if (w->status.load() != WorkInfo::Working)
+                done.append(w);
+    for (const auto& w : qAsConst(done)) {
+        raiseWork(0, w);
+        RemoveWorkInfo(w->id);
+    }
+}
+
+QString IWork::currentTitleDescription() const
+{
+    const int id = getActiveWorkId();
+    if (id < 0)
+        return QString();
+    const auto w = WorkInfoById(id);
+    return w ? w->getDescription(true) : QString();
+}
+
+bool IWork::HasAchiveProcessDoing() const
+{
+    for (int i = 0; i < WorkInfoCount(); ++i)
+        if (const auto w = WorkInfoAt(i))
+            if (w->type == WorkArchive && w->status.load() == WorkInfo::Working)
+                return true;
+    return false;
+}
+
+int IWork::startImport(const QStringList& paths, int folderId, int type)
+{
+    QMap<QString, int> map;
+    for (const QString& p : paths)
+        map.insert(p, folderId);
+    return startImportMap(map, type);
+}
+
+int IWork::startImportMap(const QMap<QString, int>& fileToFolder, int type)
+{
+    MarrowCore* core = MarrowCore::get();
+    if (!core || fileToFolder.isEmpty())
+        return -1;
+    for (int f : fileToFolder)
+        if (core->folderType(f) < 0)
+            return -1;
+    QSharedPointer<WorkInfo> w(new WorkInfo());
+    w->type = type;
+    w->accountID = core->accountOfFolder(fileToFolder.first());
+    w->totalProgress = fileToFolder.size();
+    w->setDescription(type == WorkArchive ? QStringLiteral("Importing mail into the archive")
+                                          : QStringLiteral("Importing mail"));
+    AddWorkInfo(w);
+    raiseWork(1, w);
+    const QMap<QString, int> files = fileToFolder;
+    core->post([w, files, core]() {
+        raiseText(EV_IMPORT_PROGRESS, QStringLiteral("0/%1").arg(files.size()));
+        // Batches keep memory flat and give one transaction per batch.
+        const int batch = 500;
+        QList<QByteArray> raws;
+        QStringList names;
+        int folder = -1;
+        auto flush = [&]() {
+            if (raws.isEmpty())
+                return;
+            QStringList errors;
+            const QVector<int> ids = core->storeMessages(folder, raws, MAIL_READ, &errors);
+            for (int i = 0; i < ids.size() && i < names.size(); ++i)
+                if (ids[i] < 0) {
+                    w->failMailNum++;
+                    w->addFailedDetail(names[i]);
+                }
+            for (const QString& e : qAsConst(errors))
+                LOG_ERROR(1, "import: %s", qPrintable(e));
+            w->currentProgress += raws.size();
+            raws.clear();
+            names.clear();
+            w->touch();
+            raiseWork(4, w);
+            raiseText(EV_IMPORT_PROGRESS, QStringLiteral("%1/%2").arg(w->currentProgress.load()).arg(files.size()));
+        };
+        for (auto it = files.cbegin(); it != files.cend(); ++it) {
+            while (w->paused.load() && !w->stopRequested.load())
+                QThread::msleep(50);
+            if (w->stopRequested.load())
+                break;
+            if (it.value() != folder) {
+                flush();
+                folder = it.value();
+            }
+            QFile f(it.key());
+            const QFileInfo info(it.key());
+            if (!info.isFile() || info.size() == 0 || info.size() > kMaxMessageBytes || !f.open(QIODevice::ReadOnly)) {
+                w->failMailNum++;
+                w->currentProgress++;
+                w->addFailedDetail(it.key());
+                LOG_ERROR(1, "import: %s is not a readable mail file", qPrintable(it.key()));
+                continue;
+            }
+            raws.append(f.readAll());
+            names.append(it.key());
+            if (raws.size() >= batch)
+                flush();
+        }
+        flush();
+        w->status = w->stopRequested.load() ? WorkInfo::Cancel
+            : (w->failMailNum.load() > 0 && w->failMailNum.load() == w->totalProgress.load()) ? WorkInfo::Fail
+                                                                                            : WorkInfo::Success;
+        w->touch();
+        raiseWork(3, w);
+        raiseText(EV_IMPORT_FINISHED, QStringLiteral("%1/%2").arg(w->currentProgress.load() - w->failMailNum.load()).arg(files.size()));
+    });
+    return w->id;
+}
+
+bool IWork::waitForIdle(int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (getActiveWorkId() != -1) {
+        if (t.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
+    // Let the queued list updates of the finished work arrive.
+    QCoreApplication::processEvents();
+    return true;
+}

@@ -1,0 +1,41 @@
+#pragma once
+// Pure pieces of the current mail list: date buckets, group names and the sort order, so tests can
+// check them without a store.
+#include "MailRecord.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QVector>
+
+namespace MailListLogic {
+
+enum GroupCode {
+    GroupStar = 0,
+    GroupToday = 1,
+    GroupYesterday = 2,
+    GroupThisWeek = 3,
+    GroupLastWeek = 4,
+    GroupThisMonth = 5,
+    GroupLastMonth = 6,
+    GroupEarlier = 7,
+    GroupUnread = 10,
+    GroupRead = 11,
+    GroupWithAttachments = 12,
+    GroupWithoutAttachments = 13,
+    GroupAll = 20
+};
+
+// The date group of a mail time (ms since the epoch) seen from `now` (local time).
+GroupCode dateBucket(qint64 timeMs, const QDateTime& now);
+QString groupName(int code);
+
+// Strict weak order of two mails for a sort id, ascending; ties fall back to time, then id.
+bool lessThan(const MailRecord& a, const MailRecord& b, int sortId, const QString& folderPathA = QString(),
+              const QString& folderPathB = QString());
+// The group code of a mail when the list is sorted by sortId (the star group is decided separately).
+GroupCode groupFor(const MailRecord& r, int sortId, const QDateTime& now);
+
+// How many starred mails the top group shows while it shows only the recent ones.
+constexpr int kRecentStarLimit = 5;
+
+}

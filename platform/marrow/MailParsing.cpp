@@ -1,0 +1,116 @@
+#include "MailParsing.h"
+
+#include <QRegularExpression>
+
+#ifdef ZEDO_HAVE_MIME
+#include "mime/MimeMessage.h"
+#endif
+
+namespace MailParsing {
+
+QString safeFileName(const QString& name, const QString& fallback)
+{
+    QString out;
+    out.reserve(name.size());
+    for (QChar c : name) {
+        if (c.unicode() < 0x20 || c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':')
+            || c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('"') || c == QLatin1Char('<')
+            || c == QLatin1Char('>') || c == QLatin1Char('|') || c.unicode() == 0x7f)
+            out += QLatin1Char('_');
+        else
+            out += c;
+    }
+    out = out.trimmed();
+    while (out.startsWith(QLatin1Char('.')))
+        out.remove(0, 1);
+    while (out.toUtf8().size() > 200)
+        out.chop(1);
+    if (out.isEmpty() || out == QLatin1String(".."))
+        out = fallback;
+    return out;
+}
+
+#ifdef ZEDO_HAVE_MIME
+bool available() { return true; }
+
+Parsed parse(const QByteArray& raw)
+{
+    Parsed p;
+    const marrow::mime::ParsedMail m = marrow::mime::parse(raw);
+    p.ok = m.ok;
+    p.error = m.error;
+    if (!m.ok)
+        return p;
+    p.subject = m.subject;
+    p.from = m.from;
+    p.to = m.to;
+    p.cc = m.cc;
+    p.bcc = m.bcc;
+    p.messageId = m.messageId;
+    p.date = m.date;
+    p.html = m.htmlBody;
+    p.text = m.textBody;
+    p.charset = m.charset;
+    p.readReceiptRequested = m.readReceiptRequested;
+    for (const auto& a : m.attachments) {
+        AttachmentRecord r;
+        r.index = a.index;
+        r.name = a.name;
+        r.contentType = a.contentType;
+        r.contentId = a.contentId;
+        r.size = a.size;
+        r.isInline = a.isInline;
+        p.attachments.append(r);
+    }
+    return p;
+}
+
+QByteArray attachmentData(const QByteArray& raw, int index) { return marrow::mime::attachmentData(raw, index); }
+
+QString extractAttachment(const QByteArray& raw, int index, const QString& dir)
+{
+    return marrow::mime::extractAttachment(raw, index, dir);
+}
+
+QByteArray partByContentId(const QByteArray& raw, const QString& cid, QString* contentType)
+{
+    return marrow::mime::partByContentId(raw, cid, contentType);
+}
+
+QByteArray build(const MAIL_INFO& info, const QString& from, QString* error)
+{
+    marrow::mime::OutgoingMail m;
+    m.from = from;
+    m.to = info.to;
+    m.cc = info.cc;
+    m.bcc = info.bcc;
+    m.subject = info.subject;
+    m.html = info.body;
+    for (const auto& a : info.attachments)
+        m.attachments.append({a.first, a.second});
+    m.requestReadReceipt = info.readReceipt;
+    m.date = info.time;
+    return marrow::mime::build(m, error);
+}
+#else
+// Without the MIME layer the engine still runs (store, folders, settings) but cannot read messages.
+static const char* kMissing = "the MIME layer is not part of this build";
+bool available() { return false; }
+Parsed parse(const QByteArray&)
+{
+    Parsed p;
+    p.error = QString::fromLatin1(kMissing);
+    return p;
+}
+QByteArray attachmentData(const QByteArray&, int) { return {}; }
+QString extractAttachment(const QByteArray&, int, const QString&) { return {}; }
+QByteArray partByContentId(const QByteArray&, const QString&, QString*) { return {}; }
+QByteArray build(const MAIL_INFO&, const QString&, QString* error)
+{
+    if (error)
+        *error = QString::fromLatin1(kMissing);
+    return {};
+}
+#endif
+
+}

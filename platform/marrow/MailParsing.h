@@ -1,0 +1,41 @@
+#pragma once
+// The engine's door to the MIME layer: what the store needs from a raw message, and message building.
+// Never throws; a message that cannot be read comes back with ok=false and a reason.
+#include "MailRecord.h"
+#include "MarrowTypes.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace MailParsing {
+
+struct Parsed {
+    bool ok = false;
+    QString error;
+    QString subject;
+    QString from;
+    QStringList to, cc, bcc;
+    QString messageId;
+    QDateTime date;
+    QString html;
+    QString text;
+    QString charset;
+    QList<AttachmentRecord> attachments;
+    bool readReceiptRequested = false;
+};
+
+bool available();
+Parsed parse(const QByteArray& raw);
+QByteArray attachmentData(const QByteArray& raw, int index);
+QString extractAttachment(const QByteArray& raw, int index, const QString& dir);
+QByteArray partByContentId(const QByteArray& raw, const QString& cid, QString* contentType);
+// Builds an RFC 5322 message from the composer's record; empty with the reason on failure.
+QByteArray build(const MAIL_INFO& info, const QString& from, QString* error);
+
+// A file name that cannot leave its folder: no separators, no "..", no control characters, <= 200 bytes.
+QString safeFileName(const QString& name, const QString& fallback);
+
+}

@@ -1,0 +1,820 @@
+#include "MailStore.h"
+
+#include "tessel/Log.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMutexLocker>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
+#include <QUuid>
+#include <QVariant>
+
+namespace {
+// NOT NULL text columns: a null QString would bind as NULL.
+QString text(const QString& s)
+{
+    return s.isNull() ? QString(QLatin1String("")) : s;
+}
+
+const char* kSep = "\n";
+
+QString joinList(const QStringList& l) { return l.join(QLatin1String(kSep)); }
+QStringList splitList(const QString& s)
+{
+    return s.isEmpty() ? QStringList() : s.split(QLatin1String(kSep));
+}
+
+// Escapes a LIKE pattern so that % and _ in a key match themselves.
+QString likePattern(const QString& key)
+{
+    QString k = key;
+    k.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    k.replace(QLatin1Char('%'), QLatin1String("\\%"));
+    k.replace(QLatin1Char('_'), QLatin1String("\\_"));
+    return QLatin1Char('%') + k + QLatin1Char('%');
+}
+
+QJsonObject accountToJson(const MailAccount& a)
+{
+    QJsonObject o;
+    o["address"] = a.address;
+    o["password"] = a.password;
+    o["displayName"] = a.displayName;
+    o["senderName"] = a.senderName;
+    o["protocol"] = a.protocol;
+    o["recvServer"] = a.recvServer;
+    o["sendServer"] = a.sendServer;
+    o["memberAccount"] = a.memberAccount;
+    o["memberPassword"] = a.memberPassword;
+    o["recvInterval"] = a.recvInterval;
+    o["recvPort"] = a.recvPort;
+    o["sendPort"] = a.sendPort;
+    o["regularRecv"] = a.regularRecv;
+    o["saveSentMail"] = a.saveSentMail;
+    o["recvSSL"] = a.recvSSL;
+    o["sendSSL"] = a.sendSSL;
+    o["publicMailbox"] = a.publicMailbox;
+    o["readReceiptDefault"] = a.readReceiptDefault;
+    o["imapKeepLocal"] = a.imapKeepLocal;
+    o["autoHistory"] = a.autoHistory;
+    return o;
+}
+
+MailAccount accountFromJson(int id, const QJsonObject& o)
+{
+    MailAccount a;
+    a.id = id;
+    a.address = o["address"].toString();
+    a.password = o["password"].toString();
+    a.displayName = o["displayName"].toString();
+    a.senderName = o["senderName"].toString();
+    a.protocol = o["protocol"].toString(QStringLiteral("IMAP"));
+    a.recvServer = o["recvServer"].toString();
+    a.sendServer = o["sendServer"].toString();
+    a.memberAccount = o["memberAccount"].toString();
+    a.memberPassword = o["memberPassword"].toString();
+    a.recvInterval = o["recvInterval"].toInt(15);
+    a.recvPort = o["recvPort"].toInt(993);
+    a.sendPort = o["sendPort"].toInt(465);
+    a.regularRecv = o["regularRecv"].toBool(true);
+    a.saveSentMail = o["saveSentMail"].toBool(true);
+    a.recvSSL = o["recvSSL"].toBool(true);
+    a.sendSSL = o["sendSSL"].toBool(true);
+    a.publicMailbox = o["publicMailbox"].toBool(false);
+    a.readReceiptDefault = o["readReceiptDefault"].toBool(false);
+    a.imapKeepLocal = o["imapKeepLocal"].toBool(true);
+    a.autoHistory = o["autoHistory"].toBool(false);
+    return a;
+}
+
+const char* kSchemaV1[] = {
+    "CREATE TABLE IF NOT EXISTS schema_version(version INTEGER NOT NULL)",
+    "CREATE TABLE folders(id INTEGER PRIMARY KEY AUTOINCREMENT, parent INTEGER NOT NULL, account INTEGER NOT NULL"
+    " DEFAULT -1, type INTEGER NOT NULL, name TEXT NOT NULL, seq INTEGER NOT NULL DEFAULT 0, extra TEXT NOT NULL"
+    " DEFAULT '')",
+    "CREATE TABLE accounts(id INTEGER PRIMARY KEY REFERENCES folders(id) ON DELETE CASCADE, seq INTEGER NOT NULL,"
+    " address TEXT NOT NULL, data TEXT NOT NULL)",
+    "CREATE TABLE mails(id INTEGER PRIMARY KEY AUTOINCREMENT, folder INTEGER NOT NULL REFERENCES folders(id)"
+    " ON DELETE CASCADE, account INTEGER NOT NULL, subject TEXT NOT NULL DEFAULT '', sender TEXT NOT NULL DEFAULT '',"
+    " recipients TEXT NOT NULL DEFAULT '', cc TEXT NOT NULL DEFAULT '', bcc TEXT NOT NULL DEFAULT '',"
+    " time INTEGER NOT NULL DEFAULT 0, size INTEGER NOT NULL DEFAULT 0, flags INTEGER NOT NULL DEFAULT 0,"
+    " attachments INTEGER NOT NULL DEFAULT 0, message_id TEXT NOT NULL DEFAULT '', group_sent TEXT NOT NULL DEFAULT '')",
+    "CREATE INDEX mails_folder ON mails(folder)",
+    "CREATE TABLE attachments(mail INTEGER NOT NULL REFERENCES mails(id) ON DELETE CASCADE, idx INTEGER NOT NULL,"
+    " name TEXT NOT NULL, size INTEGER NOT NULL, content_type TEXT NOT NULL, content_id TEXT NOT NULL,"
+    " inline INTEGER NOT NULL, PRIMARY KEY(mail, idx))",
+    "CREATE TABLE labels(id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, color TEXT NOT NULL,"
+    " seq INTEGER NOT NULL DEFAULT 0, folder INTEGER, editable INTEGER NOT NULL DEFAULT 1)",
+    "CREATE TABLE label_refs(label INTEGER NOT NULL REFERENCES labels(id) ON DELETE CASCADE, mail INTEGER NOT NULL"
+    " REFERENCES mails(id) ON DELETE CASCADE, PRIMARY KEY(label, mail))",
+    "CREATE INDEX label_refs_mail ON label_refs(mail)",
+    "CREATE TABLE filter_rules(id INTEGER PRIMARY KEY AUTOINCREMENT, account INTEGER NOT NULL, seq INTEGER NOT NULL,"
+    " data TEXT NOT NULL)",
+    "CREATE TABLE works(id INTEGER PRIMARY KEY AUTOINCREMENT, type INTEGER NOT NULL, account INTEGER NOT NULL,"
+    " status INTEGER NOT NULL, description TEXT NOT NULL, time INTEGER NOT NULL)",
+    "CREATE TABLE settings(key TEXT PRIMARY KEY, value TEXT NOT NULL)",
+    "CREATE TABLE outbox(mail INTEGER PRIMARY KEY REFERENCES mails(id) ON DELETE CASCADE, account INTEGER NOT NULL,"
+    " queued INTEGER NOT NULL, attempts INTEGER NOT NULL DEFAULT 0, last_error TEXT NOT NULL DEFAULT '')",
+    "CREATE VIRTUAL TABLE mail_fts USING fts5(subject, sender, recipients, body, attachments, tokenize='trigram')",
+    nullptr
+};
+}
+
+MailStore::MailStore()
+    : m_connPrefix(QStringLiteral("marrow-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
+{
+}
+
+MailStore::~MailStore()
+{
+    close();
+}
+
+QSqlDatabase MailStore::db()
+{
+    const QString name = m_connPrefix + QLatin1Char('-')
+        + QString::number(reinterpret_cast<quintptr>(QThread::currentThreadId()));
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_connections.contains(name))
+            return QSqlDatabase::database(name, false);
+        m_connections.insert(name);
+    }
+    QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    d.setDatabaseName(m_path);
+    d.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    if (!d.open()) {
+        LOG_ERROR(1, "store: cannot open %s: %s", qPrintable(m_path), qPrintable(d.lastError().text()));
+        return d;
+    }
+    QSqlQuery q(d);
+    q.exec(QStringLiteral("PRAGMA foreign_keys=ON"));
+    q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    return d;
+}
+
+bool MailStore::exec(const QString& sql)
+{
+    QSqlQuery q(db());
+    if (!q.exec(sql)) {
+        m_lastError = q.lastError().text();
+        LOG_ERROR(1, "store: %s failed: %s", qPrintable(sql.left(80)), qPrintable(m_lastError));
+        return false;
+    }
+    return true;
+}
+
+QString MailStore::lastError() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_lastError;
+}
+
+bool MailStore::open(const QString& path, QString* error)
+{
+    close();
+    m_path = path;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (!QFileInfo::exists(path)) {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly)) {
+            if (error)
+                *error = QStringLiteral("Cannot create the mail store %1: %2").arg(path, f.errorString());
+            return false;
+        }
+        f.close();
+    }
+    // Account passwords live in this file: owner only, and the WAL files inherit the mode.
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    m_open = true;
+    QString why;
+    const bool ok = checkAndMigrate(&why);   // every handle of the check is gone when it returns
+    if (!ok) {
+        if (error)
+            *error = why;
+        close();
+        return false;
+    }
+    return true;
+}
+
+bool MailStore::checkAndMigrate(QString* error)
+{
+    const QString path = m_path;
+    QSqlDatabase d = db();
+    if (!d.isOpen()) {
+        if (error)
+            *error = QStringLiteral("Cannot open the mail store %1: %2").arg(path, d.lastError().text());
+        return false;
+    }
+    QSqlQuery q(d);
+    if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL"))) {
+        if (error)
+            *error = QStringLiteral("The mail store %1 is not readable: %2").arg(path, q.lastError().text());
+        return false;
+    }
+    int version = 0;
+    if (q.exec(QStringLiteral("SELECT version FROM schema_version")) && q.next())
+        version = q.value(0).toInt();
+    else {
+        // A file that is not a fresh store and has no version table is not ours: leave it alone.
+        QSqlQuery t(d);
+        if (t.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) && t.next() && t.value(0).toInt() > 0) {
+            if (error)
+                *error = QStringLiteral("The file %1 is not a Zedo mail store; it was left unchanged.").arg(path);
+            return false;
+        }
+        if (t.lastError().isValid()) {
+            if (error)
+                *error = QStringLiteral("The mail store %1 is damaged: %2").arg(path, t.lastError().text());
+            return false;
+        }
+    }
+    if (version > SchemaVersion) {
+        if (error)
+            *error = QStringLiteral("The mail store %1 was written by a newer version of Zedo (store version %2, this "
+                                    "version reads up to %3). It was left unchanged; please use the newer version.")
+                         .arg(path)
+                         .arg(version)
+                         .arg(SchemaVersion);
+        LOG_ERROR(1, "store: refusing newer schema %d (known %d)", version, SchemaVersion);
+        return false;
+    }
+    if (version < SchemaVersion && !migrate(version, error))
+        return false;
+    return true;
+}
+
+bool MailStore::migrate(int from, QString* error)
+{
+    QMutexLocker lock(&m_mutex);
+    if (!begin())
+        return false;
+    if (from < 1) {
+        for (int i = 0; kSchemaV1[i]; ++i) {
+            if (!exec(QString::fromLatin1(kSchemaV1[i]))) {
+                if (error)
+                    *error = QStringLiteral("Cannot create the mail store: %1").arg(m_lastError);
+                rollback();
+                return false;
+            }
+        }
+        exec(QStringLiteral("DELETE FROM schema_version"));
+        QSqlQuery q(db());
+        q.prepare(QStringLiteral("INSERT INTO schema_version(version) VALUES(?)"));
+        q.addBindValue(1);
+        q.exec();
+    }
+    // Later versions add their steps here: if (from < 2) { ... }
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("UPDATE schema_version SET version=?"));
+    q.addBindValue(SchemaVersion);
+    q.exec();
+    return commit();
+}
+
+int MailStore::schemaVersion()
+{
+    QSqlQuery q(db());
+    if (q.exec(QStringLiteral("SELECT version FROM schema_version")) && q.next())
+        return q.value(0).toInt();
+    return 0;
+}
+
+void MailStore::close()
+{
+    QMutexLocker lock(&m_mutex);
+    const auto names = m_connections;
+    m_connections.clear();
+    for (const QString& n : names) {
+        {
+            QSqlDatabase d = QSqlDatabase::database(n, false);
+            if (d.isOpen())
+                d.close();
+        }
+        QSqlDatabase::removeDatabase(n);
+    }
+    m_open = false;
+}
+
+void MailStore::releaseThisThread()
+{
+    const QString name = m_connPrefix + QLatin1Char('-')
+        + QString::number(reinterpret_cast<quintptr>(QThread::currentThreadId()));
+    QMutexLocker lock(&m_mutex);
+    if (!m_connections.remove(name))
+        return;
+    {
+        QSqlDatabase d = QSqlDatabase::database(name, false);
+        if (d.isOpen())
+            d.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+bool MailStore::begin()
+{
+    m_mutex.lock();
+    if (!db().transaction()) {
+        m_lastError = db().lastError().text();
+        m_mutex.unlock();
+        return false;
+    }
+    return true;
+}
+
+bool MailStore::commit()
+{
+    const bool ok = db().commit();
+    if (!ok) {
+        m_lastError = db().lastError().text();
+        LOG_ERROR(1, "store: commit failed: %s", qPrintable(m_lastError));
+        db().rollback();
+    }
+    m_mutex.unlock();
+    return ok;
+}
+
+void MailStore::rollback()
+{
+    db().rollback();
+    m_mutex.unlock();
+}
+
+// ---- folders
+
+QVector<FolderRow> MailStore::loadFolders()
+{
+    QVector<FolderRow> out;
+    QSqlQuery q(db());
+    q.setForwardOnly(true);
+    q.exec(QStringLiteral("SELECT id, parent, account, type, seq, name, extra FROM folders ORDER BY seq, id"));
+    while (q.next()) {
+        FolderRow r;
+        r.id = q.value(0).toInt();
+        r.parent = q.value(1).toInt();
+        r.account = q.value(2).toInt();
+        r.type = q.value(3).toInt();
+        r.seq = q.value(4).toInt();
+        r.name = q.value(5).toString();
+        r.extra = q.value(6).toString();
+        out.append(r);
+    }
+    return out;
+}
+
+int MailStore::insertFolder(const FolderRow& row)
+{
+    QMutexLocker lock(&m_mutex);
+    QSqlQuery q(db());
+    if (row.id > 0) {
+        q.prepare(QStringLiteral("INSERT INTO folders(id, parent, account, type, seq, name, extra) VALUES(?,?,?,?,?,?,?)"));
+        q.addBindValue(row.id);
+    } else {
+        q.prepare(QStringLiteral("INSERT INTO folders(parent, account, type, seq, name, extra) VALUES(?,?,?,?,?,?)"));
+    }
+    q.addBindValue(row.parent);
+    q.addBindValue(row.account);
+    q.addBindValue(row.type);
+    q.addBindValue(row.seq);
+    q.addBindValue(text(row.name));
+    q.addBindValue(text(row.extra));
+    if (!q.exec()) {
+        m_lastError = q.lastError().text();
+        LOG_ERROR(1, "store: insert folder failed: %s", qPrintable(m_lastError));
+        return -1;
+    }
+    return q.lastInsertId().toInt();
+}
+
+bool MailStore::updateFolder(const FolderRow& row)
+{
+    QMutexLocker lock(&m_mutex);
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("UPDATE folders SET parent=?, account=?, type=?, seq=?, name=?, extra=? WHERE id=?"));
+    q.addBindValue(row.parent);
+    q.addBindValue(row.account);
+    q.addBindValue(row.type);
+    q.addBindValue(row.seq);
+    q.addBindValue(text(row.name));
+    q.addBindValue(text(row.extra));
+    q.addBindValue(row.id);
+    return q.exec();
+}
+
+bool MailStore::deleteFolder(int id)
+{
+    QMutexLocker lock(&m_mutex);
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("DELETE FROM folders WHERE id=?"));
+    q.addBindValue(id);
+    return q.exec();
+}
+
+// ---- accounts
+
+QVector<MailAccount> MailStore::loadAccounts()
+{
+    QVector<MailAccount> out;
+    QSqlQuery q(db());
+    q.exec(QStringLiteral("SELECT id, data FROM accounts ORDER BY seq, id"));
+    while (q.next())
+        out.append(accountFromJson(q.value(0).toInt(), QJsonDocument::fromJson(q.value(1).toByteArray()).object()));
+    return out;
+}
+
+bool MailStore::saveAccount(const MailAccount& a, int seq)
+{
+    QMutexLocker lock(&m_mutex);
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("INSERT INTO accounts(id, seq, address, data) VALUES(?,?,?,?) ON CONFLICT(id) DO UPDATE "
+                             "SET seq=excluded.seq, address=excluded.address, data=excluded.data"));
+    q.addBindValue(a.id);
+    q.addBindValue(seq);
+    q.addBindValue(text(a.address));
+    q.addBindValue(QString::fromUtf8(QJsonDocument(accountToJson(a)).toJson(QJsonDocument::Compact)));
+    if (!q.exec()) {
+        m_lastError = q.lastError().text();
+        LOG_ERROR(1, "store: save account %d failed: %s", a.id, qPrintable(m_lastError));
+        return false;
+    }
+    return true;
+}
+
+bool MailStore::deleteAccount(int id)
+{
+    QMutexLocker lock(&m_mutex);
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("DELETE FROM accounts WHERE id=?"));
+    q.addBindValue(id);
+    return q.exec();
+}
+
+// ---- mails
+
+void MailStore::loadMails(const std::function<void(MailRecord&)>& each)
+{
+    QSqlQuery q(db());
+    q.setForwardOnly(true);
+    q.exec(QStringLiteral("SELECT id, folder, account, subject, sender, recipients, cc, bcc, time, size, flags, "
+                          "attachments, message_id, group_sent FROM mails"));
+    while (q.next()) {
+        MailRecord r;
+        r.id = q.value(0).toInt();
+        r.folder = q.value(1).toInt();
+        r.account = q.value(2).toInt();
+        r.subject = q.value(3).toString();
+        r.from = q.value(4).toString();
+        r.to = splitList(q.value(5).toString());
+        r.cc = splitList(q.value(6).toString());
+        r.bcc = splitList(q.value(7).toString());
+        r.time = q.value(8).toLongLong();
+        r.size = q.value(9).toLongLong();
+        r.flags = q.value(10).toUInt();
+        r.attachments = q.value(11).toInt();
+        r.messageId = q.value(12).toString();
+        r.groupSent = q.value(13).toString();
+        each(r);
+    }
+}
+
+static void bindMail(QSqlQuery& q, const MailRecord& r)
+{
+    q.addBindValue(r.folder);
+    q.addBindValue(r.account);
+    q.addBindValue(text(r.subject));
+    q.addBindValue(text(r.from));
+    q.addBindValue(text(joinList(r.to)));
+    q.addBindValue(text(joinList(r.cc)));
+    q.addBindValue(text(joinList(r.bcc)));
+    q.addBindValue(r.time);
+    q.addBindValue(r.size);
+    q.addBindValue(r.flags);
+    q.addBindValue(r.attachments);
+    q.addBindValue(text(r.messageId));
+    q.addBindValue(text(r.groupSent));
+}
+
+int MailStore::insertMail(const MailRecord& r)
+{
+    QMutexLocker lock(&m_mutex);
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("INSERT INTO mails(folder, account, subject, sender, recipients, cc, bcc, time, size, "
+                             "flags, attachments, message_id, group_sent) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+    bindMail(q, r);
+    if (!q.exec()) {
+        m_lastError = q.lastError().text();
+        LOG_ERROR(1, "store: insert mail failed: %s", qPrintable(m_lastError));
+        return -1;
+    }
+    return q.lastInsertId().toInt();
+}
+
+bool MailStore::updateMail(const MailRecord& r)
+{
+    QMutexLocker lock(&m_mutex);
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("UPDATE mails SET folder=?, account=?, subject=?, sender=?, recipients=?, cc=?, bcc=?, "
+                             "time=?, size=?, flags=?, attachments=?, message_id=?, group_sent=? WHERE id=?"));
+    bindMail(q, r);
+    q.addBindValue(r.id);
+    if (!q.exec()) {
+        m_lastError = q.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+bool MailStore::updateFlags(int id, quint32 flags)
+{
+    QMutexLocker lock(&m_mutex);
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("UPDATE mails SET flags=? WHERE id=?"));
+    q.addBindValue(flags);
+    q.addBindValue(id);
+    return q.exec();
+}
+
+bool MailStore::updateFolderOf(int id, int folder, int account)
+{
+    QMutexLocker lock(&m_mutex);
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("UPDATE mails SET folder=?, account=? WHERE id=?"));
+    q.addBindValue(folder);
+    q.addBindValue(account);
+    q.addBindValue(id);
+    return q.exec();
+}
+
+bool MailStore::deleteMail(int id)
+{
+    QMutexLocker lock(&m_mutex);
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("DELETE FROM mails WHERE id=?"));
+    q.addBindValue(id);
+    bool ok = q.exec();
+    QSqlQuery f(db());
+    f.prepare(QStringLiteral("DELETE FROM mail_fts WHERE rowid=?"));
+    f.addBindValue(id);
+    ok = f.exec() && ok;
+    return ok;
+}
+
+bool MailStore::replaceAttachments(int mail, const QList<AttachmentRecord>& list)
+{
+    QMutexLocker lock(&m_mutex);
+    QSqlQuery d(db());
+    d.prepare(QStringLiteral("DELETE FROM attachments WHERE mail=?"));
+    d.addBindValue(mail);
+    d.exec();
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("INSERT INTO attachments(mail, idx, name, size, content_type, content_id, inline) "
+                             "VALUES(?,?,?,?,?,?,?)"));
+    for (const auto& a : list) {
+        q.addBindValue(mail);
+        q.addBindValue(a.index);
+        q.addBindValue(text(a.name));
+        q.addBindValue(a.size);
+        q.addBindValue(text(a.contentType));
+        q.addBindValue(text(a.contentId));
+        q.addBindValue(a.isInline ? 1 : 0);
+        if (!q.exec())
+            return false;
+    }
+    return true;
+}
+
+QList<AttachmentRecord> MailStore::attachments(int mail)
+{
+    QList<AttachmentRecord> out;
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("SELECT idx, name, size, content_type, content_id, inline FROM attachments WHERE mail=? "
+                             "ORDER BY idx"));
+    q.addBindValue(mail);
+    q.exec();
+    while (q.next()) {
+        AttachmentRecord a;
+        a.index = q.value(0).toInt();
+        a.name = q.value(1).toString();
+        a.size = q.value(2).toLongLong();
+        a.contentType = q.value(3).toString();
+        a.contentId = q.value(4).toString();
+        a.isInline = q.value(5).toInt() != 0;
+        out.append(a);
+    }
+    return out;
+}
+
+bool MailStore::indexText(int mail, const QString& subject, const QString& sender, const QString& recipients,
+                          const QString& body, const QString& attachmentNames)
+{
+    QMutexLocker lock(&m_mutex);
+    QSqlQuery d(db());
+    d.prepare(QStringLiteral("DELETE FROM mail_fts WHERE rowid=?"));
+    d.addBindValue(mail);
+    d.exec();
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("INSERT INTO mail_fts(rowid, subject, sender, recipients, body, attachments) "
+                             "VALUES(?,?,?,?,?,?)"));
+    q.addBindValue(mail);
+    q.addBindValue(text(subject));
+    q.addBindValue(text(sender));
+    q.addBindValue(text(recipients));
+    q.addBindValue(text(body));
+    q.addBindValue(text(attachmentNames));
+    if (!q.exec()) {
+        m_lastError = q.lastError().text();
+        LOG_ERROR(1, "store: text index of mail %d failed: %s", mail, qPrintable(m_lastError));
+        return false;
+    }
+    return true;
+}
+
+QSet<int> MailStore::ftsContains(const QString& column, const QString& key)
+{
+    static const QStringList columns = {QStringLiteral("subject"), QStringLiteral("sender"),
+                                        QStringLiteral("recipients"), QStringLiteral("body"),
+                                        QStringLiteral("attachments")};
+    QSet<int> out;
+    if (key.isEmpty())
+        return out;
+    QStringList cols;
+    if (column.isEmpty())
+        cols = columns;
+    else if (columns.contains(column))
+        cols << column;   // column names come from the fixed list above, never from outside
+    else
+        return out;
+    // The trigram index answers LIKE for keys of three or more characters from the index; shorter keys
+    // (one or two CJK characters are common search words) fall back to a scan of the same table.
+    QStringList terms;
+    for (const QString& c : qAsConst(cols))
+        terms << c + QStringLiteral(" LIKE ? ESCAPE '\\'");
+    QSqlQuery q(db());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT rowid FROM mail_fts WHERE ") + terms.join(QStringLiteral(" OR ")));
+    const QString pattern = likePattern(key);
+    for (int i = 0; i < cols.size(); ++i)
+        q.addBindValue(pattern);
+    if (!q.exec()) {
+        LOG_ERROR(1, "store: text search failed: %s", qPrintable(q.lastError().text()));
+        return out;
+    }
+    while (q.next())
+        out.insert(q.value(0).toInt());
+    return out;
+}
+
+// ---- labels
+
+QVector<MailLabel> MailStore::loadLabels()
+{
+    QVector<MailLabel> out;
+    QSqlQuery q(db());
+    q.exec(QStringLiteral("SELECT id, name, color, seq, folder, editable FROM labels ORDER BY seq, id"));
+    while (q.next()) {
+        MailLabel l;
+        l.id = q.value(0).toInt();
+        l.name = q.value(1).toString();
+        l.color = q.value(2).toString();
+        l.order = q.value(3).toInt();
+        l.mfID = q.value(4).isNull() ? -1 : q.value(4).toInt();
+        l.editable = q.value(5).toInt() != 0;
+        out.append(l);
+    }
+    return out;
+}
+
+int MailStore::insertLabel(const MailLabel& l)
+{
+    QMutexLocker lock(&m_mutex);
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("INSERT INTO labels(name, color, seq, folder, editable) VALUES(?,?,?,?,?)"));
+    q.addBindValue(text(l.name));
+    q.addBindValue(text(l.color));
+    q.addBindValue(l.order);
+    q.addBindValue(l.mfID);
+    q.addBindValue(l.editable ? 1 : 0);
+    if (!q.exec())
+        return -1;
+    return q.lastInsertId().toInt();
+}
+
+bool MailStore::updateLabel(const MailLabel& l)
+{
+    QMutexLocker lock(&m_mutex);
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("UPDATE labels SET name=?, color=?, seq=?, folder=?, editable=? WHERE id=?"));
+    q.addBindValue(text(l.name));
+    q.addBindValue(text(l.color));
+    q.addBindValue(l.order);
+    q.addBindValue(l.mfID);
+    q.addBindValue(l.editable ? 1 : 0);
+    q.addBindValue(l.id);
+    return q.exec();
+}
+
+bool MailStore::deleteLabel(int id)
+{
+    QMutexLocker lock(&m_mutex);
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("DELETE FROM labels WHERE id=?"));
+    q.addBindValue(id);
+    return q.exec();
+}
+
+QHash<int, QVector<int>> MailStore::loadLabelRefs()
+{
+    QHash<int, QVector<int>> out;
+    QSqlQuery q(db());
+    q.exec(QStringLiteral("SELECT mail, label FROM label_refs ORDER BY mail, label"));
+    while (q.next())
+        out[q.value(0).toInt()].append(q.value(1).toInt());
+    return out;
+}
+
+bool MailStore::attachLabel(int label, int mail)
+{
+    QMutexLocker lock(&m_mutex);
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("INSERT OR IGNORE INTO label_refs(label, mail) VALUES(?,?)"));
+    q.addBindValue(label);
+    q.addBindValue(mail);
+    return q.exec();
+}
+
+bool MailStore::detachLabel(int label, int mail)
+{
+    QMutexLocker lock(&m_mutex);
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("DELETE FROM label_refs WHERE label=? AND mail=?"));
+    q.addBindValue(label);
+    q.addBindValue(mail);
+    return q.exec();
+}
+
+// ---- settings
+
+QString MailStore::setting(const QString& key)
+{
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("SELECT value FROM settings WHERE key=?"));
+    q.addBindValue(text(key));
+    if (q.exec() && q.next())
+        return q.value(0).toString();
+    return QString();
+}
+
+bool MailStore::setSetting(const QString& key, const QString& value)
+{
+    QMutexLocker lock(&m_mutex);
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("INSERT INTO settings(key, value) VALUES(?,?) ON CONFLICT(key) DO UPDATE SET "
+                             "value=excluded.value"));
+    q.addBindValue(text(key));
+    q.addBindValue(text(value));
+    if (!q.exec()) {
+        m_lastError = q.lastError().text();
+        LOG_ERROR(1, "store: setting %s not stored: %s", qPrintable(key), qPrintable(m_lastError));
+        return false;
+    }
+    return true;
+}
+
+// ---- outbox
+
+bool MailStore::enqueue(int mail, int account)
+{
+    QMutexLocker lock(&m_mutex);
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("INSERT OR REPLACE INTO outbox(mail, account, queued) VALUES(?,?,?)"));
+    q.addBindValue(mail);
+    q.addBindValue(account);
+    q.addBindValue(QDateTime::currentMSecsSinceEpoch());
+    return q.exec();
+}
+
+bool MailStore::dequeue(int mail)
+{
+    QMutexLocker lock(&m_mutex);
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("DELETE FROM outbox WHERE mail=?"));
+    q.addBindValue(mail);
+    return q.exec();
+}
+
+QVector<int> MailStore::outbox()
+{
+    QVector<int> out;
+    QSqlQuery q(db());
+    q.exec(QStringLiteral("SELECT mail FROM outbox ORDER BY queued"));
+    while (q.next())
+        out.append(q.value(0).toInt());
+    return out;
+}

@@ -1,0 +1,109 @@
+#pragma once
+// The engine's SQLite store: the one class that speaks SQL. Every statement binds its values.
+// Safe to call from several threads: each thread gets its own connection, writers are serialised.
+#include "MailRecord.h"
+#include "MarrowTypes.h"
+#include "tessel/MailAccount.h"
+
+#include <QHash>
+#include <QRecursiveMutex>
+#include <QSet>
+#include <QString>
+#include <QVector>
+#include <functional>
+
+class QSqlDatabase;
+
+struct FolderRow {
+    int id = -1;
+    int parent = 1;
+    int account = -1;
+    int type = 0;
+    int seq = 0;
+    QString name;
+    QString extra;
+};
+
+class MailStore {
+public:
+    static const int SchemaVersion = 1;
+
+    MailStore();
+    ~MailStore();
+
+    // Opens (creating when missing, mode 0600) and migrates. A store of a newer schema is refused
+    // untouched with the reason in error.
+    bool open(const QString& path, QString* error);
+    void close();
+    // Closes the calling thread's connection (a thread calls it before it ends).
+    void releaseThisThread();
+    bool isOpen() const { return m_open; }
+    QString path() const { return m_path; }
+    int schemaVersion();
+
+    bool begin();
+    bool commit();
+    void rollback();
+
+    // folders
+    QVector<FolderRow> loadFolders();
+    int insertFolder(const FolderRow& row);          // new id or -1
+    bool updateFolder(const FolderRow& row);
+    bool deleteFolder(int id);
+
+    // accounts (seq keeps the user's order)
+    QVector<MailAccount> loadAccounts();
+    bool saveAccount(const MailAccount& account, int seq);
+    bool deleteAccount(int id);
+
+    // mails
+    void loadMails(const std::function<void(MailRecord&)>& each);
+    int insertMail(const MailRecord& r);              // new id or -1
+    bool updateMail(const MailRecord& r);
+    bool updateFlags(int id, quint32 flags);
+    bool updateFolderOf(int id, int folder, int account);
+    bool deleteMail(int id);
+
+    bool replaceAttachments(int mail, const QList<AttachmentRecord>& list);
+    QList<AttachmentRecord> attachments(int mail);
+
+    // full-text index; the trigram tokenizer finds words inside CJK text
+    bool indexText(int mail, const QString& subject, const QString& sender, const QString& recipients,
+                   const QString& body, const QString& attachmentNames);
+    // Mails whose column contains key (case-insensitive). column: "subject", "sender", "recipients",
+    // "body", "attachments", or "" for any text column.
+    QSet<int> ftsContains(const QString& column, const QString& key);
+
+    // labels
+    QVector<MailLabel> loadLabels();
+    int insertLabel(const MailLabel& l);
+    bool updateLabel(const MailLabel& l);
+    bool deleteLabel(int id);
+    QHash<int, QVector<int>> loadLabelRefs();         // mail -> labels
+    bool attachLabel(int label, int mail);
+    bool detachLabel(int label, int mail);
+
+    // settings
+    QString setting(const QString& key);
+    bool setSetting(const QString& key, const QString& value);
+
+    // outbox
+    bool enqueue(int mail, int account);
+    bool dequeue(int mail);
+    QVector<int> outbox();
+
+    QString lastError() const;
+
+private:
+    QSqlDatabase db();
+    bool exec(const QString& sql);
+    bool migrate(int from, QString* error);
+    bool checkAndMigrate(QString* error);
+
+    QString m_path;
+    bool m_open = false;
+    QString m_connPrefix;
+    QSet<QString> m_connections;
+    mutable QRecursiveMutex m_mutex;
+    QString m_lastError;
+};

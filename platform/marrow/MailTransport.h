@@ -1,0 +1,22 @@
+#pragma once
+// What a mail transport (IMAP/POP3/SMTP sessions) provides to the engine. IMailSender and IMailReceiver
+// call it on the engine's worker thread; until one is installed they answer with an error.
+#include "tessel/MailAccount.h"
+
+#include <QByteArray>
+#include <QString>
+#include <memory>
+
+class MailTransport {
+public:
+    virtual ~MailTransport() = default;
+    // Sends one queued message; false with the reason on failure.
+    virtual bool send(const MailAccount& account, const QByteArray& raw, QString* error) = 0;
+    // Fetches new mail of one account into the store; the number fetched, -1 with the reason on failure.
+    virtual int receive(const MailAccount& account, QString* error) = 0;
+};
+
+namespace MailTransportRegistry {
+void install(std::shared_ptr<MailTransport> transport);
+std::shared_ptr<MailTransport> current();
+}

@@ -1,0 +1,1527 @@
+#include "MarrowCore.h"
+
+#include "EngineEvents.h"
+#include "IMailList.h"
+#include "MailParsing.h"
+#include "MessageFiles.h"
+#include "tessel/AppPaths.h"
+#include "tessel/Log.h"
+#include "tessel/Notify.h"
+#include "tessel/Singleton.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QMetaObject>
+#include <QReadLocker>
+#include <QThread>
+#include <QWriteLocker>
+
+#include <algorithm>
+#include <atomic>
+#include <fcntl.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+std::atomic<MarrowCore*> g_core{nullptr};
+
+bool isVirtualType(int type)
+{
+    return type == MF_ACCOUNT || type == MF_GROUP || type == MF_COMMON || type == MF_STAR || type == MF_LABEL_NODE
+        || type == MF_LABEL || type == 0;
+}
+
+QString stripPrefixes(const QString& subject)
+{
+    QString s = subject.trimmed();
+    static const char* prefixes[] = {"re:", "fw:", "fwd:", "aw:", "回复:", "回复：", "转发:", "转发：", nullptr};
+    bool again = true;
+    while (again) {
+        again = false;
+        for (int i = 0; prefixes[i]; ++i) {
+            const QString p = QString::fromUtf8(prefixes[i]);
+            if (s.startsWith(p, Qt::CaseInsensitive)) {
+                s = s.mid(p.size()).trimmed();
+                again = true;
+            }
+        }
+    }
+    return s;
+}
+}
+
+void fillSortKeys(MailRecord& r)
+{
+    r.senderKey = r.from.toLower();
+    r.subjectKey = stripPrefixes(r.subject).toLower();
+}
+
+MarrowCore* MarrowCore::get()
+{
+    return g_core.load(std::memory_order_acquire);
+}
+
+MarrowCore::MarrowCore() = default;
+
+MarrowCore::~MarrowCore()
+{
+    if (m_worker) {
+        MailStore* store = &m_store;
+        QMetaObject::invokeMethod(m_workerObject, [store]() { store->releaseThisThread(); }, Qt::BlockingQueuedConnection);
+        m_worker->quit();
+        m_worker->wait();
+        delete m_workerObject;
+        delete m_worker;
+    }
+    m_store.close();
+}
+
+bool MarrowCore::start(QString* error)
+{
+    if (get())
+        return true;
+    auto* core = new MarrowCore();
+    if (!core->open(error)) {
+        delete core;
+        return false;
+    }
+    g_core.store(core, std::memory_order_release);
+    return true;
+}
+
+void MarrowCore::stop()
+{
+    MarrowCore* core = g_core.exchange(nullptr);
+    delete core;
+}
+
+bool MarrowCore::open(QString* error)
+{
+    m_mailRoot = GetDataRoot() + QStringLiteral("/marrow/mails");
+    m_cacheRoot = GetDataRoot() + QStringLiteral("/cache");
+    QDir().mkpath(m_mailRoot);
+    QDir().mkpath(m_cacheRoot);
+    QFile::setPermissions(GetDataRoot() + QStringLiteral("/marrow"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (!m_store.open(DataPath(QStringLiteral("marrow/store.db")), error))
+        return false;
+    MessageFiles::removeStaleTemporaries(m_mailRoot);
+    loadAll();
+    m_worker = new QThread();
+    m_worker->setObjectName(QStringLiteral("marrow-worker"));
+    m_workerObject = new QObject();
+    m_workerObject->moveToThread(m_worker);
+    m_worker->start();
+    return true;
+}
+
+void MarrowCore::post(const std::function<void()>& fn)
+{
+    QMetaObject::invokeMethod(m_workerObject, fn, Qt::QueuedConnection);
+}
+
+void MarrowCore::toOwnerThread(const std::function<void()>& fn)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread())
+        fn();
+    else
+        QMetaObject::invokeMethod(app, fn, Qt::QueuedConnection);
+}
+
+// ---------------------------------------------------------------- loading
+
+void MarrowCore::attachChild(int id)
+{
+    FolderNode& n = m_folders[id];
+    auto pit = m_folders.find(n.row.parent);
+    if (pit == m_folders.end())
+        return;
+    QVector<int>& ch = pit->children;
+    ch.removeAll(id);
+    auto pos = std::lower_bound(ch.begin(), ch.end(), id, [this](int a, int b) {
+        const FolderRow& ra = m_folders[a].row;
+        const FolderRow& rb = m_folders[b].row;
+        return ra.seq != rb.seq ? ra.seq < rb.seq : a < b;
+    });
+    ch.insert(pos, id);
+}
+
+void MarrowCore::detachChild(int id)
+{
+    auto it = m_folders.find(id);
+    if (it == m_folders.end())
+        return;
+    auto pit = m_folders.find(it->row.parent);
+    if (pit != m_folders.end())
+        pit->children.removeAll(id);
+}
+
+int MarrowCore::insertFolderLocked(FolderRow row)
+{
+    const int id = m_store.insertFolder(row);
+    if (id < 0)
+        return -1;
+    row.id = id;
+    FolderNode n;
+    n.row = row;
+    m_folders.insert(id, n);
+    attachChild(id);
+    return id;
+}
+
+void MarrowCore::createCommonFolders()
+{
+    FolderRow root;
+    root.id = 1;
+    root.parent = 0;
+    root.type = 0;
+    root.name = QStringLiteral("root");
+    if (!m_folders.contains(1)) {
+        if (m_store.insertFolder(root) == 1) {
+            FolderNode n;
+            n.row = root;
+            m_folders.insert(1, n);
+        }
+    }
+    FolderRow g;
+    g.parent = 1;
+    g.type = MF_GROUP;
+    g.seq = 1000000;
+    g.name = QStringLiteral("Common Folders");
+    const int group = insertFolderLocked(g);
+    FolderRow c;
+    c.parent = group;
+    c.type = MF_COMMON;
+    c.seq = 0;
+    c.name = QStringLiteral("Common Folder");
+    insertFolderLocked(c);
+    c.type = MF_STAR;
+    c.seq = 1;
+    c.name = QStringLiteral("Star Mail");
+    insertFolderLocked(c);
+    c.type = MF_LABEL_NODE;
+    c.seq = 2;
+    c.name = QStringLiteral("Labels");
+    insertFolderLocked(c);
+}
+
+void MarrowCore::loadAll()
+{
+    QWriteLocker lock(&m_lock);
+    m_folders.clear();
+    m_mails.clear();
+    for (const FolderRow& r : m_store.loadFolders()) {
+        FolderNode n;
+        n.row = r;
+        m_folders.insert(r.id, n);
+    }
+    if (!m_folders.contains(1)) {
+        m_store.begin();
+        createCommonFolders();
+        m_store.commit();
+    }
+    // children in order
+    QVector<int> ids = m_folders.keys().toVector();
+    std::sort(ids.begin(), ids.end());
+    for (int id : qAsConst(ids))
+        if (id != 1)
+            attachChild(id);
+    for (auto it = m_folders.cbegin(); it != m_folders.cend(); ++it) {
+        switch (it->row.type) {
+        case MF_GROUP: m_commonGroup = it.key(); break;
+        case MF_COMMON: m_common = it.key(); break;
+        case MF_STAR: m_star = it.key(); break;
+        case MF_LABEL_NODE: m_labelNode = it.key(); break;
+        default: break;
+        }
+    }
+    m_accounts = m_store.loadAccounts();
+    m_labels = m_store.loadLabels();
+    const QHash<int, QVector<int>> refs = m_store.loadLabelRefs();
+    m_mails.reserve(1024);
+    m_store.loadMails([&](MailRecord& r) {
+        auto rit = refs.find(r.id);
+        if (rit != refs.end())
+            r.labels = *rit;
+        fillSortKeys(r);
+        m_mails.insert(r.id, r);
+    });
+    for (const MailRecord& r : qAsConst(m_mails))
+        addToCounts(r, +1);
+    LOG_INFO(1, "store: %d folders, %d accounts, %d mails loaded", int(m_folders.size()), int(m_accounts.size()),
+             int(m_mails.size()));
+}
+
+void MarrowCore::addToCounts(const MailRecord& r, int sign)
+{
+    if (r.has(MAIL_TEMP))
+        return;
+    auto it = m_folders.find(r.folder);
+    if (it == m_folders.end())
+        return;
+    it->total += sign;
+    if (!r.has(MAIL_READ))
+        it->unread += sign;
+    m_viewCounts.clear();
+}
+
+void MarrowCore::invalidateViewCounts()
+{
+    m_viewCounts.clear();
+}
+
+// ---------------------------------------------------------------- reads
+
+const MailRecord* MarrowCore::mailUnlocked(int id) const
+{
+    auto it = m_mails.constFind(id);
+    return it == m_mails.cend() ? nullptr : &*it;
+}
+
+const FolderNode* MarrowCore::folderUnlocked(int id) const
+{
+    auto it = m_folders.constFind(id);
+    return it == m_folders.cend() ? nullptr : &*it;
+}
+
+bool MarrowCore::hasMail(int id) const
+{
+    QReadLocker lock(&m_lock);
+    return m_mails.contains(id);
+}
+
+MailRecord MarrowCore::mail(int id) const
+{
+    QReadLocker lock(&m_lock);
+    auto it = m_mails.constFind(id);
+    return it == m_mails.cend() ? MailRecord() : *it;
+}
+
+FolderNode MarrowCore::folder(int id) const
+{
+    QReadLocker lock(&m_lock);
+    auto it = m_folders.constFind(id);
+    if (it == m_folders.cend()) {
+        FolderNode n;
+        n.row.id = -1;
+        return n;
+    }
+    return *it;
+}
+
+bool MarrowCore::folderExists(int id) const
+{
+    QReadLocker lock(&m_lock);
+    return m_folders.contains(id);
+}
+
+int MarrowCore::folderType(int id) const
+{
+    QReadLocker lock(&m_lock);
+    auto it = m_folders.constFind(id);
+    return it == m_folders.cend() ? -1 : it->row.type;
+}
+
+int MarrowCore::accountOfFolder(int id) const
+{
+    QReadLocker lock(&m_lock);
+    auto it = m_folders.constFind(id);
+    if (it == m_folders.cend())
+        return -1;
+    if (it->row.type == MF_ACCOUNT)
+        return id;
+    return it->row.account;
+}
+
+int MarrowCore::systemFolder(int accountId, int type) const
+{
+    QReadLocker lock(&m_lock);
+    auto it = m_folders.constFind(accountId);
+    if (it == m_folders.cend() || it->row.type != MF_ACCOUNT)
+        return -1;
+    for (int c : it->children) {
+        auto cit = m_folders.constFind(c);
+        if (cit != m_folders.cend() && cit->row.type == type)
+            return c;
+    }
+    return -1;
+}
+
+int MarrowCore::commonGroup() const { return m_commonGroup; }
+int MarrowCore::starFolder() const { return m_star; }
+int MarrowCore::labelNode() const { return m_labelNode; }
+int MarrowCore::commonFolder() const { return m_common; }
+
+QVector<int> MarrowCore::viewIds(int folderId) const
+{
+    QReadLocker lock(&m_lock);
+    QVector<int> out;
+    auto fit = m_folders.constFind(folderId);
+    if (fit == m_folders.cend())
+        return out;
+    const int type = fit->row.type;
+    int label = -1;
+    if (type == MF_LABEL) {
+        for (const MailLabel& l : m_labels)
+            if (l.mfID == folderId)
+                label = l.id;
+    }
+    out.reserve(type == MF_ACCOUNT || type == MF_COMMON ? m_mails.size() : fit->total);
+    auto outOfTrash = [this](const MailRecord& r) {
+        auto f = m_folders.constFind(r.folder);
+        return f != m_folders.cend() && f->row.type != MF_DELETED && f->row.type != MF_JUNK;
+    };
+    for (auto it = m_mails.cbegin(); it != m_mails.cend(); ++it) {
+        const MailRecord& r = *it;
+        if (r.flags & (MAIL_TEMP | MAIL_UNSAVED))
+            continue;
+        bool take = false;
+        switch (type) {
+        case MF_ACCOUNT: take = r.account == folderId; break;
+        case MF_GROUP: break;
+        case MF_COMMON: {
+            auto f = m_folders.constFind(r.folder);
+            take = f != m_folders.cend() && f->row.type == MF_INBOX;
+            break;
+        }
+        case MF_STAR: take = r.has(MAIL_STAR) && outOfTrash(r); break;
+        case MF_LABEL_NODE: take = !r.labels.isEmpty() && outOfTrash(r); break;
+        case MF_LABEL: take = label > 0 && r.labels.contains(label) && outOfTrash(r); break;
+        default: take = r.folder == folderId; break;
+        }
+        if (take)
+            out.append(r.id);
+    }
+    return out;
+}
+
+QString MarrowCore::folderPath(int folderId) const
+{
+    QReadLocker lock(&m_lock);
+    QStringList parts;
+    int id = folderId;
+    int guard = 0;
+    while (id > 1 && guard++ < 64) {
+        auto it = m_folders.constFind(id);
+        if (it == m_folders.cend())
+            break;
+        parts.prepend(it->row.name);
+        id = it->row.parent;
+    }
+    return parts.join(QLatin1Char('/'));
+}
+
+int MarrowCore::totalOfView(int folderId) const
+{
+    {
+        QReadLocker lock(&m_lock);
+        auto it = m_folders.constFind(folderId);
+        if (it == m_folders.cend())
+            return 0;
+        if (!isVirtualType(it->row.type))
+            return it->total;
+        auto c = m_viewCounts.constFind(folderId);
+        if (c != m_viewCounts.cend())
+            return c->first;
+    }
+    unreadOfView(folderId);
+    QReadLocker lock(&m_lock);
+    return m_viewCounts.value(folderId).first;
+}
+
+int MarrowCore::unreadOfView(int folderId) const
+{
+    {
+        QReadLocker lock(&m_lock);
+        auto it = m_folders.constFind(folderId);
+        if (it == m_folders.cend())
+            return 0;
+        if (!isVirtualType(it->row.type))
+            return it->unread;
+        auto c = m_viewCounts.constFind(folderId);
+        if (c != m_viewCounts.cend())
+            return c->second;
+    }
+    const QVector<int> ids = viewIds(folderId);
+    QWriteLocker lock(&m_lock);
+    int unread = 0;
+    for (int id : ids) {
+        auto it = m_mails.constFind(id);
+        if (it != m_mails.cend() && !it->has(MAIL_READ))
+            ++unread;
+    }
+    m_viewCounts.insert(folderId, qMakePair(int(ids.size()), unread));
+    return unread;
+}
+
+QVector<MailAccount> MarrowCore::accounts() const
+{
+    QReadLocker lock(&m_lock);
+    return m_accounts;
+}
+
+MailAccount MarrowCore::account(int id) const
+{
+    QReadLocker lock(&m_lock);
+    for (const MailAccount& a : m_accounts)
+        if (a.id == id)
+            return a;
+    return MailAccount();
+}
+
+QVector<MailLabel> MarrowCore::labels() const
+{
+    QReadLocker lock(&m_lock);
+    return m_labels;
+}
+
+// ---------------------------------------------------------------- accounts
+
+int MarrowCore::createAccount(MailAccount& account, QString* error)
+{
+    account.address = account.address.trimmed();
+    if (account.address.isEmpty() || !account.address.contains(QLatin1Char('@'))) {
+        if (error)
+            *error = QStringLiteral("The address \"%1\" is not a mail address.").arg(account.address);
+        return -1;
+    }
+    {
+        QReadLocker lock(&m_lock);
+        for (const MailAccount& a : m_accounts)
+            if (a.address.compare(account.address, Qt::CaseInsensitive) == 0) {
+                if (error)
+                    *error = QStringLiteral("The account %1 exists already.").arg(account.address);
+                return -1;
+            }
+    }
+    QWriteLocker lock(&m_lock);
+    if (!m_store.begin()) {
+        if (error)
+            *error = m_store.lastError();
+        return -1;
+    }
+    FolderRow node;
+    node.parent = 1;
+    node.type = MF_ACCOUNT;
+    node.seq = m_accounts.size();
+    node.name = account.address;
+    const int id = insertFolderLocked(node);
+    bool ok = id > 0;
+    if (ok) {
+        m_folders[id].row.account = id;
+        ok = m_store.updateFolder(m_folders[id].row);
+        const struct { int type; const char* name; } sys[] = {
+            {MF_INBOX, "Inbox"}, {MF_DRAFTS, "Drafts"}, {MF_SENT, "Sent"}, {MF_DELETED, "Deleted"}, {MF_JUNK, "Junk"}};
+        int seq = 0;
+        for (const auto& s : sys) {
+            FolderRow f;
+            f.parent = id;
+            f.account = id;
+            f.type = s.type;
+            f.seq = seq++;
+            f.name = QString::fromLatin1(s.name);
+            ok = ok && insertFolderLocked(f) > 0;
+        }
+        account.id = id;
+        ok = ok && m_store.saveAccount(account, m_accounts.size());
+    }
+    if (!ok || !m_store.commit()) {
+        if (ok)
+            ;   // commit already rolled back
+        else
+            m_store.rollback();
+        if (error)
+            *error = QStringLiteral("The account could not be stored: %1").arg(m_store.lastError());
+        // drop what memory got
+        lock.unlock();
+        loadAll();
+        account.id = -1;
+        return -1;
+    }
+    m_accounts.append(account);
+    lock.unlock();
+    LOG_INFO(1, "account %d (%s) created", id, qPrintable(account.address));
+    treeChanged();
+    return id;
+}
+
+bool MarrowCore::saveAccount(const MailAccount& account)
+{
+    QWriteLocker lock(&m_lock);
+    int seq = -1;
+    for (int i = 0; i < m_accounts.size(); ++i)
+        if (m_accounts[i].id == account.id)
+            seq = i;
+    if (seq < 0)
+        return false;
+    if (!m_store.saveAccount(account, seq))
+        return false;
+    m_accounts[seq] = account;
+    auto it = m_folders.find(account.id);
+    if (it != m_folders.end() && it->row.name != account.address) {
+        it->row.name = account.address;
+        m_store.updateFolder(it->row);
+    }
+    return true;
+}
+
+bool MarrowCore::saveAccountOrder(const QVector<int>& ids)
+{
+    QWriteLocker lock(&m_lock);
+    QVector<MailAccount> ordered;
+    for (int id : ids)
+        for (const MailAccount& a : qAsConst(m_accounts))
+            if (a.id == id && !std::any_of(ordered.begin(), ordered.end(), [id](const MailAccount& o) { return o.id == id; }))
+                ordered.append(a);
+    for (const MailAccount& a : qAsConst(m_accounts))
+        if (!std::any_of(ordered.begin(), ordered.end(), [&a](const MailAccount& o) { return o.id == a.id; }))
+            ordered.append(a);
+    if (!m_store.begin())
+        return false;
+    bool ok = true;
+    for (int i = 0; i < ordered.size(); ++i) {
+        ok = ok && m_store.saveAccount(ordered[i], i);
+        auto it = m_folders.find(ordered[i].id);
+        if (it != m_folders.end()) {
+            it->row.seq = i;
+            ok = ok && m_store.updateFolder(it->row);
+        }
+    }
+    if (!ok) {
+        m_store.rollback();
+        return false;
+    }
+    if (!m_store.commit())
+        return false;
+    m_accounts = ordered;
+    for (const MailAccount& a : qAsConst(ordered))
+        attachChild(a.id);
+    lock.unlock();
+    treeChanged();
+    return true;
+}
+
+bool MarrowCore::deleteAccount(int id)
+{
+    QVector<int> mails;
+    QVector<int> folders;
+    {
+        QReadLocker lock(&m_lock);
+        if (!std::any_of(m_accounts.begin(), m_accounts.end(), [id](const MailAccount& a) { return a.id == id; }))
+            return false;
+        for (const MailRecord& r : m_mails)
+            if (r.account == id && !r.has(MAIL_TEMP))
+                mails.append(r.id);
+        for (auto it = m_folders.cbegin(); it != m_folders.cend(); ++it)
+            if (it->row.account == id || it.key() == id)
+                folders.append(it.key());
+    }
+    if (!removeMails(mails))
+        return false;
+    QWriteLocker lock(&m_lock);
+    if (!m_store.begin())
+        return false;
+    bool ok = m_store.deleteAccount(id);
+    // children before parents
+    std::sort(folders.begin(), folders.end(), std::greater<int>());
+    for (int f : qAsConst(folders))
+        ok = ok && m_store.deleteFolder(f);
+    if (!ok) {
+        m_store.rollback();
+        return false;
+    }
+    if (!m_store.commit())
+        return false;
+    for (int f : qAsConst(folders)) {
+        detachChild(f);
+        m_folders.remove(f);
+    }
+    for (int i = 0; i < m_accounts.size(); ++i)
+        if (m_accounts[i].id == id) {
+            m_accounts.removeAt(i);
+            break;
+        }
+    lock.unlock();
+    LOG_INFO(1, "account %d deleted with %d mails", id, int(mails.size()));
+    treeChanged();
+    mailsChanged(3, mails, true, true);
+    return true;
+}
+
+// ---------------------------------------------------------------- folders
+
+int MarrowCore::addFolder(int parent, const QString& name, int type, const QString& extra, QString* error)
+{
+    const QString clean = name.trimmed();
+    if (clean.isEmpty() || clean.contains(QLatin1Char('/')) || clean.size() > 255) {
+        if (error)
+            *error = QStringLiteral("The folder name \"%1\" is not allowed.").arg(name);
+        return -1;
+    }
+    QWriteLocker lock(&m_lock);
+    auto pit = m_folders.find(parent);
+    if (pit == m_folders.end() || parent == 1) {
+        if (error)
+            *error = QStringLiteral("The parent folder does not exist.");
+        return -1;
+    }
+    const int ptype = pit->row.type;
+    const bool labelChild = type == MF_LABEL && ptype == MF_LABEL_NODE;
+    if (!labelChild && (ptype == MF_GROUP || ptype == MF_COMMON || ptype == MF_STAR || ptype == MF_LABEL_NODE
+                        || ptype == MF_LABEL)) {
+        if (error)
+            *error = QStringLiteral("No folder can be made inside \"%1\".").arg(pit->row.name);
+        return -1;
+    }
+    for (int c : pit->children)
+        if (m_folders[c].row.name.compare(clean, Qt::CaseInsensitive) == 0) {
+            if (error)
+                *error = QStringLiteral("A folder named \"%1\" exists already.").arg(clean);
+            return -1;
+        }
+    FolderRow f;
+    f.parent = parent;
+    f.account = ptype == MF_ACCOUNT ? parent : pit->row.account;
+    f.type = type;
+    f.seq = 100 + pit->children.size();
+    f.name = clean;
+    f.extra = extra;
+    const int id = insertFolderLocked(f);
+    lock.unlock();
+    if (id < 0) {
+        if (error)
+            *error = m_store.lastError();
+        return -1;
+    }
+    treeChanged();
+    return id;
+}
+
+bool MarrowCore::renameFolder(int id, const QString& name)
+{
+    const QString clean = name.trimmed();
+    if (clean.isEmpty() || clean.contains(QLatin1Char('/')))
+        return false;
+    QWriteLocker lock(&m_lock);
+    auto it = m_folders.find(id);
+    if (it == m_folders.end() || (it->row.type != MF_USER && it->row.type != MF_ARCHIVE && it->row.type != MF_LABEL))
+        return false;
+    auto pit = m_folders.find(it->row.parent);
+    if (pit != m_folders.end())
+        for (int c : pit->children)
+            if (c != id && m_folders[c].row.name.compare(clean, Qt::CaseInsensitive) == 0)
+                return false;
+    FolderRow row = it->row;
+    row.name = clean;
+    if (!m_store.updateFolder(row))
+        return false;
+    it->row = row;
+    lock.unlock();
+    treeChanged();
+    return true;
+}
+
+bool MarrowCore::deleteFolder(int id)
+{
+    QVector<int> subtree;
+    int deleted = -1;
+    {
+        QReadLocker lock(&m_lock);
+        auto it = m_folders.constFind(id);
+        if (it == m_folders.cend() || (it->row.type != MF_USER && it->row.type != MF_ARCHIVE))
+            return false;
+        QVector<int> stack{id};
+        while (!stack.isEmpty()) {
+            const int f = stack.takeLast();
+            subtree.append(f);
+            stack += m_folders.value(f).children;
+        }
+    }
+    deleted = systemFolder(accountOfFolder(id), MF_DELETED);
+    // The folder's mail is kept: it goes to the account's deleted folder.
+    QVector<int> mails;
+    {
+        QReadLocker lock(&m_lock);
+        for (const MailRecord& r : m_mails)
+            if (subtree.contains(r.folder))
+                mails.append(r.id);
+    }
+    if (!mails.isEmpty() && (deleted < 0 || !moveMails(mails, deleted, nullptr)))
+        return false;
+    QWriteLocker lock(&m_lock);
+    if (!m_store.begin())
+        return false;
+    bool ok = true;
+    for (int i = subtree.size() - 1; i >= 0; --i)
+        ok = ok && m_store.deleteFolder(subtree[i]);
+    if (!ok) {
+        m_store.rollback();
+        return false;
+    }
+    if (!m_store.commit())
+        return false;
+    for (int i = subtree.size() - 1; i >= 0; --i) {
+        detachChild(subtree[i]);
+        m_folders.remove(subtree[i]);
+    }
+    lock.unlock();
+    treeChanged();
+    return true;
+}
+
+// ---------------------------------------------------------------- mails
+
+MailRecord MarrowCore::recordFromParse(const MailParsing::Parsed& p, qint64 rawSize) const
+{
+    MailRecord r;
+    r.subject = p.subject;
+    r.from = p.from;
+    r.to = p.to;
+    r.cc = p.cc;
+    r.bcc = p.bcc;
+    r.messageId = p.messageId;
+    r.time = p.date.isValid() ? p.date.toMSecsSinceEpoch() : QDateTime::currentMSecsSinceEpoch();
+    r.size = rawSize;
+    for (const AttachmentRecord& a : p.attachments)
+        if (!a.isInline)
+            ++r.attachments;
+    if (p.readReceiptRequested)
+        r.flags |= MAIL_RECEIPT_REQUESTED;
+    if (!p.error.isEmpty() && r.subject.isEmpty() && r.from.isEmpty())
+        r.flags |= MAIL_PARSE_FAILED;
+    return r;
+}
+
+bool MarrowCore::indexParsed(int id, const MailRecord& r, const MailParsing::Parsed& p)
+{
+    QStringList names;
+    for (const AttachmentRecord& a : p.attachments)
+        names << a.name;
+    QString body = p.text;
+    if (body.size() > 256 * 1024)
+        body.truncate(256 * 1024);
+    return m_store.replaceAttachments(id, p.attachments)
+        && m_store.indexText(id, r.subject, r.from, (r.to + r.cc + r.bcc).join(QLatin1Char(' ')), body,
+                             names.join(QLatin1Char(' ')));
+}
+
+static bool isMailFolderType(int type)
+{
+    return !isVirtualType(type);
+}
+
+int MarrowCore::storeMessage(int folderId, const QByteArray& raw, quint32 flags, QString* error, bool notify,
+                             int replaceId)
+{
+    if (raw.trimmed().isEmpty()) {
+        if (error)
+            *error = QStringLiteral("The message is empty.");
+        return -1;
+    }
+    int account = -1;
+    {
+        QReadLocker lock(&m_lock);
+        auto it = m_folders.constFind(folderId);
+        if (it == m_folders.cend() || !isMailFolderType(it->row.type)) {
+            if (error)
+                *error = QStringLiteral("Mail cannot be stored in folder %1.").arg(folderId);
+            return -1;
+        }
+        account = it->row.account;
+    }
+    const MailParsing::Parsed p = MailParsing::parse(raw);
+    if (!p.ok) {
+        if (error)
+            *error = QStringLiteral("Not a mail message: %1").arg(p.error);
+        LOG_ERROR(1, "store: message refused: %s", qPrintable(p.error));
+        return -1;
+    }
+    MailRecord r = recordFromParse(p, raw.size());
+    r.folder = folderId;
+    r.account = account;
+    r.flags |= flags;
+    fillSortKeys(r);
+    // Lock order is always memory first, then the store: read what we need before the transaction.
+    const MailRecord old = replaceId > 0 ? mail(replaceId) : MailRecord();
+    if (!m_store.begin()) {
+        if (error)
+            *error = m_store.lastError();
+        return -1;
+    }
+    int id = replaceId;
+    if (replaceId > 0) {
+        r.id = replaceId;
+        r.labels = old.labels;
+        r.groupSent = old.groupSent;
+        if (old.id < 0 || !m_store.updateMail(r))
+            id = -1;
+    } else {
+        id = m_store.insertMail(r);
+    }
+    QString why;
+    bool ok = id > 0 && MessageFiles::writeAtomically(MessageFiles::pathFor(m_mailRoot, id), raw, true, &why)
+        && indexParsed(id, r, p);
+    if (!ok) {
+        m_store.rollback();
+        if (error)
+            *error = QStringLiteral("The message could not be stored: %1").arg(why.isEmpty() ? m_store.lastError() : why);
+        LOG_ERROR(1, "store: storing a message failed: %s", qPrintable(why));
+        return -1;
+    }
+    if (!m_store.commit()) {
+        if (error)
+            *error = m_store.lastError();
+        return -1;
+    }
+    r.id = id;
+    {
+        QWriteLocker lock(&m_lock);
+        if (old.id > 0)
+            addToCounts(old, -1);
+        m_mails.insert(id, r);
+        addToCounts(r, +1);
+    }
+    if (notify)
+        mailsChanged(replaceId > 0 ? 2 : 1, {id}, !r.has(MAIL_READ), true);
+    return id;
+}
+
+QVector<int> MarrowCore::storeMessages(int folderId, const QList<QByteArray>& raws, quint32 flags, QStringList* errors)
+{
+    QVector<int> out;
+    int account = -1;
+    {
+        QReadLocker lock(&m_lock);
+        auto it = m_folders.constFind(folderId);
+        if (it == m_folders.cend() || !isMailFolderType(it->row.type)) {
+            if (errors)
+                errors->append(QStringLiteral("Mail cannot be stored in folder %1.").arg(folderId));
+            return out;
+        }
+        account = it->row.account;
+    }
+    // Parsing is the costly part: spread it over the cores.
+    const int n = raws.size();
+    QVector<MailParsing::Parsed> parsed(n);
+    const int threads = std::max(1, std::min(int(std::thread::hardware_concurrency()), 8));
+    std::atomic<int> next{0};
+    auto workerFn = [&]() {
+        for (int i = next++; i < n; i = next++)
+            parsed[i] = raws[i].trimmed().isEmpty() ? MailParsing::Parsed() : MailParsing::parse(raws[i]);
+    };
+    std::vector<std::thread> pool;
+    for (int t = 1; t < threads && n > 16; ++t)
+        pool.emplace_back(workerFn);
+    workerFn();
+    for (auto& t : pool)
+        t.join();
+
+    QVector<MailRecord> records;
+    if (!m_store.begin()) {
+        if (errors)
+            errors->append(m_store.lastError());
+        return out;
+    }
+    for (int i = 0; i < n; ++i) {
+        const MailParsing::Parsed& p = parsed[i];
+        if (!p.ok) {
+            if (errors)
+                errors->append(QStringLiteral("message %1: not a mail message (%2)").arg(i + 1).arg(p.error.isEmpty() ? QStringLiteral("empty") : p.error));
+            out.append(-1);
+            continue;
+        }
+        MailRecord r = recordFromParse(p, raws[i].size());
+        r.folder = folderId;
+        r.account = account;
+        r.flags |= flags;
+        const int id = m_store.insertMail(r);
+        QString why;
+        if (id < 0 || !MessageFiles::writeAtomically(MessageFiles::pathFor(m_mailRoot, id), raws[i], false, &why)
+            || !indexParsed(id, r, p)) {
+            // One bad message must not cost the batch: take its row out again.
+            if (id > 0)
+                m_store.deleteMail(id);
+            if (errors)
+                errors->append(QStringLiteral("message %1: %2").arg(i + 1).arg(why.isEmpty() ? m_store.lastError() : why));
+            out.append(-1);
+            continue;
+        }
+        r.id = id;
+        fillSortKeys(r);
+        records.append(r);
+        out.append(id);
+    }
+    // The files must be on disk before the rows that name them are committed.
+    const int fd = ::open(QFile::encodeName(m_mailRoot).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::syncfs(fd);
+        ::close(fd);
+    }
+    if (!m_store.commit()) {
+        if (errors)
+            errors->append(m_store.lastError());
+        for (const MailRecord& r : qAsConst(records))
+            MessageFiles::remove(MessageFiles::pathFor(m_mailRoot, r.id));
+        return QVector<int>(n, -1);
+    }
+    QVector<int> added;
+    {
+        QWriteLocker lock(&m_lock);
+        for (const MailRecord& r : qAsConst(records)) {
+            m_mails.insert(r.id, r);
+            addToCounts(r, +1);
+            added.append(r.id);
+        }
+    }
+    if (!added.isEmpty())
+        mailsChanged(1, added, true, true);
+    return out;
+}
+
+int MarrowCore::addTempMail(const QString& path, const QByteArray& raw)
+{
+    const MailParsing::Parsed p = MailParsing::parse(raw);
+    if (!p.ok)
+        return -1;
+    MailRecord r = recordFromParse(p, raw.size());
+    r.flags |= MAIL_TEMP | MAIL_READ;
+    r.sourcePath = path;
+    fillSortKeys(r);
+    QWriteLocker lock(&m_lock);
+    // Temporary mails take ids from the top of the mail range, below the group ids.
+    r.id = m_nextTempId--;
+    m_mails.insert(r.id, r);
+    return r.id;
+}
+
+int MarrowCore::addBlankRecord(int accountId)
+{
+    MailRecord r;
+    r.flags = MAIL_TEMP | MAIL_UNSAVED | MAIL_READ;
+    r.account = accountId;
+    r.time = QDateTime::currentMSecsSinceEpoch();
+    QWriteLocker lock(&m_lock);
+    r.id = m_nextTempId--;
+    m_mails.insert(r.id, r);
+    return r.id;
+}
+
+QString MarrowCore::rawPath(int id) const
+{
+    QReadLocker lock(&m_lock);
+    auto it = m_mails.constFind(id);
+    if (it == m_mails.cend())
+        return QString();
+    if (it->has(MAIL_TEMP))
+        return it->sourcePath;
+    return MessageFiles::pathFor(m_mailRoot, id);
+}
+
+QByteArray MarrowCore::rawMessage(int id) const
+{
+    const QString p = rawPath(id);
+    return p.isEmpty() ? QByteArray() : MessageFiles::read(p);
+}
+
+bool MarrowCore::reparse(int id)
+{
+    const MailRecord old = mail(id);
+    if (old.id < 0)
+        return false;
+    const QByteArray raw = rawMessage(id);
+    if (raw.isEmpty())
+        return false;
+    const MailParsing::Parsed p = MailParsing::parse(raw);
+    if (!p.ok)
+        return false;
+    MailRecord r = recordFromParse(p, raw.size());
+    r.id = id;
+    r.folder = old.folder;
+    r.account = old.account;
+    r.flags = (old.flags & ~(MAIL_PARSE_FAILED | MAIL_RECEIPT_REQUESTED)) | (r.flags & (MAIL_PARSE_FAILED | MAIL_RECEIPT_REQUESTED));
+    r.labels = old.labels;
+    r.groupSent = old.groupSent;
+    r.sourcePath = old.sourcePath;
+    fillSortKeys(r);
+    if (!old.has(MAIL_TEMP)) {
+        if (!m_store.begin())
+            return false;
+        if (!m_store.updateMail(r) || !indexParsed(id, r, p)) {
+            m_store.rollback();
+            return false;
+        }
+        if (!m_store.commit())
+            return false;
+    }
+    {
+        QWriteLocker lock(&m_lock);
+        m_mails.insert(id, r);
+    }
+    int mid = id;
+    toOwnerThread([mid]() {
+        int v = mid;
+        ExecNotify(NOTIFY_MAIL, EV_MAIL_CHANGED, &v);
+    });
+    mailsChanged(2, {id}, false, false);
+    return true;
+}
+
+bool MarrowCore::setFlags(const QVector<int>& ids, quint32 flag, bool on)
+{
+    if (ids.isEmpty())
+        return true;
+    QVector<int> changed;
+    QVector<quint32> newFlags;
+    QVector<bool> temp;
+    {
+        QReadLocker lock(&m_lock);
+        for (int id : ids) {
+            auto it = m_mails.constFind(id);
+            if (it == m_mails.cend())
+                continue;
+            const quint32 nf = on ? (it->flags | flag) : (it->flags & ~flag);
+            if (nf != it->flags) {
+                changed.append(id);
+                newFlags.append(nf);
+                temp.append(it->has(MAIL_TEMP));
+            }
+        }
+    }
+    if (changed.isEmpty())
+        return true;
+    if (!m_store.begin())
+        return false;
+    for (int i = 0; i < changed.size(); ++i) {
+        if (temp[i])
+            continue;
+        if (!m_store.updateFlags(changed[i], newFlags[i])) {
+            m_store.rollback();
+            return false;
+        }
+    }
+    if (!m_store.commit())
+        return false;
+    {
+        QWriteLocker lock(&m_lock);
+        for (int i = 0; i < changed.size(); ++i) {
+            auto it = m_mails.find(changed[i]);
+            if (it == m_mails.end())
+                continue;
+            addToCounts(*it, -1);
+            it->flags = newFlags[i];
+            addToCounts(*it, +1);
+        }
+        invalidateViewCounts();
+    }
+    const bool unread = (flag & MAIL_READ) != 0;
+    mailsChanged(2, changed, unread, unread || (flag & MAIL_STAR));
+    toOwnerThread([]() { ExecNotify(NOTIFY_MAIL, EV_READERS_UPDATE_HEADER, nullptr); });
+    return true;
+}
+
+bool MarrowCore::setGroupSent(int id, const QString& sent)
+{
+    MailRecord r = mail(id);
+    if (r.id < 0)
+        return false;
+    r.groupSent = sent;
+    if (!r.has(MAIL_TEMP) && !m_store.updateMail(r))
+        return false;
+    QWriteLocker lock(&m_lock);
+    m_mails[id].groupSent = sent;
+    return true;
+}
+
+bool MarrowCore::moveMails(const QVector<int>& ids, int folderId, QString* error)
+{
+    if (ids.isEmpty())
+        return true;
+    int account = -1;
+    QVector<int> moving;
+    {
+        QReadLocker lock(&m_lock);
+        auto fit = m_folders.constFind(folderId);
+        if (fit == m_folders.cend() || !isMailFolderType(fit->row.type)) {
+            if (error)
+                *error = QStringLiteral("Mail cannot be moved into that folder.");
+            return false;
+        }
+        account = fit->row.account;
+        for (int id : ids) {
+            auto it = m_mails.constFind(id);
+            if (it == m_mails.cend() || it->has(MAIL_TEMP))
+                continue;
+            // Mail stays with its account: its server copy belongs to that account.
+            if (it->account != account) {
+                if (error)
+                    *error = QStringLiteral("Mail cannot be moved to a folder of another account.");
+                LOG_ERROR(1, "move of mail %d to folder %d of another account refused", id, folderId);
+                return false;
+            }
+            if (it->folder != folderId)
+                moving.append(id);
+        }
+    }
+    if (moving.isEmpty())
+        return true;
+    if (!m_store.begin())
+        return false;
+    for (int id : qAsConst(moving))
+        if (!m_store.updateFolderOf(id, folderId, account)) {
+            m_store.rollback();
+            return false;
+        }
+    if (!m_store.commit())
+        return false;
+    {
+        QWriteLocker lock(&m_lock);
+        for (int id : qAsConst(moving)) {
+            auto it = m_mails.find(id);
+            addToCounts(*it, -1);
+            it->folder = folderId;
+            addToCounts(*it, +1);
+        }
+    }
+    mailsChanged(2, moving, true, true);
+    return true;
+}
+
+QVector<int> MarrowCore::copyMails(const QVector<int>& ids, int folderId, const std::function<void(int, int)>& progress)
+{
+    QVector<int> out;
+    int done = 0;
+    for (int id : ids) {
+        const MailRecord r = mail(id);
+        const QByteArray raw = rawMessage(id);
+        int nid = -1;
+        if (r.id > 0 && !raw.isEmpty())
+            nid = storeMessage(folderId, raw, r.flags & (MAIL_READ | MAIL_STAR | MAIL_REPLIED | MAIL_FORWARDED), nullptr, false);
+        out.append(nid);
+        ++done;
+        if (progress)
+            progress(done, ids.size());
+    }
+    QVector<int> added;
+    for (int id : qAsConst(out))
+        if (id > 0)
+            added.append(id);
+    if (!added.isEmpty())
+        mailsChanged(1, added, true, true);
+    return out;
+}
+
+bool MarrowCore::removeMails(const QVector<int>& ids)
+{
+    if (ids.isEmpty())
+        return true;
+    QVector<int> stored;
+    QVector<int> temps;
+    {
+        QReadLocker lock(&m_lock);
+        for (int id : ids) {
+            auto it = m_mails.constFind(id);
+            if (it == m_mails.cend())
+                continue;
+            (it->has(MAIL_TEMP) ? temps : stored).append(id);
+        }
+    }
+    if (!stored.isEmpty()) {
+        if (!m_store.begin())
+            return false;
+        for (int id : qAsConst(stored))
+            if (!m_store.deleteMail(id)) {
+                m_store.rollback();
+                return false;
+            }
+        if (!m_store.commit())
+            return false;
+    }
+    {
+        QWriteLocker lock(&m_lock);
+        for (int id : qAsConst(stored)) {
+            auto it = m_mails.find(id);
+            addToCounts(*it, -1);
+            m_mails.erase(it);
+        }
+        for (int id : qAsConst(temps))
+            m_mails.remove(id);
+        invalidateViewCounts();
+    }
+    // Files go after the rows: a crash in between leaves a stray file, never a row without its message.
+    for (int id : qAsConst(stored)) {
+        MessageFiles::remove(MessageFiles::pathFor(m_mailRoot, id));
+        QDir(m_cacheRoot + QStringLiteral("/attachments/") + QString::number(id)).removeRecursively();
+    }
+    mailsChanged(3, stored + temps, true, true);
+    return true;
+}
+
+// ---------------------------------------------------------------- labels
+
+int MarrowCore::addLabel(const QString& name, const QString& color)
+{
+    const QString clean = name.trimmed();
+    if (clean.isEmpty())
+        return -1;
+    {
+        QReadLocker lock(&m_lock);
+        for (const MailLabel& l : m_labels)
+            if (l.name.compare(clean, Qt::CaseInsensitive) == 0)
+                return -1;
+    }
+    const int folderId = addFolder(m_labelNode, clean, MF_LABEL, color, nullptr);
+    if (folderId < 0)
+        return -1;
+    MailLabel l;
+    l.name = clean;
+    l.color = color;
+    l.mfID = folderId;
+    {
+        QReadLocker lock(&m_lock);
+        l.order = m_labels.size();
+    }
+    l.id = m_store.insertLabel(l);
+    if (l.id < 0) {
+        deleteFolder(folderId);
+        return -1;
+    }
+    {
+        QWriteLocker lock(&m_lock);
+        m_labels.append(l);
+    }
+    toOwnerThread([]() { ExecNotify(NOTIFY_LABEL, EV_LABELS_CHANGED, nullptr); });
+    return l.id;
+}
+
+bool MarrowCore::updateLabel(const MailLabel& label)
+{
+    const QString clean = label.name.trimmed();
+    if (clean.isEmpty())
+        return false;
+    MailLabel l;
+    {
+        QReadLocker lock(&m_lock);
+        bool found = false;
+        for (const MailLabel& x : m_labels) {
+            if (x.id == label.id) {
+                l = x;
+                found = true;
+            } else if (x.name.compare(clean, Qt::CaseInsensitive) == 0) {
+                return false;
+            }
+        }
+        if (!found)
+            return false;
+    }
+    l.name = clean;
+    l.color = label.color;
+    if (!m_store.updateLabel(l))
+        return false;
+    {
+        QWriteLocker lock(&m_lock);
+        for (MailLabel& x : m_labels)
+            if (x.id == l.id)
+                x = l;
+        auto fit = m_folders.find(l.mfID);
+        if (fit != m_folders.end()) {
+            fit->row.name = clean;
+            fit->row.extra = l.color;
+            m_store.updateFolder(fit->row);
+        }
+    }
+    treeChanged();
+    toOwnerThread([]() {
+        ExecNotify(NOTIFY_LABEL, EV_LABELS_CHANGED, nullptr);
+        ExecNotify(NOTIFY_MAIL, EV_READERS_UPDATE_HEADER, nullptr);
+    });
+    return true;
+}
+
+bool MarrowCore::deleteLabel(int id)
+{
+    MailLabel l;
+    QVector<int> mails;
+    {
+        QReadLocker lock(&m_lock);
+        for (const MailLabel& x : m_labels)
+            if (x.id == id)
+                l = x;
+        if (!l.isValid())
+            return false;
+        for (const MailRecord& r : m_mails)
+            if (r.labels.contains(id))
+                mails.append(r.id);
+    }
+    if (!m_store.deleteLabel(id))
+        return false;
+    {
+        QWriteLocker lock(&m_lock);
+        for (int i = 0; i < m_labels.size(); ++i)
+            if (m_labels[i].id == id)
+                m_labels.removeAt(i--);
+        for (int m : qAsConst(mails))
+            m_mails[m].labels.removeAll(id);
+        if (m_folders.contains(l.mfID)) {
+            m_store.deleteFolder(l.mfID);
+            detachChild(l.mfID);
+            m_folders.remove(l.mfID);
+        }
+        invalidateViewCounts();
+    }
+    treeChanged();
+    mailsChanged(2, mails, false, true);
+    toOwnerThread([]() {
+        ExecNotify(NOTIFY_LABEL, EV_LABELS_CHANGED, nullptr);
+        ExecNotify(NOTIFY_MAIL, EV_READERS_UPDATE_HEADER, nullptr);
+    });
+    return true;
+}
+
+bool MarrowCore::saveLabelOrder(const QVector<int>& ids)
+{
+    QWriteLocker lock(&m_lock);
+    QVector<MailLabel> ordered;
+    for (int id : ids)
+        for (const MailLabel& l : qAsConst(m_labels))
+            if (l.id == id && !ordered.contains(l))
+                ordered.append(l);
+    for (const MailLabel& l : qAsConst(m_labels))
+        if (!ordered.contains(l))
+            ordered.append(l);
+    if (!m_store.begin())
+        return false;
+    bool ok = true;
+    for (int i = 0; i < ordered.size(); ++i) {
+        ordered[i].order = i;
+        ok = ok && m_store.updateLabel(ordered[i]);
+        auto fit = m_folders.find(ordered[i].mfID);
+        if (fit != m_folders.end()) {
+            fit->row.seq = i;
+            ok = ok && m_store.updateFolder(fit->row);
+        }
+    }
+    if (!ok) {
+        m_store.rollback();
+        return false;
+    }
+    if (!m_store.commit())
+        return false;
+    m_labels = ordered;
+    for (const MailLabel& l : qAsConst(ordered))
+        if (m_folders.contains(l.mfID))
+            attachChild(l.mfID);
+    lock.unlock();
+    treeChanged();
+    toOwnerThread([]() { ExecNotify(NOTIFY_LABEL, EV_LABELS_CHANGED, nullptr); });
+    return true;
+}
+
+bool MarrowCore::attachLabel(const QVector<int>& mails, int label)
+{
+    {
+        QReadLocker lock(&m_lock);
+        if (!std::any_of(m_labels.begin(), m_labels.end(), [label](const MailLabel& l) { return l.id == label; }))
+            return false;
+    }
+    QVector<int> candidates;
+    {
+        QReadLocker lock(&m_lock);
+        for (int id : mails) {
+            const MailRecord* r = mailUnlocked(id);
+            if (r && !r->has(MAIL_TEMP) && !r->labels.contains(label) && !candidates.contains(id))
+                candidates.append(id);
+        }
+    }
+    QVector<int> changed;
+    if (!m_store.begin())
+        return false;
+    for (int id : qAsConst(candidates)) {
+        if (!m_store.attachLabel(label, id)) {
+            m_store.rollback();
+            return false;
+        }
+        changed.append(id);
+    }
+    if (!m_store.commit())
+        return false;
+    {
+        QWriteLocker lock(&m_lock);
+        for (int id : qAsConst(changed))
+            m_mails[id].labels.append(label);
+        invalidateViewCounts();
+    }
+    if (!changed.isEmpty()) {
+        mailsChanged(2, changed, false, true);
+        toOwnerThread([]() { ExecNotify(NOTIFY_MAIL, EV_READERS_UPDATE_HEADER, nullptr); });
+    }
+    return true;
+}
+
+bool MarrowCore::detachLabel(const QVector<int>& mails, int label)
+{
+    QVector<int> candidates;
+    {
+        QReadLocker lock(&m_lock);
+        for (int id : mails) {
+            const MailRecord* r = mailUnlocked(id);
+            if (r && r->labels.contains(label) && !candidates.contains(id))
+                candidates.append(id);
+        }
+    }
+    QVector<int> changed;
+    if (!m_store.begin())
+        return false;
+    for (int id : qAsConst(candidates)) {
+        if (!m_store.detachLabel(label, id)) {
+            m_store.rollback();
+            return false;
+        }
+        changed.append(id);
+    }
+    if (!m_store.commit())
+        return false;
+    {
+        QWriteLocker lock(&m_lock);
+        for (int id : qAsConst(changed))
+            m_mails[id].labels.removeAll(label);
+        invalidateViewCounts();
+    }
+    if (!changed.isEmpty()) {
+        mailsChanged(2, changed, false, true);
+        toOwnerThread([]() { ExecNotify(NOTIFY_MAIL, EV_READERS_UPDATE_HEADER, nullptr); });
+    }
+    return true;
+}
+
+bool MarrowCore::clearLabels(const QVector<int>& mails)
+{
+    bool ok = true;
+    for (const MailLabel& l : labels())
+        ok = detachLabel(mails, l.id) && ok;
+    return ok;
+}
+
+// ---------------------------------------------------------------- events
+
+void MarrowCore::mailsChanged(int kind, const QVector<int>& ids, bool unreadChanged, bool treeChangedToo)
+{
+    toOwnerThread([kind, ids, unreadChanged, treeChangedToo]() {
+        if (Singleton<IMailList>::exists())
+            Singleton<IMailList>::instance()->onMailsChanged(kind, ids);
+        if (unreadChanged)
+            ExecNotify(NOTIFY_MAIL, EV_UNREAD_CHANGED, nullptr);
+        if (treeChangedToo)
+            ExecNotify(NOTIFY_FOLDER, EV_FOLDER_TREE_CHANGED, nullptr);
+    });
+}
+
+void MarrowCore::treeChanged()
+{
+    {
+        QWriteLocker lock(&m_lock);
+        invalidateViewCounts();
+    }
+    toOwnerThread([]() { ExecNotify(NOTIFY_FOLDER, EV_FOLDER_TREE_CHANGED, nullptr); });
+}

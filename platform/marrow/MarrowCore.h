@@ -1,0 +1,141 @@
+#pragma once
+// The engine's state: the store, the in-memory index of every mail and folder, and the worker thread
+// that runs background works. The services (IMailList, IMail, IMailFolder, ...) are thin views on it.
+// Readers take the read lock for a moment; writers change the store first, then memory, then raise
+// events with no lock held.
+#include "MailRecord.h"
+#include "MailStore.h"
+#include "MarrowTypes.h"
+#include "tessel/MailAccount.h"
+
+#include <QHash>
+#include <QReadWriteLock>
+#include <QSet>
+#include <QString>
+#include <QVector>
+#include <functional>
+#include <memory>
+
+class QThread;
+constexpr int kGroupIdBaseForTemp = 0x40000000;
+class QObject;
+namespace MailParsing { struct Parsed; }
+
+struct FolderNode {
+    FolderRow row;
+    QVector<int> children;   // ordered by seq, id
+    int total = 0;           // real folders: mails stored in it
+    int unread = 0;
+};
+
+class MarrowCore {
+public:
+    static MarrowCore* get();          // null before StartupMarrowEnv / after ShutdownMarrowEnv
+    static bool start(QString* error);
+    static void stop();
+
+    MailStore& store() { return m_store; }
+    QReadWriteLock& lock() { return m_lock; }
+    QString mailRoot() const { return m_mailRoot; }
+    QString cacheRoot() const { return m_cacheRoot; }
+
+    // ---- reads (callers hold no lock; these take the read lock)
+    const MailRecord* mailUnlocked(int id) const;          // caller holds the lock
+    const FolderNode* folderUnlocked(int id) const;        // caller holds the lock
+    bool hasMail(int id) const;
+    MailRecord mail(int id) const;                         // a copy; id -1 when unknown
+    FolderNode folder(int id) const;
+    bool folderExists(int id) const;
+    int folderType(int id) const;
+    int accountOfFolder(int id) const;
+    int systemFolder(int accountId, int type) const;       // -1 when none
+    int commonGroup() const;
+    int starFolder() const;
+    int labelNode() const;
+    int commonFolder() const;
+    QVector<int> viewIds(int folderId) const;              // mails shown for a folder
+    QString folderPath(int folderId) const;
+    int unreadOfView(int folderId) const;
+    int totalOfView(int folderId) const;
+    QVector<MailAccount> accounts() const;
+    MailAccount account(int id) const;
+    QVector<MailLabel> labels() const;
+
+    // ---- writes
+    int createAccount(MailAccount& account, QString* error);
+    bool saveAccount(const MailAccount& account);
+    bool saveAccountOrder(const QVector<int>& ids);
+    bool deleteAccount(int id);
+
+    int addFolder(int parent, const QString& name, int type, const QString& extra, QString* error);
+    bool renameFolder(int id, const QString& name);
+    bool deleteFolder(int id);
+
+    // Stores a raw message into a folder: file, index row, attachments and text index. Returns the id.
+    int storeMessage(int folderId, const QByteArray& raw, quint32 flags, QString* error, bool notify = true,
+                     int replaceId = -1);
+    // Bulk form used by imports: one transaction, one memory update, one notification.
+    QVector<int> storeMessages(int folderId, const QList<QByteArray>& raws, quint32 flags, QStringList* errors);
+    int addTempMail(const QString& path, const QByteArray& raw);
+    // An empty composer record in memory only (never stored until saved).
+    int addBlankRecord(int accountId);
+    bool reparse(int id);
+    QByteArray rawMessage(int id) const;
+    QString rawPath(int id) const;
+
+    bool setFlags(const QVector<int>& ids, quint32 flag, bool on);
+    bool setGroupSent(int id, const QString& sent);
+    bool moveMails(const QVector<int>& ids, int folderId, QString* error);
+    QVector<int> copyMails(const QVector<int>& ids, int folderId, const std::function<void(int, int)>& progress);
+    bool removeMails(const QVector<int>& ids);    // deletes for good: rows and files
+
+    int addLabel(const QString& name, const QString& color);
+    bool updateLabel(const MailLabel& label);
+    bool deleteLabel(int id);
+    bool saveLabelOrder(const QVector<int>& ids);
+    bool attachLabel(const QVector<int>& mails, int label);
+    bool detachLabel(const QVector<int>& mails, int label);
+    bool clearLabels(const QVector<int>& mails);
+
+    QSet<int> textSearch(const QString& column, const QString& key) { return m_store.ftsContains(column, key); }
+
+    // Runs fn on the engine's worker thread.
+    void post(const std::function<void()>& fn);
+    // Runs fn on the thread that owns the services (the GUI thread), queued; at once when already there.
+    static void toOwnerThread(const std::function<void()>& fn);
+
+    // Tells the current list and the views that mails changed (kind as in MailListChange).
+    void mailsChanged(int kind, const QVector<int>& ids, bool unreadChanged, bool treeChanged);
+    void treeChanged();
+
+private:
+    MarrowCore();
+    ~MarrowCore();
+    bool open(QString* error);
+    void loadAll();
+    void createCommonFolders();
+    void addToCounts(const MailRecord& r, int sign);
+    void attachChild(int id);
+    void detachChild(int id);
+    int insertFolderLocked(FolderRow row);
+    MailRecord recordFromParse(const MailParsing::Parsed& p, qint64 rawSize) const;
+    bool indexParsed(int id, const MailRecord& r, const MailParsing::Parsed& p);
+    void invalidateViewCounts();
+
+    MailStore m_store;
+    mutable QReadWriteLock m_lock{QReadWriteLock::Recursive};
+    QString m_mailRoot;
+    QString m_cacheRoot;
+    QHash<int, FolderNode> m_folders;
+    QHash<int, MailRecord> m_mails;
+    QVector<MailAccount> m_accounts;
+    QVector<MailLabel> m_labels;
+    QThread* m_worker = nullptr;
+    QObject* m_workerObject = nullptr;
+    mutable QHash<int, QPair<int, int>> m_viewCounts;   // virtual folders: (total, unread)
+    int m_nextTempId = kGroupIdBaseForTemp - 1;
+    int m_commonGroup = -1, m_common = -1, m_star = -1, m_labelNode = -1;
+};
+
+// Group ids live above every mail id.
+constexpr int kGroupIdBase = 0x40000000;

@@ -1,0 +1,52 @@
+#include "MarrowEnv.h"
+
+#include "IMailList.h"
+#include "IWork.h"
+#include "MarrowCore.h"
+#include "MarrowTypes.h"
+#include "tessel/Log.h"
+#include "tessel/Singleton.h"
+#include "tessel/WorkInfo.h"
+
+#include <QMetaType>
+
+namespace {
+QString g_error;
+}
+
+bool StartupMarrowEnv()
+{
+    qRegisterMetaType<KeyList>("KeyList");
+    qRegisterMetaType<SearchScope_e>("SearchScope_e");
+    qRegisterMetaType<MailLabel>("MailLabel");
+    qRegisterMetaType<MailListChange>("MailListChange");
+    g_error.clear();
+    if (!MarrowCore::start(&g_error)) {
+        LOG_ERROR(0, "mail engine not started: %s", qPrintable(g_error));
+        return false;
+    }
+    LOG_INFO(0, "mail engine started");
+    return true;
+}
+
+QString MarrowStartupError()
+{
+    return g_error;
+}
+
+void InitAfterMainWindow(void*)
+{
+    // Clean up works that ended before the window came up; nothing else waits for the window.
+    if (MarrowCore::get())
+        Singleton<IWork>::instance()->updateActive();
+}
+
+void ShutdownMarrowEnv()
+{
+    if (Singleton<IWork>::exists())
+        Singleton<IWork>::instance()->stopAll();
+    Singleton<IMailList>::clear();
+    MarrowCore::stop();
+    ClearWorkInfos();
+    LOG_INFO(0, "mail engine stopped");
+}

@@ -1,0 +1,19 @@
+#pragma once
+// Raw RFC 5322 messages as files under the data root. A write goes to a temporary file in the same
+// folder, is flushed and then renamed over the target, so a crash never leaves half a message and never
+// loses the old one.
+#include <QByteArray>
+#include <QString>
+
+namespace MessageFiles {
+
+// "<root>/marrow/mails/<id / 1000>/<id>.eml"
+QString pathFor(const QString& mailRoot, int mailId);
+// Writes atomically; durable=true also syncs the data to disk before the rename.
+bool writeAtomically(const QString& path, const QByteArray& data, bool durable, QString* error);
+QByteArray read(const QString& path, bool* ok = nullptr);
+bool remove(const QString& path);
+// Deletes temporary files left by a crash in the mail folder tree.
+int removeStaleTemporaries(const QString& mailRoot);
+
+}

@@ -1,0 +1,104 @@
+#pragma once
+// Shared set-up of the engine tests: a fresh data root with a started engine, and hand-made messages.
+#include "marrow/AccountMgr.h"
+#include "marrow/IMailFolder.h"
+#include "marrow/MarrowCore.h"
+#include "marrow/MarrowEnv.h"
+#include "tessel/AppPaths.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+namespace MarrowTest {
+
+inline QString encodedWord(const QString& text)
+{
+    return QStringLiteral("=?UTF-8?B?%1?=").arg(QString::fromLatin1(text.toUtf8().toBase64()));
+}
+
+inline QString rfcDate(const QDateTime& t)
+{
+    return QLocale::c().toString(t.toUTC(), QStringLiteral("ddd, dd MMM yyyy hh:mm:ss")) + QStringLiteral(" +0000");
+}
+
+// A plain-text UTF-8 message.
+inline QByteArray makeMail(const QString& subject, const QString& from, const QString& to, const QDateTime& date,
+                           const QString& body, const QString& cc = QString())
+{
+    QString h;
+    h += QStringLiteral("From: %1\r\n").arg(from);
+    h += QStringLiteral("To: %1\r\n").arg(to);
+    if (!cc.isEmpty())
+        h += QStringLiteral("Cc: %1\r\n").arg(cc);
+    h += QStringLiteral("Subject: %1\r\n").arg(encodedWord(subject));
+    h += QStringLiteral("Date: %1\r\n").arg(rfcDate(date));
+    h += QStringLiteral("Message-ID: <%1@test>\r\n").arg(qHash(subject + from + date.toString()));
+    h += QStringLiteral("MIME-Version: 1.0\r\nContent-Type: text/plain; charset=utf-8\r\n"
+                        "Content-Transfer-Encoding: base64\r\n\r\n");
+    return h.toUtf8() + body.toUtf8().toBase64() + "\r\n";
+}
+
+// A message with one attachment of the given (raw, possibly hostile) file name.
+inline QByteArray makeMailWithAttachment(const QString& subject, const QString& fileName, const QByteArray& data)
+{
+    QByteArray m;
+    m += "From: a@example.com\r\nTo: b@example.com\r\nSubject: " + encodedWord(subject).toUtf8() + "\r\n";
+    m += "Date: " + rfcDate(QDateTime::currentDateTimeUtc()).toUtf8() + "\r\n";
+    m += "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"BOUND\"\r\n\r\n";
+    m += "--BOUND\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nSee the file.\r\n";
+    m += "--BOUND\r\nContent-Type: application/octet-stream; name=\"" + fileName.toUtf8() + "\"\r\n";
+    m += "Content-Disposition: attachment; filename=\"" + fileName.toUtf8() + "\"\r\n";
+    m += "Content-Transfer-Encoding: base64\r\n\r\n" + data.toBase64() + "\r\n--BOUND--\r\n";
+    return m;
+}
+
+// A fresh data root with the engine started; stops the engine when destroyed.
+class Env {
+public:
+    Env()
+    {
+        qputenv("ZEDO_HOME", dir.path().toUtf8());
+        ResetDataRootForTests();
+        started = StartupMarrowEnv();
+        if (!started)
+            qWarning("engine not started: %s", qPrintable(MarrowStartupError()));
+    }
+    ~Env() { ShutdownMarrowEnv(); }
+    void restart()
+    {
+        ShutdownMarrowEnv();
+        started = StartupMarrowEnv();
+    }
+    int addAccount(const QString& address)
+    {
+        MailAccount a;
+        a.address = address;
+        a.password = QStringLiteral("secret");
+        QString error;
+        const int id = AccountMgr::Instance()->NewAccount(a, &error);
+        if (id < 0)
+            qWarning("account not created: %s", qPrintable(error));
+        return id;
+    }
+    int store(int folder, const QByteArray& raw, quint32 flags = 0)
+    {
+        QString error;
+        const int id = MarrowCore::get()->storeMessage(folder, raw, flags, &error);
+        if (id < 0)
+            qWarning("store failed: %s", qPrintable(error));
+        return id;
+    }
+    QTemporaryDir dir;
+    bool started = false;
+};
+
+inline QString dataFile(const QString& name)
+{
+    return QString::fromLocal8Bit(qgetenv("ZEDO_SOURCE_DIR")) + QStringLiteral("/tests/data/marrow/") + name;
+}
+
+}

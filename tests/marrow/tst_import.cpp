@@ -1,0 +1,225 @@
+// .eml import as a work, bad input, opening outside files, bodies, attachments and export.
+#include "MarrowTestEnv.h"
+
+#include "marrow/EngineEvents.h"
+#include "marrow/IMail.h"
+#include "marrow/IMailList.h"
+#include "marrow/IWork.h"
+#include "marrow/MessageFiles.h"
+#include "tessel/Notify.h"
+#include "tessel/Singleton.h"
+#include "tessel/WorkInfo.h"
+
+#include <QDir>
+#include <QtTest>
+
+using namespace MarrowTest;
+
+namespace {
+QList<int> g_workKinds;
+QStringList g_importTexts;
+void onWork(int event, void* data, void*)
+{
+    if (event == EV_WORK_CHANGED && data)
+        g_workKinds << static_cast<WorkEvent*>(data)->kind;
+}
+void onMail(int event, void* data, void*)
+{
+    if ((event == EV_IMPORT_PROGRESS || event == EV_IMPORT_FINISHED) && data)
+        g_importTexts << *static_cast<QString*>(data);
+}
+}
+
+class TestImport : public QObject {
+    Q_OBJECT
+    std::unique_ptr<Env> env;
+    int account = -1, inbox = -1;
+    IMail* mail() { return Singleton<IMail>::instance(); }
+
+    int importOne(const QString& file, int* work = nullptr)
+    {
+        const int before = IMailFolder::Instance()->mailNumber(inbox);
+        const int w = Singleton<IWork>::instance()->startImport({file}, inbox);
+        if (work)
+            *work = w;
+        if (w < 0 || !Singleton<IWork>::instance()->waitForIdle(60000))
+            return -2;
+        if (IMailFolder::Instance()->mailNumber(inbox) == before)
+            return -1;
+        int newest = -1;
+        for (int id : MarrowCore::get()->viewIds(inbox))
+            newest = std::max(newest, id);
+        return newest;
+    }
+
+private slots:
+    void init()
+    {
+        env.reset();
+        env.reset(new Env());
+        QVERIFY(env->started);
+        account = env->addAccount(QStringLiteral("me@example.com"));
+        inbox = IMailFolder::Instance()->inboxID(account);
+    }
+    void cleanupTestCase() { env.reset(); }
+
+    void importRunsAsWorkWithProgress()
+    {
+        g_workKinds.clear();
+        g_importTexts.clear();
+        AddNotify(NOTIFY_WORK, onWork, this);
+        AddNotify(NOTIFY_MAIL, onMail, this);
+        const QStringList files{dataFile("gbk_chinese.eml"), dataFile("utf8_chinese.eml"), dataFile("empty.eml"),
+                                dataFile("not_mail.bin"), dataFile("multipart_alternative.eml"), dataFile("no-such-file.eml")};
+        const int work = Singleton<IWork>::instance()->startImport(files, inbox);
+        QVERIFY(work > 0);
+        QVERIFY(Singleton<IWork>::instance()->waitForIdle(30000));
+        DeleteNotify(onWork, this);
+        DeleteNotify(onMail, this);
+        QCOMPARE(g_workKinds.first(), 1);
+        QVERIFY(g_workKinds.contains(4));
+        QCOMPARE(g_workKinds.last(), 3);
+        QCOMPARE(g_importTexts.last(), QStringLiteral("3/6"));
+        IWork* w = Singleton<IWork>::instance();
+        int done = 0, total = 0, failed = 0;
+        QString text;
+        QVERIFY(w->currentProgress(work, done, total, text, failed));
+        QCOMPARE(total, 6);
+        QCOMPARE(done, 6);
+        QCOMPARE(failed, 3);
+        QCOMPARE(w->currentWorkStatus(work), 0);
+        QCOMPARE(w->account(work), account);
+        QCOMPARE(IMailFolder::Instance()->mailNumber(inbox), 3);
+        QVERIFY(WorkInfoById(work)->failedDetail().contains(QStringLiteral("empty.eml")));
+        w->updateActive();
+        QCOMPARE(w->totalNumber(), 0);
+        QCOMPARE(w->startImport({dataFile("gbk_chinese.eml")}, 987654), -1);   // unknown folder
+    }
+
+    void badInputGivesClearResults_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("empty") << "empty.eml" << false;
+        QTest::newRow("binary junk") << "not_mail.bin" << false;
+        QTest::newRow("truncated multipart") << "truncated.eml" << true;
+        QTest::newRow("unknown charset and encoding") << "broken_charset.eml" << true;
+    }
+    void badInputGivesClearResults()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, stored);
+        const int id = importOne(dataFile(file));
+        QVERIFY(id != -2);
+        QCOMPARE(id > 0, stored);
+        if (id > 0) {
+            // listed, readable as source, its body request answers
+            QVERIFY(!mail()->message(id).isEmpty());
+            QByteArray html;
+            QString charset;
+            QCOMPARE(mail()->htmlText(id, html, charset), 0);
+            QVERIFY(!charset.isEmpty());
+        }
+    }
+
+    void openEmlFileMakesTemporaryMail()
+    {
+        const int id = mail()->openEmlFile(dataFile("multipart_alternative.eml"));
+        QVERIFY(id > 0);
+        QVERIFY(mail()->isTempMail(id));
+        QCOMPARE(mail()->Subject(id), QStringLiteral("Weekly digest"));
+        QVERIFY(!IMailFolder::Instance()->exists(id, -1));
+        QCOMPARE(IMailFolder::Instance()->mailNumber(inbox), 0);
+        QCOMPARE(mail()->emlPath(id), QFileInfo(dataFile("multipart_alternative.eml")).absoluteFilePath());
+        QByteArray html;
+        QString charset;
+        QCOMPARE(mail()->htmlText(id, html, charset), 0);
+        QVERIFY2(html.contains("<b>digest</b>"), html.constData());   // HTML preferred over plain text
+        QCOMPARE(mail()->openEmlFile(dataFile("not_mail.bin")), -1);
+        QCOMPARE(mail()->openEmlFile(dataFile("empty.eml")), -1);
+        QCOMPARE(mail()->openEmlFile(dataFile("missing.eml")), -1);
+        QCOMPARE(mail()->openEmlFile(env->dir.path()), -1);
+    }
+
+    void hostileAttachmentNamesStayInTheCache()
+    {
+        const int id = importOne(dataFile("hostile_attachment.eml"));
+        QVERIFY(id > 0);
+        QVERIFY(mail()->hasAttachment(id));
+        QCOMPARE(mail()->AttachmentNumber(id), 2);
+        QStringList names;
+        QList<qint64> sizes;
+        QCOMPARE(mail()->Attachment(id, names, &sizes), 2);
+        QCOMPARE(names.first(), QStringLiteral("agenda.pdf"));
+        QCOMPARE(sizes.first(), qint64(15));
+        for (const QString& n : names)
+            QVERIFY2(!n.contains(QLatin1Char('/')) && !n.contains(QStringLiteral("..")), qPrintable(n));
+        const QString cache = QDir(MarrowCore::get()->cacheRoot()).canonicalPath();
+        for (int i = 0; i < 2; ++i) {
+            const QString path = mail()->GetAttachment(id, i);
+            QVERIFY(!path.isEmpty());
+            QVERIFY2(QFileInfo(path).canonicalFilePath().startsWith(cache + QLatin1Char('/')), qPrintable(path));
+        }
+        // asking again gives the same file, not a second copy
+        QCOMPARE(mail()->GetAttachment(id, 0), mail()->GetAttachment(id, 0));
+        QCOMPARE(mail()->GetAttachment(id, 5), QString());
+        QList<QString> all;
+        QCOMPARE(mail()->GetAttachment(id, all), 2);
+        QVERIFY(!QFile::exists(env->dir.path() + QStringLiteral("/evil.sh")));
+    }
+
+    void exportWritesSafeNamesWithoutOverwriting()
+    {
+        const int a = env->store(inbox, makeMail(QStringLiteral("../../etc/passwd"), QStringLiteral("a@b.c"),
+                                                 QStringLiteral("me@example.com"), QDateTime::currentDateTime(), QStringLiteral("one")));
+        const int b = env->store(inbox, makeMail(QStringLiteral("../../etc/passwd"), QStringLiteral("a@b.c"),
+                                                 QStringLiteral("me@example.com"), QDateTime::currentDateTime().addSecs(5), QStringLiteral("two")));
+        QTemporaryDir out;
+        QFile existing(out.filePath(QStringLiteral("keep.eml")));
+        QVERIFY(existing.open(QIODevice::WriteOnly));
+        existing.write("mine");
+        existing.close();
+        IMailList* list = Singleton<IMailList>::instance();
+        QCOMPARE(list->exportTo({a, b}, out.path()), 2);
+        QStringList files = QDir(out.path()).entryList(QDir::Files);
+        files.sort();
+        QCOMPARE(files.size(), 3);
+        for (const QString& f : files)
+            QVERIFY2(!f.contains(QLatin1Char('/')) && !f.startsWith(QLatin1Char('.')), qPrintable(f));
+        QCOMPARE(MessageFiles::read(out.filePath(QStringLiteral("keep.eml"))), QByteArray("mine"));
+        // exported files open again as mail
+        for (const QString& f : files)
+            if (f != QLatin1String("keep.eml"))
+                QVERIFY(mail()->openEmlFile(out.filePath(f)) > 0);
+        QCOMPARE(list->exportTo({a}, out.filePath(QStringLiteral("missing-dir"))), 0);
+    }
+
+    void reparseAndDelIfInvalid()
+    {
+        const int id = importOne(dataFile("utf8_chinese.eml"));
+        QVERIFY(mail()->ReparseMime(id));
+        QCOMPARE(mail()->Subject(id), QStringLiteral("Q1季度财务报告"));
+        QVERIFY(!mail()->delIfInvalid(id));   // a stored mail is kept
+        QVERIFY(IMailFolder::Instance()->exists(id, inbox));
+        QVERIFY(!mail()->ReparseMime(424242));
+    }
+
+    void largeAttachment()
+    {
+        const QByteArray big(50 * 1024 * 1024, 'z');
+        const QByteArray raw = makeMailWithAttachment(QStringLiteral("big"), QStringLiteral("big.bin"), big);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("big.eml"));
+        QVERIFY(MessageFiles::writeAtomically(path, raw, false, nullptr));
+        const int id = importOne(path);
+        QVERIFY(id > 0);
+        QStringList names;
+        QList<qint64> sizes;
+        QCOMPARE(mail()->Attachment(id, names, &sizes), 1);
+        QCOMPARE(sizes.first(), qint64(big.size()));
+        QCOMPARE(QFileInfo(mail()->GetAttachment(id, 0)).size(), qint64(big.size()));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestImport)
+#include "tst_import.moc"

@@ -1,0 +1,213 @@
+// The store: reopening keeps everything, a newer store is refused untouched, owner-only files,
+// and a message write interrupted before its rename leaves the old message.
+#include "MarrowTestEnv.h"
+
+#include "marrow/CConfigMgr.h"
+#include "marrow/IMail.h"
+#include "marrow/IMailLabel.h"
+#include "marrow/IMailList.h"
+#include "marrow/MessageFiles.h"
+#include "tessel/Singleton.h"
+
+#include <QCryptographicHash>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QtTest>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace MarrowTest;
+
+static QByteArray fileHash(const QString& path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+class TestStore : public QObject {
+    Q_OBJECT
+private slots:
+    void reopenKeepsEverything()
+    {
+        Env env;
+        QVERIFY(env.started);
+        const int account = env.addAccount(QStringLiteral("keep@example.com"));
+        const int second = env.addAccount(QStringLiteral("two@example.com"));
+        MailAccount a;
+        QVERIFY(AccountMgr::Instance()->Get(account, a));
+        a.senderName = QStringLiteral("Keeper");
+        a.recvPort = 1993;
+        QCOMPARE(AccountMgr::Instance()->ModifyAccount(account, a), 0);
+        // user order: second account first
+        std::vector<MailAccount> all;
+        AccountMgr::Instance()->GetAllBySeq(all);
+        QCOMPARE(AccountMgr::Instance()->Save(std::vector<MailAccount>{all[1], all[0]}), 0);
+
+        const int inbox = IMailFolder::Instance()->inboxID(account);
+        const int user = IMailFolder::Instance()->Add(inbox, QStringLiteral("Kept"), 13, QString(), 1);
+        const int m1 = env.store(user, makeMail(QStringLiteral("first"), QStringLiteral("x@example.com"),
+                                                QStringLiteral("keep@example.com"), QDateTime::currentDateTime(), QStringLiteral("body one")));
+        const int m2 = env.store(inbox, makeMail(QStringLiteral("second"), QStringLiteral("y@example.com"),
+                                                 QStringLiteral("keep@example.com"), QDateTime::currentDateTime(), QStringLiteral("body two")));
+        QVERIFY(m1 > 0 && m2 > 0);
+        Singleton<IMail>::instance()->SetStar(m1, true);
+        Singleton<IMail>::instance()->SetReaded(m2, true);
+        const MailLabel label = Singleton<IMailLabel>::instance()->newMailLabels(QStringLiteral("#abcdef"), QStringLiteral("Kept label"));
+        QVERIFY(Singleton<IMailLabel>::instance()->attach({m2}, label));
+        QVERIFY(Singleton<CConfigMgr>::instance()->set(SET_FONT_SIZE, QStringLiteral("14")));
+        QVERIFY(Singleton<CConfigMgr>::instance()->set(QStringLiteral("posAndSize"), QStringLiteral("1;2;3;4")));
+        QCOMPARE(AccountMgr::Instance()->setLockPassword(QStringLiteral("lock me")), 0);
+        const QDateTime t1 = Singleton<IMail>::instance()->Time(m1);
+
+        Singleton<CConfigMgr>::clear();
+        Singleton<IMailList>::clear();
+        env.restart();
+        QVERIFY(env.started);
+
+        std::vector<int> ids;
+        AccountMgr::Instance()->GetAllAccountIDBySeq(ids);
+        QCOMPARE(ids, (std::vector<int>{second, account}));
+        QVERIFY(AccountMgr::Instance()->Get(account, a));
+        QCOMPARE(a.senderName, QStringLiteral("Keeper"));
+        QCOMPARE(a.recvPort, 1993);
+        QCOMPARE(a.password, QStringLiteral("secret"));
+        QCOMPARE(IMailFolder::Instance()->ChildAt(1, 0), second);
+        QCOMPARE(IMailFolder::Instance()->GetName(user), QStringLiteral("Kept"));
+        QCOMPARE(IMailFolder::Instance()->GetParent(user), inbox);
+        IMail* mail = Singleton<IMail>::instance();
+        QCOMPARE(mail->Subject(m1), QStringLiteral("first"));
+        QCOMPARE(mail->Folder(m1), user);
+        QVERIFY(mail->isStar(m1));
+        QVERIFY(!mail->isReaded(m1));
+        QVERIFY(mail->isReaded(m2));
+        QCOMPARE(mail->Time(m1), t1);
+        QCOMPARE(IMailFolder::Instance()->UnReadedNumber(user), 1);
+        QCOMPARE(Singleton<IMailLabel>::instance()->allAttachedMailLabels(m2).size(), 1);
+        QCOMPARE(IMailFolder::Instance()->mailNumber(label.mfID), 1);
+        QCOMPARE(Singleton<CConfigMgr>::instance()->get(SET_FONT_SIZE), QStringLiteral("14"));
+        QCOMPARE(Singleton<CConfigMgr>::instance()->get(QStringLiteral("posAndSize")), QStringLiteral("1;2;3;4"));
+        QCOMPARE(Singleton<CConfigMgr>::instance()->get(SET_FONT_FAMILY), QString());
+        QVERIFY(AccountMgr::Instance()->verifyLockPassword(QStringLiteral("lock me")));
+        QVERIFY(!AccountMgr::Instance()->verifyLockPassword(QStringLiteral("lock")));
+        // the text index survives too
+        Singleton<IMailList>::instance()->setCurrentMailFolder(account);
+        Singleton<IMailList>::instance()->search({qMakePair(QStringLiteral("body two"), SEARCH_TEXT)});
+        QCOMPARE(Singleton<IMailList>::instance()->allMails(), QVector<int>{m2});
+        Singleton<IMailList>::clear();
+        Singleton<CConfigMgr>::clear();
+    }
+
+    void storeFilesAreOwnerOnly()
+    {
+        Env env;
+        QVERIFY(env.started);
+        const int account = env.addAccount(QStringLiteral("mode@example.com"));
+        const int id = env.store(IMailFolder::Instance()->inboxID(account),
+                                 makeMail(QStringLiteral("m"), QStringLiteral("a@b.c"), QStringLiteral("c@d.e"), QDateTime::currentDateTime(), QStringLiteral("x")));
+        struct stat st;
+        QCOMPARE(::stat(QFile::encodeName(DataPath(QStringLiteral("marrow/store.db"))).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 0777), 0600);
+        QCOMPARE(::stat(QFile::encodeName(Singleton<IMail>::instance()->emlPath(id)).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 0077), 0);
+    }
+
+    void newerStoreIsRefusedUntouched()
+    {
+        Env env;
+        QVERIFY(env.started);
+        env.addAccount(QStringLiteral("old@example.com"));
+        ShutdownMarrowEnv();
+        const QString path = DataPath(QStringLiteral("marrow/store.db"));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raise"));
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("UPDATE schema_version SET version=99")));
+            q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("raise"));
+        const QByteArray before = fileHash(path);
+        QVERIFY(!StartupMarrowEnv());
+        QVERIFY2(MarrowStartupError().contains(QStringLiteral("newer version")), qPrintable(MarrowStartupError()));
+        QCOMPARE(fileHash(path), before);
+        QCOMPARE(AccountMgr::Instance()->accountCount(), 0);
+        QCOMPARE(IMailFolder::Instance()->ChildNumber(1), 0);
+    }
+
+    void foreignFileIsNotTaken()
+    {
+        QTemporaryDir dir;
+        qputenv("ZEDO_HOME", dir.path().toUtf8());
+        ResetDataRootForTests();
+        const QString path = DataPath(QStringLiteral("marrow/store.db"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("this is not a database at all, just text that happens to sit there\n");
+        f.close();
+        const QByteArray before = fileHash(path);
+        QVERIFY(!StartupMarrowEnv());
+        QVERIFY(!MarrowStartupError().isEmpty());
+        QCOMPARE(fileHash(path), before);
+        ShutdownMarrowEnv();
+    }
+
+    void interruptedWriteKeepsOldMessage()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("7/7000.eml"));
+        QVERIFY(MessageFiles::writeAtomically(path, "OLD MESSAGE", true, nullptr));
+        QProcess child;
+        QProcessEnvironment pe = QProcessEnvironment::systemEnvironment();
+        pe.insert(QStringLiteral("ZEDO_TEST_PAUSE_BEFORE_RENAME"), QStringLiteral("1"));
+        child.setProcessEnvironment(pe);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--write-child"), path});
+        QVERIFY(child.waitForStarted());
+        QByteArray out;
+        while (!out.contains("paused-before-rename") && child.state() == QProcess::Running && child.waitForReadyRead(10000))
+            out += child.readAllStandardOutput();
+        QVERIFY2(out.contains("paused-before-rename"), out.constData());
+        QVERIFY(child.state() == QProcess::Running);
+        child.kill();   // SIGKILL between write and rename
+        QVERIFY(child.waitForFinished());
+        QCOMPARE(MessageFiles::read(path), QByteArray("OLD MESSAGE"));
+        QVERIFY(QFile::exists(path + QStringLiteral(".part")));
+        QCOMPARE(MessageFiles::removeStaleTemporaries(dir.path()), 1);
+        QVERIFY(MessageFiles::writeAtomically(path, "NEW MESSAGE", false, nullptr));
+        QCOMPARE(MessageFiles::read(path), QByteArray("NEW MESSAGE"));
+    }
+
+    void writeIntoUnwritableFolderFails()
+    {
+        QTemporaryDir dir;
+        const QString sub = dir.filePath(QStringLiteral("ro"));
+        QDir().mkpath(sub);
+        QVERIFY(MessageFiles::writeAtomically(sub + QStringLiteral("/a.eml"), "KEEP", false, nullptr));
+        QFile::setPermissions(sub, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        QString error;
+        const bool root = ::geteuid() == 0;
+        const bool ok = MessageFiles::writeAtomically(sub + QStringLiteral("/a.eml"), "LOST", false, &error);
+        if (!root) {
+            QVERIFY(!ok);
+            QVERIFY(!error.isEmpty());
+            QCOMPARE(MessageFiles::read(sub + QStringLiteral("/a.eml")), QByteArray("KEEP"));
+        }
+        QFile::setPermissions(sub, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+};
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && QByteArray(argv[1]) == "--write-child") {
+        QCoreApplication app(argc, argv);
+        return MessageFiles::writeAtomically(QString::fromLocal8Bit(argv[2]), "NEW MESSAGE", true, nullptr) ? 0 : 1;
+    }
+    QCoreApplication app(argc, argv);
+    TestStore t;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&t, argc, argv);
+}
+#include "tst_store.moc"
