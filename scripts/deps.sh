@@ -10,6 +10,7 @@ PKGS=(
   libsqlite3-dev sqlite3
   dovecot-imapd dovecot-pop3d python3-aiosmtpd openssl
   mupdf-tools xdg-utils fonts-noto-cjk xvfb xauth
+  qttranslations5-l10n
 )
 missing=()
 for p in "${PKGS[@]}"; do

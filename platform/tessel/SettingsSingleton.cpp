@@ -16,11 +16,13 @@ SettingsSingleton::~SettingsSingleton() = default;
 
 QVariant SettingsSingleton::getValue(const QString& key) const
 {
+    QMutexLocker lock(&m_mutex);
     return m_settings->value(key);
 }
 
 void SettingsSingleton::setValue(const QString& key, const QVariant& value)
 {
+    QMutexLocker lock(&m_mutex);
     m_settings->setValue(key, value);
     m_settings->sync();
     if (m_settings->status() != QSettings::NoError)
@@ -29,10 +31,12 @@ void SettingsSingleton::setValue(const QString& key, const QVariant& value)
 
 QString SettingsSingleton::fileName() const
 {
+    QMutexLocker lock(&m_mutex);
     return m_settings->fileName();
 }
 
 void SettingsSingleton::sync()
 {
+    QMutexLocker lock(&m_mutex);
     m_settings->sync();
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The program's own start-up keys ("bInstall", "respond", "acclist"), kept in config/settings.ini.
+// Safe to use from the update thread and the GUI thread at once.
 #include <QString>
 #include <QVariant>
+#include <QMutex>
 #include <memory>
 
 class QSettings;
@@ -16,5 +18,6 @@ public:
     void sync();
 
 private:
+    mutable QMutex m_mutex;
     std::unique_ptr<QSettings> m_settings;
 };

@@ -4,7 +4,10 @@
 
 #include <QRegularExpression>
 
+#include <cstring>
+
 #include <vmime/addressList.hpp>
+#include <vmime/emailAddress.hpp>
 #include <vmime/dateTime.hpp>
 #include <vmime/mailbox.hpp>
 #include <vmime/mailboxGroup.hpp>
@@ -26,8 +29,15 @@ QString formatMailbox(const vmime::mailbox& mbox, const QString& hint)
                              || (name.startsWith(QLatin1Char('\'')) && name.endsWith(QLatin1Char('\'')))))
         name = name.mid(1, name.size() - 2).trimmed();
     name = cleanHeaderText(name);
-    const std::string email = mbox.getEmail().isEmpty() ? std::string() : mbox.getEmail().toString();
-    const QString addr = cleanHeaderText(decodeUnlabelled(QByteArray::fromStdString(email)));
+    // Local part and domain as written (emailAddress::toString() runs every domain through IDNA: slow).
+    const vmime::emailAddress& email = mbox.getEmail();
+    QByteArray bytes;
+    if (!email.isEmpty()) {
+        bytes = QByteArray::fromStdString(email.getLocalName().getBuffer());
+        if (!email.getDomainName().getBuffer().empty())
+            bytes += '@' + QByteArray::fromStdString(email.getDomainName().getBuffer());
+    }
+    const QString addr = cleanHeaderText(decodeUnlabelled(bytes));
     if (addr.isEmpty() || addr == QLatin1String("@"))
         return name;
     if (name.isEmpty() || name.compare(addr, Qt::CaseInsensitive) == 0)
@@ -98,63 +108,67 @@ bool RawHeaders::has(const char* name) const
 
 RawHeaders splitHeaders(const QByteArray& raw)
 {
-    RawHeaders h;
-    const int n = raw.size();
-    int pos = 0;
+    int start = 0;
     if (raw.startsWith("From ")) { // an mbox separator line before the headers
         const int eol = raw.indexOf('\n');
-        pos = eol < 0 ? n : eol + 1;
+        start = eol < 0 ? raw.size() : eol + 1;
     }
-    bool ended = false;
-    while (pos < n) {
-        const int eol = raw.indexOf('\n', pos);
-        const int next = eol < 0 ? n : eol + 1;
-        int lineEnd = eol < 0 ? n : eol;
-        if (lineEnd > pos && raw.at(lineEnd - 1) == '\r')
+    return splitHeaders(raw, start, raw.size());
+}
+
+RawHeaders splitHeaders(const QByteArray& raw, int start, int end)
+{
+    RawHeaders h;
+    const char* data = raw.constData();
+    end = qBound(0, end, raw.size());
+    int pos = qBound(0, start, end);
+    while (pos < end) {
+        const void* nl = memchr(data + pos, '\n', size_t(end - pos));
+        const int eol = nl ? int(static_cast<const char*>(nl) - data) : -1;
+        const int next = eol < 0 ? end : eol + 1;
+        int lineEnd = eol < 0 ? end : eol;
+        if (lineEnd > pos && data[lineEnd - 1] == '\r')
             --lineEnd;
         if (lineEnd == pos) { // the blank line
             h.bodyOffset = next;
-            ended = true;
             break;
         }
-        const char first = raw.at(pos);
+        const char first = data[pos];
         if (first == ' ' || first == '\t') {
             if (h.fields.isEmpty())
                 break;
-            h.fields.last().second.append(raw.constData() + pos, lineEnd - pos);
+            h.fields.last().second.append(data + pos, lineEnd - pos);
             pos = next;
             continue;
         }
-        const int colon = raw.indexOf(':', pos);
-        int nameEnd = (colon < 0 || colon > lineEnd) ? -1 : colon;
-        while (nameEnd > pos && (raw.at(nameEnd - 1) == ' ' || raw.at(nameEnd - 1) == '\t'))
+        const void* c = memchr(data + pos, ':', size_t(lineEnd - pos));
+        const int colon = c ? int(static_cast<const char*>(c) - data) : -1;
+        int nameEnd = colon;
+        while (nameEnd > pos && (data[nameEnd - 1] == ' ' || data[nameEnd - 1] == '\t'))
             --nameEnd;
-        bool validName = nameEnd > pos && nameEnd - pos <= 76;
+        bool validName = nameEnd > pos && nameEnd - pos <= 200;
         for (int i = pos; validName && i < nameEnd; ++i)
-            validName = isFieldNameChar(raw.at(i));
+            validName = isFieldNameChar(data[i]);
         if (!validName) {
             // Headers that run into the body without a blank line: the body starts here.
-            if (!h.fields.isEmpty()) {
+            if (!h.fields.isEmpty())
                 h.bodyOffset = pos;
-                ended = true;
-            }
             break;
         }
-        QByteArray value = raw.mid(colon + 1, lineEnd - colon - 1);
-        h.fields.append(qMakePair(raw.mid(pos, nameEnd - pos), value));
+        h.fields.append(qMakePair(QByteArray(data + pos, nameEnd - pos), QByteArray(data + colon + 1, lineEnd - colon - 1)));
         pos = next;
     }
-    Q_UNUSED(ended);
-    const int headerEnd = h.bodyOffset < 0 ? (h.fields.isEmpty() ? 0 : pos) : h.bodyOffset;
+    h.headerStart = start;
+    const int headerEnd = h.bodyOffset < 0 ? (h.fields.isEmpty() ? start : pos) : h.bodyOffset;
     int control = 0;
-    for (int i = 0; i < headerEnd; ++i) {
-        const auto c = static_cast<unsigned char>(raw.at(i));
-        if (c == 0)
+    for (int i = start; i < headerEnd; ++i) {
+        const auto ch = static_cast<unsigned char>(data[i]);
+        if (ch == 0)
             control += 1000;
-        else if (c < 0x20 && c != '\r' && c != '\n' && c != '\t')
+        else if (ch < 0x20 && ch != '\r' && ch != '\n' && ch != '\t')
             ++control;
     }
-    h.looksLikeMail = !h.fields.isEmpty() && control * 20 <= headerEnd;
+    h.looksLikeMail = !h.fields.isEmpty() && control * 20 <= headerEnd - start;
     for (auto& f : h.fields)
         f.second = f.second.trimmed();
     return h;
@@ -235,9 +249,52 @@ QStringList decodeAddressList(const QByteArray& value, const QString& rawCharset
     return out;
 }
 
-void fillHeaderFields(ParsedMail& mail, const RawHeaders& h)
+QString rawCharsetHint(const QByteArray& raw, const RawHeaders& h)
 {
-    const QString hint = QString::fromLatin1(headerParameter(h.value("Content-Type"), "charset"));
+    const QByteArray top = normalizedCharset(QString::fromLatin1(headerParameter(h.value("Content-Type"), "charset")));
+    if (!top.isEmpty())
+        return QString::fromLatin1(top);
+    // A multipart message names its charset only in its parts; mailers that write raw 8-bit headers
+    // and file names use that same charset for them.
+    if (h.bodyOffset < 0)
+        return QString();
+    const int end = qMin(raw.size(), h.bodyOffset + 64 * 1024);
+    for (int i = h.bodyOffset; i + 8 < end; ++i) {
+        if ((raw.at(i) | 0x20) != 'c' || qstrnicmp(raw.constData() + i, "charset", 7) != 0)
+            continue;
+        int k = i + 7;
+        while (k < end && (raw.at(k) == ' ' || raw.at(k) == '\t'))
+            ++k;
+        if (k >= end || raw.at(k) != '=')
+            continue;
+        ++k;
+        while (k < end && (raw.at(k) == ' ' || raw.at(k) == '"' || raw.at(k) == '\''))
+            ++k;
+        int stop = k;
+        while (stop < end && (isalnum(static_cast<unsigned char>(raw.at(stop))) || raw.at(stop) == '-'
+                              || raw.at(stop) == '_' || raw.at(stop) == '.' || raw.at(stop) == ':'))
+            ++stop;
+        const QByteArray cs = normalizedCharset(QString::fromLatin1(raw.mid(k, stop - k)));
+        if (!cs.isEmpty() && cs != "us-ascii" && cs != "utf-8" && cs != "utf8")
+            return QString::fromLatin1(cs);
+        i = stop;
+    }
+    return QString();
+}
+
+void fillHeaderFields(ParsedMail& mail, const QByteArray& raw, const RawHeaders& h)
+{
+    bool eightBit = false;
+    for (const auto& f : h.fields) {
+        for (char c : f.second)
+            if (c & 0x80) {
+                eightBit = true;
+                break;
+            }
+        if (eightBit)
+            break;
+    }
+    const QString hint = eightBit ? rawCharsetHint(raw, h) : QString();
     mail.subject = decodeHeaderTextWithHint(h.value("Subject"), hint);
     const QStringList from = decodeAddressList(h.value("From"), hint);
     mail.from = from.isEmpty() ? QString() : from.first();
@@ -257,19 +314,24 @@ void fillHeaderFields(ParsedMail& mail, const RawHeaders& h)
     mail.priority = parsePriority(h);
 }
 
+ParsedMail headersFrom(const QByteArray& raw, const RawHeaders& h)
+{
+    ParsedMail mail;
+    if (!h.looksLikeMail) {
+        mail.error = raw.isEmpty() ? QStringLiteral("The file is empty.") : QStringLiteral("The data is not a mail message.");
+        return mail;
+    }
+    mail.ok = true;
+    mail.size = raw.size();
+    fillHeaderFields(mail, raw, h);
+    return mail;
+}
+
 ParsedMail parseHeadersOnly(const QByteArray& raw)
 {
     ParsedMail mail;
     try {
-        const RawHeaders h = splitHeaders(raw);
-        if (!h.looksLikeMail) {
-            mail.error = raw.isEmpty() ? QStringLiteral("The file is empty.")
-                                       : QStringLiteral("The data is not a mail message.");
-            return mail;
-        }
-        mail.ok = true;
-        mail.size = raw.size();
-        fillHeaderFields(mail, h);
+        mail = headersFrom(raw, splitHeaders(raw));
     } catch (const std::exception& e) {
         mail.error = QStringLiteral("The headers could not be read: %1").arg(QString::fromLocal8Bit(e.what()));
     } catch (...) {

@@ -1,0 +1,182 @@
+#include "Dialog.h"
+
+#include "QssWidget.h"
+#include "TitleBar.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QStyleOption>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+struct ButtonInfo {
+    QMessageBox::StandardButton button;
+    const char* name;
+    const char* text;
+};
+
+// In the order the buttons stand in the bar.
+const ButtonInfo kButtons[] = {
+    {QMessageBox::Ok, "okBtn", QT_TRANSLATE_NOOP("Dialog", "OK")},
+    {QMessageBox::Save, "saveBtn", QT_TRANSLATE_NOOP("Dialog", "Save")},
+    {QMessageBox::SaveAll, "saveAllBtn", QT_TRANSLATE_NOOP("Dialog", "Save All")},
+    {QMessageBox::Open, "openBtn", QT_TRANSLATE_NOOP("Dialog", "Open")},
+    {QMessageBox::Yes, "yesBtn", QT_TRANSLATE_NOOP("Dialog", "Yes")},
+    {QMessageBox::YesToAll, "yesToAllBtn", QT_TRANSLATE_NOOP("Dialog", "Yes to All")},
+    {QMessageBox::Apply, "applyBtn", QT_TRANSLATE_NOOP("Dialog", "Apply")},
+    {QMessageBox::Retry, "retryBtn", QT_TRANSLATE_NOOP("Dialog", "Retry")},
+    {QMessageBox::Ignore, "ignoreBtn", QT_TRANSLATE_NOOP("Dialog", "Ignore")},
+    {QMessageBox::Reset, "resetBtn", QT_TRANSLATE_NOOP("Dialog", "Reset")},
+    {QMessageBox::RestoreDefaults, "restoreDefaultsBtn", QT_TRANSLATE_NOOP("Dialog", "Restore Defaults")},
+    {QMessageBox::Help, "helpBtn", QT_TRANSLATE_NOOP("Dialog", "Help")},
+    {QMessageBox::No, "noBtn", QT_TRANSLATE_NOOP("Dialog", "No")},
+    {QMessageBox::NoToAll, "noToAllBtn", QT_TRANSLATE_NOOP("Dialog", "No to All")},
+    {QMessageBox::Discard, "discardBtn", QT_TRANSLATE_NOOP("Dialog", "Discard")},
+    {QMessageBox::Abort, "abortBtn", QT_TRANSLATE_NOOP("Dialog", "Abort")},
+    {QMessageBox::Cancel, "cancelBtn", QT_TRANSLATE_NOOP("Dialog", "Cancel")},
+    {QMessageBox::Close, "closeBtn", QT_TRANSLATE_NOOP("Dialog", "Close")},
+};
+} // namespace
+
+Dialog::Dialog(const QString& title, QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton,
+               QWidget* parent)
+    : QDialog(parent)
+{
+    setWindowFlags(windowFlags() | Qt::Dialog | Qt::FramelessWindowHint);
+    setWindowTitle(title);
+    setObjectName(QStringLiteral("Dialog"));
+
+    m_titleBar = new TitleBar(this, TitleBarLeftTitle | TitleBarClose | TitleBarMove, 0);
+    m_titleBar->setObjectName(QStringLiteral("m_titleBar"));
+    m_titleBar->setLeftTitle(title);
+
+    m_middleWidget = new QssWidget(this);
+    m_middleWidget->setObjectName(QStringLiteral("m_middleWidget"));
+    m_middleWidget->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+
+    m_bottomWidget = new QssWidget(this);
+    m_bottomWidget->setObjectName(QStringLiteral("bottomWidget"));
+    m_bottomLayout = new QHBoxLayout(m_bottomWidget);
+    m_bottomLayout->setObjectName(QStringLiteral("m_bottomLayout"));
+    m_bottomLayout->setContentsMargins(16, 8, 16, 8);
+    m_bottomLayout->setSpacing(8);
+    m_bottomLabel = new QLabel(m_bottomWidget);
+    m_bottomLabel->setObjectName(QStringLiteral("m_bottomLabel"));
+    m_bottomLayout->addWidget(m_bottomLabel);
+    m_bottomLayout->addStretch(1);
+
+    for (const ButtonInfo& info : kButtons) {
+        if (!(buttons & info.button))
+            continue;
+        auto* b = new QPushButton(tr(info.text), m_bottomWidget);
+        b->setObjectName(QString::fromLatin1(info.name));
+        b->setProperty("standardButton", int(info.button));
+        b->setAutoDefault(false);
+        b->setDefault(info.button == defaultButton);
+        connect(b, SIGNAL(clicked()), this, SLOT(slotButtonClicked()));
+        m_bottomLayout->addWidget(b);
+        m_buttons.insert(int(info.button), b);
+    }
+    if (m_buttons.isEmpty()) {
+        m_bottomWidget->hide();
+        m_bottomHiddenForNoButtons = true;
+    }
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(1, 1, 1, 1);
+    layout->setSpacing(0);
+    layout->addWidget(m_titleBar);
+    layout->addWidget(m_middleWidget, 1);
+    layout->addWidget(m_bottomWidget);
+}
+
+QWidget* Dialog::middleWidget() const { return m_middleWidget; }
+QWidget* Dialog::bottomWidget() const { return m_bottomWidget; }
+
+QPushButton* Dialog::button(QMessageBox::StandardButton which) const
+{
+    return m_buttons.value(int(which), nullptr);
+}
+
+void Dialog::setBtnText(QMessageBox::StandardButton which, const QString& text)
+{
+    if (QPushButton* b = button(which))
+        b->setText(text);
+}
+
+void Dialog::setBtmLabText(const QString& text)
+{
+    m_bottomLabel->setText(text);
+    // A bar hidden only for want of buttons comes back to show the text.
+    if (m_bottomHiddenForNoButtons && !text.isEmpty()) {
+        m_bottomHiddenForNoButtons = false;
+        m_bottomWidget->show();
+    }
+}
+
+int Dialog::closeResult() const
+{
+    return m_buttons.contains(int(QMessageBox::Cancel)) ? int(QMessageBox::Cancel) : int(QDialog::Rejected);
+}
+
+QString Dialog::buttonObjectName(QMessageBox::StandardButton which)
+{
+    for (const ButtonInfo& info : kButtons)
+        if (info.button == which)
+            return QString::fromLatin1(info.name);
+    return QString();
+}
+
+bool Dialog::allowClose()
+{
+    return true;
+}
+
+bool Dialog::allowCloseByEscape()
+{
+    return allowClose();
+}
+
+void Dialog::slotButtonClicked()
+{
+    auto* b = qobject_cast<QPushButton*>(sender());
+    if (b)
+        done(b->property("standardButton").toInt());
+}
+
+void Dialog::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (m_closable && allowCloseByEscape())
+            close();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void Dialog::closeEvent(QCloseEvent* event)
+{
+    if (!m_closable || !allowClose()) {
+        event->ignore();
+        return;
+    }
+    if (isVisible())
+        done(closeResult());
+    event->accept();
+}
+
+void Dialog::paintEvent(QPaintEvent*)
+{
+    // Frameless: the style sheet's background and border are the dialog's only frame.
+    QStyleOption option;
+    option.initFrom(this);
+    QPainter painter(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+    painter.setPen(QColor(0x2e, 0x94, 0xd1));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}

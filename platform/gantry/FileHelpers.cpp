@@ -1,0 +1,179 @@
+#include "FileHelpers.h"
+#include "GantryResources.h"
+
+#include "Messagebox.h"
+#include "tessel/Log.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QIcon>
+#include <QMimeDatabase>
+#include <QStandardPaths>
+#include <QUrl>
+
+QIcon FileIcon(const QString& fileName)
+{
+    InitGantryResources();
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(QFileInfo(fileName).fileName(), QMimeDatabase::MatchExtension);
+    QIcon icon = QIcon::fromTheme(type.iconName());
+    if (icon.isNull())
+        icon = QIcon::fromTheme(type.genericIconName());
+    if (icon.isNull() && QFileInfo::exists(fileName))
+        icon = QFileIconProvider().icon(QFileInfo(fileName));
+    if (icon.isNull())
+        icon = QIcon(QStringLiteral(":/image/file_default.png"));
+    return icon;
+}
+
+bool IsRunnableFile(const QString& path)
+{
+    static const QStringList runnable = {
+        QStringLiteral("desktop"), QStringLiteral("sh"), QStringLiteral("bash"), QStringLiteral("zsh"),
+        QStringLiteral("csh"), QStringLiteral("run"), QStringLiteral("bin"), QStringLiteral("appimage"),
+        QStringLiteral("exe"), QStringLiteral("msi"), QStringLiteral("bat"), QStringLiteral("cmd"),
+        QStringLiteral("com"), QStringLiteral("scr"), QStringLiteral("pif"), QStringLiteral("vbs"),
+        QStringLiteral("js"), QStringLiteral("jar"), QStringLiteral("py"), QStringLiteral("pl"),
+        QStringLiteral("rb"), QStringLiteral("deb"), QStringLiteral("rpm"), QStringLiteral("ps1"),
+        QStringLiteral("lnk"), QStringLiteral("hta"), QStringLiteral("wsf"), QStringLiteral("reg")};
+    const QFileInfo info(path);
+    if (runnable.contains(info.suffix().toLower()))
+        return true;
+    return info.isFile() && info.isExecutable();
+}
+
+bool OpenFileByDeskEnv(const QString& path)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists()) {
+        LOG_ERROR(0, "OpenFileByDeskEnv: no such file: %s", qPrintable(path));
+        Messagebox::warning(QCoreApplication::translate("Gantry", "tips"),
+                            QCoreApplication::translate("Gantry", "The file does not exist."), QMessageBox::Ok,
+                            QMessageBox::Ok, nullptr);
+        return false;
+    }
+    if (IsRunnableFile(path)) {
+        const auto answer = Messagebox::warning(
+            QCoreApplication::translate("Gantry", "tips"),
+            QCoreApplication::translate("Gantry", "\"%1\" can run programs on this computer. Open it only when you trust "
+                                                  "its sender. Open it anyway?")
+                .arg(info.fileName()),
+            QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel, nullptr);
+        if (answer != QMessageBox::Ok)
+            return false;
+    }
+    const bool ok = QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath()));
+    if (!ok)
+        LOG_ERROR(0, "OpenFileByDeskEnv: the desktop could not open %s", qPrintable(path));
+    return ok;
+}
+
+QString SafeFileName(const QString& name)
+{
+    QString base = name;
+    base.replace('\\', '/');
+    base = base.section('/', -1);
+    QString out;
+    for (const QChar c : base) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            continue;
+        if (QStringLiteral(":*?\"<>|").contains(c))
+            out += '_';
+        else
+            out += c;
+    }
+    out = out.trimmed();
+    while (out.startsWith('.'))
+        out.remove(0, 1);
+    if (out.isEmpty())
+        out = QStringLiteral("attachment");
+    return out;
+}
+
+QString UniqueFilePath(const QString& dir, const QString& name)
+{
+    const QString safe = SafeFileName(name);
+    QString candidate = dir + '/' + safe;
+    if (!QFileInfo::exists(candidate))
+        return candidate;
+    const QFileInfo info(safe);
+    const QString suffix = info.completeSuffix();
+    const QString stem = suffix.isEmpty() ? safe : safe.left(safe.size() - suffix.size() - 1);
+    for (int n = 1;; ++n) {
+        candidate = dir + '/' + stem + QStringLiteral(" (%1)").arg(n) + (suffix.isEmpty() ? QString() : '.' + suffix);
+        if (!QFileInfo::exists(candidate))
+            return candidate;
+    }
+}
+
+QStringList CopyFilesTo(const QStringList& paths, const QString& dir)
+{
+    QStringList written;
+    for (const QString& path : paths) {
+        const QString target = UniqueFilePath(dir, QFileInfo(path).fileName());
+        if (QFile::copy(path, target))
+            written << target;
+        else
+            LOG_ERROR(0, "SaveAs: cannot copy %s to %s", qPrintable(path), qPrintable(target));
+    }
+    return written;
+}
+
+namespace {
+QString lastSaveDir;
+
+QString startDir()
+{
+    if (!lastSaveDir.isEmpty() && QFileInfo(lastSaveDir).isDir())
+        return lastSaveDir;
+    return QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+}
+
+void tellFailure()
+{
+    Messagebox::critical(QCoreApplication::translate("Gantry", "tips"),
+                         QCoreApplication::translate("Gantry", "Saving the file failed."), QMessageBox::Ok,
+                         QMessageBox::Ok, nullptr);
+}
+} // namespace
+
+bool SaveAs(const QString& path, QWidget* parent)
+{
+    const QString proposed = startDir() + '/' + SafeFileName(QFileInfo(path).fileName());
+    const QString target = QFileDialog::getSaveFileName(parent, QCoreApplication::translate("Gantry", "Save As"), proposed);
+    if (target.isEmpty())
+        return false;
+    lastSaveDir = QFileInfo(target).absolutePath();
+    if (QFileInfo(target).absoluteFilePath() == QFileInfo(path).absoluteFilePath())
+        return true;
+    // The dialog has asked before overwriting; replace the old file only after that.
+    if (QFileInfo::exists(target) && !QFile::remove(target)) {
+        tellFailure();
+        return false;
+    }
+    if (!QFile::copy(path, target)) {
+        LOG_ERROR(0, "SaveAs: cannot copy %s to %s", qPrintable(path), qPrintable(target));
+        tellFailure();
+        return false;
+    }
+    return true;
+}
+
+bool SaveAs(const QStringList& paths, QWidget* parent)
+{
+    if (paths.isEmpty())
+        return false;
+    const QString dir = QFileDialog::getExistingDirectory(parent, QCoreApplication::translate("Gantry", "Save All Attachment"), startDir());
+    if (dir.isEmpty())
+        return false;
+    lastSaveDir = dir;
+    if (CopyFilesTo(paths, dir).size() != paths.size()) {
+        tellFailure();
+        return false;
+    }
+    return true;
+}

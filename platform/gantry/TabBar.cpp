@@ -1,0 +1,10 @@
+#include "TabBar.h"
+
+TabBar::TabBar(QWidget* parent)
+    : QTabBar(parent)
+{
+    setExpanding(false);
+    setDrawBase(false);
+    setFocusPolicy(Qt::NoFocus);
+    setCursor(Qt::PointingHandCursor);
+}

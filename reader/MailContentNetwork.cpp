@@ -1,0 +1,147 @@
+#include "MailContentNetwork.h"
+
+#include "MailPartReply.h"
+#include "tessel/Log.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeDatabase>
+#include <QNetworkProxy>
+#include <QUrl>
+
+namespace {
+
+// The media type of a data: URL ("data:image/png;base64,..." -> "image/png"), lower case.
+QString dataMediaType(const QUrl& url)
+{
+    const QString path = url.path(QUrl::FullyDecoded);
+    const int comma = path.indexOf(QLatin1Char(','));
+    const QString head = (comma < 0 ? path : path.left(comma));
+    return head.section(QLatin1Char(';'), 0, 0).trimmed().toLower();
+}
+
+bool isHarmlessDataType(const QString& mediaType)
+{
+    // Pictures, fonts and style sheets cannot navigate or run anything; documents (text/html, xhtml,
+    // anything unnamed, which defaults to text/plain for frames) are kept out.
+    return mediaType.startsWith(QLatin1String("image/")) || mediaType.startsWith(QLatin1String("font/"))
+        || mediaType.startsWith(QLatin1String("application/font-"))
+        || mediaType.startsWith(QLatin1String("application/x-font-"))
+        || mediaType == QLatin1String("text/css");
+}
+
+// Inline parts larger than this are not read into memory for the view.
+const qint64 kMaxLocalPart = 64 * 1024 * 1024;
+
+} // namespace
+
+MailContentNetwork::MailContentNetwork(QObject* parent)
+    : QNetworkAccessManager(parent)
+{
+    // Nothing here ever leaves the machine; make sure no proxy or cache is consulted either.
+    setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+    setCache(nullptr);
+    setCookieJar(nullptr);
+}
+
+void MailContentNetwork::setPartResolver(MailPartResolver resolver)
+{
+    m_resolver = std::move(resolver);
+}
+
+void MailContentNetwork::setLocalPartFolder(const QString& folder)
+{
+    m_localFolder = folder;
+}
+
+bool MailContentNetwork::isInsideFolder(const QString& path, const QString& folder)
+{
+    if (path.isEmpty() || folder.isEmpty())
+        return false;
+    const QString realFolder = QFileInfo(folder).canonicalFilePath();
+    const QFileInfo file(path);
+    const QString realFile = file.canonicalFilePath();   // empty when missing; links resolved
+    if (realFolder.isEmpty() || realFile.isEmpty() || !QFileInfo(realFile).isFile())
+        return false;
+    return realFile.startsWith(realFolder + QLatin1Char('/'));
+}
+
+QNetworkReply* MailContentNetwork::serveLocalPart(Operation op, const QNetworkRequest& request)
+{
+    const QUrl url = request.url();
+    const QString path = url.toLocalFile();
+    if (!url.host().isEmpty() || !isInsideFolder(path, m_localFolder))
+        return refuse(op, request, QNetworkReply::ContentAccessDenied,
+                      QStringLiteral("mail content may not read local files"));
+    QFile file(path);
+    if (file.size() > kMaxLocalPart || !file.open(QIODevice::ReadOnly))
+        return refuse(op, request, QNetworkReply::ContentNotFoundError,
+                      QStringLiteral("the mail's part cannot be read"));
+    const QByteArray bytes = file.readAll();
+    const QString type = QMimeDatabase().mimeTypeForFileNameAndData(path, bytes.left(512)).name();
+    emit requestServed(url);
+    return new MailPartReply(request, op, op == HeadOperation ? QByteArray() : bytes, type, this);
+}
+
+QString MailContentNetwork::contentIdOf(const QUrl& url)
+{
+    if (url.scheme().compare(QLatin1String("cid"), Qt::CaseInsensitive) != 0)
+        return QString();
+    QString id = QUrl::fromPercentEncoding(url.path(QUrl::FullyEncoded).toUtf8()).trimmed();
+    if (id.startsWith(QLatin1Char('<')) && id.endsWith(QLatin1Char('>')))
+        id = id.mid(1, id.size() - 2).trimmed();
+    return id;
+}
+
+bool MailContentNetwork::isServed(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("cid") || scheme == QLatin1String("qrc"))
+        return true;
+    if (scheme == QLatin1String("data"))
+        return isHarmlessDataType(dataMediaType(url));
+    return false;
+}
+
+QNetworkReply* MailContentNetwork::refuse(Operation op, const QNetworkRequest& request,
+                                          QNetworkReply::NetworkError code, const QString& reason)
+{
+    const QUrl url = request.url();
+    // The URL comes from the mail; log only its scheme and host, never a full tracking link.
+    LOG_DEBUG(0, "MailContentNetwork: refused %s request for %s:%s (%s)",
+              url.scheme().toUtf8().constData(), url.scheme().toUtf8().constData(),
+              url.host().toUtf8().constData(), reason.toUtf8().constData());
+    emit requestRefused(url, reason);
+    return MailPartReply::failed(request, op, code, reason, this);
+}
+
+QNetworkReply* MailContentNetwork::createRequest(Operation op, const QNetworkRequest& request,
+                                                 QIODevice* outgoingData)
+{
+    const QUrl url = request.url();
+    if (op != GetOperation && op != HeadOperation)
+        return refuse(op, request, QNetworkReply::ContentOperationNotPermittedError,
+                      QStringLiteral("only reading is allowed in mail content"));
+    if (url.isLocalFile() && op == GetOperation && !m_localFolder.isEmpty())
+        return serveLocalPart(op, request);
+    if (!isServed(url))
+        return refuse(op, request, QNetworkReply::ContentAccessDenied,
+                      QStringLiteral("mail content may not load this address"));
+
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("cid")) {
+        const QString id = contentIdOf(url);
+        MailPart part;
+        if (id.isEmpty() || !m_resolver || !m_resolver(id, part))
+            return refuse(op, request, QNetworkReply::ContentNotFoundError,
+                          QStringLiteral("the mail has no such part"));
+        emit requestServed(url);
+        return new MailPartReply(request, op, op == HeadOperation ? QByteArray() : part.bytes,
+                                 part.contentType, this);
+    }
+
+    // qrc: and harmless data: URLs are read by Qt's own handlers, which never go to a network.
+    emit requestServed(url);
+    return QNetworkAccessManager::createRequest(op, request, outgoingData);
+}

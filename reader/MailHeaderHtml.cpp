@@ -1,0 +1,257 @@
+#include "MailHeaderHtml.h"
+
+#include <QCoreApplication>
+#include <QDataStream>
+#include <QFontMetrics>
+#include <QRegularExpression>
+
+namespace MailHeaderHtml {
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("MailHeader", text);
+}
+
+// Text for both element content and quoted attribute values.
+QString escape(const QString& text)
+{
+    QString out = text.toHtmlEscaped();
+    out.replace(QLatin1Char('\''), QLatin1String("&#39;"));
+    return out;
+}
+
+QString decodeEntities(const QString& text)
+{
+    static const QRegularExpression entity(QStringLiteral("&(#[0-9]+|#[xX][0-9a-fA-F]+|[a-zA-Z]+);"));
+    QString out;
+    int last = 0;
+    auto it = entity.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        out += text.midRef(last, m.capturedStart() - last);
+        const QString name = m.captured(1);
+        QString decoded;
+        if (name.startsWith(QLatin1Char('#'))) {
+            bool ok = false;
+            const uint code = (name.size() > 1 && (name[1] == QLatin1Char('x') || name[1] == QLatin1Char('X')))
+                ? name.mid(2).toUInt(&ok, 16) : name.mid(1).toUInt(&ok, 10);
+            if (ok && code > 0 && code <= 0x10FFFF)
+                decoded = QString::fromUcs4(&code, 1);
+        } else if (name == QLatin1String("amp")) {
+            decoded = QStringLiteral("&");
+        } else if (name == QLatin1String("lt")) {
+            decoded = QStringLiteral("<");
+        } else if (name == QLatin1String("gt")) {
+            decoded = QStringLiteral(">");
+        } else if (name == QLatin1String("quot")) {
+            decoded = QStringLiteral("\"");
+        } else if (name == QLatin1String("apos")) {
+            decoded = QStringLiteral("'");
+        } else if (name == QLatin1String("nbsp")) {
+            decoded = QString(QChar(0xA0));
+        }
+        out += decoded.isNull() ? m.captured(0) : decoded;
+        last = m.capturedEnd();
+    }
+    out += text.midRef(last);
+    return out;
+}
+
+QStringList nonEmpty(const QStringList& entries)
+{
+    QStringList out;
+    for (const QString& e : entries)
+        if (!e.trimmed().isEmpty())
+            out << e;
+    return out;
+}
+
+int textWidth(const QString& text, const QFont& font)
+{
+    return QFontMetrics(font).horizontalAdvance(text);
+}
+
+// The label "shi jian" / "da xiao" style: two translated halves with three blanks between them.
+QString splitLabel(const char* first, const char* second)
+{
+    return tr(first) + QStringLiteral("<span style=\"font-size:12px;\">&nbsp;&nbsp;&nbsp;</span>") + tr(second);
+}
+
+} // namespace
+
+QString pageTemplate()
+{
+    return QStringLiteral(
+        "<html><style type=\"text/css\">a::selection{background-color:yellow;}body{background-color:#f6f6f6;"
+        "        font-size: 10pt;        line-height:200%;        color:#666666;        text-decoration:none;"
+        "        font-family: Microsoft Yahei;        border-left: 15px solid #f2f3f7;        border-right: 15px solid #f2f3f7;"
+        "        border-top: none;        border-bottom: none;    margin: 0px;}a{    background-color:#ddebf8;"
+        "    padding-left:8px;    padding-right:8px;    padding-bottom:4px;    color:#6d6d6d;"
+        "    border: 1px solid #adcde3;    border-radius: 10px;    text-decoration: none;    margin-right: 4px;"
+        "    margin-top: 4px;    display: inline-block;    height: 20px;    align: center;}a:hover {"
+        "    background-color:#bad9f1;    }a:active {    background-color:#a1c4e5;    }a:focus {    outline:none;}"
+        "</style><body>");
+}
+
+QString addressOf(const QString& entry)
+{
+    const int open = entry.lastIndexOf(QLatin1Char('<'));
+    const int close = entry.lastIndexOf(QLatin1Char('>'));
+    if (open >= 0 && close > open)
+        return entry.mid(open + 1, close - open - 1).trimmed();
+    return entry.trimmed();
+}
+
+QString nameOf(const QString& entry)
+{
+    const int open = entry.lastIndexOf(QLatin1Char('<'));
+    const int close = entry.lastIndexOf(QLatin1Char('>'));
+    if (open < 0 || close < open)
+        return QString();
+    QString name = entry.left(open).trimmed();
+    if (name.size() >= 2 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"')))
+        name = name.mid(1, name.size() - 2).trimmed();
+    return name;
+}
+
+QString chip(const QString& entry, int width, const QFont& font)
+{
+    // Elide the text first and escape after, so an entity is never cut in half.
+    const QString shown = QFontMetrics(font).elidedText(entry, Qt::ElideRight, qMax(width, 1));
+    return QStringLiteral("<a href=\"%1,%2\">%3</a>")
+        .arg(escape(addressOf(entry)), escape(nameOf(entry)), escape(shown));
+}
+
+QString addressLine(const QString& label, const QStringList& entries, int width, const QFont& font)
+{
+    const QStringList list = nonEmpty(entries);
+    if (list.isEmpty())
+        return QString();
+    QString line;
+    if (!label.isEmpty())
+        line = QStringLiteral("<br>") + escape(label) + QStringLiteral(" : ");
+    for (const QString& e : list)
+        line += chip(e, width, font);
+    return line;
+}
+
+QString compactRecipients(const QStringList& entries, int availableWidth, int chipWidth, const QFont& font)
+{
+    QString out;
+    int total = 0;
+    for (const QString& e : entries) {
+        total += textWidth(e + QStringLiteral("  "), font);
+        if (availableWidth < total + 35) {
+            out += QStringLiteral(" ...");
+            break;
+        }
+        out += chip(e, chipWidth, font);
+    }
+    return out;
+}
+
+QStringList allRecipients(const Fields& fields)
+{
+    return nonEmpty(fields.to + fields.cc + fields.bcc);
+}
+
+QString timeText(const QDateTime& time)
+{
+    return time.toString(QStringLiteral("yyyy/MM/dd(dddd)hh:mm"));
+}
+
+QString sizeText(qint64 bytes, int decimals)
+{
+    if (bytes < 0)
+        bytes = 0;
+    static const char* const units[] = {"KB", "MB", "GB", "TB"};
+    if (bytes < 1024)
+        return QStringLiteral("%1 B").arg(bytes);
+    double value = double(bytes) / 1024.0;
+    int unit = 0;
+    while (value >= 1024.0 && unit < 3) {
+        value /= 1024.0;
+        ++unit;
+    }
+    return QStringLiteral("%1 %2").arg(QString::number(value, 'f', decimals), QLatin1String(units[unit]));
+}
+
+QString fullHtml(const Fields& fields, const Layout& layout)
+{
+    const int width = layout.chipWidth();
+    QString html = pageTemplate() + escape(tr("sender")) + QStringLiteral(" : ")
+        + chip(fields.sender, width, layout.font);
+    html += addressLine(tr("recipient"), fields.to, width, layout.font);
+    html += addressLine(tr("CC"), fields.cc, width, layout.font);
+    html += addressLine(tr("BCC"), fields.bcc, width, layout.font);
+    html += QStringLiteral("<br>") + splitLabel("shi", "jian") + QStringLiteral(" : ") + escape(timeText(fields.time));
+    html += QStringLiteral("<br>") + splitLabel("da", "xiao") + QStringLiteral(" : ") + escape(sizeText(fields.size, 1));
+    html += QStringLiteral("</body></html>");
+    return html;
+}
+
+QString compactHtml(const Fields& fields, const Layout& layout)
+{
+    const int available = layout.viewWidth - textWidth(fields.sender, layout.font) - 350;
+    return pageTemplate() + chip(fields.sender, layout.chipWidth(), layout.font) + escape(tr("at"))
+        + escape(timeText(fields.time)) + escape(tr("send to ")) + QStringLiteral("&nbsp;")
+        + compactRecipients(allRecipients(fields), available, layout.chipWidth(), layout.font)
+        + QStringLiteral("</body></html>");
+}
+
+QString ChipTarget::entry() const
+{
+    return name + QLatin1Char('<') + address + QLatin1Char('>');
+}
+
+ChipTarget parseChipTarget(const QString& target)
+{
+    ChipTarget t;
+    const int comma = target.indexOf(QLatin1Char(','));
+    t.address = (comma < 0 ? target : target.left(comma)).trimmed();
+    t.name = comma < 0 ? QString() : target.mid(comma + 1).trimmed();
+    return t;
+}
+
+QStringList entriesInHtml(const QString& html)
+{
+    static const QRegularExpression link(QStringLiteral("<a href=\"([^\"]*)\"[^>]*>"));
+    QStringList out;
+    auto it = link.globalMatch(html);
+    while (it.hasNext()) {
+        const QString target = decodeEntities(it.next().captured(1));
+        const ChipTarget t = parseChipTarget(target);
+        if (t.address.isEmpty())
+            continue;
+        // A chip's target always holds the comma; a plain link without one stands for itself.
+        out << (target.contains(QLatin1Char(',')) ? t.entry() : t.address);
+    }
+    return out;
+}
+
+QByteArray encodeAddressList(const QStringList& entries)
+{
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    for (const QString& e : entries)
+        stream << e;
+    return bytes;
+}
+
+QStringList decodeAddressList(const QByteArray& bytes)
+{
+    QStringList out;
+    QDataStream stream(bytes);
+    while (!stream.atEnd()) {
+        QString e;
+        stream >> e;
+        if (stream.status() != QDataStream::Ok)
+            break;
+        out << e;
+    }
+    return out;
+}
+
+} // namespace MailHeaderHtml

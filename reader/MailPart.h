@@ -1,0 +1,14 @@
+#pragma once
+// One part of the shown mail, as the reading pane hands it to the web view (inline images and the like).
+#include <QByteArray>
+#include <QString>
+#include <functional>
+
+struct MailPart {
+    QByteArray bytes;
+    QString contentType;   // e.g. "image/png"; empty means "application/octet-stream"
+};
+
+// Looks up a part of the current mail by its Content-ID (without angle brackets).
+// Returns false when the mail has no such part.
+using MailPartResolver = std::function<bool(const QString& contentId, MailPart& part)>;

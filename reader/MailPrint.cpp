@@ -1,0 +1,177 @@
+#include "MailPrint.h"
+
+#include "tessel/AppPaths.h"
+#include "tessel/Log.h"
+#include "tessel/PrintPaths.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QPrintEngine>
+#include <QPrinter>
+#include <QProcess>
+#include <QWebFrame>
+
+namespace MailPrint {
+
+namespace {
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("MailReader", text);
+}
+const int kMutoolTimeoutMs = 30000;
+} // namespace
+
+QString mutoolProgram()
+{
+    return FindProgram(QStringLiteral("mutool"));
+}
+
+QString resolutionText(const QString& printerName, int resolution, int physicalDpiX, bool writesPdfFile)
+{
+    if (writesPdfFile || printerName == QLatin1String("Microsoft XPS Document Writer"))
+        return QString::number(resolution);
+    return QString::number(physicalDpiX);
+}
+
+QStringList mutoolDrawArguments(const QString& workDir, const QString& resolution, const QString& pdf)
+{
+    return {QStringLiteral("draw"), QStringLiteral("-o"), workDir + QStringLiteral("/xxx%d.png"),
+            QStringLiteral("-r"), resolution, pdf};
+}
+
+QString pageImagePath(const QString& workDir, int page)
+{
+    return QStringLiteral("%1/xxx%2.png").arg(workDir).arg(page);
+}
+
+bool writePdf(QWebFrame* frame, const QPrinter& like, const QString& pdf, QString* error)
+{
+    if (!frame) {
+        if (error)
+            *error = tr("There is no mail to print.");
+        return false;
+    }
+    QPrinter pdfPrinter(QPrinter::HighResolution);
+    pdfPrinter.setPageLayout(like.pageLayout());
+    pdfPrinter.setOutputFormat(QPrinter::PdfFormat);
+    pdfPrinter.setOutputFileName(pdf);
+    pdfPrinter.setPrintRange(QPrinter::AllPages);
+    frame->print(&pdfPrinter);
+    const QFileInfo info(pdf);
+    if (!info.exists() || info.size() == 0) {
+        if (error)
+            *error = tr("The mail could not be printed to a PDF file.");
+        return false;
+    }
+    return true;
+}
+
+bool renderPageImages(const QString& mutool, const QStringList& arguments, int timeoutMs, QString* error)
+{
+    if (mutool.isEmpty() || !QFileInfo(mutool).isExecutable()) {
+        if (error)
+            *error = tr("The page renderer (mutool) was not found; please install mupdf-tools.");
+        return false;
+    }
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(mutool, arguments, QIODevice::ReadOnly);
+    if (!process.waitForStarted(kMutoolTimeoutMs)) {
+        if (error)
+            *error = tr("The page renderer could not be started: %1").arg(process.errorString());
+        return false;
+    }
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished(2000);
+        if (error)
+            *error = tr("The page renderer took too long and was stopped.");
+        return false;
+    }
+    const QByteArray output = process.readAll();
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        LOG_ERROR(0, "MailPrint: mutool failed with exit code %d: %s", process.exitCode(),
+                  output.left(500).constData());
+        if (error)
+            *error = tr("The page renderer failed (exit code %1).").arg(process.exitCode());
+        return false;
+    }
+    return true;
+}
+
+int paintPageImages(QPrinter* printer, const QString& workDir, QString* error)
+{
+    if (!QFileInfo::exists(pageImagePath(workDir, 1))) {
+        if (error)
+            *error = tr("No page could be rendered for printing.");
+        return 0;
+    }
+    QPainter painter;
+    if (!painter.begin(printer)) {
+        if (error)
+            *error = tr("The printer could not be opened.");
+        return 0;
+    }
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    int pages = 0;
+    for (int n = 1;; ++n) {
+        const QString path = pageImagePath(workDir, n);
+        if (!QFileInfo::exists(path))
+            break;
+        if (n > 1 && !printer->newPage()) {
+            if (error)
+                *error = tr("The printer refused a new page.");
+            break;
+        }
+        const QImage image(path);
+        if (image.isNull()) {
+            if (error)
+                *error = tr("Page %1 could not be read for printing.").arg(n);
+            break;
+        }
+        painter.drawImage(painter.viewport(), image);
+        ++pages;
+    }
+    painter.end();
+    return pages;
+}
+
+Result renderToPrinter(QWebFrame* frame, QPrinter* printer, const QString& mutool)
+{
+    Result result;
+    if (!printer) {
+        result.error = tr("No printer was given.");
+        return result;
+    }
+    result.workDir = MakeUniqueDir(PrintAppDataDir());
+    if (result.workDir.isEmpty()) {
+        result.error = tr("No folder for the print files could be created.");
+        LOG_ERROR(0, "MailPrint: no print folder under %s", PrintAppDataDir().toUtf8().constData());
+        return result;
+    }
+    result.pdf = result.workDir + QStringLiteral("/xxx.pdf");
+    if (!writePdf(frame, *printer, result.pdf, &result.error))
+        return result;
+
+    const QString printerName = printer->printEngine()
+        ? printer->printEngine()->property(QPrintEngine::PPK_PrinterName).toString()
+        : printer->printerName();
+    const QString res = resolutionText(printerName, printer->resolution(), printer->physicalDpiX(),
+                                       printer->outputFormat() == QPrinter::PdfFormat);
+    if (!renderPageImages(mutool, mutoolDrawArguments(result.workDir, res, result.pdf), kMutoolTimeoutMs,
+                          &result.error))
+        return result;
+
+    QString paintError;
+    result.pages = paintPageImages(printer, result.workDir, &paintError);
+    result.ok = result.pages > 0 && paintError.isEmpty();
+    result.error = paintError;
+    if (!result.ok)
+        LOG_ERROR(0, "MailPrint: printing stopped after %d page(s): %s", result.pages,
+                  paintError.toUtf8().constData());
+    return result;
+}
+
+} // namespace MailPrint

@@ -1,0 +1,42 @@
+#pragma once
+// Printing a mail body: the web frame is printed to a PDF in a fresh print folder, MuPDF's mutool turns
+// the PDF into one PNG per page at the printer's resolution, and the images are painted onto the
+// printer's pages. mutool is started with an argument list, never through a shell.
+#include <QString>
+#include <QStringList>
+
+class QPrinter;
+class QWebFrame;
+
+namespace MailPrint {
+
+struct Result {
+    bool ok = false;
+    int pages = 0;        // pages painted on the printer
+    QString error;        // why printing failed, for the user; empty when ok
+    QString workDir;      // the print folder (PDF and page images stay there)
+    QString pdf;
+};
+
+// The mutool program: beside the program, else on PATH; empty when there is none.
+QString mutoolProgram();
+// The resolution the pages are rendered at: the logical resolution for a printer that writes a file
+// (the XPS document writer, or Qt's own PDF output, whose "physical" resolution is a fixed 1200 dpi),
+// the physical horizontal resolution for every real printer.
+QString resolutionText(const QString& printerName, int resolution, int physicalDpiX, bool writesPdfFile = false);
+// "draw -o <dir>/xxx%d.png -r <res> <pdf>".
+QStringList mutoolDrawArguments(const QString& workDir, const QString& resolution, const QString& pdf);
+// "<dir>/xxx<page>.png", pages counted from 1.
+QString pageImagePath(const QString& workDir, int page);
+
+// Prints the frame into a PDF with the page size of `like`. False (with the reason) when no PDF came out.
+bool writePdf(QWebFrame* frame, const QPrinter& like, const QString& pdf, QString* error);
+// Runs mutool over the PDF; false with the reason when it is missing, fails or takes over `timeoutMs`.
+bool renderPageImages(const QString& mutool, const QStringList& arguments, int timeoutMs, QString* error);
+// Paints xxx1.png, xxx2.png, ... of the folder onto the printer, one per page; the number painted.
+int paintPageImages(QPrinter* printer, const QString& workDir, QString* error);
+
+// The whole pipeline into a new folder under the print folder.
+Result renderToPrinter(QWebFrame* frame, QPrinter* printer, const QString& mutool = mutoolProgram());
+
+} // namespace MailPrint

@@ -1,0 +1,214 @@
+#include "gantry/Dialog.h"
+#include "gantry/Messagebox.h"
+#include "gantry/ReloginDialog.h"
+#include "gantry/TitleBar.h"
+
+#include <QAbstractButton>
+#include <QElapsedTimer>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest/QTest>
+
+namespace {
+// Clicks the named child once the dialog runs.
+void clickLater(QWidget* dialog, const QString& name)
+{
+    QTimer::singleShot(0, dialog, [dialog, name]() {
+        auto* b = dialog->findChild<QAbstractButton*>(name);
+        QVERIFY2(b, qPrintable(name));
+        b->click();
+    });
+}
+} // namespace
+
+class DialogTest : public QObject {
+    Q_OBJECT
+private slots:
+    void execReturnsTheButton_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("result");
+        QTest::newRow("ok") << "okBtn" << int(QMessageBox::Ok);
+        QTest::newRow("cancel") << "cancelBtn" << int(QMessageBox::Cancel);
+        QTest::newRow("apply") << "applyBtn" << int(QMessageBox::Apply);
+        QTest::newRow("save") << "saveBtn" << int(QMessageBox::Save);
+        QTest::newRow("no") << "noBtn" << int(QMessageBox::No);
+        QTest::newRow("retry") << "retryBtn" << int(QMessageBox::Retry);
+        QTest::newRow("abort") << "abortBtn" << int(QMessageBox::Abort);
+    }
+    void execReturnsTheButton()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, result);
+        Dialog dialog("t", QMessageBox::Ok | QMessageBox::Cancel | QMessageBox::Apply | QMessageBox::Save | QMessageBox::No
+                               | QMessageBox::Retry | QMessageBox::Abort,
+                      QMessageBox::Ok);
+        clickLater(&dialog, name);
+        QCOMPARE(dialog.exec(), result);
+        QVERIFY(!dialog.isVisible());
+    }
+
+    void acceptGivesOneRejectGivesZero()
+    {
+        Dialog dialog("t", QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
+        QTimer::singleShot(0, &dialog, &QDialog::accept);
+        QCOMPARE(dialog.exec(), 1);
+        QTimer::singleShot(0, &dialog, &QDialog::reject);
+        QCOMPARE(dialog.exec(), 0);
+    }
+
+    void partsAreFoundByName()
+    {
+        Dialog dialog("Title", QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
+        QVERIFY(dialog.findChild<QWidget*>("m_middleWidget"));
+        QVERIFY(dialog.findChild<QWidget*>("bottomWidget"));
+        QVERIFY(dialog.findChild<QHBoxLayout*>("m_bottomLayout"));
+        QVERIFY(dialog.findChild<QPushButton*>("okBtn"));
+        QVERIFY(dialog.findChild<QPushButton*>("cancelBtn"));
+        QVERIFY(!dialog.findChild<QPushButton*>("applyBtn"));
+        QVERIFY(dialog.findChild<QAbstractButton*>("m_closeButton"));
+        QCOMPARE(dialog.getTitleBar()->leftTitle(), QString("Title"));
+        dialog.setBtnText(QMessageBox::Ok, "file mail");
+        QCOMPARE(dialog.findChild<QPushButton*>("okBtn")->text(), QString("file mail"));
+        dialog.setBtmLabText("download speed");
+        QCOMPARE(dialog.findChild<QLabel*>("m_bottomLabel")->text(), QString("download speed"));
+    }
+
+    void closingThroughTheTitleBar()
+    {
+        Dialog withCancel("t", QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
+        clickLater(&withCancel, "m_closeButton");
+        QCOMPARE(withCancel.exec(), int(QMessageBox::Cancel));
+
+        Dialog okOnly("t", QMessageBox::Ok, QMessageBox::Ok);
+        clickLater(&okOnly, "m_closeButton");
+        QCOMPARE(okOnly.exec(), 0);
+    }
+
+    void escapeCloses()
+    {
+        Dialog dialog("t", QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
+        QTimer::singleShot(0, &dialog, [&dialog]() { QTest::keyClick(&dialog, Qt::Key_Escape); });
+        QCOMPARE(dialog.exec(), int(QMessageBox::Cancel));
+    }
+
+    void enterPressesTheDefaultButton()
+    {
+        Dialog dialog("t", QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel);
+        QTimer::singleShot(0, &dialog, [&dialog]() { QTest::keyClick(&dialog, Qt::Key_Return); });
+        QCOMPARE(dialog.exec(), int(QMessageBox::Cancel));
+    }
+
+    void notClosableRefusesCloseButDoneEnds()
+    {
+        Dialog dialog("t", QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
+        dialog.setClosable(false);
+        bool stayedOpen = false;
+        QTimer::singleShot(0, &dialog, [&]() {
+            dialog.close();
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+            dialog.findChild<QAbstractButton*>("m_closeButton")->click();
+            stayedOpen = dialog.isVisible();
+            dialog.done(QMessageBox::Retry);
+        });
+        QCOMPARE(dialog.exec(), int(QMessageBox::Retry));
+        QVERIFY(stayedOpen);
+    }
+
+    void rewiredOkButtonRunsOnlyTheNewHandler()
+    {
+        // Subclasses take over Ok by dropping its connections and connecting their own check.
+        Dialog dialog("t", QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
+        auto* ok = dialog.findChild<QPushButton*>("okBtn");
+        ok->disconnect(SIGNAL(clicked()));
+        int checks = 0;
+        connect(ok, &QPushButton::clicked, &dialog, [&]() {
+            if (++checks == 2)
+                dialog.done(QMessageBox::Ok);
+        });
+        QTimer::singleShot(0, &dialog, [ok]() {
+            ok->click();
+            ok->click();
+        });
+        QCOMPARE(dialog.exec(), int(QMessageBox::Ok));
+        QCOMPARE(checks, 2);
+    }
+
+    void noButtonsHidesTheBar()
+    {
+        Dialog dialog("t");
+        dialog.show();
+        QVERIFY(!dialog.findChild<QWidget*>("bottomWidget")->isVisible());
+        dialog.setBtmLabText("status");
+        QVERIFY(dialog.findChild<QWidget*>("bottomWidget")->isVisible());
+    }
+
+    void staticBoxesReturnTheButton()
+    {
+        QTimer::singleShot(0, []() {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<Messagebox*>(w))
+                    if (box->isVisible())
+                        box->findChild<QAbstractButton*>("noBtn")->click();
+        });
+        QCOMPARE(Messagebox::question("q", "really?", QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes),
+                 QMessageBox::No);
+    }
+
+    void boxHasBottomLabelAndLayout()
+    {
+        Messagebox box(QMessageBox::Warning, "FileMailing-a", "text", QMessageBox::Ok, QMessageBox::Ok);
+        QVERIFY(box.findChild<QLabel*>("m_bottomLabel"));
+        QVERIFY(box.findChild<QHBoxLayout*>("m_bottomLayout"));
+        QCOMPARE(box.text(), QString("text"));
+        QCOMPARE(box.kind(), QMessageBox::Warning);
+    }
+
+    void selfClosingBoxClosesAfterThreeSeconds()
+    {
+        Messagebox box(QMessageBox::Warning, "account", "message", QMessageBox::Ok, QMessageBox::Ok);
+        box.closeAfter();
+        QCOMPARE(Messagebox::kAutoCloseMs, 3000);
+        bool openBefore = false;
+        QTimer::singleShot(2500, &box, [&]() { openBefore = box.isVisible(); });
+        QElapsedTimer clock;
+        clock.start();
+        box.exec();
+        QVERIFY(openBefore);
+        QVERIFY2(clock.elapsed() >= 3000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(!box.isVisible());
+    }
+
+    void selfClosingBoxClosedEarlierByTheUser()
+    {
+        auto* box = new Messagebox(QMessageBox::Warning, "a", "b", QMessageBox::Ok, QMessageBox::Ok);
+        box->closeAfter(200);
+        clickLater(box, "okBtn");
+        QCOMPARE(box->exec(), int(QMessageBox::Ok));
+        delete box;
+        QTest::qWait(300); // the pending timer must not touch the deleted box
+    }
+
+    void reloginAsksForAPassword()
+    {
+        ReloginDialog dialog;
+        dialog.setAccount("user@example.com");
+        auto* ok = dialog.findChild<QPushButton*>("okBtn");
+        QVERIFY(!ok->isEnabled());
+        QTimer::singleShot(0, &dialog, [&dialog, ok]() {
+            QTest::keyClicks(dialog.findChild<QLineEdit*>("m_passwordEdit"), "s3cret");
+            ok->click();
+        });
+        QCOMPARE(dialog.exec(), int(QMessageBox::Ok));
+        QCOMPARE(dialog.password(), QString("s3cret"));
+        QCOMPARE(dialog.findChild<QLabel*>("m_accountLabel")->text(), QString("user@example.com"));
+        dialog.setMemberAccount("member@example.com");
+        QCOMPARE(dialog.findChild<QLabel*>("m_accountLabel")->text(), QString("member@example.com"));
+    }
+};
+
+QTEST_MAIN(DialogTest)
+#include "tst_dialog.moc"

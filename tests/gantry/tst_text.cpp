@@ -1,0 +1,286 @@
+#include "gantry/FileHelpers.h"
+#include "gantry/TextHelpers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextCodec>
+#include <QtTest/QTest>
+
+class TextTest : public QObject {
+    Q_OBJECT
+private slots:
+    void humanSize_data()
+    {
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("zero") << qint64(0) << 1 << "0B";
+        QTest::newRow("bytes keep no decimals") << qint64(1023) << 2 << "1023B";
+        QTest::newRow("one kilobyte") << qint64(1024) << 1 << "1.0KB";
+        QTest::newRow("one and a half KB") << qint64(1536) << 1 << "1.5KB";
+        QTest::newRow("two megabytes, two decimals") << qint64(2097152) << 2 << "2.00MB";
+        QTest::newRow("one megabyte, two decimals") << qint64(1048576) << 2 << "1.00MB";
+        QTest::newRow("just below a megabyte") << qint64(1048575) << 1 << "1024.0KB";
+        QTest::newRow("gigabytes") << qint64(3) * 1024 * 1024 * 1024 << 1 << "3.0GB";
+        QTest::newRow("terabytes") << qint64(5) * 1024 * 1024 * 1024 * 1024 << 0 << "5TB";
+        QTest::newRow("negative is nothing") << qint64(-5) << 1 << "0B";
+    }
+    void humanSize()
+    {
+        QFETCH(qint64, bytes);
+        QFETCH(int, decimals);
+        QFETCH(QString, text);
+        QCOMPARE(GetHumanSize(bytes, decimals), text);
+    }
+
+    void htmlEscape_data()
+    {
+        QTest::addColumn<QString>("plain");
+        QTest::addColumn<QString>("escaped");
+        QTest::newRow("markup") << "<b>&\"'" << "&lt;b&gt;&amp;&quot;&#39;";
+        QTest::newRow("blank and equals cannot end an unquoted attribute") << "a b=c" << "a&nbsp;b&#61;c";
+        QTest::newRow("address") << "user@example.com" << "user@example.com";
+        QTest::newRow("chinese") << QString::fromUtf8("张三") << QString::fromUtf8("张三");
+        QTest::newRow("empty") << "" << "";
+    }
+    void htmlEscape()
+    {
+        QFETCH(QString, plain);
+        QFETCH(QString, escaped);
+        QCOMPARE(HtmlEscaped(plain), escaped);
+        QCOMPARE(RestoreHtml(HtmlEscaped(plain)), plain);
+        QVERIFY(!HtmlEscaped(plain).contains(' '));
+        QVERIFY(!HtmlEscaped(plain).contains('>'));
+    }
+
+    void linkTargetRoundTrip_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("plain") << "Zhang San <zs@example.com>";
+        QTest::newRow("comma in the name") << "\"Doe, John\" <jd@example.com>";
+        QTest::newRow("markup in the name") << "<script>x</script> <evil@example.com>";
+        QTest::newRow("bare address") << "only@example.com";
+    }
+    void linkTargetRoundTrip()
+    {
+        // The header writes "address,name" as an unquoted link target and reads it back by
+        // splitting at the comma: the name must neither break the attribute nor add a comma.
+        QFETCH(QString, entry);
+        const QString target = HtmlEscaped(MailAddress(entry)) + ',' + HtmlEscapedName(MailAddressName(entry));
+        QVERIFY(!target.contains(' '));
+        QVERIFY(!target.contains('<'));
+        QCOMPARE(target.count(','), 1);
+        const QString back = RestoreHtmlName(target);
+        QCOMPARE(back.section(',', 0, 0), MailAddress(entry));
+        QCOMPARE(back.section(',', 1).remove(QChar(0xFF0C)), MailAddressName(entry).remove(','));
+    }
+
+    void restoreHtml_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("numeric entities") << "&#60;&#x3e;" << "<>";
+        QTest::newRow("no-break spaces become blanks") << QString("a&nbsp;b") + QChar(0xA0) + "c" << "a b c";
+        QTest::newRow("unknown entity stays") << "&bogus;" << "&bogus;";
+        QTest::newRow("url blanks only in names") << "a%20b" << "a%20b";
+    }
+    void restoreHtml()
+    {
+        QFETCH(QString, html);
+        QFETCH(QString, text);
+        QCOMPARE(RestoreHtml(html), text);
+    }
+
+    void restoreHtmlNameDecodesUrlBlanks()
+    {
+        QCOMPARE(RestoreHtmlName("a@b.c,John%20Doe"), QString("a@b.c,John Doe"));
+        QCOMPARE(RestoreHtmlName("a@b.c,John%C2%A0Doe"), QString("a@b.c,John Doe"));
+    }
+
+    void mailAddress_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("name and address") << "Zhang San <zs@example.com>" << "zs@example.com" << "Zhang San";
+        QTest::newRow("quoted name") << "\"Li, Si\" <ls@example.com>" << "ls@example.com" << "Li, Si";
+        QTest::newRow("no blank before bracket") << "Wang<w@example.com>" << "w@example.com" << "Wang";
+        QTest::newRow("bare address gives local part") << " bob@example.com " << "bob@example.com" << "bob";
+        QTest::newRow("brackets only") << "<x@example.com>" << "x@example.com" << "x";
+        QTest::newRow("mailto") << "mailto:m@example.com" << "m@example.com" << "m";
+        QTest::newRow("empty") << "" << "" << "";
+    }
+    void mailAddress()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, address);
+        QFETCH(QString, name);
+        QCOMPARE(MailAddress(entry), address);
+        QCOMPARE(MailAddressName(entry), name);
+    }
+
+    void mailAddressNames()
+    {
+        QCOMPARE(MailAddressNames({"A <a@x.com>", "b@x.com", ""}), QString("A, b"));
+        QCOMPARE(MailAddressNames({}), QString());
+    }
+
+    void standardAddress_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("display");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("name and address") << "Zhang San <zs@Example.COM>" << "Zhang San <zs@Example.COM>" << "zs@example.com";
+        QTest::newRow("bare") << "  a@b.com " << "a@b.com" << "a@b.com";
+        QTest::newRow("name equal to address") << "a@b.com <a@b.com>" << "a@b.com" << "a@b.com";
+        QTest::newRow("name needing quotes") << "\"Doe, John\" <jd@x.org>" << "\"Doe, John\" <jd@x.org>" << "jd@x.org";
+        QTest::newRow("local part keeps its case") << "Bob <Bob@X.org>" << "Bob <Bob@X.org>" << "Bob@x.org";
+    }
+    void standardAddress()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, display);
+        QFETCH(QString, key);
+        QCOMPARE(ChangeEmailToStandardAddress(text, false), display);
+        QCOMPARE(ChangeEmailToStandardAddress(text, true), key);
+        // The display form names the same mailbox.
+        QCOMPARE(ChangeEmailToStandardAddress(display, true), key);
+    }
+
+    void splitAddresses_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("entries");
+        QTest::newRow("commas and semicolons") << "a@x.com, b@x.com;c@x.com" << QStringList{"a@x.com", "b@x.com", "c@x.com"};
+        QTest::newRow("quoted comma stays") << "\"Doe, J\" <j@x.com>, k@x.com" << QStringList{"\"Doe, J\" <j@x.com>", "k@x.com"};
+        QTest::newRow("full-width separators") << QString::fromUtf8("a@x.com，b@x.com；c@x.com") << QStringList{"a@x.com", "b@x.com", "c@x.com"};
+        QTest::newRow("lines") << "a@x.com\r\nb@x.com\n" << QStringList{"a@x.com", "b@x.com"};
+        QTest::newRow("nothing") << " ; , " << QStringList{};
+    }
+    void splitAddresses()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, entries);
+        QCOMPARE(SplitEmailAddress(text), entries);
+    }
+
+    void firstLine_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("one line") << "Hello" << "Hello";
+        QTest::newRow("LF") << "Hello\nworld" << "Hello";
+        QTest::newRow("CRLF") << "Hello\r\nworld" << "Hello";
+        QTest::newRow("CR") << "Hello\rworld" << "Hello";
+        QTest::newRow("line separator") << QString("Hello") + QChar(0x2028) + "world" << "Hello";
+        QTest::newRow("leading break") << "\nworld" << "";
+        QTest::newRow("blanks kept") << "  Hi  \nx" << "  Hi  ";
+        QTest::newRow("empty") << "" << "";
+    }
+    void firstLine()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, line);
+        QCOMPARE(FirstLineText(text), line);
+    }
+
+    void compatHtmlEscapesPlainText()
+    {
+        const QString html = CompatHtml(QByteArray("a < b & c\nnext line"), "utf-8");
+        QVERIFY(html.contains("a &lt; b &amp; c"));
+        QVERIFY(html.contains("pre-wrap"));
+    }
+
+    void compatHtmlRemovesActiveContent_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("forbidden");
+        QTest::newRow("script") << QByteArray("<html><body><p>hi</p><script>alert(1)</script></body></html>") << "alert";
+        QTest::newRow("SCRIPT upper case") << QByteArray("<div>x</div><SCRIPT src=a.js></SCRIPT>") << "a.js";
+        QTest::newRow("event handler") << QByteArray("<p><img src=x.png onerror=\"steal()\">") << "steal";
+        QTest::newRow("javascript link") << QByteArray("<p><a href=\"javascript:steal()\">x</a>") << "javascript:";
+        QTest::newRow("iframe") << QByteArray("<p>a</p><iframe src=\"http://x\"></iframe>") << "iframe";
+        QTest::newRow("meta refresh") << QByteArray("<html><head><meta http-equiv=\"refresh\" content=\"0;url=http://x\"></head><p>a") << "refresh";
+    }
+    void compatHtmlRemovesActiveContent()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, forbidden);
+        const QString html = CompatHtml(body, "utf-8");
+        QVERIFY2(!html.contains(forbidden, Qt::CaseInsensitive), qPrintable(html));
+    }
+
+    void compatHtmlDecodesCharsets()
+    {
+        const QString text = QString::fromUtf8("<p>你好</p>");
+        const QByteArray gbk = QTextCodec::codecForName("GBK")->fromUnicode(text);
+        QVERIFY(CompatHtml(gbk, "gb2312").contains(QString::fromUtf8("你好")));
+        // Unknown charset: the HTML's own meta charset decides.
+        const QByteArray withMeta = QByteArray("<html><head><meta charset=\"gbk\"></head><body>") + gbk + "</body></html>";
+        QVERIFY(CompatHtml(withMeta, "no-such-charset").contains(QString::fromUtf8("你好")));
+        QVERIFY(CompatHtml(text.toUtf8(), QString()).contains(QString::fromUtf8("你好")));
+    }
+
+    void safeFileName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("safe");
+        QTest::newRow("plain") << "report.pdf" << "report.pdf";
+        QTest::newRow("traversal") << "../../.bashrc" << "bashrc";
+        QTest::newRow("windows path") << "C:\\temp\\a.doc" << "a.doc";
+        QTest::newRow("control and reserved") << "a\x01" "b:c?.txt" << "ab_c_.txt";
+        QTest::newRow("empty") << "" << "attachment";
+        QTest::newRow("dots only") << ".." << "attachment";
+    }
+    void safeFileName()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, safe);
+        QCOMPARE(SafeFileName(name), safe);
+    }
+
+    void copyNeverOverwrites()
+    {
+        QTemporaryDir src, dst;
+        QFile a(src.path() + "/a.txt");
+        QVERIFY(a.open(QIODevice::WriteOnly));
+        a.write("new");
+        a.close();
+        QFile old(dst.path() + "/a.txt");
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old");
+        old.close();
+        const QStringList written = CopyFilesTo({a.fileName(), a.fileName()}, dst.path());
+        QCOMPARE(written, QStringList({dst.path() + "/a (1).txt", dst.path() + "/a (2).txt"}));
+        QFile keep(dst.path() + "/a.txt");
+        QVERIFY(keep.open(QIODevice::ReadOnly));
+        QCOMPARE(keep.readAll(), QByteArray("old"));
+    }
+
+    void runnableFiles_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("runnable");
+        QTest::newRow("desktop entry") << "x.desktop" << true;
+        QTest::newRow("shell script") << "install.SH" << true;
+        QTest::newRow("windows exe") << "setup.exe" << true;
+        QTest::newRow("pdf") << "a.pdf" << false;
+        QTest::newRow("picture") << "a.png" << false;
+    }
+    void runnableFiles()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, runnable);
+        QTemporaryDir dir;
+        QFile f(dir.path() + '/' + name);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        QCOMPARE(IsRunnableFile(f.fileName()), runnable);
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+        QVERIFY(IsRunnableFile(f.fileName()));
+    }
+};
+
+QTEST_GUILESS_MAIN(TextTest)
+#include "tst_text.moc"

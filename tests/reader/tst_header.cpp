@@ -1,0 +1,241 @@
+// The header block's HTML: hostile names and addresses stay text, chips carry "address,name", empty
+// fields leave no lines, the compact line stops with " ..." and a selection reads back as entries.
+#include "MailHeaderHtml.h"
+#include "SafeMailPage.h"
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWebElement>
+#include <QWebFrame>
+#include <QWebView>
+
+using namespace MailHeaderHtml;
+
+class tst_Header : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void chipHtml_data();
+    void chipHtml();
+    void hostileHeaderRendersAsText();
+    void emptyFieldsLeaveNoLines();
+    void compactLineStopsWithDots();
+    void selectionReadsBackAsEntries();
+    void chipTarget_data();
+    void chipTarget();
+    void addressListRoundTrip();
+    void sizeTexts_data();
+    void sizeTexts();
+    void timeText();
+
+private:
+    static Layout wide()
+    {
+        Layout l;
+        l.viewWidth = 4000;
+        l.buttonWidth = 100;
+        l.font = QApplication::font();
+        return l;
+    }
+};
+
+void tst_Header::chipHtml_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("html");
+    QTest::newRow("name and address")
+        << "Alice <alice@example.com>"
+        << "<a href=\"alice@example.com,Alice\">Alice &lt;alice@example.com&gt;</a>";
+    QTest::newRow("bare address")
+        << "bob@example.com" << "<a href=\"bob@example.com,\">bob@example.com</a>";
+    QTest::newRow("quoted name")
+        << "\"Carol Smith\" <carol@example.com>"
+        << "<a href=\"carol@example.com,Carol Smith\">&quot;Carol Smith&quot; &lt;carol@example.com&gt;</a>";
+    QTest::newRow("quote breaking out of the attribute")
+        << "Evil\" onmouseover=\"alert(1) <e@x.com>"
+        << "<a href=\"e@x.com,Evil&quot; onmouseover=&quot;alert(1)\">"
+           "Evil&quot; onmouseover=&quot;alert(1) &lt;e@x.com&gt;</a>";
+    QTest::newRow("tags in the name")
+        << "<script>alert(1)</script> <s@x.com>"
+        << "<a href=\"s@x.com,&lt;script&gt;alert(1)&lt;/script&gt;\">"
+           "&lt;script&gt;alert(1)&lt;/script&gt; &lt;s@x.com&gt;</a>";
+    QTest::newRow("single quote and ampersand")
+        << "O'Brien & Sons <ob@x.ie>"
+        << "<a href=\"ob@x.ie,O&#39;Brien &amp; Sons\">O&#39;Brien &amp; Sons &lt;ob@x.ie&gt;</a>";
+    QTest::newRow("decoded RFC 2047 name")
+        << QString::fromUtf8("Jürgen Müller <j@x.de>")
+        << QString::fromUtf8("<a href=\"j@x.de,Jürgen Müller\">Jürgen Müller &lt;j@x.de&gt;</a>");
+    QTest::newRow("decoded RFC 2047 CJK name")
+        << QString::fromUtf8("张三 <zhang@x.cn>")
+        << QString::fromUtf8("<a href=\"zhang@x.cn,张三\">张三 &lt;zhang@x.cn&gt;</a>");
+}
+
+void tst_Header::chipHtml()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, html);
+    QCOMPARE(chip(entry, 4000, QApplication::font()), html);
+}
+
+void tst_Header::hostileHeaderRendersAsText()
+{
+    Fields f;
+    f.sender = QStringLiteral("Evil\" onmouseover=\"alert(1) <e@x.com>");
+    f.to = QStringList{QStringLiteral("<img src=x onerror=alert(1)> <t@x.com>"),
+                       QString::fromUtf8("Jürgen Müller <j@x.de>")};
+    f.cc = QStringList{QStringLiteral("</a><script>document.title='pwned'</script> <c@x.com>")};
+    f.time = QDateTime(QDate(2024, 3, 5), QTime(9, 7));
+    f.size = 2048;
+
+    QWebView view;
+    view.setPage(new SafeMailPage(true, &view));   // even with script allowed nothing may run
+    QSignalSpy finished(&view, &QWebView::loadFinished);
+    view.setHtml(fullHtml(f, wide()));
+    if (finished.isEmpty())
+        QVERIFY(finished.wait(5000));
+    QWebFrame* frame = view.page()->mainFrame();
+    QCOMPARE(frame->findAllElements(QStringLiteral("script")).count(), 0);
+    QCOMPARE(frame->findAllElements(QStringLiteral("img")).count(), 0);
+    const QWebElementCollection links = frame->findAllElements(QStringLiteral("a"));
+    QCOMPARE(links.count(), 4);
+    QCOMPARE(links.at(0).attribute(QStringLiteral("href")),
+             QStringLiteral("e@x.com,Evil\" onmouseover=\"alert(1)"));
+    QVERIFY(!links.at(0).hasAttribute(QStringLiteral("onmouseover")));
+    QCOMPARE(links.at(0).toPlainText(), f.sender);
+    QCOMPARE(links.at(1).toPlainText(), f.to.at(0));
+    QCOMPARE(links.at(2).toPlainText(), f.to.at(1));
+    QCOMPARE(links.at(3).toPlainText(), f.cc.at(0));
+    QVERIFY(frame->title() != QLatin1String("pwned"));
+    const QString text = frame->toPlainText();
+    QVERIFY(text.contains(QStringLiteral("2024/03/05(")));
+    QVERIFY(text.contains(QStringLiteral("2.0 KB")));
+}
+
+void tst_Header::emptyFieldsLeaveNoLines()
+{
+    Fields f;
+    f.sender = QStringLiteral("A <a@x.com>");
+    f.to = QStringList{QStringLiteral("B <b@x.com>"), QString()};
+    const QString html = fullHtml(f, wide());
+    QVERIFY(html.contains(QStringLiteral("<br>recipient : <a href=\"b@x.com,B\">")));
+    QVERIFY(!html.contains(QStringLiteral("CC :")));
+    QVERIFY(!html.contains(QStringLiteral("BCC :")));
+    QCOMPARE(html.count(QStringLiteral("<a href=")), 2);
+    QCOMPARE(addressLine(QStringLiteral("CC"), QStringList{QString(), QStringLiteral(" ")}, 500,
+                         QApplication::font()),
+             QString());
+    // Without a label the line is only the chips.
+    QCOMPARE(addressLine(QString(), QStringList{QStringLiteral("B <b@x.com>")}, 500, QApplication::font()),
+             QStringLiteral("<a href=\"b@x.com,B\">B &lt;b@x.com&gt;</a>"));
+}
+
+void tst_Header::compactLineStopsWithDots()
+{
+    const QFont font = QApplication::font();
+    QStringList many;
+    for (int i = 0; i < 40; ++i)
+        many << QStringLiteral("Recipient Number %1 <r%1@example.com>").arg(i);
+    const int one = QFontMetrics(font).horizontalAdvance(many.first() + QStringLiteral("  "));
+    // Room for exactly three entries (plus the 35 pixels kept free).
+    const QString line = compactRecipients(many, 3 * one + 40, 4000, font);
+    QCOMPARE(line.count(QStringLiteral("<a href=")), 3);
+    QVERIFY(line.endsWith(QStringLiteral(" ...")));
+    QCOMPARE(line.count(QStringLiteral("...")), 1);
+    // Everything fits: no dots.
+    const QString all = compactRecipients(many.mid(0, 2), 100000, 4000, font);
+    QCOMPARE(all.count(QStringLiteral("<a href=")), 2);
+    QVERIFY(!all.contains(QStringLiteral("...")));
+
+    Fields f;
+    f.sender = QStringLiteral("A <a@x.com>");
+    f.to = many;
+    Layout narrow = wide();
+    narrow.viewWidth = 900;
+    const QString compact = compactHtml(f, narrow);
+    QVERIFY(compact.contains(QStringLiteral(" ...</body></html>")));
+    QVERIFY(compact.count(QStringLiteral("<a href=")) < 41);
+}
+
+void tst_Header::selectionReadsBackAsEntries()
+{
+    Fields f;
+    f.sender = QStringLiteral("\"Doe, John\" <jd@x.com>");
+    f.to = QStringList{QStringLiteral("Evil\" x=\"1 <e@x.com>"), QStringLiteral("plain@x.com")};
+    QWebView view;
+    view.setPage(new SafeMailPage(false, &view));
+    QSignalSpy finished(&view, &QWebView::loadFinished);
+    view.setHtml(fullHtml(f, wide()));
+    if (finished.isEmpty())
+        QVERIFY(finished.wait(5000));
+    view.page()->triggerAction(QWebPage::SelectAll);
+    const QString selected = view.page()->selectedHtml();
+    QVERIFY(!selected.isEmpty());
+    QCOMPARE(entriesInHtml(selected),
+             (QStringList{QStringLiteral("Doe, John<jd@x.com>"), QStringLiteral("Evil\" x=\"1<e@x.com>"),
+                          QStringLiteral("<plain@x.com>")}));
+    QCOMPARE(entriesInHtml(QStringLiteral("<p>no chips here</p>")), QStringList());
+}
+
+void tst_Header::chipTarget_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("entry");
+    QTest::newRow("name") << "a@x.com,Alice" << "a@x.com" << "Alice" << "Alice<a@x.com>";
+    QTest::newRow("no name") << "a@x.com," << "a@x.com" << "" << "<a@x.com>";
+    QTest::newRow("comma in name") << "a@x.com,Doe, John" << "a@x.com" << "Doe, John" << "Doe, John<a@x.com>";
+    QTest::newRow("no comma") << "a@x.com" << "a@x.com" << "" << "<a@x.com>";
+}
+
+void tst_Header::chipTarget()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, address);
+    QFETCH(QString, name);
+    QFETCH(QString, entry);
+    const ChipTarget t = parseChipTarget(target);
+    QCOMPARE(t.address, address);
+    QCOMPARE(t.name, name);
+    QCOMPARE(t.entry(), entry);
+}
+
+void tst_Header::addressListRoundTrip()
+{
+    const QStringList entries{QStringLiteral("Doe, John<jd@x.com>"), QString::fromUtf8("张三<z@x.cn>")};
+    const QByteArray bytes = encodeAddressList(entries);
+    // Consecutive QStrings, no count in front: the first four bytes are the first string's length.
+    QCOMPARE(bytes.left(4), QByteArray::fromHex("00000026"));
+    QCOMPARE(decodeAddressList(bytes), entries);
+    QCOMPARE(decodeAddressList(bytes.left(7)), QStringList());   // truncated data gives nothing, no crash
+}
+
+void tst_Header::sizeTexts_data()
+{
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("bytes") << qint64(512) << "512 B";
+    QTest::newRow("kilobytes") << qint64(1536) << "1.5 KB";
+    QTest::newRow("megabytes") << qint64(3 * 1024 * 1024) << "3.0 MB";
+    QTest::newRow("gigabytes") << qint64(5) * 1024 * 1024 * 1024 << "5.0 GB";
+    QTest::newRow("negative") << qint64(-4) << "0 B";
+}
+
+void tst_Header::sizeTexts()
+{
+    QFETCH(qint64, bytes);
+    QFETCH(QString, text);
+    QCOMPARE(sizeText(bytes, 1), text);
+}
+
+void tst_Header::timeText()
+{
+    const QDateTime t(QDate(2024, 12, 31), QTime(23, 5));
+    QCOMPARE(MailHeaderHtml::timeText(t),
+             QStringLiteral("2024/12/31(%1)23:05").arg(QLocale().dayName(2, QLocale::LongFormat)));
+}
+
+QTEST_MAIN(tst_Header)
+#include "tst_header.moc"

@@ -1,0 +1,116 @@
+#include "InstallerSignature.h"
+
+#include <QFile>
+#include <QMutex>
+
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/rsa.h>
+
+#include <memory>
+
+#include "PublisherKey.inc"
+
+namespace {
+QMutex g_keyMutex;
+QByteArray g_keyOverride;
+
+const qint64 kMaxSignatureSize = 16 * 1024;
+
+struct PkeyFree { void operator()(EVP_PKEY* k) const { EVP_PKEY_free(k); } };
+struct MdCtxFree { void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); } };
+struct BioFree { void operator()(BIO* b) const { BIO_free(b); } };
+
+void setWhy(QString* why, const QString& text)
+{
+    if (why)
+        *why = text;
+}
+}
+
+namespace InstallerSignature {
+
+QString signaturePathFor(const QString& installer)
+{
+    return installer + QStringLiteral(".sig");
+}
+
+QByteArray publisherKey()
+{
+    QMutexLocker lock(&g_keyMutex);
+    if (!g_keyOverride.isEmpty())
+        return g_keyOverride;
+    return QByteArray(kPublisherKeyPem);
+}
+
+void overridePublisherKey(const QByteArray& pem)
+{
+    QMutexLocker lock(&g_keyMutex);
+    g_keyOverride = pem;
+}
+
+bool verifyFile(const QString& file, const QString& sigFile, const QByteArray& publicKeyPem, QString* why)
+{
+    std::unique_ptr<BIO, BioFree> bio(BIO_new_mem_buf(publicKeyPem.constData(), publicKeyPem.size()));
+    std::unique_ptr<EVP_PKEY, PkeyFree> key(bio ? PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr)
+                                                : nullptr);
+    if (!key) {
+        setWhy(why, QStringLiteral("the publisher key cannot be read"));
+        return false;
+    }
+    const int keyType = EVP_PKEY_get_base_id(key.get());
+    const bool ed25519 = keyType == EVP_PKEY_ED25519;
+    const bool rsa = keyType == EVP_PKEY_RSA || keyType == EVP_PKEY_RSA_PSS;
+    if (!ed25519 && !rsa) {
+        setWhy(why, QStringLiteral("the publisher key is neither Ed25519 nor RSA"));
+        return false;
+    }
+
+    QFile sig(sigFile);
+    if (!sig.open(QIODevice::ReadOnly)) {
+        setWhy(why, QStringLiteral("no signature file %1").arg(sigFile));
+        return false;
+    }
+    if (sig.size() <= 0 || sig.size() > kMaxSignatureSize) {
+        setWhy(why, QStringLiteral("signature file %1 has an impossible size").arg(sigFile));
+        return false;
+    }
+    const QByteArray signature = sig.readAll();
+
+    QFile data(file);
+    if (!data.open(QIODevice::ReadOnly) || data.size() <= 0) {
+        setWhy(why, QStringLiteral("installer %1 cannot be read").arg(file));
+        return false;
+    }
+    // Mapped rather than read: installers are large, and Ed25519 needs the whole message at once.
+    const qint64 size = data.size();
+    uchar* bytes = data.map(0, size);
+    if (!bytes) {
+        setWhy(why, QStringLiteral("installer %1 cannot be mapped").arg(file));
+        return false;
+    }
+
+    std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx(EVP_MD_CTX_new());
+    EVP_PKEY_CTX* pctx = nullptr;
+    bool ok = ctx
+              && EVP_DigestVerifyInit(ctx.get(), &pctx, ed25519 ? nullptr : EVP_sha256(), nullptr, key.get()) == 1;
+    if (ok && rsa) {
+        ok = EVP_PKEY_CTX_set_rsa_padding(pctx, RSA_PKCS1_PSS_PADDING) > 0
+             && EVP_PKEY_CTX_set_rsa_pss_saltlen(pctx, RSA_PSS_SALTLEN_AUTO) > 0;
+    }
+    const bool valid = ok
+                       && EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(signature.constData()),
+                                           static_cast<size_t>(signature.size()), bytes,
+                                           static_cast<size_t>(size)) == 1;
+    data.unmap(bytes);
+    if (!valid)
+        setWhy(why, QStringLiteral("the signature of %1 does not match the publisher key").arg(file));
+    return valid;
+}
+
+bool verifyInstaller(const QString& installer, QString* why)
+{
+    return verifyFile(installer, signaturePathFor(installer), publisherKey(), why);
+}
+
+}
