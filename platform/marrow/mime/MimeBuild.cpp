@@ -121,6 +121,20 @@ QString bracketed(const QString& ids)
     return QLatin1Char('<') + s + QLatin1Char('>');
 }
 
+// Base64 in lines of 76 characters.
+std::string base64Lines(const QByteArray& data)
+{
+    const QByteArray encoded = data.toBase64();
+    std::string out;
+    out.reserve(size_t(encoded.size()) + size_t(encoded.size()) / 76 * 2 + 2);
+    for (int pos = 0; pos < encoded.size(); pos += 76) {
+        if (pos > 0)
+            out.append("\r\n");
+        out.append(encoded.constData() + pos, size_t(qMin(76, encoded.size() - pos)));
+    }
+    return out;
+}
+
 void setRawField(vmime::header& header, const char* name, const QString& value)
 {
     const std::string v = headerSafe(value);
@@ -261,8 +275,9 @@ QByteArray build(const OutgoingMail& mail, QString* error)
                 name = QStringLiteral("attachment");
             const QString type = mimeDb.mimeTypeForFileNameAndData(name, data.left(4096)).name();
             const vmime::mediaType mt(type.isEmpty() ? std::string("application/octet-stream") : type.toStdString());
+            // Encoded here: vmime's own base64 encoder takes seconds for a large file.
             auto att = std::make_shared<vmime::defaultAttachment>(
-                std::make_shared<vmime::stringContentHandler>(std::string(data.constData(), size_t(data.size()))),
+                std::make_shared<vmime::stringContentHandler>(base64Lines(data), vmime::encoding("base64")),
                 vmime::encoding("base64"), mt, vmime::text(), vmime::word(name.toUtf8().toStdString(), vmime::charset("utf-8")));
             mb.appendAttachment(att);
         }
@@ -317,13 +332,10 @@ QByteArray buildReadReceipt(const QByteArray& original, const QString& from, QSt
                 *error = QStringLiteral("No sender address for the read receipt.");
             return QByteArray();
         }
+        // A receipt needs the original's header only; its body may be tens of megabytes.
         auto msg = std::make_shared<vmime::message>();
-        QByteArray input = original;
-        if (input.startsWith("From ")) {
-            const int eol = input.indexOf('\n');
-            input = eol < 0 ? QByteArray() : input.mid(eol + 1);
-        }
-        msg->parse(input.toStdString());
+        const int headerEnd = h.bodyOffset < 0 ? original.size() : h.bodyOffset;
+        msg->parse(original.mid(h.headerStart, headerEnd - h.headerStart).toStdString() + "\r\n");
         const std::vector<vmime::mdn::sendableMDNInfos> possible = vmime::mdn::MDNHelper::getPossibleMDNs(msg);
         if (possible.empty()) {
             if (error)
