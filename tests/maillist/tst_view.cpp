@@ -287,6 +287,33 @@ private slots:
         QCOMPARE(shown, 5);
     }
 
+    void statusIconsFollowState()
+    {
+        // Read, unstarred, no attachment: the icon strip stays empty until the row is selected.
+        IdSelectionModel* s = view->mailListState()->selectionModel();
+        s->clear();
+        QVERIFY(mail()->SetReaded(ids["gamma"], true));
+        QCoreApplication::processEvents();
+        view->resetNow();
+        auto strip = [&](const QString& name) {
+            const QRect c = cell(name, 0);
+            return QRect(c.left(), c.top(), 40, c.height() - 1);   // without the grid line
+        };
+        QImage image = viewportImage();
+        const QRect readStrip = strip(QStringLiteral("gamma"));
+        QCOMPARE(countColour(image, readStrip, qRgb(255, 255, 255)), readStrip.width() * readStrip.height());
+        // An unread mail shows its state at once.
+        const QRect unreadStrip = strip(QStringLiteral("beta"));
+        QVERIFY(countColour(image, unreadStrip, qRgb(255, 255, 255)) < unreadStrip.width() * unreadStrip.height());
+
+        view->selectIndex(MailListModel::instance()->indexOfID(ids["gamma"], 0));
+        image = viewportImage();
+        const QRgb fill = view->hasFocus() ? qRgb(0x76, 0x98, 0xb9) : qRgb(0xbf, 0xcc, 0xd9);
+        const int background = countColour(image, readStrip, fill);
+        QVERIFY2(background > 0, "the selected row has the selection colour");
+        QVERIFY2(background < readStrip.width() * readStrip.height(), "read and star icons show on a selected row");
+    }
+
     void chipOfNamelessLabel()
     {
         QImage image(200, 40, QImage::Format_RGB32);
