@@ -2,16 +2,17 @@
 
 #include "StartupRules.h"
 #include "crashrpt/CrashReportSender.h"
+#include "crashrpt/CrashReport.h"
 #include "crashrpt/CrashRpt.h"
 #include "crashrpt/ReportMailbox.h"
 #include "tessel/AppPaths.h"
 #include "tessel/Log.h"
 #include "tessel/SettingsSingleton.h"
+#include "tessel/SysInfo.h"
 #include "tessel/Singleton.h"
 
 #include <QDateTime>
 #include <QFileInfo>
-#include <QSysInfo>
 
 #include <memory>
 
@@ -39,7 +40,7 @@ void InstallCrashRpt(const QString& softVersion, bool restartedFromCrash)
     info.appVersion = softVersion;
     info.emailSubject = Startup::crashReportSubject(title, startTime);
     info.emailText = Startup::crashReportText(QStringLiteral(__DATE__), QStringLiteral(__TIME__), startTime,
-                                              QSysInfo::prettyProductName());
+                                              Singleton<SysInfo>::instance()->GetOSName());
     info.restartArgument = QString::fromLatin1(Startup::restartFromCrashArgument());
     info.reportFolder = crashReportFolder();
     info.startedFromCrash = restartedFromCrash;
@@ -59,7 +60,11 @@ void InstallCrashRpt(const QString& softVersion, bool restartedFromCrash)
     crAddProperty(QStringLiteral("CompileVersion"), Startup::compileVersion());
     crAddProperty(QStringLiteral("StartRunTime"), Startup::startRunTimeText(startTime));
 
-    // Reports of earlier crashes leave only when a report mailbox is configured.
+    // Reports of earlier crashes leave only when a report mailbox is configured; the oldest beyond
+    // the last ten are dropped so that the folder cannot grow without end.
+    const int dropped = CrashReport::prune(crashReportFolder(), 10);
+    if (dropped > 0)
+        LOG_INFO(0, "removed %d old crash reports", dropped);
     const ReportMailbox box = ReportMailbox::load(crashReportMailboxFile());
     g_sender = std::make_unique<CrashReportSender>(crashReportFolder(), box);
     g_sender->start();

@@ -6,6 +6,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QTimer>
@@ -64,7 +65,6 @@ InstanceGuard::InstanceGuard(const QString& appDir, const QString& dataRoot, QOb
                               .toHex()
                               .left(20);
     const QString runDir = dataRoot + QStringLiteral("/run");
-    QDir().mkpath(runDir);
     m_lockPath = runDir + QStringLiteral("/instance-") + QString::fromLatin1(id) + QStringLiteral(".lock");
     m_serverPath = privateRuntimeDir(runDir) + QStringLiteral("/zedo-") + QString::fromLatin1(id) + QStringLiteral(".sock");
 }
@@ -88,6 +88,7 @@ bool InstanceGuard::tryAcquire()
 {
     if (m_lockFd >= 0)
         return true;
+    QDir().mkpath(QFileInfo(m_lockPath).absolutePath());
     const QByteArray path = QFile::encodeName(m_lockPath);
     const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {

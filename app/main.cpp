@@ -8,6 +8,8 @@
 #include "tessel/AppPaths.h"
 #include "tessel/Log.h"
 #include "tessel/Notify.h"
+#include "tessel/Singleton.h"
+#include "tessel/SysInfo.h"
 
 #include <QApplication>
 #include <QDir>
@@ -97,6 +99,8 @@ int main(int argc, char** argv)
 
     QSslSocket sslSocket;   // loads the TLS libraries once, early
     Q_UNUSED(sslSocket);
+
+    Singleton<SysInfo>::instance()->SetSoftVersion(softVersion);
 
     LOG_INFO(0, "before MainWindow::instance().");
     StartupWindow window;

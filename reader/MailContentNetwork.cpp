@@ -3,6 +3,10 @@
 #include "MailPartReply.h"
 #include "tessel/Log.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeDatabase>
 #include <QNetworkProxy>
 #include <QUrl>
 
@@ -27,6 +31,9 @@ bool isHarmlessDataType(const QString& mediaType)
         || mediaType == QLatin1String("text/css");
 }
 
+// Inline parts larger than this are not read into memory for the view.
+const qint64 kMaxLocalPart = 64 * 1024 * 1024;
+
 } // namespace
 
 MailContentNetwork::MailContentNetwork(QObject* parent)
@@ -41,6 +48,40 @@ MailContentNetwork::MailContentNetwork(QObject* parent)
 void MailContentNetwork::setPartResolver(MailPartResolver resolver)
 {
     m_resolver = std::move(resolver);
+}
+
+void MailContentNetwork::setLocalPartFolder(const QString& folder)
+{
+    m_localFolder = folder;
+}
+
+bool MailContentNetwork::isInsideFolder(const QString& path, const QString& folder)
+{
+    if (path.isEmpty() || folder.isEmpty())
+        return false;
+    const QString realFolder = QFileInfo(folder).canonicalFilePath();
+    const QFileInfo file(path);
+    const QString realFile = file.canonicalFilePath();   // empty when missing; links resolved
+    if (realFolder.isEmpty() || realFile.isEmpty() || !QFileInfo(realFile).isFile())
+        return false;
+    return realFile.startsWith(realFolder + QLatin1Char('/'));
+}
+
+QNetworkReply* MailContentNetwork::serveLocalPart(Operation op, const QNetworkRequest& request)
+{
+    const QUrl url = request.url();
+    const QString path = url.toLocalFile();
+    if (!url.host().isEmpty() || !isInsideFolder(path, m_localFolder))
+        return refuse(op, request, QNetworkReply::ContentAccessDenied,
+                      QStringLiteral("mail content may not read local files"));
+    QFile file(path);
+    if (file.size() > kMaxLocalPart || !file.open(QIODevice::ReadOnly))
+        return refuse(op, request, QNetworkReply::ContentNotFoundError,
+                      QStringLiteral("the mail's part cannot be read"));
+    const QByteArray bytes = file.readAll();
+    const QString type = QMimeDatabase().mimeTypeForFileNameAndData(path, bytes.left(512)).name();
+    emit requestServed(url);
+    return new MailPartReply(request, op, op == HeadOperation ? QByteArray() : bytes, type, this);
 }
 
 QString MailContentNetwork::contentIdOf(const QUrl& url)
@@ -82,6 +123,8 @@ QNetworkReply* MailContentNetwork::createRequest(Operation op, const QNetworkReq
     if (op != GetOperation && op != HeadOperation)
         return refuse(op, request, QNetworkReply::ContentOperationNotPermittedError,
                       QStringLiteral("only reading is allowed in mail content"));
+    if (url.isLocalFile() && op == GetOperation && !m_localFolder.isEmpty())
+        return serveLocalPart(op, request);
     if (!isServed(url))
         return refuse(op, request, QNetworkReply::ContentAccessDenied,
                       QStringLiteral("mail content may not load this address"));

@@ -2,7 +2,8 @@
 // The network of every web view that shows mail content. Mail is hostile input, so this manager never
 // touches a network or the file system: it serves only the shown mail's own parts (cid: URLs, through a
 // resolver the reading pane wires to the engine), the program's resources (qrc:) and self-contained
-// data: URLs of images, fonts and style sheets. Everything else (http, https, ftp, file, ...) is refused.
+// data: URLs of images, fonts and style sheets, and files inside the one folder where the engine keeps
+// the shown mail's inline parts. Everything else (http, https, ftp, other files, ...) is refused.
 #include "MailPart.h"
 
 #include <QNetworkAccessManager>
@@ -16,6 +17,13 @@ public:
 
     // The lookup for cid: URLs; without one every cid: request is refused.
     void setPartResolver(MailPartResolver resolver);
+    // The folder holding copies of the shown mail's inline parts (the engine points cid: references
+    // there as file: URLs). Only regular files whose real path lies inside it are served; empty turns
+    // every file: URL away.
+    void setLocalPartFolder(const QString& folder);
+    QString localPartFolder() const { return m_localFolder; }
+    // Whether `path` names a regular file inside `folder` once links and ".." are resolved.
+    static bool isInsideFolder(const QString& path, const QString& folder);
 
     // The Content-ID a cid: URL names (RFC 2392: percent-decoded, without angle brackets); empty when
     // the URL is not a cid: URL.
@@ -37,5 +45,8 @@ private:
     QNetworkReply* refuse(Operation op, const QNetworkRequest& request, QNetworkReply::NetworkError code,
                           const QString& reason);
 
+    QNetworkReply* serveLocalPart(Operation op, const QNetworkRequest& request);
+
     MailPartResolver m_resolver;
+    QString m_localFolder;
 };

@@ -28,9 +28,9 @@ QString mutoolProgram()
     return FindProgram(QStringLiteral("mutool"));
 }
 
-QString resolutionText(const QString& printerName, int resolution, int physicalDpiX)
+QString resolutionText(const QString& printerName, int resolution, int physicalDpiX, bool writesPdfFile)
 {
-    if (printerName == QLatin1String("Microsoft XPS Document Writer"))
+    if (writesPdfFile || printerName == QLatin1String("Microsoft XPS Document Writer"))
         return QString::number(resolution);
     return QString::number(physicalDpiX);
 }
@@ -158,7 +158,8 @@ Result renderToPrinter(QWebFrame* frame, QPrinter* printer, const QString& mutoo
     const QString printerName = printer->printEngine()
         ? printer->printEngine()->property(QPrintEngine::PPK_PrinterName).toString()
         : printer->printerName();
-    const QString res = resolutionText(printerName, printer->resolution(), printer->physicalDpiX());
+    const QString res = resolutionText(printerName, printer->resolution(), printer->physicalDpiX(),
+                                       printer->outputFormat() == QPrinter::PdfFormat);
     if (!renderPageImages(mutool, mutoolDrawArguments(result.workDir, res, result.pdf), kMutoolTimeoutMs,
                           &result.error))
         return result;

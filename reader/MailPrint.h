@@ -20,9 +20,10 @@ struct Result {
 
 // The mutool program: beside the program, else on PATH; empty when there is none.
 QString mutoolProgram();
-// The resolution the pages are rendered at: the logical resolution for the XPS document writer,
-// the physical horizontal resolution for every other printer.
-QString resolutionText(const QString& printerName, int resolution, int physicalDpiX);
+// The resolution the pages are rendered at: the logical resolution for a printer that writes a file
+// (the XPS document writer, or Qt's own PDF output, whose "physical" resolution is a fixed 1200 dpi),
+// the physical horizontal resolution for every real printer.
+QString resolutionText(const QString& printerName, int resolution, int physicalDpiX, bool writesPdfFile = false);
 // "draw -o <dir>/xxx%d.png -r <res> <pdf>".
 QStringList mutoolDrawArguments(const QString& workDir, const QString& resolution, const QString& pdf);
 // "<dir>/xxx<page>.png", pages counted from 1.

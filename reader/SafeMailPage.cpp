@@ -67,11 +67,31 @@ SafeMailPage::SafeMailPage(bool javascriptEnabled, QObject* parent)
     QWebSettings::globalSettings()->setAttribute(QWebSettings::DnsPrefetchEnabled, false);
     QWebSettings::globalSettings()->setAttribute(QWebSettings::PluginsEnabled, false);
     QWebSettings::globalSettings()->setAttribute(QWebSettings::JavaEnabled, false);
+    // WebKit's memory cache is shared by all pages and keyed by URL alone: two mails with the same
+    // Content-ID would show each other's pictures, and a part admitted for one mail would be handed
+    // to another without asking this page's network. Every load asks again.
+    QWebSettings::setObjectCacheCapacities(0, 0, 0);
+    QWebSettings::setMaximumPagesInCache(0);
 
     setNetworkAccessManager(m_network);
     applySafeSettings(settings(), javascriptEnabled);
     setLinkDelegationPolicy(QWebPage::DelegateAllLinks);
     setForwardUnsupportedContent(false);
+    connect(this, &QWebPage::frameCreated, this, &SafeMailPage::guardFrame);
+    guardFrame(mainFrame());
+}
+
+void SafeMailPage::guardFrame(QWebFrame* frame)
+{
+    // Runs each time a frame gets a fresh script environment, before any of the mail's script.
+    connect(frame, &QWebFrame::javaScriptWindowObjectCleared, this, [this, frame] {
+        if (!settings()->testAttribute(QWebSettings::JavascriptEnabled))
+            return;
+        frame->evaluateJavaScript(QStringLiteral(
+            "(function(){var names=['WebSocket','MozWebSocket','RTCPeerConnection','webkitRTCPeerConnection'];"
+            "for(var i=0;i<names.length;++i){try{Object.defineProperty(window,names[i],"
+            "{value:undefined,writable:false,configurable:false});}catch(e){}}})();"));
+    });
 }
 
 void SafeMailPage::setJavascriptEnabled(bool enabled)

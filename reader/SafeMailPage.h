@@ -44,5 +44,9 @@ protected:
                           QString* result) override;
 
 private:
+    // Script, when the user allows it, still may not open sockets of its own (WebKit's WebSocket
+    // does not go through the page's network manager).
+    void guardFrame(QWebFrame* frame);
+
     MailContentNetwork* m_network;
 };

@@ -6,17 +6,34 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 QList<CrashReport> CrashReport::pending(const QString& reportRoot)
 {
     QList<CrashReport> out;
     const QDir root(reportRoot);
-    const QStringList names = root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Time | QDir::Reversed);
+    QStringList names = root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    // Folders are named "<crash time>-<process id>": order by the time, numerically.
+    std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        return a.section(QLatin1Char('-'), 0, 0).toLongLong() < b.section(QLatin1Char('-'), 0, 0).toLongLong();
+    });
     for (const QString& name : names) {
         CrashReport r = load(root.filePath(name));
         if (r.isValid())
             out.append(r);
     }
     return out;
+}
+
+int CrashReport::prune(const QString& reportRoot, int keep)
+{
+    QList<CrashReport> reports = pending(reportRoot);   // oldest first
+    int removed = 0;
+    while (reports.size() > qMax(keep, 0)) {
+        if (reports.takeFirst().remove())
+            ++removed;
+    }
+    return removed;
 }
 
 CrashReport CrashReport::load(const QString& folder)
@@ -47,9 +64,10 @@ CrashReport CrashReport::load(const QString& folder)
         const QString key = line.left(colon);
         const QString val = line.mid(colon + 2);
         if (key == QLatin1String("File")) {
-            const int tab = val.lastIndexOf(QLatin1Char('\t'));
-            if (tab > 0)
-                r.m_files.append(qMakePair(val.left(tab), val.mid(tab + 1)));
+            // "<source>\t<copy name>[\t<description>]"
+            const QStringList fields = val.split(QLatin1Char('\t'));
+            if (fields.size() >= 2)
+                r.m_files.append(qMakePair(fields.at(0), fields.at(1)));
         } else {
             r.m_values.insert(key, val);
         }
@@ -67,13 +85,14 @@ QStringList CrashReport::attachments() const
     const QDir dir(m_folder);
     out << dir.filePath(QLatin1String(crReportFileName()));
     for (const auto& f : m_files) {
-        // Copy names never hold a separator; anything else in the file is not trusted as a path.
-        const QString copyName = QFileInfo(f.second).fileName();
+        // Only copies inside the report folder are sent; a source path in the report is never read,
+        // so a planted report cannot mail other files away.
+        const QString copyName = f.second;
+        if (copyName.isEmpty() || copyName.contains(QLatin1Char('/')) || copyName.startsWith(QLatin1Char('.')))
+            continue;
         const QString copy = dir.filePath(copyName);
-        if (!copyName.isEmpty() && QFileInfo(copy).isFile())
+        if (QFileInfo(copy).isFile() && !out.contains(copy))
             out << copy;
-        else if (QFileInfo(f.first).isFile())
-            out << f.first;
     }
     return out;
 }

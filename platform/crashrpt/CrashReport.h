@@ -8,9 +8,12 @@
 
 class CrashReport {
 public:
-    // Every report folder below root that holds a crash.txt, oldest first.
+    // Every report folder below root that holds a crash.txt, oldest crash first.
     static QList<CrashReport> pending(const QString& reportRoot);
     static CrashReport load(const QString& folder);
+    // Removes all but the newest `keep` reports (a crash copies up to a few megabytes per file, and
+    // without a report mailbox nothing else removes them). Returns how many were removed.
+    static int prune(const QString& reportRoot, int keep);
 
     bool isValid() const { return m_valid; }
     QString folder() const { return m_folder; }
@@ -20,7 +23,7 @@ public:
     QString value(const QString& key) const { return m_values.value(key); }
     QString property(const QString& name) const { return value(QStringLiteral("Property-") + name); }
     QString backtrace() const { return m_backtrace; }
-    // crash.txt, then each attached file: its copy taken at crash time, else the file as it is now.
+    // crash.txt, then the copy of each attached file taken at crash time (files missing then are left out).
     QStringList attachments() const;
     bool remove() const;
 

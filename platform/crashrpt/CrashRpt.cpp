@@ -52,7 +52,12 @@ struct Snapshot {
 
 struct State {
     CrInstallInfo info;
-    QList<QPair<QString, QString>> files;       // source, target name
+    struct File {
+        QString source;
+        QString target;   // name of the copy inside the report folder
+        QString description;
+    };
+    QList<File> files;
     QList<QPair<QString, QString>> properties;  // name, value
     time_t installTime = 0;
     QString exePath;
@@ -94,7 +99,8 @@ QByteArray headerText(const State& s)
     for (const auto& p : s.properties)
         text += QStringLiteral("Property-") + oneLine(p.first) + QStringLiteral(": ") + oneLine(p.second) + QLatin1Char('\n');
     for (const auto& f : s.files)
-        text += QStringLiteral("File: ") + oneLine(f.first) + QLatin1Char('\t') + f.second + QLatin1Char('\n');
+        text += QStringLiteral("File: ") + oneLine(f.source) + QLatin1Char('\t') + f.target + QLatin1Char('\t')
+            + oneLine(f.description) + QLatin1Char('\n');
     return text.toUtf8();
 }
 
@@ -128,8 +134,8 @@ bool publishLocked()
         if (snap->fileCount >= kMaxFiles)
             break;
         AttachedFile& af = snap->files[snap->fileCount];
-        if (copyInto(af.source, sizeof af.source, QFile::encodeName(f.first))
-            && copyInto(af.target, sizeof af.target, QFile::encodeName(f.second)))
+        if (copyInto(af.source, sizeof af.source, QFile::encodeName(f.source))
+            && copyInto(af.target, sizeof af.target, QFile::encodeName(f.target)))
             ++snap->fileCount;
     }
     // The old snapshot stays allocated: a handler on another thread may be reading it.
@@ -259,7 +265,8 @@ void restartProgram(const Snapshot* s)
 {
     if (!s->restart)
         return;
-    if (s->startedFromCrash && ::time(nullptr) - s->installTime < s->minSecondsBeforeRestartAgain)
+    if (!crRestartAllowed(s->startedFromCrash, static_cast<long>(::time(nullptr) - s->installTime),
+                          s->minSecondsBeforeRestartAgain))
         return;
     const pid_t parent = ::getpid();
     const pid_t child = ::_Fork();
@@ -322,7 +329,7 @@ QString uniqueTarget(const QString& source)
         if (candidate == QLatin1String(crReportFileName()) || candidate == QLatin1String(crMessageFileName()))
             return true;
         for (const auto& f : g_state.files)
-            if (f.second == candidate)
+            if (f.target == candidate)
                 return true;
         return false;
     };
@@ -332,6 +339,11 @@ QString uniqueTarget(const QString& source)
 }
 
 } // namespace
+
+bool crRestartAllowed(bool startedFromCrash, long secondsSinceInstall, long minSeconds)
+{
+    return !startedFromCrash || secondsSinceInstall >= minSeconds;
+}
 
 int crInstall(const CrInstallInfo& info)
 {
@@ -401,12 +413,11 @@ bool crIsInstalled()
 
 int crAddFile(const QString& path, const QString& description)
 {
-    Q_UNUSED(description);
     std::lock_guard<std::mutex> lock(g_mutex);
     if (!g_state.installed || path.isEmpty() || g_state.files.size() >= kMaxFiles)
         return 1;
     const QString absolute = QFileInfo(path).absoluteFilePath();
-    g_state.files.append(qMakePair(absolute, uniqueTarget(absolute)));
+    g_state.files.append({absolute, uniqueTarget(absolute), description});
     if (!publishLocked()) {
         g_state.files.removeLast();
         return 2;

@@ -30,6 +30,9 @@ bool crIsInstalled();
 int crAddFile(const QString& path, const QString& description);
 // A name/value pair written into the report. 0 on success.
 int crAddProperty(const QString& name, const QString& value);
+// Whether a crash restarts the program: not when this run is itself a crash restart that crashed
+// again within minSeconds (no endless crash loop). Safe to call from a signal handler.
+bool crRestartAllowed(bool startedFromCrash, long secondsSinceInstall, long minSeconds);
 // Name of the report file inside each report folder, and of the mail text beside it.
 inline const char* crReportFileName() { return "crash.txt"; }
 inline const char* crMessageFileName() { return "message.txt"; }

@@ -16,6 +16,14 @@ public:
                QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                QMessageBox::StandardButton defaultButton = QMessageBox::NoButton, QWidget* parent = nullptr);
 
+    // The kind as a number (QMessageBox::Icon: 1 information, 2 warning, 3 critical, 4 question).
+    Messagebox(int kind, const QString& title, const QString& text,
+               QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+               QMessageBox::StandardButton defaultButton = QMessageBox::NoButton, QWidget* parent = nullptr)
+        : Messagebox(QMessageBox::Icon(kind), title, text, buttons, defaultButton, parent)
+    {
+    }
+
     void setText(const QString& text);
     QString text() const;
     QMessageBox::Icon kind() const { return m_kind; }

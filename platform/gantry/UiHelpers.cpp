@@ -3,6 +3,8 @@
 
 #include "QssWidget.h"
 #include "tessel/Log.h"
+#include "tessel/SettingsSingleton.h"
+#include "tessel/Singleton.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -118,10 +120,28 @@ QPixmap AccountPixmap(const QString& address)
     return roundPicture(colourFor(qHash(bare)), letter);
 }
 
+namespace {
+std::function<QString(int)>& addressResolver()
+{
+    static std::function<QString(int)> resolver;
+    return resolver;
+}
+} // namespace
+
+void SetAccountAddressResolver(std::function<QString(int accountId)> resolver)
+{
+    addressResolver() = std::move(resolver);
+}
+
 QPixmap AccountPixmap(int accountId)
 {
     if (accountId < 0)
         return QPixmap();
+    if (addressResolver()) {
+        const QString address = addressResolver()(accountId);
+        if (!address.isEmpty())
+            return AccountPixmap(address);
+    }
     return roundPicture(colourFor(uint(accountId)), QString());
 }
 
@@ -135,4 +155,11 @@ QWidget* MakeSeparator(QWidget* parent)
     auto* separator = new QssWidget(parent);
     separator->setObjectName(QStringLiteral("Separator"));
     return separator;
+}
+
+void getAutoAppendSignInfo(QString& link, QString& text)
+{
+    SettingsSingleton* settings = Singleton<SettingsSingleton>::instance();
+    link = settings->getValue(QStringLiteral("SignLinkUrl")).toString().trimmed();
+    text = settings->getValue(QStringLiteral("SignLinkText")).toString().trimmed();
 }

@@ -3,6 +3,7 @@
 // loading, finding a row by id, and account pictures.
 #include <QModelIndex>
 #include <QString>
+#include <functional>
 
 class QAbstractItemModel;
 class QFont;
@@ -30,10 +31,17 @@ QString ReadAllText(const QString& path);
 // invalid when there is none or no model.
 QModelIndex ID2ModelIndex(const QAbstractItemModel* model, int id, const QModelIndex& parent = QModelIndex());
 
-// A round picture for an account: a colour taken from the address (or id) and its first letter.
+// A round picture for an account: a colour taken from the address and its first letter.
 QPixmap AccountPixmap(const QString& address);
+// The same by account id, through the resolver the program registers (the engine knows the
+// addresses); without one, or for an unknown id, a coloured disc without letter. -1 gives none.
 QPixmap AccountPixmap(int accountId);
+void SetAccountAddressResolver(std::function<QString(int accountId)> resolver);
 QIcon AccountIcon(const QString& address);
 
 // A thin separator widget named "Separator" (style sheets draw it).
 QWidget* MakeSeparator(QWidget* parent = nullptr);
+
+// The optional link appended to default signatures (start-up settings "SignLinkUrl" and
+// "SignLinkText"); both empty unless configured.
+void getAutoAppendSignInfo(QString& link, QString& text);

@@ -35,7 +35,12 @@ int IMailSender::New(int sourceMailId, bool isReply, bool isForward)
     if (!core)
         return -1;
     // An empty record in memory only: nothing reaches the store until the composer saves or sends.
-    const int id = core->addTempMail(QString(), QByteArray());
+    int account = -1;
+    if (sourceMailId > 0)
+        account = core->mail(sourceMailId).account;
+    if (account < 0 && Singleton<IMailList>::exists())
+        account = Singleton<IMailList>::instance()->currentMailAccountID();
+    const int id = core->addBlankRecord(account);
     if (id >= 0) {
         QMutexLocker lock(&m_mutex);
         if (sourceMailId > 0 && (isReply || isForward))

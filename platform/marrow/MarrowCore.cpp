@@ -991,8 +991,19 @@ int MarrowCore::addTempMail(const QString& path, const QByteArray& raw)
     fillSortKeys(r);
     QWriteLocker lock(&m_lock);
     // Temporary mails take ids from the top of the mail range, below the group ids.
-    static int nextTemp = kGroupIdBase - 1;
-    r.id = nextTemp--;
+    r.id = m_nextTempId--;
+    m_mails.insert(r.id, r);
+    return r.id;
+}
+
+int MarrowCore::addBlankRecord(int accountId)
+{
+    MailRecord r;
+    r.flags = MAIL_TEMP | MAIL_UNSAVED | MAIL_READ;
+    r.account = accountId;
+    r.time = QDateTime::currentMSecsSinceEpoch();
+    QWriteLocker lock(&m_lock);
+    r.id = m_nextTempId--;
     m_mails.insert(r.id, r);
     return r.id;
 }

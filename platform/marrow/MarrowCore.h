@@ -17,6 +17,7 @@
 #include <memory>
 
 class QThread;
+constexpr int kGroupIdBaseForTemp = 0x40000000;
 class QObject;
 namespace MailParsing { struct Parsed; }
 
@@ -76,6 +77,8 @@ public:
     // Bulk form used by imports: one transaction, one memory update, one notification.
     QVector<int> storeMessages(int folderId, const QList<QByteArray>& raws, quint32 flags, QStringList* errors);
     int addTempMail(const QString& path, const QByteArray& raw);
+    // An empty composer record in memory only (never stored until saved).
+    int addBlankRecord(int accountId);
     bool reparse(int id);
     QByteArray rawMessage(int id) const;
     QString rawPath(int id) const;
@@ -130,6 +133,7 @@ private:
     QThread* m_worker = nullptr;
     QObject* m_workerObject = nullptr;
     mutable QHash<int, QPair<int, int>> m_viewCounts;   // virtual folders: (total, unread)
+    int m_nextTempId = kGroupIdBaseForTemp - 1;
     int m_commonGroup = -1, m_common = -1, m_star = -1, m_labelNode = -1;
 };
 

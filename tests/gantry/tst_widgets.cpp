@@ -238,6 +238,25 @@ private slots:
         QCOMPARE(GetShownText(10000, "plain", GetCommonFont()), QString("plain"));
     }
 
+    void accountPictures()
+    {
+        QVERIFY(AccountPixmap(-1).isNull());
+        QVERIFY(!AccountPixmap(3).isNull());
+        const QImage byAddress = AccountPixmap("Zhang <zs@example.com>").toImage();
+        QCOMPARE(byAddress, AccountPixmap("zs@example.com").toImage());
+        SetAccountAddressResolver([](int id) { return id == 3 ? QString("zs@example.com") : QString(); });
+        QCOMPARE(AccountPixmap(3).toImage(), byAddress);
+        SetAccountAddressResolver(nullptr);
+    }
+
+    void signLinkDefaultsToNothing()
+    {
+        QString link = "x", text = "y";
+        getAutoAppendSignInfo(link, text);
+        QVERIFY(link.isEmpty());
+        QVERIFY(text.isEmpty());
+    }
+
     void tableViewRereadsOnItsChannel()
     {
         struct Model : QAbstractTableModel {

@@ -93,6 +93,20 @@ private slots:
         QCOMPARE(attachmentData(raw, index).size(), size);
     }
 
+    void rawEightBitNamesUseThePartCharset()
+    {
+        // Older Chinese mailers write raw GBK subjects and file names; only the text part names the charset.
+        const QByteArray raw = mimeFixture(QStringLiteral("raw_gbk_names_multipart.eml"));
+        const ParsedMail m = parse(raw);
+        QVERIFY(m.ok);
+        QCOMPARE(m.subject, QStringLiteral("季度报告"));
+        QCOMPARE(parseHeadersOnly(raw).subject, QStringLiteral("季度报告"));
+        QCOMPARE(m.textBody.trimmed(), QStringLiteral("请查收附件"));
+        QCOMPARE(m.attachments.size(), 1);
+        QCOMPARE(m.attachments.at(0).name, QStringLiteral("报表.xls"));
+        QCOMPARE(m.attachments.at(0).size, qint64(3));
+    }
+
     void veryLongName()
     {
         const ParsedMail m = parse(mimeFixture(QStringLiteral("hostile_names.eml")));

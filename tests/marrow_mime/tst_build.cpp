@@ -94,6 +94,21 @@ private slots:
         QCOMPARE(attachmentData(raw, 1), QByteArray("plain notes\n"));
     }
 
+    void attachmentNamesForOlderMailers()
+    {
+        // Besides RFC 2231 "filename*", the Content-Type "name" carries RFC 2047 words for older mailers.
+        OutgoingMail mail = sample();
+        mail.attachments.first().name = QStringLiteral("年度报告 2026 mit einem recht langen Namen, der umbrochen wird.pdf");
+        QByteArray raw = build(mail);
+        QVERIFY(raw.contains("filename*"));
+        raw.replace("\r\n ", " ");
+        const QRegularExpression legacy(QStringLiteral("Content-Type: application/pdf; name=\"([^\"]*)\""));
+        const auto match = legacy.match(QString::fromLatin1(raw));
+        QVERIFY(match.hasMatch());
+        QCOMPARE(decodeHeaderText(match.captured(1).toLatin1()), mail.attachments.first().name);
+        QCOMPARE(parse(build(mail)).attachments.first().name, mail.attachments.first().name);
+    }
+
     void bccNeverInTheHeaders()
     {
         const QByteArray raw = build(sample());

@@ -94,6 +94,14 @@ private slots:
         QCOMPARE(m.size, qint64(mimeFixture(QStringLiteral("receipt_request.eml")).size()));
     }
 
+    void longFieldNamesDoNotEndTheHeader()
+    {
+        const QByteArray raw = "From: a@b.c\r\nX-" + QByteArray(120, 'L') + ": v\r\nSubject: after it\r\n\r\nbody\r\n";
+        const ParsedMail m = parse(raw);
+        QCOMPARE(m.subject, QStringLiteral("after it"));
+        QCOMPARE(m.textBody.trimmed(), QStringLiteral("body"));
+    }
+
     void dates_data()
     {
         QTest::addColumn<QByteArray>("date");

@@ -4,6 +4,10 @@
 
 #include <QtTest/QTest>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 using namespace marrow::mime;
 
 class ParseTest : public QObject {
@@ -31,13 +35,21 @@ private slots:
         QTest::newRow("big5 body") << "big5_body.eml" << "繁體中文" << "繁體中文" << "big5" << false << 0;
         QTest::newRow("iso-8859-2 quoted-printable")
             << "latin2_qp.eml" << "Łódź žluťoučký" << "Łódź žluťoučký" << "iso-8859-2" << false << 0;
+        QTest::newRow("bytes invalid in GBK: replaced, charset kept")
+            << "gbk_damaged.eml" << "中\uFFFD\uFFFD文" << "中\uFFFD\uFFFD文" << "gbk" << true << 0;
         QTest::newRow("unknown charset: UTF-8 guess") << "unknown_charset.eml" << "Käse und Brot" << "Käse und Brot"
                                                       << "utf-8" << true << 0;
         QTest::newRow("unknown transfer encoding: raw text")
             << "unknown_encoding.eml" << "raw text stays" << "raw text stays" << "utf-8" << true << 0;
         QTest::newRow("truncated in an attachment: text kept")
             << "truncated.eml" << "The text before the cut" << "The text before the cut" << "utf-8" << true << 1;
+        QTest::newRow("format=flowed joins soft breaks")
+            << "format_flowed.eml" << "This is a long paragraph that was wrapped by the sender.<br>"
+            << "This is a long paragraph that was wrapped by the sender.\n\n> quoted text that goes on\n"
+               "From the start, stuffed\n-- \nAlice" << "utf-8" << false << 0;
         QTest::newRow("headers only, no body") << "no_structure.eml" << "" << "" << "utf-8" << false << 0;
+        QTest::newRow("html without charset label: read by its meta, meta now says utf-8")
+            << "html_meta_gbk.eml" << "charset=utf-8\"></head><body><p>中文网页</p>" << "中文网页" << "gb2312" << false << 0;
         QTest::newRow("raw GBK subject and body") << "subject_raw_8bit_gbk.eml" << "正文" << "正文" << "gbk" << false << 0;
     }
     void bodies()
@@ -57,6 +69,32 @@ private slots:
         QVERIFY2(m.error.isEmpty() != fellBack, qPrintable(m.error));
         QCOMPARE(m.attachments.size(), attachments);
         QCOMPARE(m.size, qint64(raw.size()));
+    }
+
+    void plainTextToHtml_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("html");   // the part inside the wrapper
+        QTest::newRow("escaped, breaks kept") << "a < b & c\nnext  line" << "a &lt; b &amp; c<br>\nnext  line";
+        QTest::newRow("web link, sentence dot left out")
+            << "see http://example.com/a?b=1&c=2." << "see <a href=\"http://example.com/a?b=1&amp;c=2\">http://example.com/a?b=1&amp;c=2</a>.";
+        QTest::newRow("link in angle brackets") << "<https://example.com/x>"
+                                                << "&lt;<a href=\"https://example.com/x\">https://example.com/x</a>&gt;";
+        QTest::newRow("quoted link") << "\"http://example.com\"" << "&quot;<a href=\"http://example.com\">http://example.com</a>&quot;";
+        QTest::newRow("www") << "www.example.com" << "<a href=\"http://www.example.com\">www.example.com</a>";
+        QTest::newRow("mail address") << "write to bob@example.org, please"
+                                      << "write to <a href=\"mailto:bob@example.org\">bob@example.org</a>, please";
+        QTest::newRow("no script links") << "javascript:alert(1)" << "javascript:alert(1)";
+        QTest::newRow("CRLF") << "one\r\ntwo" << "one<br>\ntwo";
+    }
+    void plainTextToHtml()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, html);
+        const QString out = marrow::mime::plainTextToHtml(text);
+        const int start = out.indexOf(QLatin1String("break-word;\">")) + 13;
+        const int end = out.lastIndexOf(QLatin1String("</div>"));
+        QCOMPARE(out.mid(start, end - start), html);
     }
 
     void plainTextIsNeverLiveHtml()
@@ -125,6 +163,36 @@ private slots:
         QCOMPARE(m.textBody.trimmed(), QStringLiteral("body"));
     }
 
+    void parsesOnSeveralThreadsAtOnce()
+    {
+        // The engine parses on its worker threads while the reader parses on the GUI thread.
+        const QStringList files{QStringLiteral("alternative.eml"), QStringLiteral("gbk_body.eml"),
+                                QStringLiteral("hostile_names.eml"), QStringLiteral("inline_cid.eml"),
+                                QStringLiteral("subject_split_gbk.eml"), QStringLiteral("big5_body.eml")};
+        QList<QByteArray> raws;
+        QStringList expected;
+        for (const QString& f : files) {
+            raws << mimeFixture(f);
+            const ParsedMail m = parse(raws.last());
+            expected << m.subject + m.textBody + QString::number(m.attachments.size());
+        }
+        std::atomic<int> mismatches{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t) {
+            threads.emplace_back([&]() {
+                for (int round = 0; round < 50; ++round)
+                    for (int i = 0; i < raws.size(); ++i) {
+                        const ParsedMail m = parse(raws.at(i));
+                        if (m.subject + m.textBody + QString::number(m.attachments.size()) != expected.at(i))
+                            ++mismatches;
+                    }
+            });
+        }
+        for (auto& th : threads)
+            th.join();
+        QCOMPARE(mismatches.load(), 0);
+    }
+
     void decodeText_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -141,6 +209,10 @@ private slots:
                                             << QStringLiteral("\u201chi\u201d") << true;
         QTest::newRow("unknown, not utf-8: latin-1") << QByteArray("K\xe4se") << "x-unknown" << QStringLiteral("Käse") << false;
         QTest::newRow("no charset, latin-1") << QByteArray("K\xe4se") << "" << QStringLiteral("Käse") << true;
+        QTest::newRow("gbk with invalid bytes") << QByteArray("\xd6\xd0\xff\xff\xce\xc4") << "gbk"
+                                               << QStringLiteral("中\uFFFD\uFFFD文") << false;
+        QTest::newRow("euc-kr invalid bytes: replacement, not SUB") << QByteArray("\xb0\xa1\xff") << "euc-kr"
+                                                                    << QStringLiteral("가\uFFFD") << false;
         QTest::newRow("koi8-r") << QByteArray("\xf0\xd2\xc9\xd7\xc5\xd4") << "koi8-r" << QStringLiteral("Привет") << true;
         QTest::newRow("shift_jis") << QByteArray("\x93\xfa\x96\x7b") << "shift_jis" << QStringLiteral("日本") << true;
     }

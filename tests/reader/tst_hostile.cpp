@@ -4,6 +4,7 @@
 #include "SafeMailPage.h"
 #include "tessel/AppPaths.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QBuffer>
@@ -76,8 +77,12 @@ private slots:
     void metaRefreshDoesNotNavigate();
     void localFileImageIsRefused();
     void localFileFrameIsRefused();
+    void onlyTheMailsOwnFilesAreServed();
+    void insideFolder_data();
+    void insideFolder();
     void formDoesNotSubmit();
     void cidImageIsServed();
+    void sameContentIdInTwoMails();
     void linksAreOnlyReported_data();
     void linksAreOnlyReported();
     void whatTheNetworkServes_data();
@@ -95,6 +100,7 @@ private:
     LoopbackServer m_server;
     QString m_localImage;
     QString m_localSecret;
+    QString m_partDir;
 };
 
 QString tst_Hostile::fixture(const QString& name) const
@@ -105,6 +111,8 @@ QString tst_Hostile::fixture(const QString& name) const
     QString html = QString::fromUtf8(f.readAll());
     html.replace(QStringLiteral("@PORT@"), QString::number(m_server.serverPort()));
     html.replace(QStringLiteral("@FILE@"), name == QLatin1String("file-frame.html") ? m_localSecret : m_localImage);
+    html.replace(QStringLiteral("@PARTDIR@"), m_partDir);
+    html.replace(QStringLiteral("@PART@"), m_partDir + QStringLiteral("/part.png"));
     return html;
 }
 
@@ -133,8 +141,10 @@ void tst_Hostile::initTestCase()
                                                               .arg(m_server.serverPort()))));
     QSignalSpy done(reply, &QNetworkReply::finished);
     QVERIFY(done.wait(5000));
-    QCOMPARE(m_server.connections, 1);
-    reply->deleteLater();
+    QVERIFY(m_server.connections >= 1);
+    QVERIFY(m_server.requestLines.contains(QStringLiteral("GET /probe HTTP/1.1")));
+    delete reply;
+    QTest::qWait(100);   // let any spare connection of the probe arrive before counting starts
     m_server.connections = 0;
     m_server.requestLines.clear();
 
@@ -148,6 +158,12 @@ void tst_Hostile::initTestCase()
     QVERIFY(secret.open(QIODevice::WriteOnly));
     secret.write("<html><body>TOP SECRET LOCAL FILE</body></html>");
     secret.close();
+
+    // The engine's copies of one mail's inline parts, plus a link inside pointing out of the folder.
+    m_partDir = m_home.path() + QStringLiteral("/cache/inline/7");
+    QVERIFY(QDir().mkpath(m_partDir));
+    QVERIFY(QFile::copy(m_localImage, m_partDir + QStringLiteral("/part.png")));
+    QVERIFY(QFile::link(m_localImage, m_partDir + QStringLiteral("/link.png")));
 }
 
 void tst_Hostile::scriptDoesNotRun()
@@ -179,6 +195,7 @@ void tst_Hostile::remoteContentIsNotFetched_data()
     QTest::newRow("tracking pixel, script allowed") << "remote-image.html" << true;
     QTest::newRow("style sheets and backgrounds") << "remote-css.html" << false;
     QTest::newRow("frames, media, objects, prefetch") << "remote-frame.html" << false;
+    QTest::newRow("web sockets, script allowed") << "websocket.html" << true;
 }
 
 void tst_Hostile::remoteContentIsNotFetched()
@@ -194,6 +211,11 @@ void tst_Hostile::remoteContentIsNotFetched()
     load(view, fixture);
     QCOMPARE(m_server.connections, 0);
     QVERIFY2(m_server.requestLines.isEmpty(), qPrintable(m_server.requestLines.join(QLatin1Char('\n'))));
+    if (fixture == QLatin1String("websocket.html")) {
+        // The script did run and tried every way to a socket; none was there.
+        QCOMPARE(page->mainFrame()->findFirstElement(QStringLiteral("#target")).toPlainText(),
+                 QStringLiteral("refused refused refused"));
+    }
     if (fixture == QLatin1String("remote-image.html")) {
         // WebKit did ask for the pixel, and the page's network said no.
         QVERIFY(!refused.isEmpty());
@@ -242,6 +264,52 @@ void tst_Hostile::localFileFrameIsRefused()
     QVERIFY2(!shown.contains(QStringLiteral("TOP SECRET")), qPrintable(shown));
 }
 
+void tst_Hostile::onlyTheMailsOwnFilesAreServed()
+{
+    QWebView view;
+    auto* page = new SafeMailPage(false, &view);
+    view.setPage(page);
+    page->contentNetwork()->setLocalPartFolder(m_partDir);
+    load(view, QStringLiteral("local-part.html"));
+    QWebFrame* frame = page->mainFrame();
+    QCOMPARE(frame->findFirstElement(QStringLiteral("#part")).geometry().size(), kPartSize);
+    QVERIFY(frame->findFirstElement(QStringLiteral("#outside")).geometry().size() != kPartSize);
+    QVERIFY(frame->findFirstElement(QStringLiteral("#dotdot")).geometry().size() != kPartSize);
+    QVERIFY(frame->findFirstElement(QStringLiteral("#link")).geometry().size() != kPartSize);
+
+    // Without a folder even the mail's own copy is refused.
+    QWebView other;
+    other.setPage(new SafeMailPage(false, &other));
+    load(other, QStringLiteral("local-part.html"));
+    QVERIFY(other.page()->mainFrame()->findFirstElement(QStringLiteral("#part")).geometry().size() != kPartSize);
+}
+
+void tst_Hostile::insideFolder_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("inside");
+    QTest::newRow("the part") << "/part.png" << true;
+    QTest::newRow("missing file") << "/none.png" << false;
+    QTest::newRow("the folder itself") << "" << false;
+    QTest::newRow("dot-dot out") << "/../../../local.png" << false;
+    QTest::newRow("link out") << "/link.png" << false;
+    QTest::newRow("sibling folder with the same prefix") << "7/part.png" << false;
+}
+
+void tst_Hostile::insideFolder()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, inside);
+    if (path == QLatin1String("7/part.png")) {
+        // ".../inline/77/part.png" starts with ".../inline/7" as text but is another folder.
+        QVERIFY(QDir().mkpath(m_partDir + QStringLiteral("7")));
+        QFile::copy(m_localImage, m_partDir + QStringLiteral("7/part.png"));
+        QCOMPARE(MailContentNetwork::isInsideFolder(m_partDir + path, m_partDir), inside);
+        return;
+    }
+    QCOMPARE(MailContentNetwork::isInsideFolder(m_partDir + path, m_partDir), inside);
+}
+
 void tst_Hostile::formDoesNotSubmit()
 {
     m_server.connections = 0;
@@ -286,6 +354,25 @@ void tst_Hostile::cidImageIsServed()
     // A part the mail does not have is refused, not guessed.
     QCOMPARE(refused.size(), 1);
     QCOMPARE(refused.first().at(0).toUrl().toString(), QStringLiteral("cid:nothing@example.com"));
+}
+
+void tst_Hostile::sameContentIdInTwoMails()
+{
+    // Mail clients reuse Content-IDs like "image001.png@..."; each mail shows its own picture.
+    const QSize sizes[] = {QSize(7, 5), QSize(11, 3)};
+    for (const QSize& size : sizes) {
+        QWebView view;
+        auto* page = new SafeMailPage(false, &view);
+        view.setPage(page);
+        const QByteArray png = pngBytes(size);
+        page->contentNetwork()->setPartResolver([png](const QString&, MailPart& part) {
+            part.bytes = png;
+            part.contentType = QStringLiteral("image/png");
+            return true;
+        });
+        load(view, QStringLiteral("cid-image.html"));
+        QCOMPARE(page->mainFrame()->findFirstElement(QStringLiteral("#img")).geometry().size(), size);
+    }
 }
 
 void tst_Hostile::linksAreOnlyReported_data()

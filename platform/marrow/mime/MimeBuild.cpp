@@ -12,7 +12,10 @@
 
 #include <vmime/addressList.hpp>
 #include <vmime/dateTime.hpp>
+#include <vmime/contentDispositionField.hpp>
+#include <vmime/contentTypeField.hpp>
 #include <vmime/defaultAttachment.hpp>
+#include <vmime/parameter.hpp>
 #include <vmime/disposition.hpp>
 #include <vmime/header.hpp>
 #include <vmime/htmlTextPart.hpp>
@@ -128,6 +131,80 @@ void setRawField(vmime::header& header, const char* name, const QString& value)
     header.appendField(field);
 }
 
+// A Content-Type "name" written as RFC 2047 words inside quotes. vmime would write any long or non-ASCII
+// value as RFC 2231, which the mailers that need this parameter cannot read.
+class LegacyNameParameter : public vmime::parameter {
+public:
+    explicit LegacyNameParameter(const QByteArray& utf8Name) : vmime::parameter("name")
+    {
+        bool ascii = true;
+        for (char c : utf8Name)
+            ascii = ascii && (c & 0x80) == 0 && c != '"' && c != '\\';
+        if (ascii) {
+            m_text = "name=\"" + utf8Name.toStdString() + "\"";
+            return;
+        }
+        // Encoded words of at most 45 bytes, cut between characters, folded one per line.
+        const QString name = QString::fromUtf8(utf8Name);
+        QByteArray chunk;
+        std::string words;
+        auto flush = [&]() {
+            if (chunk.isEmpty())
+                return;
+            if (!words.empty())
+                words += "\r\n ";
+            words += "=?UTF-8?B?" + chunk.toBase64().toStdString() + "?=";
+            chunk.clear();
+        };
+        for (int i = 0; i < name.size(); ++i) {
+            const int len = name.at(i).isHighSurrogate() && i + 1 < name.size() ? 2 : 1;
+            const QByteArray ch = name.mid(i, len).toUtf8();
+            if (chunk.size() + ch.size() > 45)
+                flush();
+            chunk += ch;
+            i += len - 1;
+        }
+        flush();
+        m_text = "name=\"" + words + "\"";
+    }
+
+    size_t getGeneratedSize(const vmime::generationContext&) override
+    {
+        const size_t firstLine = m_text.find('\r');
+        return firstLine == std::string::npos ? m_text.size() : firstLine;
+    }
+
+protected:
+    void generateImpl(const vmime::generationContext&, vmime::utility::outputStream& os, const size_t curLinePos,
+                      size_t* newLinePos) const override
+    {
+        os << m_text;
+        if (newLinePos) {
+            const size_t lastLine = m_text.rfind('\n');
+            *newLinePos = lastLine == std::string::npos ? curLinePos + m_text.size() : m_text.size() - lastLine - 1;
+        }
+    }
+
+private:
+    std::string m_text;
+};
+
+// vmime names attachments with RFC 2231 only; mailers that predate it read the Content-Type "name",
+// which gets the file name as RFC 2047 words (what widespread mailers write too).
+void addLegacyNames(vmime::body& body)
+{
+    for (const auto& part : body.getPartList()) {
+        const auto header = part->getHeader();
+        const auto cdf = vmime::dynamicCast<vmime::contentDispositionField>(header->findField(vmime::fields::CONTENT_DISPOSITION));
+        const auto ctf = vmime::dynamicCast<vmime::contentTypeField>(header->findField(vmime::fields::CONTENT_TYPE));
+        if (cdf && ctf && !ctf->hasParameter("name")) {
+            if (const auto filename = cdf->findParameter("filename"))
+                ctf->appendParameter(std::make_shared<LegacyNameParameter>(QByteArray::fromStdString(filename->getValue().getBuffer())));
+        }
+        addLegacyNames(*part->getBody());
+    }
+}
+
 QByteArray generate(const vmime::message& msg)
 {
     std::string out;
@@ -191,6 +268,7 @@ QByteArray build(const OutgoingMail& mail, QString* error)
         }
 
         auto msg = mb.construct();
+        addLegacyNames(*msg->getBody());
         auto header = msg->getHeader();
         if (noSender)
             header->removeField(header->findField(vmime::fields::FROM));

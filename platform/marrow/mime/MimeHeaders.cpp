@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 
 #include <vmime/addressList.hpp>
+#include <vmime/emailAddress.hpp>
 #include <vmime/dateTime.hpp>
 #include <vmime/mailbox.hpp>
 #include <vmime/mailboxGroup.hpp>
@@ -26,8 +27,15 @@ QString formatMailbox(const vmime::mailbox& mbox, const QString& hint)
                              || (name.startsWith(QLatin1Char('\'')) && name.endsWith(QLatin1Char('\'')))))
         name = name.mid(1, name.size() - 2).trimmed();
     name = cleanHeaderText(name);
-    const std::string email = mbox.getEmail().isEmpty() ? std::string() : mbox.getEmail().toString();
-    const QString addr = cleanHeaderText(decodeUnlabelled(QByteArray::fromStdString(email)));
+    // Local part and domain as written (emailAddress::toString() runs every domain through IDNA: slow).
+    const vmime::emailAddress& email = mbox.getEmail();
+    QByteArray bytes;
+    if (!email.isEmpty()) {
+        bytes = QByteArray::fromStdString(email.getLocalName().getBuffer());
+        if (!email.getDomainName().getBuffer().empty())
+            bytes += '@' + QByteArray::fromStdString(email.getDomainName().getBuffer());
+    }
+    const QString addr = cleanHeaderText(decodeUnlabelled(bytes));
     if (addr.isEmpty() || addr == QLatin1String("@"))
         return name;
     if (name.isEmpty() || name.compare(addr, Qt::CaseInsensitive) == 0)
@@ -129,7 +137,7 @@ RawHeaders splitHeaders(const QByteArray& raw)
         int nameEnd = (colon < 0 || colon > lineEnd) ? -1 : colon;
         while (nameEnd > pos && (raw.at(nameEnd - 1) == ' ' || raw.at(nameEnd - 1) == '\t'))
             --nameEnd;
-        bool validName = nameEnd > pos && nameEnd - pos <= 76;
+        bool validName = nameEnd > pos && nameEnd - pos <= 200;
         for (int i = pos; validName && i < nameEnd; ++i)
             validName = isFieldNameChar(raw.at(i));
         if (!validName) {
@@ -235,9 +243,52 @@ QStringList decodeAddressList(const QByteArray& value, const QString& rawCharset
     return out;
 }
 
-void fillHeaderFields(ParsedMail& mail, const RawHeaders& h)
+QString rawCharsetHint(const QByteArray& raw, const RawHeaders& h)
 {
-    const QString hint = QString::fromLatin1(headerParameter(h.value("Content-Type"), "charset"));
+    const QByteArray top = normalizedCharset(QString::fromLatin1(headerParameter(h.value("Content-Type"), "charset")));
+    if (!top.isEmpty())
+        return QString::fromLatin1(top);
+    // A multipart message names its charset only in its parts; mailers that write raw 8-bit headers
+    // and file names use that same charset for them.
+    if (h.bodyOffset < 0)
+        return QString();
+    const int end = qMin(raw.size(), h.bodyOffset + 64 * 1024);
+    for (int i = h.bodyOffset; i + 8 < end; ++i) {
+        if ((raw.at(i) | 0x20) != 'c' || qstrnicmp(raw.constData() + i, "charset", 7) != 0)
+            continue;
+        int k = i + 7;
+        while (k < end && (raw.at(k) == ' ' || raw.at(k) == '\t'))
+            ++k;
+        if (k >= end || raw.at(k) != '=')
+            continue;
+        ++k;
+        while (k < end && (raw.at(k) == ' ' || raw.at(k) == '"' || raw.at(k) == '\''))
+            ++k;
+        int stop = k;
+        while (stop < end && (isalnum(static_cast<unsigned char>(raw.at(stop))) || raw.at(stop) == '-'
+                              || raw.at(stop) == '_' || raw.at(stop) == '.' || raw.at(stop) == ':'))
+            ++stop;
+        const QByteArray cs = normalizedCharset(QString::fromLatin1(raw.mid(k, stop - k)));
+        if (!cs.isEmpty() && cs != "us-ascii" && cs != "utf-8" && cs != "utf8")
+            return QString::fromLatin1(cs);
+        i = stop;
+    }
+    return QString();
+}
+
+void fillHeaderFields(ParsedMail& mail, const QByteArray& raw, const RawHeaders& h)
+{
+    bool eightBit = false;
+    for (const auto& f : h.fields) {
+        for (char c : f.second)
+            if (c & 0x80) {
+                eightBit = true;
+                break;
+            }
+        if (eightBit)
+            break;
+    }
+    const QString hint = eightBit ? rawCharsetHint(raw, h) : QString();
     mail.subject = decodeHeaderTextWithHint(h.value("Subject"), hint);
     const QStringList from = decodeAddressList(h.value("From"), hint);
     mail.from = from.isEmpty() ? QString() : from.first();
@@ -257,19 +308,24 @@ void fillHeaderFields(ParsedMail& mail, const RawHeaders& h)
     mail.priority = parsePriority(h);
 }
 
+ParsedMail headersFrom(const QByteArray& raw, const RawHeaders& h)
+{
+    ParsedMail mail;
+    if (!h.looksLikeMail) {
+        mail.error = raw.isEmpty() ? QStringLiteral("The file is empty.") : QStringLiteral("The data is not a mail message.");
+        return mail;
+    }
+    mail.ok = true;
+    mail.size = raw.size();
+    fillHeaderFields(mail, raw, h);
+    return mail;
+}
+
 ParsedMail parseHeadersOnly(const QByteArray& raw)
 {
     ParsedMail mail;
     try {
-        const RawHeaders h = splitHeaders(raw);
-        if (!h.looksLikeMail) {
-            mail.error = raw.isEmpty() ? QStringLiteral("The file is empty.")
-                                       : QStringLiteral("The data is not a mail message.");
-            return mail;
-        }
-        mail.ok = true;
-        mail.size = raw.size();
-        fillHeaderFields(mail, h);
+        mail = headersFrom(raw, splitHeaders(raw));
     } catch (const std::exception& e) {
         mail.error = QStringLiteral("The headers could not be read: %1").arg(QString::fromLocal8Bit(e.what()));
     } catch (...) {

@@ -15,6 +15,8 @@ QByteArray normalizedCharset(const QString& charset);
 bool isValidUtf8(const QByteArray& bytes);
 // Bytes without a usable label: UTF-8 when valid, else Windows-1252 (Latin-1).
 QString decodeUnlabelled(const QByteArray& bytes);
+// decodeText() telling apart an unknown charset (*known false: guessed) and bytes invalid in a known one.
+QString decodeTextChecked(const QByteArray& bytes, const QString& charset, bool* known, bool* clean);
 // A vmime text (RFC 2047 words) as one string; adjacent words of one charset are joined before conversion.
 // Unencoded 8-bit words use rawCharsetHint when they are not UTF-8.
 QString textFromVmime(const vmime::text& text, const QString& rawCharsetHint);
@@ -40,6 +42,11 @@ QStringList decodeAddressList(const QByteArray& value, const QString& rawCharset
 
 struct ParsedMail;
 // Subject, addresses, ids, date, receipt request and priority from the top header block.
-void fillHeaderFields(ParsedMail& mail, const RawHeaders& h);
+void fillHeaderFields(ParsedMail& mail, const QByteArray& raw, const RawHeaders& h);
+// The charset to try for raw 8-bit header text and names: the top Content-Type's, else the first
+// non-UTF-8 charset named in the body's part headers; empty when none.
+QString rawCharsetHint(const QByteArray& raw, const RawHeaders& h);
+// parseHeadersOnly() over an already split header block.
+ParsedMail headersFrom(const QByteArray& raw, const RawHeaders& h);
 
 } // namespace marrow::mime

@@ -54,6 +54,8 @@ struct PartInfo {
     QString contentId;           // without angle brackets
     QByteArray boundary;
     QByteArray start;            // multipart/related root
+    bool flowed = false;         // text/plain; format=flowed (RFC 3676)
+    bool delsp = false;
 };
 
 QString parameterText(const vmime::parameter& p, const QString& hint)
@@ -105,6 +107,10 @@ PartInfo readPartInfo(const vmime::bodyPart& part, const QString& hint)
             info.start = stripAngles(QByteArray::fromStdString(p->getValue().getBuffer()));
         if (const auto p = ctf->findParameter("name"))
             info.fileName = parameterText(*p, hint);
+        if (const auto p = ctf->findParameter("format"))
+            info.flowed = qstricmp(p->getValue().getBuffer().c_str(), "flowed") == 0;
+        if (const auto p = ctf->findParameter("delsp"))
+            info.delsp = qstricmp(p->getValue().getBuffer().c_str(), "yes") == 0;
     }
     if (const auto cdf = vmime::dynamicCast<vmime::contentDispositionField>(header->findField("Content-Disposition"))) {
         if (const auto d = cdf->getValue<vmime::contentDisposition>())
@@ -172,12 +178,76 @@ qint64 decodedSize(const vmime::bodyPart& part)
     return 0;
 }
 
+// format=flowed text (RFC 3676): a line ending in a space continues on the next line of the same quote depth.
+QString unflowed(const QString& text, bool delsp)
+{
+    QStringList lines = text.split(QLatin1Char('\n'));
+    const bool endsWithBreak = text.endsWith(QLatin1Char('\n'));
+    if (endsWithBreak)
+        lines.removeLast();
+    QString out;
+    QString paragraph;
+    int paragraphDepth = 0;
+    bool open = false;
+    auto closeParagraph = [&]() {
+        if (paragraphDepth > 0)
+            out += QString(paragraphDepth, QLatin1Char('>')) + QLatin1Char(' ');
+        out += paragraph + QLatin1Char('\n');
+        paragraph.clear();
+        open = false;
+    };
+    for (const QString& line : lines) {
+        int depth = 0;
+        while (depth < line.size() && line.at(depth) == QLatin1Char('>'))
+            ++depth;
+        QString content = line.mid(depth);
+        if (content.startsWith(QLatin1Char(' ')))
+            content.remove(0, 1); // space-stuffing, or the blank after the quote marks
+        const bool signatureSeparator = content == QLatin1String("-- ");
+        const bool soft = !signatureSeparator && content.endsWith(QLatin1Char(' '));
+        if (open && depth != paragraphDepth)
+            closeParagraph();
+        if (soft && delsp)
+            content.chop(1);
+        paragraph += content;
+        paragraphDepth = depth;
+        open = true;
+        if (!soft)
+            closeParagraph();
+    }
+    if (open)
+        closeParagraph();
+    if (!endsWithBreak && out.endsWith(QLatin1Char('\n')))
+        out.chop(1);
+    return out;
+}
+
 QByteArray sniffHtmlCharset(const QByteArray& html)
 {
     static const QRegularExpression meta(QStringLiteral("<meta[^>]*charset\\s*=\\s*[\"']?\\s*([A-Za-z0-9_.:-]+)"),
                                          QRegularExpression::CaseInsensitiveOption);
     const auto m = meta.match(QString::fromLatin1(html.left(4096)));
     return m.hasMatch() ? normalizedCharset(m.captured(1)) : QByteArray();
+}
+
+// The HTML is text now, no longer bytes in its sending charset: a <meta> naming that charset would make
+// anyone who writes the HTML out as UTF-8 (the reader, a saved copy) show it garbled.
+QString withUtf8MetaCharset(QString html)
+{
+    static const QRegularExpression metaCharset(
+        QStringLiteral("(<meta[^>]*charset\\s*=\\s*[\"']?\\s*)([A-Za-z0-9_.:-]+)"), QRegularExpression::CaseInsensitiveOption);
+    const int headEnd = html.indexOf(QLatin1String("<body"), 0, Qt::CaseInsensitive);
+    const int limit = headEnd < 0 ? qMin(html.size(), 8192) : headEnd;
+    QRegularExpressionMatchIterator it = metaCharset.globalMatch(html.left(limit));
+    QList<QPair<int, int>> spans;
+    while (it.hasNext()) {
+        const auto m = it.next();
+        if (m.captured(2).compare(QLatin1String("utf-8"), Qt::CaseInsensitive) != 0)
+            spans.prepend(qMakePair(m.capturedStart(2), m.capturedLength(2)));
+    }
+    for (const auto& span : spans)
+        html.replace(span.first, span.second, QStringLiteral("utf-8"));
+    return html;
 }
 
 struct Body {
@@ -268,7 +338,8 @@ private:
                 chosen.haveHtml = true;
                 chosen.charset = one.charset;
             }
-            if (one.haveText && !one.haveHtml) {
+            // The plain text: a pure plain child, else the plain part of a nested alternative.
+            if (one.haveText && (!one.haveHtml || !chosen.haveText)) {
                 chosen.text = one.text;
                 chosen.haveText = true;
                 if (!chosen.haveHtml)
@@ -314,14 +385,21 @@ private:
             cs = sniffHtmlCharset(bytes);
         if (cs.isEmpty() && !m_hint.isEmpty() && !isValidUtf8(bytes))
             cs = normalizedCharset(m_hint);
-        bool charsetOk = true;
-        QString text = decodeText(bytes, QString::fromLatin1(cs), &charsetOk);
+        bool known = true;
+        bool clean = true;
+        QString text = decodeTextChecked(bytes, QString::fromLatin1(cs), &known, &clean);
         text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-        if (!charsetOk) {
-            problem(QStringLiteral("Unknown or damaged charset \"%1\"; the text is shown with a guessed one.")
+        if (info.flowed && info.subtype == "plain")
+            text = unflowed(text, info.delsp);
+        if (!known) {
+            problem(QStringLiteral("Unknown charset \"%1\"; the text is shown with a guessed one.")
                         .arg(QString::fromLatin1(cs)));
             cs = isValidUtf8(bytes) ? QByteArray("utf-8") : QByteArray("iso-8859-1");
-        } else if (cs.isEmpty() || cs == "us-ascii") {
+        } else if (!clean) {
+            problem(QStringLiteral("The text has bytes that are not valid in its charset \"%1\"; they are shown as replacement characters.")
+                        .arg(QString::fromLatin1(cs.isEmpty() ? QByteArray("utf-8") : cs)));
+        }
+        if (cs.isEmpty() || cs == "us-ascii") {
             // Report what the unlabelled bytes were read as.
             const bool ascii = std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return (c & 0x80) == 0; });
             if (!(cs == "us-ascii" && ascii))
@@ -329,7 +407,7 @@ private:
         }
         b.charset = QString::fromLatin1(cs);
         if (info.subtype == "html") {
-            b.html = text;
+            b.html = withUtf8MetaCharset(text);
             b.haveHtml = true;
         } else {
             b.text = text;
@@ -390,22 +468,33 @@ private:
     }
 };
 
-QByteArray vmimeInput(const QByteArray& raw)
+// What vmime needs of a message: its MIME header fields and the body. Address, routing and trace fields
+// are read by splitHeaders() already, and vmime's parsing of them is the costly part of a small mail.
+std::string vmimeInput(const QByteArray& raw, const RawHeaders& h)
 {
-    if (raw.startsWith("From ")) {
-        const int eol = raw.indexOf('\n');
-        return eol < 0 ? QByteArray() : raw.mid(eol + 1);
+    std::string input;
+    const int bodySize = h.bodyOffset < 0 ? 0 : raw.size() - h.bodyOffset;
+    input.reserve(size_t(bodySize) + 512);
+    for (const auto& f : h.fields) {
+        if (qstrnicmp(f.first.constData(), "Content-", 8) != 0 && qstricmp(f.first.constData(), "MIME-Version") != 0)
+            continue;
+        input.append(f.first.constData(), size_t(f.first.size()));
+        input.append(": ");
+        input.append(f.second.constData(), size_t(f.second.size()));
+        input.append("\r\n");
     }
-    return raw;
+    input.append("\r\n");
+    if (bodySize > 0)
+        input.append(raw.constData() + h.bodyOffset, size_t(bodySize));
+    return input;
 }
 
 // Parses raw with vmime and walks it; false when vmime gave up (the walker is then empty).
-bool walkMessage(const QByteArray& raw, Walker& walker, QString* error)
+bool walkMessage(const QByteArray& raw, const RawHeaders& h, Walker& walker, QString* error)
 {
     try {
         auto msg = std::make_shared<vmime::message>();
-        const QByteArray input = vmimeInput(raw);
-        msg->parse(std::string(input.constData(), size_t(input.size())));
+        msg->parse(vmimeInput(raw, h));
         walker.walk(msg);
         return true;
     } catch (const std::exception& e) {
@@ -418,11 +507,6 @@ bool walkMessage(const QByteArray& raw, Walker& walker, QString* error)
     return false;
 }
 
-QString charsetHint(const RawHeaders& h)
-{
-    return QString::fromLatin1(normalizedCharset(QString::fromLatin1(headerParameter(h.value("Content-Type"), "charset"))));
-}
-
 bool findAttachment(const QByteArray& raw, int index, FoundAttachment* out)
 {
     if (index < 0)
@@ -430,8 +514,8 @@ bool findAttachment(const QByteArray& raw, int index, FoundAttachment* out)
     const RawHeaders h = splitHeaders(raw);
     if (!h.looksLikeMail)
         return false;
-    Walker walker(raw, charsetHint(h), false);
-    if (!walkMessage(raw, walker, nullptr) || index >= walker.attachments.size())
+    Walker walker(raw, rawCharsetHint(raw, h), false);
+    if (!walkMessage(raw, h, walker, nullptr) || index >= walker.attachments.size())
         return false;
     *out = walker.attachments.at(index);
     return true;
@@ -463,17 +547,18 @@ void collectByContentId(const PartPtr& part, const QByteArray& cid, int depth, P
 
 ParsedMail parse(const QByteArray& raw)
 {
-    ParsedMail mail = parseHeadersOnly(raw);
-    if (!mail.ok)
-        return mail;
+    ParsedMail mail;
     try {
         const RawHeaders h = splitHeaders(raw);
-        const QString hint = charsetHint(h);
+        mail = headersFrom(raw, h);
+        if (!mail.ok)
+            return mail;
+        const QString hint = rawCharsetHint(raw, h);
         Walker walker(raw, hint, true);
         QString vmimeError;
         Body body;
         QStringList problems;
-        if (walkMessage(raw, walker, &vmimeError)) {
+        if (walkMessage(raw, h, walker, &vmimeError)) {
             body = walker.body;
             problems = walker.problems;
             for (const FoundAttachment& f : walker.attachments)
@@ -538,11 +623,11 @@ QByteArray partByContentId(const QByteArray& raw, const QString& cid, QString* c
         if (id.startsWith(QLatin1String("cid:"), Qt::CaseInsensitive))
             id = QUrl::fromPercentEncoding(id.mid(4).toLatin1());
         const QByteArray wanted = stripAngles(id.toUtf8());
-        if (wanted.isEmpty() || !splitHeaders(raw).looksLikeMail)
+        const RawHeaders h = splitHeaders(raw);
+        if (wanted.isEmpty() || !h.looksLikeMail)
             return QByteArray();
         auto msg = std::make_shared<vmime::message>();
-        const QByteArray input = vmimeInput(raw);
-        msg->parse(std::string(input.constData(), size_t(input.size())));
+        msg->parse(vmimeInput(raw, h));
         PartPtr found;
         collectByContentId(msg, wanted, 0, &found);
         if (!found)

@@ -2,6 +2,7 @@
 #include "MimeMessage.h"
 #include "MimeInternal.h"
 
+#include <QRegularExpression>
 #include <QTextCodec>
 
 #include <vmime/charset.hpp>
@@ -88,10 +89,13 @@ QString decodeUnlabelled(const QByteArray& bytes)
     return QString::fromLatin1(bytes.constData(), bytes.size());
 }
 
-QString decodeText(const QByteArray& bytes, const QString& charset, bool* ok)
+QString decodeTextChecked(const QByteArray& bytes, const QString& charset, bool* known, bool* clean)
 {
-    if (ok)
-        *ok = true;
+    bool dummyKnown = true, dummyClean = true;
+    known = known ? known : &dummyKnown;
+    clean = clean ? clean : &dummyClean;
+    *known = true;
+    *clean = true;
     QByteArray cs = normalizedCharset(charset);
     if (bytes.isEmpty())
         return QString();
@@ -101,8 +105,7 @@ QString decodeText(const QByteArray& bytes, const QString& charset, bool* ok)
     if (cs == "utf8")
         cs = "utf-8";
     if (cs == "utf-8") {
-        if (ok && !isValidUtf8(bytes))
-            *ok = false;
+        *clean = isValidUtf8(bytes);
         return QString::fromUtf8(bytes.constData(), bytes.size()); // invalid sequences become U+FFFD
     }
     if (isAsciiCompatible(cs) && isAscii(bytes))
@@ -115,6 +118,8 @@ QString decodeText(const QByteArray& bytes, const QString& charset, bool* ok)
         cs = "windows-1252";
     else if (cs == "big5" || cs == "x-big5" || cs == "cn-big5")
         cs = "big5";
+    QString text;
+    bool converted = false;
     try {
         vmime::charsetConverterOptions opts;
         opts.silentlyReplaceInvalidSequences = true;
@@ -122,19 +127,36 @@ QString decodeText(const QByteArray& bytes, const QString& charset, bool* ok)
         std::string out;
         vmime::charset::convert(std::string(bytes.constData(), size_t(bytes.size())), out,
                                 vmime::charset(cs.toStdString()), vmime::charset("utf-8"), opts);
-        return QString::fromUtf8(out.data(), int(out.size()));
+        text = QString::fromUtf8(out.data(), int(out.size()));
+        converted = true;
     } catch (const std::exception&) {
     } catch (...) {
     }
-    // vmime (ICU) does not know the charset: Qt may, else guess.
-    if (QTextCodec* codec = QTextCodec::codecForName(cs)) {
-        if (ok)
-            *ok = true;
-        return codec->toUnicode(bytes);
+    if (!converted) {
+        // vmime (ICU) does not know the charset: Qt may, else guess.
+        if (QTextCodec* codec = QTextCodec::codecForName(cs)) {
+            text = codec->toUnicode(bytes);
+        } else {
+            *known = false;
+            *clean = false;
+            return decodeUnlabelled(bytes);
+        }
     }
+    // Some converters mark bytes they cannot map with SUB (U+001A) rather than the replacement character.
+    if (!bytes.contains('\x1a'))
+        text.replace(QChar(0x1A), QChar(QChar::ReplacementCharacter));
+    if (text.contains(QChar(QChar::ReplacementCharacter)) && !bytes.contains("\xEF\xBF\xBD"))
+        *clean = false;
+    return text;
+}
+
+QString decodeText(const QByteArray& bytes, const QString& charset, bool* ok)
+{
+    bool known = true, clean = true;
+    const QString text = decodeTextChecked(bytes, charset, &known, &clean);
     if (ok)
-        *ok = false;
-    return decodeUnlabelled(bytes);
+        *ok = known && clean;
+    return text;
 }
 
 QString textFromVmime(const vmime::text& text, const QString& rawCharsetHint)
@@ -181,6 +203,11 @@ QString decodeHeaderTextWithHint(const QByteArray& raw, const QString& rawCharse
 {
     if (raw.isEmpty())
         return QString();
+    if (!raw.contains("=?") && isAscii(raw)) {
+        QByteArray unfolded = raw;
+        unfolded.replace("\r\n", "").replace('\n', "");
+        return cleanHeaderText(QString::fromLatin1(unfolded.constData(), unfolded.size()));
+    }
     try {
         const auto text = vmime::text::decodeAndUnfold(raw.toStdString());
         if (text)
@@ -206,12 +233,57 @@ QString cleanHeaderText(QString text)
     return text.trimmed();
 }
 
+// Web and mail addresses in escaped plain text become links; only http, https and mailto targets.
+static QString linkified(const QString& escaped)
+{
+    static const QRegularExpression links(
+        QStringLiteral("\\b(?:(https?://|www\\.)[^\\s<>\"]+|[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\\.[A-Za-z]{2,})"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString out;
+    int last = 0;
+    QRegularExpressionMatchIterator it = links.globalMatch(escaped);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        QString target = m.captured(0);
+        int length = target.size();
+        // Sentence punctuation and an escaped entity at the end are not part of the address.
+        while (length > 0) {
+            const QChar c = target.at(length - 1);
+            if (QStringLiteral(".,;:!?)]}'").contains(c)) {
+                --length;
+                continue;
+            }
+            if (target.left(length).endsWith(QLatin1String("&gt")) || target.left(length).endsWith(QLatin1String("&lt"))
+                || target.left(length).endsWith(QLatin1String("&quot"))) {
+                length = target.left(length).lastIndexOf(QLatin1Char('&'));
+                continue;
+            }
+            break;
+        }
+        target.truncate(length);
+        if (target.isEmpty() || target.endsWith(QLatin1String("://")))
+            continue;
+        QString href = target;
+        if (!m.captured(1).isEmpty()) {
+            if (href.startsWith(QLatin1String("www."), Qt::CaseInsensitive))
+                href.prepend(QLatin1String("http://"));
+        } else {
+            href.prepend(QLatin1String("mailto:"));
+        }
+        out += escaped.mid(last, m.capturedStart(0) - last);
+        out += QStringLiteral("<a href=\"") + href + QStringLiteral("\">") + target + QStringLiteral("</a>");
+        last = m.capturedStart(0) + target.size();
+    }
+    out += escaped.mid(last);
+    return out;
+}
+
 QString plainTextToHtml(const QString& text)
 {
     QString normalized = text;
     normalized.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     normalized.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QString body = normalized.toHtmlEscaped();
+    QString body = linkified(normalized.toHtmlEscaped());
     body.replace(QLatin1Char('\n'), QLatin1String("<br>\n"));
     return QStringLiteral("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\"></head>"
                           "<body><div style=\"white-space: pre-wrap; word-wrap: break-word;\">")

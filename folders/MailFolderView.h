@@ -1,0 +1,38 @@
+#pragma once
+// The compact folder tree of the folder pickers: one account's folders (or all of them), with what
+// may not be picked hidden or refused, reporting the picked folder id. In archive mode it lists the
+// archive folders over the shared archive model, where a click ticks a row with its subtree.
+#include "gantry/TreeView.h"
+
+class MailFolderView : public TreeView {
+    Q_OBJECT
+public:
+    MailFolderView(const QModelIndex& root, bool flag, bool compact, bool archiveMode, bool showCheckBoxes);
+
+    // The picked folder: the first selected row when it passes the pick test, else -1.
+    int selectedFolderID() const;
+
+    void setTopLevelSelectable(bool on);
+    void setOtherFoldersSelectable(bool on);
+    void setDraftsSelectable(bool on);
+    void setParentPickMode(bool on);
+
+    bool archiveMode() const { return m_archiveMode; }
+    bool showCheckBoxes() const { return m_showCheckBoxes; }
+
+    void setRootIndex(const QModelIndex& root) override;
+
+public slots:
+    void resetModel() override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+
+private:
+    void hideCommonFoldersRow();
+
+    bool m_archiveMode;
+    bool m_showCheckBoxes;
+    int m_rootId = -1;
+};

@@ -1,0 +1,145 @@
+#include "QWebViewEdit.h"
+
+#include <QJsonDocument>
+#include <QJsonValue>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+#include <QWebElement>
+#include <QWebFrame>
+#include <QWebSettings>
+#include <QWebView>
+
+QWebViewEdit::QWebViewEdit(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("QWebViewEdit"));
+    m_view = new QWebView(this);
+    m_view->setObjectName(QStringLiteral("m_webView"));
+    QWebSettings* settings = m_view->settings();
+    settings->setAttribute(QWebSettings::JavascriptEnabled, false);
+    settings->setAttribute(QWebSettings::JavascriptCanOpenWindows, false);
+    settings->setAttribute(QWebSettings::JavascriptCanAccessClipboard, false);
+    settings->setAttribute(QWebSettings::PluginsEnabled, false);
+    settings->setAttribute(QWebSettings::JavaEnabled, false);
+    m_view->page()->setLinkDelegationPolicy(QWebPage::DelegateAllLinks);
+    connect(m_view->page(), &QWebPage::contentsChanged, this, [this]() {
+        if (m_loading)
+            return;
+        m_modified = true;
+        emit sigContentChanged();
+    });
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_view);
+    load(QString());
+    slotSetScroll();
+}
+
+void QWebViewEdit::load(const QString& html)
+{
+    m_loading = true;
+    m_view->setHtml(html.isEmpty() ? QStringLiteral("<html><body></body></html>") : html);
+    m_view->page()->setContentEditable(true);
+    m_loading = false;
+}
+
+QVariant QWebViewEdit::runEditingScript(const QString& script)
+{
+    // The page's own scripts stay off: scripting is on only while this call runs.
+    QWebSettings* settings = m_view->settings();
+    settings->setAttribute(QWebSettings::JavascriptEnabled, true);
+    const QVariant result = m_view->page()->mainFrame()->evaluateJavaScript(script);
+    settings->setAttribute(QWebSettings::JavascriptEnabled, false);
+    return result;
+}
+
+void QWebViewEdit::setContent(const QString& html)
+{
+    load(html);
+    m_modified = false;
+}
+
+void QWebViewEdit::setHtml(const QString& html)
+{
+    load(html);
+    m_modified = true;
+    emit sigContentChanged();
+}
+
+QString QWebViewEdit::getContent() const
+{
+    QWebFrame* frame = m_view->page()->mainFrame();
+    const bool hasText = !frame->toPlainText().trimmed().isEmpty();
+    const bool hasPicture = !frame->findFirstElement(QStringLiteral("img")).isNull();
+    if (!hasText && !hasPicture)
+        return QString();
+    return frame->toHtml();
+}
+
+QString QWebViewEdit::getPlainText() const
+{
+    return m_view->page()->mainFrame()->toPlainText();
+}
+
+void QWebViewEdit::insertHtml(const QString& html)
+{
+    const QString quoted = QString::fromUtf8(QJsonDocument::fromVariant(QVariantList{html}).toJson(QJsonDocument::Compact));
+    // quoted is a one-element JSON array: a safe JavaScript literal of the text.
+    runEditingScript(QStringLiteral(
+                         "(function(h){var b=document.body;if(!b)return;var s=window.getSelection();"
+                         "var inside=s.rangeCount>0&&b.contains(s.getRangeAt(0).commonAncestorContainer);"
+                         "if(!inside){var r=document.createRange();r.selectNodeContents(b);r.collapse(false);"
+                         "s.removeAllRanges();s.addRange(r);}"
+                         "document.execCommand('insertHTML',false,h);})(%1[0]);")
+                         .arg(quoted));
+}
+
+bool QWebViewEdit::findText(const QString& text, QWebPage::FindFlags flags)
+{
+    return m_view->page()->findText(text, flags);
+}
+
+void QWebViewEdit::setSignEdit()
+{
+    m_signMode = true;
+    setMinimumHeight(80);
+}
+
+void QWebViewEdit::setSignHtml()
+{
+    setContent(QString());
+}
+
+void QWebViewEdit::clear()
+{
+    setContent(QString());
+}
+
+void QWebViewEdit::setDefaultFont(const QString& family, int pointSize, const QColor& colour)
+{
+    m_fontFamily = family;
+    m_fontSize = pointSize > 0 ? pointSize : 10;
+    m_fontColour = colour.isValid() ? colour : QColor(0, 0, 0);
+}
+
+void QWebViewEdit::slotSetScroll()
+{
+    QWebFrame* frame = m_view->page()->mainFrame();
+    frame->setScrollBarPolicy(Qt::Vertical, Qt::ScrollBarAsNeeded);
+    frame->setScrollBarPolicy(Qt::Horizontal, Qt::ScrollBarAlwaysOff);
+}
+
+void QWebViewEdit::slotSetDefaultFont()
+{
+    QWebElement body = m_view->page()->mainFrame()->findFirstElement(QStringLiteral("body"));
+    if (body.isNull())
+        return;
+    const bool wasLoading = m_loading;
+    m_loading = true; // the default look is no edit of the user's
+    if (!m_fontFamily.isEmpty())
+        body.setStyleProperty(QStringLiteral("font-family"), m_fontFamily);
+    body.setStyleProperty(QStringLiteral("font-size"), QStringLiteral("%1pt").arg(m_fontSize));
+    body.setStyleProperty(QStringLiteral("color"), m_fontColour.name());
+    body.setStyleProperty(QStringLiteral("word-wrap"), QStringLiteral("break-word"));
+    m_loading = wasLoading;
+}

@@ -1,0 +1,63 @@
+#pragma once
+// The HTML editor of the composer and of the signature settings: an editable web view.
+// Page scripts never run in it (JavaScript is off; the editor switches it on only for the moment
+// of its own editing commands), links do not navigate, and plug-ins are off.
+#include <QColor>
+#include <QWebPage>
+#include <QWidget>
+
+class QWebView;
+
+class QWebViewEdit : public QWidget {
+    Q_OBJECT
+public:
+    explicit QWebViewEdit(QWidget* parent = nullptr);
+
+    QWebView* getWebView() const { return m_view; }
+
+    // Replaces the whole document; the editor counts as unchanged afterwards.
+    void setContent(const QString& html);
+    // Replaces the whole document as an edit (the editor counts as changed).
+    void setHtml(const QString& html);
+    // The document's HTML; empty when the user entered nothing (no text and no picture).
+    QString getContent() const;
+    QString getPlainText() const;
+    // Inserts HTML at the insertion point; without one (the editor never had the focus), at the
+    // end of the document.
+    void insertHtml(const QString& html);
+    bool findText(const QString& text, QWebPage::FindFlags flags = QWebPage::FindFlags());
+
+    bool isModify() const { return m_modified; }
+    void setModify(bool modified) { m_modified = modified; }
+
+    // Signature mode: a compact editor for a short signature.
+    void setSignEdit();
+    bool isSignEdit() const { return m_signMode; }
+    // Resets the editor to an empty signature document.
+    void setSignHtml();
+    void clear();
+
+    // The font new text gets (applied by slotSetDefaultFont).
+    void setDefaultFont(const QString& family, int pointSize, const QColor& colour);
+
+public slots:
+    // Vertical scroll bar as needed, never a horizontal one (text wraps).
+    void slotSetScroll();
+    // Applies the default font to the document body.
+    void slotSetDefaultFont();
+
+signals:
+    void sigContentChanged();
+
+private:
+    QVariant runEditingScript(const QString& script);
+    void load(const QString& html);
+
+    QWebView* m_view;
+    bool m_modified = false;
+    bool m_loading = false;
+    bool m_signMode = false;
+    QString m_fontFamily;
+    int m_fontSize = 10;
+    QColor m_fontColour = QColor(0, 0, 0);
+};

@@ -1,0 +1,450 @@
+#include "net/ImapSession.h"
+
+#include "net/FolderTypes.h"
+#include "net/OperationGuard.h"
+#include "net/VmimeHelpers.h"
+#include "net/VmimeService.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <vmime/vmime.hpp>
+#include <vmime/net/imap/IMAPFolder.hpp>
+#include <vmime/net/imap/IMAPFolderStatus.hpp>
+
+namespace marrow::net {
+
+using vmime::net::fetchAttributes;
+using vmime::net::folder;
+using vmime::net::folderAttributes;
+using vmime::net::message;
+using vmime::net::messageSet;
+using MessageList = std::vector<vmime::shared_ptr<message>>;
+
+struct ImapSession::Private {
+    explicit Private(const ServerConfig& config) : service(config, Protocol::Imap) {}
+
+    VmimeService service;
+    vmime::shared_ptr<folder> current;
+    QStringList currentPath;
+
+    void dropFolder()
+    {
+        current.reset();
+        currentPath.clear();
+    }
+
+    vmime::shared_ptr<folder> open(const QStringList& path)
+    {
+        if (current && currentPath == path && current->isOpen())
+            return current;
+        if (current && current->isOpen())
+            current->close(false);
+        dropFolder();
+        vmime::shared_ptr<folder> f = service.store()->getFolder(toVmimePath(path));
+        f->open(folder::MODE_READ_WRITE);
+        current = f;
+        currentPath = path;
+        return f;
+    }
+
+    // Errors that leave the connection in an unknown state end the session; a refused command does not.
+    TransportError fail(const char* operation)
+    {
+        TransportError e = service.errorFromCurrentException(operation);
+        if (e.code != TransportErrorCode::Rejected && e.code != TransportErrorCode::NotFound
+            && e.code != TransportErrorCode::BadInput) {
+            dropFolder();
+            service.disconnect();
+        } else {
+            // A refused SELECT leaves no folder open.
+            dropFolder();
+        }
+        return e;
+    }
+
+    TransportError notConnected() const
+    {
+        return TransportError::make(TransportErrorCode::ConnectionLost,
+                                    QStringLiteral("Not connected to %1.").arg(service.config().host));
+    }
+
+    // UID, flags and size of the messages in `set`, sorted by UID.
+    QList<MessageState> states(const vmime::shared_ptr<folder>& f, const messageSet& set, MessageList* messages)
+    {
+        MessageList list = f->getMessages(set);
+        if (!list.empty())
+            f->fetchMessages(list, fetchAttributes(fetchAttributes::UID | fetchAttributes::FLAGS | fetchAttributes::SIZE));
+        std::sort(list.begin(), list.end(), [](const vmime::shared_ptr<message>& a, const vmime::shared_ptr<message>& b) {
+            return uidValue(a->getUID()) < uidValue(b->getUID());
+        });
+        QList<MessageState> out;
+        for (const auto& m : list)
+            out.append({uidValue(m->getUID()), flagsFromVmime(m->getFlags()), qint64(m->getSize())});
+        if (messages)
+            *messages = std::move(list);
+        return out;
+    }
+
+    QList<MessageState> allStates(const vmime::shared_ptr<folder>& f, MessageList* messages)
+    {
+        if (f->getMessageCount() == 0) {
+            if (messages)
+                messages->clear();
+            return {};
+        }
+        return states(f, messageSet::byNumber(1, size_t(-1)), messages);
+    }
+
+    FetchedMessage download(const vmime::shared_ptr<message>& m)
+    {
+        FetchedMessage out;
+        out.uid = uidValue(m->getUID());
+        out.flags = flagsFromVmime(m->getFlags());
+        out.size = qint64(m->getSize());
+        const qint64 limit = service.config().maxMessageBytes;
+        if (out.size > limit) {
+            out.tooLarge = true;
+            return out;
+        }
+        out.raw.reserve(int(out.size));
+        LimitedByteSink sink(&out.raw, limit);
+        m->extract(sink, nullptr, 0, size_t(-1), true);
+        return out;
+    }
+
+    // Downloads the messages one by one so that each is handed over (and can be stored) before the next.
+    TransportError deliver(const MessageList& list, const MessageSink& sink, const char* operation)
+    {
+        for (const auto& m : list) {
+            service.beginOperation();
+            FetchedMessage fetched;
+            try {
+                fetched = download(m);
+            } catch (...) {
+                return fail(operation);
+            }
+            if (sink && !sink(fetched))
+                return TransportError::make(TransportErrorCode::Stopped,
+                                            QStringLiteral("Receiving stopped after message %1.").arg(fetched.uid));
+        }
+        return TransportError::none();
+    }
+};
+
+ImapSession::ImapSession(const ServerConfig& config) : d(new Private(config)) {}
+
+ImapSession::~ImapSession()
+{
+    disconnect();
+}
+
+TransportError ImapSession::connect()
+{
+    d->dropFolder();
+    return d->service.connect();
+}
+
+void ImapSession::disconnect()
+{
+    try {
+        if (d->current && d->current->isOpen() && d->service.isConnected())
+            d->current->close(false);
+    } catch (...) {
+    }
+    d->dropFolder();
+    d->service.disconnect();
+}
+
+bool ImapSession::isConnected() const
+{
+    return d->service.isConnected();
+}
+
+void ImapSession::requestStop()
+{
+    d->service.guard().requestStop();
+}
+
+TransportError ImapSession::listFolders(QList<RemoteFolder>* folders)
+{
+    if (!isConnected())
+        return d->notConnected();
+    d->service.beginOperation();
+    try {
+        QList<RemoteFolder> out;
+        const auto all = d->service.store()->getRootFolder()->getFolders(true);
+        for (const auto& f : all) {
+            RemoteFolder r;
+            r.path = fromVmimePath(f->getFullPath());
+            if (r.path.isEmpty())
+                continue;
+            r.name = r.path.last();
+            const folderAttributes attrs = f->getAttributes();
+            r.selectable = !(attrs.getFlags() & folderAttributes::FLAG_NO_OPEN)
+                           && (attrs.getType() & folderAttributes::TYPE_CONTAINS_MESSAGES);
+            r.hasChildren = (attrs.getFlags() & folderAttributes::FLAG_HAS_CHILDREN) != 0;
+            switch (attrs.getSpecialUse()) {
+            case folderAttributes::SPECIALUSE_NONE: r.specialUse = SpecialUse::None; break;
+            case folderAttributes::SPECIALUSE_DRAFTS: r.specialUse = SpecialUse::Drafts; break;
+            case folderAttributes::SPECIALUSE_SENT: r.specialUse = SpecialUse::Sent; break;
+            case folderAttributes::SPECIALUSE_TRASH: r.specialUse = SpecialUse::Trash; break;
+            case folderAttributes::SPECIALUSE_JUNK: r.specialUse = SpecialUse::Junk; break;
+            case folderAttributes::SPECIALUSE_ARCHIVE: r.specialUse = SpecialUse::Archive; break;
+            default: r.specialUse = SpecialUse::Other; break;
+            }
+            out.append(r);
+        }
+        // INBOX first, then the server's order, so types and folder trees come out stable.
+        std::stable_sort(out.begin(), out.end(), [](const RemoteFolder& a, const RemoteFolder& b) {
+            const bool ai = a.path.size() == 1 && a.path.first().compare(QLatin1String("INBOX"), Qt::CaseInsensitive) == 0;
+            const bool bi = b.path.size() == 1 && b.path.first().compare(QLatin1String("INBOX"), Qt::CaseInsensitive) == 0;
+            return ai && !bi;
+        });
+        assignFolderTypes(out);
+        *folders = out;
+    } catch (...) {
+        return d->fail("imap list folders");
+    }
+    return TransportError::none();
+}
+
+TransportError ImapSession::folderStatus(const QStringList& path, FolderStatus* status)
+{
+    if (!isConnected())
+        return d->notConnected();
+    d->service.beginOperation();
+    try {
+        auto f = d->open(path);
+        FolderStatus out;
+        auto imapFolder = vmime::dynamicCast<vmime::net::imap::IMAPFolder>(f);
+        if (imapFolder)
+            out.uidValidity = imapFolder->getUIDValidity();
+        auto st = f->getStatus();
+        out.messageCount = int(st->getMessageCount());
+        out.unseenCount = int(st->getUnseenCount());
+        if (auto imapStatus = vmime::dynamicCast<vmime::net::imap::IMAPFolderStatus>(st)) {
+            out.uidNext = imapStatus->getUIDNext();
+            if (imapStatus->getUIDValidity() != 0)
+                out.uidValidity = imapStatus->getUIDValidity();
+        }
+        *status = out;
+    } catch (...) {
+        return d->fail("imap folder status");
+    }
+    return TransportError::none();
+}
+
+TransportError ImapSession::listMessages(const QStringList& path, QList<MessageState>* messages)
+{
+    if (!isConnected())
+        return d->notConnected();
+    d->service.beginOperation();
+    try {
+        auto f = d->open(path);
+        *messages = d->allStates(f, nullptr);
+    } catch (...) {
+        return d->fail("imap list messages");
+    }
+    return TransportError::none();
+}
+
+TransportError ImapSession::fetchNewSince(const QStringList& path, quint32 lastUid, const MessageSink& sink, int maxCount)
+{
+    if (!isConnected())
+        return d->notConnected();
+    d->service.beginOperation();
+    MessageList wanted;
+    try {
+        auto f = d->open(path);
+        if (f->getMessageCount() == 0)
+            return TransportError::none();
+        MessageList list;
+        d->states(f, messageSet::byUID(message::uid(static_cast<unsigned long>(lastUid) + 1), message::uid("*")), &list);
+        // "n:*" always names the last message, even when its UID is below n.
+        for (const auto& m : list)
+            if (uidValue(m->getUID()) > lastUid)
+                wanted.push_back(m);
+        if (maxCount >= 0 && wanted.size() > size_t(maxCount))
+            wanted.resize(size_t(maxCount));
+    } catch (...) {
+        return d->fail("imap fetch new");
+    }
+    return d->deliver(wanted, sink, "imap fetch new");
+}
+
+TransportError ImapSession::countOlder(const QStringList& path, quint32 oldestLocalUid, int* count)
+{
+    if (!isConnected())
+        return d->notConnected();
+    d->service.beginOperation();
+    try {
+        auto f = d->open(path);
+        int n = 0;
+        for (const MessageState& s : d->allStates(f, nullptr))
+            if (oldestLocalUid == 0 || s.uid < oldestLocalUid)
+                ++n;
+        *count = n;
+    } catch (...) {
+        return d->fail("imap count older");
+    }
+    return TransportError::none();
+}
+
+TransportError ImapSession::fetchOlder(const QStringList& path, quint32 oldestLocalUid, int count, const MessageSink& sink)
+{
+    if (!isConnected())
+        return d->notConnected();
+    d->service.beginOperation();
+    MessageList wanted;
+    try {
+        auto f = d->open(path);
+        MessageList all;
+        d->allStates(f, &all);
+        for (auto it = all.rbegin(); it != all.rend(); ++it) {
+            if (count >= 0 && wanted.size() >= size_t(count))
+                break;
+            if (oldestLocalUid == 0 || uidValue((*it)->getUID()) < oldestLocalUid)
+                wanted.push_back(*it);
+        }
+    } catch (...) {
+        return d->fail("imap fetch older");
+    }
+    return d->deliver(wanted, sink, "imap fetch older");
+}
+
+TransportError ImapSession::fetchMessage(const QStringList& path, quint32 uid, FetchedMessage* out)
+{
+    if (!isConnected())
+        return d->notConnected();
+    d->service.beginOperation();
+    try {
+        auto f = d->open(path);
+        MessageList list;
+        d->states(f, uidSet({uid}), &list);
+        for (const auto& m : list) {
+            if (uidValue(m->getUID()) == uid) {
+                *out = d->download(m);
+                return TransportError::none();
+            }
+        }
+    } catch (...) {
+        return d->fail("imap fetch message");
+    }
+    return TransportError::make(TransportErrorCode::NotFound,
+                                QStringLiteral("Message %1 no longer exists on the server.").arg(uid));
+}
+
+TransportError ImapSession::setFlags(const QStringList& path, const QList<quint32>& uids, int flags, bool add)
+{
+    if (!isConnected())
+        return d->notConnected();
+    if (uids.isEmpty() || flagsToVmime(flags) == 0)
+        return TransportError::none();
+    d->service.beginOperation();
+    try {
+        auto f = d->open(path);
+        f->setMessageFlags(uidSet(uids), flagsToVmime(flags), add ? message::FLAG_MODE_ADD : message::FLAG_MODE_REMOVE);
+    } catch (...) {
+        return d->fail("imap set flags");
+    }
+    return TransportError::none();
+}
+
+TransportError ImapSession::copyMessages(const QStringList& path, const QList<quint32>& uids, const QStringList& target,
+                                         QList<quint32>* newUids)
+{
+    if (!isConnected())
+        return d->notConnected();
+    if (newUids)
+        newUids->clear();
+    if (uids.isEmpty())
+        return TransportError::none();
+    d->service.beginOperation();
+    try {
+        auto f = d->open(path);
+        const messageSet created = f->copyMessages(toVmimePath(target), uidSet(uids));
+        if (newUids)
+            *newUids = uidsOf(created, uids.size());
+    } catch (...) {
+        return d->fail("imap copy");
+    }
+    return TransportError::none();
+}
+
+TransportError ImapSession::moveMessages(const QStringList& path, const QList<quint32>& uids, const QStringList& target,
+                                         QList<quint32>* newUids)
+{
+    // Only once the copy exists may the original go: a failed copy leaves everything in place.
+    TransportError e = copyMessages(path, uids, target, newUids);
+    if (!e.ok())
+        return e;
+    return deleteMessages(path, uids);
+}
+
+TransportError ImapSession::deleteMessages(const QStringList& path, const QList<quint32>& uids)
+{
+    if (!isConnected())
+        return d->notConnected();
+    if (uids.isEmpty())
+        return TransportError::none();
+    d->service.beginOperation();
+    try {
+        auto f = d->open(path);
+        f->setMessageFlags(uidSet(uids), message::FLAG_DELETED, message::FLAG_MODE_ADD);
+        f->expunge();
+    } catch (...) {
+        return d->fail("imap delete");
+    }
+    return TransportError::none();
+}
+
+TransportError ImapSession::appendMessage(const QStringList& path, const QByteArray& raw, int flags,
+                                          const QDateTime& date, quint32* newUid)
+{
+    if (!isConnected())
+        return d->notConnected();
+    if (newUid)
+        *newUid = 0;
+    if (raw.isEmpty())
+        return TransportError::make(TransportErrorCode::BadInput, QStringLiteral("An empty message cannot be stored."));
+    d->service.beginOperation();
+    try {
+        auto f = d->open(path);
+        vmime::utility::inputStreamByteBufferAdapter in(reinterpret_cast<const vmime::byte_t*>(raw.constData()),
+                                                        size_t(raw.size()));
+        std::unique_ptr<vmime::datetime> when;
+        if (date.isValid()) {
+            const QDateTime utc = date.toUTC();
+            when.reset(new vmime::datetime(utc.date().year(), utc.date().month(), utc.date().day(),
+                                           utc.time().hour(), utc.time().minute(), utc.time().second(),
+                                           vmime::datetime::GMT));
+        }
+        const messageSet created = f->addMessage(in, size_t(raw.size()), flagsToVmime(flags), when.get());
+        const QList<quint32> uids = uidsOf(created, 1);
+        if (newUid && !uids.isEmpty())
+            *newUid = uids.first();
+    } catch (...) {
+        return d->fail("imap append");
+    }
+    return TransportError::none();
+}
+
+TransportError ImapSession::createFolder(const QStringList& path)
+{
+    if (!isConnected())
+        return d->notConnected();
+    if (path.isEmpty())
+        return TransportError::make(TransportErrorCode::BadInput, QStringLiteral("No folder name given."));
+    d->service.beginOperation();
+    try {
+        auto f = d->service.store()->getFolder(toVmimePath(path));
+        folderAttributes attrs;
+        attrs.setType(folderAttributes::TYPE_CONTAINS_MESSAGES | folderAttributes::TYPE_CONTAINS_FOLDERS);
+        f->create(attrs);
+    } catch (...) {
+        return d->fail("imap create folder");
+    }
+    return TransportError::none();
+}
+
+}

@@ -1,0 +1,64 @@
+#pragma once
+// One IMAP connection for the engine's worker thread: folder list, UID-based fetch of new and older mail,
+// flags both ways, copy/move/delete and APPEND. Every call returns a TransportError; after a connection
+// failure the session is disconnected and the caller connects again.
+#include "net/RemoteTypes.h"
+#include "net/ServerConfig.h"
+#include "net/TransportError.h"
+
+#include <QDateTime>
+#include <memory>
+
+namespace marrow::net {
+
+class VmimeService;
+
+class ImapSession {
+public:
+    explicit ImapSession(const ServerConfig& config);
+    ~ImapSession();
+    ImapSession(const ImapSession&) = delete;
+    ImapSession& operator=(const ImapSession&) = delete;
+
+    TransportError connect();
+    void disconnect();
+    bool isConnected() const;
+    // Safe from another thread: the running operation ends soon with a "stopped" error.
+    void requestStop();
+
+    // Every folder with its engine type (see assignFolderTypes).
+    TransportError listFolders(QList<RemoteFolder>* folders);
+    TransportError folderStatus(const QStringList& folder, FolderStatus* status);
+    // UID, flags and size of every message: what the engine compares to mirror server-side changes.
+    TransportError listMessages(const QStringList& folder, QList<MessageState>* messages);
+
+    // Messages with a UID above lastUid, oldest first, at most maxCount (-1: all), each handed to sink as
+    // soon as it is complete. Fetching does not mark messages as read.
+    TransportError fetchNewSince(const QStringList& folder, quint32 lastUid, const MessageSink& sink, int maxCount = -1);
+    // How many messages have a UID below oldestLocalUid (0: nothing is local, so every message counts).
+    TransportError countOlder(const QStringList& folder, quint32 oldestLocalUid, int* count);
+    // The newest `count` (-1: all) of those older messages, newest first.
+    TransportError fetchOlder(const QStringList& folder, quint32 oldestLocalUid, int count, const MessageSink& sink);
+    TransportError fetchMessage(const QStringList& folder, quint32 uid, FetchedMessage* message);
+
+    // Adds (add = true) or removes the MessageFlag bits on the messages.
+    TransportError setFlags(const QStringList& folder, const QList<quint32>& uids, int flags, bool add);
+    // newUids gets the UIDs in the target when the server reports them (UIDPLUS); may be null.
+    TransportError copyMessages(const QStringList& folder, const QList<quint32>& uids, const QStringList& target,
+                                QList<quint32>* newUids = nullptr);
+    // Copy, mark deleted, expunge.
+    TransportError moveMessages(const QStringList& folder, const QList<quint32>& uids, const QStringList& target,
+                                QList<quint32>* newUids = nullptr);
+    // Mark deleted and expunge.
+    TransportError deleteMessages(const QStringList& folder, const QList<quint32>& uids);
+    // Stores a message (a draft, a sent copy). newUid gets its UID when the server reports it; may be null.
+    TransportError appendMessage(const QStringList& folder, const QByteArray& raw, int flags,
+                                 const QDateTime& date = QDateTime(), quint32* newUid = nullptr);
+    TransportError createFolder(const QStringList& folder);
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+}

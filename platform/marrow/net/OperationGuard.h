@@ -1,0 +1,48 @@
+#pragma once
+// Limits one transport operation: bytes received, idle time, total time, and a stop request from
+// another thread. vmime reaches it through the socket and time-out factories made here, so a hostile
+// or stuck server ends the operation with an error instead of eating memory or hanging.
+#include <QString>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+
+namespace vmime { namespace net { class socketFactory; class timeoutHandlerFactory; } }
+
+namespace marrow::net {
+
+class OperationGuard {
+public:
+    OperationGuard(qint64 maxReplyBytes, int idleSeconds, int operationSeconds);
+
+    void beginOperation();
+    // Counts received bytes; throws (a vmime exception) once the operation is over its byte limit.
+    void addReceived(size_t bytes);
+    bool overByteLimit() const { return m_overLimit; }
+    bool deadlinePassed() const;
+    int idleSeconds() const { return m_idleSeconds; }
+
+    void requestStop() { m_stop = true; }
+    void clearStop() { m_stop = false; }
+    bool stopRequested() const { return m_stop; }
+
+    void setCertificateProblem(const QString& text);
+    QString certificateProblem() const;
+
+private:
+    const qint64 m_maxBytes;
+    const int m_idleSeconds;
+    const int m_operationSeconds;
+    std::atomic<qint64> m_received{0};
+    std::atomic<bool> m_overLimit{false};
+    std::atomic<bool> m_stop{false};
+    std::atomic<std::chrono::steady_clock::rep> m_started{0};
+    mutable std::mutex m_mutex;
+    QString m_certificateProblem;
+};
+
+std::shared_ptr<vmime::net::socketFactory> makeGuardedSocketFactory(const std::shared_ptr<OperationGuard>& guard);
+std::shared_ptr<vmime::net::timeoutHandlerFactory> makeGuardedTimeoutFactory(const std::shared_ptr<OperationGuard>& guard);
+
+}

@@ -1,0 +1,46 @@
+#pragma once
+// One POP3 connection: the UIDL list, download of the messages not yet known, optional deletion on the
+// server. Only messages the sink accepted are marked for deletion, and the marks take effect at QUIT:
+// a broken connection never loses mail that was not handed over.
+#include "net/RemoteTypes.h"
+#include "net/ServerConfig.h"
+#include "net/TransportError.h"
+
+#include <QSet>
+#include <memory>
+
+namespace marrow::net {
+
+struct Pop3Entry {
+    int number = 0;      // position in this session
+    QString uidl;
+    qint64 size = 0;
+};
+
+class Pop3Session {
+public:
+    explicit Pop3Session(const ServerConfig& config);
+    ~Pop3Session();
+    Pop3Session(const Pop3Session&) = delete;
+    Pop3Session& operator=(const Pop3Session&) = delete;
+
+    TransportError connect();
+    // Ends the session with QUIT: deletions requested in it take effect now.
+    TransportError disconnect();
+    bool isConnected() const;
+    void requestStop();
+
+    TransportError listMessages(QList<Pop3Entry>* entries);
+    // Downloads, in server order, the messages whose UIDL is not in knownUidls (at most maxCount, -1: all).
+    // With deleteFetched, each message the sink accepted is marked for deletion.
+    TransportError fetchNew(const QSet<QString>& knownUidls, const MessageSink& sink, bool deleteFetched = false,
+                            int maxCount = -1);
+    // Marks these messages for deletion (taking effect at disconnect).
+    TransportError deleteMessages(const QStringList& uidls);
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+}

@@ -1,0 +1,42 @@
+#include "net/TransportError.h"
+
+namespace marrow::net {
+
+QString errorCodeName(TransportErrorCode code)
+{
+    switch (code) {
+    case TransportErrorCode::None: return QStringLiteral("none");
+    case TransportErrorCode::WrongPassword: return QStringLiteral("wrong password");
+    case TransportErrorCode::UnknownHost: return QStringLiteral("unknown host");
+    case TransportErrorCode::ConnectionRefused: return QStringLiteral("connection refused");
+    case TransportErrorCode::TlsFailure: return QStringLiteral("TLS failure");
+    case TransportErrorCode::UntrustedCertificate: return QStringLiteral("untrusted certificate");
+    case TransportErrorCode::Timeout: return QStringLiteral("timeout");
+    case TransportErrorCode::ProtocolError: return QStringLiteral("protocol error");
+    case TransportErrorCode::ConnectionLost: return QStringLiteral("connection lost");
+    case TransportErrorCode::NotFound: return QStringLiteral("not found");
+    case TransportErrorCode::Rejected: return QStringLiteral("rejected");
+    case TransportErrorCode::BadInput: return QStringLiteral("bad input");
+    case TransportErrorCode::Stopped: return QStringLiteral("stopped");
+    }
+    return QStringLiteral("unknown");
+}
+
+QString sanitizeServerText(const QString& text, int maxLength)
+{
+    QString out;
+    out.reserve(qMin(text.size(), maxLength + 3));
+    for (const QChar c : text) {
+        if (out.size() >= maxLength) {
+            out += QStringLiteral("...");
+            break;
+        }
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QLatin1Char('\t'))
+            out += QLatin1Char(' ');
+        else if (c.isPrint())
+            out += c;
+    }
+    return out.simplified();
+}
+
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The outcome of one transport operation: a code the engine can act on and a message a person can read.
+#include <QString>
+
+namespace marrow::net {
+
+enum class TransportErrorCode {
+    None = 0,
+    WrongPassword,          // the server refused the user name or password
+    UnknownHost,            // the host name does not resolve
+    ConnectionRefused,      // nothing listens there, or the connection could not be made
+    TlsFailure,             // TLS negotiation failed, or STARTTLS is not offered while it was asked for
+    UntrustedCertificate,   // the certificate is not trusted or does not name the host
+    Timeout,                // the server did not answer in time
+    ProtocolError,          // the server answered something unexpected, malformed or too large
+    ConnectionLost,         // the connection broke during the operation
+    NotFound,               // folder or message does not exist on the server
+    Rejected,               // the server refused the command (a recipient, a folder name, ...)
+    BadInput,               // the caller's data cannot be sent as it is (an invalid address, ...)
+    Stopped                 // the caller asked to stop
+};
+
+struct TransportError {
+    TransportErrorCode code = TransportErrorCode::None;
+    QString message;
+
+    bool ok() const { return code == TransportErrorCode::None; }
+    static TransportError none() { return {}; }
+    static TransportError make(TransportErrorCode code, const QString& message) { return {code, message}; }
+};
+
+QString errorCodeName(TransportErrorCode code);
+
+// Server text put into our messages: control characters removed, length capped.
+QString sanitizeServerText(const QString& text, int maxLength = 200);
+
+}

@@ -1,0 +1,265 @@
+#!/usr/bin/env bash
+# Starts and stops the throwaway mail servers of the transport tests on loopback:
+# one Dovecot (IMAP, IMAPS, POP3, POP3S, STARTTLS on the plain ports) and three SMTP sinks
+# (plain without AUTH, AUTH with STARTTLS, AUTH with implicit TLS).
+#
+#   servers.sh start STATE_DIR [dovecot-only]   start everything, write ports/ and pids/ into STATE_DIR
+#   servers.sh stop STATE_DIR                   stop every server by its recorded pid, remove the runtime folder
+#   servers.sh stop-dovecot STATE_DIR           stop only Dovecot (the mail stays)
+#   servers.sh kill-dovecot STATE_DIR           crash Dovecot: SIGKILL to its master and the master's children
+#   servers.sh start-dovecot STATE_DIR          start Dovecot again on the same ports and mail
+#
+# STATE_DIR gets: ports/<name> (imap imaps pop3 pop3s smtp smtp_auth smtps), pids/<name>, runtime (path of the
+# folder that holds config, mail and logs), ca.pem (the test certificate), password (of every test user).
+# Servers run as root like the tests; the mail itself belongs to `nobody`.
+set -euo pipefail
+
+PY=/usr/bin/python3
+HERE="$(cd "$(dirname "$0")" && pwd)"
+SEED="$HERE/../data/marrow_net/maildir"
+USERS=(alice bob carol dave erin frank gina hank)
+PASSWORD="Secret-Pass1"
+MAIL_UID=65534
+MAIL_GID=65534
+
+cmd="${1:-}"
+state="${2:-}"
+[ -n "$cmd" ] && [ -n "$state" ] || { echo "usage: $0 start|stop|stop-dovecot|start-dovecot STATE_DIR" >&2; exit 2; }
+
+free_ports() {
+  # Binds all at once so the ports differ; a small race with other programs remains and start retries.
+  "$PY" - "$1" <<'PYEOF'
+import socket, sys
+socks = []
+for _ in range(int(sys.argv[1])):
+    s = socket.socket(); s.bind(("127.0.0.1", 0)); socks.append(s)
+print(" ".join(str(s.getsockname()[1]) for s in socks))
+for s in socks: s.close()
+PYEOF
+}
+
+wait_port() {
+  local port="$1" pid="$2" i
+  for i in $(seq 1 200); do
+    if "$PY" -c "import socket,sys; s=socket.create_connection(('127.0.0.1',$port),0.5); s.close()" 2>/dev/null; then
+      return 0
+    fi
+    kill -0 "$pid" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+
+stop_pid() {
+  local file="$1" pid i
+  [ -f "$file" ] || return 0
+  pid="$(cat "$file")"
+  rm -f "$file"
+  [ -n "$pid" ] || return 0
+  kill -TERM "$pid" 2>/dev/null || return 0
+  for i in $(seq 1 100); do
+    kill -0 "$pid" 2>/dev/null || return 0
+    sleep 0.1
+  done
+  kill -KILL "$pid" 2>/dev/null || true
+}
+
+write_dovecot_conf() {
+  local rt="$1"
+  cat > "$rt/dovecot.conf" <<CONF
+base_dir = $rt/run
+state_dir = $rt/state
+log_path = $rt/dovecot.log
+info_log_path = $rt/dovecot.log
+instance_name = zedo-net-$(basename "$rt")
+listen = 127.0.0.1
+protocols = imap pop3
+ssl = yes
+ssl_cert = <$rt/tls/cert.pem
+ssl_key = <$rt/tls/key.pem
+ssl_min_protocol = TLSv1.2
+disable_plaintext_auth = no
+auth_mechanisms = plain login
+# Failed logins are part of the tests: no delay and no growing penalty for loopback clients.
+auth_failure_delay = 0
+login_trusted_networks = 127.0.0.0/8
+default_login_user = dovenull
+default_internal_user = dovecot
+first_valid_uid = $MAIL_UID
+last_valid_uid = $MAIL_UID
+first_valid_gid = $MAIL_GID
+last_valid_gid = $MAIL_GID
+mail_location = maildir:~/Maildir
+pop3_uidl_format = %08Xu%08Xv
+passdb {
+  driver = passwd-file
+  args = scheme=PLAIN username_format=%u $rt/users
+}
+userdb {
+  driver = passwd-file
+  args = username_format=%u $rt/users
+}
+namespace inbox {
+  inbox = yes
+  mailbox Drafts {
+    special_use = \\Drafts
+  }
+  mailbox Sent {
+    special_use = \\Sent
+  }
+  mailbox Trash {
+    special_use = \\Trash
+  }
+}
+service anvil {
+  unix_listener anvil-auth-penalty {
+    mode = 0
+  }
+}
+service imap-login {
+  inet_listener imap {
+    address = 127.0.0.1
+    port = $(cat "$state/ports/imap")
+  }
+  inet_listener imaps {
+    address = 127.0.0.1
+    port = $(cat "$state/ports/imaps")
+    ssl = yes
+  }
+}
+service pop3-login {
+  inet_listener pop3 {
+    address = 127.0.0.1
+    port = $(cat "$state/ports/pop3")
+  }
+  inet_listener pop3s {
+    address = 127.0.0.1
+    port = $(cat "$state/ports/pop3s")
+    ssl = yes
+  }
+}
+CONF
+}
+
+seed_homes() {
+  # One home per user, each with a copy of the seed mail:
+  # seed/<folder>/<name>[__FLAGS].eml -> Maildir[/.<folder>]/cur/<unique>:2,FLAGS, all owned by the mail user.
+  "$PY" - "$1" "$SEED" "$PASSWORD" "$MAIL_UID" "$MAIL_GID" "${USERS[@]}" <<'PYEOF'
+import os, shutil, sys
+rt, seed, password, uid, gid = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4]), int(sys.argv[5])
+with open(os.path.join(rt, "users"), "w") as users:
+    for user in sys.argv[6:]:
+        home = os.path.join(rt, "home", user)
+        users.write("%s:{PLAIN}%s:%d:%d::%s::\n" % (user, password, uid, gid, home))
+        n = 0
+        for folder in sorted(os.listdir(seed)):
+            target = os.path.join(home, "Maildir") if folder == "INBOX" else os.path.join(home, "Maildir", "." + folder)
+            for sub in ("cur", "new", "tmp"):
+                os.makedirs(os.path.join(target, sub), exist_ok=True)
+            for name in sorted(os.listdir(os.path.join(seed, folder))):
+                if not name.endswith(".eml"):
+                    continue
+                base = name[:-4]
+                flags = base.split("__", 1)[1] if "__" in base else ""
+                n += 1
+                shutil.copyfile(os.path.join(seed, folder, name),
+                                os.path.join(target, "cur", "%d.M%dP1.zedo:2,%s" % (1700000000 + n, n, flags)))
+        for dirpath, dirnames, filenames in os.walk(home):
+            os.chown(dirpath, uid, gid)
+            for f in filenames:
+                os.chown(os.path.join(dirpath, f), uid, gid)
+os.chmod(os.path.join(rt, "users"), 0o644)
+PYEOF
+}
+
+start_dovecot() {
+  local rt; rt="$(cat "$state/runtime")"
+  /usr/sbin/dovecot -c "$rt/dovecot.conf" -F </dev/null >>"$rt/dovecot.out" 2>&1 &
+  echo $! > "$state/pids/dovecot"
+  local p
+  for p in imap imaps pop3 pop3s; do
+    wait_port "$(cat "$state/ports/$p")" "$(cat "$state/pids/dovecot")" || {
+      echo "dovecot did not start; log:" >&2; cat "$rt/dovecot.log" "$rt/dovecot.out" >&2 2>/dev/null || true; return 1; }
+  done
+}
+
+start_all() {
+  local only="${1:-}"
+  rm -rf "$state"
+  mkdir -p "$state/ports" "$state/pids"
+  # The runtime folder lives in /tmp: short socket paths, and every parent folder is searchable by `nobody`.
+  local rt; rt="$(mktemp -d /tmp/zedo-net.XXXXXX)"
+  chmod 755 "$rt"
+  echo "$rt" > "$state/runtime"
+  echo "$PASSWORD" > "$state/password"
+  mkdir -p "$rt/tls" "$rt/run" "$rt/state" "$rt/home"
+  openssl req -x509 -newkey rsa:2048 -nodes -days 30 -subj "/CN=127.0.0.1" \
+    -addext "subjectAltName=IP:127.0.0.1" \
+    -keyout "$rt/tls/key.pem" -out "$rt/tls/cert.pem" >/dev/null 2>&1
+  cp "$rt/tls/cert.pem" "$state/ca.pem"
+  seed_homes "$rt"
+  local u
+
+  local ports; read -r -a ports <<< "$(free_ports 7)"
+  local names=(imap imaps pop3 pop3s smtp smtp_auth smtps) i
+  for i in "${!names[@]}"; do echo "${ports[$i]}" > "$state/ports/${names[$i]}"; done
+
+  write_dovecot_conf "$rt"
+  start_dovecot
+  [ "$only" = "dovecot-only" ] && return 0
+
+  "$PY" -m aiosmtpd -n -l "127.0.0.1:$(cat "$state/ports/smtp")" -c aiosmtpd.handlers.Mailbox "$rt/smtp-plain" \
+    </dev/null >"$rt/smtp.out" 2>&1 &
+  echo $! > "$state/pids/smtp"
+  "$PY" "$HERE/smtp_sink.py" --port "$(cat "$state/ports/smtp_auth")" --store "$rt/smtp-auth" \
+    --user alice --password "$PASSWORD" --cert "$rt/tls/cert.pem" --key "$rt/tls/key.pem" \
+    </dev/null >"$rt/smtp_auth.out" 2>&1 &
+  echo $! > "$state/pids/smtp_auth"
+  "$PY" "$HERE/smtp_sink.py" --port "$(cat "$state/ports/smtps")" --store "$rt/smtps" --implicit-tls \
+    --user alice --password "$PASSWORD" --cert "$rt/tls/cert.pem" --key "$rt/tls/key.pem" \
+    </dev/null >"$rt/smtps.out" 2>&1 &
+  echo $! > "$state/pids/smtps"
+  for u in smtp smtp_auth smtps; do
+    wait_port "$(cat "$state/ports/$u")" "$(cat "$state/pids/$u")" || {
+      echo "$u did not start:" >&2; cat "$rt/$u.out" >&2 || true; return 1; }
+  done
+  echo "$rt/smtp-plain" > "$state/smtp_store"
+  echo "$rt/smtp-auth" > "$state/smtp_auth_store"
+  echo "$rt/smtps" > "$state/smtps_store"
+}
+
+stop_all() {
+  local f
+  if [ -d "$state/pids" ]; then
+    for f in "$state"/pids/*; do [ -e "$f" ] && stop_pid "$f" & done
+    wait
+  fi
+  if [ -f "$state/runtime" ]; then
+    local rt; rt="$(cat "$state/runtime")"
+    case "$rt" in /tmp/zedo-net.*) rm -rf "$rt" ;; esac
+  fi
+}
+
+case "$cmd" in
+  start)
+    stop_all   # a run that crashed may have left servers behind
+    for attempt in 1 2 3; do
+      if start_all "${3:-}"; then exit 0; fi
+      stop_all
+    done
+    exit 1 ;;
+  stop) stop_all ;;
+  stop-dovecot) stop_pid "$state/pids/dovecot" ;;
+  kill-dovecot)
+    # By pid only: the master we started and the processes it forked (imap, pop3, logins).
+    master="$(cat "$state/pids/dovecot" 2>/dev/null || true)"
+    rm -f "$state/pids/dovecot"
+    if [ -n "$master" ]; then
+      children="$(ps -o pid= --ppid "$master" || true)"
+      kill -KILL "$master" 2>/dev/null || true
+      for c in $children; do kill -KILL "$c" 2>/dev/null || true; done
+      for i in $(seq 1 100); do kill -0 "$master" 2>/dev/null || break; sleep 0.1; done
+    fi ;;
+  start-dovecot) start_dovecot ;;
+  *) echo "unknown command $cmd" >&2; exit 2 ;;
+esac

@@ -1,0 +1,150 @@
+// The transport's plain helpers: folder type mapping, envelope addresses, line ends, server text.
+#include "net/FolderTypes.h"
+#include "net/ServerConfig.h"
+#include "net/SmtpSender.h"
+#include "net/TransportError.h"
+
+#include <QtTest/QTest>
+
+using namespace marrow::net;
+
+Q_DECLARE_METATYPE(marrow::net::SpecialUse)
+
+namespace {
+RemoteFolder folder(const QString& path, SpecialUse use = SpecialUse::None, bool selectable = true)
+{
+    RemoteFolder f;
+    f.path = path.split('/');
+    f.name = f.path.last();
+    f.specialUse = use;
+    f.selectable = selectable;
+    return f;
+}
+
+QMap<QString, int> typesOf(QList<RemoteFolder> folders)
+{
+    assignFolderTypes(folders);
+    QMap<QString, int> out;
+    for (const auto& f : folders)
+        out[f.path.join('/')] = f.type;
+    return out;
+}
+}
+
+class ValuesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void typeForName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("type");
+        QTest::newRow("Drafts") << "Drafts" << 4;
+        QTest::newRow("lower case") << "drafts" << 4;
+        QTest::newRow("Sent Items") << "Sent Items" << 5;
+        QTest::newRow("Sent Messages") << "Sent Messages" << 5;
+        QTest::newRow("Trash") << "Trash" << 6;
+        QTest::newRow("Deleted Items") << "Deleted Items" << 6;
+        QTest::newRow("Junk") << "Junk" << 7;
+        QTest::newRow("Spam") << "SPAM" << 7;
+        QTest::newRow("Chinese sent") << QString::fromUtf8("已发送") << 5;
+        QTest::newRow("Chinese junk") << QString::fromUtf8("垃圾邮件") << 7;
+        QTest::newRow("user folder") << "Projects" << 13;
+        QTest::newRow("similar but not") << "Sent 2019" << 13;
+    }
+    void typeForName()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, type);
+        QCOMPARE(folderTypeForName(name), type);
+    }
+
+    void specialUseWinsOverName()
+    {
+        const auto types = typesOf({folder("INBOX"), folder("Sent"), folder("Gesendet", SpecialUse::Sent),
+                                    folder("Trash"), folder("Papierkorb", SpecialUse::Trash)});
+        QCOMPARE(types.value("INBOX"), 3);
+        QCOMPARE(types.value("Gesendet"), 5);
+        QCOMPARE(types.value("Sent"), 13);
+        QCOMPARE(types.value("Papierkorb"), 6);
+        QCOMPARE(types.value("Trash"), 13);
+    }
+
+    void eachTypeOnce()
+    {
+        const auto types = typesOf({folder("INBOX"), folder("Junk"), folder("Spam"), folder("inbox/Drafts"),
+                                    folder("Work/Drafts"), folder("Drafts", SpecialUse::None, false)});
+        QCOMPARE(types.value("Junk"), 7);
+        QCOMPARE(types.value("Spam"), 13);
+        // Names count at the top or directly under INBOX, never deeper or on a container.
+        QCOMPARE(types.value("inbox/Drafts"), 4);
+        QCOMPARE(types.value("Work/Drafts"), 13);
+        QCOMPARE(types.value("Drafts"), 13);
+    }
+
+    void envelope_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("address");
+        QTest::newRow("bare") << "a@example.com" << "a@example.com";
+        QTest::newRow("display name") << "Ann Lee <ann@example.com>" << "ann@example.com";
+        QTest::newRow("quoted name with comma") << "\"Lee, Ann\" <ann@example.com>" << "ann@example.com";
+        QTest::newRow("spaces around") << "  b@example.org " << "b@example.org";
+        QTest::newRow("no at") << "example.com" << "";
+        QTest::newRow("empty local part") << "@example.com" << "";
+        QTest::newRow("empty domain") << "ann@" << "";
+        QTest::newRow("space inside") << "ann lee@example.com" << "";
+        QTest::newRow("CRLF injection") << "a@example.com>\r\nRCPT TO:<b@example.com" << "";
+        QTest::newRow("unclosed bracket") << "Ann <ann@example.com" << "";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("non-ASCII domain") << QString::fromUtf8("li@例子.中国") << QString::fromUtf8("li@例子.中国");
+    }
+    void envelope()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, address);
+        QCOMPARE(envelopeAddress(text), address);
+    }
+
+    void lineEnds_data()
+    {
+        QTest::addColumn<QByteArray>("in");
+        QTest::addColumn<QByteArray>("out");
+        QTest::newRow("already CRLF") << QByteArray("a\r\nb\r\n") << QByteArray("a\r\nb\r\n");
+        QTest::newRow("bare LF") << QByteArray("a\nb\n") << QByteArray("a\r\nb\r\n");
+        QTest::newRow("bare CR") << QByteArray("a\rb") << QByteArray("a\r\nb\r\n");
+        QTest::newRow("no final line end") << QByteArray("a\r\nb") << QByteArray("a\r\nb\r\n");
+        QTest::newRow("8-bit kept") << QByteArray("\xe4\xb8\xad\n") << QByteArray("\xe4\xb8\xad\r\n");
+    }
+    void lineEnds()
+    {
+        QFETCH(QByteArray, in);
+        QFETCH(QByteArray, out);
+        QCOMPARE(normalizeLineEnds(in), out);
+    }
+
+    void serverText()
+    {
+        QCOMPARE(sanitizeServerText("NO [AUTH]\r\n Bad\x01 login"), QStringLiteral("NO [AUTH] Bad login"));
+        QCOMPARE(sanitizeServerText(QString(500, 'x')).size(), 203);
+    }
+
+    void ports()
+    {
+        QCOMPARE(defaultPort(Protocol::Imap, Security::ImplicitTls), 993);
+        QCOMPARE(defaultPort(Protocol::Imap, Security::StartTls), 143);
+        QCOMPARE(defaultPort(Protocol::Pop3, Security::ImplicitTls), 995);
+        QCOMPARE(defaultPort(Protocol::Smtp, Security::ImplicitTls), 465);
+        QCOMPARE(defaultPort(Protocol::Smtp, Security::StartTls), 587);
+        ServerConfig c;
+        c.host = "mail.example.com";
+        c.user = "ann";
+        c.password = "hunter2";
+        c.security = Security::ImplicitTls;
+        QCOMPARE(c.describe(Protocol::Imap), QStringLiteral("imap://ann@mail.example.com:993 (TLS)"));
+        QVERIFY(!c.describe(Protocol::Imap).contains("hunter2"));
+    }
+};
+
+QTEST_GUILESS_MAIN(ValuesTest)
+#include "tst_values.moc"

@@ -1,0 +1,190 @@
+// Printing a mail body: PDF, page images through mutool (started with an argument list), pages on the
+// printer, and failures reported instead of a silent blank job.
+#include "MailPrint.h"
+#include "SafeMailPage.h"
+#include "tessel/AppPaths.h"
+#include "tessel/PrintPaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWebFrame>
+#include <QWebView>
+
+namespace {
+
+int pdfPageCount(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray bytes = f.readAll();
+    const QString data = QString::fromLatin1(bytes.constData(), bytes.size());   // binary: NULs included
+    return data.count(QRegularExpression(QStringLiteral("/Type\\s*/Page(?![s\\w])")));
+}
+
+} // namespace
+
+class tst_Print : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void mutoolArguments_data();
+    void mutoolArguments();
+    void resolution_data();
+    void resolution();
+    void printsEveryPage();
+    void eachPrintGetsItsOwnFolder();
+    void missingRendererIsReported();
+    void failingRendererIsReported();
+
+private:
+    void loadLongMail(QWebView& view);
+    QString m_output;
+    QTemporaryDir m_tmp;
+};
+
+void tst_Print::initTestCase()
+{
+    QVERIFY(m_tmp.isValid());
+    // A data root with a blank and a quote in its name: a command built as one shell string would
+    // break on it, an argument list does not.
+    const QString home = m_tmp.path() + QStringLiteral("/home with \"quotes\"; and blanks");
+    QVERIFY(QDir().mkpath(home));
+    qputenv("ZEDO_HOME", home.toUtf8());
+    ResetDataRootForTests();
+    m_output = m_tmp.path() + QStringLiteral("/printed.pdf");
+}
+
+void tst_Print::mutoolArguments_data()
+{
+    QTest::addColumn<QString>("dir");
+    QTest::addColumn<QString>("res");
+    QTest::addColumn<QString>("pdf");
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("plain") << "/data/print/a1" << "600" << "/data/print/a1/xxx.pdf"
+                           << QStringList{"draw", "-o", "/data/print/a1/xxx%d.png", "-r", "600", "/data/print/a1/xxx.pdf"};
+    QTest::newRow("blanks and shell signs stay inside one argument")
+        << "/home/u/My Mail; rm -rf ~" << "300" << "/home/u/My Mail; rm -rf ~/xxx.pdf"
+        << QStringList{"draw", "-o", "/home/u/My Mail; rm -rf ~/xxx%d.png", "-r", "300",
+                       "/home/u/My Mail; rm -rf ~/xxx.pdf"};
+}
+
+void tst_Print::mutoolArguments()
+{
+    QFETCH(QString, dir);
+    QFETCH(QString, res);
+    QFETCH(QString, pdf);
+    QFETCH(QStringList, args);
+    QCOMPARE(MailPrint::mutoolDrawArguments(dir, res, pdf), args);
+}
+
+void tst_Print::resolution_data()
+{
+    QTest::addColumn<QString>("printer");
+    QTest::addColumn<bool>("pdfFile");
+    QTest::addColumn<QString>("res");
+    QTest::newRow("XPS writer: logical resolution") << "Microsoft XPS Document Writer" << false << "600";
+    QTest::newRow("other printer: physical dpi") << "HP LaserJet" << false << "1200";
+    QTest::newRow("name compared case-sensitively") << "microsoft xps document writer" << false << "1200";
+    QTest::newRow("PDF output: logical resolution") << "" << true << "600";
+}
+
+void tst_Print::resolution()
+{
+    QFETCH(QString, printer);
+    QFETCH(bool, pdfFile);
+    QFETCH(QString, res);
+    QCOMPARE(MailPrint::resolutionText(printer, 600, 1200, pdfFile), res);
+}
+
+void tst_Print::loadLongMail(QWebView& view)
+{
+    view.setPage(new SafeMailPage(false, &view));
+    QString html = QStringLiteral("<html><body><h1>Quarterly report</h1>");
+    for (int i = 0; i < 150; ++i)
+        html += QStringLiteral("<p>Paragraph %1 of a long mail that needs several printed pages.</p>").arg(i);
+    html += QStringLiteral("</body></html>");
+    QSignalSpy finished(&view, &QWebView::loadFinished);
+    view.setHtml(html);
+    if (finished.isEmpty())
+        QVERIFY(finished.wait(5000));
+}
+
+void tst_Print::printsEveryPage()
+{
+    if (MailPrint::mutoolProgram().isEmpty())
+        QSKIP("mutool (mupdf-tools) is not installed");
+    QWebView view;
+    loadLongMail(view);
+    QPrinter printer(QPrinter::ScreenResolution);   // 96 dpi keeps the page images small
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(m_output);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+
+    const MailPrint::Result result = MailPrint::renderToPrinter(view.page()->mainFrame(), &printer);
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QVERIFY(result.workDir.startsWith(PrintAppDataDir() + QLatin1Char('/')));
+    const int sourcePages = pdfPageCount(result.pdf);
+    QVERIFY2(sourcePages >= 3, qPrintable(QString::number(sourcePages)));
+    // One image per page of the PDF, counted from 1, and one printed page per image.
+    for (int n = 1; n <= sourcePages; ++n)
+        QVERIFY(QFileInfo::exists(MailPrint::pageImagePath(result.workDir, n)));
+    QVERIFY(!QFileInfo::exists(MailPrint::pageImagePath(result.workDir, sourcePages + 1)));
+    QCOMPARE(result.pages, sourcePages);
+    QCOMPARE(pdfPageCount(m_output), sourcePages);
+}
+
+void tst_Print::eachPrintGetsItsOwnFolder()
+{
+    const QString first = MakeUniqueDir(PrintAppDataDir());
+    const QString second = MakeUniqueDir(PrintAppDataDir());
+    QVERIFY(!first.isEmpty());
+    QVERIFY(first != second);
+    QVERIFY(QFileInfo(first).isDir());
+    QVERIFY(QFileInfo(second).isDir());
+    QVERIFY(QDir(second).isEmpty());
+}
+
+void tst_Print::missingRendererIsReported()
+{
+    QWebView view;
+    loadLongMail(view);
+    const QString out = m_tmp.path() + QStringLiteral("/never.pdf");
+    QPrinter printer(QPrinter::ScreenResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(out);
+    const MailPrint::Result result = MailPrint::renderToPrinter(view.page()->mainFrame(), &printer,
+                                                                m_tmp.path() + QStringLiteral("/no-mutool"));
+    QVERIFY(!result.ok);
+    QCOMPARE(result.pages, 0);
+    QVERIFY(result.error.contains(QStringLiteral("mutool")));
+    // No blank job went to the printer.
+    QVERIFY(!QFileInfo::exists(out));
+}
+
+void tst_Print::failingRendererIsReported()
+{
+    QWebView view;
+    loadLongMail(view);
+    const QString out = m_tmp.path() + QStringLiteral("/never2.pdf");
+    QPrinter printer(QPrinter::ScreenResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(out);
+    const MailPrint::Result result = MailPrint::renderToPrinter(view.page()->mainFrame(), &printer,
+                                                                QStringLiteral("/bin/false"));
+    QVERIFY(!result.ok);
+    QVERIFY(!result.error.isEmpty());
+    QVERIFY(!QFileInfo::exists(out));
+    QVERIFY(!MailPrint::renderToPrinter(nullptr, &printer).ok);
+}
+
+QTEST_MAIN(tst_Print)
+#include "tst_print.moc"
