@@ -52,6 +52,9 @@ MailListView::MailListView(QWidget* parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Mail rows start at the view's left edge: their read and star icons are the first 40 pixels,
+    // under the header's icons, where clicks toggle flags instead of selecting.
+    setIndentation(0);
 
     header->setMinimumSectionSize(40);
     header->resizeSection(0, 230);

@@ -301,6 +301,7 @@ private slots:
         };
         QImage image = viewportImage();
         const QRect readStrip = strip(QStringLiteral("gamma"));
+        QCOMPARE(readStrip.left(), 0);   // the icons sit in the first 40 pixels of the view
         QCOMPARE(countColour(image, readStrip, qRgb(255, 255, 255)), readStrip.width() * readStrip.height());
         // An unread mail shows its state at once.
         const QRect unreadStrip = strip(QStringLiteral("beta"));
