@@ -46,6 +46,7 @@
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QProcess>
 #include <QScreen>
@@ -89,6 +90,18 @@ int paneMailId(QObject* pane)
     if (pane)
         QMetaObject::invokeMethod(pane, "mailID", Qt::DirectConnection, Q_RETURN_ARG(int, id));
     return id;
+}
+
+// Subject, sender and date of a mail for the preview page. Mail fields are outside text: escaped.
+QString mailSummaryHtml(int id)
+{
+    IMail* mail = Singleton<IMail>::instance();
+    const QString subject = mail->Subject(id).isEmpty() ? MainWindow::tr("(no subject)") : mail->Subject(id);
+    return QStringLiteral("<div style='font-size:18px;color:#333333;'>%1</div>"
+                          "<div style='margin-top:8px;color:#666666;'>%2</div>"
+                          "<div style='color:#999999;'>%3</div>")
+        .arg(subject.toHtmlEscaped(), mail->Sender(id).toHtmlEscaped(),
+             QLocale().toString(mail->Time(id), QLocale::LongFormat).toHtmlEscaped());
 }
 
 void registerPayloadTypes()
@@ -142,6 +155,8 @@ MainWindow::MainWindow()
     m_previewLabel = new QLabel;
     m_previewLabel->setObjectName(QStringLiteral("tolan_previewLabel"));
     m_previewLabel->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    m_previewLabel->setTextFormat(Qt::RichText);
+    m_previewLabel->setWordWrap(true);
     m_previewLabel->setText(tr("Select a mail to read it here"));
     m_workTitleBar = new WorkTitleBar;
     m_work = new Work;
@@ -316,8 +331,7 @@ void MainWindow::showSelectedMail()
         QMetaObject::invokeMethod(m_mailReader, "setMailID", Q_ARG(int, id));
         m_readingStack->setCurrentIndex(0);
     } else {
-        IMail* mail = Singleton<IMail>::instance();
-        m_previewLabel->setText(QStringLiteral("%1\n%2").arg(mail->Subject(id), mail->Sender(id)));
+        m_previewLabel->setText(mailSummaryHtml(id));
         m_readingStack->setCurrentIndex(1);
     }
 }
@@ -592,8 +606,7 @@ bool MainWindow::onOpenExternalFile(const QString& path)
     }
     // Without reader windows the mail shows in the main window.
     showFromTray();
-    m_previewLabel->setText(QStringLiteral("%1\n%2").arg(Singleton<IMail>::instance()->Subject(id),
-                                                          Singleton<IMail>::instance()->Sender(id)));
+    m_previewLabel->setText(mailSummaryHtml(id));
     m_readingStack->setCurrentIndex(1);
     return true;
 }

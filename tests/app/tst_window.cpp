@@ -166,6 +166,8 @@ void TestWindow::openExternalFile_data()
     QTest::addColumn<bool>("opened");
     QTest::addColumn<QString>("shown");
     QTest::newRow("mail") << "report.eml" << true << "Quarterly report";
+    // Mail fields are shown as text, never as markup.
+    QTest::newRow("markup in the subject") << "html_subject.eml" << true << "&lt;img src=&quot;http://127.0.0.1:9/x.png&quot;&gt; &amp; &lt;b&gt;urgent";
     QTest::newRow("not mail") << "photo.bin" << false << "";
     QTest::newRow("missing") << "no-such-file.eml" << false << "";
 }
