@@ -38,6 +38,8 @@ ToolBar::ToolBar(QWidget* parent)
     connect(receive, &QPushButton::clicked, this, &ToolBar::slotReceiveMail);
     QPushButton* write = addButton(page, "m_writeMailButton", tr("Write Mail"));
     connect(write, &QPushButton::clicked, this, &ToolBar::sigWriteMail);
+    // There is no composer to answer sigWriteMail yet: the button stays off rather than do nothing.
+    write->setEnabled(false);
     layout->addSpacing(12);
     addActionButton(page, "m_deleteButton", tr("Delete"), Action(ACTION_DELETE));
     addActionButton(page, "m_spamButton", tr("Spam"), Action(ACTION_SPAM));
