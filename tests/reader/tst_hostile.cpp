@@ -385,6 +385,7 @@ void tst_Hostile::linksAreOnlyReported_data()
     QTest::newRow("file goes nowhere") << "#file" << 0 << 0;
     QTest::newRow("javascript goes nowhere") << "#script" << 0 << 0;
     QTest::newRow("new window opens the browser, no window") << "#blank" << 1 << 0;
+    QTest::newRow("in-page anchor stays in the page") << "#anchor" << 0 << 0;
 }
 
 void tst_Hostile::linksAreOnlyReported()
