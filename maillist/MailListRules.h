@@ -1,0 +1,42 @@
+#pragma once
+// The mail list's decisions that need no window: date texts, header click zones, which shared
+// actions a selection enables, the drag payload of mail ids, and column fitting.
+#include <QByteArray>
+#include <QDateTime>
+#include <QMap>
+#include <QString>
+#include <QVector>
+
+class QRect;
+
+namespace MailListRules {
+
+// Format "application/x-emailIDs": consecutive signed 32-bit big-endian ids, no count.
+extern const char* const kMailIdsMime;
+
+// Two-line layout: "hh:mm" today, yesterdayText yesterday, "MM/dd" earlier this year, else "yyyy/MM/dd".
+QString twoLineDateText(const QDateTime& time, const QDate& today, const QString& yesterdayText);
+// Column layout: "yyyy/MM/dd(dddd)hh:mm".
+QString columnTimeText(const QDateTime& time);
+
+// Sort id for a click at x (header coordinates) on a section; -1 for no sorting.
+int headerClickSortId(int x, int section);
+
+// Enabled state of the shared actions (by ActionType_e id) for n selected mails in a folder of
+// the given type; only the ids the selection decides are listed.
+QMap<int, bool> selectionActionStates(int folderType, int selectedCount, bool inUsualFolder);
+// Source text of the spam action for a folder type ("Non Spam" in the junk folder).
+const char* spamActionText(int folderType);
+
+QByteArray encodeMailIds(const QVector<int>& ids);
+QVector<int> decodeMailIds(const QByteArray& payload);
+
+// Two-line layout: whether a click at view y in a row of rect lands on the lower (star) half.
+bool isLowerHalf(int y, const QRect& rowRect);
+
+// Column layout: the widest a section may be for a view width (see fitColumns).
+int maxSectionWidth(int viewWidth, bool showFolderColumn);
+// The first text column's width after fitting: cut to maxWidth, or widened to 230 below 150.
+int fittedFirstColumnWidth(int currentWidth, int maxWidth);
+
+}
