@@ -58,5 +58,7 @@ QString receiptSendingText();
 QString receiptSentText();
 QString keepSendButtonText();
 QString sendButtonText();
+// The engine refused to send the receipt (no transport, no such mail): the user may try again.
+QString receiptNotSentText();
 
 } // namespace ReaderNotice
