@@ -466,7 +466,10 @@ void MailReader::onKeepSendClicked()
 {
     IMail* mail = Singleton<IMail>::instance();
     if (mail->isGroupSingleSend(m_mailID)) {
-        Singleton<IMailSender>::instance()->continueSend(m_accountId, m_mailID, false);
+        if (!Singleton<IMailSender>::instance()->continueSend(m_accountId, m_mailID, false)) {
+            LOG_ERROR(0, "MailReader: mail %d not queued again for its remaining recipients", m_mailID);
+            m_tipsLabel->setText(ReaderNotice::continueSendRefusedText());
+        }
         return;
     }
     if (!mail->isReadReceipt(m_mailID))

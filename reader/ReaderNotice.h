@@ -60,5 +60,7 @@ QString keepSendButtonText();
 QString sendButtonText();
 // The engine refused to send the receipt (no transport, no such mail): the user may try again.
 QString receiptNotSentText();
+// The engine refused to queue the rest of a mass mail sent one by one.
+QString continueSendRefusedText();
 
 } // namespace ReaderNotice

@@ -117,6 +117,7 @@ private slots:
     void readReceiptNotice();
     void massSingleNotice_data();
     void massSingleNotice();
+    void keysOnTheBody();
     void hostileMailThroughThePane();
     void bodyOwnerAnnouncesOnce();
     void menus();
@@ -404,6 +405,32 @@ void tst_Pane::massSingleNotice()
     if (button)
         QCOMPARE(pane.keepSendButton()->text(), QStringLiteral("keepSend"));
     QCOMPARE(Singleton<IMail>::instance()->isGroupSingleSend(id), flagLeft);
+    if (!button)
+        return;
+
+    // The progress of the continued send: running locks the button, a failure frees it again.
+    pane.slotWorkStatus(id, ReaderNotice::WorkRunning);
+    QVERIFY(!pane.keepSendButton()->isEnabled());
+    pane.slotWorkStatus(id, ReaderNotice::WorkFailed);
+    QVERIFY(pane.keepSendButton()->isEnabled());
+    QCOMPARE(pane.tipsLabel()->text(), text);
+    // Another work's status leaves the row alone.
+    pane.slotWorkStatus(id + 1000, ReaderNotice::WorkRunning);
+    QVERIFY(pane.keepSendButton()->isEnabled());
+}
+
+void tst_Pane::keysOnTheBody()
+{
+    const int id = store(QStringLiteral("pane-meeting.eml"));
+    QVERIFY(id > 0);
+    MailReader pane;
+    pane.resize(700, 600);
+    pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane, 30000));
+    pane.setMailID(id);
+    QVERIFY(pane.bodyPage()->selectedText().isEmpty());
+    QTest::keyClick(pane.bodyView(), Qt::Key_A, Qt::ControlModifier);
+    QVERIFY(pane.bodyPage()->selectedText().contains(QStringLiteral("meeting notes for Thursday")));
 }
 
 void tst_Pane::hostileMailThroughThePane()
