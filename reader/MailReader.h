@@ -74,6 +74,7 @@ public:
     QPushButton* starButton() const { return m_targetStarButton; }
     QMenu* bodyMenu() const { return m_bodyMenu; }
     QMenu* codingMenu() const { return m_codingMenu; }
+    QScrollArea* horizontalStrip() const { return m_horizontalScrollBarArea; }
     QStringList highlightedKeys() const { return m_keys; }
     // The pane that handed a mail's body to its view first and has not seen that load finish.
     static MailReader* bodyOwner(int mailId);

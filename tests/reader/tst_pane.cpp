@@ -32,6 +32,8 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -118,6 +120,9 @@ private slots:
     void massSingleNotice_data();
     void massSingleNotice();
     void keysOnTheBody();
+    void wideBodyScrollsInTheStrip();
+    void charsetsThroughThePane_data();
+    void charsetsThroughThePane();
     void hostileMailThroughThePane();
     void bodyOwnerAnnouncesOnce();
     void menus();
@@ -417,6 +422,49 @@ void tst_Pane::massSingleNotice()
     // Another work's status leaves the row alone.
     pane.slotWorkStatus(id + 1000, ReaderNotice::WorkRunning);
     QVERIFY(pane.keepSendButton()->isEnabled());
+}
+
+void tst_Pane::wideBodyScrollsInTheStrip()
+{
+    const int wide = store(QStringLiteral("wide-body.eml"));
+    const int narrow = store(QStringLiteral("receipt.eml"));
+    QVERIFY(wide > 0 && narrow > 0);
+    MailReader pane;
+    pane.resize(700, 500);
+    pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane, 30000));
+    pane.setMailID(wide);
+    QTRY_VERIFY_WITH_TIMEOUT(!pane.horizontalStrip()->isHidden(), 30000);
+    // The body's own scroll bars never show; the strip scrolls it sideways.
+    QWebFrame* frame = pane.bodyPage()->mainFrame();
+    QCOMPARE(frame->scrollBarPolicy(Qt::Horizontal), Qt::ScrollBarAlwaysOff);
+    QCOMPARE(frame->scrollBarPolicy(Qt::Vertical), Qt::ScrollBarAlwaysOff);
+    pane.horizontalStrip()->horizontalScrollBar()->setValue(300);
+    QCOMPARE(frame->scrollPosition().x(), 300);
+
+    pane.setMailID(narrow);
+    QTRY_VERIFY_WITH_TIMEOUT(pane.horizontalStrip()->isHidden(), 30000);
+}
+
+void tst_Pane::charsetsThroughThePane_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("GBK body") << "gbk-body.eml" << QString::fromUtf8("中文邮件正文");
+    QTest::newRow("unknown charset") << "unknown-charset.eml" << QString::fromUtf8("café");
+}
+
+void tst_Pane::charsetsThroughThePane()
+{
+    QFETCH(QString, fixture);
+    QFETCH(QString, text);
+    const int id = store(fixture);
+    QVERIFY(id > 0);
+    MailReader pane;
+    pane.setMailID(id);
+    QCOMPARE(pane.state(), 0);
+    QVERIFY2(pane.bodyPage()->mainFrame()->toPlainText().contains(text),
+             qPrintable(pane.bodyPage()->mainFrame()->toPlainText()));
 }
 
 void tst_Pane::keysOnTheBody()
