@@ -1,5 +1,6 @@
 #include "MailListDelegate.h"
 
+#include "ListIcons.h"
 #include "MailListModel.h"
 #include "MailListRules.h"
 #include "MailListView.h"
@@ -14,16 +15,16 @@
 
 MailListDelegate::MailListDelegate(QObject* parent)
     : TreeViewDelegate(parent)
-    , m_encrypted(QStringLiteral(":/rs/mainframe/dropdown-list_icon_sensitive.png"))
-    , m_encryptedSelected(QStringLiteral(":/rs/mainframe/dropdown-list_icon_sensitive_press.png"))
-    , m_read(QStringLiteral(":/rs/mail_account/mail_account_read_pre.png"))
-    , m_unread(QStringLiteral(":/rs/mail_account/mail_account_unread_pre.png"))
-    , m_replied(QStringLiteral(":/rs/mainframe/mail_icon_reply_normal.png"))
-    , m_forwarded(QStringLiteral(":/rs/mainframe/mail_icon_forwarding_normal.png"))
-    , m_star(QStringLiteral(":/rs/mail_account/mail_account_star_pre.png"))
-    , m_noStar(QStringLiteral(":/rs/mail_account/mail_account_star_normal.png"))
-    , m_attachment(QStringLiteral(":/rs/mainframe/list_icon_accessory_normal.png"))
-    , m_attachmentSelected(QStringLiteral(":/rs/mainframe/list_icon_accessory_pre.png"))
+    , m_encrypted(ListIcon(QStringLiteral(":/rs/mainframe/dropdown-list_icon_sensitive.png")))
+    , m_encryptedSelected(ListIcon(QStringLiteral(":/rs/mainframe/dropdown-list_icon_sensitive_press.png")))
+    , m_read(ListIcon(QStringLiteral(":/rs/mail_account/mail_account_read_pre.png")))
+    , m_unread(ListIcon(QStringLiteral(":/rs/mail_account/mail_account_unread_pre.png")))
+    , m_replied(ListIcon(QStringLiteral(":/rs/mainframe/mail_icon_reply_normal.png")))
+    , m_forwarded(ListIcon(QStringLiteral(":/rs/mainframe/mail_icon_forwarding_normal.png")))
+    , m_star(ListIcon(QStringLiteral(":/rs/mail_account/mail_account_star_pre.png")))
+    , m_noStar(ListIcon(QStringLiteral(":/rs/mail_account/mail_account_star_normal.png")))
+    , m_attachment(ListIcon(QStringLiteral(":/rs/mainframe/list_icon_accessory_normal.png")))
+    , m_attachmentSelected(ListIcon(QStringLiteral(":/rs/mainframe/list_icon_accessory_pre.png")))
     , m_topMail(tr("Top Mail"))
     , m_showAll(tr(" (Show All)"))
     , m_showRecently(tr(" (Show Recently)"))

@@ -19,6 +19,8 @@ public:
     // The chip letter font: "Microsoft YaHei" at 10 points, or a CJK-capable system font without it.
     static QFont chipFont();
     static constexpr int kMaxChips = 5;
+    // Up to five label chips right-aligned at rightEnd, the squares 26 + 20 i pixels left of it.
+    static void drawLabelChips(QPainter* painter, const QList<MailLabel>& labels, int rightEnd, int top);
 
 protected:
     // Step 1 of every mail row: the selection flag asked from the view, the background and grid.
@@ -29,8 +31,6 @@ protected:
     const QPixmap& readStateIcon(const QStyleOptionViewItem& option, const QModelIndex& index) const;
     const QPixmap& starIcon(const QStyleOptionViewItem& option, const QModelIndex& index) const;
     const QPixmap& attachmentIcon(const QStyleOptionViewItem& option, const QModelIndex& index) const;
-    // Up to five label chips right-aligned at rightEnd, the squares chipOffset + 20 i pixels left of it.
-    static void drawLabelChips(QPainter* painter, const QList<MailLabel>& labels, int rightEnd, int top);
     static QList<MailLabel> shownLabels(const QModelIndex& index);
     void paintGroupRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
 

@@ -1,5 +1,7 @@
 #include "MailListHeaderDelegate.h"
 
+#include "ListIcons.h"
+
 #include <QModelIndex>
 #include <QPainter>
 #include <QPixmap>
@@ -16,9 +18,9 @@ void MailListHeaderDelegate::drawSection(QPainter* painter, const QStyleOptionVi
     QStyleOptionViewItem opt(option);
     drawBackground(painter, opt, QModelIndex());
     if (logicalIndex == 0 || logicalIndex == 1) {
-        drawPixmap(painter, opt.rect, QPixmap(QStringLiteral(":/rs/mail_account/mail_account_unread_pre.png")), 20);
-        drawPixmap(painter, opt.rect, QPixmap(QStringLiteral(":/rs/mail_account/mail_account_star_pre.png")), 20);
-        drawPixmap(painter, opt.rect, QPixmap(QStringLiteral(":/rs/mainframe/list_icon_accessory_normal.png")), 20);
+        drawPixmap(painter, opt.rect, ListIcon(QStringLiteral(":/rs/mail_account/mail_account_unread_pre.png")), 20);
+        drawPixmap(painter, opt.rect, ListIcon(QStringLiteral(":/rs/mail_account/mail_account_star_pre.png")), 20);
+        drawPixmap(painter, opt.rect, ListIcon(QStringLiteral(":/rs/mainframe/list_icon_accessory_normal.png")), 20);
     } else {
         drawSplitLine(painter, opt.rect);
     }

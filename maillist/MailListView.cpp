@@ -52,6 +52,9 @@ MailListView::MailListView(QWidget* parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Mail rows start at the view's left edge: their read and star icons are the first 40 pixels,
+    // under the header's icons, where clicks toggle flags instead of selecting.
+    setIndentation(0);
 
     header->setMinimumSectionSize(40);
     header->resizeSection(0, 230);
@@ -240,6 +243,7 @@ void MailListView::resetModel()
     m_signature.swap(signature);
 
     keepScrollTarget(true, -1);
+    m_folderBeforeReset = m_folder;
     m_folder = list ? list->currentMailFolder() : -1;
     QAbstractItemModel* m = model() ? model() : MailListModel::instance();
     setModel(nullptr);
@@ -509,9 +513,24 @@ void MailListView::onButtonClicked(const QModelIndex& index, TreeViewButton* but
 
 void MailListView::onItemsDeleted(std::vector<int> ids)
 {
-    for (MailListViewState* state : qAsConst(m_states))
-        if (state->selectionModel())
-            state->selectionModel()->removeIDs(ids);
+    // The base view reports every row that left the list, also when another folder is shown; a
+    // folder keeps its selection while hidden, so other folders lose only mails gone from the store.
+    const bool sameFolder = m_folder == m_folderBeforeReset;
+    bool othersSelect = false;
+    for (auto it = m_states.cbegin(); it != m_states.cend(); ++it)
+        if (!(sameFolder && it.key() == m_folder) && !it.value()->selectedIDs().isEmpty())
+            othersSelect = true;
+    IMailFolder* folders = IMailFolder::Instance();
+    std::vector<int> goneForGood;
+    if (othersSelect)
+        for (int id : ids)
+            if (!folders || !folders->exists(id, -1))
+                goneForGood.push_back(id);
+    for (auto it = m_states.cbegin(); it != m_states.cend(); ++it) {
+        IdSelectionModel* selection = it.value()->selectionModel();
+        if (selection)
+            selection->removeIDs(sameFolder && it.key() == m_folder ? ids : goneForGood);
+    }
 }
 
 void MailListView::keyPressEvent(QKeyEvent* event)

@@ -79,6 +79,7 @@ private:
     QPoint m_pressPos;
     QMap<int, MailListViewState*> m_states;
     int m_folder = -1;
+    int m_folderBeforeReset = -1;
     bool m_shown = false;
     int m_scrollTarget = -1;
     bool m_scrollTargetLocked = false;
