@@ -19,6 +19,8 @@
 #include "gantry/Splitter.h"
 #include "gantry/TitleBar.h"
 #include "maillist/MailListView.h"
+#include "reader/MailReader.h"
+#include "reader/MailReaderWindow.h"
 #include "marrow/AccountMgr.h"
 #include "marrow/CConfigMgr.h"
 #include "marrow/EngineEvents.h"
@@ -70,7 +72,6 @@ const char* const kAddressLayoutKey = "ADDRESS_CONFIGFILE_MAILLISTVIEW";
 const char* const kServiceDomainKey = "ServiceMailDomain";
 
 std::function<void(const MainWindow::ReaderVisitor&)> g_readerEnumerator;
-std::function<QObject*(int)> g_readerWindowFinder;
 
 CConfigMgr* config()
 {
@@ -86,8 +87,10 @@ QString readText(const QString& path)
 // The mail a reading pane shows, -1 when it cannot tell.
 int paneMailId(QObject* pane)
 {
+    if (auto* reader = qobject_cast<MailReader*>(pane))
+        return reader->mailID();
     int id = -1;
-    if (pane)
+    if (pane && pane->metaObject()->indexOfMethod("mailID()") >= 0)
         QMetaObject::invokeMethod(pane, "mailID", Qt::DirectConnection, Q_RETURN_ARG(int, id));
     return id;
 }
@@ -144,8 +147,9 @@ MainWindow::MainWindow()
     auto* listLayout = new QVBoxLayout(m_mailList);
     listLayout->setContentsMargins(0, 0, 0, 0);
     listLayout->addWidget(m_mailListView);
-    m_mailReader = new QWidget;
-    m_mailReader->setObjectName(QStringLiteral("mailReaderSlot"));
+    auto* reader = new MailReader;
+    MailReaderWindow::setMainReader(reader);
+    m_mailReader = reader;
 
     for (int channel : notifyChannels())
         AddNotify(static_cast<NotifyType>(channel), &MainWindow::notifyDispatch, this);
@@ -327,7 +331,10 @@ void MainWindow::showSelectedMail()
         m_readingStack->setCurrentIndex(1);
         return;
     }
-    if (m_mailReader->metaObject()->indexOfMethod("setMailID(int)") >= 0) {
+    if (auto* reader = qobject_cast<MailReader*>(m_mailReader)) {
+        reader->setMailID(id);
+        m_readingStack->setCurrentIndex(0);
+    } else if (m_mailReader->metaObject()->indexOfMethod("setMailID(int)") >= 0) {
         QMetaObject::invokeMethod(m_mailReader, "setMailID", Q_ARG(int, id));
         m_readingStack->setCurrentIndex(0);
     } else {
@@ -343,6 +350,7 @@ void MainWindow::setMailReader(QWidget* reader)
     m_readingStack->removeWidget(m_mailReader);
     m_mailReader->deleteLater();
     m_mailReader = reader;
+    MailReaderWindow::setMainReader(qobject_cast<MailReader*>(reader));
     m_readingStack->insertWidget(0, reader);
 }
 
@@ -599,15 +607,10 @@ bool MainWindow::onOpenExternalFile(const QString& path)
         Messagebox::information(tr("tips"), tr("%1 is not a mail file.").arg(QFileInfo(path).fileName()));
         return false;
     }
-    if (QObject* window = g_readerWindowFinder ? g_readerWindowFinder(id) : nullptr) {
-        QMetaObject::invokeMethod(window, "setMailID", Q_ARG(int, id));
-        m_openedInReaderWindow = true;
-        return true;
-    }
-    // Without reader windows the mail shows in the main window.
-    showFromTray();
-    m_previewLabel->setText(mailSummaryHtml(id));
-    m_readingStack->setCurrentIndex(1);
+    MailReaderWindow* window = MailReaderWindow::openMail(id);
+    window->show();
+    window->activateWindow();
+    m_openedInReaderWindow = true;
     return true;
 }
 
@@ -695,17 +698,14 @@ void MainWindow::setReaderEnumerator(std::function<void(const ReaderVisitor&)> e
     g_readerEnumerator = std::move(enumerator);
 }
 
-void MainWindow::setReaderWindowFinder(std::function<QObject*(int)> finder)
-{
-    g_readerWindowFinder = std::move(finder);
-}
-
 void MainWindow::forEachReader(const ReaderVisitor& visit)
 {
     if (g_readerEnumerator) {
         g_readerEnumerator(visit);
         return;
     }
+    for (MailReaderWindow* window : MailReaderWindow::windows())
+        visit(window->mailReader());
     if (Singleton<MainWindow>::exists())
         visit(Singleton<MainWindow>::instance()->getMailReader());
 }
@@ -887,22 +887,34 @@ void MainWindow::handleNotify(int event, LoginFailData data, void* content)
         Messagebox::critical(accountName, data.message);
         break;
     case EV_READER_MESSAGE:
-        if (paneMailId(m_mailReader) == data.accountid)
-            QMetaObject::invokeMethod(m_mailReader, "showMessage", Q_ARG(int, data.accountid), Q_ARG(QString, data.message));
-        if (QObject* window = g_readerWindowFinder ? g_readerWindowFinder(data.accountid) : nullptr)
-            QMetaObject::invokeMethod(window, "showMessage", Q_ARG(int, data.accountid), Q_ARG(QString, data.message));
+        if (paneMailId(m_mailReader) == data.accountid) {
+            if (auto* reader = qobject_cast<MailReader*>(m_mailReader))
+                reader->showMessage(data.accountid, data.message);
+            else
+                QMetaObject::invokeMethod(m_mailReader, "showMessage", Q_ARG(int, data.accountid), Q_ARG(QString, data.message));
+        }
+        if (MailReaderWindow* window = MailReaderWindow::findWindow(data.accountid))
+            window->showMessage(data.accountid, data.message);
         break;
     case EV_MAIL_CHANGED:
-        if (paneMailId(m_mailReader) == data.accountid)
-            QMetaObject::invokeMethod(m_mailReader, "setMailID", Q_ARG(int, data.accountid));
-        if (QObject* window = g_readerWindowFinder ? g_readerWindowFinder(data.accountid) : nullptr)
-            QMetaObject::invokeMethod(window, "setMailID", Q_ARG(int, data.accountid));
+        if (paneMailId(m_mailReader) == data.accountid) {
+            if (auto* reader = qobject_cast<MailReader*>(m_mailReader))
+                reader->setMailID(data.accountid);
+            else
+                QMetaObject::invokeMethod(m_mailReader, "setMailID", Q_ARG(int, data.accountid));
+        }
+        if (MailReaderWindow* window = MailReaderWindow::findWindow(data.accountid))
+            window->setMailID(data.accountid);
         break;
     case EV_MAIL_REFRESH:
-        if (paneMailId(m_mailReader) == data.accountid)
-            QMetaObject::invokeMethod(m_mailReader, "refresh");
-        if (QObject* window = g_readerWindowFinder ? g_readerWindowFinder(data.accountid) : nullptr)
-            QMetaObject::invokeMethod(window, "refresh");
+        if (paneMailId(m_mailReader) == data.accountid) {
+            if (auto* reader = qobject_cast<MailReader*>(m_mailReader))
+                reader->refresh();
+            else
+                QMetaObject::invokeMethod(m_mailReader, "refresh");
+        }
+        if (MailReaderWindow* window = MailReaderWindow::findWindow(data.accountid))
+            window->mailReader()->refresh();
         break;
     default:
         break;

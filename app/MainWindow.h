@@ -62,7 +62,7 @@ public:
     MailListView* getMailListView() const { return m_mailListView; }
     MailFolder* getMailFolder() const;
     QWidget* getMailReader() const { return m_mailReader; }
-    // Puts the reading pane into page 0 of the reading stack (the reader subsystem's MailReader).
+    // Replaces the reading pane in page 0 of the reading stack (tests put a recorder there).
     void setMailReader(QWidget* reader);
     int currentMailID() const;
     void selectFolder(int folderId);
@@ -74,12 +74,10 @@ public:
     bool isReloginShowing() const { return m_reloginShowing; }
 
     // Walks every reading pane (reader windows first, then the main window's own) on the GUI thread.
-    // The reader subsystem installs its walk over its windows; without it only the main pane is seen.
+    // Tests may install their own walk.
     using ReaderVisitor = std::function<void(QObject*)>;
     static void setReaderEnumerator(std::function<void(const ReaderVisitor&)> enumerator);
     static void forEachReader(const ReaderVisitor& visit);
-    // The reader window that shows a mail, if the reader subsystem knows one (null otherwise).
-    static void setReaderWindowFinder(std::function<QObject*(int mailId)> finder);
 
     // The mail service's own domain: accounts there get a note that they do not work on a LAN.
     static QString serviceDomain();
