@@ -33,10 +33,10 @@ struct Payload {
     HistoryReceiceFinishData history;
     VersionTexts version;
 
-    void* make(const QString& spec)
+    void* make(const QString& description)
     {
-        const QString kind = spec.section(QLatin1Char(':'), 0, 0);
-        const QString value = spec.section(QLatin1Char(':'), 1);
+        const QString kind = description.section(QLatin1Char(':'), 0, 0);
+        const QString value = description.section(QLatin1Char(':'), 1);
         if (kind == QLatin1String("int")) {
             number = value.toInt();
             return &number;
