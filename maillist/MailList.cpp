@@ -137,6 +137,12 @@ MailList::MailList(QWidget* parent)
     updateSyncOldBar();
 }
 
+MailList::~MailList()
+{
+    // The bus must not call a pane that is gone (tests and a second main window create and drop panes).
+    DeleteNotify(&MailList::notifyCallback, this);
+}
+
 void MailList::notifyCallback(int event, void* data, void* context)
 {
     if (!context)

@@ -22,6 +22,7 @@ class MailList : public QssWidget {
     Q_OBJECT
 public:
     explicit MailList(QWidget* parent = nullptr);
+    ~MailList() override;
 
     MailListView* mailListView() const { return m_view; }
     MailSearchEdit* searchEdit() const { return m_searchEdit; }

@@ -74,6 +74,11 @@ MailListHeaderAbv::MailListHeaderAbv(QWidget* parent)
     AddNotify(NOTIFY_MAIL_LIST, &MailListHeaderAbv::notifyCallback, this);
 }
 
+MailListHeaderAbv::~MailListHeaderAbv()
+{
+    DeleteNotify(&MailListHeaderAbv::notifyCallback, this);
+}
+
 void MailListHeaderAbv::notifyCallback(int event, void* data, void* context)
 {
     if (event != EV_MAIL_LIST_CHANGED || !data || !context)

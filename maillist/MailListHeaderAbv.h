@@ -11,6 +11,7 @@ class MailListHeaderAbv : public QssWidget {
     Q_OBJECT
 public:
     explicit MailListHeaderAbv(QWidget* parent = nullptr);
+    ~MailListHeaderAbv() override;
     static void notifyCallback(int event, void* data, void* context);
     QString columnText() const;
     QString orderText() const;

@@ -90,8 +90,11 @@ bool parseEditedText(EditState& s, const QString& t, int cursor)
         s.fragment = s.keys.takeLast().first;
         return false;
     }
-    // Typing after the tokens edits the fragment.
-    const QString prefix = keysText(s.keys, QString());
+    // Typing after the tokens edits the fragment. The advanced panel's summary is shown in words of
+    // its own; typing after it counts the same as typing after the tokens.
+    QString prefix = keysText(s.keys, QString());
+    if (!t.startsWith(prefix) && s.fragment.isEmpty() && !d.isEmpty() && t.startsWith(d))
+        prefix = d;
     if (t.startsWith(prefix)) {
         s.fragment = t.mid(prefix.length()).trimmed();
         return false;
