@@ -21,6 +21,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 const char* kWords[] = {"meeting", "invoice", "project", "report", "budget", "travel", "review", "release",
@@ -39,9 +40,16 @@ QByteArray message(int i)
     return m;
 }
 
+// Wall time can mislead on a busy machine; the process's CPU time is printed next to it.
+std::clock_t g_cpuStart = 0;
+void startCpu()
+{
+    g_cpuStart = std::clock();
+}
 void figure(const char* what, qint64 ms)
 {
-    std::printf("%-44s %8lld ms\n", what, static_cast<long long>(ms));
+    const double cpu = 1000.0 * double(std::clock() - g_cpuStart) / CLOCKS_PER_SEC;
+    std::printf("%-44s %8lld ms wall %8.0f ms cpu\n", what, static_cast<long long>(ms), cpu);
     std::fflush(stdout);
 }
 
@@ -83,6 +91,7 @@ int main(int argc, char** argv)
 
     QElapsedTimer t;
     t.start();
+    startCpu();
     for (int done = 0; done < n;) {
         QList<QByteArray> batch;
         for (int i = 0; i < 5000 && done < n; ++i, ++done)
@@ -95,10 +104,12 @@ int main(int argc, char** argv)
 
     IMailList* list = Singleton<IMailList>::instance();
     t.restart();
+    startCpu();
     list->setCurrentMailFolder(inbox);
     figure("engine: make the folder current", t.elapsed());
 
     t.restart();
+    startCpu();
     MailListView view;
     view.resize(1000, 700);
     view.show();
@@ -108,18 +119,22 @@ int main(int argc, char** argv)
     figure("show the folder (view built, first paint)", t.elapsed());
 
     t.restart();
+    startCpu();
     view.resetNow();
     view.viewport()->repaint();
     figure("reset with the list unchanged (repaint only)", t.elapsed());
 
     t.restart();
+    startCpu();
     int pages = scrollEndToEnd(view);
     qint64 ms = t.elapsed();
     figure("scroll end to end, column layout", ms);
-    std::printf("  %d pages, %.2f ms per page\n", pages, pages ? double(ms) / pages : 0.0);
+    std::printf("  %d pages, %.2f ms per page (wall)\n", pages, pages ? double(ms) / pages : 0.0);
+    std::fflush(stdout);
 
     const int someMail = list->mailAt(list->groupAt(0), 0);
     t.restart();
+    startCpu();
     Singleton<IMail>::instance()->SetReaded(someMail, !Singleton<IMail>::instance()->isReaded(someMail));
     QCoreApplication::processEvents();
     view.resetNow();
@@ -128,6 +143,7 @@ int main(int argc, char** argv)
     std::printf("  full resets %d, repaint-only updates %d\n", view.fullResetCount(), view.repaintOnlyCount());
 
     t.restart();
+    startCpu();
     MailListModel::instance()->sortBy(5);
     QCoreApplication::processEvents();
     view.resetNow();
@@ -135,27 +151,32 @@ int main(int argc, char** argv)
     figure("sort by subject (engine + view)", t.elapsed());
 
     t.restart();
+    startCpu();
     QKeyEvent selectAll(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
     QCoreApplication::sendEvent(&view, &selectAll);
     figure("Ctrl+A over the folder", t.elapsed());
     std::printf("  selected %d\n", view.selectedMailIDs().size());
 
     t.restart();
+    startCpu();
     QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
     QCoreApplication::sendEvent(&view, &down);
     view.viewport()->repaint();
     figure("Down after Ctrl+A (anchor search)", t.elapsed());
 
     t.restart();
+    startCpu();
     view.setLayoutMode(1);
     view.viewport()->repaint();
     figure("switch to the two-line layout", t.elapsed());
 
     t.restart();
+    startCpu();
     pages = scrollEndToEnd(view);
     ms = t.elapsed();
     figure("scroll end to end, two-line layout", ms);
-    std::printf("  %d pages, %.2f ms per page\n", pages, pages ? double(ms) / pages : 0.0);
+    std::printf("  %d pages, %.2f ms per page (wall)\n", pages, pages ? double(ms) / pages : 0.0);
+    std::fflush(stdout);
 
     view.hide();
     ShutdownMarrowEnv();
