@@ -21,6 +21,11 @@ QString receiptSendingText() { return tr("Is sending has read receipt"); }
 QString receiptSentText() { return tr("Have send a read receipt to the sender"); }
 QString keepSendButtonText() { return tr("keepSend"); }
 QString sendButtonText() { return tr("Send"); }
+QString continueSendRefusedText()
+{
+    return tr("The mail could not be sent on to the remaining recipients, please try again later");
+}
+QString receiptNotSentText() { return tr("The read receipt could not be sent, please try again later"); }
 
 int undeliveredCount(const QString& sentList, const QStringList& recipients)
 {

@@ -58,5 +58,9 @@ QString receiptSendingText();
 QString receiptSentText();
 QString keepSendButtonText();
 QString sendButtonText();
+// The engine refused to send the receipt (no transport, no such mail): the user may try again.
+QString receiptNotSentText();
+// The engine refused to queue the rest of a mass mail sent one by one.
+QString continueSendRefusedText();
 
 } // namespace ReaderNotice

@@ -115,9 +115,11 @@ bool SafeMailPage::acceptNavigationRequest(QWebFrame* frame, const QNetworkReque
             break;
         case LinkAction::Ignore:
             // An in-page anchor ("#part2") scrolls without a load; everything else goes nowhere.
-            if (frame && url.hasFragment()
-                && url.adjusted(QUrl::RemoveFragment) == frame->url().adjusted(QUrl::RemoveFragment))
-                return true;
+            if (frame && url.hasFragment()) {
+                const QUrl target = url.adjusted(QUrl::RemoveFragment);
+                if (isBlankDocument(target) || target == frame->url().adjusted(QUrl::RemoveFragment))
+                    return true;
+            }
             emit navigationRefused(url, int(type));
             break;
         }

@@ -85,9 +85,28 @@ QStringList IMail::BccRecipients(int id) const
     return withMail(id, QStringList(), [](const MailRecord& r) { return r.bcc; });
 }
 
+// Local wall time without a time-zone lookup per call: the offset from UTC is cached per hour.
+static QDateTime localTime(qint64 ms)
+{
+    thread_local QHash<qint64, int> offsets;
+    const qint64 hour = ms / 3600000;
+    auto it = offsets.constFind(hour);
+    int offset;
+    if (it != offsets.cend()) {
+        offset = *it;
+    } else {
+        offset = QDateTime::fromMSecsSinceEpoch(hour * 3600000).offsetFromUtc();
+        if (offsets.size() > 100000)
+            offsets.clear();
+        offsets.insert(hour, offset);
+    }
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::OffsetFromUTC, offset);
+}
+
 QDateTime IMail::Time(int id) const
 {
-    return withMail(id, QDateTime(), [](const MailRecord& r) { return QDateTime::fromMSecsSinceEpoch(r.time); });
+    const qint64 ms = withMail(id, qint64(-1), [](const MailRecord& r) { return r.time; });
+    return ms < 0 ? QDateTime() : localTime(ms);
 }
 
 int IMail::Size(int id) const

@@ -118,6 +118,7 @@ int IMailFolder::getAllUnreadMailNum() const
     MarrowCore* core = MarrowCore::get();
     if (!core)
         return 0;
+    const QVector<MailAccount> accounts = core->accounts();
     QReadLocker lock(&core->lock());
     int n = 0;
     // Unread mail that waits for the user: inboxes and the user's own folders.
@@ -130,7 +131,7 @@ int IMailFolder::getAllUnreadMailNum() const
         for (int c : f->children)
             walk(c);
     };
-    for (const MailAccount& a : core->accounts())
+    for (const MailAccount& a : accounts)
         walk(a.id);
     return n;
 }

@@ -202,7 +202,7 @@ QVector<int> IMailList::filtered(const QVector<int>& base) const
         case SEARCH_SENDER: senders << t; break;
         case SEARCH_RECIPIENTS: recipients << t; break;
         case SEARCH_SUBJECT: subjects << t; break;
-        case SEARCH_TEXT: intersect(core->textSearch(QStringLiteral("body"), t) + core->textSearch(QStringLiteral("subject"), t)); break;
+        case SEARCH_TEXT: intersect(core->textSearch(QStringLiteral("body subject"), t)); break;
         case SEARCH_ATTACHMENT: intersect(core->textSearch(QStringLiteral("attachments"), t)); break;
         case SEARCH_DATE: {
             bool ok = false;
@@ -310,27 +310,65 @@ void IMailList::rebuild()
     }
     const QVector<int> ids = filtered(base);
 
+    const int sortId = m_sortId;
+    QHash<int, QString> paths;
+    if (sortId == 8) {
+        QSet<int> folders;
+        {
+            QReadLocker lock(&core->lock());
+            for (int id : ids)
+                if (const MailRecord* r = core->mailUnlocked(id))
+                    folders.insert(r->folder);
+        }
+        for (int f : qAsConst(folders))
+            paths.insert(f, core->folderPath(f).toLower());
+    }
     QReadLocker lock(&core->lock());
     QVector<const MailRecord*> recs;
     recs.reserve(ids.size());
     for (int id : ids)
         if (const MailRecord* r = core->mailUnlocked(id))
             recs.append(r);
-    const int sortId = m_sortId;
-    QHash<int, QString> paths;
-    if (sortId == 8) {
-        for (const MailRecord* r : qAsConst(recs))
-            if (!paths.contains(r->folder))
-                paths.insert(r->folder, core->folderPath(r->folder).toLower());
+    // Sorting compares a number first (the leading characters packed, or the time or size), so most
+    // comparisons never touch the strings; ties fall back to the full order.
+    struct Item {
+        quint64 key;
+        const MailRecord* r;
+    };
+    auto pack = [](const QString& s) {
+        quint64 k = 0;
+        for (int i = 0; i < 4; ++i)
+            k = (k << 16) | (i < s.size() ? s.at(i).unicode() : 0);
+        return k;
+    };
+    QVector<Item> items;
+    items.reserve(recs.size());
+    for (const MailRecord* r : qAsConst(recs)) {
+        quint64 k = 0;
+        switch (sortId) {
+        case 0: k = r->has(MAIL_READ) ? 1 : 0; break;
+        case 2: k = r->attachments > 0 ? 0 : 1; break;
+        case 3: k = pack(r->senderKey); break;
+        case 4: k = r->to.isEmpty() ? 0 : pack(r->to.first().toLower()); break;
+        case 5: k = pack(r->subjectKey); break;
+        case 7: k = quint64(r->size); break;
+        case 8: k = pack(paths.value(r->folder)); break;
+        default: k = quint64(r->time) ^ (quint64(1) << 63); break;
+        }
+        items.append({k, r});
     }
-    std::sort(recs.begin(), recs.end(), [&](const MailRecord* a, const MailRecord* b) {
-        return sortId == 8 ? lessThan(*a, *b, sortId, paths.value(a->folder), paths.value(b->folder))
-                           : lessThan(*a, *b, sortId);
+    std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
+        if (a.key != b.key)
+            return a.key < b.key;
+        return sortId == 8 ? lessThan(*a.r, *b.r, sortId, paths.value(a.r->folder), paths.value(b.r->folder))
+                           : lessThan(*a.r, *b.r, sortId);
     });
+    for (int i = 0; i < items.size(); ++i)
+        recs[i] = items[i].r;
     if (m_descending)
         std::reverse(recs.begin(), recs.end());
 
-    const QDateTime now = QDateTime::currentDateTime();
+    const DateBounds bounds(QDateTime::currentDateTime());
     for (const MailRecord* r : qAsConst(recs))
         if (r->has(MAIL_STAR))
             ++m_starCount;
@@ -342,7 +380,7 @@ void IMailList::rebuild()
             code = GroupStar;
             ++starShown;
         } else {
-            code = groupFor(*r, sortId, now);
+            code = groupFor(*r, sortId, bounds);
         }
         int row = m_groupRow[code];
         if (row < 0) {

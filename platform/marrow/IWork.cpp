@@ -1,6 +1,7 @@
 #include "IWork.h"
 
 #include "EngineEvents.h"
+#include "MailParsing.h"
 #include "MarrowCore.h"
 #include "tessel/Log.h"
 #include "tessel/Notify.h"
@@ -11,6 +12,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+
+#include <future>
+#include <memory>
 
 namespace {
 constexpr qint64 kMaxMessageBytes = 200ll * 1024 * 1024;
@@ -188,29 +192,51 @@ int IWork::startImportMap(const QMap<QString, int>& fileToFolder, int type)
     const QMap<QString, int> files = fileToFolder;
     core->post([w, files, core]() {
         raiseText(EV_IMPORT_PROGRESS, QStringLiteral("0/%1").arg(files.size()));
-        // Batches keep memory flat and give one transaction per batch.
-        const int batch = 500;
+        // Batches keep memory flat and give one transaction per batch; the next batch is parsed while
+        // the last one is written.
+        const int batch = 1000;
         QList<QByteArray> raws;
         QStringList names;
         int folder = -1;
-        auto flush = [&]() {
-            if (raws.isEmpty())
+        struct Pending {
+            int folder = -1;
+            QList<QByteArray> raws;
+            QStringList names;
+            std::future<QVector<MailParsing::Parsed>> parsed;
+        };
+        std::unique_ptr<Pending> pending;
+        auto commitPending = [&]() {
+            if (!pending)
                 return;
+            const QVector<MailParsing::Parsed> parsed = pending->parsed.get();
             QStringList errors;
-            const QVector<int> ids = core->storeMessages(folder, raws, MAIL_READ, &errors);
-            for (int i = 0; i < ids.size() && i < names.size(); ++i)
+            const QVector<int> ids = core->storeMessages(pending->folder, pending->raws, MAIL_READ, &errors, &parsed);
+            for (int i = 0; i < ids.size() && i < pending->names.size(); ++i)
                 if (ids[i] < 0) {
                     w->failMailNum++;
-                    w->addFailedDetail(names[i]);
+                    w->addFailedDetail(pending->names[i]);
                 }
             for (const QString& e : qAsConst(errors))
                 LOG_ERROR(1, "import: %s", qPrintable(e));
-            w->currentProgress += raws.size();
-            raws.clear();
-            names.clear();
+            w->currentProgress += pending->raws.size();
+            pending.reset();
             w->touch();
             raiseWork(4, w);
             raiseText(EV_IMPORT_PROGRESS, QStringLiteral("%1/%2").arg(w->currentProgress.load()).arg(files.size()));
+        };
+        auto flush = [&]() {
+            if (raws.isEmpty())
+                return;
+            auto next = std::make_unique<Pending>();
+            next->folder = folder;
+            next->raws = raws;
+            next->names = names;
+            const QList<QByteArray> toParse = raws;
+            next->parsed = std::async(std::launch::async, [toParse]() { return MarrowCore::parseMany(toParse); });
+            raws.clear();
+            names.clear();
+            commitPending();
+            pending = std::move(next);
         };
         for (auto it = files.cbegin(); it != files.cend(); ++it) {
             while (w->paused.load() && !w->stopRequested.load())
@@ -236,6 +262,7 @@ int IWork::startImportMap(const QMap<QString, int>& fileToFolder, int type)
                 flush();
         }
         flush();
+        commitPending();
         w->status = w->stopRequested.load() ? WorkInfo::Cancel
             : (w->failMailNum.load() > 0 && w->failMailNum.load() == w->totalProgress.load()) ? WorkInfo::Fail
                                                                                             : WorkInfo::Success;

@@ -2,25 +2,40 @@
 
 namespace MailListLogic {
 
-GroupCode dateBucket(qint64 timeMs, const QDateTime& now)
+DateBounds::DateBounds(const QDateTime& now)
 {
-    const QDate today = now.date();
-    const QDate d = QDateTime::fromMSecsSinceEpoch(timeMs).toLocalTime().date();
-    if (d >= today)
+    const QDate day = now.toLocalTime().date();
+    auto start = [](const QDate& d) { return QDateTime(d, QTime(0, 0)).toMSecsSinceEpoch(); };
+    today = start(day);
+    yesterday = start(day.addDays(-1));
+    const QDate weekStart = day.addDays(1 - day.dayOfWeek());
+    thisWeek = start(weekStart);
+    lastWeek = start(weekStart.addDays(-7));
+    const QDate monthStart(day.year(), day.month(), 1);
+    thisMonth = start(monthStart);
+    lastMonth = start(monthStart.addMonths(-1));
+}
+
+GroupCode DateBounds::bucket(qint64 t) const
+{
+    if (t >= today)
         return GroupToday;
-    if (d == today.addDays(-1))
+    if (t >= yesterday)
         return GroupYesterday;
-    const QDate weekStart = today.addDays(1 - today.dayOfWeek());
-    if (d >= weekStart)
+    if (t >= thisWeek)
         return GroupThisWeek;
-    if (d >= weekStart.addDays(-7))
+    if (t >= lastWeek)
         return GroupLastWeek;
-    const QDate monthStart(today.year(), today.month(), 1);
-    if (d >= monthStart)
+    if (t >= thisMonth)
         return GroupThisMonth;
-    if (d >= monthStart.addMonths(-1))
+    if (t >= lastMonth)
         return GroupLastMonth;
     return GroupEarlier;
+}
+
+GroupCode dateBucket(qint64 timeMs, const QDateTime& now)
+{
+    return DateBounds(now).bucket(timeMs);
 }
 
 QString groupName(int code)
@@ -73,12 +88,12 @@ bool lessThan(const MailRecord& a, const MailRecord& b, int sortId, const QStrin
     return a.id < b.id;
 }
 
-GroupCode groupFor(const MailRecord& r, int sortId, const QDateTime& now)
+GroupCode groupFor(const MailRecord& r, int sortId, const DateBounds& bounds)
 {
     switch (sortId) {
     case 0: return r.has(MAIL_READ) ? GroupRead : GroupUnread;
     case 2: return r.attachments > 0 ? GroupWithAttachments : GroupWithoutAttachments;
-    case 6: return dateBucket(r.time, now);
+    case 6: return bounds.bucket(r.time);
     default: return GroupAll;
     }
 }

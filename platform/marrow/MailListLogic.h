@@ -25,6 +25,14 @@ enum GroupCode {
     GroupAll = 20
 };
 
+// Start times (ms since the epoch) of the date groups seen from `now`, computed once per list build so
+// that grouping compares numbers instead of converting every mail time to local time.
+struct DateBounds {
+    qint64 today = 0, yesterday = 0, thisWeek = 0, lastWeek = 0, thisMonth = 0, lastMonth = 0;
+    explicit DateBounds(const QDateTime& now);
+    GroupCode bucket(qint64 timeMs) const;
+};
+
 // The date group of a mail time (ms since the epoch) seen from `now` (local time).
 GroupCode dateBucket(qint64 timeMs, const QDateTime& now);
 QString groupName(int code);
@@ -33,7 +41,7 @@ QString groupName(int code);
 bool lessThan(const MailRecord& a, const MailRecord& b, int sortId, const QString& folderPathA = QString(),
               const QString& folderPathB = QString());
 // The group code of a mail when the list is sorted by sortId (the star group is decided separately).
-GroupCode groupFor(const MailRecord& r, int sortId, const QDateTime& now);
+GroupCode groupFor(const MailRecord& r, int sortId, const DateBounds& bounds);
 
 // How many starred mails the top group shows while it shows only the recent ones.
 constexpr int kRecentStarLimit = 5;

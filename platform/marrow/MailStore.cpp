@@ -136,10 +136,28 @@ MailStore::~MailStore()
     close();
 }
 
+QString MailStore::connectionName() const
+{
+    return m_connPrefix + QLatin1Char('-') + QString::number(reinterpret_cast<quintptr>(QThread::currentThreadId()));
+}
+
+QSqlQuery& MailStore::prepared(const QString& sql)
+{
+    QSqlDatabase d = db();
+    QMutexLocker lock(&m_mutex);
+    auto& perConn = m_statements[connectionName()];
+    auto it = perConn.find(sql);
+    if (it == perConn.end()) {
+        auto q = std::make_shared<QSqlQuery>(d);
+        q->prepare(sql);
+        it = perConn.insert(sql, q);
+    }
+    return **it;
+}
+
 QSqlDatabase MailStore::db()
 {
-    const QString name = m_connPrefix + QLatin1Char('-')
-        + QString::number(reinterpret_cast<quintptr>(QThread::currentThreadId()));
+    const QString name = connectionName();
     {
         QMutexLocker lock(&m_mutex);
         if (m_connections.contains(name))
@@ -290,6 +308,7 @@ int MailStore::schemaVersion()
 void MailStore::close()
 {
     QMutexLocker lock(&m_mutex);
+    m_statements.clear();
     const auto names = m_connections;
     m_connections.clear();
     for (const QString& n : names) {
@@ -308,6 +327,7 @@ void MailStore::releaseThisThread()
     const QString name = m_connPrefix + QLatin1Char('-')
         + QString::number(reinterpret_cast<quintptr>(QThread::currentThreadId()));
     QMutexLocker lock(&m_mutex);
+    m_statements.remove(name);
     if (!m_connections.remove(name))
         return;
     {
@@ -504,9 +524,9 @@ static void bindMail(QSqlQuery& q, const MailRecord& r)
 int MailStore::insertMail(const MailRecord& r)
 {
     QMutexLocker lock(&m_mutex);
-    QSqlQuery q(db());
-    q.prepare(QStringLiteral("INSERT INTO mails(folder, account, subject, sender, recipients, cc, bcc, time, size, "
-                             "flags, attachments, message_id, group_sent) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+    QSqlQuery& q = prepared(QStringLiteral("INSERT INTO mails(folder, account, subject, sender, recipients, cc, bcc, "
+                                           "time, size, flags, attachments, message_id, group_sent) "
+                                           "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?)"));
     bindMail(q, r);
     if (!q.exec()) {
         m_lastError = q.lastError().text();
@@ -534,8 +554,7 @@ bool MailStore::updateMail(const MailRecord& r)
 bool MailStore::updateFlags(int id, quint32 flags)
 {
     QMutexLocker lock(&m_mutex);
-    QSqlQuery q(db());
-    q.prepare(QStringLiteral("UPDATE mails SET flags=? WHERE id=?"));
+    QSqlQuery& q = prepared(QStringLiteral("UPDATE mails SET flags=? WHERE id=?"));
     q.addBindValue(flags);
     q.addBindValue(id);
     return q.exec();
@@ -544,8 +563,7 @@ bool MailStore::updateFlags(int id, quint32 flags)
 bool MailStore::updateFolderOf(int id, int folder, int account)
 {
     QMutexLocker lock(&m_mutex);
-    QSqlQuery q(db());
-    q.prepare(QStringLiteral("UPDATE mails SET folder=?, account=? WHERE id=?"));
+    QSqlQuery& q = prepared(QStringLiteral("UPDATE mails SET folder=?, account=? WHERE id=?"));
     q.addBindValue(folder);
     q.addBindValue(account);
     q.addBindValue(id);
@@ -566,16 +584,18 @@ bool MailStore::deleteMail(int id)
     return ok;
 }
 
-bool MailStore::replaceAttachments(int mail, const QList<AttachmentRecord>& list)
+bool MailStore::replaceAttachments(int mail, const QList<AttachmentRecord>& list, bool fresh)
 {
     QMutexLocker lock(&m_mutex);
-    QSqlQuery d(db());
-    d.prepare(QStringLiteral("DELETE FROM attachments WHERE mail=?"));
-    d.addBindValue(mail);
-    d.exec();
-    QSqlQuery q(db());
-    q.prepare(QStringLiteral("INSERT INTO attachments(mail, idx, name, size, content_type, content_id, inline) "
-                             "VALUES(?,?,?,?,?,?,?)"));
+    if (!fresh) {
+        QSqlQuery& d = prepared(QStringLiteral("DELETE FROM attachments WHERE mail=?"));
+        d.addBindValue(mail);
+        d.exec();
+    }
+    if (list.isEmpty())
+        return true;
+    QSqlQuery& q = prepared(QStringLiteral("INSERT INTO attachments(mail, idx, name, size, content_type, content_id, "
+                                           "inline) VALUES(?,?,?,?,?,?,?)"));
     for (const auto& a : list) {
         q.addBindValue(mail);
         q.addBindValue(a.index);
@@ -612,16 +632,16 @@ QList<AttachmentRecord> MailStore::attachments(int mail)
 }
 
 bool MailStore::indexText(int mail, const QString& subject, const QString& sender, const QString& recipients,
-                          const QString& body, const QString& attachmentNames)
+                          const QString& body, const QString& attachmentNames, bool fresh)
 {
     QMutexLocker lock(&m_mutex);
-    QSqlQuery d(db());
-    d.prepare(QStringLiteral("DELETE FROM mail_fts WHERE rowid=?"));
-    d.addBindValue(mail);
-    d.exec();
-    QSqlQuery q(db());
-    q.prepare(QStringLiteral("INSERT INTO mail_fts(rowid, subject, sender, recipients, body, attachments) "
-                             "VALUES(?,?,?,?,?,?)"));
+    if (!fresh) {
+        QSqlQuery& d = prepared(QStringLiteral("DELETE FROM mail_fts WHERE rowid=?"));
+        d.addBindValue(mail);
+        d.exec();
+    }
+    QSqlQuery& q = prepared(QStringLiteral("INSERT INTO mail_fts(rowid, subject, sender, recipients, body, "
+                                           "attachments) VALUES(?,?,?,?,?,?)"));
     q.addBindValue(mail);
     q.addBindValue(text(subject));
     q.addBindValue(text(sender));
@@ -647,21 +667,32 @@ QSet<int> MailStore::ftsContains(const QString& column, const QString& key)
     QStringList cols;
     if (column.isEmpty())
         cols = columns;
-    else if (columns.contains(column))
-        cols << column;   // column names come from the fixed list above, never from outside
-    else
-        return out;
-    // The trigram index answers LIKE for keys of three or more characters from the index; shorter keys
-    // (one or two CJK characters are common search words) fall back to a scan of the same table.
-    QStringList terms;
-    for (const QString& c : qAsConst(cols))
-        terms << c + QStringLiteral(" LIKE ? ESCAPE '\\'");
+    for (const QString& c : column.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (!columns.contains(c))
+            return out;   // column names come from the fixed list above, never from outside
+        cols << c;
+    }
     QSqlQuery q(db());
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT rowid FROM mail_fts WHERE ") + terms.join(QStringLiteral(" OR ")));
-    const QString pattern = likePattern(key);
-    for (int i = 0; i < cols.size(); ++i)
-        q.addBindValue(pattern);
+    if (key.size() >= 3) {
+        // Three characters or more: the trigram index answers a phrase query (a substring match, any case,
+        // CJK included). The key travels as a bound phrase; quotes inside it are doubled.
+        QString phrase = key;
+        phrase.replace(QLatin1Char('"'), QLatin1String("\"\""));
+        const QString query = QLatin1Char('{') + cols.join(QLatin1Char(' ')) + QStringLiteral("} : \"") + phrase
+            + QLatin1Char('"');
+        q.prepare(QStringLiteral("SELECT rowid FROM mail_fts WHERE mail_fts MATCH ?"));
+        q.addBindValue(query);
+    } else {
+        // One or two characters (common CJK search words) are below the trigram size: scan the same table.
+        QStringList terms;
+        for (const QString& c : qAsConst(cols))
+            terms << c + QStringLiteral(" LIKE ? ESCAPE '\\'");
+        q.prepare(QStringLiteral("SELECT rowid FROM mail_fts WHERE ") + terms.join(QStringLiteral(" OR ")));
+        const QString pattern = likePattern(key);
+        for (int i = 0; i < cols.size(); ++i)
+            q.addBindValue(pattern);
+    }
     if (!q.exec()) {
         LOG_ERROR(1, "store: text search failed: %s", qPrintable(q.lastError().text()));
         return out;

@@ -13,6 +13,8 @@
 #include <functional>
 
 class QSqlDatabase;
+class QSqlQuery;
+#include <memory>
 
 struct FolderRow {
     int id = -1;
@@ -64,14 +66,15 @@ public:
     bool updateFolderOf(int id, int folder, int account);
     bool deleteMail(int id);
 
-    bool replaceAttachments(int mail, const QList<AttachmentRecord>& list);
+    // fresh: the mail was just inserted, so nothing old needs removing.
+    bool replaceAttachments(int mail, const QList<AttachmentRecord>& list, bool fresh = false);
     QList<AttachmentRecord> attachments(int mail);
 
     // full-text index; the trigram tokenizer finds words inside CJK text
     bool indexText(int mail, const QString& subject, const QString& sender, const QString& recipients,
-                   const QString& body, const QString& attachmentNames);
+                   const QString& body, const QString& attachmentNames, bool fresh = false);
     // Mails whose column contains key (case-insensitive). column: "subject", "sender", "recipients",
-    // "body", "attachments", or "" for any text column.
+    // "body", "attachments" (several separated by blanks), or "" for any text column.
     QSet<int> ftsContains(const QString& column, const QString& key);
 
     // labels
@@ -96,6 +99,9 @@ public:
 
 private:
     QSqlDatabase db();
+    // A prepared statement of the calling thread's connection, compiled once.
+    QSqlQuery& prepared(const QString& sql);
+    QString connectionName() const;
     bool exec(const QString& sql);
     bool migrate(int from, QString* error);
     bool checkAndMigrate(QString* error);
@@ -104,6 +110,7 @@ private:
     bool m_open = false;
     QString m_connPrefix;
     QSet<QString> m_connections;
+    QHash<QString, QHash<QString, std::shared_ptr<QSqlQuery>>> m_statements;
     mutable QRecursiveMutex m_mutex;
     QString m_lastError;
 };

@@ -16,6 +16,7 @@
 #include <QReadLocker>
 #include <QThread>
 #include <QWriteLocker>
+#include <QElapsedTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -794,7 +795,7 @@ MailRecord MarrowCore::recordFromParse(const MailParsing::Parsed& p, qint64 rawS
     return r;
 }
 
-bool MarrowCore::indexParsed(int id, const MailRecord& r, const MailParsing::Parsed& p)
+bool MarrowCore::indexParsed(int id, const MailRecord& r, const MailParsing::Parsed& p, bool fresh)
 {
     QStringList names;
     for (const AttachmentRecord& a : p.attachments)
@@ -802,9 +803,9 @@ bool MarrowCore::indexParsed(int id, const MailRecord& r, const MailParsing::Par
     QString body = p.text;
     if (body.size() > 256 * 1024)
         body.truncate(256 * 1024);
-    return m_store.replaceAttachments(id, p.attachments)
+    return m_store.replaceAttachments(id, p.attachments, fresh)
         && m_store.indexText(id, r.subject, r.from, (r.to + r.cc + r.bcc).join(QLatin1Char(' ')), body,
-                             names.join(QLatin1Char(' ')));
+                             names.join(QLatin1Char(' ')), fresh);
 }
 
 static bool isMailFolderType(int type)
@@ -888,7 +889,32 @@ int MarrowCore::storeMessage(int folderId, const QByteArray& raw, quint32 flags,
     return id;
 }
 
-QVector<int> MarrowCore::storeMessages(int folderId, const QList<QByteArray>& raws, quint32 flags, QStringList* errors)
+QVector<MailParsing::Parsed> MarrowCore::parseMany(const QList<QByteArray>& raws)
+{
+    // Parsing is the costly part: spread it over the cores.
+    const int n = raws.size();
+    QVector<MailParsing::Parsed> parsed(n);
+    const int threads = std::max(1, std::min(int(std::thread::hardware_concurrency()), 8));
+    std::atomic<int> next{0};
+    auto workerFn = [&]() {
+        for (int i = next++; i < n; i = next++)
+            parsed[i] = raws[i].trimmed().isEmpty() ? MailParsing::Parsed() : MailParsing::parse(raws[i]);
+    };
+    // The first parse runs alone so that the MIME library's one-time set-up never races.
+    if (n > 0)
+        parsed[0] = raws[0].trimmed().isEmpty() ? MailParsing::Parsed() : MailParsing::parse(raws[0]);
+    next = 1;
+    std::vector<std::thread> pool;
+    for (int t = 1; t < threads && n > 16; ++t)
+        pool.emplace_back(workerFn);
+    workerFn();
+    for (auto& t : pool)
+        t.join();
+    return parsed;
+}
+
+QVector<int> MarrowCore::storeMessages(int folderId, const QList<QByteArray>& raws, quint32 flags, QStringList* errors,
+                                       const QVector<MailParsing::Parsed>* preParsed)
 {
     QVector<int> out;
     int account = -1;
@@ -902,22 +928,8 @@ QVector<int> MarrowCore::storeMessages(int folderId, const QList<QByteArray>& ra
         }
         account = it->row.account;
     }
-    // Parsing is the costly part: spread it over the cores.
     const int n = raws.size();
-    QVector<MailParsing::Parsed> parsed(n);
-    const int threads = std::max(1, std::min(int(std::thread::hardware_concurrency()), 8));
-    std::atomic<int> next{0};
-    auto workerFn = [&]() {
-        for (int i = next++; i < n; i = next++)
-            parsed[i] = raws[i].trimmed().isEmpty() ? MailParsing::Parsed() : MailParsing::parse(raws[i]);
-    };
-    std::vector<std::thread> pool;
-    for (int t = 1; t < threads && n > 16; ++t)
-        pool.emplace_back(workerFn);
-    workerFn();
-    for (auto& t : pool)
-        t.join();
-
+    const QVector<MailParsing::Parsed> parsed = preParsed && preParsed->size() == n ? *preParsed : parseMany(raws);
     QVector<MailRecord> records;
     if (!m_store.begin()) {
         if (errors)
@@ -939,7 +951,7 @@ QVector<int> MarrowCore::storeMessages(int folderId, const QList<QByteArray>& ra
         const int id = m_store.insertMail(r);
         QString why;
         if (id < 0 || !MessageFiles::writeAtomically(MessageFiles::pathFor(m_mailRoot, id), raws[i], false, &why)
-            || !indexParsed(id, r, p)) {
+            || !indexParsed(id, r, p, true)) {
             // One bad message must not cost the batch: take its row out again.
             if (id > 0)
                 m_store.deleteMail(id);

@@ -75,7 +75,10 @@ public:
     int storeMessage(int folderId, const QByteArray& raw, quint32 flags, QString* error, bool notify = true,
                      int replaceId = -1);
     // Bulk form used by imports: one transaction, one memory update, one notification.
-    QVector<int> storeMessages(int folderId, const QList<QByteArray>& raws, quint32 flags, QStringList* errors);
+    QVector<int> storeMessages(int folderId, const QList<QByteArray>& raws, quint32 flags, QStringList* errors,
+                               const QVector<MailParsing::Parsed>* preParsed = nullptr);
+    // Parses messages on several threads (imports parse the next batch while the last one is written).
+    static QVector<MailParsing::Parsed> parseMany(const QList<QByteArray>& raws);
     int addTempMail(const QString& path, const QByteArray& raw);
     // An empty composer record in memory only (never stored until saved).
     int addBlankRecord(int accountId);
@@ -119,11 +122,11 @@ private:
     void detachChild(int id);
     int insertFolderLocked(FolderRow row);
     MailRecord recordFromParse(const MailParsing::Parsed& p, qint64 rawSize) const;
-    bool indexParsed(int id, const MailRecord& r, const MailParsing::Parsed& p);
+    bool indexParsed(int id, const MailRecord& r, const MailParsing::Parsed& p, bool fresh = false);
     void invalidateViewCounts();
 
     MailStore m_store;
-    mutable QReadWriteLock m_lock{QReadWriteLock::Recursive};
+    mutable QReadWriteLock m_lock{QReadWriteLock::NonRecursive};
     QString m_mailRoot;
     QString m_cacheRoot;
     QHash<int, FolderNode> m_folders;

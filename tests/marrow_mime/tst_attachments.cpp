@@ -35,6 +35,7 @@ private slots:
         QTest::newRow("dot alone") << "." << "";
         QTest::newRow("hidden file") << ".bashrc" << "bashrc";
         QTest::newRow("NUL and controls") << QString::fromUtf8("evil\0name\r\n.txt", 16) << "evilname.txt";
+        QTest::newRow("right-to-left override") << QStringLiteral("invoice\u202Etxt.exe") << "invoicetxt.exe";
         QTest::newRow("windows reserved characters") << "a:b*c?d\"e<f>g|h" << "a_b_c_d_e_f_g_h";
         QTest::newRow("trailing dots and blanks") << "name. . " << "name";
         QTest::newRow("empty") << "" << "";
@@ -209,6 +210,7 @@ private slots:
         QCOMPARE(png, QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUg=="));
         QCOMPARE(type, QStringLiteral("image/png"));
         QCOMPARE(partByContentId(raw, QStringLiteral("<logo@example.com>"), nullptr), png);
+        QCOMPARE(partByContentId(raw, QStringLiteral("cid:logo%40example.com"), nullptr), png); // as a URL writes it
         QVERIFY(partByContentId(raw, QStringLiteral("cid:missing@example.com"), &type).isEmpty());
         QVERIFY(type.isEmpty());
     }

@@ -155,6 +155,72 @@ private slots:
         QVERIFY2(m.textBody.contains(QStringLiteral("after")), qPrintable(m.textBody));
     }
 
+    void structures_data()
+    {
+        QTest::addColumn<QByteArray>("raw");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QByteArray>("firstData");
+        QTest::addColumn<bool>("problems");
+        const QByteArray top = "From: a@b.c\r\nMIME-Version: 1.0\r\n";
+        QTest::newRow("inner boundary starts with the outer one")
+            << top + "Content-Type: multipart/mixed; boundary=\"abc\"\r\n\r\npreamble\r\n--abc\r\n"
+                     "Content-Type: multipart/alternative; boundary=\"abc-1\"\r\n\r\n--abc-1\r\nContent-Type: text/plain\r\n\r\n"
+                     "inner text\r\n--abc-1--\r\n--abc\r\nContent-Type: application/zip; name=\"z.zip\"\r\n"
+                     "Content-Transfer-Encoding: base64\r\n\r\nUEsDBA==\r\n--abc--\r\nepilogue\r\n"
+            << "inner text" << QStringList{"z.zip"} << QByteArray("PK\x03\x04") << false;
+        QTest::newRow("bare LF line ends and blanks after the delimiter")
+            << QByteArray("From: a@b.c\nContent-Type: multipart/mixed; boundary=XX\n\n--XX  \nContent-Type: text/plain\n\n"
+                          "lf text\n--XX\t\nContent-Type: text/plain; name=n.txt\n\nnote\n--XX--\n")
+            << "lf text" << QStringList{"n.txt"} << QByteArray("note") << false;
+        QTest::newRow("part without headers is plain text")
+            << top + "Content-Type: multipart/mixed; boundary=B\r\n\r\n--B\r\n\r\nno headers here\r\n--B--\r\n"
+            << "no headers here" << QStringList() << QByteArray() << false;
+        QTest::newRow("quoted-printable: soft breaks, escapes, stray =")
+            << top + "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: Quoted-Printable\r\n\r\n"
+                     "a=3Db soft=\r\nbreak caf=C3=A9 50% =ZZ end="
+            << "a=b softbreak café 50% =ZZ end" << QStringList() << QByteArray() << false;
+        QTest::newRow("base64 with junk between the lines")
+            << top + "Content-Type: multipart/mixed; boundary=B\r\n\r\n--B\r\nContent-Type: text/plain\r\n\r\nbody\r\n--B\r\n"
+                     "Content-Type: application/octet-stream; name=b.bin\r\nContent-Transfer-Encoding: base64\r\n\r\n"
+                     "aGVs\r\n!! bG8g\r\nd29y bGQ=\r\n--B--\r\n"
+            << "body" << QStringList{"b.bin"} << QByteArray("hello world") << false;
+        QTest::newRow("digest parts default to message/rfc822")
+            << top + "Content-Type: multipart/digest; boundary=D\r\n\r\n--D\r\n\r\nFrom: x@y.z\r\nSubject: inner one\r\n\r\nhi\r\n--D--\r\n"
+            << "" << QStringList{"inner one.eml"} << QByteArray("From: x@y.z\r\nSubject: inner one\r\n\r\nhi") << false;
+        QTest::newRow("x-uuencode attachment")
+            << top + "Content-Type: multipart/mixed; boundary=U\r\n\r\n--U\r\nContent-Type: text/plain\r\n\r\nsee file\r\n--U\r\n"
+                     "Content-Type: application/octet-stream; name=u.txt\r\nContent-Transfer-Encoding: x-uuencode\r\n\r\n"
+                     "begin 644 u.txt\r\n%:&5L;&\\`\r\n`\r\nend\r\n--U--\r\n"
+            << "see file" << QStringList{"u.txt"} << QByteArray("hello") << false;
+        QTest::newRow("only a named inline text: shown and listed")
+            << top + "Content-Type: text/plain; charset=utf-8; name=\"note.txt\"\r\n\r\nthe note\r\n"
+            << "the note" << QStringList{"note.txt"} << QByteArray("the note\r\n") << false;
+        QTest::newRow("no closing delimiter")
+            << top + "Content-Type: multipart/mixed; boundary=C\r\n\r\n--C\r\nContent-Type: text/plain\r\n\r\nopen end\r\n"
+            << "open end" << QStringList() << QByteArray() << true;
+    }
+    void structures()
+    {
+        QFETCH(QByteArray, raw);
+        QFETCH(QString, text);
+        QFETCH(QStringList, names);
+        QFETCH(QByteArray, firstData);
+        QFETCH(bool, problems);
+        const ParsedMail m = parse(raw);
+        QVERIFY(m.ok);
+        QCOMPARE(m.textBody.trimmed(), text);
+        QStringList got;
+        for (const AttachmentInfo& a : m.attachments)
+            got << a.name;
+        QCOMPARE(got, names);
+        if (!names.isEmpty()) {
+            QCOMPARE(attachmentData(raw, 0), firstData);
+            QCOMPARE(m.attachments.first().size, qint64(firstData.size()));
+        }
+        QVERIFY2(m.error.isEmpty() != problems, qPrintable(m.error));
+    }
+
     void mboxSeparatorIsNotAHeader()
     {
         const ParsedMail m = parse("From a@b.c Mon Dec 14 06:16:23 2026\nFrom: x@y.z\nSubject: s\n\nbody\n");

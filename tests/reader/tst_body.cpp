@@ -59,7 +59,7 @@ void tst_Body::show(QWebView& view, int mailId)
     QSignalSpy finished(&view, &QWebView::loadFinished);
     view.setHtml(html);
     if (finished.isEmpty())
-        QVERIFY(finished.wait(5000));
+        QVERIFY(finished.wait(30000));
     QTest::qWait(100);
 }
 

@@ -94,7 +94,7 @@ void tst_Header::hostileHeaderRendersAsText()
     QSignalSpy finished(&view, &QWebView::loadFinished);
     view.setHtml(fullHtml(f, wide()));
     if (finished.isEmpty())
-        QVERIFY(finished.wait(5000));
+        QVERIFY(finished.wait(30000));
     QWebFrame* frame = view.page()->mainFrame();
     QCOMPARE(frame->findAllElements(QStringLiteral("script")).count(), 0);
     QCOMPARE(frame->findAllElements(QStringLiteral("img")).count(), 0);
@@ -168,7 +168,7 @@ void tst_Header::selectionReadsBackAsEntries()
     QSignalSpy finished(&view, &QWebView::loadFinished);
     view.setHtml(fullHtml(f, wide()));
     if (finished.isEmpty())
-        QVERIFY(finished.wait(5000));
+        QVERIFY(finished.wait(30000));
     view.page()->triggerAction(QWebPage::SelectAll);
     const QString selected = view.page()->selectedHtml();
     QVERIFY(!selected.isEmpty());

@@ -37,7 +37,7 @@ void tst_Highlight::keysAreMarked()
     view.setHtml(QStringLiteral("<html><body><p>Meeting notes: the notes of the meeting.</p>"
                                 "<p>Budget &lt;draft&gt; attached.</p></body></html>"));
     if (finished.isEmpty())
-        QVERIFY(finished.wait(5000));
+        QVERIFY(finished.wait(30000));
 
     const QImage plain = shot(view.page());
     QCOMPARE(highlightBodyKeys(view.page(), {QStringLiteral("notes"), QStringLiteral("absent"), QString()}), 1);

@@ -123,7 +123,7 @@ void tst_Hostile::load(QWebView& view, const QString& name)
     QSignalSpy finished(&view, &QWebView::loadFinished);
     view.setHtml(html);
     if (finished.isEmpty())
-        QVERIFY(finished.wait(5000));
+        QVERIFY(finished.wait(30000));
     // Long enough for an immediate meta refresh or a queued request to show up.
     QTest::qWait(300);
 }
@@ -140,7 +140,7 @@ void tst_Hostile::initTestCase()
     QNetworkReply* reply = plain.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/probe")
                                                               .arg(m_server.serverPort()))));
     QSignalSpy done(reply, &QNetworkReply::finished);
-    QVERIFY(done.wait(5000));
+    QVERIFY(done.wait(30000));
     QVERIFY(m_server.connections >= 1);
     QVERIFY(m_server.requestLines.contains(QStringLiteral("GET /probe HTTP/1.1")));
     delete reply;
@@ -209,6 +209,11 @@ void tst_Hostile::remoteContentIsNotFetched()
     view.setPage(page);
     QSignalSpy refused(page->contentNetwork(), &MailContentNetwork::requestRefused);
     load(view, fixture);
+    if (fixture == QLatin1String("remote-image.html")) {
+        // WebKit asks for the pixel once the page is parsed; wait for that request to be refused
+        // (a loaded machine may take its time) before counting what reached the server.
+        QTRY_VERIFY_WITH_TIMEOUT(!refused.isEmpty(), 30000);
+    }
     QCOMPARE(m_server.connections, 0);
     QVERIFY2(m_server.requestLines.isEmpty(), qPrintable(m_server.requestLines.join(QLatin1Char('\n'))));
     if (fixture == QLatin1String("websocket.html")) {
@@ -231,7 +236,8 @@ void tst_Hostile::metaRefreshDoesNotNavigate()
     view.setPage(page);
     QSignalSpy refusedNavigation(page, &SafeMailPage::navigationRefused);
     load(view, QStringLiteral("meta-refresh.html"));
-    QTest::qWait(300);
+    // The refresh fires from a timer after the load; wait for the page to refuse it.
+    QTRY_VERIFY_WITH_TIMEOUT(!refusedNavigation.isEmpty(), 30000);
     QCOMPARE(m_server.connections, 0);
     QCOMPARE(page->mainFrame()->findFirstElement(QStringLiteral("#target")).toPlainText(),
              QStringLiteral("original"));
@@ -318,13 +324,13 @@ void tst_Hostile::formDoesNotSubmit()
     view.setPage(page);
     view.resize(640, 480);
     view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(QTest::qWaitForWindowExposed(&view, 30000));
     QSignalSpy refusedNavigation(page, &SafeMailPage::navigationRefused);
     load(view, QStringLiteral("form.html"));
     const QRect button = page->mainFrame()->findFirstElement(QStringLiteral("#go")).geometry();
     QVERIFY(button.isValid());
     QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, button.center());
-    QTest::qWait(300);
+    QTRY_VERIFY_WITH_TIMEOUT(!refusedNavigation.isEmpty(), 30000);
     QCOMPARE(m_server.connections, 0);
     QCOMPARE(page->mainFrame()->findFirstElement(QStringLiteral("#target")).toPlainText(),
              QStringLiteral("original"));
@@ -385,6 +391,7 @@ void tst_Hostile::linksAreOnlyReported_data()
     QTest::newRow("file goes nowhere") << "#file" << 0 << 0;
     QTest::newRow("javascript goes nowhere") << "#script" << 0 << 0;
     QTest::newRow("new window opens the browser, no window") << "#blank" << 1 << 0;
+    QTest::newRow("in-page anchor stays in the page") << "#anchor" << 0 << 0;
 }
 
 void tst_Hostile::linksAreOnlyReported()
@@ -398,7 +405,7 @@ void tst_Hostile::linksAreOnlyReported()
     view.setPage(page);
     view.resize(640, 480);
     view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(QTest::qWaitForWindowExposed(&view, 30000));
     QSignalSpy external(page, &SafeMailPage::externalLinkClicked);
     QSignalSpy mailto(page, &SafeMailPage::mailtoClicked);
     load(view, QStringLiteral("links.html"));
@@ -406,6 +413,8 @@ void tst_Hostile::linksAreOnlyReported()
     const QRect rect = page->mainFrame()->findFirstElement(link).geometry();
     QVERIFY(rect.isValid());
     QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, QPoint(rect.left() + 5, rect.center().y()));
+    // Wait for what the click must do; links that lead nowhere have nothing to wait for.
+    QTRY_VERIFY_WITH_TIMEOUT(external.size() >= browser && mailto.size() >= composer, 30000);
     QTest::qWait(300);
     QCOMPARE(external.size(), browser);
     QCOMPARE(mailto.size(), composer);

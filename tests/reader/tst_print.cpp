@@ -115,7 +115,7 @@ void tst_Print::loadLongMail(QWebView& view)
     QSignalSpy finished(&view, &QWebView::loadFinished);
     view.setHtml(html);
     if (finished.isEmpty())
-        QVERIFY(finished.wait(5000));
+        QVERIFY(finished.wait(30000));
 }
 
 void tst_Print::printsEveryPage()

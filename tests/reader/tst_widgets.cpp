@@ -162,16 +162,16 @@ void tst_Widgets::headerKeepsItsModeAcrossMails()
     header.resize(900, 200);
     header.hideDetails();   // as the reading pane does once
     showInHeader(header, m_meeting);
-    QTRY_VERIFY(!header.isDetailsShown());
+    QTRY_VERIFY_WITH_TIMEOUT(!header.isDetailsShown(), 30000);
     QVERIFY(header.compactHtml().contains(QStringLiteral("juergen@example.de")));
     // The compact block has no labels, only chips after the sender.
     QVERIFY(!header.plainText().contains(QStringLiteral("recipient :")));
 
     header.showDetails();
     showInHeader(header, m_hostile);
-    QTest::qWait(50);   // the mode switch is queued behind setMailID, like in the pane
-    QVERIFY(header.isDetailsShown());
-    QVERIFY(header.plainText().contains(QStringLiteral("evil@example.net")));
+    // The mode switch is queued behind setMailID, like in the pane.
+    QTRY_VERIFY_WITH_TIMEOUT(header.isDetailsShown(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(header.plainText().contains(QStringLiteral("evil@example.net")), 30000);
 }
 
 void tst_Widgets::copiedChipsAreAddresses()

@@ -121,6 +121,20 @@ QString bracketed(const QString& ids)
     return QLatin1Char('<') + s + QLatin1Char('>');
 }
 
+// Base64 in lines of 76 characters.
+std::string base64Lines(const QByteArray& data)
+{
+    const QByteArray encoded = data.toBase64();
+    std::string out;
+    out.reserve(size_t(encoded.size()) + size_t(encoded.size()) / 76 * 2 + 2);
+    for (int pos = 0; pos < encoded.size(); pos += 76) {
+        if (pos > 0)
+            out.append("\r\n");
+        out.append(encoded.constData() + pos, size_t(qMin(76, encoded.size() - pos)));
+    }
+    return out;
+}
+
 void setRawField(vmime::header& header, const char* name, const QString& value)
 {
     const std::string v = headerSafe(value);
@@ -205,9 +219,10 @@ void addLegacyNames(vmime::body& body)
     }
 }
 
-QByteArray generate(const vmime::message& msg)
+QByteArray generate(const vmime::message& msg, size_t sizeHint = 0)
 {
     std::string out;
+    out.reserve(sizeHint + 64 * 1024); // one buffer instead of doubling copies for large attachments
     vmime::utility::outputStreamStringAdapter os(out);
     msg.generate(os);
     return QByteArray::fromStdString(out);
@@ -241,6 +256,7 @@ QByteArray build(const OutgoingMail& mail, QString* error)
         part->setPlainText(std::make_shared<vmime::stringContentHandler>(Html2Text(mail.html).toUtf8().toStdString()));
 
         QMimeDatabase mimeDb;
+        size_t sizeHint = size_t(mail.html.size()) * 6;
         for (const OutgoingAttachment& a : mail.attachments) {
             QFile file(a.path);
             if (!file.open(QIODevice::ReadOnly)) {
@@ -251,6 +267,7 @@ QByteArray build(const OutgoingMail& mail, QString* error)
                 return QByteArray();
             }
             const QByteArray data = file.readAll();
+            sizeHint += size_t(data.size()) / 3 * 4 + size_t(data.size()) / 38 + 512;
             if (file.error() != QFileDevice::NoError) {
                 if (error)
                     *error = QStringLiteral("The attachment \"%1\" cannot be read: %2").arg(a.path, file.errorString());
@@ -261,8 +278,9 @@ QByteArray build(const OutgoingMail& mail, QString* error)
                 name = QStringLiteral("attachment");
             const QString type = mimeDb.mimeTypeForFileNameAndData(name, data.left(4096)).name();
             const vmime::mediaType mt(type.isEmpty() ? std::string("application/octet-stream") : type.toStdString());
+            // Encoded here: vmime's own base64 encoder takes seconds for a large file.
             auto att = std::make_shared<vmime::defaultAttachment>(
-                std::make_shared<vmime::stringContentHandler>(std::string(data.constData(), size_t(data.size()))),
+                std::make_shared<vmime::stringContentHandler>(base64Lines(data), vmime::encoding("base64")),
                 vmime::encoding("base64"), mt, vmime::text(), vmime::word(name.toUtf8().toStdString(), vmime::charset("utf-8")));
             mb.appendAttachment(att);
         }
@@ -287,7 +305,7 @@ QByteArray build(const OutgoingMail& mail, QString* error)
         if (mail.requestReadReceipt && from)
             vmime::mdn::MDNHelper::attachMDNRequest(msg, *from);
         setRawField(*header, "X-Mailer", QString::fromLatin1(kMailer));
-        return generate(*msg);
+        return generate(*msg, sizeHint);
     } catch (const std::exception& e) {
         const QString why = QStringLiteral("The message could not be built: %1").arg(QString::fromLocal8Bit(e.what()));
         LOG_ERROR(1, "mime: %s", why.toUtf8().constData());
@@ -317,13 +335,10 @@ QByteArray buildReadReceipt(const QByteArray& original, const QString& from, QSt
                 *error = QStringLiteral("No sender address for the read receipt.");
             return QByteArray();
         }
+        // A receipt needs the original's header only; its body may be tens of megabytes.
         auto msg = std::make_shared<vmime::message>();
-        QByteArray input = original;
-        if (input.startsWith("From ")) {
-            const int eol = input.indexOf('\n');
-            input = eol < 0 ? QByteArray() : input.mid(eol + 1);
-        }
-        msg->parse(input.toStdString());
+        const int headerEnd = h.bodyOffset < 0 ? original.size() : h.bodyOffset;
+        msg->parse(original.mid(h.headerStart, headerEnd - h.headerStart).toStdString() + "\r\n");
         const std::vector<vmime::mdn::sendableMDNInfos> possible = vmime::mdn::MDNHelper::getPossibleMDNs(msg);
         if (possible.empty()) {
             if (error)

@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+#include <cstring>
+
 #include <vmime/addressList.hpp>
 #include <vmime/emailAddress.hpp>
 #include <vmime/dateTime.hpp>
@@ -106,63 +108,67 @@ bool RawHeaders::has(const char* name) const
 
 RawHeaders splitHeaders(const QByteArray& raw)
 {
-    RawHeaders h;
-    const int n = raw.size();
-    int pos = 0;
+    int start = 0;
     if (raw.startsWith("From ")) { // an mbox separator line before the headers
         const int eol = raw.indexOf('\n');
-        pos = eol < 0 ? n : eol + 1;
+        start = eol < 0 ? raw.size() : eol + 1;
     }
-    bool ended = false;
-    while (pos < n) {
-        const int eol = raw.indexOf('\n', pos);
-        const int next = eol < 0 ? n : eol + 1;
-        int lineEnd = eol < 0 ? n : eol;
-        if (lineEnd > pos && raw.at(lineEnd - 1) == '\r')
+    return splitHeaders(raw, start, raw.size());
+}
+
+RawHeaders splitHeaders(const QByteArray& raw, int start, int end)
+{
+    RawHeaders h;
+    const char* data = raw.constData();
+    end = qBound(0, end, raw.size());
+    int pos = qBound(0, start, end);
+    while (pos < end) {
+        const void* nl = memchr(data + pos, '\n', size_t(end - pos));
+        const int eol = nl ? int(static_cast<const char*>(nl) - data) : -1;
+        const int next = eol < 0 ? end : eol + 1;
+        int lineEnd = eol < 0 ? end : eol;
+        if (lineEnd > pos && data[lineEnd - 1] == '\r')
             --lineEnd;
         if (lineEnd == pos) { // the blank line
             h.bodyOffset = next;
-            ended = true;
             break;
         }
-        const char first = raw.at(pos);
+        const char first = data[pos];
         if (first == ' ' || first == '\t') {
             if (h.fields.isEmpty())
                 break;
-            h.fields.last().second.append(raw.constData() + pos, lineEnd - pos);
+            h.fields.last().second.append(data + pos, lineEnd - pos);
             pos = next;
             continue;
         }
-        const int colon = raw.indexOf(':', pos);
-        int nameEnd = (colon < 0 || colon > lineEnd) ? -1 : colon;
-        while (nameEnd > pos && (raw.at(nameEnd - 1) == ' ' || raw.at(nameEnd - 1) == '\t'))
+        const void* c = memchr(data + pos, ':', size_t(lineEnd - pos));
+        const int colon = c ? int(static_cast<const char*>(c) - data) : -1;
+        int nameEnd = colon;
+        while (nameEnd > pos && (data[nameEnd - 1] == ' ' || data[nameEnd - 1] == '\t'))
             --nameEnd;
         bool validName = nameEnd > pos && nameEnd - pos <= 200;
         for (int i = pos; validName && i < nameEnd; ++i)
-            validName = isFieldNameChar(raw.at(i));
+            validName = isFieldNameChar(data[i]);
         if (!validName) {
             // Headers that run into the body without a blank line: the body starts here.
-            if (!h.fields.isEmpty()) {
+            if (!h.fields.isEmpty())
                 h.bodyOffset = pos;
-                ended = true;
-            }
             break;
         }
-        QByteArray value = raw.mid(colon + 1, lineEnd - colon - 1);
-        h.fields.append(qMakePair(raw.mid(pos, nameEnd - pos), value));
+        h.fields.append(qMakePair(QByteArray(data + pos, nameEnd - pos), QByteArray(data + colon + 1, lineEnd - colon - 1)));
         pos = next;
     }
-    Q_UNUSED(ended);
-    const int headerEnd = h.bodyOffset < 0 ? (h.fields.isEmpty() ? 0 : pos) : h.bodyOffset;
+    h.headerStart = start;
+    const int headerEnd = h.bodyOffset < 0 ? (h.fields.isEmpty() ? start : pos) : h.bodyOffset;
     int control = 0;
-    for (int i = 0; i < headerEnd; ++i) {
-        const auto c = static_cast<unsigned char>(raw.at(i));
-        if (c == 0)
+    for (int i = start; i < headerEnd; ++i) {
+        const auto ch = static_cast<unsigned char>(data[i]);
+        if (ch == 0)
             control += 1000;
-        else if (c < 0x20 && c != '\r' && c != '\n' && c != '\t')
+        else if (ch < 0x20 && ch != '\r' && ch != '\n' && ch != '\t')
             ++control;
     }
-    h.looksLikeMail = !h.fields.isEmpty() && control * 20 <= headerEnd;
+    h.looksLikeMail = !h.fields.isEmpty() && control * 20 <= headerEnd - start;
     for (auto& f : h.fields)
         f.second = f.second.trimmed();
     return h;

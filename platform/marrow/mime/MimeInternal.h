@@ -27,6 +27,7 @@ QString cleanHeaderText(QString text);
 // The top header block of a raw message, split without vmime (which accepts anything as a header).
 struct RawHeaders {
     QList<QPair<QByteArray, QByteArray>> fields;   // name as written, unfolded value
+    int headerStart = 0;                            // first byte of the first field
     int bodyOffset = -1;                            // first byte after the blank line; -1 when none
     bool looksLikeMail = false;                     // starts with at least one well-formed header field
 
@@ -34,6 +35,8 @@ struct RawHeaders {
     bool has(const char* name) const;
 };
 RawHeaders splitHeaders(const QByteArray& raw);
+// The header block of the section [start, end) of raw (a body part).
+RawHeaders splitHeaders(const QByteArray& raw, int start, int end);
 // A parameter of a structured header value ("charset" of a Content-Type), unquoted; empty when absent.
 QByteArray headerParameter(const QByteArray& value, const QByteArray& name);
 

@@ -1,6 +1,7 @@
-// Reading a whole message with vmime: the body to show, its plain text and the attachments.
+// Reading a whole message: the body to show, its plain text and the attachments.
 #include "MimeMessage.h"
 #include "MimeInternal.h"
+#include "MimeTree.h"
 
 #include "tessel/Log.h"
 #include "tessel/TextUtil.h"
@@ -12,171 +13,11 @@
 #include <QRegularExpression>
 #include <QUrl>
 
-#include <vmime/body.hpp>
-#include <vmime/bodyPart.hpp>
-#include <vmime/contentDisposition.hpp>
-#include <vmime/contentDispositionField.hpp>
-#include <vmime/contentHandler.hpp>
-#include <vmime/contentTypeField.hpp>
-#include <vmime/header.hpp>
-#include <vmime/mediaType.hpp>
-#include <vmime/message.hpp>
-#include <vmime/parameter.hpp>
-#include <vmime/utility/outputStreamStringAdapter.hpp>
-
 #include <algorithm>
-#include <memory>
 
 namespace marrow::mime {
 
 namespace {
-
-using PartPtr = std::shared_ptr<const vmime::bodyPart>;
-
-const int kMaxDepth = 40;
-
-// Counts decoded bytes without keeping them (attachment sizes).
-class CountingStream : public vmime::utility::outputStream {
-public:
-    qint64 count = 0;
-    void flush() override {}
-
-protected:
-    void writeImpl(const vmime::byte_t* const, const size_t n) override { count += qint64(n); }
-};
-
-struct PartInfo {
-    QByteArray type = "text";
-    QByteArray subtype = "plain";
-    QByteArray charset;
-    QByteArray disposition;      // "inline", "attachment" or empty
-    QString fileName;            // decoded, not yet sanitised
-    QString contentId;           // without angle brackets
-    QByteArray boundary;
-    QByteArray start;            // multipart/related root
-    bool flowed = false;         // text/plain; format=flowed (RFC 3676)
-    bool delsp = false;
-};
-
-QString parameterText(const vmime::parameter& p, const QString& hint)
-{
-    const vmime::word& w = p.getValue();
-    const QByteArray bytes = QByteArray::fromStdString(w.getBuffer());
-    const QByteArray cs = QByteArray::fromStdString(w.getCharset().getName()).toLower();
-    if (cs.isEmpty() || cs == "us-ascii") {
-        // Many mailers put RFC 2047 words into quoted parameters, or raw bytes of the body charset.
-        if (bytes.contains("=?"))
-            return decodeHeaderTextWithHint(bytes, hint);
-        if (!isValidUtf8(bytes) && !hint.isEmpty())
-            return decodeText(bytes, hint);
-        return decodeUnlabelled(bytes);
-    }
-    return decodeText(bytes, QString::fromLatin1(cs));
-}
-
-QByteArray stripAngles(QByteArray id)
-{
-    id = id.trimmed();
-    if (id.startsWith('<'))
-        id.remove(0, 1);
-    if (id.endsWith('>'))
-        id.chop(1);
-    return id.trimmed();
-}
-
-PartInfo readPartInfo(const vmime::bodyPart& part, const QString& hint)
-{
-    PartInfo info;
-    const auto header = part.getHeader();
-    if (!header)
-        return info;
-    if (const auto ctf = vmime::dynamicCast<vmime::contentTypeField>(header->findField("Content-Type"))) {
-        if (const auto mt = ctf->getValue<vmime::mediaType>()) {
-            const QByteArray type = QByteArray::fromStdString(mt->getType()).toLower().trimmed();
-            const QByteArray sub = QByteArray::fromStdString(mt->getSubType()).toLower().trimmed();
-            if (!type.isEmpty()) {
-                info.type = type;
-                info.subtype = sub;
-            }
-        }
-        if (const auto p = ctf->findParameter("charset"))
-            info.charset = normalizedCharset(QString::fromLatin1(QByteArray::fromStdString(p->getValue().getBuffer())));
-        if (const auto p = ctf->findParameter("boundary"))
-            info.boundary = QByteArray::fromStdString(p->getValue().getBuffer());
-        if (const auto p = ctf->findParameter("start"))
-            info.start = stripAngles(QByteArray::fromStdString(p->getValue().getBuffer()));
-        if (const auto p = ctf->findParameter("name"))
-            info.fileName = parameterText(*p, hint);
-        if (const auto p = ctf->findParameter("format"))
-            info.flowed = qstricmp(p->getValue().getBuffer().c_str(), "flowed") == 0;
-        if (const auto p = ctf->findParameter("delsp"))
-            info.delsp = qstricmp(p->getValue().getBuffer().c_str(), "yes") == 0;
-    }
-    if (const auto cdf = vmime::dynamicCast<vmime::contentDispositionField>(header->findField("Content-Disposition"))) {
-        if (const auto d = cdf->getValue<vmime::contentDisposition>())
-            info.disposition = QByteArray::fromStdString(d->getName()).toLower().trimmed();
-        if (const auto p = cdf->findParameter("filename")) {
-            const QString name = parameterText(*p, hint);
-            if (!name.trimmed().isEmpty())
-                info.fileName = name;
-        }
-    }
-    if (const auto cid = header->findField("Content-ID")) {
-        if (const auto value = cid->getValue())
-            info.contentId = QString::fromLatin1(stripAngles(QByteArray::fromStdString(value->generate())));
-    }
-    return info;
-}
-
-// The decoded content of a leaf part; an unknown transfer encoding gives the bytes as they stand.
-QByteArray decodedBytes(const vmime::bodyPart& part, bool* encodingOk = nullptr)
-{
-    if (encodingOk)
-        *encodingOk = true;
-    const auto body = part.getBody();
-    if (!body)
-        return QByteArray();
-    const auto contents = body->getContents();
-    if (!contents)
-        return QByteArray();
-    std::string out;
-    try {
-        vmime::utility::outputStreamStringAdapter os(out);
-        contents->extract(os);
-        return QByteArray::fromStdString(out);
-    } catch (...) {
-    }
-    if (encodingOk)
-        *encodingOk = false;
-    out.clear();
-    try {
-        vmime::utility::outputStreamStringAdapter os(out);
-        contents->extractRaw(os);
-    } catch (...) {
-    }
-    return QByteArray::fromStdString(out);
-}
-
-qint64 decodedSize(const vmime::bodyPart& part)
-{
-    const auto body = part.getBody();
-    if (!body || !body->getContents())
-        return 0;
-    const auto contents = body->getContents();
-    try {
-        CountingStream os;
-        contents->extract(os);
-        return os.count;
-    } catch (...) {
-    }
-    try {
-        CountingStream os;
-        contents->extractRaw(os);
-        return os.count;
-    } catch (...) {
-    }
-    return 0;
-}
 
 // format=flowed text (RFC 3676): a line ending in a space continues on the next line of the same quote depth.
 QString unflowed(const QString& text, bool delsp)
@@ -260,7 +101,7 @@ struct Body {
 };
 
 struct FoundAttachment {
-    PartPtr part;
+    const MimePart* part = nullptr;   // points into the tree the walk ran over
     AttachmentInfo info;
 };
 
@@ -275,7 +116,20 @@ public:
     QList<FoundAttachment> attachments;
     QStringList problems;
 
-    void walk(const PartPtr& root) { handle(root, 0, body); }
+    void walk(const MimePart& root)
+    {
+        handle(root, 0, body);
+        if (!body.isEmpty())
+            return;
+        // No body part at all: an inline text that carries a file name is what the sender meant to show.
+        for (const FoundAttachment& f : attachments) {
+            const PartInfo& info = f.part->info;
+            if (info.type == "text" && (info.subtype == "plain" || info.subtype == "html") && info.disposition != "attachment") {
+                body = textBody(*f.part);
+                break;
+            }
+        }
+    }
 
 private:
     const QByteArray& m_raw;
@@ -288,49 +142,46 @@ private:
             problems << text;
     }
 
-    void handle(const PartPtr& part, int depth, Body& into)
+    void handle(const MimePart& part, int depth, Body& into)
     {
-        if (!part)
-            return;
-        if (depth > kMaxDepth) {
-            problem(QStringLiteral("The message nests its parts too deeply; the innermost parts are left out."));
-            return;
-        }
-        const PartInfo info = readPartInfo(*part, m_hint);
+        const PartInfo& info = part.info;
         if (info.type == "multipart") {
-            const auto children = part->getBody()->getPartList();
-            if (!info.boundary.isEmpty() && !m_raw.contains("--" + info.boundary + "--"))
+            if (part.unterminated)
                 problem(QStringLiteral("The message is incomplete (it ends inside a part)."));
-            if (children.empty()) {
+            if (part.tooDeep)
+                problem(QStringLiteral("The message nests its parts too deeply; the innermost parts are left out."));
+            if (part.children.empty()) {
+                if (part.tooDeep)
+                    return;
                 // A multipart without readable parts: show what it holds as text.
                 problem(QStringLiteral("A multipart section has no readable parts."));
-                PartInfo asText = info;
-                asText.type = "text";
-                asText.subtype = "plain";
-                addBody(into, textBody(*part, asText));
+                MimePart asText = part;
+                asText.info.type = "text";
+                asText.info.subtype = "plain";
+                addBody(into, textBody(asText));
                 return;
             }
             if (info.subtype == "alternative")
-                handleAlternative(children, depth, into);
+                handleAlternative(part.children, depth, into);
             else if (info.subtype == "related")
-                handleRelated(children, info, depth, into);
+                handleRelated(part.children, info, depth, into);
             else
-                for (const auto& child : children)
+                for (const MimePart& child : part.children)
                     handle(child, depth + 1, into);
             return;
         }
         const bool isText = info.type == "text" && (info.subtype == "plain" || info.subtype == "html");
         if (isText && info.disposition != "attachment" && info.fileName.trimmed().isEmpty()) {
-            addBody(into, textBody(*part, info));
+            addBody(into, textBody(part));
             return;
         }
-        addAttachment(part, info);
+        addAttachment(part);
     }
 
-    void handleAlternative(const std::vector<std::shared_ptr<const vmime::bodyPart>>& children, int depth, Body& into)
+    void handleAlternative(const std::vector<MimePart>& children, int depth, Body& into)
     {
         Body chosen;
-        for (const auto& child : children) {
+        for (const MimePart& child : children) {
             Body one;
             handle(child, depth + 1, one);
             if (one.haveHtml) {
@@ -349,13 +200,12 @@ private:
         addBody(into, chosen);
     }
 
-    void handleRelated(const std::vector<std::shared_ptr<const vmime::bodyPart>>& children, const PartInfo& info,
-                       int depth, Body& into)
+    void handleRelated(const std::vector<MimePart>& children, const PartInfo& info, int depth, Body& into)
     {
         size_t rootIndex = 0;
         if (!info.start.isEmpty()) {
             for (size_t i = 0; i < children.size(); ++i) {
-                if (readPartInfo(*children[i], m_hint).contentId.toLatin1() == info.start) {
+                if (children[i].info.contentId.toLatin1() == info.start) {
                     rootIndex = i;
                     break;
                 }
@@ -365,19 +215,19 @@ private:
         for (size_t i = 0; i < children.size(); ++i) {
             if (i == rootIndex)
                 continue;
-            const PartInfo childInfo = readPartInfo(*children[i], m_hint);
-            if (childInfo.type == "multipart")
+            if (children[i].info.type == "multipart")
                 handle(children[i], depth + 1, into);
             else
-                addAttachment(children[i], childInfo);
+                addAttachment(children[i]);
         }
     }
 
-    Body textBody(const vmime::bodyPart& part, const PartInfo& info)
+    Body textBody(const MimePart& part)
     {
+        const PartInfo& info = part.info;
         Body b;
         bool encodingOk = true;
-        const QByteArray bytes = decodedBytes(part, &encodingOk);
+        const QByteArray bytes = decodedBody(m_raw, part, &encodingOk);
         if (!encodingOk)
             problem(QStringLiteral("Unknown transfer encoding; the text is shown as it was sent."));
         QByteArray cs = info.charset;
@@ -436,17 +286,18 @@ private:
         }
     }
 
-    void addAttachment(const PartPtr& part, const PartInfo& info)
+    void addAttachment(const MimePart& part)
     {
+        const PartInfo& info = part.info;
         FoundAttachment found;
-        found.part = part;
+        found.part = &part;
         AttachmentInfo& a = found.info;
         a.index = attachments.size();
         a.contentType = QString::fromLatin1(info.type + '/' + info.subtype);
         a.contentId = info.contentId;
         QString name = info.fileName;
         if (name.trimmed().isEmpty() && info.type == "message" && info.subtype == "rfc822") {
-            const RawHeaders inner = splitHeaders(decodedBytes(*part).left(64 * 1024));
+            const RawHeaders inner = splitHeaders(decodedBody(m_raw, part).left(64 * 1024));
             const QString subject = decodeHeaderTextWithHint(inner.value("Subject"), m_hint);
             if (!subject.isEmpty())
                 name = subject + QStringLiteral(".eml");
@@ -463,84 +314,36 @@ private:
                 a.name += QLatin1Char('.') + suffix;
         }
         if (m_wantSizes)
-            a.size = decodedSize(*part);
+            a.size = decodedBodySize(m_raw, part);
         attachments.append(found);
     }
 };
 
-// What vmime needs of a message: its MIME header fields and the body. Address, routing and trace fields
-// are read by splitHeaders() already, and vmime's parsing of them is the costly part of a small mail.
-std::string vmimeInput(const QByteArray& raw, const RawHeaders& h)
-{
-    std::string input;
-    const int bodySize = h.bodyOffset < 0 ? 0 : raw.size() - h.bodyOffset;
-    input.reserve(size_t(bodySize) + 512);
-    for (const auto& f : h.fields) {
-        if (qstrnicmp(f.first.constData(), "Content-", 8) != 0 && qstricmp(f.first.constData(), "MIME-Version") != 0)
-            continue;
-        input.append(f.first.constData(), size_t(f.first.size()));
-        input.append(": ");
-        input.append(f.second.constData(), size_t(f.second.size()));
-        input.append("\r\n");
-    }
-    input.append("\r\n");
-    if (bodySize > 0)
-        input.append(raw.constData() + h.bodyOffset, size_t(bodySize));
-    return input;
-}
-
-// Parses raw with vmime and walks it; false when vmime gave up (the walker is then empty).
-bool walkMessage(const QByteArray& raw, const RawHeaders& h, Walker& walker, QString* error)
-{
-    try {
-        auto msg = std::make_shared<vmime::message>();
-        msg->parse(vmimeInput(raw, h));
-        walker.walk(msg);
-        return true;
-    } catch (const std::exception& e) {
-        if (error)
-            *error = QString::fromLocal8Bit(e.what());
-    } catch (...) {
-        if (error)
-            *error = QStringLiteral("unknown error");
-    }
-    return false;
-}
-
-bool findAttachment(const QByteArray& raw, int index, FoundAttachment* out)
+bool findAttachment(const QByteArray& raw, int index, MimePart* tree, FoundAttachment* out)
 {
     if (index < 0)
         return false;
     const RawHeaders h = splitHeaders(raw);
     if (!h.looksLikeMail)
         return false;
-    Walker walker(raw, rawCharsetHint(raw, h), false);
-    if (!walkMessage(raw, h, walker, nullptr) || index >= walker.attachments.size())
+    const QString hint = rawCharsetHint(raw, h);
+    *tree = parseMimeTree(raw, h, hint);
+    Walker walker(raw, hint, false);
+    walker.walk(*tree);
+    if (index >= walker.attachments.size())
         return false;
     *out = walker.attachments.at(index);
     return true;
 }
 
-void collectByContentId(const PartPtr& part, const QByteArray& cid, int depth, PartPtr* found)
+const MimePart* findContentId(const MimePart& part, const QByteArray& cid)
 {
-    if (!part || *found || depth > kMaxDepth)
-        return;
-    const auto header = part->getHeader();
-    if (header) {
-        if (const auto field = header->findField("Content-ID")) {
-            if (const auto value = field->getValue()) {
-                if (stripAngles(QByteArray::fromStdString(value->generate())) == cid) {
-                    *found = part;
-                    return;
-                }
-            }
-        }
-    }
-    const auto body = part->getBody();
-    if (!body)
-        return;
-    for (const auto& child : body->getPartList())
-        collectByContentId(child, cid, depth + 1, found);
+    if (part.info.contentId.toUtf8() == cid)
+        return &part;
+    for (const MimePart& child : part.children)
+        if (const MimePart* found = findContentId(child, cid))
+            return found;
+    return nullptr;
 }
 
 } // namespace
@@ -554,26 +357,13 @@ ParsedMail parse(const QByteArray& raw)
         if (!mail.ok)
             return mail;
         const QString hint = rawCharsetHint(raw, h);
+        const MimePart tree = parseMimeTree(raw, h, hint);
         Walker walker(raw, hint, true);
-        QString vmimeError;
-        Body body;
-        QStringList problems;
-        if (walkMessage(raw, h, walker, &vmimeError)) {
-            body = walker.body;
-            problems = walker.problems;
-            for (const FoundAttachment& f : walker.attachments)
-                mail.attachments.append(f.info);
-        } else {
-            // vmime could not read the structure: show what follows the headers as text.
-            problems << QStringLiteral("The message structure could not be read (%1); its text is shown as it stands.")
-                            .arg(vmimeError);
-            const QByteArray rest = h.bodyOffset < 0 ? QByteArray() : raw.mid(h.bodyOffset);
-            bool ok = true;
-            body.text = decodeText(rest, hint, &ok);
-            body.haveText = true;
-            body.charset = ok && !hint.isEmpty() ? hint : (isValidUtf8(rest) ? QStringLiteral("utf-8")
-                                                                              : QStringLiteral("iso-8859-1"));
-        }
+        walker.walk(tree);
+        const Body& body = walker.body;
+        const QStringList& problems = walker.problems;
+        for (const FoundAttachment& f : walker.attachments)
+            mail.attachments.append(f.info);
         if (body.haveHtml) {
             mail.htmlBody = body.html;
             mail.textBody = body.haveText ? body.text : Html2Text(body.html);
@@ -605,10 +395,11 @@ ParsedMail parse(const QByteArray& raw)
 QByteArray attachmentData(const QByteArray& raw, int index)
 {
     try {
+        MimePart tree;
         FoundAttachment found;
-        if (!findAttachment(raw, index, &found))
+        if (!findAttachment(raw, index, &tree, &found))
             return QByteArray();
-        return decodedBytes(*found.part);
+        return decodedBody(raw, *found.part);
     } catch (...) {
         return QByteArray();
     }
@@ -626,17 +417,13 @@ QByteArray partByContentId(const QByteArray& raw, const QString& cid, QString* c
         const RawHeaders h = splitHeaders(raw);
         if (wanted.isEmpty() || !h.looksLikeMail)
             return QByteArray();
-        auto msg = std::make_shared<vmime::message>();
-        msg->parse(vmimeInput(raw, h));
-        PartPtr found;
-        collectByContentId(msg, wanted, 0, &found);
+        const MimePart tree = parseMimeTree(raw, h, QString());
+        const MimePart* found = findContentId(tree, wanted);
         if (!found)
             return QByteArray();
-        if (contentType) {
-            const PartInfo info = readPartInfo(*found, QString());
-            *contentType = QString::fromLatin1(info.type + '/' + info.subtype);
-        }
-        return decodedBytes(*found);
+        if (contentType)
+            *contentType = QString::fromLatin1(found->info.type + '/' + found->info.subtype);
+        return decodedBody(raw, *found);
     } catch (...) {
         return QByteArray();
     }
@@ -645,12 +432,13 @@ QByteArray partByContentId(const QByteArray& raw, const QString& cid, QString* c
 QString extractAttachment(const QByteArray& raw, int index, const QString& dir)
 {
     try {
+        MimePart tree;
         FoundAttachment found;
-        if (!findAttachment(raw, index, &found)) {
+        if (!findAttachment(raw, index, &tree, &found)) {
             LOG_ERROR(1, "mime: attachment %d not found for extraction", index);
             return QString();
         }
-        const QByteArray data = decodedBytes(*found.part);
+        const QByteArray data = decodedBody(raw, *found.part);
         if (dir.isEmpty() || !QDir().mkpath(dir)) {
             LOG_ERROR(1, "mime: cannot create folder %s", dir.toUtf8().constData());
             return QString();

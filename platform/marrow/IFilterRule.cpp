@@ -1,0 +1,198 @@
+#include "IFilterRule.h"
+
+#include "IMailList.h"
+#include "MarrowCore.h"
+#include "tessel/Log.h"
+#include "tessel/Singleton.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QReadLocker>
+
+namespace {
+bool anyKey(const QString& keys, const QStringList& fields)
+{
+    for (const QString& k : keys.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString key = k.trimmed();
+        if (key.isEmpty())
+            continue;
+        for (const QString& f : fields)
+            if (f.contains(key, Qt::CaseInsensitive))
+                return true;
+    }
+    return false;
+}
+
+QJsonObject toJson(const MailFiterBase& r)
+{
+    QJsonObject o;
+    o["name"] = r.name;
+    o["enabled"] = r.enabled;
+    o["senderKeys"] = r.senderKeys;
+    o["recipientKeys"] = r.recipientKeys;
+    o["subjectKeys"] = r.subjectKeys;
+    o["size"] = r.size;
+    o["sizeLess"] = r.sizeLess;
+    o["useSender"] = r.useSender;
+    o["useRecipients"] = r.useRecipients;
+    o["useSubject"] = r.useSubject;
+    o["useSize"] = r.useSize;
+    o["matchAny"] = r.matchAny;
+    o["deleteMail"] = r.deleteMail;
+    o["folderId"] = r.folderId;
+    o["moveToFolder"] = r.moveToFolder;
+    o["applyToHistory"] = r.applyToHistory;
+    return o;
+}
+
+MailFiterBase fromJson(const QJsonObject& o)
+{
+    MailFiterBase r;
+    r.name = o["name"].toString();
+    r.enabled = o["enabled"].toBool(true);
+    r.senderKeys = o["senderKeys"].toString();
+    r.recipientKeys = o["recipientKeys"].toString();
+    r.subjectKeys = o["subjectKeys"].toString();
+    r.size = o["size"].toInt();
+    r.sizeLess = o["sizeLess"].toBool();
+    r.useSender = o["useSender"].toBool();
+    r.useRecipients = o["useRecipients"].toBool();
+    r.useSubject = o["useSubject"].toBool();
+    r.useSize = o["useSize"].toBool();
+    r.matchAny = o["matchAny"].toInt();
+    r.deleteMail = o["deleteMail"].toInt();
+    r.folderId = o["folderId"].toInt(-1);
+    r.moveToFolder = o["moveToFolder"].toBool();
+    r.applyToHistory = o["applyToHistory"].toBool();
+    return r;
+}
+}
+
+bool MailFiterBase::matches(const MailRecord& m) const
+{
+    QVector<bool> results;
+    if (useSender)
+        results << anyKey(senderKeys, {m.from});
+    if (useRecipients)
+        results << anyKey(recipientKeys, m.to + m.cc + m.bcc);
+    if (useSubject)
+        results << anyKey(subjectKeys, {m.subject});
+    if (useSize) {
+        const qint64 threshold = qint64(size) * 1024;
+        results << (sizeLess ? m.size < threshold : m.size >= threshold);
+    }
+    if (results.isEmpty())
+        return false;
+    if (matchAny)
+        return results.contains(true);
+    return !results.contains(false);
+}
+
+IFilterRule* IFilterRule::getInstance()
+{
+    return Singleton<IFilterRule>::instance();
+}
+
+int IFilterRule::all(int accountId, QList<MailFiterBase>& rules) const
+{
+    rules.clear();
+    MarrowCore* core = MarrowCore::get();
+    if (!core)
+        return 0;
+    const QString text = core->store().setting(QStringLiteral("rules/%1").arg(accountId));
+    const QJsonObject doc = QJsonDocument::fromJson(text.toUtf8()).object();
+    int seq = 0;
+    for (const QJsonValue& v : doc["rules"].toArray()) {
+        MailFiterBase r = fromJson(v.toObject());
+        r.accountId = accountId;
+        r.seqNum = seq;
+        r.ruleId = ++seq;
+        rules.append(r);
+    }
+    return rules.size();
+}
+
+int IFilterRule::save(int accountId, QList<MailFiterBase>& rules)
+{
+    MarrowCore* core = MarrowCore::get();
+    if (!core || core->account(accountId).id < 0)
+        return -1;
+    QJsonArray list;
+    for (int i = 0; i < rules.size(); ++i) {
+        rules[i].accountId = accountId;
+        rules[i].seqNum = i;
+        rules[i].ruleId = i + 1;
+        list.append(toJson(rules[i]));
+    }
+    QJsonObject doc;
+    doc["rules"] = list;
+    return core->store().setSetting(QStringLiteral("rules/%1").arg(accountId),
+                                    QString::fromUtf8(QJsonDocument(doc).toJson(QJsonDocument::Compact)))
+        ? 0
+        : -1;
+}
+
+QString IFilterRule::description(const MailFiterBase& r) const
+{
+    QStringList conditions;
+    if (r.useSender)
+        conditions << QStringLiteral("the sender contains \"%1\"").arg(r.senderKeys);
+    if (r.useRecipients)
+        conditions << QStringLiteral("the recipients contain \"%1\"").arg(r.recipientKeys);
+    if (r.useSubject)
+        conditions << QStringLiteral("the subject contains \"%1\"").arg(r.subjectKeys);
+    if (r.useSize)
+        conditions << QStringLiteral("the size is %1 %2 KB").arg(r.sizeLess ? QStringLiteral("less than") : QStringLiteral("at least")).arg(r.size);
+    if (conditions.isEmpty())
+        return QStringLiteral("No condition: the rule does nothing.");
+    MarrowCore* core = MarrowCore::get();
+    const QString target = core ? core->folderPath(r.folderId) : QString();
+    const QString action = r.deleteMail ? QStringLiteral("delete it") : QStringLiteral("move it to \"%1\"").arg(target);
+    return QStringLiteral("When %1, %2.").arg(conditions.join(r.matchAny ? QStringLiteral(" or ") : QStringLiteral(" and ")), action);
+}
+
+int IFilterRule::apply(int accountId, const QVector<int>& mailIds)
+{
+    MarrowCore* core = MarrowCore::get();
+    if (!core || mailIds.isEmpty())
+        return 0;
+    QList<MailFiterBase> rules;
+    all(accountId, rules);
+    QHash<int, QVector<int>> moves;   // target folder -> mails
+    QVector<int> deletes;
+    {
+        QReadLocker lock(&core->lock());
+        for (int id : mailIds) {
+            const MailRecord* m = core->mailUnlocked(id);
+            if (!m || m->account != accountId)
+                continue;
+            for (const MailFiterBase& r : qAsConst(rules)) {
+                if (!r.enabled || !r.matches(*m))
+                    continue;
+                if (r.deleteMail)
+                    deletes << id;
+                else if (r.folderId > 0 && r.folderId != m->folder)
+                    moves[r.folderId] << id;
+                break;
+            }
+        }
+    }
+    int n = 0;
+    for (auto it = moves.cbegin(); it != moves.cend(); ++it)
+        if (core->moveMails(it.value(), it.key(), nullptr))
+            n += it.value().size();
+    if (!deletes.isEmpty() && Singleton<IMailList>::instance()->del(deletes))
+        n += deletes.size();
+    LOG_INFO(1, "filter rules of account %d acted on %d mails", accountId, n);
+    return n;
+}
+
+int IFilterRule::runOnFolder(int folderId)
+{
+    MarrowCore* core = MarrowCore::get();
+    if (!core)
+        return 0;
+    return apply(core->accountOfFolder(folderId), core->viewIds(folderId));
+}

@@ -1,0 +1,24 @@
+#pragma once
+// The filter rules of each account, in the order they are applied, and their application to mail.
+#include "MailFiterBase.h"
+
+#include <QList>
+#include <QString>
+#include <QVector>
+
+class IFilterRule {
+public:
+    static IFilterRule* getInstance();
+
+    // The account's rules in order; returns their number.
+    int all(int accountId, QList<MailFiterBase>& rules) const;
+    // Stores the account's whole list in the given order; 0 when stored.
+    int save(int accountId, QList<MailFiterBase>& rules);
+    // A readable text of what the rule does.
+    QString description(const MailFiterBase& rule) const;
+    // Applies the account's enabled rules to the mails (the first matching rule acts); returns the
+    // number of mails moved or deleted.
+    int apply(int accountId, const QVector<int>& mailIds);
+    // Runs the rules of the folder's account over the mail in the folder.
+    int runOnFolder(int folderId);
+};
