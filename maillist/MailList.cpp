@@ -357,6 +357,17 @@ void MailList::slotSyncData(QMap<int, QString> map)
     m_panel->setTexts(map);
 }
 
+void MailList::viewContactFromAddressBook(const QString& address)
+{
+    // With nothing selected there is no mail to ask: -1 lets viewContactMails fall back to the
+    // current folder's account instead of asking the engine about mail id 0.
+    const QSet<int> selected = m_view->selectedMailIDs();
+    int accountId = -1;
+    if (!selected.isEmpty())
+        accountId = Singleton<IMail>::instance()->toAccountID(*selected.begin());
+    viewContactMails(accountId, address);
+}
+
 void MailList::viewContactMails(int accountId, const QString& address)
 {
     AccountMgr* accounts = AccountMgr::Instance();

@@ -41,6 +41,9 @@ public:
     // Connects the folder tree: a folder change withdraws the running search.
     void initAfterShown(TreeView* folderTree);
     void viewContactMails(int accountId, const QString& address);
+    // The address book's "view contact" request: the account of the first selected mail, or the
+    // current folder's account when no mail is selected.
+    void viewContactFromAddressBook(const QString& address);
     static void notifyCallback(int event, void* data, void* context);
 
 signals:

@@ -340,9 +340,29 @@ private slots:
         pane.onFolderSelectionChanged();
         QVERIFY(model()->keysEmpty());
         QCOMPARE(listed().size(), 4);
+        // The address book's request with no mail selected still finds the account.
+        pane.viewContactFromAddressBook(QStringLiteral("carol@example.com"));
+        QCOMPARE(listed(), idsOf({"alpha"}));
+        pane.onFolderSelectionChanged();
+        QCOMPARE(listed().size(), 4);
         // Without an address nothing happens.
         pane.viewContactMails(-1, QString());
         QVERIFY(model()->keysEmpty());
+    }
+
+    void screenshot()
+    {
+        const QByteArray out = qgetenv("ZEDO_SHOT");
+        if (out.isEmpty())
+            QSKIP("set ZEDO_SHOT to a PNG path to look at the pane");
+        MailList pane;
+        pane.resize(500, 420);
+        pane.show();
+        pane.setOrientation(1);
+        pane.advancedToggle()->click();
+        type(pane.searchEdit(), QStringLiteral("report "));
+        QTest::qWait(50);
+        pane.grab().save(QString::fromLocal8Bit(out));
     }
 
     void sortBarFollowsTheEngine()
