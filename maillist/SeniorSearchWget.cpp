@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QHBoxLayout>
 #include <QListWidgetItem>
-#include <QSignalBlocker>
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
