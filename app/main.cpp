@@ -4,15 +4,24 @@
 #include "MyProxyStyle.h"
 #include "QtMessageLog.h"
 #include "StartupRules.h"
-#include "StartupWindow.h"
+#include "MainWindow.h"
+#include "UpdateThread.h"
+#include "UpdateTipsDlg.h"
+#include "gantry/Action.h"
+#include "marrow/AccountMgr.h"
+#include "marrow/MarrowEnv.h"
+#include "update/Update.h"
 #include "tessel/AppPaths.h"
 #include "tessel/Log.h"
 #include "tessel/Notify.h"
+#include "tessel/SettingsSingleton.h"
 #include "tessel/Singleton.h"
 #include "tessel/SysInfo.h"
 
 #include <QApplication>
+#include <QAction>
 #include <QDir>
+#include <QMessageBox>
 #include <QFile>
 #include <QSslSocket>
 #include <QThread>
@@ -34,10 +43,60 @@ QString readResourceText(const QString& path, bool local8Bit)
     return local8Bit ? QString::fromLocal8Bit(bytes) : QString::fromUtf8(bytes);
 }
 
+bool g_engineStarted = false;
+
 void cleanupBeforeExit()
 {
     DeleteAllNotify();
+    if (Singleton<MainWindow>::exists())
+        Singleton<MainWindow>::instance()->stopUpdateThread();
+    MainWindow::clear2();
+    if (g_engineStarted)
+        ShutdownMarrowEnv();
     UninstallCrashRpt();
+}
+
+// The start-up prompt for a recommended update that is downloaded already; a refusal asks again in
+// ten minutes.
+void promptRecommendUpdate(QString versionName, QString versionDesc)
+{
+    UpdateTipsDlg dialog(UpdateTipsDlg::Recommended);
+    dialog.setVersionName(versionName);
+    dialog.setVersionDesc(versionDesc);
+    if (dialog.exec() == QMessageBox::Ok) {
+        const QString respond = Singleton<SettingsSingleton>::instance()->getValue(QStringLiteral("respond")).toString();
+        UninstallCrashRpt();
+        install(respond.toStdString());
+        return;
+    }
+    QTimer::singleShot(600000, [versionName, versionDesc] { promptRecommendUpdate(versionName, versionDesc); });
+}
+
+// The start-up check of an update downloaded by an earlier run. False when the program must end
+// (a forced update was started).
+bool runStartupUpdateCheck()
+{
+    if (Singleton<SettingsSingleton>::instance()->getValue(QStringLiteral("bInstall")).toBool())
+        return true;
+    int level = 0;
+    QString name;
+    QString desc;
+    {
+        UpdateThread checker;
+        if (!checker.checkPendingUpdate(&level, &name, &desc))
+            return true;
+    }
+    if (level == 1) {
+        promptRecommendUpdate(name, desc);
+        return true;
+    }
+    UpdateTipsDlg dialog(UpdateTipsDlg::Forced);
+    dialog.setVersionName(name);
+    dialog.setVersionDesc(desc);
+    dialog.exec();
+    const QString respond = Singleton<SettingsSingleton>::instance()->getValue(QStringLiteral("respond")).toString();
+    install(respond.toStdString());
+    return false;
 }
 
 #ifdef ZEDO_TEST_HOOKS
@@ -83,6 +142,9 @@ int main(int argc, char** argv)
     qDebug() << "main" << "libraryPaths:" << QApplication::libraryPaths();
     qWarning() << "main" << "Thread ID:" << QThread::currentThreadId();
 
+    if (!runStartupUpdateCheck())
+        return 0;
+
     mainlog.info("main enter.");
 
     InstanceGuard guard(QApplication::applicationDirPath(), GetDataRoot());
@@ -102,20 +164,44 @@ int main(int argc, char** argv)
 
     Singleton<SysInfo>::instance()->SetSoftVersion(softVersion);
 
+    LOG_INFO(0, "StartupMarrowEnv begin.");
+    g_engineStarted = StartupMarrowEnv();
+    if (!g_engineStarted)
+        LOG_ERROR(0, "StartupMarrowEnv failed: %s", qPrintable(MarrowStartupError()));
+    LOG_INFO(0, "StartupMarrowEnv end.");
+
+    std::vector<MailAccount> accounts;
+    AccountMgr::Instance()->GetAllBySeq(accounts);
+    LOG_INFO(0, "after GetAllBySeq.");
+    if (accounts.empty()) {
+        // The first-account dialog comes with the settings subsystem; until then the window opens
+        // without an account and locking stays off.
+        Action(ACTION_LOCK_CLIENT)->setEnabled(false);
+    }
+    QStringList addresses;
+    for (const MailAccount& account : accounts)
+        addresses << account.address;
+    Singleton<SettingsSingleton>::instance()->setValue(QStringLiteral("acclist"), addresses.join(QLatin1Char(',')));
+
     LOG_INFO(0, "before MainWindow::instance().");
-    StartupWindow window;
-    QObject::connect(&guard, &InstanceGuard::sigShowRequested, &window, &StartupWindow::onShowRequested);
-    QObject::connect(&guard, &InstanceGuard::sigOpenPathRequested, &window, &StartupWindow::onOpenPathRequested);
+    MainWindow* window = Singleton<MainWindow>::instance();
+    QObject::connect(&guard, &InstanceGuard::sigShowRequested, window, &MainWindow::onShowRequested);
+    QObject::connect(&guard, &InstanceGuard::sigOpenPathRequested, window, &MainWindow::onOpenPathRequested);
     LOG_INFO(0, "after MainWindow::instance().");
 
     if (autoRun)
-        window.setProperty("autoRun", true);   // started with the session: stay hidden until asked
-    else
-        window.show();
+        window->setProperty("autoRun", true);   // started with the session: stay in the tray
+    window->markReady();
+    window->startUpdateThread();
+    window->startCheckMailSize();
     LOG_INFO(0, "log module configure OK");
 
-    if (!arguments.isEmpty())
-        window.onOpenPathRequested(arguments.first());
+    if (!AccountMgr::Instance()->getLockPassword().isEmpty()) {
+        window->lockClient();
+        window->promptUnlock();
+    }
+    window->openCommandLineFile(arguments);
+    emit window->sigInited();
 
 #ifdef ZEDO_TEST_HOOKS
     armTestHooks(arguments);

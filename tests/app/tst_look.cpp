@@ -22,7 +22,7 @@ void TestLook::programTranslationIsPacked()
 {
     QTranslator translator;
     QVERIFY(translator.load(QStringLiteral(":/rs/zh_CN.qm")));
-    QCOMPARE(translator.translate("StartupWindow", "Data folder: %1"), QString::fromUtf8("数据文件夹：%1"));
+    QCOMPARE(translator.translate("MainWindow", "Receive mail fail"), QString::fromUtf8("收信失败"));
 }
 
 void TestLook::qtTranslationWhenAvailable()

@@ -1,0 +1,1095 @@
+#include "MainWindow.h"
+
+#include "CrashRptSetup.h"
+#include "MainWindowRules.h"
+#include "ToolBar.h"
+#include "UpdateThread.h"
+#include "UpdateTipsDlg.h"
+#include "Work.h"
+#include "WorkTitleBar.h"
+
+#include "folders/LeftNavigation.h"
+#include "folders/MailFolder.h"
+#include "folders/MailFolderModel.h"
+#include "gantry/Action.h"
+#include "gantry/Messagebox.h"
+#include "gantry/PageNavigation.h"
+#include "gantry/QssWidget.h"
+#include "gantry/ReloginDialog.h"
+#include "gantry/Splitter.h"
+#include "gantry/TitleBar.h"
+#include "maillist/MailListView.h"
+#include "reader/MailReader.h"
+#include "reader/MailReaderWindow.h"
+#include "marrow/AccountMgr.h"
+#include "marrow/CConfigMgr.h"
+#include "marrow/EngineEvents.h"
+#include "marrow/IMail.h"
+#include "marrow/IMailFolder.h"
+#include "marrow/IMailList.h"
+#include "marrow/IMailReceiver.h"
+#include "marrow/IMailSender.h"
+#include "marrow/IWork.h"
+#include "marrow/MarrowEnv.h"
+#include "tessel/Log.h"
+#include "tessel/Notify.h"
+#include "tessel/SettingsSingleton.h"
+#include "tessel/WorkInfo.h"
+#include "update/Update.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QProcess>
+#include <QScreen>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QSystemTrayIcon>
+#include <QThread>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWindow>
+#include <QtDebug>
+
+#include <thread>
+
+namespace {
+
+const char* const kListWidthKey = "CONFIG_LASTMAILLISTWIDTH";
+const char* const kListHeightKey = "CONFIG_LASTMAILLISTHEIGHT";
+const char* const kAddressLayoutKey = "ADDRESS_CONFIGFILE_MAILLISTVIEW";
+const char* const kServiceDomainKey = "ServiceMailDomain";
+
+std::function<void(const MainWindow::ReaderVisitor&)> g_readerEnumerator;
+
+CConfigMgr* config()
+{
+    return Singleton<CConfigMgr>::instance();
+}
+
+QString readText(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// The mail a reading pane shows, -1 when it cannot tell.
+int paneMailId(QObject* pane)
+{
+    if (auto* reader = qobject_cast<MailReader*>(pane))
+        return reader->mailID();
+    int id = -1;
+    if (pane && pane->metaObject()->indexOfMethod("mailID()") >= 0)
+        QMetaObject::invokeMethod(pane, "mailID", Qt::DirectConnection, Q_RETURN_ARG(int, id));
+    return id;
+}
+
+// Subject, sender and date of a mail for the preview page. Mail fields are outside text: escaped.
+QString mailSummaryHtml(int id)
+{
+    IMail* mail = Singleton<IMail>::instance();
+    const QString subject = mail->Subject(id).isEmpty() ? MainWindow::tr("(no subject)") : mail->Subject(id);
+    return QStringLiteral("<div style='font-size:18px;color:#333333;'>%1</div>"
+                          "<div style='margin-top:8px;color:#666666;'>%2</div>"
+                          "<div style='color:#999999;'>%3</div>")
+        .arg(subject.toHtmlEscaped(), mail->Sender(id).toHtmlEscaped(),
+             QLocale().toString(mail->Time(id), QLocale::LongFormat).toHtmlEscaped());
+}
+
+void registerPayloadTypes()
+{
+    qRegisterMetaType<LoginFailData>("LoginFailData");
+    qRegisterMetaType<NewMailData>("NewMailData");
+    qRegisterMetaType<NewMailTipData>("NewMailTipData");
+    qRegisterMetaType<HistoryReceiceFinishData>("HistoryReceiceFinishData");
+    qRegisterMetaType<VersionTexts>("VersionTexts");
+}
+
+// A warning box that closes itself after three seconds unless the user closes it first.
+void selfClosingWarning(const QString& title, const QString& text)
+{
+    Messagebox box(QMessageBox::Warning, title, text, QMessageBox::Ok);
+    box.closeAfter(Messagebox::kAutoCloseMs);
+    box.exec();
+}
+
+} // namespace
+
+MainWindow::MainWindow()
+    : StretchWidget(nullptr)
+{
+    registerPayloadTypes();
+    setObjectName(QStringLiteral("MainWindow"));
+    setWindowTitle(QApplication::applicationName().isEmpty() ? QStringLiteral("Zedo") : QApplication::applicationName());
+    m_trayIcon = new QSystemTrayIcon(QIcon(QStringLiteral(":/rs/mainframe/program.ico")), this);
+
+    m_titleBar = new TitleBar(this, 62, 10);
+    m_titleBar->setTitleBarFlag(TitleBarLogo | TitleBarLeftTitle | TitleBarMinimize | TitleBarMaximize
+                                | TitleBarMove | TitleBarClose | TitleBarMainMinimize);
+    m_titleBar->setObjectName(QStringLiteral("m_titleBar"));
+    m_titleBar->setLeftTitle(windowTitle());
+    m_toolBar = new ToolBar;
+    m_leftNavigation = new LeftNavigation;
+    m_mailListView = new MailListView;
+    m_mailList = new QssWidget;
+    m_mailList->setObjectName(QStringLiteral("mailListPane"));
+    auto* listLayout = new QVBoxLayout(m_mailList);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    listLayout->addWidget(m_mailListView);
+    auto* reader = new MailReader;
+    MailReaderWindow::setMainReader(reader);
+    m_mailReader = reader;
+
+    for (int channel : notifyChannels())
+        AddNotify(static_cast<NotifyType>(channel), &MainWindow::notifyDispatch, this);
+
+    m_readingStack = new QStackedWidget;
+    m_readingStack->setObjectName(QStringLiteral("m_readingStack"));
+    m_previewLabel = new QLabel;
+    m_previewLabel->setObjectName(QStringLiteral("tolan_previewLabel"));
+    m_previewLabel->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    m_previewLabel->setTextFormat(Qt::RichText);
+    m_previewLabel->setWordWrap(true);
+    m_previewLabel->setText(tr("Select a mail to read it here"));
+    m_workTitleBar = new WorkTitleBar;
+    m_work = new Work;
+    m_work->hide();
+    m_clientWidget = new QStackedWidget;
+    m_clientWidget->setObjectName(QStringLiteral("m_clientWidget"));
+    m_trayIcon->setToolTip(windowTitle());
+
+    m_rightSplitter = new Splitter(Qt::Vertical);
+    m_listWidth = MainWindowRules::storedPaneSize(config()->get(QString::fromLatin1(kListWidthKey)), 284);
+    m_listHeight = MainWindowRules::storedPaneSize(config()->get(QString::fromLatin1(kListHeightKey)), 220);
+
+    buildLayout();
+    wireSignals();
+    setWindowIcon(QIcon(QStringLiteral(":/rs/mainframe/program.ico")));
+
+    m_calendarTimer = new QTimer;
+    connect(m_calendarTimer, &QTimer::timeout, this, &MainWindow::slotUpdate);
+    m_calendarTimer->start(60000);
+    connect(this, &MainWindow::sigInited, this, &MainWindow::initAfterShown, Qt::QueuedConnection);
+}
+
+MainWindow::~MainWindow()
+{
+    DeleteNotify(&MainWindow::notifyDispatch, this);
+    m_trayIcon->hide();
+    delete m_calendarTimer;
+}
+
+QList<int> MainWindow::notifyChannels()
+{
+    return {NOTIFY_MAIL, NOTIFY_ACCOUNT, NOTIFY_NETWORK, NOTIFY_SEND, NOTIFY_UDISK, NOTIFY_WORK,
+            NOTIFY_FOLDER, NOTIFY_UPDATE, NOTIFY_CAPACITY, NOTIFY_RESULT, NOTIFY_HISTORY};
+}
+
+void MainWindow::buildLayout()
+{
+    setStyleSheet(readText(QStringLiteral(":/rs/mainwindow.qss")));
+    auto* windowLayout = new QVBoxLayout(this);
+    windowLayout->setContentsMargins(10, 10, 10, 10);
+    windowLayout->setSpacing(0);
+    windowLayout->addWidget(m_titleBar);
+    windowLayout->addWidget(m_clientWidget);
+
+    auto* mailWidget = new QssWidget;
+    mailWidget->setObjectName(QStringLiteral("mailWidget"));
+    auto* mailLayout = new QVBoxLayout(mailWidget);
+    mailLayout->setContentsMargins(0, 0, 0, 0);
+    mailLayout->setSpacing(0);
+    mailLayout->addWidget(m_toolBar);
+    auto* mainSplitter = new QSplitter(Qt::Horizontal);
+    mainSplitter->setObjectName(QStringLiteral("mainSplitter"));
+    mainSplitter->setHandleWidth(1);
+    mainSplitter->setChildrenCollapsible(false);
+    mailLayout->addWidget(mainSplitter, 1);
+
+    auto* rightSide = new QWidget;
+    rightSide->setObjectName(QStringLiteral("rightSide"));
+    auto* rightLayout = new QVBoxLayout(rightSide);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    rightLayout->setSpacing(0);
+    m_rightSplitter->setObjectName(QStringLiteral("m_rightSplitter"));
+    m_rightSplitter->setChildrenCollapsible(false);
+    m_rightSplitter->setHandleWidth(3);
+    m_rightSplitter->addWidget(m_mailList);
+    m_rightSplitter->addWidget(m_readingStack);
+    rightLayout->addWidget(m_rightSplitter, 1);
+    rightLayout->addWidget(m_workTitleBar);
+    mainSplitter->addWidget(m_leftNavigation);
+    mainSplitter->addWidget(rightSide);
+
+    m_readingStack->addWidget(m_mailReader);
+    m_readingStack->addWidget(m_previewLabel);
+    m_readingStack->setVisible(Action(ACTION_PREVIEW_PANE)->isEnabled());
+
+    m_clientWidget->addWidget(mailWidget);
+    for (const QString& text : {tr("The calendar is not part of this version."),
+                                tr("The address book is not part of this version.")}) {
+        auto* page = new QLabel(text);
+        page->setAlignment(Qt::AlignCenter);
+        page->setObjectName(QStringLiteral("clientPlaceholder"));
+        m_clientWidget->addWidget(page);
+    }
+
+    resize(1100, 720);
+    mainSplitter->setSizes({200, width() - 200});
+    mainSplitter->setStretchFactor(1, 1);
+    applyReaderLayout();
+}
+
+void MainWindow::applyReaderLayout()
+{
+    // Action 26 true: the list stands above the reader; otherwise beside it.
+    const bool listAbove = Action(ACTION_READER_LAYOUT)->data().toBool();
+    m_rightSplitter->setOrientation(listAbove ? Qt::Vertical : Qt::Horizontal);
+    const int total = listAbove ? m_rightSplitter->height() : m_rightSplitter->width();
+    const int first = listAbove ? m_listHeight : m_listWidth;
+    m_rightSplitter->setSizes({first, qMax(100, total - first)});
+    m_readingStack->setVisible(Action(ACTION_PREVIEW_PANE)->data().isValid()
+                                   ? Action(ACTION_PREVIEW_PANE)->data().toBool()
+                                   : true);
+}
+
+void MainWindow::wireSignals()
+{
+    connect(this, &MainWindow::sigNotify, this, &MainWindow::handleNotify, Qt::QueuedConnection);
+    connect(this, &MainWindow::sigNetNotify, this, &MainWindow::slotNetNotify);
+    connect(this, &MainWindow::sigUnreadNotify, this, &MainWindow::slotUnreadNotify, Qt::QueuedConnection);
+    connect(this, &MainWindow::sigMailAsynOpNotify, this, &MainWindow::onAsyncOperation, Qt::QueuedConnection);
+    connect(this, &MainWindow::sigMailArchiveStopped, this, &MainWindow::onArchiveStopped, Qt::QueuedConnection);
+    connect(this, &MainWindow::sigOptResultMsg, this, &MainWindow::showOptResult, Qt::QueuedConnection);
+    connect(this, &MainWindow::sigErrorTip, this, &MainWindow::showErrorTip, Qt::QueuedConnection);
+    connect(this, &MainWindow::sigDownloadComplete, this, &MainWindow::onDownloadComplete, Qt::QueuedConnection);
+    connect(this, &MainWindow::sigTipsUpdate, this, &MainWindow::onTipsUpdate, Qt::QueuedConnection);
+    connect(this, &MainWindow::sigRecommendUpdate, this, &MainWindow::onRecommendUpdate, Qt::QueuedConnection);
+    connect(this, &MainWindow::sigForcedUpdate, this, &MainWindow::onForcedUpdate, Qt::QueuedConnection);
+    connect(this, &MainWindow::sigOpenUrl, this, &MainWindow::onOpenUrl, Qt::QueuedConnection);
+    connect(this, &MainWindow::sigNewMailTip, this, &MainWindow::onNewMailTip, Qt::QueuedConnection);
+    connect(this, &MainWindow::sigReaderStep, this, &MainWindow::onReaderStep, Qt::QueuedConnection);
+    connect(m_work, &Work::sigStatusChanged, this, &MainWindow::sigStatusChanged);
+    connect(m_workTitleBar, &WorkTitleBar::sigClicked, m_work, [this] {
+        m_work->updateView();
+        m_work->show();
+        m_work->raise();
+    });
+
+    // The folder tree switches the engine's folder first; the list follows the engine.
+    m_mailListView->connectFolderTree(getMailFolder());
+    connect(m_mailListView, &MailListView::sigMailSelectionChanged, this, &MainWindow::showSelectedMail);
+    connect(Action(ACTION_READER_LAYOUT), &QAction::changed, this, &MainWindow::applyReaderLayout);
+    connect(Action(ACTION_PREVIEW_PANE), &QAction::changed, this, &MainWindow::applyReaderLayout);
+
+    PageNavigation* pages = m_leftNavigation->pageNavigation();
+    connect(pages, &PageNavigation::sigMailClicked, this, [this] { m_clientWidget->setCurrentIndex(0); });
+    connect(pages, &PageNavigation::sigCalendarClicked, this, [this] {
+        m_clientWidget->setCurrentIndex(1);
+        if (m_calendarNotSynced) {
+            m_calendarNotSynced = false;
+            slotUpdate();
+        }
+    });
+    connect(pages, &PageNavigation::sigAddressBookClicked, this, [this] { m_clientWidget->setCurrentIndex(2); });
+
+    // The tray menu: show the window, lock, quit.
+    auto* trayMenu = new QMenu(this);
+    trayMenu->addAction(tr("Open Zedo"), this, &MainWindow::showFromTray);
+    QAction* lock = Action(ACTION_LOCK_CLIENT, tr("Lock Client"));
+    trayMenu->addAction(lock);
+    connect(lock, &QAction::triggered, this, [this] {
+        if (config()->get(QStringLiteral("isLock")) == QLatin1String("true"))
+            promptUnlock();
+        else
+            lockClient();
+    });
+    trayMenu->addSeparator();
+    trayMenu->addAction(tr("Exit"), this, &MainWindow::tryQuit);
+    m_trayIcon->setContextMenu(trayMenu);
+    connect(m_trayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (m_isReady && (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick))
+            showFromTray();
+    });
+}
+
+void MainWindow::showSelectedMail()
+{
+    const int id = currentMailID();
+    if (id <= 0) {
+        m_readingStack->setCurrentIndex(1);
+        return;
+    }
+    if (auto* reader = qobject_cast<MailReader*>(m_mailReader)) {
+        reader->setMailID(id);
+        m_readingStack->setCurrentIndex(0);
+    } else if (m_mailReader->metaObject()->indexOfMethod("setMailID(int)") >= 0) {
+        QMetaObject::invokeMethod(m_mailReader, "setMailID", Q_ARG(int, id));
+        m_readingStack->setCurrentIndex(0);
+    } else {
+        m_previewLabel->setText(mailSummaryHtml(id));
+        m_readingStack->setCurrentIndex(1);
+    }
+}
+
+void MainWindow::setMailReader(QWidget* reader)
+{
+    if (!reader || reader == m_mailReader)
+        return;
+    m_readingStack->removeWidget(m_mailReader);
+    m_mailReader->deleteLater();
+    m_mailReader = reader;
+    MailReaderWindow::setMainReader(qobject_cast<MailReader*>(reader));
+    m_readingStack->insertWidget(0, reader);
+}
+
+MailFolder* MainWindow::getMailFolder() const
+{
+    return m_leftNavigation->mailFolder();
+}
+
+int MainWindow::currentMailID() const
+{
+    const QSet<int> ids = m_mailListView->selectedMailIDs();
+    return ids.isEmpty() ? -1 : *ids.begin();
+}
+
+void MainWindow::selectFolder(int folderId)
+{
+    getMailFolder()->setCurrentIndex(MailFolderModel::folderIndex(folderId));
+}
+
+void MainWindow::setNimboPhone(const QString& phone)
+{
+    m_leftNavigation->pageNavigation()->setNimboPhone(phone);
+}
+
+QString MainWindow::serviceDomain()
+{
+    return config()->get(QString::fromLatin1(kServiceDomainKey)).trimmed();
+}
+
+// ---- readiness, quitting, closing -------------------------------------------------------------
+
+void MainWindow::markReady()
+{
+    m_isReady = true;
+    setReady(true);
+}
+
+bool MainWindow::setReady(bool ready)
+{
+    qWarning() << "MainWindow::setReady" << "begin";
+    if (!ready) {
+        for (QWindow* window : QGuiApplication::topLevelWindows()) {
+            if (window != windowHandle())
+                window->close();
+        }
+    }
+    const bool tray = QSystemTrayIcon::isSystemTrayAvailable();
+    m_trayIcon->setVisible(ready && tray);
+    const QVariant autoRun = property("autoRun");
+    // Started with the session: stay in the tray, or minimised where there is no tray.
+    if (ready && autoRun.isValid() && autoRun.toBool()) {
+        if (!tray)
+            showMinimized();
+    } else {
+        setVisible(ready);
+    }
+    m_toolBar->setReady(ready);
+    qWarning() << "MainWindow::setReady" << "end";
+    return true;
+}
+
+bool MainWindow::tryQuit()
+{
+    qWarning() << "MainWindow::tryQuit" << "begin";
+    bool canQuit = true;
+    if (Singleton<IWork>::instance()->HasAchiveProcessDoing()) {
+        canQuit = Messagebox::question(tr("tips"), tr("That has achiveprocess doing ,are you sure quit? "),
+                                       QMessageBox::Ok | QMessageBox::Cancel)
+                  == QMessageBox::Ok;
+    }
+    qWarning() << "MainWindow::tryQuit" << "bCanQuit" << canQuit;
+    if (!canQuit)
+        return false;
+    qWarning() << "MainWindow::tryQuit" << "setReady begin";
+    if (!setReady(false))
+        return false;
+    qWarning() << "MainWindow::tryQuit" << "setReady end";
+    clear2();
+    QCoreApplication::quit();
+    qWarning() << "MainWindow::tryQuit" << "end";
+    return true;
+}
+
+void MainWindow::clear2()
+{
+    qWarning() << "MainWindow::clear2" << "begin";
+    if (Singleton<MainWindow>::exists())
+        Singleton<MainWindow>::instance()->m_trayIcon->hide();
+    Singleton<IMailList>::instance()->clear();
+    qWarning() << "MainWindow::clear2" << "end";
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    const QString exitOnClose = config()->get(SET_EXIT_ON_CLOSE);
+    const bool lockPassword = !AccountMgr::Instance()->getLockPassword().isEmpty();
+    const QString isLock = config()->get(QStringLiteral("isLock"));
+    switch (MainWindowRules::closeAction(exitOnClose, lockPassword, isLock, QSystemTrayIcon::isSystemTrayAvailable())) {
+    case MainWindowRules::CloseAndLock:
+        event->ignore();
+        lockClient();
+        break;
+    case MainWindowRules::CloseToTray:
+        event->ignore();
+        hide();
+        break;
+    case MainWindowRules::CloseMinimizes:
+        event->ignore();
+        showMinimized();
+        break;
+    case MainWindowRules::CloseQuits:
+        if (tryQuit())
+            event->accept();
+        else
+            event->ignore();
+        break;
+    }
+}
+
+void MainWindow::showFromTray()
+{
+    if (config()->get(QStringLiteral("isLock")) == QLatin1String("true")) {
+        promptUnlock();
+        return;
+    }
+    setProperty("autoRun", QVariant());
+    showNormal();
+    raise();
+    activateWindow();
+}
+
+void MainWindow::onShowRequested()
+{
+    LOG_INFO(0, "show request received");
+    if (m_isReady)
+        showFromTray();
+}
+
+bool MainWindow::onOpenPathRequested(const QString& path)
+{
+    const QByteArray utf8 = path.toUtf8();
+    LOG_INFO(0, "open request received: %s", utf8.constData());
+    if (!QFileInfo(path).isFile())
+        LOG_INFO(0, "open request: no such file");
+    return onOpenExternalFile(path);
+}
+
+// ---- lock ---------------------------------------------------------------------------------------
+
+void MainWindow::lockClient()
+{
+    config()->set(QStringLiteral("isLock"), QStringLiteral("true"));
+    m_hiddenWindows.clear();
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible()) {
+            m_hiddenWindows.append(widget);
+            widget->hide();
+        }
+    }
+    Action(ACTION_LOCK_CLIENT)->setText(tr("Unlock Password"));
+    // Without a tray the locked client would be unreachable: ask for the password at once.
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        QTimer::singleShot(0, this, &MainWindow::promptUnlock);
+}
+
+void MainWindow::unlockClient()
+{
+    config()->set(QStringLiteral("isLock"), QStringLiteral("false"));
+    Action(ACTION_LOCK_CLIENT)->setText(tr("Lock Client"));
+    for (const QPointer<QWidget>& widget : m_hiddenWindows) {
+        if (widget)
+            widget->show();
+    }
+    m_hiddenWindows.clear();
+    if (m_isReady && !isVisible())
+        showFromTray();
+    slotUnreadNotify(0);
+}
+
+void MainWindow::promptUnlock()
+{
+    Action(ACTION_LOCK_CLIENT)->setEnabled(false);
+    bool ok = false;
+    const QString password = QInputDialog::getText(nullptr, tr("System Lock Password"), tr("Lock password:"),
+                                                    QLineEdit::Password, QString(), &ok);
+    Action(ACTION_LOCK_CLIENT)->setEnabled(true);
+    if (ok && AccountMgr::Instance()->verifyLockPassword(password))
+        unlockClient();
+    else if (ok)
+        Messagebox::warning(tr("System Lock Password"), tr("The password is wrong."));
+}
+
+// ---- start-up steps ---------------------------------------------------------------------------
+
+bool MainWindow::startUpdateThread()
+{
+    if (m_updateThread)
+        return false;
+    m_updateThread = new UpdateThread;
+    m_updateThread->start(QThread::InheritPriority);
+    return true;
+}
+
+void MainWindow::stopUpdateThread()
+{
+    if (!m_updateThread)
+        return;
+    m_updateThread->stop();
+    if (!m_updateThread->wait(10000))
+        LOG_ERROR(0, "the update thread did not end within 10 s");
+}
+
+bool MainWindow::startCheckMailSize()
+{
+    return true;
+}
+
+void MainWindow::collectOldMail(int folderId)
+{
+    const int waiting = Singleton<IMailReceiver>::instance()->unSyncOldNumber(folderId);
+    if (waiting <= 0) {
+        m_pendingOldMailFolders.insert(folderId);
+        return;
+    }
+    m_pendingOldMailFolders.remove(folderId);
+    Singleton<IMailReceiver>::instance()->syncOld(folderId, waiting, true);
+}
+
+void MainWindow::collectOldMailIfPending(int folderId)
+{
+    if (m_pendingOldMailFolders.contains(folderId))
+        collectOldMail(folderId);
+}
+
+void MainWindow::openCommandLineFile(const QStringList& arguments)
+{
+    if (arguments.isEmpty())
+        return;
+    // Only the reader window shows when the file opened in one.
+    if (onOpenPathRequested(arguments.first()) && m_openedInReaderWindow)
+        hide();
+}
+
+bool MainWindow::onOpenExternalFile(const QString& path)
+{
+    if (!QFileInfo(path).isFile()) {
+        qCritical() << "MainWindow::onOpenExternalFile" << "File " << path << "does not exist!";
+        return false;
+    }
+    m_openedInReaderWindow = false;
+    const int id = Singleton<IMail>::instance()->openEmlFile(path);
+    if (id == -1) {
+        // Not mail: it would go into a new message as an attachment, and there is no composer yet.
+        Messagebox::information(tr("tips"), tr("%1 is not a mail file.").arg(QFileInfo(path).fileName()));
+        return false;
+    }
+    MailReaderWindow* window = MailReaderWindow::openMail(id);
+    window->show();
+    window->activateWindow();
+    m_openedInReaderWindow = true;
+    return true;
+}
+
+void MainWindow::initAfterShown()
+{
+    std::thread(InitAfterMainWindow, nullptr).detach();
+    m_readingStack->setCurrentIndex(1);
+    getMailFolder()->initAfterShown();
+    m_mailListView->initAfterShown();
+    PageNavigation::gotoMailPage();
+    m_toolBar->initAfterShown();
+    applyReaderLayout();
+    if (QSystemTrayIcon::isSystemTrayAvailable() && m_isReady) {
+        m_trayIcon->hide();
+        m_trayIcon->show();
+    }
+    restoreGeometryOnShow();
+    QTimer::singleShot(30000, this, &MainWindow::timerUpDate);
+    const QString addressLayout = config()->get(QString::fromLatin1(kAddressLayoutKey));
+    Action(ACTION_ADDRESSBOOK_LAYOUT)->setData(!(addressLayout.isEmpty() || addressLayout == QLatin1String("false")));
+    m_isInited = true;
+}
+
+void MainWindow::restoreGeometryOnShow()
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const MainWindowRules::GeometryChoice choice = MainWindowRules::chooseGeometry(
+        config()->mainWindowGeometry(), config()->isMainWindowMaximized(), screen->availableGeometry(),
+        screen->geometry(), size());
+    if (choice.maximize)
+        m_titleBar->showMaximized();
+    else if (choice.useStored)
+        setGeometry(choice.geometry);
+    else
+        move(choice.geometry.topLeft());
+}
+
+void MainWindow::timerUpDate()
+{
+    LOG_INFO(0, "startImapTasks.");
+    Singleton<IMailList>::instance()->startImapTasks();
+}
+
+void MainWindow::slotUpdate()
+{
+    if (m_calendarTimer->isActive())
+        m_calendarTimer->stop();
+    // The calendar service is not part of this engine: nothing to synchronise yet.
+}
+
+void MainWindow::saveGeometryIfInited()
+{
+    if (!m_isInited)
+        return;
+    config()->setMainWindowMaximized(m_titleBar->isMaximized());
+    config()->setMainWindowGeometry(geometry());
+    if (m_rightSplitter->sizes().size() == 2) {
+        const int first = m_rightSplitter->sizes().first();
+        const bool listAbove = m_rightSplitter->orientation() == Qt::Vertical;
+        if (first > 0) {
+            (listAbove ? m_listHeight : m_listWidth) = first;
+            config()->set(QString::fromLatin1(listAbove ? kListHeightKey : kListWidthKey), QString::number(first));
+        }
+    }
+}
+
+void MainWindow::moveEvent(QMoveEvent* event)
+{
+    StretchWidget::moveEvent(event);
+    saveGeometryIfInited();
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event)
+{
+    StretchWidget::resizeEvent(event);
+    saveGeometryIfInited();
+}
+
+// ---- engine events ----------------------------------------------------------------------------
+
+void MainWindow::setReaderEnumerator(std::function<void(const ReaderVisitor&)> enumerator)
+{
+    g_readerEnumerator = std::move(enumerator);
+}
+
+void MainWindow::forEachReader(const ReaderVisitor& visit)
+{
+    if (g_readerEnumerator) {
+        g_readerEnumerator(visit);
+        return;
+    }
+    for (MailReaderWindow* window : MailReaderWindow::windows())
+        visit(window->mailReader());
+    if (Singleton<MainWindow>::exists())
+        visit(Singleton<MainWindow>::instance()->getMailReader());
+}
+
+void MainWindow::notifyDispatch(int event, void* data, void* context)
+{
+    auto* window = static_cast<MainWindow*>(context);
+    if (!window)
+        return;
+    LoginFailData record;
+    switch (event) {
+    case EV_UNREAD_CHANGED:
+        emit window->sigUnreadNotify(Singleton<IMailFolder>::instance()->getAllUnreadMailNum());
+        break;
+    case EV_UDISK_REMOVED:
+        emit window->sigNetNotify(4);
+        break;
+    case EV_CAPACITY_FULL:
+        emit window->sigNetNotify(3);
+        break;
+    case EV_NETWORK_STATE:
+        if (!data)
+            return;
+        emit window->sigNetNotify(*static_cast<bool*>(data) ? 2 : 1);
+        break;
+    case EV_MAIL_CHANGED:
+    case EV_MAIL_REFRESH:
+        if (!data)
+            return;
+        record.accountid = *static_cast<int*>(data);
+        break;
+    case EV_NEW_MAIL:
+        if (data)
+            emit window->sigNewMail(*static_cast<NewMailData*>(data));
+        return;
+    case EV_READERS_UPDATE_HEADER:
+        emit window->sigReaderStep(event, -1);
+        break;
+    case EV_MAIL_CONTENT_READY:
+        if (!data)
+            return;
+        emit window->sigReaderStep(event, *static_cast<int*>(data));
+        break;
+    case EV_ASYNC_OP_BEGIN:
+    case EV_ASYNC_OP_TEXT:
+    case EV_ASYNC_OP_END:
+    case EV_ASYNC_OP_RESULT:
+    case 31:
+    case EV_ASYNC_OP_UNSTOPPABLE:
+        emit window->sigMailAsynOpNotify(event, data ? *static_cast<QString*>(data) : QString());
+        break;
+    case EV_ARCHIVE_STOPPED:
+        emit window->sigMailArchiveStopped(static_cast<int>(reinterpret_cast<intptr_t>(data)));
+        break;
+    case EV_LOGIN_FAILED:
+    case EV_ACCOUNT_MESSAGE:
+    case EV_ACCOUNT_ERROR:
+    case EV_READER_MESSAGE:
+        if (!data)
+            return;
+        record = *static_cast<LoginFailData*>(data);
+        break;
+    case EV_OFFLINE_SEND:
+        if (!data)
+            emit window->sigNetNotify(0);
+        break;
+    case EV_WORK_CHANGED:
+        emit window->sigReaderStep(event, -1);
+        break;
+    case EV_OPT_RESULT_CRITICAL:
+    case EV_OPT_RESULT_WARNING:
+    case EV_OPT_RESULT_INFO:
+        emit window->sigOptResultMsg(EV_OPT_RESULT_INFO - event, data ? *static_cast<QString*>(data) : QString());
+        break;
+    case EV_HISTORY_RECV_FINISHED:
+        if (data)
+            emit window->sigHistoryRecvFinished(*static_cast<HistoryReceiceFinishData*>(data));
+        return;
+    case EV_UPDATE_DOWNLOADED:
+        emit window->sigDownloadComplete(true);
+        break;
+    case EV_UPDATE_TIPS:
+    case EV_UPDATE_RECOMMEND:
+    case EV_UPDATE_FORCED: {
+        if (!data)
+            return;
+        const VersionTexts texts = *static_cast<VersionTexts*>(data);
+        if (event == EV_UPDATE_TIPS)
+            emit window->sigTipsUpdate(texts.versionName, texts.versionDesc);
+        else if (event == EV_UPDATE_RECOMMEND)
+            emit window->sigRecommendUpdate(texts.versionName, texts.versionDesc);
+        else
+            emit window->sigForcedUpdate(texts.versionName, texts.versionDesc);
+        break;
+    }
+    case EV_NEW_MAIL_TIP:
+        if (data)
+            emit window->sigNewMailTip(*static_cast<NewMailTipData*>(data));
+        return;
+    case EV_OPEN_URL:
+        if (!data)
+            return;
+        emit window->sigOpenUrl(QString::fromStdString(*static_cast<std::string*>(data)));
+        break;
+    case EV_TOOLBAR_UPDATE:
+        emit window->sigToolBarUpdate();
+        break;
+    case EV_ERROR_TIP:
+        if (data)
+            emit window->sigErrorTip(*static_cast<NewMailTipData*>(data));
+        return;
+    default:
+        if (!data)
+            return;
+        record.errorCode = *static_cast<int*>(data);
+        break;
+    }
+    emit window->sigNotify(event, record, context);
+}
+
+void MainWindow::onReaderStep(int event, int mailId)
+{
+    if (event == EV_WORK_CHANGED) {
+        onWorkEvent();
+        return;
+    }
+    forEachReader([event, mailId](QObject* pane) {
+        if (!pane)
+            return;
+        if (event == EV_READERS_UPDATE_HEADER) {
+            if (pane->metaObject()->indexOfMethod("updateHeader()") >= 0)
+                QMetaObject::invokeMethod(pane, "updateHeader", Qt::QueuedConnection);
+        } else if (event == EV_MAIL_CONTENT_READY && paneMailId(pane) == mailId) {
+            QMetaObject::invokeMethod(pane, "reloadText", Qt::QueuedConnection);
+        }
+    });
+}
+
+void MainWindow::onWorkEvent()
+{
+    m_workTitleBar->updateText();
+    IWork* works = Singleton<IWork>::instance();
+    const int total = works->totalNumber();
+    forEachReader([total](QObject* pane) {
+        if (!pane || pane->metaObject()->indexOfMethod("slotWorkStatus(int,int)") < 0)
+            return;
+        for (int i = 0; i < total; ++i) {
+            const QSharedPointer<WorkInfo> info = WorkInfoAt(i);
+            if (info)
+                QMetaObject::invokeMethod(pane, "slotWorkStatus", Qt::QueuedConnection, Q_ARG(int, info->mailId),
+                                          Q_ARG(int, info->status.load()));
+        }
+    });
+    if (m_work->isVisible())
+        m_work->updateView();
+}
+
+void MainWindow::handleNotify(int event, LoginFailData data, void* content)
+{
+    Q_UNUSED(content);
+    // The reader events carry a mail id: the account is that mail's.
+    const bool mailEvent = event == EV_MAIL_CHANGED || event == EV_MAIL_REFRESH || event == EV_READER_MESSAGE;
+    const int accountId = mailEvent ? Singleton<IMail>::instance()->toAccountID(data.accountid) : data.accountid;
+    if (MainWindowRules::isServiceDomainAccount(AccountMgr::Instance()->GetAccountName(accountId), serviceDomain()))
+        data.message += tr("\n (Nimbo account can not used in lan,please check)");
+
+    const QString accountName = AccountMgr::Instance()->GetAccountName(data.accountid);
+    switch (event) {
+    case EV_LOGIN_FAILED:
+        onLoginFailed(data);
+        break;
+    case EV_ACCOUNT_MESSAGE:
+        if (data.errorCode != 0)
+            Messagebox::critical(accountName, data.message);
+        else
+            selfClosingWarning(accountName, data.message);
+        break;
+    case EV_ACCOUNT_ERROR:
+        Messagebox::critical(accountName, data.message);
+        break;
+    case EV_READER_MESSAGE:
+        if (paneMailId(m_mailReader) == data.accountid) {
+            if (auto* reader = qobject_cast<MailReader*>(m_mailReader))
+                reader->showMessage(data.accountid, data.message);
+            else
+                QMetaObject::invokeMethod(m_mailReader, "showMessage", Q_ARG(int, data.accountid), Q_ARG(QString, data.message));
+        }
+        if (MailReaderWindow* window = MailReaderWindow::findWindow(data.accountid))
+            window->showMessage(data.accountid, data.message);
+        break;
+    case EV_MAIL_CHANGED:
+        if (paneMailId(m_mailReader) == data.accountid) {
+            if (auto* reader = qobject_cast<MailReader*>(m_mailReader))
+                reader->setMailID(data.accountid);
+            else
+                QMetaObject::invokeMethod(m_mailReader, "setMailID", Q_ARG(int, data.accountid));
+        }
+        if (MailReaderWindow* window = MailReaderWindow::findWindow(data.accountid))
+            window->setMailID(data.accountid);
+        break;
+    case EV_MAIL_REFRESH:
+        if (paneMailId(m_mailReader) == data.accountid) {
+            if (auto* reader = qobject_cast<MailReader*>(m_mailReader))
+                reader->refresh();
+            else
+                QMetaObject::invokeMethod(m_mailReader, "refresh");
+        }
+        if (MailReaderWindow* window = MailReaderWindow::findWindow(data.accountid))
+            window->mailReader()->refresh();
+        break;
+    default:
+        break;
+    }
+}
+
+void MainWindow::onLoginFailed(const LoginFailData& data)
+{
+    if (data.errorCode == 5) {
+        relogin(data);
+        return;
+    }
+    QString title = AccountMgr::Instance()->GetAccountName(data.accountid);
+    if (data.errorCode == 8) {
+        MailAccount account;
+        if (AccountMgr::Instance()->Get(data.accountid, account))
+            title = account.address;
+    }
+    const MainWindowRules::LoginFailureBox box = MainWindowRules::loginFailureBox(data.errorCode, title, data.message);
+    Messagebox::critical(box.title, box.text);
+}
+
+void MainWindow::relogin(const LoginFailData& data)
+{
+    LOG_ERROR(0, "AccountMgr::PASSWORD_ERROR, accountid: %d, type: %d, bWait: %d, bRecvNew: %d", data.accountid,
+              data.type, int(data.bWait), int(data.bRecvNew));
+    MailAccount account;
+    const bool known = AccountMgr::Instance()->Get(data.accountid, account);
+    const bool showDialog = known && !m_reloginShowing;
+    bool accepted = false;
+    if (showDialog) {
+        ReloginDialog dialog;
+        dialog.setAccount(account.address);
+        if (account.publicMailbox)
+            dialog.setMemberAccount(account.memberAccount);
+        m_reloginShowing = true;
+        accepted = dialog.exec() == QMessageBox::Ok;
+        if (accepted) {
+            if (account.publicMailbox)
+                account.memberPassword = dialog.password();
+            else
+                account.password = dialog.password();
+            if (AccountMgr::Instance()->ModifyAccount(data.accountid, account) != 0)
+                accepted = false;
+        }
+    }
+    const MainWindowRules::ReloginSteps steps =
+        MainWindowRules::reloginSteps(data.type, data.bWait, data.sendText, showDialog, accepted);
+    if (steps.resumeReceive)
+        Singleton<IMailReceiver>::instance()->syncAccount(data.accountid, -1);
+    if (steps.resumeSend)
+        Singleton<IMailSender>::instance()->continueSend(data.accountid, data.mailId, steps.resend);
+    if (steps.wakeContacts)
+        LOG_INFO(0, "contacts of account %d waited for a password; no contact service to wake", data.accountid);
+    if (showDialog)
+        m_reloginShowing = false;
+}
+
+void MainWindow::slotNetNotify(int iEvent)
+{
+    if (!m_isReady || iEvent != 3)
+        return;
+    if (!m_capacityBox)
+        m_capacityBox = new Messagebox(QMessageBox::Critical, tr("tips"), tr("capacity have full, should clear data"),
+                                       QMessageBox::Ok);
+    if (m_capacityBox->isVisible())
+        return;
+    m_capacityBox->exec();
+    ExecNotify(NOTIFY_UDISK, EV_UDISK_INSTALL_ABORTED, nullptr);
+}
+
+void MainWindow::slotUnreadNotify(int)
+{
+    m_trayIcon->setIcon(QIcon(QStringLiteral(":/rs/mainframe/program.ico")));
+}
+
+void MainWindow::onAsyncOperation(int event, QString text)
+{
+    // The shared progress dialog of long operations belongs to a later step; results are shown here.
+    if (event == EV_ASYNC_OP_RESULT) {
+        const QStringList parts = MainWindowRules::asyncResultParts(text);
+        if (!parts.isEmpty())
+            Messagebox::information(parts.at(0), parts.at(1));
+    }
+}
+
+void MainWindow::onArchiveStopped(int accountId)
+{
+    selfClosingWarning(AccountMgr::Instance()->GetAccountName(accountId), tr("mails archive is stopped."));
+}
+
+void MainWindow::showOptResult(int level, QString errorInfo)
+{
+    if (level == 0)
+        Messagebox::information(QString(), errorInfo, QMessageBox::Ok, QMessageBox::Ok);
+    else if (level == 1)
+        Messagebox::warning(QString(), errorInfo, QMessageBox::Ok, QMessageBox::Ok);
+    else
+        Messagebox::critical(QString(), errorInfo, QMessageBox::Ok, QMessageBox::NoButton);
+}
+
+void MainWindow::showErrorTip(NewMailTipData data)
+{
+    Messagebox::information(data.title, data.text);
+}
+
+void MainWindow::onNewMailTip(NewMailTipData data)
+{
+    if (m_trayIcon->isVisible())
+        m_trayIcon->showMessage(data.title, data.text);
+}
+
+void MainWindow::onOpenUrl(QString url)
+{
+    const QUrl target(url);
+    // Only web pages: a URL from outside must not start programs or open local files.
+    if (target.scheme() == QLatin1String("http") || target.scheme() == QLatin1String("https"))
+        QDesktopServices::openUrl(target);
+}
+
+// ---- update prompts ---------------------------------------------------------------------------
+
+void MainWindow::installUpdate()
+{
+    const QString respond = Singleton<SettingsSingleton>::instance()->getValue(QStringLiteral("respond")).toString();
+    UninstallCrashRpt();
+    if (!install(respond.toStdString()))
+        LOG_ERROR(0, "starting the installer failed: %s", getlasterr());
+}
+
+void MainWindow::onDownloadComplete(bool downloaded)
+{
+    if (!downloaded)
+        return;
+    if (Messagebox::question(tr("install tips:"), tr("the new version had downloaded,if you install now?"),
+                             QMessageBox::Ok | QMessageBox::Cancel)
+        == QMessageBox::Ok)
+        installUpdate();
+    else
+        Singleton<SettingsSingleton>::instance()->setValue(QStringLiteral("bInstall"), false);
+}
+
+void MainWindow::onTipsUpdate(QString versionName, QString versionDesc)
+{
+    if (m_tipsUpdateShowing)
+        return;
+    m_tipsUpdateShowing = true;
+    UpdateTipsDlg dialog(UpdateTipsDlg::Notice);
+    dialog.setVersionName(versionName);
+    dialog.setVersionDesc(versionDesc);
+    if (dialog.exec() == QMessageBox::Ok) {
+        const QString updater = QCoreApplication::applicationDirPath() + QStringLiteral("/UpdateApp");
+        if (!QFileInfo(updater).isExecutable() || !QProcess::startDetached(updater, {QStringLiteral("-style")}))
+            LOG_INFO(0, "the updater program could not be started");
+    }
+    m_tipsUpdateShowing = false;
+}
+
+void MainWindow::onRecommendUpdate(QString versionName, QString versionDesc)
+{
+    UpdateTipsDlg dialog(UpdateTipsDlg::Recommended);
+    dialog.setVersionName(versionName);
+    dialog.setVersionDesc(versionDesc);
+    if (dialog.exec() == QMessageBox::Ok) {
+        installUpdate();
+        return;
+    }
+    QTimer::singleShot(600000, this, [this, versionName, versionDesc] { onRecommendUpdate(versionName, versionDesc); });
+}
+
+void MainWindow::onForcedUpdate(QString versionName, QString versionDesc)
+{
+    UpdateTipsDlg dialog(UpdateTipsDlg::Forced);
+    dialog.setVersionName(versionName);
+    dialog.setVersionDesc(versionDesc);
+    dialog.exec();
+    installUpdate();
+}

@@ -1,0 +1,175 @@
+#pragma once
+// The one main window of the mail client and the hub the rest of the program reaches through
+// Singleton<MainWindow>::instance(): title bar, tool bar, folder tree, mail list, reading pane,
+// status strip and client pages; the tray icon; the engine's events turned into signals and boxes;
+// the ready, quit and close rules; stored geometry; the update prompts.
+#include "gantry/StretchWidget.h"
+#include "marrow/MarrowTypes.h"
+#include "tessel/Singleton.h"
+
+#include <QList>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <functional>
+
+class LeftNavigation;
+class MailFolder;
+class MailListView;
+class Messagebox;
+class QLabel;
+class QStackedWidget;
+class QSystemTrayIcon;
+class QTimer;
+class QWindow;
+class Splitter;
+class TitleBar;
+class ToolBar;
+class UpdateThread;
+class Work;
+class WorkTitleBar;
+
+class MainWindow : public StretchWidget, public Singleton<MainWindow> {
+    Q_OBJECT
+public:
+    MainWindow();
+    ~MainWindow() override;
+
+    // The bus callback: turns an engine event into the window's signals. Runs on the raising thread
+    // and touches no widget.
+    static void notifyDispatch(int event, void* data, void* context);
+    // The bus channels the window listens on, in registration order.
+    static QList<int> notifyChannels();
+
+    void markReady();
+    bool setReady(bool ready);
+    bool tryQuit();
+    static void clear2();
+    bool startUpdateThread();
+    // At exit: ends the update thread's loop and waits for it, so no check runs into the shut-down.
+    void stopUpdateThread();
+    UpdateThread* updateThread() const { return m_updateThread; }
+    bool startCheckMailSize();
+    void lockClient();
+    void unlockClient();
+    void promptUnlock();
+    void collectOldMail(int folderId);
+    void collectOldMailIfPending(int folderId);
+    void openCommandLineFile(const QStringList& arguments);
+    bool onOpenExternalFile(const QString& path);
+
+    ToolBar* getToolBar() const { return m_toolBar; }
+    MailListView* getMailListView() const { return m_mailListView; }
+    MailFolder* getMailFolder() const;
+    QWidget* getMailReader() const { return m_mailReader; }
+    // Replaces the reading pane in page 0 of the reading stack (tests put a recorder there).
+    void setMailReader(QWidget* reader);
+    int currentMailID() const;
+    void selectFolder(int folderId);
+    void setNimboPhone(const QString& phone);
+    Work* work() const { return m_work; }
+    WorkTitleBar* workTitleBar() const { return m_workTitleBar; }
+    QSystemTrayIcon* trayIcon() const { return m_trayIcon; }
+    bool isReady() const { return m_isReady; }
+    bool isReloginShowing() const { return m_reloginShowing; }
+
+    // Walks every reading pane (reader windows first, then the main window's own) on the GUI thread.
+    // Tests may install their own walk.
+    using ReaderVisitor = std::function<void(QObject*)>;
+    static void setReaderEnumerator(std::function<void(const ReaderVisitor&)> enumerator);
+    static void forEachReader(const ReaderVisitor& visit);
+
+    // The mail service's own domain: accounts there get a note that they do not work on a LAN.
+    static QString serviceDomain();
+
+signals:
+    void sigUnreadNotify(int);
+    void sigNotify(int event, LoginFailData data, void* content);
+    void sigNewMail(NewMailData data);
+    void sigNewMailTip(NewMailTipData data);
+    void sigErrorTip(NewMailTipData data);
+    void sigNetNotify(int iEvent);
+    void sigStatusChanged(int, int);
+    void sigInited();
+    void sigMailAsynOpNotify(int, QString);
+    void sigMailArchiveStopped(int);
+    void sigDownloadComplete(bool);
+    void sigRecommendUpdate(QString versionName, QString versionDesc);
+    void sigForcedUpdate(QString versionName, QString versionDesc);
+    void sigTipsUpdate(QString versionName, QString versionDesc);
+    void sigHistoryRecvFinished(HistoryReceiceFinishData hData);
+    void sigOptResultMsg(int level, QString errorInfo);
+    void sigOpenUrl(QString);
+    void sigToolBarUpdate();
+    // Handed to the GUI thread by the bus callback: a step that walks the reading panes.
+    void sigReaderStep(int event, int mailId);
+
+public slots:
+    void slotUnreadNotify(int);
+    void slotNetNotify(int iEvent);
+    void slotUpdate();
+    void onDownloadComplete(bool downloaded);
+    void onRecommendUpdate(QString versionName, QString versionDesc);
+    void onForcedUpdate(QString versionName, QString versionDesc);
+    void onTipsUpdate(QString versionName, QString versionDesc);
+    void onOpenUrl(QString url);
+    void onNewMailTip(NewMailTipData data);
+    void handleNotify(int event, LoginFailData data, void* content);
+    void onAsyncOperation(int event, QString text);
+    void onArchiveStopped(int accountId);
+    void showOptResult(int level, QString errorInfo);
+    void showErrorTip(NewMailTipData data);
+    // A second start asked to raise the window, or to open a file.
+    void onShowRequested();
+    bool onOpenPathRequested(const QString& path);
+
+protected slots:
+    void initAfterShown();
+    void timerUpDate();
+    void onWorkEvent();
+
+protected:
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildLayout();
+    void wireSignals();
+    void restoreGeometryOnShow();
+    void saveGeometryIfInited();
+    void applyReaderLayout();
+    void onLoginFailed(const LoginFailData& data);
+    void relogin(const LoginFailData& data);
+    void onReaderStep(int event, int mailId);
+    void showSelectedMail();
+    void installUpdate();
+    void showFromTray();
+
+    bool m_tipsUpdateShowing = false;
+    bool m_reloginShowing = false;
+    TitleBar* m_titleBar = nullptr;
+    ToolBar* m_toolBar = nullptr;
+    LeftNavigation* m_leftNavigation = nullptr;
+    QWidget* m_mailList = nullptr;
+    MailListView* m_mailListView = nullptr;
+    int m_listWidth = 284;
+    int m_listHeight = 220;
+    QWidget* m_mailReader = nullptr;
+    QStackedWidget* m_readingStack = nullptr;
+    QLabel* m_previewLabel = nullptr;
+    WorkTitleBar* m_workTitleBar = nullptr;
+    Work* m_work = nullptr;
+    QStackedWidget* m_clientWidget = nullptr;
+    QSet<int> m_pendingOldMailFolders;
+    QSystemTrayIcon* m_trayIcon = nullptr;
+    bool m_isReady = false;
+    Messagebox* m_capacityBox = nullptr;
+    Splitter* m_rightSplitter = nullptr;
+    QList<QPointer<QWidget>> m_hiddenWindows;
+    bool m_isInited = false;
+    bool m_calendarNotSynced = true;
+    QTimer* m_calendarTimer = nullptr;
+    UpdateThread* m_updateThread = nullptr;
+    bool m_openedInReaderWindow = false;
+};

@@ -1,0 +1,95 @@
+#include "MainWindowRules.h"
+
+#include <QCoreApplication>
+
+namespace MainWindowRules {
+
+static QString tr(const char* text)
+{
+    return QCoreApplication::translate("MainWindow", text);
+}
+
+LoginFailureBox loginFailureBox(int code, const QString& accountName, const QString& message)
+{
+    switch (code) {
+    case 0:
+    case 1:
+    case 2:
+        return {accountName, message + QStringLiteral("(%1)").arg(code)};
+    case 4:
+        return {tr("Receive mail fail"), tr("account locked!")};
+    case 8:
+        return {accountName, message};
+    default:
+        return {tr("Receive mail fail"), message.isEmpty() ? tr("unknown error!") : message};
+    }
+}
+
+bool isServiceDomainAccount(const QString& address, const QString& serviceDomain)
+{
+    if (serviceDomain.isEmpty())
+        return false;
+    return address.endsWith(QLatin1Char('@') + serviceDomain, Qt::CaseSensitive);
+}
+
+GeometryChoice chooseGeometry(const QRect& stored, bool storedMaximized, const QRect& available,
+                              const QRect& screen, const QSize& windowSize)
+{
+    GeometryChoice choice;
+    if (storedMaximized) {
+        choice.maximize = true;
+        return choice;
+    }
+    if (stored.isValid() && available.contains(stored)) {
+        choice.useStored = true;
+        choice.geometry = stored;
+        return choice;
+    }
+    const int x = screen.width() > windowSize.width() ? (screen.width() - windowSize.width()) / 2 : 0;
+    const int y = screen.height() > windowSize.height() ? (screen.height() - windowSize.height()) / 2 : 0;
+    choice.geometry = QRect(QPoint(screen.x() + x, screen.y() + y), windowSize);
+    return choice;
+}
+
+CloseAction closeAction(const QString& exitOnClose, bool lockPassword, const QString& isLock, bool trayAvailable)
+{
+    const QString value = exitOnClose.trimmed();
+    if (value.isEmpty() || value == QLatin1String("false")) {
+        // Without a notification area a hidden window could never be reached again: minimise instead.
+        if (lockPassword && (isLock.isEmpty() || isLock == QLatin1String("false")))
+            return CloseAndLock;
+        return trayAvailable ? CloseToTray : CloseMinimizes;
+    }
+    return CloseQuits;
+}
+
+int storedPaneSize(const QString& setting, int fallback)
+{
+    const int value = setting.toInt();
+    return value == 0 ? fallback : value;
+}
+
+QStringList asyncResultParts(const QString& text)
+{
+    const QStringList parts = text.split(QLatin1Char(';'), QString::SkipEmptyParts);
+    return parts.size() >= 2 ? parts : QStringList();
+}
+
+ReloginSteps reloginSteps(int type, bool bWait, const QString& sendText, bool dialogShown, bool accepted)
+{
+    ReloginSteps steps;
+    // A waiting contact directory is woken however the report ended, also when it was dropped
+    // because another re-entry was open: otherwise it would wait for ever.
+    steps.wakeContacts = bWait && type == 3;
+    if (!dialogShown || !accepted)
+        return steps;
+    steps.storePassword = true;
+    if (!bWait) {
+        steps.resumeReceive = type == 1;
+        steps.resumeSend = type == 2;
+        steps.resend = type == 2 && !sendText.isEmpty();
+    }
+    return steps;
+}
+
+} // namespace MainWindowRules

@@ -1,0 +1,54 @@
+#pragma once
+// Decisions of the main window that need no window: the box for a login failure, where the window
+// goes when it is restored, what closing the window does, and the texts of the engine's results.
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+namespace MainWindowRules {
+
+// Title and text of the box for a failed login (codes other than 5, which asks for the password again).
+struct LoginFailureBox {
+    QString title;
+    QString text;
+};
+// accountName: the account's address; message: the engine's text (with the LAN note where it applies).
+LoginFailureBox loginFailureBox(int code, const QString& accountName, const QString& message);
+
+// True when an address belongs to the mail service's own domain ("name@" + domain, case-sensitive).
+bool isServiceDomainAccount(const QString& address, const QString& serviceDomain);
+
+// Where the window goes when it is shown after start.
+struct GeometryChoice {
+    bool maximize = false;
+    bool useStored = false;
+    QRect geometry;   // the stored rectangle, or the current size centred on the screen
+};
+GeometryChoice chooseGeometry(const QRect& stored, bool storedMaximized, const QRect& available,
+                              const QRect& screen, const QSize& windowSize);
+
+// What closing the window does.
+enum CloseAction { CloseToTray, CloseAndLock, CloseQuits, CloseMinimizes };
+// exitOnClose: the SET_EXIT_ON_CLOSE item; lockPassword: whether one is set; isLock: the "isLock" key;
+// trayAvailable: whether the desktop has a notification area to hide into.
+CloseAction closeAction(const QString& exitOnClose, bool lockPassword, const QString& isLock, bool trayAvailable);
+
+// The list pane's stored size: the decimal setting, or the default when it reads 0 or is not a number.
+int storedPaneSize(const QString& setting, int fallback);
+
+// Title and text of an asynchronous operation's result ("title;text"); empty when fewer than two parts.
+QStringList asyncResultParts(const QString& text);
+
+// What follows a password re-entry for a service that failed with a wrong password.
+struct ReloginSteps {
+    bool storePassword = false;   // the entered password is stored (dialog answered Ok)
+    bool resumeReceive = false;   // IMailReceiver::syncAccount(account, -1)
+    bool resumeSend = false;      // IMailSender::continueSend(account, mailId, resend)
+    bool resend = false;
+    bool wakeContacts = false;    // the contact directory waits for the password
+};
+// type: 1 receiving, 2 sending, 3 contacts; dialogShown: false when the report was dropped because a
+// re-entry was already open; accepted: the dialog ended with Ok.
+ReloginSteps reloginSteps(int type, bool bWait, const QString& sendText, bool dialogShown, bool accepted);
+
+} // namespace MainWindowRules

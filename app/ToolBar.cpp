@@ -1,0 +1,109 @@
+#include "ToolBar.h"
+
+#include "gantry/Action.h"
+#include "marrow/CConfigMgr.h"
+#include "marrow/IMailReceiver.h"
+#include "tessel/Singleton.h"
+
+#include <QAction>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVariant>
+
+namespace {
+const char* const kPreviewKey = "CONFIGFILE_MAIL_PREVIEW";
+const char* const kLayoutKey = "CONFIGFILE_MAILLISTVIEW";
+}
+
+ToolBar::ToolBar(QWidget* parent)
+    : QStackedWidget(parent)
+{
+    setObjectName(QStringLiteral("ToolBar"));
+    QFile sheet(QStringLiteral(":/rs/toolbar.qss"));
+    if (sheet.open(QIODevice::ReadOnly))
+        setStyleSheet(QString::fromUtf8(sheet.readAll()));
+
+    // The mode flags start off; the folder tree turns them on in archive and deleted folders.
+    Action(ACTION_IN_ARCHIVE_FOLDER)->setEnabled(false);
+    Action(ACTION_DELETE_IS_COMPLETE)->setEnabled(false);
+
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("toolbarMailPage"));
+    auto* layout = new QHBoxLayout(page);
+    layout->setContentsMargins(12, 6, 12, 6);
+    layout->setSpacing(4);
+
+    QPushButton* receive = addButton(page, "m_receiveMailButton", tr("Receive Mail"));
+    connect(receive, &QPushButton::clicked, this, &ToolBar::slotReceiveMail);
+    QPushButton* write = addButton(page, "m_writeMailButton", tr("Write Mail"));
+    connect(write, &QPushButton::clicked, this, &ToolBar::sigWriteMail);
+    // There is no composer to answer sigWriteMail yet: the button stays off rather than do nothing.
+    write->setEnabled(false);
+    layout->addSpacing(12);
+    addActionButton(page, "m_deleteButton", tr("Delete"), Action(ACTION_DELETE));
+    addActionButton(page, "m_spamButton", tr("Spam"), Action(ACTION_SPAM));
+    addActionButton(page, "m_readButton", tr("Mark Read"), Action(ACTION_MARK_READ));
+    addActionButton(page, "m_starButton", tr("Star"), Action(ACTION_MARK_STAR));
+    addActionButton(page, "m_moveButton", tr("Move"), Action(ACTION_MOVE_TO_FOLDER));
+    addActionButton(page, "m_newWindowButton", tr("Open"), Action(ACTION_OPEN_NEW_WINDOW));
+    layout->addStretch();
+    addWidget(page);
+}
+
+ToolBar::~ToolBar() = default;
+
+QPushButton* ToolBar::addButton(QWidget* page, const char* name, const QString& text)
+{
+    auto* button = new QPushButton(text);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFocusPolicy(Qt::NoFocus);
+    page->layout()->addWidget(button);
+    return button;
+}
+
+QPushButton* ToolBar::addActionButton(QWidget* page, const char* name, const QString& text, QAction* action)
+{
+    QPushButton* button = addButton(page, name, text);
+    connect(button, &QPushButton::clicked, action, [action] {
+        // The read and star buttons let the mail list decide from the selection.
+        if (action == Action(ACTION_MARK_READ) || action == Action(ACTION_MARK_STAR))
+            action->setData(QVariant());
+        action->trigger();
+    });
+    auto mirror = [button, action, text] {
+        button->setEnabled(action->isEnabled());
+        button->setVisible(action->isVisible());
+        const QString actionText = action->text().trimmed();
+        button->setText(actionText.isEmpty() ? text : actionText);
+    };
+    connect(action, &QAction::changed, button, mirror);
+    mirror();
+    return button;
+}
+
+QPushButton* ToolBar::button(const QString& objectName) const
+{
+    return findChild<QPushButton*>(objectName);
+}
+
+void ToolBar::initAfterShown()
+{
+    CConfigMgr* config = Singleton<CConfigMgr>::instance();
+    const QString preview = config->get(QString::fromLatin1(kPreviewKey));
+    const QString layout = config->get(QString::fromLatin1(kLayoutKey));
+    // Reading pane shown unless turned off; list beside the reader unless stored as above it.
+    Action(ACTION_PREVIEW_PANE)->setData(preview != QLatin1String("false"));
+    Action(ACTION_READER_LAYOUT)->setData(layout == QLatin1String("true"));
+}
+
+void ToolBar::setReady(bool ready)
+{
+    setEnabled(ready);
+}
+
+void ToolBar::slotReceiveMail()
+{
+    Singleton<IMailReceiver>::instance()->receiveMail();
+}

@@ -1,0 +1,218 @@
+// The main window's decisions without a window: login-failure boxes, relogin steps, closing, geometry.
+#include "MainWindowRules.h"
+
+#include <QtTest>
+
+using namespace MainWindowRules;
+
+class TestMainRules : public QObject {
+    Q_OBJECT
+private slots:
+    void loginFailure_data();
+    void loginFailure();
+    void relogin_data();
+    void relogin();
+    void closing_data();
+    void closing();
+    void geometry_data();
+    void geometry();
+    void paneSize_data();
+    void paneSize();
+    void asyncResult_data();
+    void asyncResult();
+    void serviceDomain_data();
+    void serviceDomain();
+};
+
+void TestMainRules::loginFailure_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    const QString acc = QStringLiteral("me@example.com");
+    QTest::newRow("0") << 0 << "server busy" << acc << "server busy(0)";
+    QTest::newRow("1 with x") << 1 << "x" << acc << "x(1)";
+    QTest::newRow("2 empty text") << 2 << "" << acc << "(2)";
+    QTest::newRow("3 other") << 3 << "timeout" << "Receive mail fail" << "timeout";
+    QTest::newRow("4 locked") << 4 << "ignored" << "Receive mail fail" << "account locked!";
+    QTest::newRow("6 empty") << 6 << "" << "Receive mail fail" << "unknown error!";
+    QTest::newRow("7") << 7 << "no route" << "Receive mail fail" << "no route";
+    QTest::newRow("8 address title") << 8 << "disabled by admin" << acc << "disabled by admin";
+    QTest::newRow("negative") << -3 << "" << "Receive mail fail" << "unknown error!";
+    QTest::newRow("above 8") << 99 << "strange" << "Receive mail fail" << "strange";
+}
+
+void TestMainRules::loginFailure()
+{
+    QFETCH(int, code);
+    QFETCH(QString, message);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    const LoginFailureBox box = loginFailureBox(code, QStringLiteral("me@example.com"), message);
+    QCOMPARE(box.title, title);
+    QCOMPARE(box.text, text);
+}
+
+void TestMainRules::relogin_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("bWait");
+    QTest::addColumn<QString>("sendText");
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QString>("steps");   // s store, r receive, S send, R resend, w wake contacts
+    QTest::newRow("receive resumed") << 1 << false << "" << true << true << "sr";
+    QTest::newRow("receive waits") << 1 << true << "" << true << true << "s";
+    QTest::newRow("send resumed, no text") << 2 << false << "" << true << true << "sS";
+    QTest::newRow("send resumed with text") << 2 << false << "body" << true << true << "sSR";
+    QTest::newRow("send waits") << 2 << true << "body" << true << true << "s";
+    QTest::newRow("contacts waiting") << 3 << true << "" << true << true << "sw";
+    QTest::newRow("contacts cancelled still woken") << 3 << true << "" << true << false << "w";
+    QTest::newRow("contacts dropped report still woken") << 3 << true << "" << false << false << "w";
+    QTest::newRow("cancelled receive") << 1 << false << "" << true << false << "";
+    QTest::newRow("dropped send") << 2 << false << "x" << false << false << "";
+}
+
+void TestMainRules::relogin()
+{
+    QFETCH(int, type);
+    QFETCH(bool, bWait);
+    QFETCH(QString, sendText);
+    QFETCH(bool, shown);
+    QFETCH(bool, accepted);
+    QFETCH(QString, steps);
+    const ReloginSteps s = reloginSteps(type, bWait, sendText, shown, accepted);
+    QString got;
+    if (s.storePassword)
+        got += 's';
+    if (s.resumeReceive)
+        got += 'r';
+    if (s.resumeSend)
+        got += 'S';
+    if (s.resend)
+        got += 'R';
+    if (s.wakeContacts)
+        got += 'w';
+    QCOMPARE(got, steps);
+}
+
+void TestMainRules::closing_data()
+{
+    QTest::addColumn<QString>("exitOnClose");
+    QTest::addColumn<bool>("lockPassword");
+    QTest::addColumn<QString>("isLock");
+    QTest::addColumn<bool>("tray");
+    QTest::addColumn<int>("action");
+    QTest::newRow("unset, tray") << "" << false << "" << true << int(CloseToTray);
+    QTest::newRow("blank, tray") << "  " << false << "" << true << int(CloseToTray);
+    QTest::newRow("false, tray") << "false" << false << "" << true << int(CloseToTray);
+    QTest::newRow("unset, no tray minimises") << "" << false << "" << false << int(CloseMinimizes);
+    QTest::newRow("lock password locks") << "false" << true << "false" << true << int(CloseAndLock);
+    QTest::newRow("lock password, no tray still locks") << "" << true << "" << false << int(CloseAndLock);
+    QTest::newRow("already locked hides") << "" << true << "true" << true << int(CloseToTray);
+    QTest::newRow("true quits") << "true" << false << "" << true << int(CloseQuits);
+    QTest::newRow("any other value quits") << "1" << true << "" << false << int(CloseQuits);
+}
+
+void TestMainRules::closing()
+{
+    QFETCH(QString, exitOnClose);
+    QFETCH(bool, lockPassword);
+    QFETCH(QString, isLock);
+    QFETCH(bool, tray);
+    QFETCH(int, action);
+    QCOMPARE(int(closeAction(exitOnClose, lockPassword, isLock, tray)), action);
+}
+
+void TestMainRules::geometry_data()
+{
+    QTest::addColumn<QRect>("stored");
+    QTest::addColumn<bool>("maximized");
+    QTest::addColumn<bool>("expectMax");
+    QTest::addColumn<bool>("expectStored");
+    QTest::addColumn<QRect>("expected");
+    const QSize size(1000, 700);
+    QTest::newRow("valid inside") << QRect(100, 50, 900, 600) << false << false << true << QRect(100, 50, 900, 600);
+    QTest::newRow("off-screen right") << QRect(1500, 50, 900, 600) << false << false << false
+                                      << QRect(QPoint(460, 190), size);
+    QTest::newRow("partly outside") << QRect(-20, 0, 900, 600) << false << false << false << QRect(QPoint(460, 190), size);
+    QTest::newRow("invalid") << QRect() << false << false << false << QRect(QPoint(460, 190), size);
+    QTest::newRow("maximised") << QRect(100, 50, 900, 600) << true << true << false << QRect();
+}
+
+void TestMainRules::geometry()
+{
+    QFETCH(QRect, stored);
+    QFETCH(bool, maximized);
+    QFETCH(bool, expectMax);
+    QFETCH(bool, expectStored);
+    QFETCH(QRect, expected);
+    const QRect screen(0, 0, 1920, 1080);
+    const QRect available(0, 0, 1920, 1040);
+    const GeometryChoice choice = chooseGeometry(stored, maximized, available, screen, QSize(1000, 700));
+    QCOMPARE(choice.maximize, expectMax);
+    QCOMPARE(choice.useStored, expectStored);
+    if (!expectMax)
+        QCOMPARE(choice.geometry, expected);
+}
+
+void TestMainRules::paneSize_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<int>("size");
+    QTest::newRow("unset") << "" << 284;
+    QTest::newRow("zero") << "0" << 284;
+    QTest::newRow("not a number") << "wide" << 284;
+    QTest::newRow("stored") << "350" << 350;
+}
+
+void TestMainRules::paneSize()
+{
+    QFETCH(QString, setting);
+    QFETCH(int, size);
+    QCOMPARE(storedPaneSize(setting, 284), size);
+}
+
+void TestMainRules::asyncResult_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("parts");
+    QTest::newRow("title and text") << "Import;12 mails imported" << QStringList{"Import", "12 mails imported"};
+    QTest::newRow("empty parts skipped") << ";;Export;;done;" << QStringList{"Export", "done"};
+    QTest::newRow("one part") << "Import;" << QStringList();
+    QTest::newRow("empty") << "" << QStringList();
+}
+
+void TestMainRules::asyncResult()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, parts);
+    const QStringList got = asyncResultParts(text);
+    if (parts.isEmpty())
+        QVERIFY(got.isEmpty());
+    else
+        QCOMPARE(got.mid(0, 2), parts);
+}
+
+void TestMainRules::serviceDomain_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("domain");
+    QTest::addColumn<bool>("matches");
+    QTest::newRow("own domain") << "a@zedo-mail.net" << "zedo-mail.net" << true;
+    QTest::newRow("case differs") << "a@ZEDO-mail.net" << "zedo-mail.net" << false;
+    QTest::newRow("suffix only") << "a@myzedo-mail.net" << "zedo-mail.net" << false;
+    QTest::newRow("no domain set") << "a@zedo-mail.net" << "" << false;
+}
+
+void TestMainRules::serviceDomain()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, domain);
+    QFETCH(bool, matches);
+    QCOMPARE(isServiceDomainAccount(address, domain), matches);
+}
+
+QTEST_GUILESS_MAIN(TestMainRules)
+#include "tst_mainrules.moc"

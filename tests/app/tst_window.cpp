@@ -1,0 +1,237 @@
+// The main window's lifecycle: ready and auto-run, closing per SET_EXIT_ON_CLOSE and lock state
+// without a tray, the stored geometry, opening files handed from outside, and quitting.
+#include "MainWindow.h"
+#include "ModalCloser.h"
+#include "Work.h"
+
+#include "gantry/Action.h"
+#include "marrow/AccountMgr.h"
+#include "reader/MailReaderWindow.h"
+#include "marrow/CConfigMgr.h"
+#include "marrow/MarrowEnv.h"
+#include "tessel/AppPaths.h"
+#include "tessel/Notify.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QSystemTrayIcon>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QString dataFile(const QString& name)
+{
+    return QString::fromLocal8Bit(qgetenv("ZEDO_SOURCE_DIR")) + QStringLiteral("/tests/data/app/") + name;
+}
+
+CConfigMgr* config()
+{
+    return Singleton<CConfigMgr>::instance();
+}
+
+} // namespace
+
+class TestWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void builtHiddenWithPanes();
+    void autoRunStaysOutOfSight();
+    void readyShows();
+    void storedGeometryRestored();
+    void closeWithoutTrayMinimises();
+    void closeWithLockPasswordLocks();
+    void openExternalFile_data();
+    void openExternalFile();
+    void actionTexts_data();
+    void actionTexts();
+    void closeWithExitOnCloseQuits();
+
+private:
+    QTemporaryDir m_home;
+    MainWindow* m_window = nullptr;
+    ModalCloser* m_closer = nullptr;
+};
+
+void TestWindow::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+    qputenv("ZEDO_HOME", m_home.path().toUtf8());
+    ResetDataRootForTests();
+    QVERIFY2(StartupMarrowEnv(), qPrintable(MarrowStartupError()));
+    MailAccount account;
+    account.address = QStringLiteral("me@example.com");
+    QString error;
+    QVERIFY2(AccountMgr::Instance()->NewAccount(account, &error) > 0, qPrintable(error));
+    // A stored window inside the offscreen screen (800 x 600).
+    config()->setMainWindowGeometry(QRect(20, 30, 700, 500));
+    config()->setMainWindowMaximized(false);
+    m_closer = new ModalCloser;
+    m_window = Singleton<MainWindow>::instance();
+}
+
+void TestWindow::cleanupTestCase()
+{
+    DeleteAllNotify();
+    ShutdownMarrowEnv();
+}
+
+void TestWindow::builtHiddenWithPanes()
+{
+    QVERIFY(!m_window->isVisible());
+    QVERIFY(m_window->getToolBar());
+    QVERIFY(m_window->getMailFolder());
+    QVERIFY(m_window->getMailListView());
+    QVERIFY(m_window->findChild<QWidget*>(QStringLiteral("m_titleBar")));
+    QVERIFY(m_window->findChild<QWidget*>(QStringLiteral("m_rightSplitter")));
+    QVERIFY(m_window->findChild<QWidget*>(QStringLiteral("mainSplitter")));
+    QVERIFY(m_window->findChild<QLabel*>(QStringLiteral("tolan_previewLabel")));
+    QVERIFY(!m_window->work()->isVisible());
+    QCOMPARE(m_window->currentMailID(), -1);
+}
+
+void TestWindow::autoRunStaysOutOfSight()
+{
+    QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());   // offscreen has no notification area
+    m_window->setProperty("autoRun", true);
+    m_window->markReady();
+    QVERIFY(m_window->isReady());
+    // Without a tray an auto-run window is minimised, not hidden where no one could reach it.
+    QVERIFY(m_window->isVisible());
+    QVERIFY(m_window->isMinimized());
+    QVERIFY(!m_window->trayIcon()->isVisible());
+    m_window->setProperty("autoRun", QVariant());
+}
+
+void TestWindow::readyShows()
+{
+    m_window->onShowRequested();
+    QVERIFY(m_window->isVisible());
+    QVERIFY(!m_window->isMinimized());
+}
+
+void TestWindow::storedGeometryRestored()
+{
+    emit m_window->sigInited();
+    QTRY_COMPARE(m_window->geometry(), QRect(20, 30, 700, 500));
+    // From now on moves are stored.
+    m_window->move(40, 50);
+    QTRY_COMPARE(config()->mainWindowGeometry().topLeft(), QPoint(40, 50));
+}
+
+void TestWindow::closeWithoutTrayMinimises()
+{
+    config()->set(SET_EXIT_ON_CLOSE, QString());
+    m_window->showNormal();
+    QVERIFY(!m_window->close());
+    QVERIFY(m_window->isVisible());
+    QVERIFY(m_window->isMinimized());
+    m_window->showNormal();
+}
+
+void TestWindow::closeWithLockPasswordLocks()
+{
+    QCOMPARE(AccountMgr::Instance()->setLockPassword(QStringLiteral("pw")), 0);
+    config()->set(QStringLiteral("isLock"), QStringLiteral("false"));
+    config()->set(SET_EXIT_ON_CLOSE, QStringLiteral("false"));
+    m_closer->seen.clear();
+    m_closer->answer = nullptr;   // the unlock prompt is cancelled
+    QVERIFY(!m_window->close());
+    QVERIFY(!m_window->isVisible());
+    QCOMPARE(config()->get(QStringLiteral("isLock")), QStringLiteral("true"));
+    QCOMPARE(Action(ACTION_LOCK_CLIENT)->text(), QStringLiteral("Unlock Password"));
+    // Without a tray the password is asked for at once; cancelled, the client stays locked.
+    QTRY_COMPARE(m_closer->seen.size(), 1);
+    QVERIFY(!m_window->isVisible());
+
+    // The right password unlocks and brings the window back.
+    m_closer->answer = [](QWidget* modal) {
+        if (auto* edit = modal->findChild<QLineEdit*>()) {
+            edit->setText(QStringLiteral("pw"));
+            QMetaObject::invokeMethod(modal, "accept");
+        }
+    };
+    m_window->promptUnlock();
+    QVERIFY(m_window->isVisible());
+    QCOMPARE(config()->get(QStringLiteral("isLock")), QStringLiteral("false"));
+    QCOMPARE(Action(ACTION_LOCK_CLIENT)->text(), QStringLiteral("Lock Client"));
+    m_closer->answer = nullptr;
+    QCOMPARE(AccountMgr::Instance()->setLockPassword(QString()), 0);
+}
+
+void TestWindow::openExternalFile_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("opened");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("mail") << "report.eml" << true << "Quarterly report";
+    // Mail fields are shown as text, never as markup.
+    QTest::newRow("markup in the subject") << "html_subject.eml" << true << "& <b>urgent</b>";
+    QTest::newRow("not mail") << "photo.bin" << false << "";
+    QTest::newRow("missing") << "no-such-file.eml" << false << "";
+}
+
+void TestWindow::openExternalFile()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, opened);
+    QFETCH(QString, shown);
+    m_closer->seen.clear();
+    QCOMPARE(m_window->onOpenExternalFile(dataFile(file)), opened);
+    if (opened) {
+        // The mail opens in a reader window of its own, titled by its subject.
+        QVERIFY(!MailReaderWindow::windows().isEmpty());
+        QTRY_VERIFY(MailReaderWindow::windows().last()->isVisible());
+        QVERIFY2(MailReaderWindow::windows().last()->windowTitle().contains(shown),
+                 qPrintable(MailReaderWindow::windows().last()->windowTitle()));
+    }
+    if (file == QLatin1String("photo.bin"))
+        QTRY_COMPARE(m_closer->seen.size(), 1);   // told that it is not mail
+    if (file == QLatin1String("no-such-file.eml"))
+        QVERIFY(m_closer->seen.isEmpty());        // only logged
+}
+
+void TestWindow::actionTexts_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("enabled");
+    // Texts given by the sides the window hosts once it is built; the tool bar's mode flags start off.
+    QTest::newRow("13 new folder") << 13 << "New folder" << true;
+    QTest::newRow("14 rename") << 14 << "Rename" << true;
+    QTest::newRow("15 delete folder") << 15 << "Delete" << true;
+    QTest::newRow("16 mark all read") << 16 << "Mark all readed" << true;
+    QTest::newRow("18 import") << 18 << "Import mail" << true;
+    QTest::newRow("34 lock") << 34 << "Lock Client" << true;
+    QTest::newRow("43 delete archive") << 43 << "DeleteMailArchive" << true;
+    QTest::newRow("44 archive import") << 44 << "Archive Folder Import" << true;
+    QTest::newRow("45 archive export") << 45 << "Archive Folder Export" << true;
+    QTest::newRow("48 in archive flag") << 48 << "" << false;
+    QTest::newRow("49 delete is complete flag") << 49 << "" << false;
+}
+
+void TestWindow::actionTexts()
+{
+    QFETCH(int, id);
+    QFETCH(QString, text);
+    QFETCH(bool, enabled);
+    QAction* action = Action(static_cast<ActionType_e>(id));
+    QCOMPARE(action, Action(static_cast<ActionType_e>(id)));
+    QCOMPARE(action->text(), text);
+    if (id == 48 || id == 49)
+        QCOMPARE(action->isEnabled(), enabled);
+}
+
+void TestWindow::closeWithExitOnCloseQuits()
+{
+    config()->set(SET_EXIT_ON_CLOSE, QStringLiteral("true"));
+    m_window->showNormal();
+    QVERIFY(m_window->close());
+    QVERIFY(!m_window->isVisible());
+    QVERIFY(!m_window->trayIcon()->isVisible());
+}
+
+QTEST_MAIN(TestWindow)
+#include "tst_window.moc"
