@@ -1,0 +1,390 @@
+// The quick search box, the advanced panel and the list pane over a real engine store: typed words
+// narrow the list to exactly the matching mails, tokens are deleted whole, the panel and the box
+// mirror each other without extra searches, the sort bar follows the engine.
+#include "MailListTestEnv.h"
+
+#include "maillist/MailList.h"
+#include "maillist/MailListHeaderAbv.h"
+#include "maillist/MailListModel.h"
+#include "maillist/MailListView.h"
+#include "maillist/MailSearchEdit.h"
+#include "maillist/SearchComboBoxItemWget.h"
+#include "maillist/SearchEditItemWget.h"
+#include "maillist/SearchconditionWget.h"
+#include "maillist/SeniorSearchWget.h"
+#include "gantry/ComboBox.h"
+#include "marrow/EngineEvents.h"
+#include "marrow/IMail.h"
+#include "marrow/IMailList.h"
+#include "tessel/Singleton.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <QtTest>
+#include <memory>
+
+using namespace MailListTest;
+
+class TestSearchBox : public QObject {
+    Q_OBJECT
+    std::unique_ptr<Env> env;
+    int inbox = -1;
+    int account = -1;
+    QMap<QString, int> ids;
+    MailListModel* model() { return MailListModel::instance(); }
+    IMailList* list() { return Singleton<IMailList>::instance(); }
+
+    QSet<int> listed() const
+    {
+        const QVector<int> all = Singleton<IMailList>::instance()->allMails();
+        return QSet<int>(all.begin(), all.end());
+    }
+    // Mails the model shows, read through its rows as the view does.
+    QSet<int> modelRows()
+    {
+        QSet<int> out;
+        for (int g = 0; g < model()->rowCount(); ++g) {
+            const QModelIndex group = model()->index(g, 0);
+            for (int r = 0; r < model()->rowCount(group); ++r)
+                out.insert(model()->index(r, 0, group).data(MailListModel::IdRole).toInt());
+        }
+        return out;
+    }
+    QSet<int> idsOf(const QStringList& names) const
+    {
+        QSet<int> out;
+        for (const QString& n : names)
+            out.insert(ids.value(n));
+        return out;
+    }
+    // Types as a user does: one character after the other at the end of the box.
+    static void type(QLineEdit* edit, const QString& text)
+    {
+        for (QChar c : text) {
+            edit->setCursorPosition(edit->text().length());
+            edit->insert(QString(c));
+        }
+    }
+
+private slots:
+    void init()
+    {
+        env.reset();
+        env.reset(new Env());
+        QVERIFY(env->started);
+        account = env->addAccount(QStringLiteral("me@example.com"));
+        QVERIFY(account > 0);
+        inbox = IMailFolder::Instance()->inboxID(account);
+        // Seed through the engine's bulk store, the path its imports take.
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        struct Seed { const char* name; const char* subject; const char* from; const char* body; int ageDays; };
+        const Seed seeds[] = {
+            {"alpha", "quarterly report", "Carol <carol@example.com>", "the numbers are in", 2},
+            {"beta", "lunch plans", "Bob <bob@example.com>", "pizza on friday", 20},
+            {"gamma", "report draft", "Dave <dave@example.com>", "see the zebra chart", 400},
+            {"delta", "holiday", "bob@example.com", "the report is late", 3},
+        };
+        QList<QByteArray> raws;
+        for (const Seed& s : seeds)
+            raws << makeMail(QString::fromUtf8(s.subject), QString::fromUtf8(s.from), QStringLiteral("me@example.com"),
+                             now.addDays(-s.ageDays), QString::fromUtf8(s.body));
+        QStringList errors;
+        QCOMPARE(MarrowCore::get()->storeMessages(inbox, raws, 0, &errors).size(), 4);
+        QVERIFY(list()->setCurrentMailFolder(inbox));
+        ids.clear();
+        for (int id : list()->allMails())
+            ids.insert(Singleton<IMail>::instance()->Subject(id), id);
+        QCOMPARE(ids.size(), 4);
+        // Name the mails by their seed names.
+        QMap<QString, int> named;
+        named["alpha"] = ids.value("quarterly report");
+        named["beta"] = ids.value("lunch plans");
+        named["gamma"] = ids.value("report draft");
+        named["delta"] = ids.value("holiday");
+        ids = named;
+        model()->clear();
+    }
+    void cleanup()
+    {
+        model()->clear();
+        env.reset();
+    }
+
+    void typedWordNarrowsTheList()
+    {
+        MailSearchEdit box;
+        type(&box, QStringLiteral("report"));
+        QCOMPARE(box.text(), QStringLiteral("report"));
+        QCOMPARE(box.searchCount(), 0);           // typing alone does not search
+        QCOMPARE(listed().size(), 4);
+        type(&box, QStringLiteral(" "));
+        QCOMPARE(box.searchCount(), 1);
+        QCOMPARE(box.text(), QStringLiteral("text:report "));
+        QCOMPARE(box.keys(), (KeyList{qMakePair(QStringLiteral("report"), SEARCH_TEXT)}));
+        // Body or subject holds "report": alpha, gamma (subject) and delta (body).
+        QCOMPARE(listed(), idsOf({"alpha", "gamma", "delta"}));
+        QCOMPARE(modelRows(), idsOf({"alpha", "gamma", "delta"}));
+
+        // A second word narrows further.
+        type(&box, QStringLiteral("zebra "));
+        QCOMPARE(box.text(), QStringLiteral("text:report text:zebra "));
+        QCOMPARE(listed(), idsOf({"gamma"}));
+
+        // Deleting the trailing space makes "zebra" editable again without searching.
+        const int searches = box.searchCount();
+        box.setCursorPosition(box.text().length());
+        box.backspace();
+        QCOMPARE(box.text(), QStringLiteral("text:report zebra"));
+        QCOMPARE(box.searchCount(), searches);
+        QCOMPARE(box.fragment(), QStringLiteral("zebra"));
+
+        // Select all + delete clears everything and the model's search, without sig_clear.
+        QSignalSpy sync(&box, &MailSearchEdit::sigSyncData);
+        QSignalSpy cleared(&box, &MailSearchEdit::sig_clear);
+        box.selectAll();
+        box.del();
+        QCOMPARE(box.text(), QString());
+        QVERIFY(box.keys().isEmpty());
+        QVERIFY(model()->keysEmpty());
+        QCOMPARE(listed().size(), 4);
+        QCOMPARE(sync.count(), 1);
+        QVERIFY((sync.at(0).at(0).value<QMap<int, QString>>().isEmpty()));
+        QCOMPARE(cleared.count(), 0);
+    }
+
+    void deletingATokenRemovesItsKey()
+    {
+        MailSearchEdit box;
+        box.slot_search(KeyList{qMakePair(QStringLiteral("30"), SEARCH_DATE), qMakePair(QStringLiteral("bob"), SEARCH_SENDER)});
+        box.slot_update(QStringLiteral("date:in one month sender:bob "), box.keys());
+        QCOMPARE(listed(), idsOf({"beta", "delta"}));
+        // Backspace inside the sender token (after the date token shown as its label).
+        box.setCursorPosition(22);
+        box.backspace();
+        QCOMPARE(box.keys(), (KeyList{qMakePair(QStringLiteral("30"), SEARCH_DATE)}));
+        QCOMPARE(box.text(), QStringLiteral("date:in one month "));
+        QCOMPARE(listed(), idsOf({"alpha", "beta", "delta"}));
+
+        // A character typed inside a token is undone.
+        box.setCursorPosition(3);
+        box.insert(QStringLiteral("X"));
+        QCOMPARE(box.text(), QStringLiteral("date:in one month "));
+    }
+
+    void dropdownScope()
+    {
+        QWidget window;
+        auto* box = new MailSearchEdit(&window);
+        window.show();
+        type(box, QStringLiteral("bob"));
+        QVERIFY(box->dropdown()->isVisible());
+        QCOMPARE(box->dropdown()->count(), 5);
+        QCOMPARE(box->dropdown()->item(0)->text(), QStringLiteral("  sender    bob"));
+        emit box->dropdown()->itemClicked(box->dropdown()->item(0));
+        QCOMPARE(box->text(), QStringLiteral("sender:bob "));
+        QCOMPARE(listed(), idsOf({"beta", "delta"}));
+        // A row chosen with nothing typed searches with the committed keys alone.
+        type(box, QStringLiteral("x"));
+        box->backspace();
+        emit box->dropdown()->itemClicked(box->dropdown()->item(2));
+        QCOMPARE(box->keys(), (KeyList{qMakePair(QStringLiteral("bob"), SEARCH_SENDER)}));
+    }
+
+    void contactSearchIsOneShot()
+    {
+        MailSearchEdit box;
+        box.slot_search(KeyList{qMakePair(QString::number(account), SEARCH_ACCOUNT_ID),
+                                qMakePair(QStringLiteral("me@example.com"), SEARCH_ACCOUNT),
+                                qMakePair(QStringLiteral("bob@example.com"), SEARCH_CONTACT)});
+        QVERIFY(box.isOneShot());
+        QVERIFY(box.keys().isEmpty());
+        QVERIFY(!model()->keysEmpty());
+        QCOMPARE(listed(), idsOf({"beta", "delta"}));
+    }
+
+    void advancedPanelSearches()
+    {
+        MailList pane;
+        SeniorSearchWget* panel = pane.searchPanel();
+        MailSearchEdit* box = pane.searchEdit();
+        QCOMPARE(panel->shownTypes(), (QList<int>{0, 1, 2, 3}));
+        auto* subject = qobject_cast<SearchEditItemWget*>(panel->fieldWidget(2));
+        QVERIFY(subject);
+        QSignalSpy changed(panel, &SeniorSearchWget::sig_textChange);
+        subject->setText(QStringLiteral("report draft"));
+        QVERIFY(changed.count() > 0);
+        QCOMPARE(changed.last().at(0).toString(), QStringLiteral("search theme:report draft "));
+        QCOMPARE(changed.last().at(1).value<KeyList>(), (KeyList{qMakePair(QStringLiteral("report draft"), SEARCH_SUBJECT)}));
+        QCOMPARE(box->text(), QStringLiteral("search theme:report draft "));
+        emit subject->lineEdit()->returnPressed();
+        QCOMPARE(listed(), idsOf({"gamma"}));
+
+        // The date range searches at once; "no limit" drops the date key.
+        pane.conditionPopup()->box(5)->setChecked(true);
+        QCOMPARE(panel->shownTypes(), (QList<int>{0, 1, 2, 3, 5}));
+        QCOMPARE(subject->text(), QStringLiteral("report draft"));   // the remembered text stays
+        auto* date = qobject_cast<SearchComboBoxItemWget*>(panel->fieldWidget(5));
+        QVERIFY(date);
+        subject->setText(QString());   // clearing a field searches at once
+        QVERIFY(model()->keysEmpty());
+        QSignalSpy started(panel, &SeniorSearchWget::sig_startSearch);
+        date->comboBox()->setCurrentIndex(4);
+        QCOMPARE(started.count(), 1);
+        QCOMPARE(started.last().at(0).value<KeyList>(), (KeyList{qMakePair(QStringLiteral("14"), SEARCH_DATE)}));
+        QCOMPARE(listed(), idsOf({"alpha", "delta"}));
+        date->comboBox()->setCurrentIndex(0);
+        QVERIFY(model()->keysEmpty());
+        QCOMPARE(listed().size(), 4);
+
+        // Unchecking "theme" removes the field; checking it again restores its text.
+        subject->setText(QStringLiteral("lunch"));
+        pane.conditionPopup()->box(2)->setChecked(false);
+        QVERIFY(!panel->fieldWidget(2));
+        pane.conditionPopup()->box(2)->setChecked(true);
+        QCOMPARE(qobject_cast<SearchEditItemWget*>(panel->fieldWidget(2))->text(), QStringLiteral("lunch"));
+    }
+
+    void quickSearchFillsThePanelWithoutExtraSearches()
+    {
+        MailList pane;
+        SeniorSearchWget* panel = pane.searchPanel();
+        MailSearchEdit* box = pane.searchEdit();
+        auto* subject = qobject_cast<SearchEditItemWget*>(panel->fieldWidget(2));
+        {
+            const QSignalBlocker quiet(panel);
+            subject->setText(QStringLiteral("old"));
+        }
+        QSignalSpy started(panel, &SeniorSearchWget::sig_startSearch);
+        QSignalSpy changed(panel, &SeniorSearchWget::sig_textChange);
+        const int before = box->searchCount();
+        type(box, QStringLiteral("zebra "));
+        QCOMPARE(box->searchCount(), before + 1);   // one search, not one per mirrored field
+        QCOMPARE(started.count(), 0);
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(box->text(), QStringLiteral("text:zebra "));
+        QCOMPARE(listed(), idsOf({"gamma"}));
+        // The body field shows the key; the emptied subject field did not search.
+        QCOMPARE(qobject_cast<SearchEditItemWget*>(panel->fieldWidget(3))->text(), QStringLiteral("zebra"));
+        QCOMPARE(subject->text(), QString());
+
+        // Typing after the panel's summary extends it instead of being refused.
+        subject->setText(QStringLiteral("lunch"));
+        QCOMPARE(box->text(), QStringLiteral("search theme:lunch search body:zebra "));
+        type(box, QStringLiteral("x"));
+        QCOMPARE(box->fragment(), QStringLiteral("x"));
+
+        // An attachment key without body text checks "attr" and adds that field.
+        box->selectAll();
+        box->del();
+        box->slot_update(QString(), KeyList());
+        type(box, QStringLiteral("pdf"));
+        emit box->dropdown()->itemClicked(box->dropdown()->item(4));
+        QVERIFY(pane.conditionPopup()->box(4)->isChecked());
+        QCOMPARE(qobject_cast<SearchEditItemWget*>(panel->fieldWidget(4))->text(), QStringLiteral("pdf"));
+    }
+
+    void clearButtonClearsOnce()
+    {
+        MailList pane;
+        MailSearchEdit* box = pane.searchEdit();
+        type(box, QStringLiteral("zebra "));
+        QVERIFY(!model()->keysEmpty());
+        QSignalSpy cleared(box, &MailSearchEdit::sig_clear);
+        QSignalSpy keys(model(), &MailListModel::sigKeysChanged);
+        box->clearButton()->click();
+        QCOMPARE(cleared.count(), 1);
+        QCOMPARE(keys.count(), 1);
+        QVERIFY(model()->keysEmpty());
+        QCOMPARE(listed().size(), 4);
+    }
+
+    void paneLayoutByWidth()
+    {
+        MailList pane;
+        pane.resize(530, 400);
+        pane.show();
+        pane.setOrientation(1);
+        QVERIFY(pane.isStacked());
+        QVERIFY(!pane.sortBar()->isHidden());
+        QVERIFY(pane.mailListView()->header()->isHidden());
+        QCOMPARE(pane.mailListView()->layoutMode(), 1);
+        pane.resize(531, 400);
+        QVERIFY(pane.sortBar()->isHidden());
+        QVERIFY(!pane.mailListView()->header()->isHidden());
+        QCOMPARE(pane.mailListView()->layoutMode(), 0);
+        pane.setOrientation(2);
+        pane.resize(300, 400);
+        QVERIFY(!pane.isStacked());
+        QVERIFY(pane.sortBar()->isHidden());
+        QCOMPARE(pane.mailListView()->layoutMode(), 0);
+    }
+
+    void paneTitleAndContact()
+    {
+        MailList pane;
+        list()->refresh();
+        QTRY_VERIFY(pane.titleText().endsWith(QStringLiteral("(total4package)")));
+        // No selection: the account comes from the current folder.
+        pane.viewContactMails(-1, QStringLiteral("Bob <bob@example.com>"));
+        QCOMPARE(pane.contactName(), QStringLiteral("Bob"));
+        QCOMPARE(listed(), idsOf({"beta", "delta"}));
+        QTRY_COMPARE(pane.titleText(), QStringLiteral("Contact: Bob"));
+        QVERIFY(pane.searchEdit()->isOneShot());
+        // A folder change withdraws the contact search although the box is empty.
+        pane.onFolderSelectionChanged();
+        QVERIFY(model()->keysEmpty());
+        QCOMPARE(listed().size(), 4);
+        // The address book's request with no mail selected still finds the account.
+        pane.viewContactFromAddressBook(QStringLiteral("carol@example.com"));
+        QCOMPARE(listed(), idsOf({"alpha"}));
+        pane.onFolderSelectionChanged();
+        QCOMPARE(listed().size(), 4);
+        // Without an address nothing happens.
+        pane.viewContactMails(-1, QString());
+        QVERIFY(model()->keysEmpty());
+    }
+
+    void screenshot()
+    {
+        const QByteArray out = qgetenv("ZEDO_SHOT");
+        if (out.isEmpty())
+            QSKIP("set ZEDO_SHOT to a PNG path to look at the pane");
+        MailList pane;
+        pane.resize(500, 420);
+        pane.show();
+        pane.setOrientation(1);
+        pane.advancedToggle()->click();
+        type(pane.searchEdit(), QStringLiteral("report "));
+        QTest::qWait(50);
+        pane.grab().save(QString::fromLocal8Bit(out));
+    }
+
+    void sortBarFollowsTheEngine()
+    {
+        MailListHeaderAbv bar;
+        QCOMPARE(bar.columnText(), QString());   // no text before the first list event
+        model()->sortBy(SORT_SIZE);
+        QTRY_COMPARE(bar.columnText(), QStringLiteral("Size"));
+        QCOMPARE(bar.orderText(), list()->sortingOrder() ? QStringLiteral("Biggest") : QStringLiteral("Smallest"));
+        const bool before = list()->sortingOrder();
+        model()->sortBy(SORT_SIZE);   // the current column again reverses the order
+        QTRY_COMPARE(bar.descendingChecked(), !before);
+        // An event of another kind leaves the bar alone.
+        MailListChange removed;
+        removed.kind = 3;
+        const QString text = bar.orderText();
+        MailListHeaderAbv::notifyCallback(EV_MAIL_LIST_CHANGED, &removed, &bar);
+        QTest::qWait(10);
+        QCOMPARE(bar.orderText(), text);
+        model()->sortBy(SORT_TIME);
+    }
+};
+
+QTEST_MAIN(TestSearchBox)
+#include "tst_searchbox.moc"
