@@ -18,6 +18,7 @@
 #include "gantry/ReloginDialog.h"
 #include "gantry/Splitter.h"
 #include "gantry/TitleBar.h"
+#include "maillist/MailList.h"
 #include "maillist/MailListView.h"
 #include "reader/MailReader.h"
 #include "reader/MailReaderWindow.h"
@@ -141,12 +142,9 @@ MainWindow::MainWindow()
     m_titleBar->setLeftTitle(windowTitle());
     m_toolBar = new ToolBar;
     m_leftNavigation = new LeftNavigation;
-    m_mailListView = new MailListView;
-    m_mailList = new QssWidget;
+    m_mailList = new MailList;
     m_mailList->setObjectName(QStringLiteral("mailListPane"));
-    auto* listLayout = new QVBoxLayout(m_mailList);
-    listLayout->setContentsMargins(0, 0, 0, 0);
-    listLayout->addWidget(m_mailListView);
+    m_mailListView = m_mailList->mailListView();
     auto* reader = new MailReader;
     MailReaderWindow::setMainReader(reader);
     m_mailReader = reader;
@@ -256,6 +254,7 @@ void MainWindow::applyReaderLayout()
     // Action 26 true: the list stands above the reader; otherwise beside it.
     const bool listAbove = Action(ACTION_READER_LAYOUT)->data().toBool();
     m_rightSplitter->setOrientation(listAbove ? Qt::Vertical : Qt::Horizontal);
+    m_mailList->setOrientation(listAbove ? 2 : 1);
     const int total = listAbove ? m_rightSplitter->height() : m_rightSplitter->width();
     const int first = listAbove ? m_listHeight : m_listWidth;
     m_rightSplitter->setSizes({first, qMax(100, total - first)});
@@ -288,7 +287,8 @@ void MainWindow::wireSignals()
     });
 
     // The folder tree switches the engine's folder first; the list follows the engine.
-    m_mailListView->connectFolderTree(getMailFolder());
+    m_mailList->initAfterShown(getMailFolder());
+    connect(m_mailList, &MailList::sigFolderReady, this, &MainWindow::collectOldMailIfPending);
     connect(m_mailListView, &MailListView::sigMailSelectionChanged, this, &MainWindow::showSelectedMail);
     connect(Action(ACTION_READER_LAYOUT), &QAction::changed, this, &MainWindow::applyReaderLayout);
     connect(Action(ACTION_PREVIEW_PANE), &QAction::changed, this, &MainWindow::applyReaderLayout);

@@ -15,6 +15,7 @@
 
 class LeftNavigation;
 class MailFolder;
+class MailList;
 class MailListView;
 class Messagebox;
 class QLabel;
@@ -151,7 +152,7 @@ private:
     TitleBar* m_titleBar = nullptr;
     ToolBar* m_toolBar = nullptr;
     LeftNavigation* m_leftNavigation = nullptr;
-    QWidget* m_mailList = nullptr;
+    MailList* m_mailList = nullptr;
     MailListView* m_mailListView = nullptr;
     int m_listWidth = 284;
     int m_listHeight = 220;
