@@ -51,16 +51,18 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
     bool m_closable = true;
-
-private slots:
-    void slotButtonClicked();
-
-private:
+    // The parts, also reachable by object name ("m_titleBar", "m_middleWidget", "bottomWidget",
+    // "m_bottomLayout", "m_bottomLabel").
     TitleBar* m_titleBar;
     QssWidget* m_middleWidget;
     QssWidget* m_bottomWidget;
     QHBoxLayout* m_bottomLayout;
     QLabel* m_bottomLabel;
+
+private slots:
+    void slotButtonClicked();
+
+private:
     QMap<int, QPushButton*> m_buttons;
     bool m_bottomHiddenForNoButtons = false;
 };

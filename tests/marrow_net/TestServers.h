@@ -52,9 +52,11 @@ struct TestServers {
     }
 
     // Runs servers.sh with a command on this state folder; true when it succeeded.
-    bool run(const QString& command) const
+    bool run(const QString& command, const QString& option = QString()) const
     {
-        return QProcess::execute(QStringLiteral("bash"),
-                                 {qEnvironmentVariable("MARROW_NET_SH"), command, state}) == 0;
+        QStringList args{qEnvironmentVariable("MARROW_NET_SH"), command, state};
+        if (!option.isEmpty())
+            args.append(option);
+        return QProcess::execute(QStringLiteral("bash"), args) == 0;
     }
 };

@@ -197,6 +197,9 @@ start_all() {
     -addext "subjectAltName=IP:127.0.0.1" \
     -keyout "$rt/tls/key.pem" -out "$rt/tls/cert.pem" >/dev/null 2>&1
   cp "$rt/tls/cert.pem" "$state/ca.pem"
+  # A CA that signed nothing here: trusting it must not make the server's certificate trusted.
+  openssl req -x509 -newkey rsa:2048 -nodes -days 30 -subj "/CN=Unrelated Test CA" \
+    -keyout "$rt/tls/other-key.pem" -out "$state/other-ca.pem" >/dev/null 2>&1
   seed_homes "$rt"
   local u
 
@@ -255,7 +258,15 @@ case "$cmd" in
     master="$(cat "$state/pids/dovecot" 2>/dev/null || true)"
     rm -f "$state/pids/dovecot"
     if [ -n "$master" ]; then
-      children="$(ps -o pid= --ppid "$master" || true)"
+      children=""
+      for st in /proc/[0-9]*/status; do
+        while read -r key value; do
+          if [ "$key" = "PPid:" ]; then
+            [ "$value" = "$master" ] && { p="${st#/proc/}"; children="$children ${p%/status}"; }
+            break
+          fi
+        done < "$st" 2>/dev/null || true
+      done
       kill -KILL "$master" 2>/dev/null || true
       for c in $children; do kill -KILL "$c" 2>/dev/null || true; done
       for i in $(seq 1 100); do kill -0 "$master" 2>/dev/null || break; sleep 0.1; done

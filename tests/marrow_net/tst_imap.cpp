@@ -199,6 +199,50 @@ private slots:
         VERIFY_OK(s.createFolder({"Projects"}));
         VERIFY_OK(s.appendMessage({"Projects"}, raw, 0, QDateTime(), &uid));
         QCOMPARE(uid, 1u);
+
+        // Non-ASCII names travel in modified UTF-7 and come back as they were.
+        const QString name = QString::fromUtf8("Проекты & 项目");
+        VERIFY_OK(s.createFolder({name}));
+        VERIFY_OK(s.appendMessage({name}, raw, 0, QDateTime(), &uid));
+        QList<RemoteFolder> folders;
+        VERIFY_OK(s.listFolders(&folders));
+        bool found = false;
+        for (const auto& f : folders)
+            found = found || f.path == QStringList{name};
+        QVERIFY2(found, "the non-ASCII folder is not listed under its name");
+        FolderStatus st;
+        VERIFY_OK(s.folderStatus({name}, &st));
+        QCOMPARE(st.messageCount, 1);
+    }
+
+    // Without IDLE, new mail is found by polling UIDNEXT; it must see mail that arrives meanwhile,
+    // whether or not the folder is selected in this session.
+    void pollingSeesNewMail()
+    {
+        ImapSession poller(configFor("hank"));
+        ImapSession deliverer(configFor("hank"));
+        VERIFY_OK(poller.connect());
+        VERIFY_OK(deliverer.connect());
+        FolderStatus before;
+        VERIFY_OK(poller.folderStatus(kInbox, &before));
+        QCOMPARE(before.uidNext, 6u);
+
+        const QByteArray raw = "From: a@example.org\r\nSubject: fresh\r\n\r\nnew\r\n";
+        VERIFY_OK(deliverer.appendMessage(kInbox, raw, 0));
+        FolderStatus after;
+        VERIFY_OK(poller.folderStatus(kInbox, &after));
+        QCOMPARE(after.uidNext, 7u);
+        QCOMPARE(after.messageCount, 6);
+        QCOMPARE(after.uidValidity, before.uidValidity);
+        TransportError e;
+        const QList<FetchedMessage> got = collect(poller, kInbox, before.uidNext - 1, &e);
+        VERIFY_OK(e);
+        QCOMPARE(uids(got), (QList<quint32>{6}));
+
+        VERIFY_OK(deliverer.appendMessage(kInbox, raw, 0));   // now INBOX is selected in the poller
+        VERIFY_OK(poller.folderStatus(kInbox, &after));
+        QCOMPARE(after.uidNext, 8u);
+        QCOMPARE(uids(collect(poller, kInbox, 6, &e)), (QList<quint32>{7}));
     }
 
     void sinkStopsAndSizeLimit()

@@ -92,6 +92,15 @@ private slots:
         QVERIFY(e.message.contains(QStringLiteral("127.0.0.1")));
     }
 
+    void trustOnlyAnUnrelatedCa()
+    {
+        ServerConfig c = servers.config(QStringLiteral("imaps"), Security::ImplicitTls, QStringLiteral("alice"), false);
+        c.extraTrustedCertFile = servers.state + "/other-ca.pem";
+        const TransportError e = checkLogin(c, Protocol::Imap);
+        QCOMPARE(errorCodeName(e.code), errorCodeName(TransportErrorCode::UntrustedCertificate));
+        QVERIFY2(e.message.contains(QStringLiteral("not trusted")), qPrintable(e.message));
+    }
+
     void trustFileMissing()
     {
         ServerConfig c = servers.config(QStringLiteral("imaps"), Security::ImplicitTls, QStringLiteral("alice"), false);

@@ -44,7 +44,7 @@ private slots:
     {
         QVERIFY(dir.isValid());
         servers.state = dir.path() + "/servers";
-        QVERIFY2(servers.run("start"), "could not start Dovecot");
+        QVERIFY2(servers.run("start", "dovecot-only"), "could not start Dovecot");
         QVERIFY(servers.ready());
         // Enough large mail that the stop surely falls in the middle.
         ImapSession s(config("imap", "hank"));

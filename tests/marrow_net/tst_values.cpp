@@ -1,5 +1,6 @@
 // The transport's plain helpers: folder type mapping, envelope addresses, line ends, server text.
 #include "net/FolderTypes.h"
+#include "net/RetryPolicy.h"
 #include "net/ServerConfig.h"
 #include "net/SmtpSender.h"
 #include "net/TransportError.h"
@@ -127,6 +128,35 @@ private slots:
     {
         QCOMPARE(sanitizeServerText("NO [AUTH]\r\n Bad\x01 login"), QStringLiteral("NO [AUTH] Bad login"));
         QCOMPARE(sanitizeServerText(QString(500, 'x')).size(), 203);
+    }
+
+    void retry_data()
+    {
+        QTest::addColumn<int>("attempt");
+        QTest::addColumn<int>("seconds");
+        QTest::newRow("first") << 1 << 5;
+        QTest::newRow("second") << 2 << 10;
+        QTest::newRow("fourth") << 4 << 40;
+        QTest::newRow("capped") << 7 << 300;
+        QTest::newRow("far") << 1000 << 300;
+        QTest::newRow("nonsense") << 0 << 5;
+    }
+    void retry()
+    {
+        QFETCH(int, attempt);
+        QFETCH(int, seconds);
+        QCOMPARE(retryDelaySeconds(attempt), seconds);
+    }
+
+    void retryableErrors()
+    {
+        QVERIFY(isRetryable(TransportErrorCode::ConnectionLost));
+        QVERIFY(isRetryable(TransportErrorCode::Timeout));
+        QVERIFY(isRetryable(TransportErrorCode::ConnectionRefused));
+        QVERIFY(!isRetryable(TransportErrorCode::WrongPassword));
+        QVERIFY(!isRetryable(TransportErrorCode::UntrustedCertificate));
+        QVERIFY(!isRetryable(TransportErrorCode::Rejected));
+        QVERIFY(!isRetryable(TransportErrorCode::None));
     }
 
     void ports()

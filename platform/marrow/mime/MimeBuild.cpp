@@ -219,9 +219,10 @@ void addLegacyNames(vmime::body& body)
     }
 }
 
-QByteArray generate(const vmime::message& msg)
+QByteArray generate(const vmime::message& msg, size_t sizeHint = 0)
 {
     std::string out;
+    out.reserve(sizeHint + 64 * 1024); // one buffer instead of doubling copies for large attachments
     vmime::utility::outputStreamStringAdapter os(out);
     msg.generate(os);
     return QByteArray::fromStdString(out);
@@ -255,6 +256,7 @@ QByteArray build(const OutgoingMail& mail, QString* error)
         part->setPlainText(std::make_shared<vmime::stringContentHandler>(Html2Text(mail.html).toUtf8().toStdString()));
 
         QMimeDatabase mimeDb;
+        size_t sizeHint = size_t(mail.html.size()) * 6;
         for (const OutgoingAttachment& a : mail.attachments) {
             QFile file(a.path);
             if (!file.open(QIODevice::ReadOnly)) {
@@ -265,6 +267,7 @@ QByteArray build(const OutgoingMail& mail, QString* error)
                 return QByteArray();
             }
             const QByteArray data = file.readAll();
+            sizeHint += size_t(data.size()) / 3 * 4 + size_t(data.size()) / 38 + 512;
             if (file.error() != QFileDevice::NoError) {
                 if (error)
                     *error = QStringLiteral("The attachment \"%1\" cannot be read: %2").arg(a.path, file.errorString());
@@ -302,7 +305,7 @@ QByteArray build(const OutgoingMail& mail, QString* error)
         if (mail.requestReadReceipt && from)
             vmime::mdn::MDNHelper::attachMDNRequest(msg, *from);
         setRawField(*header, "X-Mailer", QString::fromLatin1(kMailer));
-        return generate(*msg);
+        return generate(*msg, sizeHint);
     } catch (const std::exception& e) {
         const QString why = QStringLiteral("The message could not be built: %1").arg(QString::fromLocal8Bit(e.what()));
         LOG_ERROR(1, "mime: %s", why.toUtf8().constData());

@@ -35,8 +35,11 @@ struct ImapSession::Private {
 
     vmime::shared_ptr<folder> open(const QStringList& path)
     {
-        if (current && currentPath == path && current->isOpen())
+        if (current && currentPath == path && current->isOpen()) {
+            // The server reports mail that arrived since the last command only at a sync point.
+            service.store()->noop();
             return current;
+        }
         if (current && current->isOpen())
             current->close(false);
         dropFolder();
@@ -214,18 +217,20 @@ TransportError ImapSession::folderStatus(const QStringList& path, FolderStatus* 
         return d->notConnected();
     d->service.beginOperation();
     try {
-        auto f = d->open(path);
+        // STATUS needs no SELECT, so polling many folders for new mail stays cheap. A new folder object
+        // asks the server even for the selected folder, where vmime would answer from its cached state.
+        auto f = d->service.store()->getFolder(toVmimePath(path));
         FolderStatus out;
-        auto imapFolder = vmime::dynamicCast<vmime::net::imap::IMAPFolder>(f);
-        if (imapFolder)
-            out.uidValidity = imapFolder->getUIDValidity();
         auto st = f->getStatus();
         out.messageCount = int(st->getMessageCount());
         out.unseenCount = int(st->getUnseenCount());
         if (auto imapStatus = vmime::dynamicCast<vmime::net::imap::IMAPFolderStatus>(st)) {
             out.uidNext = imapStatus->getUIDNext();
-            if (imapStatus->getUIDValidity() != 0)
-                out.uidValidity = imapStatus->getUIDValidity();
+            out.uidValidity = imapStatus->getUIDValidity();
+        }
+        if (out.uidValidity == 0 && d->current && d->currentPath == path) {
+            if (auto imapFolder = vmime::dynamicCast<vmime::net::imap::IMAPFolder>(d->current))
+                out.uidValidity = imapFolder->getUIDValidity();
         }
         *status = out;
     } catch (...) {
@@ -439,7 +444,8 @@ TransportError ImapSession::createFolder(const QStringList& path)
     try {
         auto f = d->service.store()->getFolder(toVmimePath(path));
         folderAttributes attrs;
-        attrs.setType(folderAttributes::TYPE_CONTAINS_MESSAGES | folderAttributes::TYPE_CONTAINS_FOLDERS);
+        // Messages only: vmime would add a trailing separator for a folder of folders, which servers refuse.
+        attrs.setType(folderAttributes::TYPE_CONTAINS_MESSAGES);
         f->create(attrs);
     } catch (...) {
         return d->fail("imap create folder");

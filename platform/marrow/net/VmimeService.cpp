@@ -232,6 +232,9 @@ TransportError VmimeService::errorFromCurrentException(const char* operation, bo
     if (m_guard->overByteLimit() && e.code != TransportErrorCode::ProtocolError)
         e = {TransportErrorCode::ProtocolError,
              QStringLiteral("The server %1 sent more data than allowed for one operation.").arg(host)};
+    // A hostile server could echo what it was sent; the password never goes further than here.
+    if (m_config.password.size() >= 3)
+        e.message.replace(m_config.password, QStringLiteral("***"));
     LOG_ERROR(1, "%s %s failed (%s): %s", operation, m_config.describe(m_protocol).toUtf8().constData(),
               errorCodeName(e.code).toUtf8().constData(), e.message.toUtf8().constData());
     return e;

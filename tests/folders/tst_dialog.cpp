@@ -1,0 +1,361 @@
+// The folder dialog and pickers over a real engine store: titles and the Ok button per mode, what the
+// pickers list, the paste rule of the name edit with the user's clipboard kept, archive ticking by
+// clicks, and the file-and-folder picker of "Import mail".
+#include "FolderTestEnv.h"
+
+#include "folders/ArchiveFolderSelModel.h"
+#include "folders/FileDialog.h"
+#include "folders/FolderImport.h"
+#include "folders/MailFolder.h"
+#include "folders/MailFolderModel.h"
+#include "folders/MailFolderView.h"
+#include "folders/TFileFolderDialog.h"
+#include "gantry/Action.h"
+#include "gantry/BaseFileDialog.h"
+#include "gantry/UiHelpers.h"
+#include "marrow/IMailList.h"
+#include "marrow/IWork.h"
+#include "tessel/Singleton.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace FolderTest;
+
+class TestDialog : public QObject {
+    Q_OBJECT
+    std::unique_ptr<Env> env;
+    int account = -1, second = -1, inbox = -1, drafts = -1, sent = -1, user = -1, userSub = -1;
+    int archiveRoot = -1, archiveA = -1, archiveA1 = -1;
+    IMailFolder* mf() { return IMailFolder::Instance(); }
+    static QModelIndex idx(int id) { return MailFolderModel::folderIndex(id); }
+    static QModelIndex top(int id) { return MailFolderModel::firstLevelIndex(id); }
+    static bool okEnabled(FileDialog& d) { return d.button(QMessageBox::Ok)->isEnabled(); }
+
+    // Folder ids of the rows a picker shows (not hidden), depth-first.
+    static QList<int> visibleIds(MailFolderView* view)
+    {
+        QList<int> out;
+        QAbstractItemModel* m = view->model();
+        std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
+            for (int row = 0; row < m->rowCount(parent); ++row) {
+                const QModelIndex i = m->index(row, 0, parent);
+                if (view->isRowHidden(row, parent))
+                    continue;
+                out << i.data(256).toInt();
+                walk(i);
+            }
+        };
+        walk(view->rootIndex());
+        return out;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        env.reset(new Env());
+        QVERIFY(env->started);
+        account = env->addAccount(QStringLiteral("me@example.com"));
+        second = env->addAccount(QStringLiteral("other@example.org"));
+        inbox = Env::folder(account, 3);
+        drafts = Env::folder(account, 4);
+        sent = Env::folder(account, 5);
+        user = Env::add(account, QStringLiteral("Projects"));
+        userSub = Env::add(user, QStringLiteral("Alpha"));
+        archiveRoot = Env::add(account, QStringLiteral("Archive"), 12);
+        archiveA = Env::add(archiveRoot, QStringLiteral("2019"), 12);
+        archiveA1 = Env::add(archiveA, QStringLiteral("Spring"), 12);
+        QVERIFY(user > 0 && userSub > 0 && archiveA1 > 0);
+        Singleton<MailFolderModel>::instance();
+    }
+    void cleanupTestCase() { env.reset(); }
+
+    void titlesAndOkPerMode_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("nameEdit");
+        QTest::addColumn<bool>("picker");
+        QTest::addColumn<bool>("okAtStart");
+        QTest::newRow("new folder") << 0 << "New Folder" << true << true << false;
+        QTest::newRow("select folder") << 1 << "Select Folder" << false << true << true;
+        QTest::newRow("copy") << 2 << "Copy Mail" << false << true << true;
+        QTest::newRow("move") << 3 << "Move Mail" << false << true << true;
+        QTest::newRow("rename") << 4 << "Rename Folder" << true << false << true;
+        QTest::newRow("archive import") << 5 << "Archive Folder Import" << false << true << true;
+        QTest::newRow("archive export") << 6 << "Archive Folder Export" << false << true << true;
+        QTest::newRow("unknown mode") << 9 << "" << false << false << true;
+    }
+    void titlesAndOkPerMode()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, title);
+        QFETCH(bool, nameEdit);
+        QFETCH(bool, picker);
+        QFETCH(bool, okAtStart);
+        // Archive pickers start on an archive folder, the others on a user folder.
+        const int start = (mode == 5 || mode == 6) ? archiveA : user;
+        FileDialog d(mode, idx(start), top(start));
+        QCOMPARE(d.windowTitle(), title);
+        QCOMPARE(d.nameEdit() != nullptr, nameEdit);
+        QCOMPARE(d.folderView() != nullptr, picker);
+        QCOMPARE(okEnabled(d), okAtStart);
+        if (picker)
+            QCOMPARE(d.folderView()->objectName(), QStringLiteral("m_mailFolder"));
+        else
+            QCOMPARE(d.selectedFolderID(), -1);
+        if (nameEdit)
+            QCOMPARE(d.nameEdit()->objectName(), QStringLiteral("m_nameEdit"));
+        else
+            QCOMPARE(d.folderName(), QString());
+        QCOMPARE(d.objectName(), mode == 4 ? QStringLiteral("RenameMailFolder") : d.objectName());
+    }
+
+    void okFollowsNameAndPick()
+    {
+        FileDialog newFolder(0, idx(inbox), top(inbox));
+        QVERIFY(!okEnabled(newFolder));
+        newFolder.nameEdit()->setText(QStringLiteral("Bills"));
+        QVERIFY(okEnabled(newFolder));
+        QCOMPARE(newFolder.selectedFolderID(), inbox);
+        // The sent folder cannot take a sub-folder: Ok stays off whatever the name.
+        newFolder.setCurrentFolderID(sent);
+        QCOMPARE(newFolder.selectedFolderID(), -1);
+        QVERIFY(!okEnabled(newFolder));
+        // The account node can be the parent.
+        newFolder.setCurrentFolderID(account);
+        QCOMPARE(newFolder.selectedFolderID(), account);
+        QVERIFY(okEnabled(newFolder));
+        newFolder.nameEdit()->clear();
+        QVERIFY(!okEnabled(newFolder));
+
+        FileDialog rename(4, idx(user), QModelIndex());
+        QCOMPARE(rename.nameEdit()->text(), QStringLiteral("Projects"));
+        QCOMPARE(rename.nameEdit()->selectedText(), QStringLiteral("Projects"));
+        QVERIFY(okEnabled(rename));
+        rename.nameEdit()->clear();
+        QVERIFY(!okEnabled(rename));
+        rename.nameEdit()->setText(QStringLiteral("  Spaced  "));
+        QCOMPARE(rename.folderName(), QStringLiteral("Spaced"));
+    }
+
+    void draftsCanBeRefused()
+    {
+        FileDialog move(3, idx(inbox), top(inbox));
+        move.setDraftsSelectable(false);
+        move.setCurrentFolderID(drafts);
+        QCOMPARE(move.selectedFolderID(), -1);
+        QVERIFY(!okEnabled(move));
+        move.setCurrentFolderID(inbox);
+        QVERIFY(okEnabled(move));
+        // The account node itself is never a move target.
+        move.setCurrentFolderID(account);
+        QVERIFY(!okEnabled(move));
+    }
+
+    void movePickerListsOneAccountsMailFolders()
+    {
+        FileDialog move(3, top(inbox), top(inbox));
+        const QList<int> shown = visibleIds(move.folderView());
+        QVERIFY(shown.contains(account));
+        for (int t : {3, 4, 5, 6, 7})
+            QVERIFY2(shown.contains(Env::folder(account, t)), qPrintable(QString::number(t)));
+        QVERIFY(shown.contains(user));
+        QVERIFY(shown.contains(userSub));
+        QVERIFY(!shown.contains(archiveRoot));
+        QVERIFY(!shown.contains(second));
+        QVERIFY(!shown.contains(Env::folder(second, 3)));
+        for (int id : shown)
+            QVERIFY(!mf()->isInUsualFolder(id));
+    }
+
+    void pickerKeepsItsFilterAfterAReset()
+    {
+        FileDialog move(3, top(inbox), top(inbox));
+        move.folderView()->resetModel();
+        const QList<int> shown = visibleIds(move.folderView());
+        QVERIFY(shown.contains(user));
+        QVERIFY(!shown.contains(archiveRoot));
+        QVERIFY(!shown.contains(second));
+    }
+
+    void archivePickersListOnlyArchives()
+    {
+        FileDialog exportDialog(6, top(archiveA), top(archiveA));
+        QCOMPARE(visibleIds(exportDialog.folderView()), (QList<int>{archiveRoot, archiveA, archiveA1}));
+        FileDialog importDialog(5, top(archiveA), top(archiveA));
+        QCOMPARE(visibleIds(importDialog.folderView()), (QList<int>{archiveRoot, archiveA, archiveA1}));
+        importDialog.setCurrentFolderID(archiveA);
+        QCOMPARE(importDialog.selectedFolderID(), archiveA);
+    }
+
+    void clickingTicksTheSubtree()
+    {
+        ArchiveFolderSelModel* m = Singleton<ArchiveFolderSelModel>::instance();
+        {
+            FileDialog d(6, top(archiveA), top(archiveA));
+            d.resize(400, 500);
+            d.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&d));
+            MailFolderView* view = d.folderView();
+            const QModelIndex a = ID2ModelIndex(view->model(), archiveA, QModelIndex());
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(a).center());
+            QCOMPARE(m->checkedFolderIDs(), (QList<int>{archiveA, archiveA1}));
+            const QModelIndex root = ID2ModelIndex(view->model(), archiveRoot, QModelIndex());
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(root).center());
+            QCOMPARE(m->checkedFolderIDs(), (QList<int>{archiveA, archiveA1, archiveRoot}));
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(a).center());
+            QCOMPARE(m->checkedFolderIDs(), (QList<int>{archiveRoot}));
+        }
+        // A second export dialog starts with nothing ticked.
+        FileDialog again(6, top(archiveA), top(archiveA));
+        QVERIFY(m->checkedFolderIDs().isEmpty());
+    }
+
+    void pasteLongName()
+    {
+        const QString twenty = QStringLiteral("abcdefghijklmnopqrst");
+        QApplication::clipboard()->setText(twenty);
+        FileDialog d(0, idx(inbox), top(inbox));
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        ModalDriver driver;
+        driver.answerBox();
+        QTest::keyClick(d.nameEdit(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(d.nameEdit()->text(), twenty.left(14));
+        QTRY_COMPARE(driver.texts, QStringList{QStringLiteral("Beyond the limit, will be truncated.")});
+        QCOMPARE(QApplication::clipboard()->text(), twenty);
+        // The name is full now: another paste adds nothing.
+        driver.answerBox();
+        QTest::keyClick(d.nameEdit(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(d.nameEdit()->text(), twenty.left(14));
+        QTRY_COMPARE(driver.texts.size(), 2);
+        QCOMPARE(QApplication::clipboard()->text(), twenty);
+    }
+
+    void pasteRules_data()
+    {
+        QTest::addColumn<QString>("clipboard");
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("inner blank") << "a b" << "" << true;
+        QTest::newRow("surrounding blanks") << "  ab  " << "ab" << false;
+        QTest::newRow("punctuation") << "a-b" << "" << true;
+        QTest::newRow("plain") << "Bills2020" << "Bills2020" << false;
+    }
+    void pasteRules()
+    {
+        QFETCH(QString, clipboard);
+        QFETCH(QString, result);
+        QFETCH(bool, refused);
+        QApplication::clipboard()->setText(clipboard);
+        FileDialog d(0, idx(inbox), top(inbox));
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        ModalDriver driver;
+        if (refused)
+            driver.answerBox();
+        QTest::keyClick(d.nameEdit(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(d.nameEdit()->text(), result);
+        if (refused)
+            QCOMPARE(driver.texts, QStringList{QStringLiteral("Can only be letter or number!")});
+        else
+            QVERIFY(driver.texts.isEmpty());
+        // The user's clipboard is never changed by the paste.
+        QCOMPARE(QApplication::clipboard()->text(), clipboard);
+    }
+
+    void typedCharactersOutsideThePatternAreDropped()
+    {
+        FileDialog d(0, idx(inbox), top(inbox));
+        d.show();
+        QTest::keyClicks(d.nameEdit(), QStringLiteral("My folder/2020."));
+        QCOMPARE(d.nameEdit()->text(), QStringLiteral("Myfolder2020"));
+        QTest::keyClicks(d.nameEdit(), QStringLiteral("abcdef"));
+        QCOMPARE(d.nameEdit()->text().size(), 14);
+    }
+
+    void pickerTakesFilesAndFolders()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QFile::copy(dataFile(QStringLiteral("import/one.eml")), dir.filePath(QStringLiteral("one.eml"))));
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+        QVERIFY(QFile::copy(dataFile(QStringLiteral("import/sub/two.eml")), dir.filePath(QStringLiteral("sub/two.eml"))));
+        QVERIFY(QFile::copy(dataFile(QStringLiteral("import/notes.txt")), dir.filePath(QStringLiteral("notes.txt"))));
+
+        ModalDriver driver;
+        driver.then([](QWidget* w) {
+            QCOMPARE(w->objectName(), QString::fromLatin1(TFileFolderDialog::pickerObjectName()));
+            auto* picker = qobject_cast<QFileDialog*>(w);
+            QVERIFY(picker);
+            QVERIFY(picker->testOption(QFileDialog::DontUseNativeDialog));
+            picker->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("\"one.eml\" \"sub\""));
+            QMetaObject::invokeMethod(picker, "accept");
+        });
+        TFileFolderDialog dialog;
+        QVERIFY(dialog.showFFDialog(nullptr, dir.path()));
+        QCOMPARE(dialog.getItemCount(), 2);
+        QString path;
+        bool isFolder = true;
+        QVERIFY(dialog.getItemAt(0, path, isFolder));
+        QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("one.eml"));
+        QVERIFY(!isFolder);
+        QVERIFY(dialog.getItemAt(1, path, isFolder));
+        QVERIFY(isFolder);
+        QVERIFY(!dialog.getItemAt(2, path, isFolder));
+        QCOMPARE(QDir(dialog.getFolder()), QDir(dir.path()));
+
+        // Cancelling picks nothing.
+        driver.then([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
+        QVERIFY(!dialog.showFFDialog(nullptr, dir.path()));
+        QCOMPARE(dialog.getItemCount(), 0);
+    }
+
+    void importMailThroughTheTree()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+        QVERIFY(QFile::copy(dataFile(QStringLiteral("import/one.eml")), dir.filePath(QStringLiteral("one.eml"))));
+        QVERIFY(QFile::copy(dataFile(QStringLiteral("import/sub/two.eml")), dir.filePath(QStringLiteral("sub/two.eml"))));
+        QVERIFY(QFile::copy(dataFile(QStringLiteral("import/notes.txt")), dir.filePath(QStringLiteral("notes.txt"))));
+        const int target = Env::add(account, QStringLiteral("Imported"));
+        MailFolder tree;
+        tree.resetModel();
+        tree.setCurrentIndex(idx(target));
+        QCOMPARE(Singleton<IMailList>::instance()->currentMailFolder(), target);
+        BaseFileDialog::saveFilePath(dir.path() + QLatin1Char('/'), BaseFileDialog::OpenPath);
+
+        ModalDriver driver;
+        driver.then([](QWidget* w) {
+            auto* picker = qobject_cast<QFileDialog*>(w);
+            QVERIFY(picker);
+            picker->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("\"one.eml\" \"sub\" \"notes.txt\""));
+            QMetaObject::invokeMethod(picker, "accept");
+        });
+        Action(ACTION_IMPORT_MAIL)->trigger();
+        QVERIFY(driver.idle());
+        QVERIFY(Singleton<IWork>::instance()->waitForIdle(20000));
+        QTRY_COMPARE(mf()->mailNumber(target), 2);
+
+        // Only files that are no mail: the user is told, nothing is imported.
+        QCOMPARE(FolderImport::emlFiles({dir.filePath(QStringLiteral("notes.txt"))}), QStringList());
+        driver.then([](QWidget* w) {
+            auto* picker = qobject_cast<QFileDialog*>(w);
+            picker->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("notes.txt"));
+            QMetaObject::invokeMethod(picker, "accept");
+        });
+        driver.answerBox();
+        Action(ACTION_IMPORT_MAIL)->trigger();
+        QCOMPARE(driver.texts, QStringList{QStringLiteral("No mail files (.eml) were found in what you picked.")});
+        QCOMPARE(mf()->mailNumber(target), 2);
+    }
+};
+
+QTEST_MAIN(TestDialog)
+#include "tst_dialog.moc"
