@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <cstdio>
+#include <cstdlib>
+#include <sys/resource.h>
 #include <functional>
 
 namespace {
@@ -111,6 +113,19 @@ QByteArray makeMessage(QRandomGenerator& rng, int i)
     return m;
 }
 
+double cpuSeconds()
+{
+    struct rusage u;
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+double loadAverage()
+{
+    double l[1] = {0};
+    return getloadavg(l, 1) == 1 ? l[0] : -1;
+}
+
 qint64 peakRssKb()
 {
     QFile f(QStringLiteral("/proc/self/status"));
@@ -164,12 +179,15 @@ int main(int argc, char** argv)
     std::printf("messages                           %12d          (%.1f MB generated)\n", n, bytes / 1048576.0);
 
     QElapsedTimer t;
+    const double cpuBefore = cpuSeconds();
     t.start();
     Singleton<IWork>::instance()->startImport(files, inbox);
     Singleton<IWork>::instance()->waitForIdle(24 * 3600 * 1000);
     const double importS = t.nsecsElapsed() / 1e9;
     const int stored = IMailFolder::Instance()->mailNumber(inbox);
     figure("import rate", stored / importS, "mails/s", ">= 3000");
+    std::printf("  import CPU time %.0f us per mail (all threads; wall %.1f s, load average %.1f)\n",
+                (cpuSeconds() - cpuBefore) * 1e6 / std::max(1, stored), importS, loadAverage());
     if (stored != n)
         std::printf("(only %d of %d stored)\n", stored, n);
 

@@ -333,33 +333,37 @@ void IMailList::rebuild()
     // comparisons never touch the strings; ties fall back to the full order.
     struct Item {
         quint64 key;
+        quint64 key2;   // the next four characters of a text key
         const MailRecord* r;
     };
-    auto pack = [](const QString& s) {
+    auto packAt = [](const QString& s, int from) {
         quint64 k = 0;
-        for (int i = 0; i < 4; ++i)
+        for (int i = from; i < from + 4; ++i)
             k = (k << 16) | (i < s.size() ? s.at(i).unicode() : 0);
         return k;
     };
+    auto pack = [&](const QString& s) { return packAt(s, 0); };
     QVector<Item> items;
     items.reserve(recs.size());
     for (const MailRecord* r : qAsConst(recs)) {
-        quint64 k = 0;
+        quint64 k = 0, k2 = 0;
         switch (sortId) {
         case 0: k = r->has(MAIL_READ) ? 1 : 0; break;
         case 2: k = r->attachments > 0 ? 0 : 1; break;
-        case 3: k = pack(r->senderKey); break;
+        case 3: k = pack(r->senderKey); k2 = packAt(r->senderKey, 4); break;
         case 4: k = r->to.isEmpty() ? 0 : pack(r->to.first().toLower()); break;
-        case 5: k = pack(r->subjectKey); break;
+        case 5: k = pack(r->subjectKey); k2 = packAt(r->subjectKey, 4); break;
         case 7: k = quint64(r->size); break;
         case 8: k = pack(paths.value(r->folder)); break;
         default: k = quint64(r->time) ^ (quint64(1) << 63); break;
         }
-        items.append({k, r});
+        items.append({k, k2, r});
     }
     std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
         if (a.key != b.key)
             return a.key < b.key;
+        if (a.key2 != b.key2)
+            return a.key2 < b.key2;
         return sortId == 8 ? lessThan(*a.r, *b.r, sortId, paths.value(a.r->folder), paths.value(b.r->folder))
                            : lessThan(*a.r, *b.r, sortId);
     });

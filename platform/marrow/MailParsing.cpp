@@ -36,7 +36,14 @@ bool available() { return true; }
 Parsed parse(const QByteArray& raw)
 {
     Parsed p;
-    const marrow::mime::ParsedMail m = marrow::mime::parse(raw);
+    marrow::mime::ParsedMail m;
+    // The MIME layer keeps its exceptions inside; this is the engine's own last guard.
+    try {
+        m = marrow::mime::parse(raw);
+    } catch (...) {
+        p.error = QStringLiteral("the message could not be read");
+        return p;
+    }
     p.ok = m.ok;
     p.error = m.error;
     if (!m.ok)

@@ -1439,11 +1439,14 @@ bool MarrowCore::attachLabel(const QVector<int>& mails, int label)
     }
     QVector<int> candidates;
     {
+        QSet<int> seen;
         QReadLocker lock(&m_lock);
         for (int id : mails) {
             const MailRecord* r = mailUnlocked(id);
-            if (r && !r->has(MAIL_TEMP) && !r->labels.contains(label) && !candidates.contains(id))
+            if (r && !r->has(MAIL_TEMP) && !r->labels.contains(label) && !seen.contains(id)) {
+                seen.insert(id);
                 candidates.append(id);
+            }
         }
     }
     QVector<int> changed;
@@ -1475,11 +1478,14 @@ bool MarrowCore::detachLabel(const QVector<int>& mails, int label)
 {
     QVector<int> candidates;
     {
+        QSet<int> seen;
         QReadLocker lock(&m_lock);
         for (int id : mails) {
             const MailRecord* r = mailUnlocked(id);
-            if (r && r->labels.contains(label) && !candidates.contains(id))
+            if (r && r->labels.contains(label) && !seen.contains(id)) {
+                seen.insert(id);
                 candidates.append(id);
+            }
         }
     }
     QVector<int> changed;
