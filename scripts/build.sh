@@ -10,4 +10,9 @@ fi
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 # Let a fresh clone in another folder reuse earlier compilations.
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
-cmake --build build -j "$(nproc)"
+if ! cmake --build build -j "$(nproc)"; then
+  # Qt's moc cache can miss classes in headers that arrived with a pull; rebuild it once.
+  echo "Build failed; regenerating moc output and trying once more."
+  find build -maxdepth 4 -type d -name '*_autogen' -prune -exec rm -rf {} +
+  cmake --build build -j "$(nproc)"
+fi
