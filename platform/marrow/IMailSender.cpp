@@ -29,6 +29,17 @@ std::shared_ptr<MailTransport> current()
 }
 }
 
+namespace {
+QString bccKey(int mailId)
+{
+    return QStringLiteral("outbox/bcc/%1").arg(mailId);
+}
+QString errorKey(int mailId)
+{
+    return QStringLiteral("outbox/error/%1").arg(mailId);
+}
+}
+
 int IMailSender::New(int sourceMailId, bool isReply, bool isForward)
 {
     MarrowCore* core = MarrowCore::get();
@@ -148,6 +159,9 @@ bool IMailSender::send(MAIL_INFO& info)
         LOG_ERROR(1, "send refused: %s", qPrintable(error));
         return false;
     }
+    // Bcc recipients are not in the message: they are kept beside it for the envelope.
+    core->store().setSetting(bccKey(id), info.bcc.join(QLatin1Char('\n')));
+    core->store().setSetting(errorKey(id), QString());
     if (replace)
         core->setFlags({id}, MAIL_QUEUED, true);
     if (!replace && old.id > 0 && old.has(MAIL_TEMP))
@@ -177,17 +191,36 @@ void IMailSender::sendQueued(int mailId)
         const MailRecord r = core->mail(mailId);
         const MailAccount a = core->account(r.account);
         QString error;
-        if (r.id < 0 || a.id < 0)
-            return;
-        if (!transport->send(a, core->rawMessage(mailId), &error)) {
+        if (r.id < 0 || a.id < 0 || !r.has(MAIL_QUEUED))
+            return;   // gone, or already sent by an earlier request
+        QStringList recipients = r.to + r.cc;
+        const QString bcc = core->store().setting(bccKey(mailId));
+        if (!bcc.isEmpty())
+            recipients += bcc.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        bool loginFailed = false;
+        if (!transport->send(a, core->rawMessage(mailId), recipients, &error, &loginFailed)) {
+            // The mail stays queued with its error; continueSend tries again.
             LOG_ERROR(1, "sending mail %d failed: %s", mailId, qPrintable(error));
-            MarrowCore::toOwnerThread([error]() {
+            core->store().setSetting(errorKey(mailId), error.isEmpty() ? QStringLiteral("Sending failed.") : error);
+            const int accountId = a.id;
+            MarrowCore::toOwnerThread([error, loginFailed, accountId, mailId]() {
+                if (loginFailed) {
+                    LoginFailData d;
+                    d.accountid = accountId;
+                    d.errorCode = 1;
+                    d.message = error;
+                    d.type = 2;
+                    d.mailId = mailId;
+                    ExecNotify(NOTIFY_ACCOUNT, EV_LOGIN_FAILED, &d);
+                }
                 QString t = error;
                 ExecNotify(NOTIFY_RESULT, EV_OPT_RESULT_WARNING, &t);
             });
             return;
         }
         core->store().dequeue(mailId);
+        core->store().setSetting(errorKey(mailId), QString());
+        core->store().setSetting(bccKey(mailId), QString());
         core->setFlags({mailId}, MAIL_QUEUED, false);
         const int sent = core->systemFolder(a.id, MF_SENT);
         if (a.saveSentMail && sent > 0)
@@ -195,6 +228,12 @@ void IMailSender::sendQueued(int mailId)
         else
             core->removeMails({mailId});
     });
+}
+
+QString IMailSender::sendError(int mailId) const
+{
+    MarrowCore* core = MarrowCore::get();
+    return core ? core->store().setting(errorKey(mailId)) : QString();
 }
 
 int IMailSender::preCalcMailSize(MAIL_INFO& info)

@@ -5,13 +5,16 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class MailTransport {
 public:
     virtual ~MailTransport() = default;
-    // Sends one queued message; false with the reason on failure.
-    virtual bool send(const MailAccount& account, const QByteArray& raw, QString* error) = 0;
+    // Sends one queued message to the envelope recipients (To, Cc and Bcc); false with the reason on
+    // failure, and loginFailed set when the server refused the account's name or password.
+    virtual bool send(const MailAccount& account, const QByteArray& raw, const QStringList& recipients,
+                      QString* error, bool* loginFailed) = 0;
     // Fetches new mail of one account into the store; the number fetched, -1 with the reason on failure.
     virtual int receive(const MailAccount& account, QString* error) = 0;
 };

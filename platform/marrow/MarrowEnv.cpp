@@ -4,6 +4,7 @@
 #include "IWork.h"
 #include "MarrowCore.h"
 #include "MarrowTypes.h"
+#include "NetTransport.h"
 #include "tessel/Log.h"
 #include "tessel/Singleton.h"
 #include "tessel/WorkInfo.h"
@@ -25,6 +26,7 @@ bool StartupMarrowEnv()
         LOG_ERROR(0, "mail engine not started: %s", qPrintable(g_error));
         return false;
     }
+    MailTransportRegistry::install(std::make_shared<NetTransport>());
     LOG_INFO(0, "mail engine started");
     return true;
 }
@@ -46,6 +48,7 @@ void ShutdownMarrowEnv()
     if (Singleton<IWork>::exists())
         Singleton<IWork>::instance()->stopAll();
     Singleton<IMailList>::clear();
+    MailTransportRegistry::install(nullptr);
     MarrowCore::stop();
     ClearWorkInfos();
     LOG_INFO(0, "mail engine stopped");

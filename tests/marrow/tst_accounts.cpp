@@ -6,6 +6,7 @@
 #include "marrow/IMailList.h"
 #include "marrow/IMailReceiver.h"
 #include "marrow/IMailSender.h"
+#include "marrow/MailTransport.h"
 #include "tessel/Singleton.h"
 
 #include <QSqlDatabase>
@@ -235,6 +236,7 @@ private slots:
 
     void receiverWithoutTransportSaysNo()
     {
+        MailTransportRegistry::install(nullptr);
         const int account = env->addAccount(QStringLiteral("r@example.com"));
         IMailReceiver* r = Singleton<IMailReceiver>::instance();
         QVERIFY(!r->receiveMail());

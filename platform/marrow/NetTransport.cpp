@@ -1,0 +1,260 @@
+#include "NetTransport.h"
+
+#include "EngineEvents.h"
+#include "MarrowCore.h"
+#include "MarrowTypes.h"
+#include "net/ImapSession.h"
+#include "net/Pop3Session.h"
+#include "net/SmtpSender.h"
+#include "tessel/Log.h"
+#include "tessel/Notify.h"
+
+#include <QSet>
+
+using namespace marrow::net;
+
+namespace {
+
+QString accountKey(int accountId, const char* name)
+{
+    return QStringLiteral("account/%1/%2").arg(accountId).arg(QLatin1String(name));
+}
+
+QString setting(const QString& key)
+{
+    MarrowCore* core = MarrowCore::get();
+    return core ? core->store().setting(key) : QString();
+}
+
+void setSetting(const QString& key, const QString& value)
+{
+    if (MarrowCore* core = MarrowCore::get())
+        core->store().setSetting(key, value);
+}
+
+quint32 engineFlags(int remote)
+{
+    quint32 f = 0;
+    if (remote & FlagSeen)
+        f |= MAIL_READ;
+    if (remote & FlagFlagged)
+        f |= MAIL_STAR;
+    if (remote & FlagAnswered)
+        f |= MAIL_REPLIED;
+    return f;
+}
+
+bool isLoginFailure(const TransportError& e)
+{
+    return e.code == TransportErrorCode::WrongPassword;
+}
+
+}
+
+ServerConfig NetTransport::configFor(const MailAccount& account, Protocol protocol)
+{
+    ServerConfig c;
+    const bool sending = protocol == Protocol::Smtp;
+    c.host = sending ? account.sendServer : account.recvServer;
+    c.port = sending ? account.sendPort : account.recvPort;
+    // Without SSL the connection is upgraded with STARTTLS: there is no clear-text path.
+    c.security = (sending ? account.sendSSL : account.recvSSL) ? Security::ImplicitTls : Security::StartTls;
+    const QString login = setting(accountKey(account.id, "loginUser"));
+    c.user = login.isEmpty() ? account.address : login;
+    c.password = account.password;
+    c.extraTrustedCertFile = setting(accountKey(account.id, "caFile"));
+    return c;
+}
+
+void NetTransport::setLoginUser(int accountId, const QString& user)
+{
+    setSetting(accountKey(accountId, "loginUser"), user);
+}
+
+void NetTransport::setExtraCaFile(int accountId, const QString& path)
+{
+    setSetting(accountKey(accountId, "caFile"), path);
+}
+
+bool NetTransport::send(const MailAccount& account, const QByteArray& raw, const QStringList& recipients,
+                        QString* error, bool* loginFailed)
+{
+    QStringList envelope;
+    for (const QString& r : recipients) {
+        const QString addr = envelopeAddress(r);
+        if (addr.isEmpty()) {
+            if (error)
+                *error = QStringLiteral("The recipient address \"%1\" is not valid.").arg(sanitizeServerText(r));
+            return false;
+        }
+        if (!envelope.contains(addr, Qt::CaseInsensitive))
+            envelope << addr;
+    }
+    const QString from = envelopeAddress(account.address);
+    if (envelope.isEmpty() || from.isEmpty()) {
+        if (error)
+            *error = envelope.isEmpty() ? QStringLiteral("The mail has no recipient.")
+                                        : QStringLiteral("The account's address is not valid for sending.");
+        return false;
+    }
+    const ServerConfig smtp = configFor(account, Protocol::Smtp);
+    SmtpSender sender(smtp);
+    const TransportError e = sender.send(raw, from, envelope);
+    sender.disconnect();
+    if (!e.ok()) {
+        if (loginFailed)
+            *loginFailed = isLoginFailure(e);
+        if (error)
+            *error = e.message;
+        LOG_ERROR(1, "SMTP send for account %d via %s failed: %s", account.id,
+                  qPrintable(smtp.describe(Protocol::Smtp)), qPrintable(e.message));
+        return false;
+    }
+    LOG_INFO(1, "mail of account %d sent to %d recipient(s)", account.id, int(envelope.size()));
+    if (account.IsImap() && account.saveSentMail) {
+        // The mail has gone: a failed APPEND only costs the server copy, the local Sent copy stays.
+        ImapSession imap(configFor(account, Protocol::Imap));
+        TransportError a = imap.connect();
+        QList<RemoteFolder> folders;
+        if (a.ok())
+            a = imap.listFolders(&folders);
+        QStringList sentPath;
+        for (const RemoteFolder& f : folders)
+            if (f.type == MF_SENT && f.selectable)
+                sentPath = f.path;
+        if (a.ok() && sentPath.isEmpty())
+            a = TransportError::make(TransportErrorCode::NotFound, QStringLiteral("the server has no Sent folder"));
+        if (a.ok())
+            a = imap.appendMessage(sentPath, normalizeLineEnds(raw), FlagSeen, QDateTime::currentDateTime());
+        imap.disconnect();
+        if (!a.ok())
+            LOG_ERROR(1, "sent mail of account %d not stored on the server: %s", account.id, qPrintable(a.message));
+    }
+    return true;
+}
+
+int NetTransport::receive(const MailAccount& account, QString* error)
+{
+    return account.IsImap() ? receiveImap(account, error) : receivePop3(account, error);
+}
+
+void NetTransport::announce(int accountId, const QVector<int>& ids)
+{
+    if (ids.isEmpty())
+        return;
+    MarrowCore::toOwnerThread([accountId, ids]() {
+        NewMailData d;
+        d.accountID = accountId;
+        d.newMailIDs.assign(ids.begin(), ids.end());
+        d.mailCount = ids.size();
+        ExecNotify(NOTIFY_MAIL, EV_NEW_MAIL, &d);
+    });
+}
+
+int NetTransport::receiveImap(const MailAccount& account, QString* error)
+{
+    MarrowCore* core = MarrowCore::get();
+    const int inbox = core ? core->systemFolder(account.id, MF_INBOX) : -1;
+    if (inbox < 0) {
+        if (error)
+            *error = QStringLiteral("The account has no inbox.");
+        return -1;
+    }
+    const QStringList folder{QStringLiteral("INBOX")};
+    const QString validityKey = QStringLiteral("imap/%1/INBOX/uidvalidity").arg(account.id);
+    const QString lastKey = QStringLiteral("imap/%1/INBOX/lastUid").arg(account.id);
+    ImapSession imap(configFor(account, Protocol::Imap));
+    TransportError e = imap.connect();
+    FolderStatus status;
+    if (e.ok())
+        e = imap.folderStatus(folder, &status);
+    if (!e.ok()) {
+        if (error)
+            *error = e.message;
+        return -1;
+    }
+    quint32 lastUid = setting(lastKey).toUInt();
+    const QString validity = QString::number(status.uidValidity);
+    if (setting(validityKey) != validity) {
+        // A new UIDVALIDITY voids every UID we knew: start again from the first message.
+        if (!setting(validityKey).isEmpty())
+            LOG_INFO(1, "account %d: the inbox's UIDVALIDITY changed; fetching it again", account.id);
+        lastUid = 0;
+        setSetting(validityKey, validity);
+        setSetting(lastKey, QStringLiteral("0"));
+    }
+    QVector<int> stored;
+    QString storeError;
+    const MessageSink sink = [&](const FetchedMessage& m) {
+        if (m.tooLarge) {
+            LOG_ERROR(1, "account %d: message UID %u (%lld bytes) too large, skipped", account.id, m.uid,
+                      static_cast<long long>(m.size));
+        } else {
+            const int id = core->storeMessage(inbox, m.raw, engineFlags(m.flags), &storeError);
+            if (id < 0)
+                return false;   // keep lastUid before this message: it is fetched again next time
+            stored << id;
+        }
+        lastUid = std::max(lastUid, m.uid);
+        setSetting(lastKey, QString::number(lastUid));
+        return true;
+    };
+    e = imap.fetchNewSince(folder, lastUid, sink);
+    imap.disconnect();
+    announce(account.id, stored);
+    if (!e.ok()) {
+        if (error)
+            *error = storeError.isEmpty() ? e.message : storeError;
+        return -1;
+    }
+    LOG_INFO(1, "account %d: %d new mail(s) received over IMAP", account.id, int(stored.size()));
+    return stored.size();
+}
+
+int NetTransport::receivePop3(const MailAccount& account, QString* error)
+{
+    MarrowCore* core = MarrowCore::get();
+    const int inbox = core ? core->systemFolder(account.id, MF_INBOX) : -1;
+    if (inbox < 0) {
+        if (error)
+            *error = QStringLiteral("The account has no inbox.");
+        return -1;
+    }
+    const QString uidlKey = QStringLiteral("pop3/%1/uidls").arg(account.id);
+    QStringList known = setting(uidlKey).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QSet<QString> knownSet(known.begin(), known.end());
+    Pop3Session pop(configFor(account, Protocol::Pop3));
+    TransportError e = pop.connect();
+    if (!e.ok()) {
+        if (error)
+            *error = e.message;
+        return -1;
+    }
+    QVector<int> stored;
+    QString storeError;
+    const MessageSink sink = [&](const FetchedMessage& m) {
+        if (m.tooLarge) {
+            LOG_ERROR(1, "account %d: POP3 message %s (%lld bytes) too large, skipped", account.id,
+                      qPrintable(m.uidl), static_cast<long long>(m.size));
+        } else {
+            const int id = core->storeMessage(inbox, m.raw, 0, &storeError);
+            if (id < 0)
+                return false;
+            stored << id;
+        }
+        // Recorded after each message: a broken connection never brings a stored message twice.
+        known << m.uidl;
+        setSetting(uidlKey, known.join(QLatin1Char('\n')));
+        return true;
+    };
+    e = pop.fetchNew(knownSet, sink, false);
+    pop.disconnect();
+    announce(account.id, stored);
+    if (!e.ok()) {
+        if (error)
+            *error = storeError.isEmpty() ? e.message : storeError;
+        return -1;
+    }
+    LOG_INFO(1, "account %d: %d new mail(s) received over POP3", account.id, int(stored.size()));
+    return stored.size();
+}

@@ -1,0 +1,26 @@
+#pragma once
+// The mail transport over marrow_net: SMTP for sending (a copy APPENDed to the IMAP Sent folder), IMAP
+// (new mail of the inbox by UID) and POP3 (by UIDL) for receiving. Runs on the engine's worker thread.
+// What is kept per account in the store's settings:
+//   "account/<id>/loginUser"   login name when it is not the address
+//   "account/<id>/caFile"      a PEM file with a CA or certificate trusted besides the system store
+//   "imap/<id>/INBOX/uidvalidity", "imap/<id>/INBOX/lastUid", "pop3/<id>/uidls"
+#include "MailTransport.h"
+#include "net/ServerConfig.h"
+
+class NetTransport : public MailTransport {
+public:
+    bool send(const MailAccount& account, const QByteArray& raw, const QStringList& recipients, QString* error,
+              bool* loginFailed) override;
+    int receive(const MailAccount& account, QString* error) override;
+
+    // Server settings of an account for one protocol (receiving: the account's IMAP or POP3 server).
+    static marrow::net::ServerConfig configFor(const MailAccount& account, marrow::net::Protocol protocol);
+    static void setLoginUser(int accountId, const QString& user);
+    static void setExtraCaFile(int accountId, const QString& path);
+
+private:
+    int receiveImap(const MailAccount& account, QString* error);
+    int receivePop3(const MailAccount& account, QString* error);
+    void announce(int accountId, const QVector<int>& ids);
+};

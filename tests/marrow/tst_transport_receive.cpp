@@ -1,0 +1,189 @@
+// Receiving through the engine with the real transport: IMAP (new mail of the inbox by UID) and POP3
+// (by UIDL) against Dovecot on loopback; new mail is stored, announced, and never fetched twice.
+#include "MarrowTestEnv.h"
+#include "../marrow_net/TestServers.h"
+
+#include "marrow/EngineEvents.h"
+#include "marrow/IMail.h"
+#include "marrow/IMailReceiver.h"
+#include "marrow/MarrowTypes.h"
+#include "marrow/NetTransport.h"
+#include "net/ImapSession.h"
+#include "tessel/Notify.h"
+#include "tessel/Singleton.h"
+
+#include <QSet>
+
+using namespace marrow::net;
+
+namespace {
+
+QList<NewMailData> g_newMail;
+
+void onMail(int event, void* data, void*)
+{
+    if (event == EV_NEW_MAIL && data)
+        g_newMail << *static_cast<NewMailData*>(data);
+}
+
+}
+
+class TestTransportReceive : public QObject {
+    Q_OBJECT
+    TestServers servers = TestServers::fromEnv();
+    std::unique_ptr<MarrowTest::Env> env;
+
+    int addAccount(const QString& user, const QString& protocol, const QString& port)
+    {
+        MailAccount a;
+        a.address = user + QStringLiteral("@example.com");
+        a.password = servers.password();
+        a.protocol = protocol;
+        a.recvServer = a.sendServer = QStringLiteral("127.0.0.1");
+        a.recvPort = servers.port(port);
+        a.sendPort = servers.port("smtps");
+        a.recvSSL = a.sendSSL = true;
+        const int id = AccountMgr::Instance()->NewAccount(a);
+        NetTransport::setLoginUser(id, user);
+        NetTransport::setExtraCaFile(id, servers.caFile());
+        return id;
+    }
+
+    // Waits until the worker has run everything posted so far (receives run there one after another).
+    static bool drainWorker()
+    {
+        auto done = std::make_shared<QAtomicInt>(0);
+        MarrowCore::get()->post([done]() { done->storeRelease(1); });
+        QElapsedTimer t;
+        t.start();
+        while (done->loadAcquire() == 0 && t.elapsed() < 120000)
+            QTest::qWait(20);
+        QCoreApplication::processEvents();   // events the worker handed to this thread
+        return done->loadAcquire() == 1;
+    }
+
+    static QStringList subjects(int folder)
+    {
+        QStringList out;
+        for (int id : MarrowCore::get()->viewIds(folder))
+            out << Singleton<IMail>::instance()->Subject(id);
+        out.sort();
+        return out;
+    }
+
+    static int idOf(int folder, const QString& subject)
+    {
+        for (int id : MarrowCore::get()->viewIds(folder))
+            if (Singleton<IMail>::instance()->Subject(id) == subject)
+                return id;
+        return -1;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(servers.ready(), "the transport test servers are not running");
+        env = std::make_unique<MarrowTest::Env>();
+        QVERIFY(env->started);
+        AddNotify(NOTIFY_MAIL, onMail, this);
+    }
+    void cleanupTestCase()
+    {
+        DeleteNotify(onMail, this);
+        env.reset();
+    }
+
+    void imapInboxByUid()
+    {
+        const int account = addAccount(QStringLiteral("bob"), QStringLiteral("IMAP"), QStringLiteral("imaps"));
+        QVERIFY(account > 0);
+        const int inbox = IMailFolder::Instance()->inboxID(account);
+        g_newMail.clear();
+        QVERIFY(Singleton<IMailReceiver>::instance()->syncAccount(account));
+        QVERIFY(drainWorker());
+        QCOMPARE(IMailFolder::Instance()->mailNumber(inbox), 5);
+        QCOMPARE(g_newMail.size(), 1);
+        QCOMPARE(g_newMail.first().accountID, account);
+        QCOMPARE(g_newMail.first().mailCount, 5);
+        QCOMPARE(int(g_newMail.first().newMailIDs.size()), 5);
+        for (int id : g_newMail.first().newMailIDs)
+            QCOMPARE(Singleton<IMail>::instance()->Folder(id), inbox);
+        // Server flags arrive with the mail.
+        const int welcome = idOf(inbox, QStringLiteral("Welcome to the November newsletter"));
+        const int budget = idOf(inbox, QStringLiteral("Re: Budget 2027 draft"));
+        const int invoice = idOf(inbox, QStringLiteral("Your invoice INV-20931"));
+        QVERIFY(welcome > 0 && budget > 0 && invoice > 0);
+        QVERIFY(Singleton<IMail>::instance()->isReaded(welcome));
+        QVERIFY(Singleton<IMail>::instance()->isStar(budget));
+        QVERIFY(!Singleton<IMail>::instance()->isReaded(invoice));
+        QVERIFY(subjects(inbox).contains(QStringLiteral("会议纪要 - 下周二")));
+
+        // Again: nothing new, nothing twice.
+        g_newMail.clear();
+        QVERIFY(Singleton<IMailReceiver>::instance()->receiveMail());
+        QVERIFY(drainWorker());
+        QCOMPARE(IMailFolder::Instance()->mailNumber(inbox), 5);
+        QVERIFY(g_newMail.isEmpty());
+
+        // A new message on the server: only that one is fetched.
+        ImapSession imap(servers.config("imaps", Security::ImplicitTls, "bob"));
+        QVERIFY(imap.connect().ok());
+        const QByteArray fresh = MarrowTest::makeMail(QStringLiteral("Neue Nachricht über IMAP"),
+                                                      QStringLiteral("x@example.org"), QStringLiteral("bob@example.com"),
+                                                      QDateTime::currentDateTime(), QStringLiteral("Hallo"));
+        QVERIFY(imap.appendMessage({"INBOX"}, fresh, 0).ok());
+        imap.disconnect();
+        QVERIFY(Singleton<IMailReceiver>::instance()->syncAccount(account));
+        QVERIFY(drainWorker());
+        QCOMPARE(IMailFolder::Instance()->mailNumber(inbox), 6);
+        QCOMPARE(g_newMail.size(), 1);
+        QCOMPARE(g_newMail.first().mailCount, 1);
+        QCOMPARE(Singleton<IMail>::instance()->Subject(g_newMail.first().newMailIDs.front()),
+                 QStringLiteral("Neue Nachricht über IMAP"));
+    }
+
+    void pop3ByUidlWithoutDuplicates()
+    {
+        const int account = addAccount(QStringLiteral("erin"), QStringLiteral("POP"), QStringLiteral("pop3s"));
+        QVERIFY(account > 0);
+        const int inbox = IMailFolder::Instance()->inboxID(account);
+        g_newMail.clear();
+        QVERIFY(Singleton<IMailReceiver>::instance()->syncAccount(account));
+        QVERIFY(drainWorker());
+        QCOMPARE(IMailFolder::Instance()->mailNumber(inbox), 5);
+        QCOMPARE(g_newMail.size(), 1);
+        QCOMPARE(g_newMail.first().mailCount, 5);
+        const QStringList first = subjects(inbox);
+        // Mail is left on the server; receiving again brings nothing twice.
+        g_newMail.clear();
+        QVERIFY(Singleton<IMailReceiver>::instance()->syncAccount(account));
+        QVERIFY(drainWorker());
+        QCOMPARE(IMailFolder::Instance()->mailNumber(inbox), 5);
+        QCOMPARE(subjects(inbox), first);
+        QVERIFY(g_newMail.isEmpty());
+        // Also after the engine restarts: what was fetched is remembered in the store.
+        env->restart();
+        QVERIFY(env->started);
+        QVERIFY(Singleton<IMailReceiver>::instance()->syncAccount(account));
+        QVERIFY(drainWorker());
+        QCOMPARE(IMailFolder::Instance()->mailNumber(inbox), 5);
+        QVERIFY(g_newMail.isEmpty());
+    }
+
+    void wrongPasswordIsAnErrorNotMail()
+    {
+        const int account = addAccount(QStringLiteral("gina"), QStringLiteral("IMAP"), QStringLiteral("imaps"));
+        MailAccount a;
+        QVERIFY(AccountMgr::Instance()->Get(account, a));
+        a.password = QStringLiteral("wrong-password");
+        QCOMPARE(AccountMgr::Instance()->ModifyAccount(account, a), 0);
+        g_newMail.clear();
+        QVERIFY(Singleton<IMailReceiver>::instance()->syncAccount(account));
+        QVERIFY(drainWorker());
+        QCOMPARE(IMailFolder::Instance()->mailNumber(IMailFolder::Instance()->inboxID(account)), 0);
+        QVERIFY(g_newMail.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTransportReceive)
+#include "tst_transport_receive.moc"

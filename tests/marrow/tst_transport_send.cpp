@@ -1,0 +1,211 @@
+// Sending through the engine with the real transport: SMTP to a sink on loopback, the sent copy APPENDed
+// to the IMAP Sent folder, failures kept in the outbox and retried with continueSend.
+#include "MarrowTestEnv.h"
+#include "../marrow_net/TestServers.h"
+
+#include "marrow/EngineEvents.h"
+#include "marrow/IMail.h"
+#include "marrow/IMailSender.h"
+#include "marrow/MarrowTypes.h"
+#include "marrow/NetTransport.h"
+#include "net/ImapSession.h"
+#include "net/SmtpSender.h"
+#include "tessel/Notify.h"
+#include "tessel/Singleton.h"
+
+#include <QDirIterator>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUuid>
+
+using namespace marrow::net;
+
+namespace {
+
+QList<LoginFailData> g_loginFailures;
+
+void onAccount(int event, void* data, void*)
+{
+    if (event == EV_LOGIN_FAILED && data)
+        g_loginFailures << *static_cast<LoginFailData*>(data);
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString findStored(const QString& dir, const QString& marker)
+{
+    QDirIterator it(dir, {"*"}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (!path.endsWith(".json") && readAll(path).contains(marker.toUtf8()))
+            return path;
+    }
+    return QString();
+}
+
+}
+
+class TestTransportSend : public QObject {
+    Q_OBJECT
+    TestServers servers = TestServers::fromEnv();
+    std::unique_ptr<MarrowTest::Env> env;
+
+    int addAccount(const QString& address, const QString& password, bool trustCa = true)
+    {
+        MailAccount a;
+        a.address = address;
+        a.password = password;
+        a.protocol = QStringLiteral("IMAP");
+        a.recvServer = a.sendServer = QStringLiteral("127.0.0.1");
+        a.recvPort = servers.port("imaps");
+        a.sendPort = servers.port("smtps");
+        a.recvSSL = a.sendSSL = true;
+        const int id = AccountMgr::Instance()->NewAccount(a);
+        NetTransport::setLoginUser(id, QStringLiteral("alice"));
+        if (trustCa)
+            NetTransport::setExtraCaFile(id, servers.caFile());
+        return id;
+    }
+
+    MAIL_INFO mail(int account, const QString& sender, const QString& marker, const QString& attachment)
+    {
+        MAIL_INFO info;
+        info.accountId = account;
+        info.sender = sender;
+        info.subject = QStringLiteral("Grüße aus Köln %1").arg(marker);
+        info.to = QStringList{QStringLiteral("Bruno Müller <bruno@example.net>")};
+        info.cc = QStringList{QStringLiteral("cc@example.org")};
+        info.bcc = QStringList{QStringLiteral("hidden@example.org")};
+        info.body = QStringLiteral("<p>Hallo %1</p>").arg(marker);
+        info.time = QDateTime::currentDateTime();
+        if (!attachment.isEmpty())
+            info.attachments = {qMakePair(attachment, QStringLiteral("plan.bin"))};
+        return info;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(servers.ready(), "the transport test servers are not running");
+        env = std::make_unique<MarrowTest::Env>();
+        QVERIFY(env->started);
+        AddNotify(NOTIFY_ACCOUNT, onAccount, this);
+    }
+    void cleanupTestCase()
+    {
+        DeleteNotify(onAccount, this);
+        env.reset();
+    }
+
+    void sendsThroughSmtpAndStoresInSent()
+    {
+        const int account = addAccount(QStringLiteral("alice@example.com"), servers.password());
+        QVERIFY(account > 0);
+        const QString file = env->dir.filePath("plan.bin");
+        QByteArray payload;
+        for (int i = 0; i < 3000; ++i)
+            payload += char(i * 7 % 256);
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(payload);
+        f.close();
+
+        const QString marker = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        MAIL_INFO info = mail(account, QStringLiteral("alice@example.com"), marker, file);
+        IMailSender* s = Singleton<IMailSender>::instance();
+        QVERIFY(s->send(info));
+        const int id = info.mailId;
+        const int sent = IMailFolder::Instance()->GetAccountSystemFolderID(account, MF_SENT);
+        QTRY_VERIFY_WITH_TIMEOUT(Singleton<IMail>::instance()->Folder(id) == sent, 120000);
+        QVERIFY(!s->outbox().contains(id));
+        QVERIFY(s->sendError(id).isEmpty());
+
+        // The sink got exactly the stored message, envelope with the Bcc recipient, headers without it.
+        const QString stored = findStored(servers.file("smtps_store"), marker);
+        QVERIFY2(!stored.isEmpty(), "the sink did not store the message");
+        const QByteArray got = readAll(stored);
+        QCOMPARE(got, normalizeLineEnds(MarrowCore::get()->rawMessage(id)));
+        QVERIFY(!got.contains("hidden@example.org"));
+        QVERIFY(got.contains(payload.toBase64().left(60)));
+        const QJsonObject envelope = QJsonDocument::fromJson(readAll(QString(stored).replace(".eml", ".json"))).object();
+        QCOMPARE(envelope.value("mail_from").toString(), QStringLiteral("alice@example.com"));
+        QStringList rcpt;
+        for (const auto& v : envelope.value("rcpt_tos").toArray())
+            rcpt << v.toString();
+        QCOMPARE(rcpt, (QStringList{"bruno@example.net", "cc@example.org", "hidden@example.org"}));
+        QCOMPARE(Singleton<IMail>::instance()->Subject(id), QStringLiteral("Grüße aus Köln %1").arg(marker));
+
+        // The server's Sent folder holds the copy, marked as seen.
+        ImapSession imap(servers.config("imaps", Security::ImplicitTls, "alice"));
+        QVERIFY(imap.connect().ok());
+        QList<MessageState> states;
+        QVERIFY(imap.listMessages({"Sent"}, &states).ok());
+        bool found = false;
+        for (const MessageState& st : states) {
+            FetchedMessage m;
+            QVERIFY(imap.fetchMessage({"Sent"}, st.uid, &m).ok());
+            if (m.raw.contains(marker.toUtf8())) {
+                found = true;
+                QVERIFY(st.flags & FlagSeen);
+                QVERIFY(!m.raw.contains("hidden@example.org"));
+            }
+        }
+        imap.disconnect();
+        QVERIFY2(found, "no copy in the server's Sent folder");
+    }
+
+    void wrongPasswordStaysQueuedAndContinueSendRetries()
+    {
+        const int account = addAccount(QStringLiteral("alice.two@example.com"), QStringLiteral("not-the-password"));
+        QVERIFY(account > 0);
+        const QString marker = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        MAIL_INFO info = mail(account, QStringLiteral("alice.two@example.com"), marker, QString());
+        IMailSender* s = Singleton<IMailSender>::instance();
+        g_loginFailures.clear();
+        QVERIFY(s->send(info));
+        const int id = info.mailId;
+        QTRY_VERIFY_WITH_TIMEOUT(!g_loginFailures.isEmpty(), 120000);
+        QCOMPARE(g_loginFailures.first().accountid, account);
+        QCOMPARE(g_loginFailures.first().type, 2);
+        QCOMPARE(g_loginFailures.first().mailId, id);
+        QVERIFY(!g_loginFailures.first().message.contains(QStringLiteral("not-the-password")));
+        // Nothing lost: still queued in the outbox with its error, nothing reached the sink.
+        QVERIFY(s->outbox().contains(id));
+        QVERIFY(!s->sendError(id).isEmpty());
+        QVERIFY(!s->sendError(id).contains(QStringLiteral("not-the-password")));
+        QCOMPARE(Singleton<IMail>::instance()->Folder(id),
+                 IMailFolder::Instance()->GetAccountSystemFolderID(account, MF_DRAFTS));
+        QVERIFY(findStored(servers.file("smtps_store"), marker).isEmpty());
+
+        // The right password, then continueSend: sent once and moved to Sent.
+        MailAccount a;
+        QVERIFY(AccountMgr::Instance()->Get(account, a));
+        a.password = servers.password();
+        QCOMPARE(AccountMgr::Instance()->ModifyAccount(account, a), 0);
+        QVERIFY(s->continueSend(account, id, true));
+        const int sent = IMailFolder::Instance()->GetAccountSystemFolderID(account, MF_SENT);
+        QTRY_VERIFY_WITH_TIMEOUT(Singleton<IMail>::instance()->Folder(id) == sent, 120000);
+        QVERIFY(s->sendError(id).isEmpty());
+        QVERIFY(!findStored(servers.file("smtps_store"), marker).isEmpty());
+    }
+
+    void untrustedCertificateIsRefused()
+    {
+        const int account = addAccount(QStringLiteral("alice.three@example.com"), servers.password(), false);
+        const QString marker = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        MAIL_INFO info = mail(account, QStringLiteral("alice.three@example.com"), marker, QString());
+        IMailSender* s = Singleton<IMailSender>::instance();
+        QVERIFY(s->send(info));
+        QTRY_VERIFY_WITH_TIMEOUT(!s->sendError(info.mailId).isEmpty(), 120000);
+        QVERIFY(s->outbox().contains(info.mailId));
+        QVERIFY(findStored(servers.file("smtps_store"), marker).isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTransportSend)
+#include "tst_transport_send.moc"
