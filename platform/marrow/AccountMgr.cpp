@@ -1,7 +1,10 @@
 #include "AccountMgr.h"
 
 #include "IMailList.h"
+#include "EngineEvents.h"
 #include "MarrowCore.h"
+#include "NetTransport.h"
+#include "tessel/Notify.h"
 #include "tessel/Log.h"
 #include "tessel/Singleton.h"
 
@@ -140,6 +143,113 @@ int AccountMgr::NewAccount(MailAccount& account, QString* error)
         return -1;
     }
     return core->createAccount(account, error);
+}
+
+namespace {
+
+bool addressExists(const QString& address)
+{
+    MarrowCore* core = MarrowCore::get();
+    if (!core)
+        return false;
+    for (const MailAccount& a : core->accounts())
+        if (a.address.compare(address.trimmed(), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+void answerCreation(int accountId, int code, const QString& message)
+{
+    LoginFailData d;
+    d.accountid = accountId;
+    d.errorCode = code;
+    d.message = message;
+    ExecNotify(NOTIFY_ACCOUNT, EV_LOGIN_RESULT, &d);
+}
+
+}
+
+int AccountMgr::CheckedNewAccount(const MailAccount& account, const QString& loginUser, const QString& caFile)
+{
+    MarrowCore* core = MarrowCore::get();
+    if (!core)
+        return -1;
+    MailAccount a = account;
+    a.address = a.address.trimmed();
+    a.id = -1;
+    if (a.address.isEmpty() || !a.address.contains(QLatin1Char('@')))
+        return -1;
+    if (addressExists(a.address))
+        return -12;
+    core->post([a, loginUser, caFile]() {
+        int code = 0;
+        const QString failure = NetTransport::checkAccount(a, loginUser, caFile, &code);
+        MarrowCore::toOwnerThread([a, loginUser, caFile, failure, code]() {
+            if (!failure.isEmpty()) {
+                LOG_INFO(0, "account %s not created: %s", qPrintable(a.address), qPrintable(failure));
+                answerCreation(0, code, QStringLiteral("%1: %2").arg(a.address, failure));
+                return;
+            }
+            // Checked again: another request may have stored the address meanwhile.
+            if (addressExists(a.address)) {
+                answerCreation(0, -12, QStringLiteral("%1: the account already exists.").arg(a.address));
+                return;
+            }
+            MailAccount stored = a;
+            QString error;
+            const int id = AccountMgr::Instance()->NewAccount(stored, &error);
+            if (id < 0) {
+                answerCreation(0, -1, QStringLiteral("%1: %2").arg(a.address, error));
+                return;
+            }
+            NetTransport::setLoginUser(id, loginUser);
+            NetTransport::setExtraCaFile(id, caFile);
+            LOG_INFO(0, "account %d (%s) created after a successful login", id, qPrintable(a.address));
+            answerCreation(id, 0, a.address);
+        });
+    });
+    return -10;
+}
+
+int AccountMgr::QuickNewAccount(const QString& address, const QString& password, const QString& senderName)
+{
+    DOMAIN_INFO info;
+    if (!GetService(address.trimmed(), info))
+        return -1;
+    MailAccount a;
+    a.address = address.trimmed();
+    a.password = password;
+    a.senderName = senderName;
+    a.protocol = QStringLiteral("IMAP");
+    a.recvServer = QString::fromStdString(info.imapServer);
+    a.recvPort = info.imapSSLPort;
+    a.recvSSL = true;
+    a.sendServer = QString::fromStdString(info.smtpServer);
+    a.sendPort = info.smtpSSLPort;
+    a.sendSSL = true;
+    return CheckedNewAccount(a);
+}
+
+int AccountMgr::QuickNewAccountEx(const QString& address, const QString& member, const QString& password)
+{
+    DOMAIN_INFO info;
+    if (member.trimmed().isEmpty() || !GetService(address.trimmed(), info))
+        return -1;
+    MailAccount a;
+    a.address = address.trimmed();
+    a.password = password;
+    a.publicMailbox = true;
+    a.memberAccount = member.trimmed();
+    a.memberPassword = password;
+    a.protocol = QStringLiteral("IMAP");
+    a.recvServer = QString::fromStdString(info.imapServer);
+    a.recvPort = info.imapSSLPort;
+    a.recvSSL = true;
+    a.sendServer = QString::fromStdString(info.smtpServer);
+    a.sendPort = info.smtpSSLPort;
+    a.sendSSL = true;
+    // The member logs in to the public mailbox with its own name and password.
+    return CheckedNewAccount(a, a.memberAccount);
 }
 
 int AccountMgr::Save(const QVector<MailAccount>& accounts)

@@ -26,6 +26,18 @@ public:
 
     // Adds an account with its system folders (no login: that is the transport's). Returns the id or -1.
     int NewAccount(MailAccount& account, QString* error = nullptr);
+    // Checked creation: the logins to the receiving and the sending server are tried on the engine's worker
+    // thread and the account is stored only when both succeed. Returns -10 when the request is accepted;
+    // its answer is exactly one EV_LOGIN_RESULT (36) on NOTIFY_ACCOUNT with a LoginFailData whose message
+    // names the request's address and whose accountid is the new id (error code 0) or 0 (the failure
+    // code). -12 at once for an address that exists (any case), -1 at once for input that cannot work.
+    // loginUser (empty: the address) and caFile (an extra trusted PEM file) are kept with the account.
+    int CheckedNewAccount(const MailAccount& account, const QString& loginUser = QString(),
+                          const QString& caFile = QString());
+    // Quick creation from the domain's defaults (GetService): IMAP over SSL. -1 when the domain is unknown.
+    int QuickNewAccount(const QString& address, const QString& password, const QString& senderName);
+    // A public mailbox reached through a member account: the member logs in with its password.
+    int QuickNewAccountEx(const QString& address, const QString& member, const QString& password);
     // Stores the order of the list (and each account's data).
     int Save(const QVector<MailAccount>& accounts);
     int Save(const std::vector<MailAccount>& accounts);

@@ -3,6 +3,7 @@
 #include "EngineEvents.h"
 #include "MarrowCore.h"
 #include "MarrowTypes.h"
+#include "net/AccountCheck.h"
 #include "net/ImapSession.h"
 #include "net/Pop3Session.h"
 #include "net/SmtpSender.h"
@@ -53,17 +54,43 @@ bool isLoginFailure(const TransportError& e)
 
 ServerConfig NetTransport::configFor(const MailAccount& account, Protocol protocol)
 {
+    return configFor(account, protocol, setting(accountKey(account.id, "loginUser")),
+                     setting(accountKey(account.id, "caFile")));
+}
+
+ServerConfig NetTransport::configFor(const MailAccount& account, Protocol protocol, const QString& login,
+                                     const QString& caFile)
+{
     ServerConfig c;
     const bool sending = protocol == Protocol::Smtp;
     c.host = sending ? account.sendServer : account.recvServer;
     c.port = sending ? account.sendPort : account.recvPort;
     // Without SSL the connection is upgraded with STARTTLS: there is no clear-text path.
     c.security = (sending ? account.sendSSL : account.recvSSL) ? Security::ImplicitTls : Security::StartTls;
-    const QString login = setting(accountKey(account.id, "loginUser"));
     c.user = login.isEmpty() ? account.address : login;
     c.password = account.password;
-    c.extraTrustedCertFile = setting(accountKey(account.id, "caFile"));
+    c.extraTrustedCertFile = caFile;
     return c;
+}
+
+QString NetTransport::checkAccount(const MailAccount& account, const QString& loginUser, const QString& caFile,
+                                   int* code)
+{
+    const Protocol recv = account.IsImap() ? Protocol::Imap : Protocol::Pop3;
+    if (account.recvServer.trimmed().isEmpty() || account.sendServer.trimmed().isEmpty()) {
+        if (code)
+            *code = int(TransportErrorCode::BadInput);
+        return QStringLiteral("The receiving and the sending server must both be given.");
+    }
+    TransportError e = checkLogin(configFor(account, recv, loginUser, caFile), recv);
+    QString which = QStringLiteral("Receiving server");
+    if (e.ok()) {
+        e = checkLogin(configFor(account, Protocol::Smtp, loginUser, caFile), Protocol::Smtp);
+        which = QStringLiteral("Sending server");
+    }
+    if (code)
+        *code = int(e.code);
+    return e.ok() ? QString() : QStringLiteral("%1: %2").arg(which, e.message);
 }
 
 void NetTransport::setLoginUser(int accountId, const QString& user)

@@ -16,6 +16,13 @@ public:
 
     // Server settings of an account for one protocol (receiving: the account's IMAP or POP3 server).
     static marrow::net::ServerConfig configFor(const MailAccount& account, marrow::net::Protocol protocol);
+    // The same for an account not stored yet, with its login name and extra trusted file given.
+    static marrow::net::ServerConfig configFor(const MailAccount& account, marrow::net::Protocol protocol,
+                                               const QString& loginUser, const QString& caFile);
+    // Logs in to the receiving and the sending server once; empty when both accepted, else the reason
+    // (code set to the failing TransportErrorCode). Blocking: run it on the worker thread.
+    static QString checkAccount(const MailAccount& account, const QString& loginUser, const QString& caFile,
+                                int* code);
     static void setLoginUser(int accountId, const QString& user);
     static void setExtraCaFile(int accountId, const QString& path);
 
