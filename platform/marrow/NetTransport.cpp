@@ -1,6 +1,7 @@
 #include "NetTransport.h"
 
 #include "EngineEvents.h"
+#include "IFilterRule.h"
 #include "MarrowCore.h"
 #include "MarrowTypes.h"
 #include "net/AccountCheck.h"
@@ -48,6 +49,22 @@ quint32 engineFlags(int remote)
 bool isLoginFailure(const TransportError& e)
 {
     return e.code == TransportErrorCode::WrongPassword;
+}
+
+// Receiving was refused the account's name or password: the event the window answers with a login box.
+void reportReceiveLoginFailure(int accountId, const TransportError& e)
+{
+    if (!isLoginFailure(e))
+        return;
+    const QString message = e.message;
+    MarrowCore::toOwnerThread([accountId, message]() {
+        LoginFailData d;
+        d.accountid = accountId;
+        d.errorCode = int(TransportErrorCode::WrongPassword);
+        d.message = message;
+        d.type = 1;
+        ExecNotify(NOTIFY_ACCOUNT, EV_LOGIN_FAILED, &d);
+    });
 }
 
 }
@@ -170,11 +187,18 @@ void NetTransport::announce(int accountId, const QVector<int>& ids)
     if (ids.isEmpty())
         return;
     MarrowCore::toOwnerThread([accountId, ids]() {
+        // The account's filter rules act on arriving mail first; mail they deleted (removed, or moved to
+        // the deleted folder) is not announced.
+        IFilterRule::getInstance()->apply(accountId, ids);
+        MarrowCore* core = MarrowCore::get();
         NewMailData d;
         d.accountID = accountId;
-        d.newMailIDs.assign(ids.begin(), ids.end());
-        d.mailCount = ids.size();
-        ExecNotify(NOTIFY_MAIL, EV_NEW_MAIL, &d);
+        for (int id : ids)
+            if (core && core->hasMail(id) && core->folderType(core->mail(id).folder) != MF_DELETED)
+                d.newMailIDs.push_back(id);
+        d.mailCount = int(d.newMailIDs.size());
+        if (d.mailCount > 0)
+            ExecNotify(NOTIFY_MAIL, EV_NEW_MAIL, &d);
     });
 }
 
@@ -196,6 +220,7 @@ int NetTransport::receiveImap(const MailAccount& account, QString* error)
     if (e.ok())
         e = imap.folderStatus(folder, &status);
     if (!e.ok()) {
+        reportReceiveLoginFailure(account.id, e);
         if (error)
             *error = e.message;
         return -1;
@@ -253,6 +278,7 @@ int NetTransport::receivePop3(const MailAccount& account, QString* error)
     Pop3Session pop(configFor(account, Protocol::Pop3));
     TransportError e = pop.connect();
     if (!e.ok()) {
+        reportReceiveLoginFailure(account.id, e);
         if (error)
             *error = e.message;
         return -1;

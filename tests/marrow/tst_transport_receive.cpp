@@ -5,6 +5,7 @@
 
 #include "marrow/EngineEvents.h"
 #include "marrow/IMail.h"
+#include "marrow/IFilterRule.h"
 #include "marrow/IMailReceiver.h"
 #include "marrow/MarrowTypes.h"
 #include "marrow/NetTransport.h"
@@ -19,6 +20,13 @@ using namespace marrow::net;
 namespace {
 
 QList<NewMailData> g_newMail;
+QList<LoginFailData> g_loginFailures;
+
+void onAccount(int event, void* data, void*)
+{
+    if (event == EV_LOGIN_FAILED && data)
+        g_loginFailures << *static_cast<LoginFailData*>(data);
+}
 
 void onMail(int event, void* data, void*)
 {
@@ -86,10 +94,12 @@ private slots:
         env = std::make_unique<MarrowTest::Env>();
         QVERIFY(env->started);
         AddNotify(NOTIFY_MAIL, onMail, this);
+        AddNotify(NOTIFY_ACCOUNT, onAccount, this);
     }
     void cleanupTestCase()
     {
         DeleteNotify(onMail, this);
+        DeleteNotify(onAccount, this);
         env.reset();
     }
 
@@ -178,10 +188,35 @@ private slots:
         a.password = QStringLiteral("wrong-password");
         QCOMPARE(AccountMgr::Instance()->ModifyAccount(account, a), 0);
         g_newMail.clear();
+        g_loginFailures.clear();
         QVERIFY(Singleton<IMailReceiver>::instance()->syncAccount(account));
         QVERIFY(drainWorker());
         QCOMPARE(IMailFolder::Instance()->mailNumber(IMailFolder::Instance()->inboxID(account)), 0);
         QVERIFY(g_newMail.isEmpty());
+        QCOMPARE(g_loginFailures.size(), 1);
+        QCOMPARE(g_loginFailures.first().accountid, account);
+        QCOMPARE(g_loginFailures.first().type, 1);
+        QVERIFY(!g_loginFailures.first().message.contains(QStringLiteral("wrong-password")));
+    }
+
+    void filterRulesActOnArrivingMail()
+    {
+        const int account = addAccount(QStringLiteral("dave"), QStringLiteral("IMAP"), QStringLiteral("imaps"));
+        MailFiterBase drop;
+        drop.name = QStringLiteral("no lunch");
+        drop.useSubject = true;
+        drop.subjectKeys = QStringLiteral("Lunch");
+        drop.deleteMail = 1;
+        QList<MailFiterBase> rules{drop};
+        QCOMPARE(IFilterRule::getInstance()->save(account, rules), 0);
+        g_newMail.clear();
+        QVERIFY(Singleton<IMailReceiver>::instance()->syncAccount(account));
+        QVERIFY(drainWorker());
+        const int inbox = IMailFolder::Instance()->inboxID(account);
+        QVERIFY(!subjects(inbox).contains(QStringLiteral("Lunch on Friday?")));
+        QVERIFY(subjects(inbox).contains(QStringLiteral("Your invoice INV-20931")));
+        QCOMPARE(g_newMail.size(), 1);
+        QCOMPARE(g_newMail.first().mailCount, 4);
     }
 };
 
