@@ -230,6 +230,17 @@ void IMailSender::sendQueued(int mailId)
     });
 }
 
+int IMailSender::resumeOutbox()
+{
+    MarrowCore* core = MarrowCore::get();
+    if (!core || !MailTransportRegistry::current())
+        return 0;
+    const QVector<int> queued = core->store().outbox();
+    for (int id : queued)
+        sendQueued(id);
+    return queued.size();
+}
+
 QString IMailSender::sendError(int mailId) const
 {
     MarrowCore* core = MarrowCore::get();

@@ -23,6 +23,8 @@ public:
     bool setGroupSingleSend(int mailId, bool on);
     // Sends a read receipt for the mail; the work id, -1 when it cannot be sent.
     int sendReadReceipt(int accountId, int mailId);
+    // Hands every queued mail of the outbox to the transport again (at start-up). Returns their number.
+    int resumeOutbox();
     // Why the last attempt to send a queued mail failed; empty when it did not fail.
     QString sendError(int mailId) const;
     // Queued mail of the outbox, oldest first.

@@ -1,6 +1,7 @@
 #include "MarrowEnv.h"
 
 #include "IMailList.h"
+#include "IMailSender.h"
 #include "IWork.h"
 #include "MarrowCore.h"
 #include "MarrowTypes.h"
@@ -27,6 +28,10 @@ bool StartupMarrowEnv()
         return false;
     }
     MailTransportRegistry::install(std::make_shared<NetTransport>());
+    // Mail queued before the last stop is sent now.
+    const int queued = Singleton<IMailSender>::instance()->resumeOutbox();
+    if (queued > 0)
+        LOG_INFO(0, "%d queued mail(s) handed to the transport", queued);
     LOG_INFO(0, "mail engine started");
     return true;
 }

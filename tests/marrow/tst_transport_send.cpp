@@ -194,6 +194,26 @@ private slots:
         QVERIFY(!findStored(servers.file("smtps_store"), marker).isEmpty());
     }
 
+    void queuedMailIsSentAfterRestart()
+    {
+        const int account = addAccount(QStringLiteral("alice.four@example.com"), QStringLiteral("not-the-password"));
+        const QString marker = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        MAIL_INFO info = mail(account, QStringLiteral("alice.four@example.com"), marker, QString());
+        QVERIFY(Singleton<IMailSender>::instance()->send(info));
+        const int id = info.mailId;
+        QTRY_VERIFY_WITH_TIMEOUT(!Singleton<IMailSender>::instance()->sendError(id).isEmpty(), 120000);
+        MailAccount a;
+        QVERIFY(AccountMgr::Instance()->Get(account, a));
+        a.password = servers.password();
+        QCOMPARE(AccountMgr::Instance()->ModifyAccount(account, a), 0);
+        // The engine stops with the mail queued and sends it when it starts again.
+        env->restart();
+        QVERIFY(env->started);
+        const int sent = IMailFolder::Instance()->GetAccountSystemFolderID(account, MF_SENT);
+        QTRY_VERIFY_WITH_TIMEOUT(Singleton<IMail>::instance()->Folder(id) == sent, 120000);
+        QVERIFY(!findStored(servers.file("smtps_store"), marker).isEmpty());
+    }
+
     void untrustedCertificateIsRefused()
     {
         const int account = addAccount(QStringLiteral("alice.three@example.com"), servers.password(), false);
