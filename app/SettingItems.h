@@ -1,30 +1,14 @@
 #pragma once
 // The names every subsystem uses for the program's options: the numeric items and string keys of the
 // engine's configuration store, and the start-up keys of config/settings.ini.
+#include "marrow/CConfigMgr.h"
+
 #include <QString>
 
 namespace SettingItems {
 
-// Numeric items of the engine's configuration store (ids 12-19 and 21-24 are not used by the program).
-enum SET_ITEM {
-    SET_DEFAULT_MAIL_CLIENT = 0,
-    SET_POWER_BOOT = 1,
-    SET_EXIT_ON_CLOSE = 2,
-    SET_POPUP_REMIND = 3,
-    SET_PLAY_SOUND = 4,
-    SET_FONT_FAMILY = 5,
-    SET_FONT_SIZE = 6,
-    SET_FONT_COLOR = 7,
-    SET_AUTO_REFER = 8,
-    SET_REPLY_PREFIX_LANGUAGE = 9,
-    SET_AUTO_SAVE_DRAFT = 10,
-    SET_AUTO_SAVE_MINUTES = 11,
-    SET_USE_SIGN = 20,
-    SET_VERSION = 25,
-    SET_COPYRIGHT = 26,
-    SET_MAX_MAIL_SIZE = 27,
-    SET_HISTORY_ASK_THRESHOLD = 28
-};
+// The numeric items are the engine's own enumeration.
+using ::SET_ITEM;
 
 // String keys of the engine's configuration store.
 inline const char* const KEY_IS_LOCK = "isLock";

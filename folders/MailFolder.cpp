@@ -72,6 +72,8 @@ MailFolder::MailFolder(QWidget* /*parent: the pane's layout adopts the tree*/)
     setDragDropMode(QAbstractItemView::DropOnly);
     setMouseTracking(true);
     setSelectableCheck(true);
+    // One column of folders: the view's numbered column header has nothing to say.
+    setHeaderHidden(true);
     setStyleSheet(ReadAllText(QStringLiteral(":/rs/mailfolder.qss")));
 
     // First receiver: the engine has switched before the main window and the list react.

@@ -31,6 +31,7 @@ MailFolderView::MailFolderView(const QModelIndex& root, bool flag, bool compact,
         setItemDelegate(delegate);
         setModel(Singleton<MailFolderModel>::instance());
     }
+    setHeaderHidden(true);
     setStyleSheet(ReadAllText(QStringLiteral(":/rs/mailfolder.qss")));
     hideCommonFoldersRow();
     if (m_archiveMode) {

@@ -115,6 +115,11 @@ int maxSectionWidth(int viewWidth, bool showFolderColumn)
     return w;
 }
 
+int readableSectionLimit(int viewWidth, bool showFolderColumn)
+{
+    return qMax(maxSectionWidth(viewWidth, showFolderColumn), kMinReadableSection);
+}
+
 int fittedFirstColumnWidth(int currentWidth, int maxWidth)
 {
     if (currentWidth > maxWidth)

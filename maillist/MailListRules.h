@@ -36,6 +36,12 @@ bool isLowerHalf(int y, const QRect& rowRect);
 
 // Column layout: the widest a section may be for a view width (see fitColumns).
 int maxSectionWidth(int viewWidth, bool showFolderColumn);
+// The section limit the view applies: maxSectionWidth, but never below what the first text column
+// needs for its three status icons and the start of its text (kMinReadableSection). Without that floor
+// a narrow view squeezes the sender column to a few pixels, so its header icons spill over the subject
+// title and the group names, painted in that first column, vanish.
+constexpr int kMinReadableSection = 120;
+int readableSectionLimit(int viewWidth, bool showFolderColumn);
 // The first text column's width after fitting: cut to maxWidth, or widened to 230 below 150.
 int fittedFirstColumnWidth(int currentWidth, int maxWidth);
 

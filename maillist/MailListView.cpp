@@ -338,7 +338,7 @@ void MailListView::fitColumns(int mode)
         return;
     IMailFolder* folders = IMailFolder::Instance();
     const bool folderColumn = folders && folders->isShowFolderColumn();
-    const int w = MailListRules::maxSectionWidth(width(), folderColumn);
+    const int w = MailListRules::readableSectionLimit(width(), folderColumn);
     h->setMaximumSectionSize(w);
     const int first = folders && folders->isShowSenderColumn() ? 0 : 1;
     const int fitted = MailListRules::fittedFirstColumnWidth(h->sectionSize(first), w);

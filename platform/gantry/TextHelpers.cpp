@@ -37,40 +37,6 @@ QString escape(const QString& text, bool name)
     return out;
 }
 
-QString decodeEntities(const QString& in)
-{
-    static const QRegularExpression entity(QStringLiteral("&(#[0-9]{1,7}|#[xX][0-9a-fA-F]{1,6}|[a-zA-Z]{2,8});"));
-    QString out;
-    out.reserve(in.size());
-    int last = 0;
-    auto it = entity.globalMatch(in);
-    while (it.hasNext()) {
-        const auto m = it.next();
-        out += in.midRef(last, m.capturedStart() - last);
-        const QString e = m.captured(1);
-        QString rep;
-        if (e.startsWith('#')) {
-            bool ok = false;
-            const bool hex = e.size() > 1 && (e[1] == 'x' || e[1] == 'X');
-            const uint code = hex ? e.mid(2).toUInt(&ok, 16) : e.mid(1).toUInt(&ok, 10);
-            if (ok && code > 0 && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF))
-                rep = QString::fromUcs4(&code, 1);
-        } else {
-            static const struct { const char* name; ushort ch; } names[] = {
-                {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}, {"nbsp", 0xA0},
-            };
-            for (const auto& n : names)
-                if (e == QLatin1String(n.name)) {
-                    rep = QChar(n.ch);
-                    break;
-                }
-        }
-        out += rep.isEmpty() ? m.captured(0) : rep;
-        last = m.capturedEnd();
-    }
-    out += in.midRef(last);
-    return out;
-}
 
 // Name and address of one entry; the name loses surrounding quotes.
 void splitEntry(const QString& text, QString& name, QString& address)
@@ -145,7 +111,7 @@ QString HtmlEscapedName(const QString& text) { return escape(text, true); }
 
 QString RestoreHtml(const QString& html)
 {
-    QString out = decodeEntities(html);
+    QString out = DecodeHtmlEntities(html);
     out.replace(QChar(0xA0), QLatin1Char(' '));
     return out;
 }

@@ -19,7 +19,10 @@ bool splitAngle(const QString& in, QString& name, QString& addr)
 }
 
 
-QString decodeEntities(const QString& in)
+
+} // namespace
+
+QString DecodeHtmlEntities(const QString& in)
 {
     static const QRegularExpression entity(QStringLiteral("&(#[0-9]{1,7}|#[xX][0-9a-fA-F]{1,6}|[a-zA-Z]{2,8});"));
     QString out;
@@ -54,8 +57,6 @@ QString decodeEntities(const QString& in)
     out += in.midRef(last);
     return out;
 }
-
-} // namespace
 
 QString EMailAddress(const QString& address)
 {
@@ -92,7 +93,7 @@ QString Html2Text(const QString& html)
     s.replace(breaks, QStringLiteral("\n"));
     static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
     s.remove(tags);
-    QString text = decodeEntities(s);
+    QString text = DecodeHtmlEntities(s);
     text.replace(QChar(0x00A0), ' ');
     static const QRegularExpression manyBlankLines(QStringLiteral("\n[ \t]*\n([ \t]*\n)+"));
     text.replace(manyBlankLines, QStringLiteral("\n\n"));

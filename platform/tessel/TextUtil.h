@@ -9,6 +9,8 @@ QString EMailShowName(const QString& address);
 QString EMailAddress(const QString& address);
 // Plain text of an HTML fragment: tags, scripts and styles dropped, entities decoded, blocks as lines.
 QString Html2Text(const QString& html);
+// Decodes named (&amp; &lt; &nbsp; ...) and numeric (&#20320; &#x597D;) entities; unknown ones stay as they are.
+QString DecodeHtmlEntities(const QString& text);
 
 namespace CTrans {
 QString StdString2QString(const std::string& text);

@@ -18,6 +18,7 @@
 #include "tessel/Singleton.h"
 
 #include <QAction>
+#include <QHeaderView>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
@@ -424,6 +425,18 @@ private slots:
         QDropEvent drop(pos, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(tree.viewport(), &drop);
         QVERIFY(!drop.isAccepted());
+    }
+
+    void columnHeaderIsHidden()
+    {
+        MailFolder tree;
+        tree.resetModel();
+        tree.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tree));
+        QVERIFY(tree.isHeaderHidden());
+        QVERIFY(!tree.header()->isVisible());
+        // The first row starts at the top of the view, with no header strip above it.
+        QCOMPARE(tree.viewport()->geometry().top(), tree.frameWidth());
     }
 
     void keysDoNothing()

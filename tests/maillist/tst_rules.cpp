@@ -151,6 +151,27 @@ private slots:
         QCOMPARE(MailListRules::maxSectionWidth(viewWidth, folder), max);
         QCOMPARE(MailListRules::fittedFirstColumnWidth(current, max), fitted);
     }
+
+    void readableLimit_data()
+    {
+        QTest::addColumn<int>("viewWidth");
+        QTest::addColumn<bool>("folder");
+        QTest::addColumn<int>("limit");
+        QTest::newRow("wide view keeps its limit") << 1000 << false << 730;
+        QTest::newRow("wide view with folder column") << 1000 << true << 600;
+        QTest::newRow("list beside the reader") << 284 << false << MailListRules::kMinReadableSection;
+        QTest::newRow("no room") << 200 << true << MailListRules::kMinReadableSection;
+        QTest::newRow("just above the floor") << 391 << false << 121;
+    }
+    void readableLimit()
+    {
+        QFETCH(int, viewWidth);
+        QFETCH(bool, folder);
+        QFETCH(int, limit);
+        QCOMPARE(MailListRules::readableSectionLimit(viewWidth, folder), limit);
+        // The first text column fitted to that limit holds its 60 pixels of icons and some text.
+        QVERIFY(MailListRules::fittedFirstColumnWidth(230, limit) >= MailListRules::kMinReadableSection);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestRules)

@@ -351,6 +351,32 @@ private slots:
         QVERIFY(view->isColumnHidden(1));   // an inbox shows senders
     }
 
+    void narrowColumnLayoutStaysReadable()
+    {
+        // The list beside the reader in the column layout: a pane under 300 pixels wide.
+        view->resize(284, 400);
+        QCoreApplication::processEvents();
+        QHeaderView* h = view->header();
+        const int first = view->isColumnHidden(0) ? 1 : 0;
+        QVERIFY(!view->isColumnHidden(first));
+        // The first text column keeps room for its three header icons (60 px) and some title.
+        QVERIFY(h->sectionSize(first) >= MailListRules::kMinReadableSection);
+        QVERIFY(h->maximumSectionSize() >= MailListRules::kMinReadableSection);
+
+        // The group row paints its name after the branch arrow: dark text pixels on the grey fill.
+        const QModelIndex group = MailListModel::instance()->index(0, first);
+        QVERIFY(!group.parent().isValid());
+        QVERIFY(!group.data().toString().isEmpty());
+        const QImage image = viewportImage();
+        QRect text = view->visualRect(group);
+        text.setLeft(text.left() + 20);
+        int dark = 0;
+        for (int y = text.top(); y <= text.bottom(); ++y)
+            for (int x = text.left(); x <= text.right(); ++x)
+                dark += qGray(image.pixel(x, y)) < 0x90;
+        QVERIFY2(dark > 10, "group name not painted");
+    }
+
     void sortKeepsSelectionInView()
     {
         for (int i = 0; i < 120; ++i)
