@@ -12,6 +12,10 @@ public:
     int unSyncOldNumber(int folderId) const;   // older mail waiting on the server; 0 when none is known
     // Text of the receive work of an account; empty when none runs.
     QString workInfo(int accountId) const;
+    // A receive of the account is queued or running; another request for it is refused meanwhile.
+    bool isReceiving(int accountId) const;
+    // Engine stop: receives still queued will never run, so none counts as under way.
+    static void forgetReceives();
 
 private:
     bool runReceive(int accountId);

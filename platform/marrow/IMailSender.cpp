@@ -4,6 +4,7 @@
 #include "IMailList.h"
 #include "MailParsing.h"
 #include "MailTransport.h"
+#include "NetworkState.h"
 #include "MarrowCore.h"
 #include "tessel/Log.h"
 #include "tessel/Notify.h"
@@ -198,7 +199,10 @@ void IMailSender::sendQueued(int mailId)
         if (!bcc.isEmpty())
             recipients += bcc.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         bool loginFailed = false;
-        if (!transport->send(a, core->rawMessage(mailId), recipients, &error, &loginFailed)) {
+        int errorCode = 0;
+        const bool sentOk = transport->send(a, core->rawMessage(mailId), recipients, &error, &loginFailed, &errorCode);
+        NetworkState::report(sentOk, errorCode);
+        if (!sentOk) {
             // The mail stays queued with its error; continueSend tries again.
             LOG_ERROR(1, "sending mail %d failed: %s", mailId, qPrintable(error));
             core->store().setSetting(errorKey(mailId), error.isEmpty() ? QStringLiteral("Sending failed.") : error);

@@ -1,11 +1,14 @@
 #include "MarrowEnv.h"
 
 #include "IMailList.h"
+#include "IMailReceiver.h"
 #include "IMailSender.h"
 #include "IWork.h"
 #include "MarrowCore.h"
 #include "MarrowTypes.h"
 #include "NetTransport.h"
+#include "NetworkState.h"
+#include "ReceiveScheduler.h"
 #include "tessel/Log.h"
 #include "tessel/Singleton.h"
 #include "tessel/WorkInfo.h"
@@ -28,6 +31,9 @@ bool StartupMarrowEnv()
         return false;
     }
     MailTransportRegistry::install(std::make_shared<NetTransport>());
+    NetworkState::reset();
+    // New mail is found by polling each account at its receive interval (the servers' push is not used).
+    ReceiveScheduler::start();
     // Mail queued before the last stop is sent now.
     const int queued = Singleton<IMailSender>::instance()->resumeOutbox();
     if (queued > 0)
@@ -50,11 +56,14 @@ void InitAfterMainWindow(void*)
 
 void ShutdownMarrowEnv()
 {
+    ReceiveScheduler::stop();
     if (Singleton<IWork>::exists())
         Singleton<IWork>::instance()->stopAll();
     Singleton<IMailList>::clear();
     MailTransportRegistry::install(nullptr);
     MarrowCore::stop();
+    IMailReceiver::forgetReceives();
+    NetworkState::reset();
     ClearWorkInfos();
     LOG_INFO(0, "mail engine stopped");
 }

@@ -121,8 +121,10 @@ void NetTransport::setExtraCaFile(int accountId, const QString& path)
 }
 
 bool NetTransport::send(const MailAccount& account, const QByteArray& raw, const QStringList& recipients,
-                        QString* error, bool* loginFailed)
+                        QString* error, bool* loginFailed, int* errorCode)
 {
+    if (errorCode)
+        *errorCode = 0;
     QStringList envelope;
     for (const QString& r : recipients) {
         const QString addr = envelopeAddress(r);
@@ -146,6 +148,8 @@ bool NetTransport::send(const MailAccount& account, const QByteArray& raw, const
     const TransportError e = sender.send(raw, from, envelope);
     sender.disconnect();
     if (!e.ok()) {
+        if (errorCode)
+            *errorCode = int(e.code);
         if (loginFailed)
             *loginFailed = isLoginFailure(e);
         if (error)
@@ -177,9 +181,11 @@ bool NetTransport::send(const MailAccount& account, const QByteArray& raw, const
     return true;
 }
 
-int NetTransport::receive(const MailAccount& account, QString* error)
+int NetTransport::receive(const MailAccount& account, QString* error, int* errorCode)
 {
-    return account.IsImap() ? receiveImap(account, error) : receivePop3(account, error);
+    if (errorCode)
+        *errorCode = 0;
+    return account.IsImap() ? receiveImap(account, error, errorCode) : receivePop3(account, error, errorCode);
 }
 
 void NetTransport::announce(int accountId, const QVector<int>& ids)
@@ -202,7 +208,7 @@ void NetTransport::announce(int accountId, const QVector<int>& ids)
     });
 }
 
-int NetTransport::receiveImap(const MailAccount& account, QString* error)
+int NetTransport::receiveImap(const MailAccount& account, QString* error, int* errorCode)
 {
     MarrowCore* core = MarrowCore::get();
     const int inbox = core ? core->systemFolder(account.id, MF_INBOX) : -1;
@@ -221,6 +227,8 @@ int NetTransport::receiveImap(const MailAccount& account, QString* error)
         e = imap.folderStatus(folder, &status);
     if (!e.ok()) {
         reportReceiveLoginFailure(account.id, e);
+        if (errorCode)
+            *errorCode = int(e.code);
         if (error)
             *error = e.message;
         return -1;
@@ -255,6 +263,8 @@ int NetTransport::receiveImap(const MailAccount& account, QString* error)
     imap.disconnect();
     announce(account.id, stored);
     if (!e.ok()) {
+        if (errorCode)
+            *errorCode = int(e.code);
         if (error)
             *error = storeError.isEmpty() ? e.message : storeError;
         return -1;
@@ -263,7 +273,7 @@ int NetTransport::receiveImap(const MailAccount& account, QString* error)
     return stored.size();
 }
 
-int NetTransport::receivePop3(const MailAccount& account, QString* error)
+int NetTransport::receivePop3(const MailAccount& account, QString* error, int* errorCode)
 {
     MarrowCore* core = MarrowCore::get();
     const int inbox = core ? core->systemFolder(account.id, MF_INBOX) : -1;
@@ -279,6 +289,8 @@ int NetTransport::receivePop3(const MailAccount& account, QString* error)
     TransportError e = pop.connect();
     if (!e.ok()) {
         reportReceiveLoginFailure(account.id, e);
+        if (errorCode)
+            *errorCode = int(e.code);
         if (error)
             *error = e.message;
         return -1;
@@ -304,6 +316,8 @@ int NetTransport::receivePop3(const MailAccount& account, QString* error)
     pop.disconnect();
     announce(account.id, stored);
     if (!e.ok()) {
+        if (errorCode)
+            *errorCode = int(e.code);
         if (error)
             *error = storeError.isEmpty() ? e.message : storeError;
         return -1;

@@ -11,8 +11,8 @@
 class NetTransport : public MailTransport {
 public:
     bool send(const MailAccount& account, const QByteArray& raw, const QStringList& recipients, QString* error,
-              bool* loginFailed) override;
-    int receive(const MailAccount& account, QString* error) override;
+              bool* loginFailed, int* errorCode = nullptr) override;
+    int receive(const MailAccount& account, QString* error, int* errorCode = nullptr) override;
 
     // Server settings of an account for one protocol (receiving: the account's IMAP or POP3 server).
     static marrow::net::ServerConfig configFor(const MailAccount& account, marrow::net::Protocol protocol);
@@ -27,7 +27,7 @@ public:
     static void setExtraCaFile(int accountId, const QString& path);
 
 private:
-    int receiveImap(const MailAccount& account, QString* error);
-    int receivePop3(const MailAccount& account, QString* error);
+    int receiveImap(const MailAccount& account, QString* error, int* errorCode);
+    int receivePop3(const MailAccount& account, QString* error, int* errorCode);
     void announce(int accountId, const QVector<int>& ids);
 };

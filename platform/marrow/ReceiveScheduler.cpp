@@ -1,0 +1,104 @@
+#include "ReceiveScheduler.h"
+
+#include "IMailReceiver.h"
+#include "MarrowCore.h"
+#include "net/RetryPolicy.h"
+#include "tessel/Log.h"
+#include "tessel/Singleton.h"
+
+#include <QDateTime>
+#include <QTimer>
+#include <algorithm>
+
+namespace {
+ReceiveScheduler* g_scheduler = nullptr;
+int g_minuteMs = 60000;
+
+qint64 nowMs()
+{
+    return QDateTime::currentMSecsSinceEpoch();
+}
+}
+
+int ReceiveScheduler::effectiveMinutes(int storedInterval)
+{
+    return storedInterval <= 0 ? 0 : std::max(1, storedInterval);
+}
+
+void ReceiveScheduler::setMinuteForTests(int ms)
+{
+    g_minuteMs = std::max(10, ms);
+}
+
+ReceiveScheduler* ReceiveScheduler::get()
+{
+    return g_scheduler;
+}
+
+void ReceiveScheduler::start()
+{
+    if (!g_scheduler)
+        g_scheduler = new ReceiveScheduler();
+}
+
+void ReceiveScheduler::stop()
+{
+    delete g_scheduler;
+    g_scheduler = nullptr;
+}
+
+ReceiveScheduler::ReceiveScheduler()
+{
+    m_startMs = nowMs();
+    m_timer = new QTimer(this);
+    // A tenth of a minute is fine enough for intervals counted in minutes.
+    m_timer->setInterval(std::min(6000, std::max(10, g_minuteMs / 10)));
+    connect(m_timer, &QTimer::timeout, this, [this]() { tick(); });
+    m_timer->start();
+}
+
+void ReceiveScheduler::tick()
+{
+    MarrowCore* core = MarrowCore::get();
+    if (!core)
+        return;
+    const qint64 now = nowMs();
+    QHash<int, Due> seen;
+    for (const MailAccount& a : core->accounts()) {
+        const int minutes = effectiveMinutes(a.recvInterval);
+        if (minutes == 0)
+            continue;
+        Due d = m_due.value(a.id);
+        if (d.at == 0)
+            d.at = now + qint64(minutes) * g_minuteMs;   // the first receive waits one interval
+        if (now >= d.at) {
+            // Busy (a receive of it runs already) or not: the next turn is one interval later; a finished
+            // receive sets it again from its own end.
+            if (Singleton<IMailReceiver>::instance()->syncAccount(a.id))
+                LOG_DEBUG(1, "periodic receive of account %d started", a.id);
+            d.at = now + qint64(minutes) * g_minuteMs;
+        }
+        seen.insert(a.id, d);
+    }
+    m_due = seen;   // accounts deleted or switched off are forgotten
+}
+
+void ReceiveScheduler::receiveEnded(int accountId, bool succeeded, bool retryable)
+{
+    MarrowCore* core = MarrowCore::get();
+    if (!core)
+        return;
+    const int minutes = effectiveMinutes(core->account(accountId).recvInterval);
+    if (minutes == 0)
+        return;
+    Due& d = m_due[accountId];
+    const qint64 interval = qint64(minutes) * g_minuteMs;
+    if (succeeded || !retryable) {
+        d.failures = 0;
+        d.at = nowMs() + interval;
+        return;
+    }
+    ++d.failures;
+    const qint64 retry = qint64(marrow::net::retryDelaySeconds(d.failures)) * g_minuteMs / 60;
+    d.at = nowMs() + std::min(interval, retry);
+}

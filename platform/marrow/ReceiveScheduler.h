@@ -1,0 +1,37 @@
+#pragma once
+// Periodic receiving: every account with a receive interval (minutes, at least one; 0 or less = off) is
+// received again when its interval has passed, through the same path as IMailReceiver::syncAccount, so
+// an account is never received twice at once. After a network failure the account is tried again
+// sooner, with the transport's growing retry delays, but never later than its interval.
+// Lives on the thread that started the engine; StartupMarrowEnv starts it, ShutdownMarrowEnv stops it.
+#include <QHash>
+#include <QObject>
+
+class QTimer;
+
+class ReceiveScheduler : public QObject {
+public:
+    static void start();
+    static void stop();
+    static ReceiveScheduler* get();   // null while the engine is stopped
+
+    // Called on the owner thread when a receive of an account has ended.
+    void receiveEnded(int accountId, bool succeeded, bool retryable);
+
+    // Milliseconds one interval minute lasts (60000; tests make it short). Takes effect at the next start.
+    static void setMinuteForTests(int ms);
+    // Minutes between receives of an interval as stored on the account (0/negative: off).
+    static int effectiveMinutes(int storedInterval);
+
+private:
+    ReceiveScheduler();
+    void tick();
+
+    struct Due {
+        qint64 at = 0;       // ms on the scheduler clock
+        int failures = 0;    // connection failures in a row
+    };
+    QTimer* m_timer = nullptr;
+    QHash<int, Due> m_due;
+    qint64 m_startMs = 0;
+};

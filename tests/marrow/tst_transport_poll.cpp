@@ -1,0 +1,224 @@
+// Receiving without being asked: each account is polled at its receive interval (a "minute" is made
+// short here), one receive of an account at a time, and the network-state event follows the servers
+// going away and coming back.
+#include "MarrowTestEnv.h"
+#include "../marrow_net/TestServers.h"
+
+#include "marrow/EngineEvents.h"
+#include "marrow/IMail.h"
+#include "marrow/IMailReceiver.h"
+#include "marrow/MarrowTypes.h"
+#include "marrow/NetTransport.h"
+#include "marrow/ReceiveScheduler.h"
+#include "net/ImapSession.h"
+#include "tessel/Notify.h"
+#include "tessel/Singleton.h"
+
+#include <QTcpServer>
+
+using namespace marrow::net;
+
+namespace {
+
+QList<NewMailData> g_newMail;
+QList<bool> g_network;
+
+void onMail(int event, void* data, void*)
+{
+    if (event == EV_NEW_MAIL && data)
+        g_newMail << *static_cast<NewMailData*>(data);
+}
+
+void onNetwork(int event, void* data, void*)
+{
+    if (event == EV_NETWORK_STATE && data)
+        g_network << *static_cast<bool*>(data);
+}
+
+// A loopback port nothing listens on.
+quint16 closedPort()
+{
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = s.serverPort();
+    s.close();
+    return port;
+}
+
+}
+
+class TestTransportPoll : public QObject {
+    Q_OBJECT
+    TestServers servers = TestServers::fromEnv();
+    std::unique_ptr<MarrowTest::Env> env;
+    // This test's own mail user: no other test of this server instance touches its mailbox.
+    const QString user = QStringLiteral("frank");
+
+    int addAccount(int interval, int port)
+    {
+        MailAccount a;
+        a.address = user + QStringLiteral("@example.com");
+        a.password = servers.password();
+        a.protocol = QStringLiteral("IMAP");
+        a.recvServer = a.sendServer = QStringLiteral("127.0.0.1");
+        a.recvPort = port;
+        a.sendPort = servers.port("smtps");
+        a.recvSSL = a.sendSSL = true;
+        a.recvInterval = interval;
+        const int id = AccountMgr::Instance()->NewAccount(a);
+        NetTransport::setLoginUser(id, user);
+        NetTransport::setExtraCaFile(id, servers.caFile());
+        return id;
+    }
+
+    static void setInterval(int account, int interval, int port = -1)
+    {
+        MailAccount a = MarrowCore::get()->account(account);
+        a.recvInterval = interval;
+        if (port > 0)
+            a.recvPort = port;
+        QVERIFY(MarrowCore::get()->saveAccount(a));
+    }
+
+    static bool drainWorker()
+    {
+        auto done = std::make_shared<QAtomicInt>(0);
+        MarrowCore::get()->post([done]() { done->storeRelease(1); });
+        QElapsedTimer t;
+        t.start();
+        while (done->loadAcquire() == 0 && t.elapsed() < 120000)
+            QTest::qWait(20);
+        QCoreApplication::processEvents();
+        return done->loadAcquire() == 1;
+    }
+
+    int m_account = -1;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(servers.ready(), "the transport test servers are not running");
+        ReceiveScheduler::setMinuteForTests(300);
+        env = std::make_unique<MarrowTest::Env>();
+        QVERIFY(env->started);
+        AddNotify(NOTIFY_MAIL, onMail, this);
+        AddNotify(NOTIFY_NETWORK, onNetwork, this);
+    }
+    void cleanupTestCase()
+    {
+        DeleteNotify(onMail, this);
+        DeleteNotify(onNetwork, this);
+        env.reset();
+    }
+
+    void intervalRules_data()
+    {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<int>("minutes");
+        QTest::newRow("off") << 0 << 0;
+        QTest::newRow("negative is off") << -5 << 0;
+        QTest::newRow("one minute") << 1 << 1;
+        QTest::newRow("fifteen") << 15 << 15;
+    }
+    void intervalRules()
+    {
+        QFETCH(int, stored);
+        QFETCH(int, minutes);
+        QCOMPARE(ReceiveScheduler::effectiveMinutes(stored), minutes);
+    }
+
+    void pollingFindsNewMail()
+    {
+        g_newMail.clear();
+        m_account = addAccount(1, servers.port("imaps"));
+        QVERIFY(m_account > 0);
+        const int inbox = IMailFolder::Instance()->inboxID(m_account);
+        // The seeded inbox arrives by itself, without receiveMail.
+        QTRY_VERIFY_WITH_TIMEOUT(IMailFolder::Instance()->mailNumber(inbox) >= 5, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!g_newMail.isEmpty(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!Singleton<IMailReceiver>::instance()->isReceiving(m_account), 60000);
+        QVERIFY(drainWorker());
+        const int before = IMailFolder::Instance()->mailNumber(inbox);
+
+        ImapSession imap(servers.config("imaps", Security::ImplicitTls, user));
+        QVERIFY(imap.connect().ok());
+        const QByteArray fresh = MarrowTest::makeMail(QStringLiteral("Polled in"), QStringLiteral("x@example.org"),
+                                                      user + QStringLiteral("@example.com"),
+                                                      QDateTime::currentDateTime(), QStringLiteral("Hello"));
+        QVERIFY(imap.appendMessage({"INBOX"}, fresh, 0).ok());
+        imap.disconnect();
+        g_newMail.clear();
+        QTRY_COMPARE_WITH_TIMEOUT(IMailFolder::Instance()->mailNumber(inbox), before + 1, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!g_newMail.isEmpty(), 10000);
+        QStringList announced;
+        for (const NewMailData& d : g_newMail)
+            for (int id : d.newMailIDs)
+                announced << Singleton<IMail>::instance()->Subject(id);
+        QCOMPARE(announced, QStringList{QStringLiteral("Polled in")});
+        // Later polls bring nothing twice.
+        QTest::qWait(1500);
+        QCOMPARE(IMailFolder::Instance()->mailNumber(inbox), before + 1);
+    }
+
+    void noOverlappingReceives()
+    {
+        QVERIFY(m_account > 0);
+        setInterval(m_account, 0);   // polling off: only this test's requests run
+        QTRY_VERIFY_WITH_TIMEOUT(!Singleton<IMailReceiver>::instance()->isReceiving(m_account), 60000);
+        QVERIFY(drainWorker());
+        const int inbox = IMailFolder::Instance()->inboxID(m_account);
+        const int before = IMailFolder::Instance()->mailNumber(inbox);
+        IMailReceiver* receiver = Singleton<IMailReceiver>::instance();
+        QVERIFY(receiver->syncAccount(m_account));
+        QVERIFY(receiver->isReceiving(m_account));
+        QVERIFY(!receiver->syncAccount(m_account));   // refused while the first one is under way
+        QVERIFY(receiver->receiveMail() == false);    // the only account is busy
+        QVERIFY(drainWorker());
+        QVERIFY(!receiver->isReceiving(m_account));
+        QCOMPARE(IMailFolder::Instance()->mailNumber(inbox), before);
+        QVERIFY(receiver->syncAccount(m_account));   // free again once it ended
+        QVERIFY(drainWorker());
+    }
+
+    void networkStateFollowsTheServer()
+    {
+        QVERIFY(m_account > 0);
+        QVERIFY(drainWorker());
+        g_network.clear();
+        setInterval(m_account, 0, closedPort());
+        IMailReceiver* receiver = Singleton<IMailReceiver>::instance();
+        QVERIFY(receiver->syncAccount(m_account));
+        QVERIFY(drainWorker());
+        QTRY_COMPARE(g_network, QList<bool>{false});
+        // Still unreachable: no second event for the same state.
+        QVERIFY(receiver->syncAccount(m_account));
+        QVERIFY(drainWorker());
+        QTest::qWait(100);
+        QCOMPARE(g_network, QList<bool>{false});
+        // The right port answers again.
+        setInterval(m_account, 0, servers.port("imaps"));
+        QVERIFY(receiver->syncAccount(m_account));
+        QVERIFY(drainWorker());
+        QTRY_COMPARE(g_network, (QList<bool>{false, true}));
+        QVERIFY(receiver->syncAccount(m_account));
+        QVERIFY(drainWorker());
+        QTest::qWait(100);
+        QCOMPARE(g_network, (QList<bool>{false, true}));
+    }
+
+    void pollingRetriesAfterTheNetworkReturns()
+    {
+        // Polling alone, with no request: an unreachable server is retried and the return is noticed.
+        QVERIFY(m_account > 0);
+        QVERIFY(drainWorker());
+        g_network.clear();
+        setInterval(m_account, 1, closedPort());
+        QTRY_VERIFY_WITH_TIMEOUT(g_network.contains(false), 60000);
+        setInterval(m_account, 1, servers.port("imaps"));
+        QTRY_VERIFY_WITH_TIMEOUT(g_network.contains(true), 60000);
+        setInterval(m_account, 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTransportPoll)
+#include "tst_transport_poll.moc"
