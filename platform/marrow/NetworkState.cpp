@@ -1,10 +1,12 @@
 #include "NetworkState.h"
 
 #include "EngineEvents.h"
+#include "IMailSender.h"
 #include "MarrowCore.h"
 #include "net/RetryPolicy.h"
 #include "tessel/Log.h"
 #include "tessel/Notify.h"
+#include "tessel/Singleton.h"
 
 #include <QAtomicInt>
 
@@ -19,6 +21,12 @@ void raise(bool online)
     MarrowCore::toOwnerThread([online]() {
         bool value = online;
         ExecNotify(NOTIFY_NETWORK, EV_NETWORK_STATE, &value);
+        // Back online: mail that waited in the outbox while the servers were unreachable goes out now.
+        if (online && MarrowCore::get()) {
+            const int queued = Singleton<IMailSender>::instance()->resumeOutbox();
+            if (queued > 0)
+                LOG_INFO(1, "network back: %d queued mail(s) handed to the transport again", queued);
+        }
     });
 }
 }

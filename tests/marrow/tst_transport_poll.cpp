@@ -7,6 +7,7 @@
 #include "marrow/EngineEvents.h"
 #include "marrow/IMail.h"
 #include "marrow/IMailReceiver.h"
+#include "marrow/IMailSender.h"
 #include "marrow/MarrowTypes.h"
 #include "marrow/NetTransport.h"
 #include "marrow/ReceiveScheduler.h"
@@ -14,7 +15,10 @@
 #include "tessel/Notify.h"
 #include "tessel/Singleton.h"
 
+#include <QDirIterator>
+#include <QFile>
 #include <QTcpServer>
+#include <QUuid>
 
 using namespace marrow::net;
 
@@ -33,6 +37,17 @@ void onNetwork(int event, void* data, void*)
 {
     if (event == EV_NETWORK_STATE && data)
         g_network << *static_cast<bool*>(data);
+}
+
+bool sinkHas(const QString& dir, const QString& marker)
+{
+    QDirIterator it(dir, {"*"}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        if (!f.fileName().endsWith(".json") && f.open(QIODevice::ReadOnly) && f.readAll().contains(marker.toUtf8()))
+            return true;
+    }
+    return false;
 }
 
 // A loopback port nothing listens on.
@@ -217,6 +232,50 @@ private slots:
         setInterval(m_account, 1, servers.port("imaps"));
         QTRY_VERIFY_WITH_TIMEOUT(g_network.contains(true), 60000);
         setInterval(m_account, 0);
+    }
+
+    void queuedMailGoesOutWhenTheNetworkReturns()
+    {
+        QVERIFY(m_account > 0);
+        QVERIFY(drainWorker());
+        MailAccount a;
+        a.address = QStringLiteral("frank.sender@example.com");
+        a.password = servers.password();
+        a.protocol = QStringLiteral("IMAP");
+        a.recvServer = a.sendServer = QStringLiteral("127.0.0.1");
+        a.recvPort = servers.port("imaps");
+        a.sendPort = closedPort();
+        a.recvSSL = a.sendSSL = true;
+        a.recvInterval = 0;
+        a.saveSentMail = false;
+        const int sender = AccountMgr::Instance()->NewAccount(a);
+        QVERIFY(sender > 0);
+        NetTransport::setLoginUser(sender, QStringLiteral("alice"));   // the sink's login
+        NetTransport::setExtraCaFile(sender, servers.caFile());
+
+        g_network.clear();
+        const QString marker = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        MAIL_INFO info;
+        info.accountId = sender;
+        info.sender = a.address;
+        info.subject = QStringLiteral("Waiting for the network %1").arg(marker);
+        info.to = QStringList{QStringLiteral("someone@example.net")};
+        info.body = QStringLiteral("<p>%1</p>").arg(marker);
+        info.time = QDateTime::currentDateTime();
+        IMailSender* s = Singleton<IMailSender>::instance();
+        QVERIFY(s->send(info));
+        QVERIFY(drainWorker());
+        QTRY_COMPARE(g_network, QList<bool>{false});
+        QVERIFY(s->outbox().contains(info.mailId));   // nothing lost
+
+        // The sending server is reachable again; the next good operation brings the queued mail out.
+        MailAccount fixed = MarrowCore::get()->account(sender);
+        fixed.sendPort = servers.port("smtps");
+        QVERIFY(MarrowCore::get()->saveAccount(fixed));
+        QVERIFY(Singleton<IMailReceiver>::instance()->syncAccount(m_account));
+        QTRY_COMPARE_WITH_TIMEOUT(g_network, (QList<bool>{false, true}), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!s->outbox().contains(info.mailId), 60000);
+        QVERIFY(sinkHas(servers.file("smtps_store"), marker));
     }
 };
 
