@@ -1,0 +1,67 @@
+#include "NewAccountRules.h"
+
+#include <QCoreApplication>
+
+namespace NewAccountRules {
+
+static QString tr(const char* text)
+{
+    return QCoreApplication::translate("NewAccountDlg", text);
+}
+
+bool waitsForAnswer(int code)
+{
+    return code == -10 || code == 0;
+}
+
+QString resultText(int code, const QString& message)
+{
+    if (code == 0)
+        return tr("Account create success");
+    if (code == -12)
+        return tr("The account already exists!");
+    if (message.isEmpty())
+        return tr("Check Fail!");
+    return message;
+}
+
+QString resultIcon(int code)
+{
+    return code == 0 ? QStringLiteral(":/image/icon_succeed.png") : QStringLiteral(":/image/icon_error.png");
+}
+
+bool isAnswerFor(const QString& requestAddress, const QString& message)
+{
+    if (requestAddress.isEmpty() || !message.startsWith(requestAddress, Qt::CaseInsensitive))
+        return false;
+    return message.size() == requestAddress.size() || message.at(requestAddress.size()) == QLatin1Char(':');
+}
+
+bool isPlausibleAddress(const QString& address)
+{
+    return address.count(QLatin1Char('@')) == 1;
+}
+
+bool createEnabled(bool personalTab, const QString& address, const QString& password, const QString& member)
+{
+    return (personalTab || !member.trimmed().isEmpty()) && !address.trimmed().isEmpty() && !password.isEmpty();
+}
+
+QString serverNameFor(const QString& address, const QString& type)
+{
+    return type.toLower() + QLatin1Char('.') + address.mid(address.lastIndexOf(QLatin1Char('@')) + 1);
+}
+
+QString manualCheckText(const QString& receivePort, const QString& sendPort, const QString& receiveServer,
+                        const QString& sendServer)
+{
+    if (receivePort.toInt() == 0 || sendPort.trimmed().toInt() == 0)
+        return tr("Port number can not be 0!");
+    if (receiveServer.trimmed().isEmpty())
+        return tr("Should write recipientServer!");
+    if (sendServer.trimmed().isEmpty())
+        return tr("Should write senderServer!");
+    return QString();
+}
+
+} // namespace NewAccountRules
