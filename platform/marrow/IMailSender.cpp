@@ -285,6 +285,12 @@ bool IMailSender::continueSend(int accountId, int mailId, bool resend)
     if (!core || !core->hasMail(mailId))
         return false;
     const MailRecord r = core->mail(mailId);
+    // Only mail still waiting in the outbox goes out again; a mail already sent would reach every
+    // recipient a second time.
+    if (!r.has(MAIL_QUEUED)) {
+        LOG_INFO(1, "continueSend refused for mail %d: it is not waiting to be sent", mailId);
+        return false;
+    }
     if (!core->store().enqueue(mailId, accountId > 0 ? accountId : r.account))
         return false;
     core->setFlags({mailId}, MAIL_QUEUED, true);

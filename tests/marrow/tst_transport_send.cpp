@@ -192,6 +192,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(Singleton<IMail>::instance()->Folder(id) == sent, 120000);
         QVERIFY(s->sendError(id).isEmpty());
         QVERIFY(!findStored(servers.file("smtps_store"), marker).isEmpty());
+        // Once sent, continuing is refused: the recipients must not get it twice.
+        QVERIFY(!s->continueSend(account, id, true));
     }
 
     void queuedMailIsSentAfterRestart()
