@@ -1432,49 +1432,16 @@ bool MarrowCore::saveLabelOrder(const QVector<int>& ids)
 
 bool MarrowCore::attachLabel(const QVector<int>& mails, int label)
 {
-    {
-        QReadLocker lock(&m_lock);
-        if (!std::any_of(m_labels.begin(), m_labels.end(), [label](const MailLabel& l) { return l.id == label; }))
-            return false;
-    }
-    QVector<int> candidates;
-    {
-        QSet<int> seen;
-        QReadLocker lock(&m_lock);
-        for (int id : mails) {
-            const MailRecord* r = mailUnlocked(id);
-            if (r && !r->has(MAIL_TEMP) && !r->labels.contains(label) && !seen.contains(id)) {
-                seen.insert(id);
-                candidates.append(id);
-            }
-        }
-    }
-    QVector<int> changed;
-    if (!m_store.begin())
-        return false;
-    for (int id : qAsConst(candidates)) {
-        if (!m_store.attachLabel(label, id)) {
-            m_store.rollback();
-            return false;
-        }
-        changed.append(id);
-    }
-    if (!m_store.commit())
-        return false;
-    {
-        QWriteLocker lock(&m_lock);
-        for (int id : qAsConst(changed))
-            m_mails[id].labels.append(label);
-        invalidateViewCounts();
-    }
-    if (!changed.isEmpty()) {
-        mailsChanged(2, changed, false, true);
-        toOwnerThread([]() { ExecNotify(NOTIFY_MAIL, EV_READERS_UPDATE_HEADER, nullptr); });
-    }
-    return true;
+    return changeLabel(mails, label, true);
 }
 
 bool MarrowCore::detachLabel(const QVector<int>& mails, int label)
+{
+    return changeLabel(mails, label, false);
+}
+
+// Attaches or detaches one label on many mails in one transaction; mails that would not change are skipped.
+bool MarrowCore::changeLabel(const QVector<int>& mails, int label, bool attach)
 {
     QVector<int> candidates;
     {
@@ -1482,7 +1449,9 @@ bool MarrowCore::detachLabel(const QVector<int>& mails, int label)
         QReadLocker lock(&m_lock);
         for (int id : mails) {
             const MailRecord* r = mailUnlocked(id);
-            if (r && r->labels.contains(label) && !seen.contains(id)) {
+            const bool wanted = attach ? (r && !r->has(MAIL_TEMP) && !r->labels.contains(label))
+                                       : (r && r->labels.contains(label));
+            if (wanted && !seen.contains(id)) {
                 seen.insert(id);
                 candidates.append(id);
             }
@@ -1492,7 +1461,7 @@ bool MarrowCore::detachLabel(const QVector<int>& mails, int label)
     if (!m_store.begin())
         return false;
     for (int id : qAsConst(candidates)) {
-        if (!m_store.detachLabel(label, id)) {
+        if (!(attach ? m_store.attachLabel(label, id) : m_store.detachLabel(label, id))) {
             m_store.rollback();
             return false;
         }
@@ -1502,8 +1471,12 @@ bool MarrowCore::detachLabel(const QVector<int>& mails, int label)
         return false;
     {
         QWriteLocker lock(&m_lock);
-        for (int id : qAsConst(changed))
-            m_mails[id].labels.removeAll(label);
+        for (int id : qAsConst(changed)) {
+            if (attach)
+                m_mails[id].labels.append(label);
+            else
+                m_mails[id].labels.removeAll(label);
+        }
         invalidateViewCounts();
     }
     if (!changed.isEmpty()) {

@@ -112,6 +112,7 @@ public:
     void treeChanged();
 
 private:
+    bool changeLabel(const QVector<int>& mails, int label, bool attach);
     MarrowCore();
     ~MarrowCore();
     bool open(QString* error);
