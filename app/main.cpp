@@ -9,6 +9,7 @@
 #include "UpdateTipsDlg.h"
 #include "gantry/Action.h"
 #include "marrow/AccountMgr.h"
+#include "settings/NewAccountDlg.h"
 #include "marrow/MarrowEnv.h"
 #include "update/Update.h"
 #include "tessel/AppPaths.h"
@@ -174,14 +175,32 @@ int main(int argc, char** argv)
     AccountMgr::Instance()->GetAllBySeq(accounts);
     LOG_INFO(0, "after GetAllBySeq.");
     if (accounts.empty()) {
-        // The first-account dialog comes with the settings subsystem; until then the window opens
-        // without an account and locking stays off.
+        // First start: without an account there is nothing to show; a cancel ends the program.
         Action(ACTION_LOCK_CLIENT)->setEnabled(false);
+        int result = 0;
+        {
+            NewAccountDlg dlg(nullptr);
+            result = dlg.exec();
+        }
+        if (result != QDialog::Accepted) {
+            cleanupBeforeExit();
+            return -1;
+        }
+        accounts.clear();
+        AccountMgr::Instance()->GetAllBySeq(accounts);
+        qDebug() << "main" << "MailAccount number:" << accounts.size();
+        if (!accounts.empty()) {
+            const MailAccount& first = accounts.front();
+            Singleton<SettingsSingleton>::instance()->setValue(QStringLiteral("acclist"), first.address);
+            Singleton<MainWindow>::instance()->collectOldMail(AccountMgr::Instance()->mailFolder(first.id));
+        }
+    } else {
+        QStringList addresses;
+        for (const MailAccount& account : accounts)
+            addresses << account.address;
+        Singleton<SettingsSingleton>::instance()->setValue(QStringLiteral("acclist"),
+                                                           addresses.join(QLatin1Char(',')));
     }
-    QStringList addresses;
-    for (const MailAccount& account : accounts)
-        addresses << account.address;
-    Singleton<SettingsSingleton>::instance()->setValue(QStringLiteral("acclist"), addresses.join(QLatin1Char(',')));
 
     LOG_INFO(0, "before MainWindow::instance().");
     MainWindow* window = Singleton<MainWindow>::instance();
