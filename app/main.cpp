@@ -1,5 +1,6 @@
 // Zedo's entry point: start-up in a fixed order, the event loop, and shut-down.
 #include "CrashRptSetup.h"
+#include "FirstAccount.h"
 #include "InstanceGuard.h"
 #include "MyProxyStyle.h"
 #include "QtMessageLog.h"
@@ -9,7 +10,6 @@
 #include "UpdateTipsDlg.h"
 #include "gantry/Action.h"
 #include "marrow/AccountMgr.h"
-#include "settings/NewAccountDlg.h"
 #include "marrow/MarrowEnv.h"
 #include "update/Update.h"
 #include "tessel/AppPaths.h"
@@ -45,17 +45,6 @@ QString readResourceText(const QString& path, bool local8Bit)
 }
 
 bool g_engineStarted = false;
-
-void cleanupBeforeExit()
-{
-    DeleteAllNotify();
-    if (Singleton<MainWindow>::exists())
-        Singleton<MainWindow>::instance()->stopUpdateThread();
-    MainWindow::clear2();
-    if (g_engineStarted)
-        ShutdownMarrowEnv();
-    UninstallCrashRpt();
-}
 
 // The start-up prompt for a recommended update that is downloaded already; a refusal asks again in
 // ten minutes.
@@ -172,34 +161,9 @@ int main(int argc, char** argv)
     LOG_INFO(0, "StartupMarrowEnv end.");
 
     std::vector<MailAccount> accounts;
-    AccountMgr::Instance()->GetAllBySeq(accounts);
-    LOG_INFO(0, "after GetAllBySeq.");
-    if (accounts.empty()) {
-        // First start: without an account there is nothing to show; a cancel ends the program.
-        Action(ACTION_LOCK_CLIENT)->setEnabled(false);
-        int result = 0;
-        {
-            NewAccountDlg dlg(nullptr);
-            result = dlg.exec();
-        }
-        if (result != QDialog::Accepted) {
-            cleanupBeforeExit();
-            return -1;
-        }
-        accounts.clear();
-        AccountMgr::Instance()->GetAllBySeq(accounts);
-        qDebug() << "main" << "MailAccount number:" << accounts.size();
-        if (!accounts.empty()) {
-            const MailAccount& first = accounts.front();
-            Singleton<SettingsSingleton>::instance()->setValue(QStringLiteral("acclist"), first.address);
-            Singleton<MainWindow>::instance()->collectOldMail(AccountMgr::Instance()->mailFolder(first.id));
-        }
-    } else {
-        QStringList addresses;
-        for (const MailAccount& account : accounts)
-            addresses << account.address;
-        Singleton<SettingsSingleton>::instance()->setValue(QStringLiteral("acclist"),
-                                                           addresses.join(QLatin1Char(',')));
+    if (Startup::ensureFirstAccount(accounts) == Startup::FirstAccountResult::Cancelled) {
+        Startup::cleanupBeforeExit(g_engineStarted);
+        return -1;
     }
 
     LOG_INFO(0, "before MainWindow::instance().");
@@ -227,6 +191,6 @@ int main(int argc, char** argv)
 #endif
 
     app.exec();
-    cleanupBeforeExit();
+    Startup::cleanupBeforeExit(g_engineStarted);
     return 0;
 }
