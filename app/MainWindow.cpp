@@ -79,6 +79,8 @@ namespace {
 const char* const kListWidthKey = "CONFIG_LASTMAILLISTWIDTH";
 const char* const kListHeightKey = "CONFIG_LASTMAILLISTHEIGHT";
 const char* const kAddressLayoutKey = "ADDRESS_CONFIGFILE_MAILLISTVIEW";
+const char* const kPreviewKey = "CONFIGFILE_MAIL_PREVIEW";
+const char* const kLayoutKey = "CONFIGFILE_MAILLISTVIEW";
 const char* const kServiceDomainKey = "ServiceMailDomain";
 // The title bar's parts; the same on every page, since the tool bar has one page only.
 const int kMainTitleFlags = TitleBarLogo | TitleBarLeftTitle | TitleBarMinimize | TitleBarMaximize | TitleBarMove
@@ -256,16 +258,46 @@ void MainWindow::buildLayout()
 
 void MainWindow::applyReaderLayout()
 {
+    applyPreviewPane(false);
+    applyListPlacement(false);
+}
+
+void MainWindow::applyPreviewPane(bool store)
+{
+    // Action 24: the reading pane is shown unless its data says false.
+    const QVariant data = Action(ACTION_PREVIEW_PANE)->data();
+    const bool shown = !data.isValid() || data.toBool();
+    const bool changed = m_readingStack->isVisibleTo(this) != shown;
+    m_readingStack->setVisible(shown);
+    if (!store || !data.isValid())
+        return;
+    config()->set(QString::fromLatin1(kPreviewKey), shown ? QStringLiteral("true") : QStringLiteral("false"));
+    // Shown again: the current selection appears without a new click.
+    if (shown && changed)
+        emit m_mailListView->sigMailSelectionChanged();
+}
+
+void MainWindow::applyListPlacement(bool store)
+{
     // Action 26 true: the list stands above the reader; otherwise beside it.
-    const bool listAbove = Action(ACTION_READER_LAYOUT)->data().toBool();
-    m_rightSplitter->setOrientation(listAbove ? Qt::Vertical : Qt::Horizontal);
-    m_mailList->setOrientation(listAbove ? 2 : 1);
-    const int total = listAbove ? m_rightSplitter->height() : m_rightSplitter->width();
-    const int first = listAbove ? m_listHeight : m_listWidth;
-    m_rightSplitter->setSizes({first, qMax(100, total - first)});
-    m_readingStack->setVisible(Action(ACTION_PREVIEW_PANE)->data().isValid()
-                                   ? Action(ACTION_PREVIEW_PANE)->data().toBool()
-                                   : true);
+    const QVariant data = Action(ACTION_READER_LAYOUT)->data();
+    const bool listAbove = data.toBool();
+    const Qt::Orientation orientation = listAbove ? Qt::Vertical : Qt::Horizontal;
+    if (m_rightSplitter->orientation() != orientation || !m_layoutApplied) {
+        m_layoutApplied = true;
+        if (listAbove) {
+            m_rightSplitter->setOrientation(Qt::Vertical);
+            m_mailList->setOrientation(2);
+        } else {
+            m_mailList->setOrientation(1);
+            m_rightSplitter->setOrientation(Qt::Horizontal);
+        }
+        const int total = listAbove ? m_rightSplitter->height() : m_rightSplitter->width();
+        const int first = listAbove ? m_listHeight : m_listWidth;
+        m_rightSplitter->setSizes({first, qMax(100, total - first)});
+    }
+    if (store && data.isValid())
+        config()->set(QString::fromLatin1(kLayoutKey), listAbove ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
 void MainWindow::wireSignals()
@@ -283,7 +315,9 @@ void MainWindow::wireSignals()
     connect(this, &MainWindow::sigForcedUpdate, this, &MainWindow::onForcedUpdate, Qt::QueuedConnection);
     connect(this, &MainWindow::sigOpenUrl, this, &MainWindow::onOpenUrl, Qt::QueuedConnection);
     connect(this, &MainWindow::sigNewMailTip, this, &MainWindow::onNewMailTip, Qt::QueuedConnection);
+    connect(this, &MainWindow::sigNewMail, this, &MainWindow::onNewMail, Qt::QueuedConnection);
     connect(this, &MainWindow::sigReaderStep, this, &MainWindow::onReaderStep, Qt::QueuedConnection);
+    connectWorkStatus(m_mailReader);
     connect(m_work, &Work::sigStatusChanged, this, &MainWindow::sigStatusChanged);
     connect(m_workTitleBar, &WorkTitleBar::sigClicked, m_work, [this] {
         m_work->updateView();
@@ -295,8 +329,8 @@ void MainWindow::wireSignals()
     m_mailList->initAfterShown(getMailFolder());
     connect(m_mailList, &MailList::sigFolderReady, this, &MainWindow::collectOldMailIfPending);
     connect(m_mailListView, &MailListView::sigMailSelectionChanged, this, &MainWindow::onMailSelectionChanged);
-    connect(Action(ACTION_READER_LAYOUT), &QAction::changed, this, &MainWindow::applyReaderLayout);
-    connect(Action(ACTION_PREVIEW_PANE), &QAction::changed, this, &MainWindow::applyReaderLayout);
+    connect(Action(ACTION_READER_LAYOUT), &QAction::changed, this, [this] { applyListPlacement(true); });
+    connect(Action(ACTION_PREVIEW_PANE), &QAction::changed, this, [this] { applyPreviewPane(true); });
 
     connect(getMailFolder(), &TreeView::sigSelectionChanged, this, &MainWindow::onFolderSelected);
     connect(m_rightSplitter, &QSplitter::splitterMoved, this, &MainWindow::onSplitterMoved);
@@ -424,10 +458,18 @@ QString MainWindow::previewText() const
     return m_readingStack->currentIndex() == 1 ? m_previewLabel->text() : QString();
 }
 
+void MainWindow::connectWorkStatus(QWidget* pane)
+{
+    // By name: the work list reports each work's state to the embedded reading pane.
+    if (pane && pane->metaObject()->indexOfSlot("slotWorkStatus(int,int)") >= 0)
+        connect(m_work, SIGNAL(sigStatusChanged(int,int)), pane, SLOT(slotWorkStatus(int,int)));
+}
+
 void MainWindow::setMailReader(QWidget* reader)
 {
     if (!reader || reader == m_mailReader)
         return;
+    connectWorkStatus(reader);
     m_readingStack->removeWidget(m_mailReader);
     m_mailReader->deleteLater();
     m_mailReader = reader;
@@ -1185,7 +1227,14 @@ void MainWindow::relogin(const LoginFailData& data)
 
 void MainWindow::slotNetNotify(int iEvent)
 {
-    if (!m_isReady || iEvent != 3)
+    if (!m_isReady)
+        return;
+    if (iEvent == 0) {
+        // The mail waits in the outbox until the network is back.
+        Messagebox::information(tr("tips"), tr("offline send email"));
+        return;
+    }
+    if (iEvent != 3)
         return;
     if (!m_capacityBox)
         m_capacityBox = new Messagebox(QMessageBox::Critical, tr("tips"), tr("capacity have full, should clear data"),
@@ -1229,6 +1278,17 @@ void MainWindow::showOptResult(int level, QString errorInfo)
 void MainWindow::showErrorTip(NewMailTipData data)
 {
     Messagebox::information(data.title, data.text);
+}
+
+void MainWindow::onNewMail(NewMailData data)
+{
+    if (!m_trayIcon->isVisible() || data.newMailIDs.empty())
+        return;
+    IMail* mail = Singleton<IMail>::instance();
+    const int first = data.newMailIDs.front();
+    const MainWindowRules::NewMailNotice notice =
+        MainWindowRules::newMailNotice(data.mailCount, mail->Sender(first), mail->Subject(first));
+    m_trayIcon->showMessage(notice.title, notice.text);
 }
 
 void MainWindow::onNewMailTip(NewMailTipData data)

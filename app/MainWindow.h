@@ -128,6 +128,8 @@ public slots:
     void onTipsUpdate(QString versionName, QString versionDesc);
     void onOpenUrl(QString url);
     void onNewMailTip(NewMailTipData data);
+    // New mail arrived: a notice in the notification area.
+    void onNewMail(NewMailData data);
     void handleNotify(int event, LoginFailData data, void* content);
     void onAsyncOperation(int event, QString text);
     void onArchiveStopped(int accountId);
@@ -153,6 +155,9 @@ private:
     void restoreGeometryOnShow();
     void saveGeometryIfInited();
     void applyReaderLayout();
+    // The view actions' change handlers; store: the choice is written to the settings.
+    void applyPreviewPane(bool store);
+    void applyListPlacement(bool store);
     void onLoginFailed(const LoginFailData& data);
     void relogin(const LoginFailData& data);
     void onReaderStep(int event, int mailId);
@@ -172,6 +177,7 @@ private:
     // The folder tree's current folder changed: remember it and show its account's capacity.
     void onFolderSelected();
     void onSplitterMoved();
+    void connectWorkStatus(QWidget* pane);
 
     bool m_tipsUpdateShowing = false;
     bool m_reloginShowing = false;
@@ -200,4 +206,5 @@ private:
     UpdateThread* m_updateThread = nullptr;
     UpdateCapacity* m_updateCapacity = nullptr;
     bool m_openedInReaderWindow = false;
+    bool m_layoutApplied = false;
 };
