@@ -107,6 +107,9 @@ signals:
 
 public slots:
     void slotUnreadNotify(int);
+    // A new composer to the chosen contacts, or to one address.
+    void slotCreatNewMailWriterWin(QList<int> contactIds);
+    void slotCreatNewMailWriterWin(QString email);
     void slotNetNotify(int iEvent);
     void slotUpdate();
     void onDownloadComplete(bool downloaded);

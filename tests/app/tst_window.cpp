@@ -7,12 +7,17 @@
 #include "gantry/Action.h"
 #include "marrow/AccountMgr.h"
 #include "reader/MailReaderWindow.h"
+#include "writer/MailWriter.h"
+#include "writer/MailWriterWindow.h"
 #include "marrow/CConfigMgr.h"
 #include "marrow/MarrowEnv.h"
 #include "tessel/AppPaths.h"
 #include "tessel/Notify.h"
 
 #include <QAction>
+#include <QDialog>
+#include <QFileInfo>
+#include <QMessageBox>
 #include <QLabel>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
@@ -169,7 +174,8 @@ void TestWindow::openExternalFile_data()
     QTest::newRow("mail") << "report.eml" << true << "Quarterly report";
     // Mail fields are shown as text, never as markup.
     QTest::newRow("markup in the subject") << "html_subject.eml" << true << "& <b>urgent</b>";
-    QTest::newRow("not mail") << "photo.bin" << false << "";
+    // Not mail: the file goes into a new mail as its attachment.
+    QTest::newRow("not mail") << "photo.bin" << true << "";
     QTest::newRow("missing") << "no-such-file.eml" << false << "";
 }
 
@@ -180,15 +186,23 @@ void TestWindow::openExternalFile()
     QFETCH(QString, shown);
     m_closer->seen.clear();
     QCOMPARE(m_window->onOpenExternalFile(dataFile(file)), opened);
-    if (opened) {
+    if (file == QLatin1String("photo.bin")) {
+        QVERIFY(!MailWriterWindow::windows().isEmpty());
+        MailWriterWindow* writer = MailWriterWindow::windows().last();
+        QTRY_VERIFY(writer->isVisible());
+        QCOMPARE(writer->mailWriter()->attachmentPaths(), QStringList{QFileInfo(dataFile(file)).absoluteFilePath()});
+        QVERIFY(m_closer->seen.isEmpty());
+        // The new mail holds a file, so closing asks whether to save it: discard.
+        m_closer->answer = [](QWidget* modal) { static_cast<QDialog*>(modal)->done(QMessageBox::Discard); };
+        QVERIFY(MailWriterWindow::closeAllWin());
+        m_closer->answer = nullptr;
+    } else if (opened) {
         // The mail opens in a reader window of its own, titled by its subject.
         QVERIFY(!MailReaderWindow::windows().isEmpty());
         QTRY_VERIFY(MailReaderWindow::windows().last()->isVisible());
         QVERIFY2(MailReaderWindow::windows().last()->windowTitle().contains(shown),
                  qPrintable(MailReaderWindow::windows().last()->windowTitle()));
     }
-    if (file == QLatin1String("photo.bin"))
-        QTRY_COMPARE(m_closer->seen.size(), 1);   // told that it is not mail
     if (file == QLatin1String("no-such-file.eml"))
         QVERIFY(m_closer->seen.isEmpty());        // only logged
 }
