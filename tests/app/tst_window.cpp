@@ -2,6 +2,7 @@
 // without a tray, the stored geometry, opening files handed from outside, and quitting.
 #include "MainWindow.h"
 #include "ModalCloser.h"
+#include "ToolBar.h"
 #include "Work.h"
 
 #include "gantry/Action.h"
@@ -18,6 +19,7 @@
 #include <QDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QLabel>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
@@ -52,6 +54,7 @@ private slots:
     void openExternalFile();
     void actionTexts_data();
     void actionTexts();
+    void composersCloseBeforeLeavingReady();
     void closeWithExitOnCloseQuits();
 
 private:
@@ -205,6 +208,37 @@ void TestWindow::openExternalFile()
     }
     if (file == QLatin1String("no-such-file.eml"))
         QVERIFY(m_closer->seen.isEmpty());        // only logged
+}
+
+void TestWindow::composersCloseBeforeLeavingReady()
+{
+    m_window->setReady(true);
+    // The tool bar's write button opens a new composer.
+    QPushButton* write = m_window->getToolBar()->button(QStringLiteral("m_writeMailButton"));
+    QVERIFY(write && write->isEnabled());
+    const int before = MailWriterWindow::windows().size();
+    write->click();
+    QCOMPARE(MailWriterWindow::windows().size(), before + 1);
+    MailWriterWindow* writer = MailWriterWindow::windows().last();
+    QVERIFY(writer->isVisible());
+    // Writing to one address opens another, addressed.
+    m_window->slotCreatNewMailWriterWin(QStringLiteral("Ann <ann@example.org>"));
+    QCOMPARE(MailWriterWindow::windows().last()->mailWriter()->fields().to, QStringList{QStringLiteral("Ann <ann@example.org>")});
+    writer->mailWriter()->setAddressee(QStringLiteral("bob@example.org"));
+
+    // A changed composer whose save question is cancelled keeps the program ready.
+    m_closer->seen.clear();
+    m_closer->answer = [](QWidget* modal) { static_cast<QDialog*>(modal)->done(QMessageBox::Cancel); };
+    QVERIFY(!m_window->setReady(false));
+    QVERIFY(m_window->isVisible());
+    QVERIFY(MailWriterWindow::windows().contains(writer));
+    QVERIFY(!m_closer->seen.isEmpty());
+
+    m_closer->answer = [](QWidget* modal) { static_cast<QDialog*>(modal)->done(QMessageBox::Discard); };
+    QVERIFY(m_window->setReady(false));
+    QVERIFY(MailWriterWindow::windows().isEmpty());
+    m_closer->answer = nullptr;
+    m_window->setReady(true);
 }
 
 void TestWindow::actionTexts_data()
