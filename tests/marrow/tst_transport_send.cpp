@@ -65,7 +65,7 @@ class TestTransportSend : public QObject {
         a.recvPort = servers.port("imaps");
         a.sendPort = servers.port("smtps");
         a.recvSSL = a.sendSSL = true;
-        const int id = AccountMgr::Instance()->NewAccount(a);
+        const int id = AccountMgr::Instance()->addAccountUnchecked(a);
         NetTransport::setLoginUser(id, QStringLiteral("alice"));
         if (trustCa)
             NetTransport::setExtraCaFile(id, servers.caFile());
