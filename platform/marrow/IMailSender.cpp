@@ -89,12 +89,16 @@ void reportFailure(const QString& text)
     });
 }
 
+// The sending account's password was refused: the code the main window answers with the password
+// re-entry, after which it continues sending the mail (type 2 = sending).
+constexpr int kPasswordRefused = 5;
+
 void reportSendLoginFailure(int accountId, int mailId, const QString& error)
 {
     MarrowCore::toOwnerThread([error, accountId, mailId]() {
         LoginFailData d;
         d.accountid = accountId;
-        d.errorCode = 1;
+        d.errorCode = kPasswordRefused;
         d.message = error;
         d.type = 2;
         d.mailId = mailId;

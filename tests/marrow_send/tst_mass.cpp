@@ -3,17 +3,28 @@
 // serving only the recipients the first attempt missed.
 #include "SendTestEnv.h"
 
+#include "marrow/EngineEvents.h"
 #include "marrow/IMail.h"
 #include "marrow/IMailSender.h"
 #include "marrow/MarrowTypes.h"
 #include "net/HeaderEdit.h"
 #include "net/ImapSession.h"
+#include "tessel/Notify.h"
 #include "tessel/Singleton.h"
 
 #include <QUuid>
 
 using namespace marrow::net;
 using namespace SendTest;
+
+namespace {
+QList<LoginFailData> g_loginFailures;
+void onAccount(int event, void* data, void*)
+{
+    if (event == EV_LOGIN_FAILED && data)
+        g_loginFailures << *static_cast<LoginFailData*>(data);
+}
+}
 
 class TestMassSend : public QObject {
     Q_OBJECT
@@ -53,9 +64,11 @@ private slots:
         QVERIFY2(servers.ready(), "the transport test servers are not running");
         env = std::make_unique<MarrowTest::Env>();
         QVERIFY(env->started);
+        AddNotify(NOTIFY_ACCOUNT, onAccount, this);
     }
     void cleanupTestCase()
     {
+        DeleteNotify(onAccount, this);
         QFile::remove(refuseFile());
         env.reset();
     }
@@ -148,9 +161,17 @@ private slots:
         info.massToSingle = true;
         info.body = QStringLiteral("<p>x</p>");
         IMailSender* s = Singleton<IMailSender>::instance();
+        g_loginFailures.clear();
         QVERIFY(s->send(info));
         const int id = info.mailId;
         QTRY_COMPARE_WITH_TIMEOUT(finishedWorkStatuses(id), (QList<int>{WorkInfo::Fail}), 120000);
+        // The refused password opens the password box, which then continues this mail.
+        QTRY_COMPARE(g_loginFailures.size(), 1);
+        QCOMPARE(g_loginFailures.first().errorCode, 5);
+        QCOMPARE(g_loginFailures.first().type, 2);
+        QCOMPARE(g_loginFailures.first().mailId, id);
+        QCOMPARE(g_loginFailures.first().accountid, account);
+        QVERIFY(!g_loginFailures.first().message.contains("wrong-pass"));
         QString served;
         QCOMPARE(Singleton<IMail>::instance()->GroupSingleSentList(id, served), 0);
         QVERIFY(s->outbox().contains(id));
