@@ -124,6 +124,20 @@ const char* kSchemaV1[] = {
     "CREATE VIRTUAL TABLE mail_fts USING fts5(subject, sender, recipients, body, attachments, tokenize='trigram')",
     nullptr
 };
+
+// Version 3: the IMAP mirror (server folders, each mail's UID, local changes waiting for the server).
+const char* kSchemaV3[] = {
+    "CREATE TABLE IF NOT EXISTS imap_folders(account INTEGER NOT NULL, folder INTEGER NOT NULL, path TEXT NOT NULL,"
+    " uidvalidity INTEGER NOT NULL DEFAULT 0, last_uid INTEGER NOT NULL DEFAULT 0, first_uid INTEGER NOT NULL"
+    " DEFAULT 0, older INTEGER NOT NULL DEFAULT -1, PRIMARY KEY(account, path))",
+    "CREATE TABLE IF NOT EXISTS imap_uids(mail INTEGER PRIMARY KEY, account INTEGER NOT NULL, path TEXT NOT NULL,"
+    " uid INTEGER NOT NULL, state INTEGER NOT NULL DEFAULT 0)",
+    "CREATE INDEX IF NOT EXISTS imap_uids_path ON imap_uids(account, path, uid)",
+    "CREATE TABLE IF NOT EXISTS imap_ops(id INTEGER PRIMARY KEY AUTOINCREMENT, account INTEGER NOT NULL,"
+    " op TEXT NOT NULL, mail INTEGER NOT NULL, arg TEXT NOT NULL DEFAULT '')",
+    "CREATE INDEX IF NOT EXISTS imap_ops_account ON imap_ops(account, id)",
+    nullptr
+};
 }
 
 MailStore::MailStore()
@@ -290,6 +304,16 @@ bool MailStore::migrate(int from, QString* error)
         q.exec();
     }
     // Later versions add their steps here: if (from < 2) { ... }
+    if (from < 3) {
+        for (int i = 0; kSchemaV3[i]; ++i) {
+            if (!exec(QString::fromLatin1(kSchemaV3[i]))) {
+                if (error)
+                    *error = QStringLiteral("Cannot update the mail store: %1").arg(m_lastError);
+                rollback();
+                return false;
+            }
+        }
+    }
     QSqlQuery q(db());
     q.prepare(QStringLiteral("UPDATE schema_version SET version=?"));
     q.addBindValue(SchemaVersion);
