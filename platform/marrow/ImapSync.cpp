@@ -469,6 +469,21 @@ TransportError pushDraft(ImapSession& s, MarrowCore* core, const MailAccount& ac
     return TransportError::none();
 }
 
+// A delete names the server copy it removes: path and UID.
+QString copyArg(const ImapBinding& b)
+{
+    return b.path + QChar(0x1e) + QString::number(b.uid);
+}
+
+bool parseCopy(const QString& arg, QString* path, quint32* uid)
+{
+    const int at = arg.lastIndexOf(QChar(0x1e));
+    bool ok = false;
+    *uid = at > 0 ? arg.mid(at + 1).toUInt(&ok) : 0;
+    *path = at > 0 ? arg.left(at) : QString();
+    return ok && *uid > 0;
+}
+
 // Writes the account's queued local changes in order. Stops at the first connection-level failure and
 // keeps that change and the rest; a change the server refuses is logged and dropped.
 TransportError flushOps(ImapSession& s, MarrowCore* core, const MailAccount& account)
@@ -532,14 +547,32 @@ TransportError flushOps(ImapSession& s, MarrowCore* core, const MailAccount& acc
                 store.setImapBindingState(op.mail, 0);
             }
         } else if (op.op == QLatin1String("delete")) {
-            auto fits = [](const ImapBinding& x) { return x.uid > 0; };
-            if (b.mail >= 0 && fits(b)) {
-                next = group(fits);
-                e = s.deleteMessages(ImapSync::decodePath(b.path), uids);
+            // The copy named when the mail was deleted here: the mail may be bound to another copy by now.
+            QString path;
+            quint32 uid = 0;
+            const bool named = parseCopy(op.arg, &path, &uid);
+            int j = i + 1;
+            QList<quint32> doomed{uid};
+            while (named && j < ops.size() && ops[j].op == op.op) {
+                QString pj;
+                quint32 uj = 0;
+                if (!parseCopy(ops[j].arg, &pj, &uj) || pj != path)
+                    break;
+                doomed << uj;
+                done << ops[j].id;
+                mails << ops[j].mail;
+                ++j;
+            }
+            if (named) {
+                next = j;
+                e = s.deleteMessages(ImapSync::decodePath(path), doomed);
             }
             if (!isConnectionLevel(e))
-                for (int m : qAsConst(mails))
-                    store.unbindImap(m);
+                for (int k = 0; k < mails.size(); ++k) {
+                    const ImapBinding now = store.imapBinding(mails[k]);
+                    if (now.mail >= 0 && now.state == 2)
+                        store.unbindImap(mails[k]);
+                }
         } else if (op.op == QLatin1String("draft")) {
             bool later = false;
             for (int k = i + 1; k < ops.size(); ++k)
@@ -599,10 +632,12 @@ int ImapSync::olderCount(int folderId)
     const int account = core->accountOfFolder(folderId);
     if (account < 0)
         return -1;
-    for (const ImapFolderRow& r : core->store().imapFolders(account))
+    const QVector<ImapFolderRow> rows = core->store().imapFolders(account);
+    for (const ImapFolderRow& r : rows)
         if (r.folder == folderId)
             return r.older;
-    return -1;
+    // Once the account's folders are known, a folder without a server side has nothing to collect.
+    return rows.isEmpty() ? -1 : 0;
 }
 
 bool ImapSync::historyComplete(int accountId)
@@ -673,7 +708,7 @@ void ImapSync::localMoved(const QVector<int>& ids, const QVector<int>& fromFolde
         if (fromType == MF_DRAFTS && toType == MF_SENT) {
             // A sent draft: the transport stores the sent copy on the server itself; the draft copy goes.
             store.setImapBindingState(b.mail, 2);
-            store.addImapOp(b.account, QStringLiteral("delete"), b.mail, QString());
+            store.addImapOp(b.account, QStringLiteral("delete"), b.mail, copyArg(b));
         } else if (target.isEmpty()) {
             // A folder of this computer only: the mail stays on the server, no longer mirrored.
             store.setImapBindingState(b.mail, 1);
@@ -710,7 +745,7 @@ void ImapSync::localRemoved(const QVector<int>& ids)
             continue;
         }
         store.setImapBindingState(id, 2);
-        store.addImapOp(b.account, QStringLiteral("delete"), id, QString());
+        store.addImapOp(b.account, QStringLiteral("delete"), id, copyArg(b));
         accounts.insert(b.account);
     }
     store.commit();
