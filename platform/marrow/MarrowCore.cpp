@@ -2,6 +2,7 @@
 
 #include "EngineEvents.h"
 #include "IMailList.h"
+#include "ImapSync.h"
 #include "MailParsing.h"
 #include "MessageFiles.h"
 #include "tessel/AppPaths.h"
@@ -619,8 +620,13 @@ bool MarrowCore::deleteAccount(int id)
             if (it->row.account == id || it.key() == id)
                 folders.append(it.key());
     }
-    if (!removeMails(mails))
-        return false;
+    {
+        // Removing an account from this computer leaves its mail on the server.
+        ImapSync::ServerChangeScope localOnly;
+        if (!removeMails(mails))
+            return false;
+    }
+    ImapSync::forgetAccount(id);
     QWriteLocker lock(&m_lock);
     if (!m_store.begin())
         return false;
@@ -1127,6 +1133,7 @@ bool MarrowCore::setFlags(const QVector<int>& ids, quint32 flag, bool on)
         }
         invalidateViewCounts();
     }
+    ImapSync::localFlagsChanged(changed, flag, on);
     const bool unread = (flag & MAIL_READ) != 0;
     mailsChanged(2, changed, unread, unread || (flag & MAIL_STAR));
     toOwnerThread([]() { ExecNotify(NOTIFY_MAIL, EV_READERS_UPDATE_HEADER, nullptr); });
@@ -1152,6 +1159,7 @@ bool MarrowCore::moveMails(const QVector<int>& ids, int folderId, QString* error
         return true;
     int account = -1;
     QVector<int> moving;
+    QVector<int> from;
     {
         QReadLocker lock(&m_lock);
         auto fit = m_folders.constFind(folderId);
@@ -1172,8 +1180,10 @@ bool MarrowCore::moveMails(const QVector<int>& ids, int folderId, QString* error
                 LOG_ERROR(1, "move of mail %d to folder %d of another account refused", id, folderId);
                 return false;
             }
-            if (it->folder != folderId)
+            if (it->folder != folderId) {
                 moving.append(id);
+                from.append(it->folder);
+            }
         }
     }
     if (moving.isEmpty())
@@ -1196,6 +1206,7 @@ bool MarrowCore::moveMails(const QVector<int>& ids, int folderId, QString* error
             addToCounts(*it, +1);
         }
     }
+    ImapSync::localMoved(moving, from, folderId);
     mailsChanged(2, moving, true, true);
     return true;
 }
@@ -1249,6 +1260,7 @@ bool MarrowCore::removeMails(const QVector<int>& ids)
             }
         if (!m_store.commit())
             return false;
+        ImapSync::localRemoved(stored);
     }
     {
         QWriteLocker lock(&m_lock);
