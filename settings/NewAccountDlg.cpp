@@ -6,10 +6,12 @@
 #include "gantry/Messagebox.h"
 #include "gantry/TabBar.h"
 #include "marrow/AccountMgr.h"
+#include "marrow/CConfigMgr.h"
 #include "marrow/EngineEvents.h"
 #include "tessel/Log.h"
 #include "tessel/MailAccount.h"
 #include "tessel/Notify.h"
+#include "tessel/Singleton.h"
 #include "tessel/TextUtil.h"
 
 #include <QAction>
@@ -26,6 +28,13 @@
 #include <QVBoxLayout>
 
 using namespace NewAccountRules;
+
+namespace {
+bool manualSettingsOffered()
+{
+    return Singleton<CConfigMgr>::instance()->isDomainComboBoxEditable();
+}
+}
 
 NewAccountDlg::NewAccountDlg(QWidget* parent)
     : Dialog(tr("New Account"), QMessageBox::Cancel, QMessageBox::NoButton, parent)
@@ -152,6 +161,7 @@ NewAccountDlg::NewAccountDlg(QWidget* parent)
     m_manualButton->setObjectName(QStringLiteral("m_manulSettingButton"));
     m_manualButton->setProperty("common", true);
     m_manualButton->setFocusPolicy(Qt::NoFocus);
+    m_manualButton->setEnabled(manualSettingsOffered());
     m_returnButton = new QPushButton(tr("Return"), this);
     m_returnButton->setProperty("common", true);
     m_createButton = new QPushButton(tr("create"), this);
@@ -417,7 +427,7 @@ void NewAccountDlg::onReturnClicked()
 {
     m_content->show();
     setManualSettingVisible(false);
-    m_manualButton->setVisible(true);
+    m_manualButton->setVisible(manualSettingsOffered());
     m_resultStrip->hide();
     m_createButton->show();
     m_returnButton->hide();
@@ -444,7 +454,7 @@ void NewAccountDlg::showManualSetting()
     DOMAIN_INFO info;
     if (AccountMgr::Instance()->GetService(accountText(), info)) {
         const QSignalBlocker block(m_serverType);
-        m_serverType->setCurrentText(QStringLiteral("IMAP"));
+        m_serverType->setCurrentText(info.imapDefault ? QStringLiteral("IMAP") : QStringLiteral("POP"));
     }
     onServerTypeChanged();
 }
@@ -455,10 +465,14 @@ void NewAccountDlg::onServerTypeChanged()
     DOMAIN_INFO info;
     const bool imap = type == QLatin1String("IMAP");
     if (AccountMgr::Instance()->GetService(accountText(), info)) {
+        const bool recvSsl = imap ? info.imapSSL : info.popSSL;
         m_recvServerEdit->setText(CTrans::StdString2QString(imap ? info.imapServer : info.popServer));
-        m_recvPortEdit->setText(QString::number(imap ? info.imapPort : info.popPort));
+        m_recvSsl->setChecked(recvSsl);
+        // The port goes with the SSL state: an SSL connection to the plain port never works.
+        m_recvPortEdit->setText(QString::number(recvPortFor(info, imap, recvSsl)));
         m_sendServerEdit->setText(CTrans::StdString2QString(info.smtpServer));
-        m_sendPortEdit->setText(QString::number(info.smtpPort));
+        m_sendSsl->setChecked(info.smtpSSL);
+        m_sendPortEdit->setText(QString::number(info.smtpSSL ? info.smtpSSLPort : info.smtpPort));
     } else {
         m_recvServerEdit->clear();
         m_sendServerEdit->clear();
@@ -476,8 +490,7 @@ void NewAccountDlg::onReceiveSslToggled(bool checked)
     if (!AccountMgr::Instance()->GetService(accountText(), info))
         return;
     const bool imap = m_serverType->currentText() == QLatin1String("IMAP");
-    const int port = imap ? (checked ? info.imapSSLPort : info.imapPort) : (checked ? info.popSSLPort : info.popPort);
-    m_recvPortEdit->setText(QString::number(port));
+    m_recvPortEdit->setText(QString::number(recvPortFor(info, imap, checked)));
 }
 
 void NewAccountDlg::onSendSslToggled(bool checked)
