@@ -4,6 +4,7 @@
 #include "gantry/Action.h"
 #include "gantry/ComboBox.h"
 #include "gantry/Messagebox.h"
+#include "gantry/QssWidget.h"
 #include "gantry/TabBar.h"
 #include "marrow/AccountMgr.h"
 #include "marrow/CConfigMgr.h"
@@ -44,11 +45,13 @@ NewAccountDlg::NewAccountDlg(QWidget* parent)
                  QStringLiteral("@126.com"),    QStringLiteral("@qq.com"),      QStringLiteral("@sina.com"),
                  QStringLiteral("@aliyun.com")};
 
+    Q_INIT_RESOURCE(newaccount);   // the dialog's style sheet and animation live in this library
     QFile qss(QStringLiteral(":/rs/newaccountdlg.qss"));
     if (qss.open(QIODevice::ReadOnly))
         setStyleSheet(QString::fromUtf8(qss.readAll()));
 
     QWidget* area = middleWidget();
+    m_contentArea = area;
     auto* outer = new QVBoxLayout(area);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -61,7 +64,7 @@ NewAccountDlg::NewAccountDlg(QWidget* parent)
     outer->addWidget(m_content);
 
     auto* column = new QVBoxLayout(m_content);
-    column->setContentsMargins(20, 0, 20, 0);
+    column->setContentsMargins(20, 14, 20, 0);
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(6);
@@ -89,6 +92,7 @@ NewAccountDlg::NewAccountDlg(QWidget* parent)
     m_passwordEdit = edit("m_setEdit");
     m_passwordEdit->setEchoMode(QLineEdit::Password);
     m_errorLabel = new QLabel(m_content);
+    m_errorLabel->setObjectName(QStringLiteral("m_errorLabel"));
     m_errorLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_errorLabel->hide();
     m_senderLabel = label(tr("sender name:"));
@@ -147,6 +151,7 @@ NewAccountDlg::NewAccountDlg(QWidget* parent)
                        m_recvPortEdit, sendLabel, m_sendServerEdit, m_sendSsl, sendPortLabel, m_sendPortEdit, tip};
 
     m_lanNotice = new QLabel(tr("Nimbo account can not login in Lan"), m_content);
+    m_lanNotice->setObjectName(QStringLiteral("m_lanNotice"));
     column->addWidget(m_lanNotice);
     column->addStretch();
 
@@ -177,13 +182,17 @@ NewAccountDlg::NewAccountDlg(QWidget* parent)
     buttons->insertWidget(qMin(5, buttons->count()), m_finishButton);
     m_backButton = m_returnButton;
 
-    m_resultStrip = new QWidget(this);
+    m_resultStrip = new QssWidget(this);
     m_resultStrip->setObjectName(QStringLiteral("m_successTipWidget"));
     auto* strip = new QHBoxLayout(m_resultStrip);
     strip->setSpacing(10);
     m_animationLabel = new QLabel(m_resultStrip);
     m_iconLabel = new QLabel(m_resultStrip);
     m_statusLabel = new QLabel(m_resultStrip);
+    // Engine messages can be long: they wrap instead of widening the fixed-size dialog.
+    m_statusLabel->setWordWrap(true);
+    m_statusLabel->setMaximumWidth(400);
+    m_resultStrip->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     strip->addStretch();
     strip->addWidget(m_animationLabel);
     strip->addWidget(m_iconLabel);
@@ -370,7 +379,7 @@ void NewAccountDlg::createAccount()
 
 void NewAccountDlg::showChecking()
 {
-    m_content->hide();
+    m_contentArea->hide();
     m_manualButton->hide();
     m_createButton->hide();
     m_finishButton->hide();
@@ -401,7 +410,9 @@ void NewAccountDlg::onNotify(LoginFailData data)
     m_movie->stop();
     m_lastResult = data.errorCode;
     m_iconLabel->setPixmap(QPixmap(resultIcon(data.errorCode)));
-    m_statusLabel->setText(resultText(data.errorCode, data.message));
+    const QString status = resultText(data.errorCode, data.message);
+    m_statusLabel->setText(status);
+    m_statusLabel->setMinimumWidth(status.size() > 40 ? 360 : 0);   // long messages wrap in a wide block
     if (data.errorCode != 0) {
         m_finishButton->hide();
         m_backButton->show();
@@ -425,7 +436,7 @@ void NewAccountDlg::onFinishClicked()
 
 void NewAccountDlg::onReturnClicked()
 {
-    m_content->show();
+    m_contentArea->show();
     setManualSettingVisible(false);
     m_manualButton->setVisible(manualSettingsOffered());
     m_resultStrip->hide();
@@ -442,7 +453,7 @@ void NewAccountDlg::setManualSettingVisible(bool on)
 
 void NewAccountDlg::showManualSetting()
 {
-    m_content->show();
+    m_contentArea->show();
     setManualSettingVisible(true);
     m_manualButton->hide();
     m_resultStrip->hide();
