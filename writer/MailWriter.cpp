@@ -38,6 +38,7 @@
 #include <QTextCodec>
 #include <QTime>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <QWebElement>
 #include <QWebFrame>
@@ -539,6 +540,24 @@ void MailWriter::setAddressee(const QString& address)
         return;
     const QString current = m_toEdit->text().trimmed();
     m_toEdit->setText(current.isEmpty() ? entry : current + QStringLiteral("; ") + entry);
+}
+
+void MailWriter::setMailto(const QUrl& url)
+{
+    const Composer::Mailto m = Composer::parseMailto(url);
+    for (const QString& entry : m.to)
+        setAddressee(entry);
+    if (!m.cc.isEmpty())
+        m_ccEdit->setText(fieldText(m.cc));
+    if (!m.bcc.isEmpty()) {
+        m_bccEdit->setText(fieldText(m.bcc));
+        slotBCCBtnClicked(true);
+        emit sigSetBCCBtnState(true);
+    }
+    if (!m.subject.isEmpty())
+        m_subjectEdit->setText(m.subject);
+    if (!m.body.isEmpty())
+        m_bodyEdit->insertHtml(Composer::plainTextHtml(m.body));
 }
 
 void MailWriter::addContacts(const QList<int>& contactIds)

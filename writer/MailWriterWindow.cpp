@@ -1,6 +1,7 @@
 #include "MailWriterWindow.h"
 
 #include "ComposerRules.h"
+#include "ConfirmSendEmailDialog.h"
 #include "MailWriter.h"
 #include "MailWriterToolBar.h"
 #include "gantry/Messagebox.h"
@@ -154,6 +155,15 @@ MailWriterWindow* MailWriterWindow::newWinWithAttachments(QStringList& files, in
     return window;
 }
 
+MailWriterWindow* MailWriterWindow::newWinForMailto(const QUrl& url)
+{
+    MailWriterWindow* window = newWin();
+    window->m_mailWriter->setMailto(url);
+    window->showWin();
+    window->activateWindow();
+    return window;
+}
+
 MailWriterWindow* MailWriterWindow::findWin(int mailId, int mode)
 {
     for (MailWriterWindow* window : windowList()) {
@@ -229,13 +239,12 @@ void MailWriterWindow::slotSendEmail()
         m_mailWriter->slotSendLetter();
         return;
     }
-    // The confirmation dialog with its "not prompted again" box comes later; until then Ctrl+Return
-    // asks in a plain question box and never stores the choice.
-    if (Messagebox::question(tr("tips"), tr("Do you want to send this mail?"), QMessageBox::Ok | QMessageBox::Cancel,
-                             QMessageBox::Ok)
-        == QMessageBox::Ok) {
-        m_mailWriter->slotSendLetter();
-    }
+    ConfirmSendEmailDialog confirm(0);
+    if (confirm.exec() != QMessageBox::Ok)
+        return;
+    config->set(QString::fromLatin1(kNoRemindKey),
+                confirm.isNoPromptChecked() ? QStringLiteral("true") : QStringLiteral("false"));
+    m_mailWriter->slotSendLetter();
 }
 
 void MailWriterWindow::slotGetClipboard()

@@ -14,6 +14,7 @@
 #include "writer/MailWriter.h"
 #include "writer/MailWriterWindow.h"
 
+#include <QCheckBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
@@ -90,6 +91,8 @@ private slots:
     void saveDraftLandsInDrafts();
     void closeAllWin();
     void attachmentsAddAndRemove();
+    void ctrlReturnAsksUntilToldNotTo();
+    void mailtoLinkFillsANewMail();
 };
 
 void TestWindow::initTestCase()
@@ -385,6 +388,57 @@ void TestWindow::attachmentsAddAndRemove()
     QCOMPARE(closer->seen.size(), 1);
     QVERIFY(closer->seen.first().contains("The size of attachments is voer"));
     Singleton<CConfigMgr>::instance()->set(SET_MAX_MAIL_SIZE, "50");
+}
+
+void TestWindow::ctrlReturnAsksUntilToldNotTo()
+{
+    CConfigMgr* config = Singleton<CConfigMgr>::instance();
+    config->set(QString("NoRemindAgain"), "false");
+    const int queued = Singleton<IMailSender>::instance()->outbox().size();
+    MailWriterWindow* first = MailWriterWindow::newWin();
+    first->mailWriter()->toEdit()->setText("bob@x.org");
+    first->mailWriter()->subjectEdit()->setText("Quick");
+    // Cancel: nothing is sent and nothing stored.
+    closer->seen.clear();
+    closer->answer = press(QMessageBox::Cancel);
+    first->slotSendEmail();
+    QCOMPARE(closer->seen.size(), 1);
+    QVERIFY(closer->seen.first().contains("You enter Ctrl+Enter key"));
+    QCOMPARE(config->get(QString("NoRemindAgain")), QString("false"));
+    QCOMPARE(Singleton<IMailSender>::instance()->outbox().size(), queued);
+    // Ok with the box checked: stored, and sent.
+    closer->answer = [](QWidget* modal) {
+        QCheckBox* box = modal->findChild<QCheckBox*>("m_isNoPromptCheckBox");
+        QVERIFY(box && !box->isChecked());
+        box->setChecked(true);
+        static_cast<QDialog*>(modal)->done(QMessageBox::Ok);
+    };
+    first->slotSendEmail();
+    QCOMPARE(config->get(QString("NoRemindAgain")), QString("true"));
+    QCOMPARE(Singleton<IMailSender>::instance()->outbox().size(), queued + 1);
+    // The next Ctrl+Return sends at once.
+    closer->answer = nullptr;
+    closer->seen.clear();
+    MailWriterWindow* second = MailWriterWindow::newWin();
+    second->mailWriter()->toEdit()->setText("bob@x.org");
+    second->mailWriter()->subjectEdit()->setText("Quicker");
+    second->slotSendEmail();
+    QVERIFY(closer->seen.isEmpty());
+    QCOMPARE(Singleton<IMailSender>::instance()->outbox().size(), queued + 2);
+    config->set(QString("NoRemindAgain"), "false");
+}
+
+void TestWindow::mailtoLinkFillsANewMail()
+{
+    MailWriterWindow* window =
+        MailWriterWindow::newWinForMailto(QUrl("mailto:ann@x.org?cc=carl@x.org&subject=Tickets&body=%3Cscript%3Ex()%3C/script%3E"));
+    MailWriter* writer = window->mailWriter();
+    QCOMPARE(writer->fields().to, QStringList{"ann@x.org"});
+    QCOMPARE(writer->fields().cc, QStringList{"carl@x.org"});
+    QCOMPARE(writer->subjectText(), QString("Tickets"));
+    const QString html = writer->bodyEdit()->getContent();
+    QVERIFY(!html.contains("<script", Qt::CaseInsensitive));
+    QVERIFY(writer->bodyEdit()->getPlainText().contains("<script>x()</script>"));
 }
 
 QTEST_MAIN(TestWindow)
