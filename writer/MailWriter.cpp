@@ -24,7 +24,9 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDropEvent>
 #include <QEvent>
+#include <QMimeData>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -293,6 +295,9 @@ void MailWriter::setupUi()
     m_hasRecipients = false;
 
     m_addresserTextLabel->installEventFilter(this);
+    // Files dropped on the fields or the body become attachments instead of text or a new page.
+    for (QWidget* w : std::initializer_list<QWidget*>{m_toEdit, m_ccEdit, m_bccEdit, m_subjectEdit, m_bodyEdit->getWebView()})
+        w->installEventFilter(this);
     m_addresseeBtn->setFocusPolicy(Qt::TabFocus);
     m_carbonCopyBtn->setFocusPolicy(Qt::TabFocus);
     m_blindCarbonCopyBtn->setFocusPolicy(Qt::TabFocus);
@@ -936,6 +941,19 @@ void MailWriter::slotSendLetter()
 
 bool MailWriter::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove || event->type() == QEvent::Drop) {
+        auto* drop = static_cast<QDropEvent*>(event);
+        if (drop->mimeData() && drop->mimeData()->hasUrls()) {
+            drop->acceptProposedAction();
+            if (event->type() == QEvent::Drop) {
+                QStringList files;
+                for (const QUrl& url : drop->mimeData()->urls())
+                    files << (url.isLocalFile() ? url.toLocalFile() : QString());
+                slotAddAttachmentList(files);
+            }
+            return true;
+        }
+    }
     if (watched == m_addresserTextLabel) {
         // A press and a release on the sender label, with nothing in between, open the sender menu.
         if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {

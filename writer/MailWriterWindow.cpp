@@ -79,7 +79,6 @@ MailWriterWindow::~MailWriterWindow()
 
 void MailWriterWindow::build()
 {
-    setAttribute(Qt::WA_DeleteOnClose, false);
     m_titleBar = new TitleBar(this, 1086, 10);
     m_titleBar->setObjectName(QStringLiteral("m_wrietLetterTitleBar"));
     m_titleBar->setLeftTitle(tr("MailWriter"));

@@ -16,6 +16,9 @@
 
 #include <QCheckBox>
 #include <QDialog>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -93,6 +96,7 @@ private slots:
     void attachmentsAddAndRemove();
     void ctrlReturnAsksUntilToldNotTo();
     void mailtoLinkFillsANewMail();
+    void droppedFilesBecomeAttachments();
 };
 
 void TestWindow::initTestCase()
@@ -439,6 +443,40 @@ void TestWindow::mailtoLinkFillsANewMail()
     const QString html = writer->bodyEdit()->getContent();
     QVERIFY(!html.contains("<script", Qt::CaseInsensitive));
     QVERIFY(writer->bodyEdit()->getPlainText().contains("<script>x()</script>"));
+}
+
+void TestWindow::droppedFilesBecomeAttachments()
+{
+    MailWriterWindow* window = MailWriterWindow::newWin();
+    MailWriter* writer = window->mailWriter();
+    writer->bodyEdit()->insertHtml("<p>keep me</p>");
+    const QString a = tempFile("drop-a.txt", "a");
+    const QString b = tempFile("drop-b.txt", "b");
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(a), QUrl("https://example.org/page"), QUrl::fromLocalFile(b)});
+    // On the body: the files join the strip, the web link is skipped, the text stays.
+    QWidget* view = writer->bodyEdit()->getWebView();
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &drop);
+    QCOMPARE(writer->attachmentPaths(), (QStringList{a, b}));
+    QVERIFY(writer->bodyEdit()->getContent().contains("keep me"));
+    // On the window itself, and on a recipient field, the same.
+    QDragEnterEvent windowEnter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &windowEnter);
+    QVERIFY(windowEnter.isAccepted());
+    QDropEvent windowDrop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &windowDrop);
+    QCOMPARE(writer->attachmentPaths().size(), 4);
+    QDragEnterEvent fieldEnter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(writer->toEdit(), &fieldEnter);
+    QVERIFY(fieldEnter.isAccepted());
+    QDropEvent fieldDrop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(writer->toEdit(), &fieldDrop);
+    QCOMPARE(writer->attachmentPaths().size(), 6);
+    QVERIFY(writer->toEdit()->text().isEmpty());
 }
 
 QTEST_MAIN(TestWindow)
