@@ -33,4 +33,6 @@ private:
     // A button standing for a shared action: clicking triggers it, its state and text follow it.
     QPushButton* addActionButton(QWidget* page, const char* name, const QString& text, QAction* action);
     QPushButton* addButton(QWidget* page, const char* name, const QString& text);
+    // The view button: reading pane on or off, list beside or above the reader.
+    QPushButton* addViewButton(QWidget* page);
 };
