@@ -124,6 +124,28 @@ const char* kSchemaV1[] = {
     "CREATE VIRTUAL TABLE mail_fts USING fts5(subject, sender, recipients, body, attachments, tokenize='trigram')",
     nullptr
 };
+
+// Address book and local calendar.
+const char* kSchemaV2[] = {
+    "CREATE TABLE IF NOT EXISTS contacts(id INTEGER PRIMARY KEY AUTOINCREMENT, kind INTEGER NOT NULL,"
+    " name TEXT NOT NULL DEFAULT '', email TEXT NOT NULL DEFAULT '', email_key TEXT NOT NULL DEFAULT '',"
+    " account INTEGER NOT NULL DEFAULT -1, uses INTEGER NOT NULL DEFAULT 0, last_used INTEGER NOT NULL DEFAULT 0,"
+    " collected INTEGER NOT NULL DEFAULT 0)",
+    "CREATE UNIQUE INDEX IF NOT EXISTS contacts_email ON contacts(email_key) WHERE kind<>2",
+    "CREATE TABLE IF NOT EXISTS contact_members(grp INTEGER NOT NULL REFERENCES contacts(id) ON DELETE CASCADE,"
+    " member INTEGER NOT NULL REFERENCES contacts(id) ON DELETE CASCADE, seq INTEGER NOT NULL DEFAULT 0,"
+    " PRIMARY KEY(grp, member))",
+    "CREATE INDEX IF NOT EXISTS contact_members_member ON contact_members(member)",
+    "CREATE TABLE IF NOT EXISTS contact_collected(mail INTEGER PRIMARY KEY REFERENCES mails(id) ON DELETE CASCADE)",
+    "CREATE TABLE IF NOT EXISTS calendar_groups(id INTEGER PRIMARY KEY AUTOINCREMENT, account INTEGER NOT NULL"
+    " REFERENCES accounts(id) ON DELETE CASCADE, type INTEGER NOT NULL DEFAULT 0, name TEXT NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS calendar_events(id INTEGER PRIMARY KEY AUTOINCREMENT, calendar INTEGER NOT NULL"
+    " REFERENCES calendar_groups(id) ON DELETE CASCADE, title TEXT NOT NULL, location TEXT NOT NULL DEFAULT '',"
+    " notes TEXT NOT NULL DEFAULT '', start INTEGER NOT NULL, end INTEGER NOT NULL, remind INTEGER NOT NULL"
+    " DEFAULT -1, all_day INTEGER NOT NULL DEFAULT 0)",
+    "CREATE INDEX IF NOT EXISTS calendar_events_calendar ON calendar_events(calendar)",
+    nullptr
+};
 }
 
 MailStore::MailStore()
@@ -289,7 +311,17 @@ bool MailStore::migrate(int from, QString* error)
         q.addBindValue(1);
         q.exec();
     }
-    // Later versions add their steps here: if (from < 2) { ... }
+    if (from < 2) {
+        for (int i = 0; kSchemaV2[i]; ++i) {
+            if (!exec(QString::fromLatin1(kSchemaV2[i]))) {
+                if (error)
+                    *error = QStringLiteral("Cannot add the address book to the mail store: %1").arg(m_lastError);
+                rollback();
+                return false;
+            }
+        }
+    }
+    // Later versions add their steps here: if (from < 3) { ... }
     QSqlQuery q(db());
     q.prepare(QStringLiteral("UPDATE schema_version SET version=?"));
     q.addBindValue(SchemaVersion);
