@@ -8,6 +8,7 @@
 #include "MailSubject.h"
 #include "ReaderNotice.h"
 #include "SafeMailPage.h"
+#include "WriterHandoff.h"
 #include "gantry/Action.h"
 #include "gantry/BaseFileDialog.h"
 #include "gantry/Messagebox.h"
@@ -648,8 +649,10 @@ void MailReader::fillMenus()
 
 void MailReader::openWriter(int mode)
 {
-    if (m_mailID > 0)
-        emit sigOpenWriter(m_mailID, mode);
+    if (m_mailID <= 0)
+        return;
+    emit sigOpenWriter(m_mailID, mode);
+    WriterHandoff::open(m_mailID, mode);
 }
 
 void MailReader::openLink(const QUrl& url)

@@ -168,7 +168,7 @@ void TestWindow::openExternalFile_data()
     QTest::addColumn<QString>("shown");
     QTest::newRow("mail") << "report.eml" << true << "Quarterly report";
     // Mail fields are shown as text, never as markup.
-    QTest::newRow("markup in the subject") << "html_subject.eml" << true << "& <b>urgent</b>";
+    QTest::newRow("markup in the subject") << "html_subject.eml" << true << "<img src=\"http://127.0.0.1:9/x.png\"> &";
     QTest::newRow("not mail") << "photo.bin" << false << "";
     QTest::newRow("missing") << "no-such-file.eml" << false << "";
 }
