@@ -1,5 +1,6 @@
 // Zedo's entry point: start-up in a fixed order, the event loop, and shut-down.
 #include "CrashRptSetup.h"
+#include "FirstAccount.h"
 #include "InstanceGuard.h"
 #include "MyProxyStyle.h"
 #include "QtMessageLog.h"
@@ -44,17 +45,6 @@ QString readResourceText(const QString& path, bool local8Bit)
 }
 
 bool g_engineStarted = false;
-
-void cleanupBeforeExit()
-{
-    DeleteAllNotify();
-    if (Singleton<MainWindow>::exists())
-        Singleton<MainWindow>::instance()->stopUpdateThread();
-    MainWindow::clear2();
-    if (g_engineStarted)
-        ShutdownMarrowEnv();
-    UninstallCrashRpt();
-}
 
 // The start-up prompt for a recommended update that is downloaded already; a refusal asks again in
 // ten minutes.
@@ -171,17 +161,10 @@ int main(int argc, char** argv)
     LOG_INFO(0, "StartupMarrowEnv end.");
 
     std::vector<MailAccount> accounts;
-    AccountMgr::Instance()->GetAllBySeq(accounts);
-    LOG_INFO(0, "after GetAllBySeq.");
-    if (accounts.empty()) {
-        // The first-account dialog comes with the settings subsystem; until then the window opens
-        // without an account and locking stays off.
-        Action(ACTION_LOCK_CLIENT)->setEnabled(false);
+    if (Startup::ensureFirstAccount(accounts) == Startup::FirstAccountResult::Cancelled) {
+        Startup::cleanupBeforeExit(g_engineStarted);
+        return -1;
     }
-    QStringList addresses;
-    for (const MailAccount& account : accounts)
-        addresses << account.address;
-    Singleton<SettingsSingleton>::instance()->setValue(QStringLiteral("acclist"), addresses.join(QLatin1Char(',')));
 
     LOG_INFO(0, "before MainWindow::instance().");
     MainWindow* window = Singleton<MainWindow>::instance();
@@ -208,6 +191,6 @@ int main(int argc, char** argv)
 #endif
 
     app.exec();
-    cleanupBeforeExit();
+    Startup::cleanupBeforeExit(g_engineStarted);
     return 0;
 }
