@@ -215,6 +215,10 @@ MailReader::MailReader(QWidget* parent)
         if (ok)
             m_mailHeader->setFixedHeight(m_mailHeader->page()->currentFrame()->contentsSize().height());
     });
+    // "write mail" on an address of the header: a new composer to that address.
+    connect(m_mailHeader, &MailHeader::writeMailRequested, this, [](const QString& entry) {
+        WriterHandoff::newMailTo(entry);
+    });
     connect(m_mailHeader->hideButton(), &QPushButton::clicked, this, &MailReader::hideHeaderDetails,
             Qt::QueuedConnection);
     connect(m_mailHeader->showButton(), &QPushButton::clicked, this, &MailReader::showHeaderDetails,

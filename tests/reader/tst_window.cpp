@@ -20,8 +20,13 @@
 #include "tessel/AppPaths.h"
 #include "tessel/Notify.h"
 #include "tessel/Singleton.h"
+#include "writer/MailWriterWindow.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
+#include <QTimer>
 #include <QFile>
 #include <QHoverEvent>
 #include <QLabel>
@@ -60,6 +65,19 @@ struct ReceiverCount : QObject {
     static int of(QObject* object, const char* signal) { return static_cast<ReceiverCount*>(object)->receivers(signal); }
 };
 
+// Closes every composer, discarding what a save question asks about.
+void closeComposers()
+{
+    QTimer discard;
+    QObject::connect(&discard, &QTimer::timeout, [] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            dialog->done(QMessageBox::Discard);
+    });
+    discard.start(50);
+    MailWriterWindow::closeAllWin();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 bool closedSoon(QPointer<MailReaderWindow> window)
 {
     for (int i = 0; i < 50 && window; ++i) {
@@ -92,6 +110,8 @@ private slots:
     void forEachReaderVisitsEveryPane();
     void statusOfTheMainWindowReachesThePanes();
     void answerClosesOnlyWhenAComposerOpened();
+    void replyOpensTheComposer();
+    void writeMailFromTheHeader();
     void barFollowsTheMail();
     void barCommands();
     void temporaryMailFromAFile();
@@ -441,6 +461,38 @@ void tst_Window::answerClosesOnlyWhenAComposerOpened()
         QCOMPARE(asked, (QList<QPair<int, int>>{{a, answer.mode}}));
         QVERIFY(closedSoon(window));
     }
+}
+
+void tst_Window::replyOpensTheComposer()
+{
+    // The composer's own windows: reply opens one in mode 1 for the mail and the reader goes.
+    const int a = store(QStringLiteral("meeting.eml"));
+    QPointer<MailReaderWindow> w(MailReaderWindow::openMail(a));
+    QTest::mouseClick(w->toolBar()->button(QStringLiteral("m_replyButton")), Qt::LeftButton);
+    MailWriterWindow* writer = MailWriterWindow::findWin(a, 1);
+    QVERIFY(writer);
+    QVERIFY(writer->isVisible());
+    QVERIFY(closedSoon(w));
+    // The body menu's forward opens another one, in mode 5; the pane stays.
+    MailReader pane;
+    pane.setMailID(a);
+    QAction* forward = pane.bodyMenu()->actions().at(2);
+    forward->trigger();
+    QVERIFY(MailWriterWindow::findWin(a, 5));
+    QCOMPARE(pane.mailID(), a);
+    closeComposers();
+}
+
+void tst_Window::writeMailFromTheHeader()
+{
+    const int a = store(QStringLiteral("meeting.eml"));
+    MailReader pane;
+    pane.setMailID(a);
+    const int before = MailWriterWindow::windows().size();
+    emit pane.mailHeader()->writeMailRequested(QStringLiteral("Alice<alice@example.com>"));
+    QCOMPARE(MailWriterWindow::windows().size(), before + 1);
+    QVERIFY(MailWriterWindow::windows().last()->isVisible());
+    closeComposers();
 }
 
 void tst_Window::barFollowsTheMail()
