@@ -72,7 +72,7 @@ void TestWindow::initTestCase()
     MailAccount account;
     account.address = QStringLiteral("me@example.com");
     QString error;
-    QVERIFY2(AccountMgr::Instance()->NewAccount(account, &error) > 0, qPrintable(error));
+    QVERIFY2(AccountMgr::Instance()->addAccountUnchecked(account, &error) > 0, qPrintable(error));
     // A stored window inside the offscreen screen (800 x 600).
     config()->setMainWindowGeometry(QRect(20, 30, 700, 500));
     config()->setMainWindowMaximized(false);
