@@ -26,7 +26,7 @@ public:
     // so may a test.
     void onDrives(const QVector<MountedDrive>& now);
 
-    static const int kPollMilliseconds = 2000;
+    static constexpr int kPollMilliseconds = 2000;
 
 private:
     void loop();
