@@ -1,8 +1,10 @@
 #include "MainWindow.h"
 
 #include "CrashRptSetup.h"
+#include "LabelMenuRules.h"
 #include "MainWindowRules.h"
 #include "ToolBar.h"
+#include "UpdateCapacity.h"
 #include "UpdateThread.h"
 #include "UpdateTipsDlg.h"
 #include "Work.h"
@@ -18,15 +20,20 @@
 #include "gantry/ReloginDialog.h"
 #include "gantry/Splitter.h"
 #include "gantry/TitleBar.h"
+#include "gantry/TreeView.h"
 #include "maillist/MailList.h"
+#include "maillist/MailListModel.h"
 #include "maillist/MailListView.h"
 #include "reader/MailReader.h"
+#include "settings/NewAccountDlg.h"
 #include "reader/MailReaderWindow.h"
 #include "marrow/AccountMgr.h"
 #include "marrow/CConfigMgr.h"
+#include "marrow/CheckMailSize.h"
 #include "marrow/EngineEvents.h"
 #include "marrow/IMail.h"
 #include "marrow/IMailFolder.h"
+#include "marrow/IMailLabel.h"
 #include "marrow/IMailList.h"
 #include "marrow/IMailReceiver.h"
 #include "marrow/IMailSender.h"
@@ -37,6 +44,7 @@
 #include "tessel/SettingsSingleton.h"
 #include "tessel/WorkInfo.h"
 #include "update/Update.h"
+#include "writer/MailWriterWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -51,6 +59,8 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
+#include <QPainter>
+#include <QPixmap>
 #include <QProcess>
 #include <QScreen>
 #include <QSplitter>
@@ -70,7 +80,12 @@ namespace {
 const char* const kListWidthKey = "CONFIG_LASTMAILLISTWIDTH";
 const char* const kListHeightKey = "CONFIG_LASTMAILLISTHEIGHT";
 const char* const kAddressLayoutKey = "ADDRESS_CONFIGFILE_MAILLISTVIEW";
+const char* const kPreviewKey = "CONFIGFILE_MAIL_PREVIEW";
+const char* const kLayoutKey = "CONFIGFILE_MAILLISTVIEW";
 const char* const kServiceDomainKey = "ServiceMailDomain";
+// The title bar's parts; the same on every page, since the tool bar has one page only.
+const int kMainTitleFlags = TitleBarLogo | TitleBarLeftTitle | TitleBarMinimize | TitleBarMaximize | TitleBarMove
+                            | TitleBarClose | TitleBarMainMinimize;
 
 std::function<void(const MainWindow::ReaderVisitor&)> g_readerEnumerator;
 
@@ -96,16 +111,11 @@ int paneMailId(QObject* pane)
     return id;
 }
 
-// Subject, sender and date of a mail for the preview page. Mail fields are outside text: escaped.
-QString mailSummaryHtml(int id)
+// The current account's address, empty without one.
+QString currentAccountAddress()
 {
-    IMail* mail = Singleton<IMail>::instance();
-    const QString subject = mail->Subject(id).isEmpty() ? MainWindow::tr("(no subject)") : mail->Subject(id);
-    return QStringLiteral("<div style='font-size:18px;color:#333333;'>%1</div>"
-                          "<div style='margin-top:8px;color:#666666;'>%2</div>"
-                          "<div style='color:#999999;'>%3</div>")
-        .arg(subject.toHtmlEscaped(), mail->Sender(id).toHtmlEscaped(),
-             QLocale().toString(mail->Time(id), QLocale::LongFormat).toHtmlEscaped());
+    MailAccount account;
+    return AccountMgr::Instance()->currentAccount(account) ? account.address : QString();
 }
 
 void registerPayloadTypes()
@@ -136,8 +146,7 @@ MainWindow::MainWindow()
     m_trayIcon = new QSystemTrayIcon(QIcon(QStringLiteral(":/rs/mainframe/program.ico")), this);
 
     m_titleBar = new TitleBar(this, 62, 10);
-    m_titleBar->setTitleBarFlag(TitleBarLogo | TitleBarLeftTitle | TitleBarMinimize | TitleBarMaximize
-                                | TitleBarMove | TitleBarClose | TitleBarMainMinimize);
+    m_titleBar->setTitleBarFlag(kMainTitleFlags);
     m_titleBar->setObjectName(QStringLiteral("m_titleBar"));
     m_titleBar->setLeftTitle(windowTitle());
     m_toolBar = new ToolBar;
@@ -157,9 +166,8 @@ MainWindow::MainWindow()
     m_previewLabel = new QLabel;
     m_previewLabel->setObjectName(QStringLiteral("tolan_previewLabel"));
     m_previewLabel->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-    m_previewLabel->setTextFormat(Qt::RichText);
+    m_previewLabel->setTextFormat(Qt::PlainText);
     m_previewLabel->setWordWrap(true);
-    m_previewLabel->setText(tr("Select a mail to read it here"));
     m_workTitleBar = new WorkTitleBar;
     m_work = new Work;
     m_work->hide();
@@ -251,16 +259,46 @@ void MainWindow::buildLayout()
 
 void MainWindow::applyReaderLayout()
 {
+    applyPreviewPane(false);
+    applyListPlacement(false);
+}
+
+void MainWindow::applyPreviewPane(bool store)
+{
+    // Action 24: the reading pane is shown unless its data says false.
+    const QVariant data = Action(ACTION_PREVIEW_PANE)->data();
+    const bool shown = !data.isValid() || data.toBool();
+    const bool changed = m_readingStack->isVisibleTo(this) != shown;
+    m_readingStack->setVisible(shown);
+    if (!store || !data.isValid())
+        return;
+    config()->set(QString::fromLatin1(kPreviewKey), shown ? QStringLiteral("true") : QStringLiteral("false"));
+    // Shown again: the current selection appears without a new click.
+    if (shown && changed)
+        emit m_mailListView->sigMailSelectionChanged();
+}
+
+void MainWindow::applyListPlacement(bool store)
+{
     // Action 26 true: the list stands above the reader; otherwise beside it.
-    const bool listAbove = Action(ACTION_READER_LAYOUT)->data().toBool();
-    m_rightSplitter->setOrientation(listAbove ? Qt::Vertical : Qt::Horizontal);
-    m_mailList->setOrientation(listAbove ? 2 : 1);
-    const int total = listAbove ? m_rightSplitter->height() : m_rightSplitter->width();
-    const int first = listAbove ? m_listHeight : m_listWidth;
-    m_rightSplitter->setSizes({first, qMax(100, total - first)});
-    m_readingStack->setVisible(Action(ACTION_PREVIEW_PANE)->data().isValid()
-                                   ? Action(ACTION_PREVIEW_PANE)->data().toBool()
-                                   : true);
+    const QVariant data = Action(ACTION_READER_LAYOUT)->data();
+    const bool listAbove = data.toBool();
+    const Qt::Orientation orientation = listAbove ? Qt::Vertical : Qt::Horizontal;
+    if (m_rightSplitter->orientation() != orientation || !m_layoutApplied) {
+        m_layoutApplied = true;
+        if (listAbove) {
+            m_rightSplitter->setOrientation(Qt::Vertical);
+            m_mailList->setOrientation(2);
+        } else {
+            m_mailList->setOrientation(1);
+            m_rightSplitter->setOrientation(Qt::Horizontal);
+        }
+        const int total = listAbove ? m_rightSplitter->height() : m_rightSplitter->width();
+        const int first = listAbove ? m_listHeight : m_listWidth;
+        m_rightSplitter->setSizes({first, qMax(100, total - first)});
+    }
+    if (store && data.isValid())
+        config()->set(QString::fromLatin1(kLayoutKey), listAbove ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
 void MainWindow::wireSignals()
@@ -278,7 +316,9 @@ void MainWindow::wireSignals()
     connect(this, &MainWindow::sigForcedUpdate, this, &MainWindow::onForcedUpdate, Qt::QueuedConnection);
     connect(this, &MainWindow::sigOpenUrl, this, &MainWindow::onOpenUrl, Qt::QueuedConnection);
     connect(this, &MainWindow::sigNewMailTip, this, &MainWindow::onNewMailTip, Qt::QueuedConnection);
+    connect(this, &MainWindow::sigNewMail, this, &MainWindow::onNewMail, Qt::QueuedConnection);
     connect(this, &MainWindow::sigReaderStep, this, &MainWindow::onReaderStep, Qt::QueuedConnection);
+    connectWorkStatus(m_mailReader);
     connect(m_work, &Work::sigStatusChanged, this, &MainWindow::sigStatusChanged);
     connect(m_workTitleBar, &WorkTitleBar::sigClicked, m_work, [this] {
         m_work->updateView();
@@ -289,24 +329,29 @@ void MainWindow::wireSignals()
     // The folder tree switches the engine's folder first; the list follows the engine.
     m_mailList->initAfterShown(getMailFolder());
     connect(m_mailList, &MailList::sigFolderReady, this, &MainWindow::collectOldMailIfPending);
-    connect(m_mailListView, &MailListView::sigMailSelectionChanged, this, &MainWindow::showSelectedMail);
-    connect(Action(ACTION_READER_LAYOUT), &QAction::changed, this, &MainWindow::applyReaderLayout);
-    connect(Action(ACTION_PREVIEW_PANE), &QAction::changed, this, &MainWindow::applyReaderLayout);
+    connect(m_mailListView, &MailListView::sigMailSelectionChanged, this, &MainWindow::onMailSelectionChanged);
+    connect(Action(ACTION_READER_LAYOUT), &QAction::changed, this, [this] { applyListPlacement(true); });
+    connect(Action(ACTION_PREVIEW_PANE), &QAction::changed, this, [this] { applyPreviewPane(true); });
 
-    PageNavigation* pages = m_leftNavigation->pageNavigation();
-    connect(pages, &PageNavigation::sigMailClicked, this, [this] { m_clientWidget->setCurrentIndex(0); });
-    connect(pages, &PageNavigation::sigCalendarClicked, this, [this] {
-        m_clientWidget->setCurrentIndex(1);
-        if (m_calendarNotSynced) {
-            m_calendarNotSynced = false;
-            slotUpdate();
-        }
-    });
-    connect(pages, &PageNavigation::sigAddressBookClicked, this, [this] { m_clientWidget->setCurrentIndex(2); });
+    connect(getMailFolder(), &TreeView::sigSelectionChanged, this, &MainWindow::onFolderSelected);
+    connect(m_rightSplitter, &QSplitter::splitterMoved, this, &MainWindow::onSplitterMoved);
 
-    // The tray menu: show the window, lock, quit.
+    // The labels: a new label from the folder tree's label node (the manager has no window yet).
+    connect(Action(ACTION_NEW_LABEL, tr("New Label")), &QAction::triggered, this, [this] { promptNewLabel({}); });
+
+    connectPageNavigation(m_leftNavigation->pageNavigation());
+
+    // The tray menu.
     auto* trayMenu = new QMenu(this);
-    trayMenu->addAction(tr("Open Zedo"), this, &MainWindow::showFromTray);
+    trayMenu->setObjectName(QStringLiteral("trayMenu"));
+    trayMenu->addAction(tr("Show Main Window"), this, &MainWindow::showFromTray);
+    trayMenu->addAction(tr("Minimization"), this, [this] {
+        // Into the tray where there is one, else onto the task bar.
+        if (QSystemTrayIcon::isSystemTrayAvailable())
+            hide();
+        else
+            showMinimized();
+    });
     QAction* lock = Action(ACTION_LOCK_CLIENT, tr("Lock Client"));
     trayMenu->addAction(lock);
     connect(lock, &QAction::triggered, this, [this] {
@@ -315,8 +360,7 @@ void MainWindow::wireSignals()
         else
             lockClient();
     });
-    trayMenu->addSeparator();
-    trayMenu->addAction(tr("Exit"), this, &MainWindow::tryQuit);
+    trayMenu->addAction(tr("Quit"), this, &MainWindow::tryQuit);
     m_trayIcon->setContextMenu(trayMenu);
     connect(m_trayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (m_isReady && (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick))
@@ -324,29 +368,109 @@ void MainWindow::wireSignals()
     });
 }
 
-void MainWindow::showSelectedMail()
+void MainWindow::connectPageNavigation(PageNavigation* pages)
 {
-    const int id = currentMailID();
-    if (id <= 0) {
-        m_readingStack->setCurrentIndex(1);
+    if (!pages)
+        return;
+    connect(pages, &PageNavigation::sigMailClicked, this, &MainWindow::showMailPage);
+    connect(pages, &PageNavigation::sigCalendarClicked, this, &MainWindow::showCalendarPage);
+    connect(pages, &PageNavigation::sigAddressBookClicked, this, &MainWindow::showAddressBookPage);
+    connect(pages, &PageNavigation::sigNimboPhoneClicked, this, &MainWindow::onNimboPhoneClicked);
+}
+
+void MainWindow::showMailPage()
+{
+    m_clientWidget->setCurrentIndex(0);
+}
+
+void MainWindow::showCalendarPage()
+{
+    m_clientWidget->setCurrentIndex(1);
+    m_work->hide();
+    if (m_calendarNotSynced) {
+        slotUpdate();
+        m_calendarNotSynced = false;
+    }
+}
+
+void MainWindow::showAddressBookPage()
+{
+    m_clientWidget->setCurrentIndex(2);
+    m_work->hide();
+}
+
+void MainWindow::onNimboPhoneClicked(QString phone)
+{
+    // The phone entry offers the service's account of that number: the new-account dialog, pre-filled.
+    NewAccountDlg dialog(nullptr);
+    dialog.setMailAccount(phone.trimmed());
+    if (dialog.exec() == QDialog::Accepted)
+        setNimboPhone(QString());
+}
+
+void MainWindow::onFolderSelected()
+{
+    const int folderId = MailFolderModel::folderId(getMailFolder()->currentIndex());
+    if (folderId >= 0)
+        config()->set(QStringLiteral("MailFolder_CURRENTINDEX"), QString::number(folderId));
+    MailAccount account;
+    if (AccountMgr::Instance()->Get(Singleton<IMailList>::instance()->currentMailAccountID(), account))
+        m_workTitleBar->updateMsgSize(account.address);
+}
+
+void MainWindow::onSplitterMoved()
+{
+    const QList<int> sizes = m_rightSplitter->sizes();
+    if (sizes.size() != 2 || sizes.first() <= 0)
+        return;
+    const bool listAbove = m_rightSplitter->orientation() == Qt::Vertical;
+    (listAbove ? m_listHeight : m_listWidth) = sizes.first();
+    config()->set(QString::fromLatin1(listAbove ? kListHeightKey : kListWidthKey), QString::number(sizes.first()));
+}
+
+void MainWindow::onMailSelectionChanged()
+{
+    if (!Action(ACTION_PREVIEW_PANE)->isEnabled()) {
+        qWarning() << QThread::currentThreadId() << "MainWindow::onMailSelectionChanged" << __LINE__ << "Trace End";
         return;
     }
-    if (auto* reader = qobject_cast<MailReader*>(m_mailReader)) {
-        reader->setMailID(id);
+    int count = 0;
+    qint64 totalSize = 0;
+    int firstId = -1;
+    MailListModel::instance()->selectionInfo(m_mailListView->selectedMailIDs(), &count, &totalSize, &firstId);
+    m_readingStack->setCurrentIndex(1);
+    if (count == 1) {
         m_readingStack->setCurrentIndex(0);
-    } else if (m_mailReader->metaObject()->indexOfMethod("setMailID(int)") >= 0) {
-        QMetaObject::invokeMethod(m_mailReader, "setMailID", Q_ARG(int, id));
-        m_readingStack->setCurrentIndex(0);
-    } else {
-        m_previewLabel->setText(mailSummaryHtml(id));
-        m_readingStack->setCurrentIndex(1);
+        if (Singleton<IMailList>::instance()->sortingColumn() == 0)
+            m_mailListView->keepScrollTarget(false, firstId);
+        if (!m_readingStack->isVisible())
+            return;
+        if (auto* reader = qobject_cast<MailReader*>(m_mailReader))
+            reader->setMailID(firstId);
+        else
+            QMetaObject::invokeMethod(m_mailReader, "setMailID", Q_ARG(int, firstId));
+        return;
     }
+    m_previewLabel->setText(MainWindowRules::previewText(count, totalSize, currentAccountAddress()));
+}
+
+QString MainWindow::previewText() const
+{
+    return m_readingStack->currentIndex() == 1 ? m_previewLabel->text() : QString();
+}
+
+void MainWindow::connectWorkStatus(QWidget* pane)
+{
+    // By name: the work list reports each work's state to the embedded reading pane.
+    if (pane && pane->metaObject()->indexOfSlot("slotWorkStatus(int,int)") >= 0)
+        connect(m_work, SIGNAL(sigStatusChanged(int,int)), pane, SLOT(slotWorkStatus(int,int)));
 }
 
 void MainWindow::setMailReader(QWidget* reader)
 {
     if (!reader || reader == m_mailReader)
         return;
+    connectWorkStatus(reader);
     m_readingStack->removeWidget(m_mailReader);
     m_mailReader->deleteLater();
     m_mailReader = reader;
@@ -363,6 +487,127 @@ int MainWindow::currentMailID() const
 {
     const QSet<int> ids = m_mailListView->selectedMailIDs();
     return ids.isEmpty() ? -1 : *ids.begin();
+}
+
+// ---- labels -------------------------------------------------------------------------------------
+
+namespace {
+
+// The label's picture: the resource of its colour when there is one, else a dot of that colour.
+QIcon labelIcon(const QString& color)
+{
+    const QString path = LabelMenuRules::labelIconPath(color);
+    if (QFile::exists(path))
+        return QIcon(path);
+    QPixmap pixmap(14, 14);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(color));
+    painter.drawEllipse(QRectF(1.5, 1.5, 11, 11));
+    return QIcon(pixmap);
+}
+
+int currentFolderType()
+{
+    return IMailFolder::Instance()->GetType(Singleton<IMailList>::instance()->currentMailFolder());
+}
+
+// Drops the list's selection, so that mails leaving the list take no reading pane with them.
+void dropListSelection()
+{
+    Action(ACTION_SELECT_MAIL)->setData(-1);
+    Action(ACTION_SELECT_MAIL)->trigger();
+}
+
+} // namespace
+
+QMenu* MainWindow::createLabelMenu(int mailId)
+{
+    QVector<int> mails;
+    if (mailId == -1) {
+        const QSet<int> selected = m_mailListView->selectedMailIDs();
+        mails = QVector<int>(selected.begin(), selected.end());
+        std::sort(mails.begin(), mails.end());
+    } else {
+        mails << mailId;
+    }
+    IMailLabel* labels = Singleton<IMailLabel>::instance();
+    auto* menu = new QMenu;
+    menu->setObjectName(QStringLiteral("labelMenu"));
+    menu->addAction(tr("new label"), this, [this, mails] { promptNewLabel(mails); });
+    QAction* clearAll = menu->addAction(tr("delete all labels"));
+    clearAll->setEnabled(!mails.isEmpty() && labels->hasAttachedMailLabel(mails));
+    connect(clearAll, &QAction::triggered, this, [mails] {
+        if (LabelMenuRules::clearAllDropsSelection(currentFolderType()))
+            dropListSelection();
+        if (!Singleton<IMailLabel>::instance()->clear(mails))
+            LOG_ERROR(0, "removing every label of %d mail(s) failed", int(mails.size()));
+    });
+    QList<MailLabel> attached;
+    if (mails.size() == 1)
+        attached = labels->allAttachedMailLabels(mails.first());
+    const QList<MailLabel> all = labels->allMailLabels();
+    if (!all.isEmpty())
+        menu->addSeparator();
+    for (const MailLabel& label : all) {
+        QAction* entry = menu->addAction(labelIcon(label.color), tr("     %1").arg(label.name));
+        entry->setCheckable(true);
+        entry->setChecked(attached.contains(label));
+        entry->setEnabled(!mails.isEmpty());
+        connect(entry, &QAction::triggered, this, [this, mails, label] { toggleLabel(mails, label); });
+    }
+    return menu;
+}
+
+void MainWindow::toggleLabel(const QVector<int>& mailIds, const MailLabel& label)
+{
+    if (mailIds.isEmpty() || !label.isValid())
+        return;
+    IMailLabel* labels = Singleton<IMailLabel>::instance();
+    QList<QList<int>> carried;
+    for (int id : mailIds) {
+        QList<int> ids;
+        for (const MailLabel& l : labels->allAttachedMailLabels(id))
+            ids << l.id;
+        carried << ids;
+    }
+    const int folder = Singleton<IMailList>::instance()->currentMailFolder();
+    const int type = IMailFolder::Instance()->GetType(folder);
+    const int folderLabel = type == 11 ? labels->findByMfID(folder).id : -1;
+    const LabelMenuRules::ToggleDecision decision = LabelMenuRules::toggleLabel(carried, label.id, type, folderLabel);
+    if (decision.attach) {
+        if (!labels->attach(mailIds, label))
+            LOG_ERROR(0, "attaching label %d to %d mail(s) failed", label.id, int(mailIds.size()));
+        return;
+    }
+    if (decision.clearSelectionFirst)
+        dropListSelection();
+    if (!labels->dettach(mailIds, label))
+        LOG_ERROR(0, "removing label %d from %d mail(s) failed", label.id, int(mailIds.size()));
+}
+
+void MainWindow::promptNewLabel(const QVector<int>& mailIds)
+{
+    bool ok = false;
+    const QString name = QInputDialog::getText(nullptr, tr("New Label"), tr("Label name:"), QLineEdit::Normal,
+                                               QString(), &ok)
+                             .trimmed();
+    if (!ok)
+        return;
+    IMailLabel* labels = Singleton<IMailLabel>::instance();
+    QStringList used;
+    for (const MailLabel& l : labels->allMailLabels())
+        used << l.color;
+    const MailLabel label = labels->newMailLabels(LabelMenuRules::colorForNewLabel(used), name);
+    if (!label.isValid()) {
+        Messagebox::warning(tr("New Label"), name.isEmpty() ? tr("Please enter a label name.")
+                                                            : tr("A label of that name exists already."));
+        return;
+    }
+    if (!mailIds.isEmpty() && !labels->attach(mailIds, label))
+        LOG_ERROR(0, "attaching the new label %d failed", label.id);
 }
 
 void MainWindow::selectFolder(int folderId)
@@ -391,6 +636,12 @@ void MainWindow::markReady()
 bool MainWindow::setReady(bool ready)
 {
     qWarning() << "MainWindow::setReady" << "begin";
+    // Leaving the ready state (quit or lock) closes the composers first; one the user keeps open
+    // (Cancel in its save question) stops it.
+    if (!ready && !MailWriterWindow::closeAllWin()) {
+        qWarning() << "MainWindow::setReady" << "closeAllWin false";
+        return false;
+    }
     if (!ready) {
         for (QWindow* window : QGuiApplication::topLevelWindows()) {
             if (window != windowHandle())
@@ -565,6 +816,8 @@ void MainWindow::stopUpdateThread()
 
 bool MainWindow::startCheckMailSize()
 {
+    if (!Singleton<CheckMailSize>::instance()->startCheckMailSize())
+        LOG_ERROR(0, "the mailbox size check did not start: the engine is not running");
     return true;
 }
 
@@ -594,6 +847,22 @@ void MainWindow::openCommandLineFile(const QStringList& arguments)
         hide();
 }
 
+void MainWindow::slotCreatNewMailWriterWin(QList<int> contactIds)
+{
+    MailWriterWindow* writer = MailWriterWindow::newWin();
+    writer->addContacts(contactIds);
+    writer->showWin();
+    writer->activateWindow();
+}
+
+void MainWindow::slotCreatNewMailWriterWin(QString email)
+{
+    MailWriterWindow* writer = MailWriterWindow::newWin();
+    writer->setAddressee(email);
+    writer->showWin();
+    writer->activateWindow();
+}
+
 bool MainWindow::onOpenExternalFile(const QString& path)
 {
     if (!QFileInfo(path).isFile()) {
@@ -603,9 +872,12 @@ bool MainWindow::onOpenExternalFile(const QString& path)
     m_openedInReaderWindow = false;
     const int id = Singleton<IMail>::instance()->openEmlFile(path);
     if (id == -1) {
-        // Not mail: it would go into a new message as an attachment, and there is no composer yet.
-        Messagebox::information(tr("tips"), tr("%1 is not a mail file.").arg(QFileInfo(path).fileName()));
-        return false;
+        // Not a mail: the file goes into a new mail as its attachment.
+        QStringList files{path};
+        MailWriterWindow* writer = MailWriterWindow::newWinWithAttachments(files, -1);
+        writer->show();
+        writer->activateWindow();
+        return true;
     }
     MailReaderWindow* window = MailReaderWindow::openMail(id);
     window->show();
@@ -669,14 +941,6 @@ void MainWindow::saveGeometryIfInited()
         return;
     config()->setMainWindowMaximized(m_titleBar->isMaximized());
     config()->setMainWindowGeometry(geometry());
-    if (m_rightSplitter->sizes().size() == 2) {
-        const int first = m_rightSplitter->sizes().first();
-        const bool listAbove = m_rightSplitter->orientation() == Qt::Vertical;
-        if (first > 0) {
-            (listAbove ? m_listHeight : m_listWidth) = first;
-            config()->set(QString::fromLatin1(listAbove ? kListHeightKey : kListWidthKey), QString::number(first));
-        }
-    }
 }
 
 void MainWindow::moveEvent(QMoveEvent* event)
@@ -689,6 +953,20 @@ void MainWindow::resizeEvent(QResizeEvent* event)
 {
     StretchWidget::resizeEvent(event);
     saveGeometryIfInited();
+    if (m_updateCapacity && !m_updateCapacity->isHidden())
+        m_updateCapacity->move(mapToGlobal(UpdateCapacity::placeIn(size())));
+}
+
+void MainWindow::slotCheckRult()
+{
+    auto* thread = qobject_cast<UpdateThread*>(sender());
+    if (!thread || thread->text().isEmpty())
+        return;
+    m_updateCapacity = new UpdateCapacity(thread->text(), this);
+    m_updateCapacity->setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_updateCapacity, &QObject::destroyed, this, [this] { m_updateCapacity = nullptr; });
+    m_updateCapacity->move(mapToGlobal(UpdateCapacity::placeIn(size())));
+    m_updateCapacity->show();
 }
 
 // ---- engine events ----------------------------------------------------------------------------
@@ -975,7 +1253,14 @@ void MainWindow::relogin(const LoginFailData& data)
 
 void MainWindow::slotNetNotify(int iEvent)
 {
-    if (!m_isReady || iEvent != 3)
+    if (!m_isReady)
+        return;
+    if (iEvent == 0) {
+        // The mail waits in the outbox until the network is back.
+        Messagebox::information(tr("tips"), tr("offline send email"));
+        return;
+    }
+    if (iEvent != 3)
         return;
     if (!m_capacityBox)
         m_capacityBox = new Messagebox(QMessageBox::Critical, tr("tips"), tr("capacity have full, should clear data"),
@@ -1019,6 +1304,17 @@ void MainWindow::showOptResult(int level, QString errorInfo)
 void MainWindow::showErrorTip(NewMailTipData data)
 {
     Messagebox::information(data.title, data.text);
+}
+
+void MainWindow::onNewMail(NewMailData data)
+{
+    if (!m_trayIcon->isVisible() || data.newMailIDs.empty())
+        return;
+    IMail* mail = Singleton<IMail>::instance();
+    const int first = data.newMailIDs.front();
+    const MainWindowRules::NewMailNotice notice =
+        MainWindowRules::newMailNotice(data.mailCount, mail->Sender(first), mail->Subject(first));
+    m_trayIcon->showMessage(notice.title, notice.text);
 }
 
 void MainWindow::onNewMailTip(NewMailTipData data)
@@ -1065,11 +1361,8 @@ void MainWindow::onTipsUpdate(QString versionName, QString versionDesc)
     UpdateTipsDlg dialog(UpdateTipsDlg::Notice);
     dialog.setVersionName(versionName);
     dialog.setVersionDesc(versionDesc);
-    if (dialog.exec() == QMessageBox::Ok) {
-        const QString updater = QCoreApplication::applicationDirPath() + QStringLiteral("/UpdateApp");
-        if (!QFileInfo(updater).isExecutable() || !QProcess::startDetached(updater, {QStringLiteral("-style")}))
-            LOG_INFO(0, "the updater program could not be started");
-    }
+    if (dialog.exec() == QMessageBox::Ok)
+        UpdateCapacity::startUpdater();
     m_tipsUpdateShowing = false;
 }
 

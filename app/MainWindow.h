@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QVector>
 #include <functional>
 
 class LeftNavigation;
@@ -18,7 +19,9 @@ class MailFolder;
 class MailList;
 class MailListView;
 class Messagebox;
+class PageNavigation;
 class QLabel;
+class QMenu;
 class QStackedWidget;
 class QSystemTrayIcon;
 class QTimer;
@@ -26,6 +29,7 @@ class QWindow;
 class Splitter;
 class TitleBar;
 class ToolBar;
+class UpdateCapacity;
 class UpdateThread;
 class Work;
 class WorkTitleBar;
@@ -66,6 +70,11 @@ public:
     // Replaces the reading pane in page 0 of the reading stack (tests put a recorder there).
     void setMailReader(QWidget* reader);
     int currentMailID() const;
+    // The label menu of the tool bar's label button and the reader's action bar, for one mail or, with
+    // -1, the main list's selection. The caller owns the menu.
+    QMenu* createLabelMenu(int mailId);
+    // Attaches the label to every mail unless all carry it already; then removes it from all.
+    void toggleLabel(const QVector<int>& mailIds, const MailLabel& label);
     void selectFolder(int folderId);
     void setNimboPhone(const QString& phone);
     Work* work() const { return m_work; }
@@ -73,6 +82,8 @@ public:
     QSystemTrayIcon* trayIcon() const { return m_trayIcon; }
     bool isReady() const { return m_isReady; }
     bool isReloginShowing() const { return m_reloginShowing; }
+    // The text of the preview page while it is shown instead of a mail, else empty.
+    QString previewText() const;
 
     // Walks every reading pane (reader windows first, then the main window's own) on the GUI thread.
     // Tests may install their own walk.
@@ -107,14 +118,21 @@ signals:
 
 public slots:
     void slotUnreadNotify(int);
+    // A new composer to the chosen contacts, or to one address.
+    void slotCreatNewMailWriterWin(QList<int> contactIds);
+    void slotCreatNewMailWriterWin(QString email);
     void slotNetNotify(int iEvent);
     void slotUpdate();
+    // Shows the "update mail" notice for the version text of the sending update thread.
+    void slotCheckRult();
     void onDownloadComplete(bool downloaded);
     void onRecommendUpdate(QString versionName, QString versionDesc);
     void onForcedUpdate(QString versionName, QString versionDesc);
     void onTipsUpdate(QString versionName, QString versionDesc);
     void onOpenUrl(QString url);
     void onNewMailTip(NewMailTipData data);
+    // New mail arrived: a notice in the notification area.
+    void onNewMail(NewMailData data);
     void handleNotify(int event, LoginFailData data, void* content);
     void onAsyncOperation(int event, QString text);
     void onArchiveStopped(int accountId);
@@ -140,12 +158,29 @@ private:
     void restoreGeometryOnShow();
     void saveGeometryIfInited();
     void applyReaderLayout();
+    // The view actions' change handlers; store: the choice is written to the settings.
+    void applyPreviewPane(bool store);
+    void applyListPlacement(bool store);
     void onLoginFailed(const LoginFailData& data);
     void relogin(const LoginFailData& data);
     void onReaderStep(int event, int mailId);
-    void showSelectedMail();
+    // A changed selection of the main list: one mail goes to the reading pane, otherwise the preview
+    // page tells how many mails are chosen, or shows the current account.
+    void onMailSelectionChanged();
     void installUpdate();
     void showFromTray();
+    // Asks for a label name, creates the label in the next free colour and attaches it to the mails.
+    void promptNewLabel(const QVector<int>& mailIds);
+    // The four page connections of a page navigation (the left pane's, the calendar's, the address book's).
+    void connectPageNavigation(PageNavigation* pages);
+    void showMailPage();
+    void showCalendarPage();
+    void showAddressBookPage();
+    void onNimboPhoneClicked(QString phone);
+    // The folder tree's current folder changed: remember it and show its account's capacity.
+    void onFolderSelected();
+    void onSplitterMoved();
+    void connectWorkStatus(QWidget* pane);
 
     bool m_tipsUpdateShowing = false;
     bool m_reloginShowing = false;
@@ -172,5 +207,7 @@ private:
     bool m_calendarNotSynced = true;
     QTimer* m_calendarTimer = nullptr;
     UpdateThread* m_updateThread = nullptr;
+    UpdateCapacity* m_updateCapacity = nullptr;
     bool m_openedInReaderWindow = false;
+    bool m_layoutApplied = false;
 };

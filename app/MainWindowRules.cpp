@@ -1,5 +1,7 @@
 #include "MainWindowRules.h"
 
+#include "gantry/TextHelpers.h"
+
 #include <QCoreApplication>
 
 namespace MainWindowRules {
@@ -90,6 +92,20 @@ ReloginSteps reloginSteps(int type, bool bWait, const QString& sendText, bool di
         steps.resend = type == 2 && !sendText.isEmpty();
     }
     return steps;
+}
+
+QString previewText(int count, qint64 totalSize, const QString& accountAddress)
+{
+    if (count >= 2)
+        return tr("You chose ") + QString::number(count) + tr(" mails, a total of ") + GetHumanSize(totalSize, 1) + tr(".");
+    return count == 1 ? QString() : accountAddress;
+}
+
+NewMailNotice newMailNotice(int count, const QString& sender, const QString& subject)
+{
+    if (count == 1)
+        return {sender, subject.isEmpty() ? tr("(no subject)") : subject};
+    return {tr("New mail"), tr("You have %1 new mails").arg(count)};
 }
 
 } // namespace MainWindowRules

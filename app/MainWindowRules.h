@@ -51,4 +51,15 @@ struct ReloginSteps {
 // re-entry was already open; accepted: the dialog ended with Ok.
 ReloginSteps reloginSteps(int type, bool bWait, const QString& sendText, bool dialogShown, bool accepted);
 
+// The preview page's text for a selection: the count and total size of two or more mails, else the
+// current account's address (empty without one). One mail is shown in the reading pane instead.
+QString previewText(int count, qint64 totalSize, const QString& accountAddress);
+
+// The notice for arriving mail: sender and subject of a single mail, else the count.
+struct NewMailNotice {
+    QString title;
+    QString text;
+};
+NewMailNotice newMailNotice(int count, const QString& sender, const QString& subject);
+
 } // namespace MainWindowRules

@@ -4,10 +4,13 @@
 #include "marrow/CConfigMgr.h"
 #include "marrow/IMailReceiver.h"
 #include "tessel/Singleton.h"
+#include "writer/MailWriterWindow.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QPushButton>
 #include <QVariant>
 
@@ -37,9 +40,8 @@ ToolBar::ToolBar(QWidget* parent)
     QPushButton* receive = addButton(page, "m_receiveMailButton", tr("Receive Mail"));
     connect(receive, &QPushButton::clicked, this, &ToolBar::slotReceiveMail);
     QPushButton* write = addButton(page, "m_writeMailButton", tr("Write Mail"));
+    connect(write, &QPushButton::clicked, this, &ToolBar::slotWriteButtonClicked);
     connect(write, &QPushButton::clicked, this, &ToolBar::sigWriteMail);
-    // There is no composer to answer sigWriteMail yet: the button stays off rather than do nothing.
-    write->setEnabled(false);
     layout->addSpacing(12);
     addActionButton(page, "m_deleteButton", tr("Delete"), Action(ACTION_DELETE));
     addActionButton(page, "m_spamButton", tr("Spam"), Action(ACTION_SPAM));
@@ -48,6 +50,7 @@ ToolBar::ToolBar(QWidget* parent)
     addActionButton(page, "m_moveButton", tr("Move"), Action(ACTION_MOVE_TO_FOLDER));
     addActionButton(page, "m_newWindowButton", tr("Open"), Action(ACTION_OPEN_NEW_WINDOW));
     layout->addStretch();
+    addViewButton(page);
     addWidget(page);
 }
 
@@ -83,6 +86,41 @@ QPushButton* ToolBar::addActionButton(QWidget* page, const char* name, const QSt
     return button;
 }
 
+QPushButton* ToolBar::addViewButton(QWidget* page)
+{
+    // The reading layout: the data of actions 24 and 26, to which the main window reacts.
+    QPushButton* view = addButton(page, "m_viewButton", tr("View"));
+    auto* menu = new QMenu(view);
+    menu->setObjectName(QStringLiteral("viewMenu"));
+    QAction* pane = menu->addAction(tr("Reading Pane"));
+    pane->setObjectName(QStringLiteral("viewReadingPane"));
+    pane->setCheckable(true);
+    menu->addSeparator();
+    auto* placement = new QActionGroup(menu);
+    QAction* beside = menu->addAction(tr("List Beside the Reader"));
+    beside->setObjectName(QStringLiteral("viewListBeside"));
+    QAction* above = menu->addAction(tr("List Above the Reader"));
+    above->setObjectName(QStringLiteral("viewListAbove"));
+    for (QAction* a : {beside, above}) {
+        a->setCheckable(true);
+        placement->addAction(a);
+    }
+    connect(menu, &QMenu::aboutToShow, menu, [pane, beside, above] {
+        const QVariant shown = Action(ACTION_PREVIEW_PANE)->data();
+        pane->setChecked(!shown.isValid() || shown.toBool());
+        const bool listAbove = Action(ACTION_READER_LAYOUT)->data().toBool();
+        above->setChecked(listAbove);
+        beside->setChecked(!listAbove);
+        beside->setEnabled(pane->isChecked());
+        above->setEnabled(pane->isChecked());
+    });
+    connect(pane, &QAction::triggered, this, [](bool checked) { Action(ACTION_PREVIEW_PANE)->setData(checked); });
+    connect(beside, &QAction::triggered, this, [] { Action(ACTION_READER_LAYOUT)->setData(false); });
+    connect(above, &QAction::triggered, this, [] { Action(ACTION_READER_LAYOUT)->setData(true); });
+    view->setMenu(menu);
+    return view;
+}
+
 QPushButton* ToolBar::button(const QString& objectName) const
 {
     return findChild<QPushButton*>(objectName);
@@ -106,4 +144,11 @@ void ToolBar::setReady(bool ready)
 void ToolBar::slotReceiveMail()
 {
     Singleton<IMailReceiver>::instance()->receiveMail();
+}
+
+void ToolBar::slotWriteButtonClicked()
+{
+    MailWriterWindow* writer = MailWriterWindow::newWin();
+    writer->showWin();
+    writer->activateWindow();
 }

@@ -25,8 +25,14 @@ signals:
 public slots:
     void slotReceiveMail();
 
+protected slots:
+    // The write button: a new composer, shown and activated.
+    void slotWriteButtonClicked();
+
 private:
     // A button standing for a shared action: clicking triggers it, its state and text follow it.
     QPushButton* addActionButton(QWidget* page, const char* name, const QString& text, QAction* action);
     QPushButton* addButton(QWidget* page, const char* name, const QString& text);
+    // The view button: reading pane on or off, list beside or above the reader.
+    QPushButton* addViewButton(QWidget* page);
 };

@@ -1,6 +1,11 @@
 #include "WorkTitleBar.h"
 
+#include "gantry/TextHelpers.h"
+#include "marrow/AccountMgr.h"
+#include "marrow/CheckMailSize.h"
+#include "marrow/EngineEvents.h"
 #include "marrow/IWork.h"
+#include "tessel/Notify.h"
 #include "tessel/Singleton.h"
 
 #include <QHBoxLayout>
@@ -30,7 +35,43 @@ WorkTitleBar::WorkTitleBar(QWidget* parent)
     layout->addWidget(m_collapseButton);
     setFixedHeight(26);
     connect(m_collapseButton, &QPushButton::clicked, this, &WorkTitleBar::sigClicked);
+    AddNotify(NOTIFY_STATUS, &WorkTitleBar::notifyCallback, this);
+    AddNotify(NOTIFY_STORAGE, &WorkTitleBar::notifyCallback, this);
     updateText();
+}
+
+WorkTitleBar::~WorkTitleBar()
+{
+    DeleteNotify(&WorkTitleBar::notifyCallback, this);
+}
+
+void WorkTitleBar::notifyCallback(int event, void* data, void* context)
+{
+    if (!context || !data || event != EV_MAILBOX_SIZE)
+        return;
+    const QString address = *static_cast<QString*>(data);
+    QMetaObject::invokeMethod(static_cast<WorkTitleBar*>(context), "updateMsgSize", Qt::QueuedConnection,
+                              Q_ARG(QString, address));
+}
+
+QString WorkTitleBar::capacityText() const
+{
+    return m_msgSizeLabel->text();
+}
+
+QString WorkTitleBar::capacityText(const MsgSizeData& size)
+{
+    const QString capacity = size.capacityKB.trimmed();
+    const QString used = size.usedKB.trimmed();
+    if (capacity.isEmpty() || used.isEmpty())
+        return QString();
+    bool capacityOk = false;
+    bool usedOk = false;
+    const qint64 capacityKB = capacity.toLongLong(&capacityOk);
+    const qint64 usedKB = used.toLongLong(&usedOk);
+    if (!capacityOk || !usedOk || capacityKB < 0 || usedKB < 0)
+        return QString();
+    return tr("Mailbox capacity: %1 / %2").arg(GetHumanSize(usedKB * 1024, 2), GetHumanSize(capacityKB * 1024, 2));
 }
 
 QString WorkTitleBar::summaryText() const
@@ -38,9 +79,12 @@ QString WorkTitleBar::summaryText() const
     return m_textLabel->text();
 }
 
-void WorkTitleBar::updateMsgSize(QString text)
+void WorkTitleBar::updateMsgSize(QString address)
 {
-    m_msgSizeLabel->setText(text);
+    MailAccount account;
+    if (!AccountMgr::Instance()->currentAccount(account) || account.address.compare(address, Qt::CaseInsensitive) != 0)
+        return;
+    m_msgSizeLabel->setText(capacityText(Singleton<CheckMailSize>::instance()->getMsgDateByAcc(address)));
 }
 
 void WorkTitleBar::updateText()

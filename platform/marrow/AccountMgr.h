@@ -38,7 +38,8 @@ public:
     // loginUser (empty: the address) and caFile (an extra trusted PEM file) are kept with the account.
     int CheckedNewAccount(const MailAccount& account, const QString& loginUser = QString(),
                           const QString& caFile = QString());
-    // Quick creation from the domain's defaults (GetService): IMAP over SSL. -1 when the domain is unknown.
+    // Quick creation from the domain's defaults (GetService): its default receive protocol, each server on
+    // the port its SSL flag picks. -1 when the domain is unknown or has no server for that protocol.
     int QuickNewAccount(const QString& address, const QString& password, const QString& senderName);
     // A public mailbox reached through a member account: the member logs in with its password.
     int QuickNewAccountEx(const QString& address, const QString& member, const QString& password);
@@ -53,6 +54,8 @@ public:
     int setLockPassword(const QString& password);
     bool verifyLockPassword(const QString& password) const;
 
+    // The server defaults of the address's domain: the built-in table, where the file
+    // "config/domains.json" below the data root adds or replaces domains. False for an unknown domain.
     bool GetService(const QString& address, DOMAIN_INFO& info) const;
 
     bool isAutoReceiveHistoryMail(int id) const;

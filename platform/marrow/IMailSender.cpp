@@ -2,6 +2,7 @@
 
 #include "EngineEvents.h"
 #include "IMailList.h"
+#include "ImapSync.h"
 #include "MailParsing.h"
 #include "MailTransport.h"
 #include "NetworkState.h"
@@ -249,6 +250,7 @@ bool IMailSender::saveDraft(MAIL_INFO& info)
             m_sources.insert(id, m_sources.take(info.mailId));
     }
     info.mailId = id;
+    ImapSync::draftSaved(id);   // an IMAP account keeps its drafts on the server too
     return true;
 }
 

@@ -1,5 +1,7 @@
 // The main window's decisions without a window: login-failure boxes, relogin steps, closing, geometry.
+#include "LabelMenuRules.h"
 #include "MainWindowRules.h"
+#include "gantry/TextHelpers.h"
 
 #include <QtTest>
 
@@ -22,7 +24,130 @@ private slots:
     void asyncResult();
     void serviceDomain_data();
     void serviceDomain();
+    void previewText_data();
+    void previewText();
+    void labelToggle_data();
+    void labelToggle();
+    void clearAllDropsSelection();
+    void labelIcon();
+    void newLabelColor_data();
+    void newLabelColor();
+    void newMailNotice_data();
+    void newMailNotice();
 };
+
+void TestMainRules::newMailNotice_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("subject");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("one mail") << 1 << "Lunch?" << "Carol <carol@example.net>" << "Lunch?";
+    QTest::newRow("one without subject") << 1 << "" << "Carol <carol@example.net>" << "(no subject)";
+    QTest::newRow("several") << 4 << "Lunch?" << "New mail" << "You have 4 new mails";
+}
+
+void TestMainRules::newMailNotice()
+{
+    QFETCH(int, count);
+    QFETCH(QString, subject);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    const MainWindowRules::NewMailNotice notice =
+        MainWindowRules::newMailNotice(count, QStringLiteral("Carol <carol@example.net>"), subject);
+    QCOMPARE(notice.title, title);
+    QCOMPARE(notice.text, text);
+}
+
+void TestMainRules::previewText_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QString>("account");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("none shows the account") << 0 << qint64(0) << "me@example.com" << "me@example.com";
+    QTest::newRow("none without account") << 0 << qint64(0) << "" << "";
+    QTest::newRow("one goes to the reader") << 1 << qint64(2048) << "me@example.com" << "";
+    QTest::newRow("three mails")
+        << 3 << qint64(3 * 1024 * 1024) << "me@example.com"
+        << QStringLiteral("You chose 3 mails, a total of %1.").arg(GetHumanSize(3 * 1024 * 1024, 1));
+    QTest::newRow("two small mails")
+        << 2 << qint64(900) << "" << QStringLiteral("You chose 2 mails, a total of %1.").arg(GetHumanSize(900, 1));
+}
+
+void TestMainRules::previewText()
+{
+    QFETCH(int, count);
+    QFETCH(qint64, size);
+    QFETCH(QString, account);
+    QFETCH(QString, text);
+    QCOMPARE(MainWindowRules::previewText(count, size, account), text);
+}
+
+void TestMainRules::labelToggle_data()
+{
+    using Labels = QList<QList<int>>;
+    QTest::addColumn<Labels>("carried");
+    QTest::addColumn<int>("label");
+    QTest::addColumn<int>("folderType");
+    QTest::addColumn<int>("folderLabel");
+    QTest::addColumn<bool>("attach");
+    QTest::addColumn<bool>("dropSelection");
+    QTest::newRow("one mail without it") << Labels{{}} << 7 << 3 << -1 << true << false;
+    QTest::newRow("one mail with it") << Labels{{7}} << 7 << 3 << -1 << false << false;
+    // Some carry it: it goes onto all.
+    QTest::newRow("only some carry it") << Labels{{7}, {}, {7, 8}} << 7 << 3 << -1 << true << false;
+    QTest::newRow("all carry it") << Labels{{7}, {7, 8}} << 7 << 3 << -1 << false << false;
+    // Shown in the label node: mails whose only label goes leave the list.
+    QTest::newRow("label node, only label") << Labels{{7}, {7}} << 7 << 10 << -1 << false << true;
+    QTest::newRow("label node, more labels") << Labels{{7}, {7, 8}} << 7 << 10 << -1 << false << false;
+    QTest::newRow("label folder of this label") << Labels{{7, 8}} << 7 << 11 << 7 << false << true;
+    QTest::newRow("label folder of another label") << Labels{{7, 8}} << 7 << 11 << 8 << false << false;
+    QTest::newRow("attaching in the label node") << Labels{{8}} << 7 << 10 << -1 << true << false;
+}
+
+void TestMainRules::labelToggle()
+{
+    QFETCH(QList<QList<int>>, carried);
+    QFETCH(int, label);
+    QFETCH(int, folderType);
+    QFETCH(int, folderLabel);
+    QFETCH(bool, attach);
+    QFETCH(bool, dropSelection);
+    const LabelMenuRules::ToggleDecision d = LabelMenuRules::toggleLabel(carried, label, folderType, folderLabel);
+    QCOMPARE(d.attach, attach);
+    QCOMPARE(d.clearSelectionFirst, dropSelection);
+}
+
+void TestMainRules::clearAllDropsSelection()
+{
+    QVERIFY(LabelMenuRules::clearAllDropsSelection(10));
+    QVERIFY(LabelMenuRules::clearAllDropsSelection(11));
+    QVERIFY(!LabelMenuRules::clearAllDropsSelection(3));
+    QVERIFY(!LabelMenuRules::clearAllDropsSelection(-1));
+}
+
+void TestMainRules::labelIcon()
+{
+    QCOMPARE(LabelMenuRules::labelIconPath(QStringLiteral("#F95451")), QStringLiteral(":/rs/mainframe/#f95451.png"));
+}
+
+void TestMainRules::newLabelColor_data()
+{
+    QTest::addColumn<QStringList>("used");
+    QTest::addColumn<QString>("color");
+    QTest::newRow("no labels") << QStringList{} << "#f95451";
+    QTest::newRow("first two taken, any case") << QStringList{"#F95451", "#ff9900"} << "#fcd72c";
+    QTest::newRow("all taken") << LabelMenuRules::paletteColors() << "#f95451";
+}
+
+void TestMainRules::newLabelColor()
+{
+    QFETCH(QStringList, used);
+    QFETCH(QString, color);
+    QCOMPARE(LabelMenuRules::colorForNewLabel(used), color);
+    QCOMPARE(LabelMenuRules::paletteColors().size(), 16);
+}
 
 void TestMainRules::loginFailure_data()
 {
