@@ -147,7 +147,7 @@ void tst_Window::initTestCase()
     MailAccount account;
     account.address = QStringLiteral("me@example.com");
     QString error;
-    m_account = AccountMgr::Instance()->NewAccount(account, &error);
+    m_account = AccountMgr::Instance()->addAccountUnchecked(account, &error);
     QVERIFY2(m_account > 0, qPrintable(error));
     m_inbox = AccountMgr::Instance()->mailFolder(m_account);
     m_deleted = IMailFolder::Instance()->GetAccountSystemFolderID(m_account, MF_DELETED);
