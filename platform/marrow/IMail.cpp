@@ -256,7 +256,9 @@ bool IMail::isTempMail(int id) const
 
 bool IMail::isReadReceipt(int id) const
 {
-    return withMail(id, false, [](const MailRecord& r) { return r.has(MAIL_RECEIPT_REQUESTED); });
+    // Junk asks for nothing: a receipt would tell the sender that the address is read.
+    return withMail(id, false, [](const MailRecord& r) { return r.has(MAIL_RECEIPT_REQUESTED); })
+        && folderTypeOf(id) != MF_JUNK;
 }
 
 bool IMail::isHadReadReceipt(int id) const

@@ -43,7 +43,9 @@ public:
     bool isDeleted(int id) const;
     bool isArchive(int id) const;
     bool isTempMail(int id) const;
+    // The sender asked for a read receipt (one valid Disposition-Notification-To) and the mail is not junk.
     bool isReadReceipt(int id) const;
+    // A read receipt for the mail went out.
     bool isHadReadReceipt(int id) const;
     bool isGroupSingleSend(int id) const;
     int GroupSingleSentList(int id, QString& sent) const;

@@ -137,6 +137,29 @@ QStringList unservedRecipients(const MailRecord& r)
     return out;
 }
 
+// The composer's record as it goes out. Mass-to-single: the To recipients once each, no Cc or Bcc (such a
+// mail names nobody but its one recipient). An attachment whose file is gone was accepted by the user
+// before sending ("continue without it"), so the mail goes without it; a file that is there but cannot
+// be read still stops the sending.
+MAIL_INFO outgoingForm(const MAIL_INFO& info)
+{
+    MAIL_INFO out = info;
+    if (out.massToSingle) {
+        if (!out.cc.isEmpty() || !out.bcc.isEmpty())
+            LOG_INFO(1, "mass-to-single mail: %d Cc/Bcc recipient(s) left out", int(out.cc.size() + out.bcc.size()));
+        out.to = distinctRecipients(out.to);
+        out.cc.clear();
+        out.bcc.clear();
+    }
+    for (int i = out.attachments.size() - 1; i >= 0; --i) {
+        if (!QFileInfo::exists(out.attachments.at(i).first)) {
+            LOG_INFO(1, "sending without the missing attachment %s", qPrintable(out.attachments.at(i).second));
+            out.attachments.removeAt(i);
+        }
+    }
+    return out;
+}
+
 // Mails whose read receipt is on its way (worker thread and callers).
 QMutex g_receiptsMutex;
 QSet<int> g_receiptsInFlight;
@@ -246,26 +269,10 @@ bool IMailSender::send(MAIL_INFO& info)
         LOG_ERROR(1, "send refused: unknown sending account");
         return false;
     }
-    MAIL_INFO outgoing = info;
-    if (outgoing.massToSingle) {
-        // One copy per To recipient, each naming only that one; Cc and Bcc have no place in such a mail.
-        if (!outgoing.cc.isEmpty() || !outgoing.bcc.isEmpty())
-            LOG_INFO(1, "mass-to-single mail: %d Cc/Bcc recipient(s) left out", int(outgoing.cc.size() + outgoing.bcc.size()));
-        outgoing.to = distinctRecipients(outgoing.to);
-        outgoing.cc.clear();
-        outgoing.bcc.clear();
-        if (outgoing.to.isEmpty()) {
-            LOG_ERROR(1, "send refused: a mass-to-single mail without To recipient");
-            return false;
-        }
-    }
-    // A file that is gone was accepted by the user before sending ("continue without it"): the mail goes
-    // out without it. A file that is there but cannot be read still stops the sending.
-    for (int i = outgoing.attachments.size() - 1; i >= 0; --i) {
-        if (!QFileInfo::exists(outgoing.attachments.at(i).first)) {
-            LOG_INFO(1, "sending without the missing attachment %s", qPrintable(outgoing.attachments.at(i).second));
-            outgoing.attachments.removeAt(i);
-        }
+    const MAIL_INFO outgoing = outgoingForm(info);
+    if (outgoing.massToSingle && outgoing.to.isEmpty()) {
+        LOG_ERROR(1, "send refused: a mass-to-single mail without To recipient");
+        return false;
     }
     QString error;
     const QByteArray raw = buildRaw(outgoing, &error);
@@ -425,7 +432,7 @@ QString IMailSender::sendError(int mailId) const
 int IMailSender::preCalcMailSize(MAIL_INFO& info)
 {
     QString error;
-    const QByteArray raw = buildRaw(info, &error);
+    const QByteArray raw = buildRaw(outgoingForm(info), &error);
     if (!raw.isEmpty())
         return raw.size();
     // Without a built message: the body and the attachments as base64 would carry them.

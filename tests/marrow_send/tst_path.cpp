@@ -52,7 +52,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(sinkMessages(servers.file("smtps_store"), marker).size(), 1, 120000);
         const QByteArray raw = sinkMessages(servers.file("smtps_store"), marker).first().raw;
         // The estimate is the real size, give or take the line ends and the generated ids.
-        QVERIFY2(qAbs(raw.size() - estimate) < 400, qPrintable(QStringLiteral("%1 vs %2").arg(raw.size()).arg(estimate)));
+        QVERIFY2(qAbs(raw.size() - estimate) < 100, qPrintable(QStringLiteral("%1 vs %2").arg(raw.size()).arg(estimate)));
         QVERIFY(raw.contains("multipart/alternative"));
         const int plain = raw.indexOf("Content-Type: text/plain");
         const int html = raw.indexOf("Content-Type: text/html");

@@ -191,7 +191,7 @@ private slots:
         QTest::newRow("group") << QByteArray("Disposition-Notification-To: all: a@mallory.example;\r\n") << int(MF_INBOX)
                                << false;
         QTest::newRow("junk folder") << QByteArray("Disposition-Notification-To: a@mallory.example\r\n") << int(MF_JUNK)
-                                     << true;
+                                     << false;
         QTest::newRow("drafts folder") << QByteArray("Disposition-Notification-To: a@mallory.example\r\n")
                                        << int(MF_DRAFTS) << true;
     }

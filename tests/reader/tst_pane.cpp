@@ -389,15 +389,20 @@ void tst_Pane::readReceiptNotice()
     QVERIFY(!Singleton<IMail>::instance()->isReadReceipt(inInbox));
     QVERIFY(!Singleton<IMail>::instance()->isHadReadReceipt(inInbox));
 
-    // A receipt the engine refuses at once (no receipts for junk): the refusal is said, and the request
-    // stays for a retry.
-    const int inJunk = store(QStringLiteral("receipt.eml"), IMailFolder::Instance()->GetAccountSystemFolderID(m_account, MF_JUNK));
-    pane.setMailID(inJunk);
+    // A receipt the engine refuses at once (one went out already): the refusal is said, and the request
+    // stays.
+    const int answered = store(QStringLiteral("receipt.eml"), -1, MAIL_RECEIPT_SENT);
+    pane.setMailID(answered);
     QCOMPARE(pane.tipsLabel()->text(), ReaderNotice::receiptPromptText());
     QTest::mouseClick(pane.keepSendButton(), Qt::LeftButton);
     QCOMPARE(pane.tipsLabel()->text(), ReaderNotice::receiptNotSentText());
     QVERIFY(pane.keepSendButton()->isEnabled());
-    QVERIFY(Singleton<IMail>::instance()->isReadReceipt(inJunk));
+    QVERIFY(Singleton<IMail>::instance()->isReadReceipt(answered));
+
+    // Junk asks for nothing.
+    pane.setMailID(store(QStringLiteral("receipt.eml"), IMailFolder::Instance()->GetAccountSystemFolderID(m_account, MF_JUNK)));
+    QVERIFY(pane.tipsLabel()->isHidden());
+    QVERIFY(pane.keepSendButton()->isHidden());
 
     // The same mail in the sent folder asks nothing; neither does a mail without a request.
     pane.setMailID(inSent);
