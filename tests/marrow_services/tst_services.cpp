@@ -168,7 +168,7 @@ private slots:
         a.recvPort = server.serverPort();
         a.sendServer = QString();
         QString error;
-        QVERIFY(AccountMgr::Instance()->NewAccount(a, &error) > 0);
+        QVERIFY(AccountMgr::Instance()->addAccountUnchecked(a, &error) > 0);
         g_networkType = -100;
         AddNotify(NOTIFY_STATUS, networkEvent, this);
         TolanNetWorkCheck* check = Singleton<TolanNetWorkCheck>::instance();

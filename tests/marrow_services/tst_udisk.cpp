@@ -48,7 +48,7 @@ private slots:
         a.sendSSL = false;
         a.regularRecv = false;
         QString error;
-        const int account = AccountMgr::Instance()->NewAccount(a, &error);
+        const int account = AccountMgr::Instance()->addAccountUnchecked(a, &error);
         QVERIFY2(account > 0, qPrintable(error));
         UDiskMail* udisk = UDiskMail::instance();
         QCOMPARE(udisk->getFaildMail(), 0);
