@@ -130,7 +130,12 @@ QString AccountMgr::displayName(int id) const
     return a.address;
 }
 
-int AccountMgr::NewAccount(MailAccount& account, QString* error)
+int AccountMgr::NewAccount(MailAccount& account)
+{
+    return CheckedNewAccount(account);
+}
+
+int AccountMgr::addAccountUnchecked(MailAccount& account, QString* error)
 {
     MarrowCore* core = MarrowCore::get();
     if (!core) {
@@ -193,7 +198,7 @@ int AccountMgr::CheckedNewAccount(const MailAccount& account, const QString& log
             }
             MailAccount stored = a;
             QString error;
-            const int id = AccountMgr::Instance()->NewAccount(stored, &error);
+            const int id = AccountMgr::Instance()->addAccountUnchecked(stored, &error);
             if (id < 0) {
                 answerCreation(0, -1, QStringLiteral("%1: %2").arg(a.address, error));
                 return;

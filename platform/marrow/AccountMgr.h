@@ -24,8 +24,12 @@ public:
     bool IsImap(int id) const;
     QString displayName(int id) const;
 
-    // Adds an account with its system folders (no login: that is the transport's). Returns the id or -1.
-    int NewAccount(MailAccount& account, QString* error = nullptr);
+    // Manual creation (servers, ports and SSL given by the user): checked like CheckedNewAccount, so the
+    // account is stored only after both servers accepted its login. -10 while the answer is pending.
+    int NewAccount(MailAccount& account);
+    // Stores an account with its system folders without any login to its servers: for accounts known to be
+    // good (test and benchmark seeding). Returns the id, or -1 with the reason.
+    int addAccountUnchecked(MailAccount& account, QString* error = nullptr);
     // Checked creation: the logins to the receiving and the sending server are tried on the engine's worker
     // thread and the account is stored only when both succeed. Returns -10 when the request is accepted;
     // its answer is exactly one EV_LOGIN_RESULT (36) on NOTIFY_ACCOUNT with a LoginFailData whose message
