@@ -47,7 +47,7 @@ bool seedAccount(const QString& home)
         MailAccount account;
         account.address = QStringLiteral("seed@example.com");
         account.protocol = QStringLiteral("IMAP");
-        ok = AccountMgr::Instance()->NewAccount(account) > 0;
+        ok = AccountMgr::Instance()->addAccountUnchecked(account) > 0;
         ShutdownMarrowEnv();
     }
     if (hadPrevious)

@@ -70,7 +70,7 @@ int addAccount(const QString& address)
     MailAccount account;
     account.address = address;
     account.protocol = QStringLiteral("IMAP");
-    return AccountMgr::Instance()->NewAccount(account);
+    return AccountMgr::Instance()->addAccountUnchecked(account);
 }
 
 } // namespace
