@@ -3,6 +3,7 @@
 #include "CrashRptSetup.h"
 #include "MainWindow.h"
 #include "gantry/Action.h"
+#include "gantry/Messagebox.h"
 #include "marrow/AccountMgr.h"
 #include "marrow/MarrowEnv.h"
 #include "settings/NewAccountDlg.h"
@@ -13,6 +14,7 @@
 #include "tessel/Singleton.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QStringList>
 #include <QtDebug>
 
@@ -61,6 +63,15 @@ FirstAccountResult ensureFirstAccount(std::vector<MailAccount>& accounts)
         Singleton<MainWindow>::instance()->collectOldMail(AccountMgr::Instance()->mailFolder(first.id));
     }
     return FirstAccountResult::Created;
+}
+
+void reportEngineStartFailure(const QString& reason)
+{
+    LOG_ERROR(0, "the mail engine did not start, the program ends: %s", qPrintable(reason));
+    Messagebox::critical(QCoreApplication::translate("main", "tips"),
+                         QCoreApplication::translate("main", "The mail store could not be opened.") + QStringLiteral("\n")
+                             + reason,
+                         QMessageBox::Ok);
 }
 
 void cleanupBeforeExit(bool engineStarted)

@@ -3,6 +3,8 @@
 // before the main window exists; a cancel there ends the program after the engine was taken down.
 #include <vector>
 
+class QString;
+
 struct MailAccount;
 
 namespace Startup {
@@ -17,6 +19,10 @@ enum class FirstAccountResult {
 // runs the new-account dialog modally. Afterwards "acclist" holds the account addresses (after a first
 // creation only that account's), and the older mail of a newly created account is asked for.
 FirstAccountResult ensureFirstAccount(std::vector<MailAccount>& accounts);
+
+// Tells the user that the mail engine could not start (the reason names the store and the cause) and
+// logs it; the program then ends instead of running without its mail.
+void reportEngineStartFailure(const QString& reason);
 
 // Shut-down after the event loop or a cancelled first account: bus registrations, the main window's
 // shared resources, the engine (when it was started), the crash reporter.

@@ -160,9 +160,14 @@ int main(int argc, char** argv)
 
     LOG_INFO(0, "StartupMarrowEnv begin.");
     g_engineStarted = StartupMarrowEnv();
-    if (!g_engineStarted)
-        LOG_ERROR(0, "StartupMarrowEnv failed: %s", qPrintable(MarrowStartupError()));
     LOG_INFO(0, "StartupMarrowEnv end.");
+    if (!g_engineStarted) {
+        // Without its store the program has nothing to show, and asking for a "first" account would
+        // suggest the accounts were lost: say what happened and end.
+        Startup::reportEngineStartFailure(MarrowStartupError());
+        Startup::cleanupBeforeExit(false);
+        return -1;
+    }
 
     std::vector<MailAccount> accounts;
     if (Startup::ensureFirstAccount(accounts) == Startup::FirstAccountResult::Cancelled) {

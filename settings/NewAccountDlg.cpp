@@ -45,7 +45,7 @@ NewAccountDlg::NewAccountDlg(QWidget* parent)
                  QStringLiteral("@126.com"),    QStringLiteral("@qq.com"),      QStringLiteral("@sina.com"),
                  QStringLiteral("@aliyun.com")};
 
-    Q_INIT_RESOURCE(newaccount);   // the dialog's style sheet and animation live in this library
+    Q_INIT_RESOURCE(newaccount);   // the dialog's style sheet lives in this library
     QFile qss(QStringLiteral(":/rs/newaccountdlg.qss"));
     if (qss.open(QIODevice::ReadOnly))
         setStyleSheet(QString::fromUtf8(qss.readAll()));
@@ -359,9 +359,9 @@ void NewAccountDlg::createAccount()
         account.sendPort = m_sendPortEdit->text().trimmed().toInt();
         account.sendSSL = m_sendSsl->isChecked();
         m_requestAddress = address;
-        // The checked form: the logins are tried before the account is stored, and the answer comes
-        // on the bus like the quick creation's.
-        result = mgr->CheckedNewAccount(account);
+        // The logins are tried before the account is stored; the answer comes on the bus like the
+        // quick creation's.
+        result = mgr->NewAccount(account);
     }
     m_lastResult = result;
     LOG_INFO(0, "NewAccountDlg::createAccount %s result %d", qPrintable(address), result);

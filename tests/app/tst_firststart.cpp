@@ -16,11 +16,46 @@
 #include "tessel/Singleton.h"
 
 #include <QAction>
+#include <QDir>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
+
+// A store written by a newer version: only its version table, holding a version from the future.
+bool writeNewerStore(const QString& path, const QString& connection)
+{
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(path);
+        QSqlQuery q(db);
+        ok = db.open() && q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS schema_version(version INTEGER NOT NULL)"))
+             && q.exec(QStringLiteral("DELETE FROM schema_version"))
+             && q.exec(QStringLiteral("INSERT INTO schema_version(version) VALUES(999)"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return ok;
+}
+
+int tablesIn(const QString& path)
+{
+    int n = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("count"));
+        db.setDatabaseName(path);
+        QSqlQuery q(db);
+        if (db.open() && q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'")) && q.next())
+            n = q.value(0).toInt();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("count"));
+    return n;
+}
 
 bool useFreshRoot(QTemporaryDir& dir)
 {
@@ -103,6 +138,29 @@ private slots:
         zedo.waitForFinished(5000);
         for (qint64 pid : ZedoProcess::guardHolders(home))
             ZedoProcess::killPid(pid);
+    }
+
+    void storeOfANewerVersionEndsTheStart()
+    {
+        QTemporaryDir dir;
+        const QString home = dir.filePath(QStringLiteral("home"));
+        QVERIFY(QDir().mkpath(home + QStringLiteral("/marrow")));
+        const QString store = home + QStringLiteral("/marrow/store.db");
+        QVERIFY(writeNewerStore(store, QStringLiteral("newer")));
+        QProcess zedo;
+        ZedoProcess::startWithoutSeeding(zedo, home);
+        QVERIFY(zedo.waitForStarted(10000));
+        // The user is told (a box waits for Ok); no first-account dialog offers to start over.
+        QTRY_VERIFY_WITH_TIMEOUT(ZedoProcess::countInLog(home, "the mail engine did not start, the program ends") == 1,
+                                 30000);
+        QVERIFY(ZedoProcess::mainLog(home).contains("written by a newer version"));
+        QTest::qWait(300);
+        QCOMPARE(ZedoProcess::countInLog(home, "new-account dialog runs"), 0);
+        zedo.kill();
+        zedo.waitForFinished(5000);
+        for (qint64 pid : ZedoProcess::guardHolders(home))
+            ZedoProcess::killPid(pid);
+        QCOMPARE(tablesIn(store), 1);   // left as it was
     }
 };
 
