@@ -48,6 +48,7 @@
 #include "tessel/SettingsSingleton.h"
 #include "tessel/WorkInfo.h"
 #include "update/Update.h"
+#include "writer/MailWriterWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -654,6 +655,12 @@ void MainWindow::markReady()
 bool MainWindow::setReady(bool ready)
 {
     qWarning() << "MainWindow::setReady" << "begin";
+    // Leaving the ready state (quit or lock) closes the composers first; one the user keeps open
+    // (Cancel in its save question) stops it.
+    if (!ready && !MailWriterWindow::closeAllWin()) {
+        qWarning() << "MainWindow::setReady" << "closeAllWin false";
+        return false;
+    }
     if (!ready) {
         for (QWindow* window : QGuiApplication::topLevelWindows()) {
             if (window != windowHandle())
@@ -861,6 +868,22 @@ void MainWindow::openCommandLineFile(const QStringList& arguments)
         hide();
 }
 
+void MainWindow::slotCreatNewMailWriterWin(QList<int> contactIds)
+{
+    MailWriterWindow* writer = MailWriterWindow::newWin();
+    writer->addContacts(contactIds);
+    writer->showWin();
+    writer->activateWindow();
+}
+
+void MainWindow::slotCreatNewMailWriterWin(QString email)
+{
+    MailWriterWindow* writer = MailWriterWindow::newWin();
+    writer->setAddressee(email);
+    writer->showWin();
+    writer->activateWindow();
+}
+
 bool MainWindow::onOpenExternalFile(const QString& path)
 {
     if (!QFileInfo(path).isFile()) {
@@ -870,9 +893,12 @@ bool MainWindow::onOpenExternalFile(const QString& path)
     m_openedInReaderWindow = false;
     const int id = Singleton<IMail>::instance()->openEmlFile(path);
     if (id == -1) {
-        // Not mail: it would go into a new message as an attachment, and there is no composer yet.
-        Messagebox::information(tr("tips"), tr("%1 is not a mail file.").arg(QFileInfo(path).fileName()));
-        return false;
+        // Not a mail: the file goes into a new mail as its attachment.
+        QStringList files{path};
+        MailWriterWindow* writer = MailWriterWindow::newWinWithAttachments(files, -1);
+        writer->show();
+        writer->activateWindow();
+        return true;
     }
     MailReaderWindow* window = MailReaderWindow::openMail(id);
     window->show();

@@ -119,6 +119,9 @@ signals:
 
 public slots:
     void slotUnreadNotify(int);
+    // A new composer to the chosen contacts, or to one address.
+    void slotCreatNewMailWriterWin(QList<int> contactIds);
+    void slotCreatNewMailWriterWin(QString email);
     void slotNetNotify(int iEvent);
     void slotUpdate();
     // Shows the "update mail" notice for the version text of the sending update thread.

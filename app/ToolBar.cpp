@@ -4,6 +4,7 @@
 #include "marrow/CConfigMgr.h"
 #include "marrow/IMailReceiver.h"
 #include "tessel/Singleton.h"
+#include "writer/MailWriterWindow.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -39,9 +40,8 @@ ToolBar::ToolBar(QWidget* parent)
     QPushButton* receive = addButton(page, "m_receiveMailButton", tr("Receive Mail"));
     connect(receive, &QPushButton::clicked, this, &ToolBar::slotReceiveMail);
     QPushButton* write = addButton(page, "m_writeMailButton", tr("Write Mail"));
+    connect(write, &QPushButton::clicked, this, &ToolBar::slotWriteButtonClicked);
     connect(write, &QPushButton::clicked, this, &ToolBar::sigWriteMail);
-    // There is no composer to answer sigWriteMail yet: the button stays off rather than do nothing.
-    write->setEnabled(false);
     layout->addSpacing(12);
     addActionButton(page, "m_deleteButton", tr("Delete"), Action(ACTION_DELETE));
     addActionButton(page, "m_spamButton", tr("Spam"), Action(ACTION_SPAM));
@@ -144,4 +144,11 @@ void ToolBar::setReady(bool ready)
 void ToolBar::slotReceiveMail()
 {
     Singleton<IMailReceiver>::instance()->receiveMail();
+}
+
+void ToolBar::slotWriteButtonClicked()
+{
+    MailWriterWindow* writer = MailWriterWindow::newWin();
+    writer->showWin();
+    writer->activateWindow();
 }

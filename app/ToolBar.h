@@ -25,6 +25,10 @@ signals:
 public slots:
     void slotReceiveMail();
 
+protected slots:
+    // The write button: a new composer, shown and activated.
+    void slotWriteButtonClicked();
+
 private:
     // A button standing for a shared action: clicking triggers it, its state and text follow it.
     QPushButton* addActionButton(QWidget* page, const char* name, const QString& text, QAction* action);

@@ -1,5 +1,6 @@
 // Zedo's entry point: start-up in a fixed order, the event loop, and shut-down.
 #include "CrashRptSetup.h"
+#include "FirstAccount.h"
 #include "InstanceGuard.h"
 #include "MyProxyStyle.h"
 #include "QtMessageLog.h"
@@ -10,6 +11,7 @@
 #include "gantry/Action.h"
 #include "marrow/AccountMgr.h"
 #include "marrow/MarrowEnv.h"
+#include "migrate/IFerrow.h"
 #include "update/Update.h"
 #include "tessel/AppPaths.h"
 #include "tessel/Log.h"
@@ -44,17 +46,6 @@ QString readResourceText(const QString& path, bool local8Bit)
 }
 
 bool g_engineStarted = false;
-
-void cleanupBeforeExit()
-{
-    DeleteAllNotify();
-    if (Singleton<MainWindow>::exists())
-        Singleton<MainWindow>::instance()->stopUpdateThread();
-    MainWindow::clear2();
-    if (g_engineStarted)
-        ShutdownMarrowEnv();
-    UninstallCrashRpt();
-}
 
 // The start-up prompt for a recommended update that is downloaded already; a refusal asks again in
 // ten minutes.
@@ -164,6 +155,9 @@ int main(int argc, char** argv)
 
     Singleton<SysInfo>::instance()->SetSoftVersion(softVersion);
 
+    // Before the engine starts: an older client's data would be taken over here.
+    IFerrow::instance();
+
     LOG_INFO(0, "StartupMarrowEnv begin.");
     g_engineStarted = StartupMarrowEnv();
     if (!g_engineStarted)
@@ -171,17 +165,10 @@ int main(int argc, char** argv)
     LOG_INFO(0, "StartupMarrowEnv end.");
 
     std::vector<MailAccount> accounts;
-    AccountMgr::Instance()->GetAllBySeq(accounts);
-    LOG_INFO(0, "after GetAllBySeq.");
-    if (accounts.empty()) {
-        // The first-account dialog comes with the settings subsystem; until then the window opens
-        // without an account and locking stays off.
-        Action(ACTION_LOCK_CLIENT)->setEnabled(false);
+    if (Startup::ensureFirstAccount(accounts) == Startup::FirstAccountResult::Cancelled) {
+        Startup::cleanupBeforeExit(g_engineStarted);
+        return -1;
     }
-    QStringList addresses;
-    for (const MailAccount& account : accounts)
-        addresses << account.address;
-    Singleton<SettingsSingleton>::instance()->setValue(QStringLiteral("acclist"), addresses.join(QLatin1Char(',')));
 
     LOG_INFO(0, "before MainWindow::instance().");
     MainWindow* window = Singleton<MainWindow>::instance();
@@ -208,6 +195,6 @@ int main(int argc, char** argv)
 #endif
 
     app.exec();
-    cleanupBeforeExit();
+    Startup::cleanupBeforeExit(g_engineStarted);
     return 0;
 }

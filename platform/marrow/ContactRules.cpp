@@ -7,6 +7,10 @@
 
 namespace ContactRules {
 
+namespace {
+const int kMaxNameLength = 200;
+}
+
 QString addressKey(const QString& email)
 {
     return email.trimmed().toLower();
@@ -15,6 +19,8 @@ QString addressKey(const QString& email)
 bool isValidAddress(const QString& email)
 {
     const QString e = email.trimmed();
+    if (e.size() > 254)
+        return false;
     const int at = e.lastIndexOf(QLatin1Char('@'));
     if (at <= 0 || at != e.indexOf(QLatin1Char('@')) || at == e.size() - 1)
         return false;
@@ -38,6 +44,11 @@ bool splitEntry(const QString& entry, Collected* out)
         c.name = EMailShowName(t).trimmed();
         if (c.name.startsWith(QLatin1Char('"')) && c.name.endsWith(QLatin1Char('"')) && c.name.size() >= 2)
             c.name = c.name.mid(1, c.name.size() - 2).trimmed();
+        // Names come from mail: no control characters (a folded or forged header), and a sane length.
+        QString clean;
+        for (const QChar ch : qAsConst(c.name))
+            clean.append(ch.category() == QChar::Other_Control || ch.category() == QChar::Other_Format ? QChar(' ') : ch);
+        c.name = clean.simplified().left(kMaxNameLength);
         // A name that only repeats the address adds nothing.
         if (addressKey(c.name) == addressKey(c.email))
             c.name.clear();
@@ -110,15 +121,16 @@ int matchTier(const ContactRecord& c, const QString& rawKey)
     const bool group = c.kind == 2;
     const QString name = c.name.trimmed();
     const QString email = group ? QString() : c.email.trimmed();
+    // Most entries do not hold the key at all: settle those with one look.
+    if (!name.contains(key, Qt::CaseInsensitive) && !email.contains(key, Qt::CaseInsensitive))
+        return -1;
     if (name.startsWith(key, Qt::CaseInsensitive) || email.startsWith(key, Qt::CaseInsensitive))
         return 0;
     static const QString nameSeparators = QStringLiteral(" -_.,'()");
     static const QString addressSeparators = QStringLiteral("._-+@");
     if (wordStarts(name, key, nameSeparators) || wordStarts(email, key, addressSeparators))
         return 1;
-    if (name.contains(key, Qt::CaseInsensitive) || email.contains(key, Qt::CaseInsensitive))
-        return 2;
-    return -1;
+    return 2;
 }
 
 QVector<int> rank(const QVector<ContactRecord>& contacts, const QString& key, int preferAccount)

@@ -1,13 +1,16 @@
 #include "IMailReceiver.h"
 
 #include "EngineEvents.h"
+#include "ImapSync.h"
 #include "MailTransport.h"
 #include "MarrowCore.h"
 #include "NetworkState.h"
 #include "ReceiveScheduler.h"
 #include "tessel/Log.h"
 #include "tessel/Notify.h"
+#include "tessel/WorkInfo.h"
 
+#include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSet>
@@ -16,6 +19,22 @@ namespace {
 // Accounts whose receive is queued or running: a second request waits for the next turn instead.
 QMutex g_busyLock;
 QSet<int> g_busy;
+QHash<int, int> g_historyWorks;   // folder -> work id of its running collection of older mail
+
+// The work list's kind for collecting older mail.
+constexpr int kHistoryWorkType = 7;
+
+void raiseWork(int kind, const QSharedPointer<WorkInfo>& w)
+{
+    WorkEvent ev;
+    ev.kind = kind;
+    ev.workId = w->id;
+    ev.status = w->status.load();
+    ev.type = w->type;
+    ev.accountId = w->accountID;
+    ev.workIndex = WorkInfoIndexOf(w->id);
+    ExecNotify(NOTIFY_WORK, EV_WORK_CHANGED, &ev);
+}
 
 bool claim(int accountId)
 {
@@ -37,6 +56,7 @@ void IMailReceiver::forgetReceives()
 {
     QMutexLocker locker(&g_busyLock);
     g_busy.clear();
+    g_historyWorks.clear();
 }
 
 bool IMailReceiver::isReceiving(int accountId) const
@@ -109,20 +129,103 @@ bool IMailReceiver::syncAllAccount(int flag)
 
 bool IMailReceiver::syncOld(int folderId, int count, bool all)
 {
-    Q_UNUSED(count);
-    Q_UNUSED(all);
-    LOG_INFO(1, "older mail of folder %d not fetched: no mail transport", folderId);
-    return false;
+    Q_UNUSED(all);   // the count alone decides: -1 is every older mail
+    MarrowCore* core = MarrowCore::get();
+    std::shared_ptr<MailTransport> transport = MailTransportRegistry::current();
+    if (!core || count == 0 || count < -1)
+        return false;
+    if (!transport) {
+        LOG_INFO(1, "older mail of folder %d not fetched: no mail transport", folderId);
+        return false;
+    }
+    const MailAccount a = core->account(core->accountOfFolder(folderId));
+    if (a.id < 0 || !a.IsImap()) {
+        LOG_INFO(1, "older mail of folder %d not fetched: not a folder of an IMAP account", folderId);
+        return false;
+    }
+    if (ImapSync::olderCount(folderId) < 0) {
+        LOG_INFO(1, "older mail of folder %d not fetched: the folder was not received yet", folderId);
+        return false;
+    }
+    {
+        QMutexLocker locker(&g_busyLock);
+        if (g_historyWorks.contains(folderId))
+            return false;   // one collection per folder at a time
+    }
+    QSharedPointer<WorkInfo> w(new WorkInfo());
+    w->type = kHistoryWorkType;
+    w->accountID = a.id;
+    w->setDescription(QStringLiteral("Collecting older mail of %1").arg(core->folder(folderId).row.name));
+    AddWorkInfo(w);
+    {
+        QMutexLocker locker(&g_busyLock);
+        g_historyWorks.insert(folderId, w->id);
+    }
+    raiseWork(1, w);
+    core->post([a, folderId, count, w]() {
+        QString error;
+        int code = 0;
+        const int n = ImapSync::syncOld(a, folderId, count,
+                                        [w](int done, int total) {
+                                            w->totalProgress = total;
+                                            w->currentProgress = done;
+                                            w->touch();
+                                            raiseWork(4, w);
+                                            return !w->stopRequested.load();
+                                        },
+                                        &error, &code);
+        NetworkState::report(n >= 0, code);
+        const bool stopped = w->stopRequested.load();
+        w->status = stopped ? WorkInfo::Cancel : (n >= 0 ? WorkInfo::Success : WorkInfo::Fail);
+        if (n < 0) {
+            w->addFailedDetail(error);
+            LOG_ERROR(1, "older mail of folder %d: %s", folderId, qPrintable(error));
+        }
+        w->touch();
+        raiseWork(3, w);
+        {
+            QMutexLocker locker(&g_busyLock);
+            g_historyWorks.remove(folderId);
+        }
+        HistoryReceiceFinishData d;
+        d.nAccountID = a.id;
+        d.bAllFinished = ImapSync::historyComplete(a.id);
+        // A broken connection is worth another try; a refusal or a stop by the user is not.
+        d.bRetry = n < 0 && NetworkState::isConnectionFailure(code);
+        d.bNoRetry = !d.bAllFinished && !d.bRetry;
+        MarrowCore::toOwnerThread([d]() mutable { ExecNotify(NOTIFY_HISTORY, EV_HISTORY_RECV_FINISHED, &d); });
+    });
+    return true;
 }
 
 int IMailReceiver::unSyncOldNumber(int folderId) const
 {
-    Q_UNUSED(folderId);
-    return 0;
+    MarrowCore* core = MarrowCore::get();
+    if (!core)
+        return 0;
+    const MailAccount a = core->account(core->accountOfFolder(folderId));
+    // POP3 keeps no older mail apart: everything on the server is fetched as new. Without a transport
+    // there is no server to collect from.
+    if (a.id < 0 || !a.IsImap() || !MailTransportRegistry::current())
+        return 0;
+    return ImapSync::olderCount(folderId);
+}
+
+bool IMailReceiver::isCollectingOld(int folderId) const
+{
+    QMutexLocker locker(&g_busyLock);
+    return g_historyWorks.contains(folderId);
 }
 
 QString IMailReceiver::workInfo(int accountId) const
 {
-    Q_UNUSED(accountId);
+    if (isReceiving(accountId))
+        return QStringLiteral("Receiving mail");
+    QMutexLocker locker(&g_busyLock);
+    for (auto it = g_historyWorks.cbegin(); it != g_historyWorks.cend(); ++it) {
+        const QSharedPointer<WorkInfo> w = WorkInfoById(it.value());
+        if (w && w->accountID == accountId)
+            return w->getDescription(true);
+    }
     return QString();
 }

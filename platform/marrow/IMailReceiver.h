@@ -8,9 +8,14 @@ public:
     bool receiveMail();
     bool syncAccount(int accountId, int folderId = -1);
     bool syncAllAccount(int flag = -1);
+    // Fetches up to count (-1: all) older mails of an IMAP folder from the server, newest first, as a work
+    // (progress on NOTIFY_WORK; EV_HISTORY_RECV_FINISHED on NOTIFY_HISTORY at the end). False when refused.
     bool syncOld(int folderId, int count, bool all);
-    int unSyncOldNumber(int folderId) const;   // older mail waiting on the server; 0 when none is known
-    // Text of the receive work of an account; empty when none runs.
+    // Older mails of the folder on the server that are not local; -1 while the engine has no count yet
+    // (the folder was never received), 0 for folders without a server side.
+    int unSyncOldNumber(int folderId) const;
+    bool isCollectingOld(int folderId) const;
+    // Text of the receive or collecting work of an account; empty when none runs.
     QString workInfo(int accountId) const;
     // A receive of the account is queued or running; another request for it is refused meanwhile.
     bool isReceiving(int accountId) const;

@@ -146,6 +146,20 @@ const char* kSchemaV2[] = {
     "CREATE INDEX IF NOT EXISTS calendar_events_calendar ON calendar_events(calendar)",
     nullptr
 };
+
+// Version 3: the IMAP mirror (server folders, each mail's UID, local changes waiting for the server).
+const char* kSchemaV3[] = {
+    "CREATE TABLE IF NOT EXISTS imap_folders(account INTEGER NOT NULL, folder INTEGER NOT NULL, path TEXT NOT NULL,"
+    " uidvalidity INTEGER NOT NULL DEFAULT 0, last_uid INTEGER NOT NULL DEFAULT 0, first_uid INTEGER NOT NULL"
+    " DEFAULT 0, older INTEGER NOT NULL DEFAULT -1, PRIMARY KEY(account, path))",
+    "CREATE TABLE IF NOT EXISTS imap_uids(mail INTEGER PRIMARY KEY, account INTEGER NOT NULL, path TEXT NOT NULL,"
+    " uid INTEGER NOT NULL, state INTEGER NOT NULL DEFAULT 0)",
+    "CREATE INDEX IF NOT EXISTS imap_uids_path ON imap_uids(account, path, uid)",
+    "CREATE TABLE IF NOT EXISTS imap_ops(id INTEGER PRIMARY KEY AUTOINCREMENT, account INTEGER NOT NULL,"
+    " op TEXT NOT NULL, mail INTEGER NOT NULL, arg TEXT NOT NULL DEFAULT '')",
+    "CREATE INDEX IF NOT EXISTS imap_ops_account ON imap_ops(account, id)",
+    nullptr
+};
 }
 
 MailStore::MailStore()
@@ -288,6 +302,10 @@ bool MailStore::checkAndMigrate(QString* error)
     }
     if (version < SchemaVersion && !migrate(version, error))
         return false;
+    // The text index is most of an import's work: a larger in-memory buffer and fewer merges of its
+    // segments save about a third of it, and searches stay as fast. The index keeps both values.
+    exec(QStringLiteral("INSERT INTO mail_fts(mail_fts, rank) VALUES('hashsize', 8388608)"));
+    exec(QStringLiteral("INSERT INTO mail_fts(mail_fts, rank) VALUES('automerge', 8)"));
     return true;
 }
 
@@ -311,17 +329,28 @@ bool MailStore::migrate(int from, QString* error)
         q.addBindValue(1);
         q.exec();
     }
-    if (from < 2) {
-        for (int i = 0; kSchemaV2[i]; ++i) {
-            if (!exec(QString::fromLatin1(kSchemaV2[i]))) {
+    // Later versions: each step adds what it needs with statements that are safe to run again.
+    struct Step {
+        int version;
+        const char* const* statements;
+        const char* what;
+    };
+    static const Step steps[] = {
+        {2, kSchemaV2, "Cannot add the address book to the mail store: %1"},
+        {3, kSchemaV3, "Cannot update the mail store: %1"},
+    };
+    for (const Step& step : steps) {
+        if (from >= step.version)
+            continue;
+        for (int i = 0; step.statements[i]; ++i) {
+            if (!exec(QString::fromLatin1(step.statements[i]))) {
                 if (error)
-                    *error = QStringLiteral("Cannot add the address book to the mail store: %1").arg(m_lastError);
+                    *error = QString::fromLatin1(step.what).arg(m_lastError);
                 rollback();
                 return false;
             }
         }
     }
-    // Later versions add their steps here: if (from < 3) { ... }
     QSqlQuery q(db());
     q.prepare(QStringLiteral("UPDATE schema_version SET version=?"));
     q.addBindValue(SchemaVersion);

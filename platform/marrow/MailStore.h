@@ -17,6 +17,37 @@ class QSqlDatabase;
 class QSqlQuery;
 #include <memory>
 
+// IMAP mirror state (see ImapSync): one row per server folder the account maps to a local folder.
+struct ImapFolderRow {
+    int account = -1;
+    int folder = -1;             // local folder id
+    QString path;                // server path, components joined by ImapFolderRow::kPathSep
+    quint32 uidValidity = 0;
+    quint32 lastUid = 0;         // every UID up to this one was handled
+    quint32 firstUid = 0;        // every UID from this one up is local; 0 = folder never synced
+    int older = -1;              // server messages below firstUid (not local); -1 = not counted yet
+    static constexpr QChar kPathSep = QChar(0x1f);
+};
+
+// A local mail's server copy. state: 0 mirrored, 1 detached (kept locally only), 2 removed locally
+// (the server copy waits for its pending delete).
+struct ImapBinding {
+    int mail = -1;
+    int account = -1;
+    QString path;
+    quint32 uid = 0;             // 0: stored on the server, UID not known yet
+    int state = 0;
+};
+
+// A local change waiting to be written to the server, in the order it was made.
+struct ImapPendingOp {
+    qint64 id = -1;
+    int account = -1;
+    QString op;                  // "flags", "move", "delete", "draft"
+    int mail = -1;
+    QString arg;
+};
+
 struct FolderRow {
     int id = -1;
     int parent = 1;
@@ -29,7 +60,7 @@ struct FolderRow {
 
 class MailStore {
 public:
-    static const int SchemaVersion = 2;
+    static const int SchemaVersion = 3;
 
     MailStore();
     ~MailStore();
@@ -114,6 +145,22 @@ public:
     bool updateCalendarEvent(const CalendarEvent& e);
     bool deleteCalendarEvent(int id);
     QVector<int> mailsWithoutText();                  // stored mails missing from the text index
+
+    // IMAP mirror state (MailStoreImap.cpp)
+    QVector<ImapFolderRow> imapFolders(int account);
+    bool saveImapFolder(const ImapFolderRow& row);
+    bool deleteImapFolder(int account, const QString& path);
+    ImapBinding imapBinding(int mail);                // mail -1 when none
+    QVector<ImapBinding> imapBindings(int account, const QString& path);
+    bool bindImap(const ImapBinding& b);
+    bool setImapBindingState(int mail, int state);
+    bool unbindImap(int mail);
+    bool unbindImapPath(int account, const QString& path);
+    qint64 addImapOp(int account, const QString& op, int mail, const QString& arg);
+    QVector<ImapPendingOp> imapOps(int account);
+    QSet<int> imapMailsWithOps(int account);
+    bool removeImapOp(qint64 id);
+    bool clearImapAccount(int account);
 
     QString lastError() const;
 

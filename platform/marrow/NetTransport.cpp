@@ -2,9 +2,11 @@
 
 #include "EngineEvents.h"
 #include "IFilterRule.h"
+#include "ImapSync.h"
 #include "MarrowCore.h"
 #include "MarrowTypes.h"
 #include "net/AccountCheck.h"
+#include "net/HeaderEdit.h"
 #include "net/ImapSession.h"
 #include "net/Pop3Session.h"
 #include "net/SmtpSender.h"
@@ -32,18 +34,6 @@ void setSetting(const QString& key, const QString& value)
 {
     if (MarrowCore* core = MarrowCore::get())
         core->store().setSetting(key, value);
-}
-
-quint32 engineFlags(int remote)
-{
-    quint32 f = 0;
-    if (remote & FlagSeen)
-        f |= MAIL_READ;
-    if (remote & FlagFlagged)
-        f |= MAIL_STAR;
-    if (remote & FlagAnswered)
-        f |= MAIL_REPLIED;
-    return f;
 }
 
 bool isLoginFailure(const TransportError& e)
@@ -123,6 +113,21 @@ void NetTransport::setExtraCaFile(int accountId, const QString& path)
 bool NetTransport::send(const MailAccount& account, const QByteArray& raw, const QStringList& recipients,
                         QString* error, bool* loginFailed, int* errorCode)
 {
+    if (!sendOnly(account, raw, recipients, error, loginFailed, errorCode))
+        return false;
+    storeSentCopy(account, raw);
+    return true;
+}
+
+bool NetTransport::sendNotice(const MailAccount& account, const QByteArray& raw, const QString& recipient,
+                              QString* error, bool* loginFailed, int* errorCode)
+{
+    return sendOnly(account, raw, {recipient}, error, loginFailed, errorCode);
+}
+
+bool NetTransport::sendOnly(const MailAccount& account, const QByteArray& raw, const QStringList& recipients,
+                            QString* error, bool* loginFailed, int* errorCode)
+{
     if (errorCode)
         *errorCode = 0;
     QStringList envelope;
@@ -159,26 +164,65 @@ bool NetTransport::send(const MailAccount& account, const QByteArray& raw, const
         return false;
     }
     LOG_INFO(1, "mail of account %d sent to %d recipient(s)", account.id, int(envelope.size()));
-    if (account.IsImap() && account.saveSentMail) {
-        // The mail has gone: a failed APPEND only costs the server copy, the local Sent copy stays.
-        ImapSession imap(configFor(account, Protocol::Imap));
-        TransportError a = imap.connect();
-        QList<RemoteFolder> folders;
-        if (a.ok())
-            a = imap.listFolders(&folders);
-        QStringList sentPath;
-        for (const RemoteFolder& f : folders)
-            if (f.type == MF_SENT && f.selectable)
-                sentPath = f.path;
-        if (a.ok() && sentPath.isEmpty())
-            a = TransportError::make(TransportErrorCode::NotFound, QStringLiteral("the server has no Sent folder"));
-        if (a.ok())
-            a = imap.appendMessage(sentPath, normalizeLineEnds(raw), FlagSeen, QDateTime::currentDateTime());
-        imap.disconnect();
-        if (!a.ok())
-            LOG_ERROR(1, "sent mail of account %d not stored on the server: %s", account.id, qPrintable(a.message));
-    }
     return true;
+}
+
+QStringList NetTransport::sendEach(const MailAccount& account, const QByteArray& raw, const QStringList& recipients,
+                                   const std::function<void(const QString&)>& served, bool* loginFailed,
+                                   int* errorCode)
+{
+    if (errorCode)
+        *errorCode = 0;
+    const QString from = envelopeAddress(account.address);
+    if (from.isEmpty())
+        return {QStringLiteral("The account's address is not valid for sending.")};
+    const ServerConfig smtp = configFor(account, Protocol::Smtp);
+    SmtpSender sender(smtp);
+    QStringList failures;
+    int sent = 0;
+    sender.sendEach(recipients, [&raw](const QString& r) { return personalCopy(raw, r); }, from,
+                    [&](const RecipientOutcome& o) {
+                        if (o.error.ok()) {
+                            ++sent;
+                            if (served)
+                                served(o.recipient);
+                            return;
+                        }
+                        if (errorCode && *errorCode == 0)
+                            *errorCode = int(o.error.code);
+                        if (loginFailed && isLoginFailure(o.error))
+                            *loginFailed = true;
+                        failures << QStringLiteral("%1: %2").arg(sanitizeServerText(o.recipient), o.error.message);
+                    });
+    sender.disconnect();
+    LOG_INFO(1, "mass mail of account %d: %d of %d copies sent", account.id, sent, int(recipients.size()));
+    for (const QString& f : qAsConst(failures))
+        LOG_ERROR(1, "mass mail of account %d via %s: %s", account.id, qPrintable(smtp.describe(Protocol::Smtp)),
+                  qPrintable(f));
+    return failures;
+}
+
+void NetTransport::storeSentCopy(const MailAccount& account, const QByteArray& raw)
+{
+    if (!account.IsImap() || !account.saveSentMail)
+        return;
+    // The mail has gone: a failed APPEND only costs the server copy, the local Sent copy stays.
+    ImapSession imap(configFor(account, Protocol::Imap));
+    TransportError a = imap.connect();
+    QList<RemoteFolder> folders;
+    if (a.ok())
+        a = imap.listFolders(&folders);
+    QStringList sentPath;
+    for (const RemoteFolder& f : folders)
+        if (f.type == MF_SENT && f.selectable)
+            sentPath = f.path;
+    if (a.ok() && sentPath.isEmpty())
+        a = TransportError::make(TransportErrorCode::NotFound, QStringLiteral("the server has no Sent folder"));
+    if (a.ok())
+        a = imap.appendMessage(sentPath, normalizeLineEnds(raw), FlagSeen, QDateTime::currentDateTime());
+    imap.disconnect();
+    if (!a.ok())
+        LOG_ERROR(1, "sent mail of account %d not stored on the server: %s", account.id, qPrintable(a.message));
 }
 
 int NetTransport::receive(const MailAccount& account, QString* error, int* errorCode)
@@ -211,66 +255,36 @@ void NetTransport::announce(int accountId, const QVector<int>& ids)
 int NetTransport::receiveImap(const MailAccount& account, QString* error, int* errorCode)
 {
     MarrowCore* core = MarrowCore::get();
-    const int inbox = core ? core->systemFolder(account.id, MF_INBOX) : -1;
-    if (inbox < 0) {
+    if (!core || core->systemFolder(account.id, MF_INBOX) < 0) {
         if (error)
             *error = QStringLiteral("The account has no inbox.");
         return -1;
     }
-    const QStringList folder{QStringLiteral("INBOX")};
-    const QString validityKey = QStringLiteral("imap/%1/INBOX/uidvalidity").arg(account.id);
-    const QString lastKey = QStringLiteral("imap/%1/INBOX/lastUid").arg(account.id);
-    ImapSession imap(configFor(account, Protocol::Imap));
-    TransportError e = imap.connect();
-    FolderStatus status;
-    if (e.ok())
-        e = imap.folderStatus(folder, &status);
-    if (!e.ok()) {
-        reportReceiveLoginFailure(account.id, e);
+    QVector<int> newInbox;
+    QString why;
+    int code = 0;
+    const int n = ImapSync::syncAccount(account, &newInbox, &why, &code);
+    // Mail stored before a failure is announced all the same.
+    announce(account.id, newInbox);
+    if (n < 0) {
+        reportReceiveLoginFailure(account.id, TransportError::make(TransportErrorCode(code), why));
         if (errorCode)
-            *errorCode = int(e.code);
+            *errorCode = code;
         if (error)
-            *error = e.message;
+            *error = why;
         return -1;
     }
-    quint32 lastUid = setting(lastKey).toUInt();
-    const QString validity = QString::number(status.uidValidity);
-    if (setting(validityKey) != validity) {
-        // A new UIDVALIDITY voids every UID we knew: start again from the first message.
-        if (!setting(validityKey).isEmpty())
-            LOG_INFO(1, "account %d: the inbox's UIDVALIDITY changed; fetching it again", account.id);
-        lastUid = 0;
-        setSetting(validityKey, validity);
-        setSetting(lastKey, QStringLiteral("0"));
-    }
-    QVector<int> stored;
-    QString storeError;
-    const MessageSink sink = [&](const FetchedMessage& m) {
-        if (m.tooLarge) {
-            LOG_ERROR(1, "account %d: message UID %u (%lld bytes) too large, skipped", account.id, m.uid,
-                      static_cast<long long>(m.size));
-        } else {
-            const int id = core->storeMessage(inbox, m.raw, engineFlags(m.flags), &storeError);
-            if (id < 0)
-                return false;   // keep lastUid before this message: it is fetched again next time
-            stored << id;
-        }
-        lastUid = std::max(lastUid, m.uid);
-        setSetting(lastKey, QString::number(lastUid));
-        return true;
-    };
-    e = imap.fetchNewSince(folder, lastUid, sink);
-    imap.disconnect();
-    announce(account.id, stored);
-    if (!e.ok()) {
-        if (errorCode)
-            *errorCode = int(e.code);
-        if (error)
-            *error = storeError.isEmpty() ? e.message : storeError;
-        return -1;
-    }
-    LOG_INFO(1, "account %d: %d new mail(s) received over IMAP", account.id, int(stored.size()));
-    return stored.size();
+    return n;
+}
+
+bool NetTransport::pop3DeleteAfterFetch(int accountId)
+{
+    return setting(accountKey(accountId, "pop3DeleteAfterFetch")) == QLatin1String("true");
+}
+
+void NetTransport::setPop3DeleteAfterFetch(int accountId, bool on)
+{
+    setSetting(accountKey(accountId, "pop3DeleteAfterFetch"), on ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
 int NetTransport::receivePop3(const MailAccount& account, QString* error, int* errorCode)
@@ -312,7 +326,9 @@ int NetTransport::receivePop3(const MailAccount& account, QString* error, int* e
         setSetting(uidlKey, known.join(QLatin1Char('\n')));
         return true;
     };
-    e = pop.fetchNew(knownSet, sink, false);
+    // With the account's option, each message is deleted on the server once it is stored here (the
+    // deletions take effect when the session ends cleanly).
+    e = pop.fetchNew(knownSet, sink, pop3DeleteAfterFetch(account.id));
     pop.disconnect();
     announce(account.id, stored);
     if (!e.ok()) {

@@ -1,10 +1,11 @@
 #pragma once
 // The mail transport over marrow_net: SMTP for sending (a copy APPENDed to the IMAP Sent folder), IMAP
-// (new mail of the inbox by UID) and POP3 (by UIDL) for receiving. Runs on the engine's worker thread.
-// What is kept per account in the store's settings:
-//   "account/<id>/loginUser"   login name when it is not the address
-//   "account/<id>/caFile"      a PEM file with a CA or certificate trusted besides the system store
-//   "imap/<id>/INBOX/uidvalidity", "imap/<id>/INBOX/lastUid", "pop3/<id>/uidls"
+// (every server folder mirrored through ImapSync) and POP3 (by UIDL) for receiving. Runs on the engine's
+// worker thread. What is kept per account in the store's settings:
+//   "account/<id>/loginUser"             login name when it is not the address
+//   "account/<id>/caFile"                a PEM file with a CA or certificate trusted besides the system store
+//   "account/<id>/pop3DeleteAfterFetch"  "true": POP3 mail is deleted on the server once stored here
+//   "pop3/<id>/uidls"                    the POP3 messages already fetched
 #include "MailTransport.h"
 #include "net/ServerConfig.h"
 
@@ -13,6 +14,12 @@ public:
     bool send(const MailAccount& account, const QByteArray& raw, const QStringList& recipients, QString* error,
               bool* loginFailed, int* errorCode = nullptr) override;
     int receive(const MailAccount& account, QString* error, int* errorCode = nullptr) override;
+    QStringList sendEach(const MailAccount& account, const QByteArray& raw, const QStringList& recipients,
+                         const std::function<void(const QString&)>& served, bool* loginFailed,
+                         int* errorCode = nullptr) override;
+    void storeSentCopy(const MailAccount& account, const QByteArray& raw) override;
+    bool sendNotice(const MailAccount& account, const QByteArray& raw, const QString& recipient, QString* error,
+                    bool* loginFailed, int* errorCode = nullptr) override;
 
     // Server settings of an account for one protocol (receiving: the account's IMAP or POP3 server).
     static marrow::net::ServerConfig configFor(const MailAccount& account, marrow::net::Protocol protocol);
@@ -25,8 +32,13 @@ public:
                                 int* code);
     static void setLoginUser(int accountId, const QString& user);
     static void setExtraCaFile(int accountId, const QString& path);
+    // POP3: delete each message on the server once it is stored here (off by default: mail stays there).
+    static bool pop3DeleteAfterFetch(int accountId);
+    static void setPop3DeleteAfterFetch(int accountId, bool on);
 
 private:
+    bool sendOnly(const MailAccount& account, const QByteArray& raw, const QStringList& recipients, QString* error,
+                  bool* loginFailed, int* errorCode);
     int receiveImap(const MailAccount& account, QString* error, int* errorCode);
     int receivePop3(const MailAccount& account, QString* error, int* errorCode);
     void announce(int accountId, const QVector<int>& ids);

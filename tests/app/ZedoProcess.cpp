@@ -1,5 +1,10 @@
 #include "ZedoProcess.h"
 
+#include "marrow/AccountMgr.h"
+#include "marrow/MarrowEnv.h"
+#include "tessel/AppPaths.h"
+#include "tessel/MailAccount.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
@@ -27,8 +32,42 @@ static QProcessEnvironment environmentFor(const QString& home, const QStringList
     return env;
 }
 
+bool seedAccount(const QString& home)
+{
+    QDir().mkpath(home);
+    if (QFile::exists(home + QStringLiteral("/marrow/store.db")))
+        return true;
+    const QByteArray previous = qgetenv("ZEDO_HOME");
+    const bool hadPrevious = qEnvironmentVariableIsSet("ZEDO_HOME");
+    qputenv("ZEDO_HOME", QFile::encodeName(home));
+    ResetDataRootForTests();
+    bool ok = StartupMarrowEnv();
+    if (ok) {
+        // Store-only: no server is asked, the program just finds an account.
+        MailAccount account;
+        account.address = QStringLiteral("seed@example.com");
+        account.protocol = QStringLiteral("IMAP");
+        ok = AccountMgr::Instance()->NewAccount(account) > 0;
+        ShutdownMarrowEnv();
+    }
+    if (hadPrevious)
+        qputenv("ZEDO_HOME", previous);
+    else
+        qunsetenv("ZEDO_HOME");
+    ResetDataRootForTests();
+    return ok;
+}
+
 void start(QProcess& process, const QString& home, const QStringList& arguments, const QStringList& extraEnv,
            const QString& program)
+{
+    if (!seedAccount(home))
+        qWarning("ZedoProcess: no account could be stored below %s", qPrintable(home));
+    startWithoutSeeding(process, home, arguments, extraEnv, program);
+}
+
+void startWithoutSeeding(QProcess& process, const QString& home, const QStringList& arguments,
+                         const QStringList& extraEnv, const QString& program)
 {
     static int n = 0;
     ++n;

@@ -2,17 +2,24 @@
 // without a tray, the stored geometry, opening files handed from outside, and quitting.
 #include "MainWindow.h"
 #include "ModalCloser.h"
+#include "ToolBar.h"
 #include "Work.h"
 
 #include "gantry/Action.h"
 #include "marrow/AccountMgr.h"
 #include "reader/MailReaderWindow.h"
+#include "writer/MailWriter.h"
+#include "writer/MailWriterWindow.h"
 #include "marrow/CConfigMgr.h"
 #include "marrow/MarrowEnv.h"
 #include "tessel/AppPaths.h"
 #include "tessel/Notify.h"
 
 #include <QAction>
+#include <QDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QLabel>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
@@ -47,6 +54,7 @@ private slots:
     void openExternalFile();
     void actionTexts_data();
     void actionTexts();
+    void composersCloseBeforeLeavingReady();
     void closeWithExitOnCloseQuits();
 
 private:
@@ -64,7 +72,7 @@ void TestWindow::initTestCase()
     MailAccount account;
     account.address = QStringLiteral("me@example.com");
     QString error;
-    QVERIFY2(AccountMgr::Instance()->NewAccount(account, &error) > 0, qPrintable(error));
+    QVERIFY2(AccountMgr::Instance()->addAccountUnchecked(account, &error) > 0, qPrintable(error));
     // A stored window inside the offscreen screen (800 x 600).
     config()->setMainWindowGeometry(QRect(20, 30, 700, 500));
     config()->setMainWindowMaximized(false);
@@ -168,8 +176,9 @@ void TestWindow::openExternalFile_data()
     QTest::addColumn<QString>("shown");
     QTest::newRow("mail") << "report.eml" << true << "Quarterly report";
     // Mail fields are shown as text, never as markup.
-    QTest::newRow("markup in the subject") << "html_subject.eml" << true << "& <b>urgent</b>";
-    QTest::newRow("not mail") << "photo.bin" << false << "";
+    QTest::newRow("markup in the subject") << "html_subject.eml" << true << "<img src=\"http://127.0.0.1:9/x.png\"> &";
+    // Not mail: the file goes into a new mail as its attachment.
+    QTest::newRow("not mail") << "photo.bin" << true << "";
     QTest::newRow("missing") << "no-such-file.eml" << false << "";
 }
 
@@ -180,17 +189,56 @@ void TestWindow::openExternalFile()
     QFETCH(QString, shown);
     m_closer->seen.clear();
     QCOMPARE(m_window->onOpenExternalFile(dataFile(file)), opened);
-    if (opened) {
+    if (file == QLatin1String("photo.bin")) {
+        QVERIFY(!MailWriterWindow::windows().isEmpty());
+        MailWriterWindow* writer = MailWriterWindow::windows().last();
+        QTRY_VERIFY(writer->isVisible());
+        QCOMPARE(writer->mailWriter()->attachmentPaths(), QStringList{QFileInfo(dataFile(file)).absoluteFilePath()});
+        QVERIFY(m_closer->seen.isEmpty());
+        // The new mail holds a file, so closing asks whether to save it: discard.
+        m_closer->answer = [](QWidget* modal) { static_cast<QDialog*>(modal)->done(QMessageBox::Discard); };
+        QVERIFY(MailWriterWindow::closeAllWin());
+        m_closer->answer = nullptr;
+    } else if (opened) {
         // The mail opens in a reader window of its own, titled by its subject.
         QVERIFY(!MailReaderWindow::windows().isEmpty());
         QTRY_VERIFY(MailReaderWindow::windows().last()->isVisible());
         QVERIFY2(MailReaderWindow::windows().last()->windowTitle().contains(shown),
                  qPrintable(MailReaderWindow::windows().last()->windowTitle()));
     }
-    if (file == QLatin1String("photo.bin"))
-        QTRY_COMPARE(m_closer->seen.size(), 1);   // told that it is not mail
     if (file == QLatin1String("no-such-file.eml"))
         QVERIFY(m_closer->seen.isEmpty());        // only logged
+}
+
+void TestWindow::composersCloseBeforeLeavingReady()
+{
+    m_window->setReady(true);
+    // The tool bar's write button opens a new composer.
+    QPushButton* write = m_window->getToolBar()->button(QStringLiteral("m_writeMailButton"));
+    QVERIFY(write && write->isEnabled());
+    const int before = MailWriterWindow::windows().size();
+    write->click();
+    QCOMPARE(MailWriterWindow::windows().size(), before + 1);
+    MailWriterWindow* writer = MailWriterWindow::windows().last();
+    QVERIFY(writer->isVisible());
+    // Writing to one address opens another, addressed.
+    m_window->slotCreatNewMailWriterWin(QStringLiteral("Ann <ann@example.org>"));
+    QCOMPARE(MailWriterWindow::windows().last()->mailWriter()->fields().to, QStringList{QStringLiteral("Ann <ann@example.org>")});
+    writer->mailWriter()->setAddressee(QStringLiteral("bob@example.org"));
+
+    // A changed composer whose save question is cancelled keeps the program ready.
+    m_closer->seen.clear();
+    m_closer->answer = [](QWidget* modal) { static_cast<QDialog*>(modal)->done(QMessageBox::Cancel); };
+    QVERIFY(!m_window->setReady(false));
+    QVERIFY(m_window->isVisible());
+    QVERIFY(MailWriterWindow::windows().contains(writer));
+    QVERIFY(!m_closer->seen.isEmpty());
+
+    m_closer->answer = [](QWidget* modal) { static_cast<QDialog*>(modal)->done(QMessageBox::Discard); };
+    QVERIFY(m_window->setReady(false));
+    QVERIFY(MailWriterWindow::windows().isEmpty());
+    m_closer->answer = nullptr;
+    m_window->setReady(true);
 }
 
 void TestWindow::actionTexts_data()

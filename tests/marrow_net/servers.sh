@@ -8,6 +8,8 @@
 #   servers.sh stop-dovecot STATE_DIR           stop only Dovecot (the mail stays)
 #   servers.sh kill-dovecot STATE_DIR           crash Dovecot: SIGKILL to its master and the master's children
 #   servers.sh start-dovecot STATE_DIR          start Dovecot again on the same ports and mail
+#   servers.sh add-user STATE_DIR NAME          a further Dovecot user with a fresh copy of the seed mail
+#                                               (tests that change a mailbox each take their own user)
 #
 # STATE_DIR gets: ports/<name> (imap imaps pop3 pop3s smtp smtp_auth smtps), pids/<name>, runtime (path of the
 # folder that holds config, mail and logs), ca.pem (the test certificate), password (of every test user).
@@ -144,10 +146,12 @@ CONF
 seed_homes() {
   # One home per user, each with a copy of the seed mail:
   # seed/<folder>/<name>[__FLAGS].eml -> Maildir[/.<folder>]/cur/<unique>:2,FLAGS, all owned by the mail user.
-  "$PY" - "$1" "$SEED" "$PASSWORD" "$MAIL_UID" "$MAIL_GID" "${USERS[@]}" <<'PYEOF'
+  # SEED_MODE=a appends users to the users file instead of writing it afresh.
+  "$PY" - "$1" "$SEED" "$PASSWORD" "$MAIL_UID" "$MAIL_GID" "$@" <<'PYEOF'
 import os, shutil, sys
 rt, seed, password, uid, gid = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4]), int(sys.argv[5])
-with open(os.path.join(rt, "users"), "w") as users:
+sys.argv = sys.argv[:6] + sys.argv[7:]
+with open(os.path.join(rt, "users"), os.environ.get("SEED_MODE", "w")) as users:
     for user in sys.argv[6:]:
         home = os.path.join(rt, "home", user)
         users.write("%s:{PLAIN}%s:%d:%d::%s::\n" % (user, password, uid, gid, home))
@@ -200,7 +204,7 @@ start_all() {
   # A CA that signed nothing here: trusting it must not make the server's certificate trusted.
   openssl req -x509 -newkey rsa:2048 -nodes -days 30 -subj "/CN=Unrelated Test CA" \
     -keyout "$rt/tls/other-key.pem" -out "$state/other-ca.pem" >/dev/null 2>&1
-  seed_homes "$rt"
+  seed_homes "$rt" "${USERS[@]}"
   local u
 
   local ports; read -r -a ports <<< "$(free_ports 7)"
@@ -272,5 +276,15 @@ case "$cmd" in
       for i in $(seq 1 100); do kill -0 "$master" 2>/dev/null || break; sleep 0.1; done
     fi ;;
   start-dovecot) start_dovecot ;;
+  add-user)
+    name="${3:-}"
+    case "$name" in ''|*[!a-z0-9_-]*) echo "add-user: bad user name" >&2; exit 2 ;; esac
+    rt="$(cat "$state/runtime")"
+    # Tests add users in parallel: one writer of the users file at a time.
+    (
+      flock 9
+      if grep -q "^$name:" "$rt/users"; then echo "add-user: $name exists" >&2; exit 1; fi
+      SEED_MODE=a seed_homes "$rt" "$name"
+    ) 9>"$rt/users.lock" ;;
   *) echo "unknown command $cmd" >&2; exit 2 ;;
 esac

@@ -56,6 +56,11 @@ private slots:
         QTest::newRow("no domain dot") << "root@localhost" << false << "" << "";
         QTest::newRow("two ats") << "a@b@c.com" << false << "" << "";
         QTest::newRow("empty") << "" << false << "" << "";
+        QTest::newRow("control characters in name") << QString::fromUtf8("Mal\x01lory\r\nBcc: x <m@x.com>") << true
+                                                  << "Mal lory Bcc: x" << "m@x.com";
+        QTest::newRow("bidi override in name") << QString::fromUtf8("Eve\u202Egpj.exe <eve@x.com>") << true << "Eve gpj.exe"
+                                               << "eve@x.com";
+        QTest::newRow("address too long") << (QString(300, QLatin1Char('a')) + QStringLiteral("@x.com")) << false << "" << "";
         QTest::newRow("blank in address") << "Eve <e ve@x.com>" << false << "" << "";
     }
     void splitEntry()

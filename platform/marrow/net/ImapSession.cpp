@@ -5,6 +5,7 @@
 #include "net/VmimeHelpers.h"
 #include "net/VmimeService.h"
 
+#include <QHash>
 #include <algorithm>
 #include <stdexcept>
 #include <vmime/vmime.hpp>
@@ -253,6 +254,59 @@ TransportError ImapSession::listMessages(const QStringList& path, QList<MessageS
     return TransportError::none();
 }
 
+TransportError ImapSession::listMessagesIn(const QStringList& path, quint32 fromUid, quint32 toUid,
+                                          QList<MessageState>* messages, int* total)
+{
+    if (!isConnected())
+        return d->notConnected();
+    d->service.beginOperation();
+    try {
+        auto f = d->open(path);
+        const int count = int(f->getMessageCount());
+        if (total)
+            *total = count;
+        messages->clear();
+        if (count == 0 || (toUid != 0 && toUid < fromUid))
+            return TransportError::none();
+        const quint32 from = std::max<quint32>(1, fromUid);
+        const messageSet set = toUid == 0
+            ? messageSet::byUID(message::uid(static_cast<unsigned long>(from)), message::uid("*"))
+            : messageSet::byUID(message::uid(static_cast<unsigned long>(from)),
+                                message::uid(static_cast<unsigned long>(toUid)));
+        // "n:*" always names the last message, even when its UID is below n.
+        for (const MessageState& s : d->states(f, set, nullptr))
+            if (s.uid >= from && (toUid == 0 || s.uid <= toUid))
+                messages->append(s);
+    } catch (...) {
+        return d->fail("imap list messages");
+    }
+    return TransportError::none();
+}
+
+TransportError ImapSession::fetchMessages(const QStringList& path, const QList<quint32>& uids, const MessageSink& sink)
+{
+    if (!isConnected())
+        return d->notConnected();
+    if (uids.isEmpty())
+        return TransportError::none();
+    d->service.beginOperation();
+    MessageList wanted;
+    try {
+        auto f = d->open(path);
+        MessageList list;
+        d->states(f, uidSet(uids), &list);
+        QHash<quint32, vmime::shared_ptr<message>> byUid;
+        for (const auto& m : list)
+            byUid.insert(uidValue(m->getUID()), m);
+        for (quint32 uid : uids)
+            if (byUid.contains(uid))
+                wanted.push_back(byUid.value(uid));
+    } catch (...) {
+        return d->fail("imap fetch messages");
+    }
+    return d->deliver(wanted, sink, "imap fetch messages");
+}
+
 TransportError ImapSession::fetchNewSince(const QStringList& path, quint32 lastUid, const MessageSink& sink, int maxCount)
 {
     if (!isConnected())
@@ -449,6 +503,26 @@ TransportError ImapSession::createFolder(const QStringList& path)
         f->create(attrs);
     } catch (...) {
         return d->fail("imap create folder");
+    }
+    return TransportError::none();
+}
+
+TransportError ImapSession::deleteFolder(const QStringList& path)
+{
+    if (!isConnected())
+        return d->notConnected();
+    if (path.isEmpty())
+        return TransportError::make(TransportErrorCode::BadInput, QStringLiteral("No folder name given."));
+    d->service.beginOperation();
+    try {
+        if (d->currentPath == path) {
+            if (d->current && d->current->isOpen())
+                d->current->close(false);
+            d->dropFolder();
+        }
+        d->service.store()->getFolder(toVmimePath(path))->destroy();
+    } catch (...) {
+        return d->fail("imap delete folder");
     }
     return TransportError::none();
 }

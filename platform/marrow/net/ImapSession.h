@@ -32,6 +32,12 @@ public:
     // UID, flags and size of every message: what the engine compares to mirror server-side changes.
     TransportError listMessages(const QStringList& folder, QList<MessageState>* messages);
 
+    // UID, flags and size of the messages with fromUid <= UID <= toUid (toUid 0: no upper end), sorted by UID;
+    // total gets the folder's message count. One FETCH, so a sync costs what is local, not the whole folder.
+    TransportError listMessagesIn(const QStringList& folder, quint32 fromUid, quint32 toUid,
+                                  QList<MessageState>* messages, int* total = nullptr);
+    // Downloads these messages in the order given (UIDs that no longer exist are skipped).
+    TransportError fetchMessages(const QStringList& folder, const QList<quint32>& uids, const MessageSink& sink);
     // Messages with a UID above lastUid, oldest first, at most maxCount (-1: all), each handed to sink as
     // soon as it is complete. Fetching does not mark messages as read.
     TransportError fetchNewSince(const QStringList& folder, quint32 lastUid, const MessageSink& sink, int maxCount = -1);
@@ -55,6 +61,8 @@ public:
     TransportError appendMessage(const QStringList& folder, const QByteArray& raw, int flags,
                                  const QDateTime& date = QDateTime(), quint32* newUid = nullptr);
     TransportError createFolder(const QStringList& folder);
+    // Deletes the folder with its messages on the server.
+    TransportError deleteFolder(const QStringList& folder);
 
 private:
     struct Private;

@@ -1,0 +1,77 @@
+#include "FirstAccount.h"
+
+#include "CrashRptSetup.h"
+#include "MainWindow.h"
+#include "gantry/Action.h"
+#include "marrow/AccountMgr.h"
+#include "marrow/MarrowEnv.h"
+#include "settings/NewAccountDlg.h"
+#include "tessel/Log.h"
+#include "tessel/MailAccount.h"
+#include "tessel/Notify.h"
+#include "tessel/SettingsSingleton.h"
+#include "tessel/Singleton.h"
+
+#include <QAction>
+#include <QStringList>
+#include <QtDebug>
+
+namespace Startup {
+
+namespace {
+
+void storeAccountList(const QStringList& addresses)
+{
+    Singleton<SettingsSingleton>::instance()->setValue(QStringLiteral("acclist"), addresses.join(QLatin1Char(',')));
+}
+
+} // namespace
+
+FirstAccountResult ensureFirstAccount(std::vector<MailAccount>& accounts)
+{
+    accounts.clear();
+    AccountMgr::Instance()->GetAllBySeq(accounts);
+    LOG_INFO(0, "after GetAllBySeq.");
+    if (!accounts.empty()) {
+        QStringList addresses;
+        for (const MailAccount& account : accounts)
+            addresses << account.address;
+        storeAccountList(addresses);
+        return FirstAccountResult::HadAccounts;
+    }
+
+    // Nothing to show without an account; locking comes back with the first one.
+    Action(ACTION_LOCK_CLIENT)->setEnabled(false);
+    LOG_INFO(0, "no mail account: the new-account dialog runs.");
+    int result = 0;
+    {
+        NewAccountDlg dialog(nullptr);
+        result = dialog.exec();
+    }
+    if (result != QDialog::Accepted) {
+        LOG_INFO(0, "first account not created (dialog result %d).", result);
+        return FirstAccountResult::Cancelled;
+    }
+
+    AccountMgr::Instance()->GetAllBySeq(accounts);
+    qDebug() << "main" << "MailAccount number:" << accounts.size();
+    if (!accounts.empty()) {
+        const MailAccount& first = accounts.front();
+        storeAccountList({first.address});
+        Singleton<MainWindow>::instance()->collectOldMail(AccountMgr::Instance()->mailFolder(first.id));
+    }
+    return FirstAccountResult::Created;
+}
+
+void cleanupBeforeExit(bool engineStarted)
+{
+    DeleteAllNotify();
+    if (Singleton<MainWindow>::exists())
+        Singleton<MainWindow>::instance()->stopUpdateThread();
+    MainWindow::clear2();
+    if (engineStarted)
+        ShutdownMarrowEnv();
+    UninstallCrashRpt();
+}
+
+} // namespace Startup

@@ -1,0 +1,57 @@
+#pragma once
+// The IMAP mirror of an account: server folders mapped to local folders, new mail of every mapped folder,
+// server-side flag changes and deletions, older mail on request, and local changes (flags, moves, deletes,
+// drafts) written back to the server. Local changes are queued in the store and written on the engine's
+// worker thread, so a change made offline reaches the server with the next successful connection.
+#include "tessel/MailAccount.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <functional>
+
+class ImapSync {
+public:
+    // ---- hooks of the engine's local changes (any thread; no network: they queue server work)
+    static void localFlagsChanged(const QVector<int>& ids, quint32 flag, bool on);
+    static void localMoved(const QVector<int>& ids, const QVector<int>& fromFolders, int toFolder);
+    static void localRemoved(const QVector<int>& ids);
+    static void draftSaved(int mailId);
+
+    // While one lives on a thread, the engine's changes made there come from the server: not written back.
+    class ServerChangeScope {
+    public:
+        ServerChangeScope();
+        ~ServerChangeScope();
+        ServerChangeScope(const ServerChangeScope&) = delete;
+        ServerChangeScope& operator=(const ServerChangeScope&) = delete;
+    };
+
+    // ---- worker thread
+    // Writes the queued changes, maps the folders and fetches what is new in every mapped folder.
+    // newInbox gets the ids of new inbox mail (the mail to announce). The number of mails fetched, or -1.
+    static int syncAccount(const MailAccount& account, QVector<int>* newInbox, QString* error, int* errorCode);
+    // Writes the queued changes of the account only; false (changes kept) when the server is not reachable.
+    static bool flush(const MailAccount& account, QString* error, int* errorCode);
+    // Fetches up to count (-1: all) older messages of a folder, newest first. progress(done, total) after
+    // each; returning false stops. The number fetched, -1 on failure (what was stored stays).
+    static int syncOld(const MailAccount& account, int folderId, int count,
+                       const std::function<bool(int, int)>& progress, QString* error, int* errorCode);
+
+    // ---- any thread
+    // Older messages of a folder on the server that are not local: -1 until the folder was synced once.
+    static int olderCount(int folderId);
+    // True when no mapped folder of the account holds older mail that is not local.
+    static bool historyComplete(int accountId);
+    // Messages the first sync of a folder fetches (the newest); the rest is older mail. Store setting
+    // "imap/initialWindow", default 200.
+    static int initialWindow();
+    // Drops every queued change and mirror state of an account (the account is gone).
+    static void forgetAccount(int accountId);
+
+    static QString encodePath(const QStringList& path);
+    static QStringList decodePath(const QString& path);
+
+private:
+    static void scheduleFlush(int accountId);
+};

@@ -1,0 +1,225 @@
+// The store's part for the IMAP mirror: server folders, the UID of each mail, and local changes that
+// wait to be written to the server.
+#include "MailStore.h"
+
+#include "tessel/Log.h"
+
+#include <QMutexLocker>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace {
+QString text(const QString& s)
+{
+    return s.isNull() ? QString(QLatin1String("")) : s;
+}
+
+bool run(QSqlQuery& q, QString* lastError, const char* what)
+{
+    if (q.exec())
+        return true;
+    *lastError = q.lastError().text();
+    LOG_ERROR(1, "store: %s failed: %s", what, qPrintable(*lastError));
+    return false;
+}
+
+ImapBinding bindingFrom(const QSqlQuery& q)
+{
+    ImapBinding b;
+    b.mail = q.value(0).toInt();
+    b.account = q.value(1).toInt();
+    b.path = q.value(2).toString();
+    b.uid = q.value(3).toUInt();
+    b.state = q.value(4).toInt();
+    return b;
+}
+}
+
+QVector<ImapFolderRow> MailStore::imapFolders(int account)
+{
+    QMutexLocker lock(&m_mutex);
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("SELECT account, folder, path, uidvalidity, last_uid, first_uid, older FROM imap_folders"
+                             " WHERE account=?"));
+    q.addBindValue(account);
+    QVector<ImapFolderRow> out;
+    if (!run(q, &m_lastError, "reading IMAP folders"))
+        return out;
+    while (q.next()) {
+        ImapFolderRow r;
+        r.account = q.value(0).toInt();
+        r.folder = q.value(1).toInt();
+        r.path = q.value(2).toString();
+        r.uidValidity = q.value(3).toUInt();
+        r.lastUid = q.value(4).toUInt();
+        r.firstUid = q.value(5).toUInt();
+        r.older = q.value(6).toInt();
+        out.append(r);
+    }
+    return out;
+}
+
+bool MailStore::saveImapFolder(const ImapFolderRow& r)
+{
+    QMutexLocker lock(&m_mutex);
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("INSERT OR REPLACE INTO imap_folders(account, folder, path, uidvalidity, last_uid,"
+                             " first_uid, older) VALUES(?,?,?,?,?,?,?)"));
+    q.addBindValue(r.account);
+    q.addBindValue(r.folder);
+    q.addBindValue(text(r.path));
+    q.addBindValue(qint64(r.uidValidity));
+    q.addBindValue(qint64(r.lastUid));
+    q.addBindValue(qint64(r.firstUid));
+    q.addBindValue(r.older);
+    return run(q, &m_lastError, "saving an IMAP folder");
+}
+
+bool MailStore::deleteImapFolder(int account, const QString& path)
+{
+    QMutexLocker lock(&m_mutex);
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("DELETE FROM imap_folders WHERE account=? AND path=?"));
+    q.addBindValue(account);
+    q.addBindValue(text(path));
+    return run(q, &m_lastError, "removing an IMAP folder");
+}
+
+ImapBinding MailStore::imapBinding(int mail)
+{
+    QMutexLocker lock(&m_mutex);
+    QSqlQuery& q = prepared(QStringLiteral("SELECT mail, account, path, uid, state FROM imap_uids WHERE mail=?"));
+    q.addBindValue(mail);
+    ImapBinding b;
+    if (run(q, &m_lastError, "reading a UID") && q.next())
+        b = bindingFrom(q);
+    q.finish();
+    return b;
+}
+
+QVector<ImapBinding> MailStore::imapBindings(int account, const QString& path)
+{
+    QMutexLocker lock(&m_mutex);
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("SELECT mail, account, path, uid, state FROM imap_uids WHERE account=? AND path=?"));
+    q.addBindValue(account);
+    q.addBindValue(text(path));
+    QVector<ImapBinding> out;
+    if (!run(q, &m_lastError, "reading UIDs"))
+        return out;
+    while (q.next())
+        out.append(bindingFrom(q));
+    return out;
+}
+
+bool MailStore::bindImap(const ImapBinding& b)
+{
+    QMutexLocker lock(&m_mutex);
+    QSqlQuery& q = prepared(QStringLiteral("INSERT OR REPLACE INTO imap_uids(mail, account, path, uid, state)"
+                                           " VALUES(?,?,?,?,?)"));
+    q.addBindValue(b.mail);
+    q.addBindValue(b.account);
+    q.addBindValue(text(b.path));
+    q.addBindValue(qint64(b.uid));
+    q.addBindValue(b.state);
+    const bool ok = run(q, &m_lastError, "storing a UID");
+    q.finish();
+    return ok;
+}
+
+bool MailStore::setImapBindingState(int mail, int state)
+{
+    QMutexLocker lock(&m_mutex);
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("UPDATE imap_uids SET state=? WHERE mail=?"));
+    q.addBindValue(state);
+    q.addBindValue(mail);
+    return run(q, &m_lastError, "changing a UID's state");
+}
+
+bool MailStore::unbindImap(int mail)
+{
+    QMutexLocker lock(&m_mutex);
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("DELETE FROM imap_uids WHERE mail=?"));
+    q.addBindValue(mail);
+    return run(q, &m_lastError, "removing a UID");
+}
+
+bool MailStore::unbindImapPath(int account, const QString& path)
+{
+    QMutexLocker lock(&m_mutex);
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("DELETE FROM imap_uids WHERE account=? AND path=?"));
+    q.addBindValue(account);
+    q.addBindValue(text(path));
+    return run(q, &m_lastError, "removing the UIDs of a folder");
+}
+
+qint64 MailStore::addImapOp(int account, const QString& op, int mail, const QString& arg)
+{
+    QMutexLocker lock(&m_mutex);
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("INSERT INTO imap_ops(account, op, mail, arg) VALUES(?,?,?,?)"));
+    q.addBindValue(account);
+    q.addBindValue(text(op));
+    q.addBindValue(mail);
+    q.addBindValue(text(arg));
+    if (!run(q, &m_lastError, "queueing a server change"))
+        return -1;
+    return q.lastInsertId().toLongLong();
+}
+
+QVector<ImapPendingOp> MailStore::imapOps(int account)
+{
+    QMutexLocker lock(&m_mutex);
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("SELECT id, account, op, mail, arg FROM imap_ops WHERE account=? ORDER BY id"));
+    q.addBindValue(account);
+    QVector<ImapPendingOp> out;
+    if (!run(q, &m_lastError, "reading queued server changes"))
+        return out;
+    while (q.next()) {
+        ImapPendingOp o;
+        o.id = q.value(0).toLongLong();
+        o.account = q.value(1).toInt();
+        o.op = q.value(2).toString();
+        o.mail = q.value(3).toInt();
+        o.arg = q.value(4).toString();
+        out.append(o);
+    }
+    return out;
+}
+
+QSet<int> MailStore::imapMailsWithOps(int account)
+{
+    QSet<int> out;
+    for (const ImapPendingOp& o : imapOps(account))
+        out.insert(o.mail);
+    return out;
+}
+
+bool MailStore::removeImapOp(qint64 id)
+{
+    QMutexLocker lock(&m_mutex);
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("DELETE FROM imap_ops WHERE id=?"));
+    q.addBindValue(id);
+    return run(q, &m_lastError, "removing a queued server change");
+}
+
+bool MailStore::clearImapAccount(int account)
+{
+    QMutexLocker lock(&m_mutex);
+    bool ok = true;
+    for (const char* sql : {"DELETE FROM imap_folders WHERE account=?", "DELETE FROM imap_uids WHERE account=?",
+                            "DELETE FROM imap_ops WHERE account=?"}) {
+        QSqlQuery q(db());
+        q.prepare(QString::fromLatin1(sql));
+        q.addBindValue(account);
+        ok = run(q, &m_lastError, "removing an account's IMAP state") && ok;
+    }
+    return ok;
+}

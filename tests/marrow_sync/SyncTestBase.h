@@ -1,0 +1,167 @@
+#pragma once
+// Shared set-up of the IMAP mirror tests: the engine on a temp data root, a fresh Dovecot user per case,
+// accounts on the sync fixture servers and a look at what the server holds.
+#include "../marrow/MarrowTestEnv.h"
+#include "../marrow_net/TestServers.h"
+
+#include "marrow/EngineEvents.h"
+#include "marrow/IMail.h"
+#include "marrow/IMailList.h"
+#include "marrow/IMailReceiver.h"
+#include "marrow/IMailSender.h"
+#include "marrow/ImapSync.h"
+#include "marrow/MarrowTypes.h"
+#include "marrow/NetTransport.h"
+#include "net/ImapSession.h"
+#include "net/Pop3Session.h"
+#include "tessel/Notify.h"
+#include "tessel/Singleton.h"
+#include "tessel/WorkInfo.h"
+
+#include <QAtomicInt>
+#include <QElapsedTimer>
+
+using namespace marrow::net;
+
+namespace SyncTest {
+
+inline int g_treeChanges = 0;
+inline QList<HistoryReceiceFinishData> g_history;
+inline int g_progressEvents = 0;
+
+inline void onFolder(int event, void*, void*)
+{
+    if (event == EV_FOLDER_TREE_CHANGED)
+        ++g_treeChanges;
+}
+
+inline void onHistory(int event, void* data, void*)
+{
+    if (event == EV_HISTORY_RECV_FINISHED && data)
+        g_history << *static_cast<HistoryReceiceFinishData*>(data);
+}
+
+inline void onWork(int event, void* data, void*)
+{
+    if (event == EV_WORK_CHANGED && data && static_cast<WorkEvent*>(data)->kind == 4)
+        ++g_progressEvents;
+}
+
+inline IMail* mailApi() { return Singleton<IMail>::instance(); }
+
+}
+
+using namespace SyncTest;
+
+class SyncTestBase : public QObject {
+protected:
+    TestServers servers = TestServers::fromEnv();
+    std::unique_ptr<MarrowTest::Env> env;
+    int m_users = 0;
+
+    // A fresh Dovecot user with the seed mailbox: INBOX 5, Sent 1, Drafts 0, Trash 0, Spam 1, Work 2.
+    QString freshUser()
+    {
+        const QString name = QStringLiteral("sync%1x%2").arg(QCoreApplication::applicationPid()).arg(++m_users);
+        if (!servers.run(QStringLiteral("add-user"), name))
+            return QString();
+        return name;
+    }
+
+    int addAccount(const QString& user, bool imap = true)
+    {
+        MailAccount a;
+        a.address = user + QStringLiteral("@example.com");
+        a.password = servers.password();
+        a.protocol = imap ? QStringLiteral("IMAP") : QStringLiteral("POP");
+        a.recvServer = a.sendServer = QStringLiteral("127.0.0.1");
+        a.recvPort = servers.port(imap ? "imaps" : "pop3s");
+        a.sendPort = servers.port("smtps");
+        a.recvSSL = a.sendSSL = true;
+        a.recvInterval = 0;
+        const int id = AccountMgr::Instance()->NewAccount(a);
+        NetTransport::setLoginUser(id, user);
+        NetTransport::setExtraCaFile(id, servers.caFile());
+        return id;
+    }
+
+    ServerConfig config(const QString& user) { return servers.config("imaps", Security::ImplicitTls, user); }
+
+    static bool drainWorker()
+    {
+        auto done = std::make_shared<QAtomicInt>(0);
+        MarrowCore::get()->post([done]() { done->storeRelease(1); });
+        QElapsedTimer t;
+        t.start();
+        while (done->loadAcquire() == 0 && t.elapsed() < 120000)
+            QTest::qWait(20);
+        QCoreApplication::processEvents();
+        return done->loadAcquire() == 1;
+    }
+
+    static bool receive(int account)
+    {
+        return Singleton<IMailReceiver>::instance()->syncAccount(account) && drainWorker();
+    }
+
+    static int childNamed(int parent, const QString& name)
+    {
+        for (int c : MarrowCore::get()->folder(parent).children)
+            if (MarrowCore::get()->folder(c).row.name == name)
+                return c;
+        return -1;
+    }
+
+    static int count(int folder) { return MarrowCore::get()->viewIds(folder).size(); }
+
+    static int idOf(int folder, const QString& subject)
+    {
+        for (int id : MarrowCore::get()->viewIds(folder))
+            if (mailApi()->Subject(id) == subject)
+                return id;
+        return -1;
+    }
+
+    static quint32 uidOf(int mail) { return MarrowCore::get()->store().imapBinding(mail).uid; }
+
+    // Server state of one folder: UID -> flags.
+    QHash<quint32, int> serverFlags(const QString& user, const QStringList& folder)
+    {
+        ImapSession imap(config(user));
+        QHash<quint32, int> out;
+        QList<MessageState> states;
+        if (!imap.connect().ok() || !imap.listMessages(folder, &states).ok())
+            return {{0, -1}};
+        for (const MessageState& s : states)
+            out.insert(s.uid, s.flags);
+        return out;
+    }
+
+    QByteArray serverMessage(const QString& user, const QStringList& folder, quint32 uid)
+    {
+        ImapSession imap(config(user));
+        FetchedMessage m;
+        if (!imap.connect().ok() || !imap.fetchMessage(folder, uid, &m).ok())
+            return QByteArray();
+        return m.raw;
+    }
+
+    void setUp()
+    {
+        QVERIFY2(servers.ready(), "the sync test servers are not running");
+        env = std::make_unique<MarrowTest::Env>();
+        QVERIFY(env->started);
+        AddNotify(NOTIFY_FOLDER, onFolder, this);
+        AddNotify(NOTIFY_HISTORY, onHistory, this);
+        AddNotify(NOTIFY_WORK, onWork, this);
+    }
+
+    void tearDown()
+    {
+        DeleteNotify(onFolder, this);
+        DeleteNotify(onHistory, this);
+        DeleteNotify(onWork, this);
+        env.reset();
+    }
+};
+

@@ -1,0 +1,160 @@
+// Fetching against Dovecot on loopback: drafts are stored on the server, a new UIDVALIDITY brings no
+// duplicates, older mail is collected on request, and POP3 deletes on the server only when asked to.
+#include "SyncTestBase.h"
+
+class TestImapFetch : public SyncTestBase {
+    Q_OBJECT
+private slots:
+    void initTestCase() { setUp(); }
+    void cleanupTestCase() { tearDown(); }
+
+    void draftsAreStoredOnTheServer()
+    {
+        const QString user = freshUser();
+        QVERIFY(!user.isEmpty());
+        const int account = addAccount(user);
+        QVERIFY(receive(account));
+        MAIL_INFO info;
+        info.accountId = account;
+        info.sender = user + QStringLiteral("@example.com");
+        info.to = QStringList{QStringLiteral("someone@example.org")};
+        info.subject = QStringLiteral("First version");
+        info.body = QStringLiteral("<p>one</p>");
+        QVERIFY(Singleton<IMailSender>::instance()->saveDraft(info));
+        QVERIFY(drainWorker());
+        QHash<quint32, int> drafts = serverFlags(user, {"Drafts"});
+        QCOMPARE(drafts.size(), 1);
+        QVERIFY(serverMessage(user, {"Drafts"}, drafts.keys().first()).contains("First version"));
+        // Saving again replaces the server copy.
+        info.subject = QStringLiteral("Second version");
+        QVERIFY(Singleton<IMailSender>::instance()->saveDraft(info));
+        QVERIFY(drainWorker());
+        drafts = serverFlags(user, {"Drafts"});
+        QCOMPARE(drafts.size(), 1);
+        const quint32 uid = drafts.keys().first();
+        QVERIFY(serverMessage(user, {"Drafts"}, uid).contains("Second version"));
+        QVERIFY(drafts.value(uid) & FlagDraft);
+        QCOMPARE(uidOf(info.mailId), uid);
+        // Receiving does not bring the draft back as a second mail.
+        QVERIFY(receive(account));
+        QCOMPARE(count(MarrowCore::get()->systemFolder(account, MF_DRAFTS)), 1);
+    }
+
+    void newUidValidityGivesNoDuplicates()
+    {
+        const QString user = freshUser();
+        QVERIFY(!user.isEmpty());
+        const int account = addAccount(user);
+        QVERIFY(receive(account));
+        const int work = childNamed(account, QStringLiteral("Work"));
+        QCOMPARE(count(work), 2);
+        const QVector<int> before = MarrowCore::get()->viewIds(work);
+        const QHash<quint32, int> old = serverFlags(user, {"Work"});
+        // The folder is made again on the server with the same messages: every UID is new.
+        {
+            ImapSession imap(config(user));
+            QVERIFY(imap.connect().ok());
+            QList<QPair<QByteArray, int>> saved;
+            for (auto it = old.cbegin(); it != old.cend(); ++it) {
+                FetchedMessage m;
+                QVERIFY(imap.fetchMessage({"Work"}, it.key(), &m).ok());
+                saved.append({m.raw, m.flags});
+            }
+            QVERIFY(imap.deleteFolder({"Work"}).ok());
+            QVERIFY(imap.createFolder({"Work"}).ok());
+            // One more message than before: that one is new.
+            saved.append({MarrowTest::makeMail(QStringLiteral("After the move"), QStringLiteral("a@example.org"),
+                                               user + QStringLiteral("@example.com"), QDateTime::currentDateTime(),
+                                               QStringLiteral("new")),
+                          0});
+            saved[0].second |= FlagFlagged;
+            for (const auto& s : qAsConst(saved))
+                QVERIFY(imap.appendMessage({"Work"}, s.first, s.second).ok());
+        }
+        QVERIFY(receive(account));
+        QCOMPARE(count(work), 3);
+        const QHash<quint32, int> now = serverFlags(user, {"Work"});
+        for (int id : before) {
+            QVERIFY(MarrowCore::get()->hasMail(id));
+            QVERIFY(now.contains(uidOf(id)));
+        }
+        int starred = 0;
+        for (int id : before)
+            starred += mailApi()->isStar(id) ? 1 : 0;
+        QCOMPARE(starred, 1);
+        QVERIFY(receive(account));
+        QCOMPARE(count(work), 3);
+    }
+
+    void olderMailIsCollectedOnRequest()
+    {
+        const QString user = freshUser();
+        QVERIFY(!user.isEmpty());
+        MarrowCore::get()->store().setSetting(QStringLiteral("imap/initialWindow"), QStringLiteral("2"));
+        const int account = addAccount(user);
+        const int inbox = MarrowCore::get()->systemFolder(account, MF_INBOX);
+        IMailReceiver* receiver = Singleton<IMailReceiver>::instance();
+        QCOMPARE(receiver->unSyncOldNumber(inbox), -1);   // not counted before the first receive
+        QVERIFY(!receiver->syncOld(inbox, 2, false));
+        QVERIFY(receive(account));
+        MarrowCore::get()->store().setSetting(QStringLiteral("imap/initialWindow"), QString());
+        // The newest two came first.
+        QCOMPARE(count(inbox), 2);
+        QVERIFY(idOf(inbox, QStringLiteral("Lunch on Friday?")) > 0);
+        QVERIFY(idOf(inbox, QStringLiteral("Your invoice INV-20931")) > 0);
+        QCOMPARE(receiver->unSyncOldNumber(inbox), 3);
+        QVERIFY(!AccountMgr::Instance()->isAccountHistoryFinished(account));
+        g_history.clear();
+        g_progressEvents = 0;
+        QVERIFY(receiver->syncOld(inbox, 2, false));
+        QVERIFY(drainWorker());
+        QCOMPARE(count(inbox), 4);
+        QVERIFY(idOf(inbox, QStringLiteral("Re: Budget 2027 draft")) > 0);   // newest first
+        QCOMPARE(idOf(inbox, QStringLiteral("Welcome to the November newsletter")), -1);
+        QCOMPARE(receiver->unSyncOldNumber(inbox), 1);
+        QCOMPARE(g_history.size(), 1);
+        QCOMPARE(g_history.first().nAccountID, account);
+        QVERIFY(!g_history.first().bAllFinished);
+        QVERIFY(!g_history.first().bRetry);
+        QVERIFY(g_progressEvents >= 2);
+        QVERIFY(receiver->syncOld(inbox, -1, false));
+        QVERIFY(drainWorker());
+        QCOMPARE(count(inbox), 5);
+        QCOMPARE(receiver->unSyncOldNumber(inbox), 0);
+        QCOMPARE(g_history.size(), 2);
+        QVERIFY(g_history.last().bAllFinished);
+        QVERIFY(AccountMgr::Instance()->isAccountHistoryFinished(account));
+        // Receiving afterwards fetches none of it again.
+        QVERIFY(receive(account));
+        QCOMPARE(count(inbox), 5);
+    }
+
+    void pop3LeavesMailUnlessAskedToDelete()
+    {
+        const QString keep = freshUser();
+        const QString drop = freshUser();
+        QVERIFY(!keep.isEmpty() && !drop.isEmpty());
+        const int kept = addAccount(keep, false);
+        const int dropped = addAccount(drop, false);
+        QVERIFY(!NetTransport::pop3DeleteAfterFetch(kept));
+        NetTransport::setPop3DeleteAfterFetch(dropped, true);
+        QVERIFY(receive(kept));
+        QVERIFY(receive(dropped));
+        QCOMPARE(count(MarrowCore::get()->systemFolder(kept, MF_INBOX)), 5);
+        QCOMPARE(count(MarrowCore::get()->systemFolder(dropped, MF_INBOX)), 5);
+        auto onServer = [this](const QString& user) {
+            Pop3Session pop(servers.config("pop3s", Security::ImplicitTls, user));
+            QList<Pop3Entry> entries;
+            if (!pop.connect().ok() || !pop.listMessages(&entries).ok())
+                return -1;
+            pop.disconnect();
+            return int(entries.size());
+        };
+        QCOMPARE(onServer(keep), 5);
+        QCOMPARE(onServer(drop), 0);
+        QCOMPARE(Singleton<IMailReceiver>::instance()->unSyncOldNumber(MarrowCore::get()->systemFolder(kept, MF_INBOX)), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestImapFetch)
+#include "tst_fetch.moc"

@@ -1,0 +1,176 @@
+// The IMAP mirror against Dovecot on loopback: server folders become local folders by type with their
+// hierarchy, flags travel both ways (also after being offline), and moves and deletes reach the server
+// while deletions on the server reach this computer.
+#include "SyncTestBase.h"
+
+class TestImapMirror : public SyncTestBase {
+    Q_OBJECT
+private slots:
+    void initTestCase() { setUp(); }
+    void cleanupTestCase() { tearDown(); }
+
+    void foldersMappedByTypeWithHierarchy()
+    {
+        const QString user = freshUser();
+        QVERIFY(!user.isEmpty());
+        {
+            ImapSession imap(config(user));
+            QVERIFY(imap.connect().ok());
+            QVERIFY(imap.createFolder({"Projects"}).ok());
+            QVERIFY(imap.createFolder({"Projects", "2026"}).ok());
+            QVERIFY(imap.appendMessage({"Projects", "2026"},
+                                       MarrowTest::makeMail(QStringLiteral("Roadmap"), QStringLiteral("a@example.org"),
+                                                            user + QStringLiteral("@example.com"),
+                                                            QDateTime::currentDateTime(), QStringLiteral("Plan")),
+                                       0)
+                        .ok());
+        }
+        const int account = addAccount(user);
+        g_treeChanges = 0;
+        QVERIFY(receive(account));
+        MarrowCore* core = MarrowCore::get();
+        QCOMPARE(count(core->systemFolder(account, MF_INBOX)), 5);
+        QCOMPARE(count(core->systemFolder(account, MF_SENT)), 1);
+        QCOMPARE(count(core->systemFolder(account, MF_DRAFTS)), 0);
+        QCOMPARE(count(core->systemFolder(account, MF_DELETED)), 0);
+        QCOMPARE(count(core->systemFolder(account, MF_JUNK)), 1);   // "Spam", by its name
+        const int work = childNamed(account, QStringLiteral("Work"));
+        QVERIFY(work > 0);
+        QCOMPARE(core->folderType(work), int(MF_USER));
+        QCOMPARE(count(work), 2);
+        const int projects = childNamed(account, QStringLiteral("Projects"));
+        QVERIFY(projects > 0);
+        const int year = childNamed(projects, QStringLiteral("2026"));
+        QVERIFY(year > 0);
+        QCOMPARE(core->folderType(year), int(MF_USER));
+        QCOMPARE(count(year), 1);
+        QVERIFY(g_treeChanges > 0);
+        // No folder twice, no mail twice.
+        const int folders = core->folder(account).children.size();
+        QVERIFY(receive(account));
+        QCOMPARE(core->folder(account).children.size(), folders);
+        QCOMPARE(count(core->systemFolder(account, MF_INBOX)), 5);
+        QCOMPARE(count(work), 2);
+        QCOMPARE(count(year), 1);
+        QCOMPARE(Singleton<IMailReceiver>::instance()->unSyncOldNumber(work), 0);
+    }
+
+    void flagsTravelBothWays()
+    {
+        const QString user = freshUser();
+        QVERIFY(!user.isEmpty());
+        const int account = addAccount(user);
+        QVERIFY(receive(account));
+        const int inbox = MarrowCore::get()->systemFolder(account, MF_INBOX);
+        const int invoice = idOf(inbox, QStringLiteral("Your invoice INV-20931"));
+        const int budget = idOf(inbox, QStringLiteral("Re: Budget 2027 draft"));
+        const int lunch = idOf(inbox, QStringLiteral("Lunch on Friday?"));
+        QVERIFY(invoice > 0 && budget > 0 && lunch > 0);
+        // Local -> server.
+        QVERIFY(mailApi()->SetReaded(invoice, true));
+        QVERIFY(mailApi()->SetStar(invoice, true));
+        QVERIFY(Singleton<IMailList>::instance()->targetStar({budget}, false));
+        QVERIFY(drainWorker());
+        QHash<quint32, int> flags = serverFlags(user, {"INBOX"});
+        QCOMPARE(flags.value(uidOf(invoice)) & (FlagSeen | FlagFlagged), FlagSeen | FlagFlagged);
+        QCOMPARE(flags.value(uidOf(budget)) & FlagFlagged, 0);
+        // Server -> local, on the next sync of the folder.
+        {
+            ImapSession imap(config(user));
+            QVERIFY(imap.connect().ok());
+            QVERIFY(imap.setFlags({"INBOX"}, {uidOf(lunch)}, FlagSeen | FlagFlagged, true).ok());
+            QVERIFY(imap.setFlags({"INBOX"}, {uidOf(invoice)}, FlagSeen, false).ok());
+        }
+        QVERIFY(receive(account));
+        QVERIFY(mailApi()->isReaded(lunch));
+        QVERIFY(mailApi()->isStar(lunch));
+        QVERIFY(!mailApi()->isReaded(invoice));
+        QVERIFY(mailApi()->isStar(invoice));
+        // Offline: the change waits in the store and reaches the server with the next connection.
+        MailAccount a;
+        QVERIFY(AccountMgr::Instance()->Get(account, a));
+        const int port = a.recvPort;
+        a.recvPort = 1;
+        QCOMPARE(AccountMgr::Instance()->ModifyAccount(account, a), 0);
+        QVERIFY(mailApi()->SetReaded(invoice, true));
+        QVERIFY(drainWorker());
+        QVERIFY(!MarrowCore::get()->store().imapOps(account).isEmpty());
+        QCOMPARE(serverFlags(user, {"INBOX"}).value(uidOf(invoice)) & FlagSeen, 0);
+        a.recvPort = port;
+        QCOMPARE(AccountMgr::Instance()->ModifyAccount(account, a), 0);
+        QVERIFY(receive(account));
+        QVERIFY(MarrowCore::get()->store().imapOps(account).isEmpty());
+        QCOMPARE(serverFlags(user, {"INBOX"}).value(uidOf(invoice)) & FlagSeen, int(FlagSeen));
+        QVERIFY(mailApi()->isReaded(invoice));
+    }
+
+    void movesAndDeletesTravelBothWays()
+    {
+        const QString user = freshUser();
+        QVERIFY(!user.isEmpty());
+        const int account = addAccount(user);
+        QVERIFY(receive(account));
+        MarrowCore* core = MarrowCore::get();
+        const int inbox = core->systemFolder(account, MF_INBOX);
+        const int trash = core->systemFolder(account, MF_DELETED);
+        const int work = childNamed(account, QStringLiteral("Work"));
+        const int plan = idOf(work, QStringLiteral("Project plan v3"));
+        QVERIFY(plan > 0);
+        // A move between two folders of the account: copy, \Deleted and EXPUNGE on the server.
+        QVERIFY(Singleton<IMailList>::instance()->move({plan}, inbox));
+        QVERIFY(drainWorker());
+        QCOMPARE(serverFlags(user, {"Work"}).size(), 1);
+        QCOMPARE(serverFlags(user, {"INBOX"}).size(), 6);
+        QVERIFY(serverFlags(user, {"INBOX"}).contains(uidOf(plan)));
+        QCOMPARE(core->store().imapBinding(plan).path, QStringLiteral("INBOX"));
+        QVERIFY(receive(account));
+        QCOMPARE(count(inbox), 6);
+        QCOMPARE(count(work), 1);
+        // Delete: into the server's Trash; delete from the deleted folder: gone on the server.
+        const int lunch = idOf(inbox, QStringLiteral("Lunch on Friday?"));
+        QVERIFY(Singleton<IMailList>::instance()->del({lunch}));
+        QVERIFY(drainWorker());
+        QCOMPARE(mailApi()->Folder(lunch), trash);
+        QCOMPARE(serverFlags(user, {"INBOX"}).size(), 5);
+        QCOMPARE(serverFlags(user, {"Trash"}).size(), 1);
+        QVERIFY(Singleton<IMailList>::instance()->del({lunch}));
+        QVERIFY(drainWorker());
+        QVERIFY(!core->hasMail(lunch));
+        QCOMPARE(serverFlags(user, {"Trash"}).size(), 0);
+        const int budget = idOf(inbox, QStringLiteral("Re: Budget 2027 draft"));
+        QVERIFY(Singleton<IMailList>::instance()->completelyDelete({budget}, true));
+        QVERIFY(drainWorker());
+        QCOMPARE(serverFlags(user, {"INBOX"}).size(), 4);
+        QCOMPARE(serverFlags(user, {"Trash"}).size(), 0);
+        // Mail deleted on the server disappears here with the next sync of its folder.
+        const int invoice = idOf(inbox, QStringLiteral("Your invoice INV-20931"));
+        {
+            ImapSession imap(config(user));
+            QVERIFY(imap.connect().ok());
+            QVERIFY(imap.deleteMessages({"INBOX"}, {uidOf(invoice)}).ok());
+        }
+        QVERIFY(receive(account));
+        QVERIFY(!core->hasMail(invoice));
+        QCOMPARE(count(inbox), 3);
+        // Moved to a folder of this computer only: the server copy stays and is left alone.
+        QString why;
+        const int local = core->addFolder(account, QStringLiteral("Only here"), MF_USER, QString(), &why);
+        QVERIFY(local > 0);
+        const int welcome = idOf(inbox, QStringLiteral("Welcome to the November newsletter"));
+        QVERIFY(Singleton<IMailList>::instance()->move({welcome}, local));
+        QVERIFY(receive(account));
+        QCOMPARE(serverFlags(user, {"INBOX"}).size(), 3);
+        QVERIFY(core->hasMail(welcome));
+        QCOMPARE(count(inbox), 2);
+        QCOMPARE(Singleton<IMailReceiver>::instance()->unSyncOldNumber(local), 0);   // nothing to collect
+        // Deleted here for good: the server copy it was detached from is still left alone.
+        QVERIFY(Singleton<IMailList>::instance()->completelyDelete({welcome}, true));
+        QVERIFY(receive(account));
+        QCOMPARE(serverFlags(user, {"INBOX"}).size(), 3);
+        QCOMPARE(count(inbox), 2);
+    }
+
+};
+
+QTEST_GUILESS_MAIN(TestImapMirror)
+#include "tst_mirror.moc"

@@ -1,0 +1,483 @@
+// Writer windows over the real engine on a temporary data root: find-or-create by mail and mode,
+// reply and forward start-up from a stored mail, a hostile original, sending into the outbox, saving
+// a draft, the send checks and closing all composers.
+#include "../app/ModalCloser.h"
+#include "../marrow/MarrowTestEnv.h"
+
+#include "gantry/QWebViewEdit.h"
+#include "gantry/TitleBar.h"
+#include "marrow/CConfigMgr.h"
+#include "marrow/IMail.h"
+#include "marrow/IMailFolder.h"
+#include "marrow/IMailSender.h"
+#include "tessel/Singleton.h"
+#include "writer/MailWriter.h"
+#include "writer/MailWriterWindow.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QWebElement>
+#include <QWebFrame>
+#include <QWebView>
+#include <QtTest>
+
+namespace {
+
+QByteArray htmlMail(const QString& subject, const QString& from, const QString& to, const QString& cc,
+                    const QByteArray& html)
+{
+    QByteArray m;
+    m += "From: " + from.toUtf8() + "\r\nTo: " + to.toUtf8() + "\r\n";
+    if (!cc.isEmpty())
+        m += "Cc: " + cc.toUtf8() + "\r\n";
+    m += "Subject: " + MarrowTest::encodedWord(subject).toUtf8() + "\r\n";
+    m += "Date: " + MarrowTest::rfcDate(QDateTime(QDate(2026, 5, 6), QTime(7, 8), Qt::UTC)).toUtf8() + "\r\n";
+    m += "MIME-Version: 1.0\r\nContent-Type: text/html; charset=utf-8\r\n\r\n" + html + "\r\n";
+    return m;
+}
+
+// Answers every modal box with this button.
+std::function<void(QWidget*)> press(QMessageBox::StandardButton button)
+{
+    return [button](QWidget* modal) {
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->done(button);
+    };
+}
+
+}
+
+class TestWindow : public QObject {
+    Q_OBJECT
+    std::unique_ptr<MarrowTest::Env> env;
+    ModalCloser* closer = nullptr;
+    int account = -1;
+    int inbox = -1;
+    int drafts = -1;
+
+    void closeAll()
+    {
+        closer->answer = press(QMessageBox::Discard);
+        QVERIFY(MailWriterWindow::closeAllWin());
+        closer->answer = nullptr;
+        closer->seen.clear();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    QString tempFile(const QString& name, const QByteArray& data)
+    {
+        const QString path = env->dir.path() + "/" + name;
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly))
+            return QString();
+        f.write(data);
+        return path;
+    }
+
+private slots:
+    void initTestCase();
+    void cleanup() { closeAll(); }
+    void cleanupTestCase();
+    void openWinFindsTheSameWindow();
+    void replyStartsFromTheSource_data();
+    void replyStartsFromTheSource();
+    void hostileOriginalDoesNotRun();
+    void sendQueuesTheMail();
+    void sendChecksStopTheSend_data();
+    void sendChecksStopTheSend();
+    void saveDraftLandsInDrafts();
+    void closeAllWin();
+    void attachmentsAddAndRemove();
+    void ctrlReturnAsksUntilToldNotTo();
+    void mailtoLinkFillsANewMail();
+    void droppedFilesBecomeAttachments();
+};
+
+void TestWindow::initTestCase()
+{
+    env.reset(new MarrowTest::Env);
+    QVERIFY(env->started);
+    account = env->addAccount("me@example.com");
+    QVERIFY(account > 0);
+    inbox = IMailFolder::Instance()->inboxID(account);
+    drafts = IMailFolder::Instance()->GetAccountSystemFolderID(account, MF_DRAFTS);
+    QVERIFY(inbox > 0 && drafts > 0);
+    closer = new ModalCloser;
+}
+
+void TestWindow::cleanupTestCase()
+{
+    delete closer;
+    env.reset();
+}
+
+void TestWindow::openWinFindsTheSameWindow()
+{
+    const int id = env->store(inbox, MarrowTest::makeMail("Hello", "bob@x.org", "me@example.com",
+                                                          QDateTime::currentDateTime(), "hi"));
+    QVERIFY(id > 0);
+    MailWriterWindow* reply = MailWriterWindow::openWin(id, WriterReply);
+    QCOMPARE(MailWriterWindow::openWin(id, WriterReply), reply);
+    MailWriterWindow* replyAll = MailWriterWindow::openWin(id, WriterReplyAll);
+    QVERIFY(replyAll != reply);
+    QCOMPARE(MailWriterWindow::findWin(id, WriterReplyAll), replyAll);
+    // No mail selected: a composer without source, found again for the same mode.
+    MailWriterWindow* none = MailWriterWindow::openWin(-1, WriterForward);
+    QCOMPARE(MailWriterWindow::openWin(-1, WriterForward), none);
+    QVERIFY(none->mailWriter()->subjectText().isEmpty());
+    // New mail windows are never found.
+    MailWriterWindow* fresh = MailWriterWindow::newWin();
+    QVERIFY(fresh != none);
+    QCOMPARE(MailWriterWindow::windows().size(), 4);
+    QCOMPARE(MailWriterWindow::windows().first()->size(), QSize(768, 612));
+}
+
+void TestWindow::replyStartsFromTheSource_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("subject");
+    QTest::addColumn<QStringList>("to");
+    QTest::addColumn<QStringList>("cc");
+    QTest::addColumn<int>("attachments");
+    QTest::newRow("reply") << 1 << "Re: Plan" << QStringList{"Bob <bob@x.org>"} << QStringList() << 0;
+    QTest::newRow("reply with attachments") << 2 << "Re: Plan" << QStringList{"Bob <bob@x.org>"} << QStringList() << 1;
+    QTest::newRow("reply all") << 3 << "Re: Plan" << QStringList{"Bob <bob@x.org>", "carl@x.org"}
+                               << QStringList{"dan@x.org"} << 0;
+    QTest::newRow("reply all with attachments") << 4 << "Re: Plan" << QStringList{"Bob <bob@x.org>", "carl@x.org"}
+                                                << QStringList{"dan@x.org"} << 1;
+    QTest::newRow("forward") << 5 << "Fw: Plan" << QStringList() << QStringList() << 1;
+}
+
+void TestWindow::replyStartsFromTheSource()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, subject);
+    QFETCH(QStringList, to);
+    QFETCH(QStringList, cc);
+    QFETCH(int, attachments);
+    QByteArray m;
+    m += "From: Bob <bob@x.org>\r\nTo: me@example.com, carl@x.org\r\nCc: dan@x.org, Me <me@example.com>\r\n";
+    m += "Subject: Plan\r\nDate: " + MarrowTest::rfcDate(QDateTime::currentDateTime()).toUtf8() + "\r\n";
+    m += "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"B\"\r\n\r\n";
+    m += "--B\r\nContent-Type: text/html; charset=utf-8\r\n\r\n<p>The original words</p>\r\n";
+    m += "--B\r\nContent-Type: application/octet-stream; name=\"plan.txt\"\r\n";
+    m += "Content-Disposition: attachment; filename=\"plan.txt\"\r\n\r\nstep one\r\n--B--\r\n";
+    const int id = env->store(inbox, m);
+    QVERIFY(id > 0);
+
+    MailWriterWindow* window = MailWriterWindow::openWin(id, mode);
+    MailWriter* writer = window->mailWriter();
+    QCOMPARE(writer->subjectText(), subject);
+    QCOMPARE(Composer::parseRecipients(writer->toEdit()->text()), to);
+    QCOMPARE(Composer::parseRecipients(writer->ccEdit()->text()), cc);
+    QCOMPARE(writer->attachmentList()->count(), attachments);
+    if (attachments)
+        QVERIFY(writer->attachmentPaths().first().endsWith("plan.txt"));
+    const QString html = writer->bodyEdit()->getContent();
+    QVERIFY2(html.contains("The original words"), qPrintable(html));   // the quoted source body
+    QVERIFY(html.contains("mailto:bob@x.org"));                          // the quote header
+    QVERIFY(html.contains("SIGNNAME"));                                  // the signature block
+    // The reply composes its own record (made for the signature block), never the source mail;
+    // the window keeps the source's key until its first draft save.
+    QVERIFY(writer->currentMailId() != -1 && writer->currentMailId() != id);
+    QVERIFY(html.contains(QString("SIGNNAME%1").arg(writer->currentMailId())));
+    QCOMPARE(window->mailId(), id);
+    // An untouched reply still counts as changed: closing it asks.
+    QVERIFY(writer->isModify());
+    QCOMPARE(window->windowTitle(), subject);
+}
+
+void TestWindow::hostileOriginalDoesNotRun()
+{
+    const QByteArray hostile =
+        "<html><body><p id=\"text\">Look</p>"
+        "<script>document.body.setAttribute('data-pwned','script')</script>"
+        "<img src=\"nowhere.png\" onerror=\"document.body.setAttribute('data-pwned','img')\">"
+        "<a href=\"javascript:document.body.setAttribute('data-pwned','link')\">x</a></body></html>";
+    const int id = env->store(inbox, htmlMail("<script>document.title='pwned'</script>", "\"<b>Eve</b>\" <eve@x.org>",
+                                              "me@example.com", QString(), hostile));
+    QVERIFY(id > 0);
+    MailWriterWindow* window = MailWriterWindow::openWin(id, WriterReply);
+    window->show();
+    QTest::qWait(200);
+    QWebFrame* frame = window->mailWriter()->bodyEdit()->getWebView()->page()->mainFrame();
+    QVERIFY(frame->toPlainText().contains("Look"));
+    QVERIFY(frame->findFirstElement("body").attribute("data-pwned").isEmpty());
+    QVERIFY(frame->title() != "pwned");
+    const QString html = frame->toHtml();
+    QVERIFY2(!html.contains("<script", Qt::CaseInsensitive), qPrintable(html));
+    QVERIFY(!html.contains("onerror", Qt::CaseInsensitive));
+    QVERIFY(!html.contains("javascript:", Qt::CaseInsensitive));
+    // The subject stays text in the quote header.
+    QVERIFY(frame->toPlainText().contains("<script>document.title='pwned'</script>"));
+}
+
+void TestWindow::sendQueuesTheMail()
+{
+    const QVector<int> before = Singleton<IMailSender>::instance()->outbox();
+    const QString file = tempFile("report.txt", "numbers");
+    MailWriterWindow* window = MailWriterWindow::newWin();
+    MailWriter* writer = window->mailWriter();
+    writer->toEdit()->setText("Ann <ann@x.org>; bob@x.org");
+    writer->ccEdit()->setText("carl@x.org");
+    writer->bccEdit()->setText("hidden@x.org");
+    writer->subjectEdit()->setText("Quarterly");
+    writer->bodyEdit()->insertHtml("<p>Dear all</p>");
+    QStringList files{file};
+    writer->slotAddAttachmentList(files);
+    QPointer<MailWriterWindow> guard(window);
+    writer->slotSendLetter();
+    QVERIFY2(closer->seen.isEmpty(), qPrintable(closer->seen.join("\n")));
+    // Handed over: the window closes without asking and the mail waits in the outbox (no server).
+    QVERIFY(!MailWriterWindow::windows().contains(window));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(guard.isNull());
+    const QVector<int> after = Singleton<IMailSender>::instance()->outbox();
+    QCOMPARE(after.size(), before.size() + 1);
+    const int id = after.last();
+    IMail* mail = Singleton<IMail>::instance();
+    QCOMPARE(mail->Subject(id), QString("Quarterly"));
+    QCOMPARE(mail->Recipients(id).size(), 2);
+    QVERIFY(mail->Recipients(id).join(",").contains("ann@x.org"));
+    QVERIFY(mail->CCRecipients(id).join(",").contains("carl@x.org"));
+    QVERIFY(mail->Sender(id).contains("me@example.com"));
+    QStringList names;
+    mail->Attachment(id, names);
+    QCOMPARE(names, QStringList{"report.txt"});
+    QByteArray body;
+    QString charset;
+    QCOMPARE(mail->htmlText(id, body, charset), 0);
+    QVERIFY(body.contains("Dear all"));
+    // Bcc travels beside the message, never inside it.
+    QVERIFY(!mail->message(id).contains("hidden@x.org"));
+}
+
+void TestWindow::sendChecksStopTheSend_data()
+{
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("subject");
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("sent");
+    QTest::newRow("no recipient") << "" << "S" << "x" << int(QMessageBox::Ok) << "The email address is Empty" << false;
+    QTest::newRow("invalid address") << "bob@x.org; nobody" << "S" << "x" << int(QMessageBox::Ok)
+                                     << "The email address you entered is incorrect" << false;
+    QTest::newRow("empty subject, cancel") << "bob@x.org" << "" << "x" << int(QMessageBox::Cancel)
+                                           << "Subject is empty,would you continue to send ? " << false;
+    QTest::newRow("empty subject, ok") << "bob@x.org" << "" << "x" << int(QMessageBox::Ok)
+                                       << "Subject is empty,would you continue to send ? " << true;
+    QTest::newRow("mentioned attachment, cancel") << "bob@x.org" << "S" << "see the enclosure" << int(QMessageBox::Cancel)
+                                                  << "but you didn't add attachments" << false;
+}
+
+void TestWindow::sendChecksStopTheSend()
+{
+    QFETCH(QString, to);
+    QFETCH(QString, subject);
+    QFETCH(QString, body);
+    QFETCH(int, answer);
+    QFETCH(QString, message);
+    QFETCH(bool, sent);
+    const int queued = Singleton<IMailSender>::instance()->outbox().size();
+    MailWriterWindow* window = MailWriterWindow::newWin();
+    MailWriter* writer = window->mailWriter();
+    writer->toEdit()->setText(to);
+    writer->subjectEdit()->setText(subject);
+    writer->bodyEdit()->insertHtml("<p>" + body + "</p>");
+    closer->seen.clear();
+    closer->answer = press(QMessageBox::StandardButton(answer));
+    writer->slotSendLetter();
+    closer->answer = nullptr;
+    QCOMPARE(closer->seen.size(), 1);
+    QVERIFY2(closer->seen.first().contains(message), qPrintable(closer->seen.first()));
+    QCOMPARE(MailWriterWindow::windows().contains(window), !sent);
+    QCOMPARE(Singleton<IMailSender>::instance()->outbox().size(), queued + (sent ? 1 : 0));
+}
+
+void TestWindow::saveDraftLandsInDrafts()
+{
+    MailWriterWindow* window = MailWriterWindow::newWin();
+    MailWriter* writer = window->mailWriter();
+    const int before = IMailFolder::Instance()->mailNumber(drafts);
+    writer->toEdit()->setText("bob@x.org");
+    writer->subjectEdit()->setText("Unfinished");
+    writer->bodyEdit()->insertHtml("<p>half a thought</p>");
+    QVERIFY(writer->isModify());
+    window->slotSaveDraft();
+    QCOMPARE(IMailFolder::Instance()->mailNumber(drafts), before + 1);
+    const int draft = window->mailId();
+    QCOMPARE(Singleton<IMail>::instance()->Folder(draft), drafts);
+    QCOMPARE(Singleton<IMail>::instance()->Subject(draft), QString("Unfinished"));
+    QCOMPARE(window->mode(), int(WriterOpenDraft));
+    QVERIFY(window->titleBar()->middleTitle().startsWith("at "));
+    QVERIFY(!writer->isModify());
+    // Re-keyed: opening the draft from the list finds this composer.
+    QCOMPARE(MailWriterWindow::openWin(draft, WriterOpenDraft), window);
+    // A second save after an edit replaces the draft instead of adding one.
+    writer->subjectEdit()->setText("Finished");
+    window->slotSaveDraft();
+    QCOMPARE(IMailFolder::Instance()->mailNumber(drafts), before + 1);
+    QCOMPARE(Singleton<IMail>::instance()->Subject(window->mailId()), QString("Finished"));
+    // Closed without a change: no question.
+    closer->seen.clear();
+    QVERIFY(window->close());
+    QVERIFY(closer->seen.isEmpty());
+
+    // Reopened from the list, the draft comes back as it was saved.
+    MailWriterWindow* reopened = MailWriterWindow::openWin(window->mailId(), WriterOpenDraft);
+    QVERIFY(reopened != window);
+    QCOMPARE(reopened->mailWriter()->subjectText(), QString("Finished"));
+    QCOMPARE(Composer::parseRecipients(reopened->mailWriter()->toEdit()->text()), QStringList{"bob@x.org"});
+    QVERIFY(reopened->mailWriter()->bodyEdit()->getContent().contains("half a thought"));
+    QVERIFY(!reopened->mailWriter()->isModify());
+}
+
+void TestWindow::closeAllWin()
+{
+    MailWriterWindow* unchanged = MailWriterWindow::newWin();
+    MailWriterWindow* changed = MailWriterWindow::newWin();
+    changed->mailWriter()->subjectEdit()->setText("Something");
+    QVERIFY(!unchanged->mailWriter()->isModify());
+    QVERIFY(changed->mailWriter()->isModify());
+
+    closer->seen.clear();
+    closer->answer = press(QMessageBox::Cancel);
+    QVERIFY(!MailWriterWindow::closeAllWin());
+    QCOMPARE(closer->seen.size(), 1);   // only the changed one asks
+    QVERIFY(closer->seen.first().contains("The email content had changed,would you want to save?"));
+    QCOMPARE(MailWriterWindow::windows(), QList<MailWriterWindow*>{changed});
+
+    // Save answers with a draft and closes.
+    const int before = IMailFolder::Instance()->mailNumber(drafts);
+    closer->answer = press(QMessageBox::Save);
+    QVERIFY(MailWriterWindow::closeAllWin());
+    QVERIFY(MailWriterWindow::windows().isEmpty());
+    QCOMPARE(IMailFolder::Instance()->mailNumber(drafts), before + 1);
+}
+
+void TestWindow::attachmentsAddAndRemove()
+{
+    MailWriterWindow* window = MailWriterWindow::newWin();
+    MailWriter* writer = window->mailWriter();
+    const QString a = tempFile("a.txt", QByteArray(2048, 'a'));
+    const QString b = tempFile("b.txt", "b");
+    QStringList files{a, "", env->dir.path(), b};
+    closer->seen.clear();
+    writer->slotAddAttachmentList(files);
+    // The files join in order, the empty entry is skipped and the folder is reported.
+    QCOMPARE(writer->attachmentPaths(), (QStringList{a, b}));
+    QCOMPARE(writer->attachmentList()->item(0)->data(257).toString(), QString("2.0KB"));
+    QCOMPARE(writer->subjectText(), QString("a"));
+    QTRY_COMPARE(closer->seen.size(), 1);
+    QVERIFY(closer->seen.first().contains("is folder,can't as enclosure."));
+    writer->attachmentList()->item(0)->setSelected(true);
+    writer->slotRemoveSelectedAttachments();
+    QCOMPARE(writer->attachmentPaths(), QStringList{b});
+
+    // Over the size limit: nothing of the batch is added.
+    Singleton<CConfigMgr>::instance()->set(SET_MAX_MAIL_SIZE, "1");
+    MailWriterWindow* small = MailWriterWindow::newWin();
+    const QString big = tempFile("big.bin", QByteArray(1024 * 1024 + 1, 'x'));
+    QStringList bigFiles{b, big};
+    closer->seen.clear();
+    small->mailWriter()->slotAddAttachmentList(bigFiles);
+    QVERIFY(small->mailWriter()->attachmentPaths().isEmpty());
+    QCOMPARE(closer->seen.size(), 1);
+    QVERIFY(closer->seen.first().contains("The size of attachments is voer"));
+    Singleton<CConfigMgr>::instance()->set(SET_MAX_MAIL_SIZE, "50");
+}
+
+void TestWindow::ctrlReturnAsksUntilToldNotTo()
+{
+    CConfigMgr* config = Singleton<CConfigMgr>::instance();
+    config->set(QString("NoRemindAgain"), "false");
+    const int queued = Singleton<IMailSender>::instance()->outbox().size();
+    MailWriterWindow* first = MailWriterWindow::newWin();
+    first->mailWriter()->toEdit()->setText("bob@x.org");
+    first->mailWriter()->subjectEdit()->setText("Quick");
+    // Cancel: nothing is sent and nothing stored.
+    closer->seen.clear();
+    closer->answer = press(QMessageBox::Cancel);
+    first->slotSendEmail();
+    QCOMPARE(closer->seen.size(), 1);
+    QVERIFY(closer->seen.first().contains("You enter Ctrl+Enter key"));
+    QCOMPARE(config->get(QString("NoRemindAgain")), QString("false"));
+    QCOMPARE(Singleton<IMailSender>::instance()->outbox().size(), queued);
+    // Ok with the box checked: stored, and sent.
+    closer->answer = [](QWidget* modal) {
+        QCheckBox* box = modal->findChild<QCheckBox*>("m_isNoPromptCheckBox");
+        QVERIFY(box && !box->isChecked());
+        box->setChecked(true);
+        static_cast<QDialog*>(modal)->done(QMessageBox::Ok);
+    };
+    first->slotSendEmail();
+    QCOMPARE(config->get(QString("NoRemindAgain")), QString("true"));
+    QCOMPARE(Singleton<IMailSender>::instance()->outbox().size(), queued + 1);
+    // The next Ctrl+Return sends at once.
+    closer->answer = nullptr;
+    closer->seen.clear();
+    MailWriterWindow* second = MailWriterWindow::newWin();
+    second->mailWriter()->toEdit()->setText("bob@x.org");
+    second->mailWriter()->subjectEdit()->setText("Quicker");
+    second->slotSendEmail();
+    QVERIFY(closer->seen.isEmpty());
+    QCOMPARE(Singleton<IMailSender>::instance()->outbox().size(), queued + 2);
+    config->set(QString("NoRemindAgain"), "false");
+}
+
+void TestWindow::mailtoLinkFillsANewMail()
+{
+    MailWriterWindow* window =
+        MailWriterWindow::newWinForMailto(QUrl("mailto:ann@x.org?cc=carl@x.org&subject=Tickets&body=%3Cscript%3Ex()%3C/script%3E"));
+    MailWriter* writer = window->mailWriter();
+    QCOMPARE(writer->fields().to, QStringList{"ann@x.org"});
+    QCOMPARE(writer->fields().cc, QStringList{"carl@x.org"});
+    QCOMPARE(writer->subjectText(), QString("Tickets"));
+    const QString html = writer->bodyEdit()->getContent();
+    QVERIFY(!html.contains("<script", Qt::CaseInsensitive));
+    QVERIFY(writer->bodyEdit()->getPlainText().contains("<script>x()</script>"));
+}
+
+void TestWindow::droppedFilesBecomeAttachments()
+{
+    MailWriterWindow* window = MailWriterWindow::newWin();
+    MailWriter* writer = window->mailWriter();
+    writer->bodyEdit()->insertHtml("<p>keep me</p>");
+    const QString a = tempFile("drop-a.txt", "a");
+    const QString b = tempFile("drop-b.txt", "b");
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(a), QUrl("https://example.org/page"), QUrl::fromLocalFile(b)});
+    // On the body: the files join the strip, the web link is skipped, the text stays.
+    QWidget* view = writer->bodyEdit()->getWebView();
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &drop);
+    QCOMPARE(writer->attachmentPaths(), (QStringList{a, b}));
+    QVERIFY(writer->bodyEdit()->getContent().contains("keep me"));
+    // On the window itself, and on a recipient field, the same.
+    QDragEnterEvent windowEnter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &windowEnter);
+    QVERIFY(windowEnter.isAccepted());
+    QDropEvent windowDrop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &windowDrop);
+    QCOMPARE(writer->attachmentPaths().size(), 4);
+    QDragEnterEvent fieldEnter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(writer->toEdit(), &fieldEnter);
+    QVERIFY(fieldEnter.isAccepted());
+    QDropEvent fieldDrop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(writer->toEdit(), &fieldDrop);
+    QCOMPARE(writer->attachmentPaths().size(), 6);
+    QVERIFY(writer->toEdit()->text().isEmpty());
+}
+
+QTEST_MAIN(TestWindow)
+#include "tst_window.moc"

@@ -1,0 +1,329 @@
+#include "ComposerRules.h"
+
+#include "gantry/TextHelpers.h"
+
+#include <QCoreApplication>
+#include <QRegExp>
+#include <QUrl>
+#include <QUrlQuery>
+
+namespace Composer {
+
+namespace {
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("MailWriter", text);
+}
+
+// Letters and digits with runs of . _ , - between them before the "@"; a domain of 2 to 64 labels.
+// Written without nested repeats over the same characters, so a long entry without "@" is rejected
+// at once instead of backtracking for ever.
+const char* const kAddressPattern = "^[a-zA-Z0-9]+([\\._,\\-]+[a-zA-Z0-9]+)*@([-_a-zA-Z0-9]+\\.){1,63}[a-zA-Z0-9]+$";
+
+// A source entry as a mailto link showing its display name; both parts escaped.
+QString addressLink(const QString& entry)
+{
+    const QString address = MailAddress(entry);
+    return QStringLiteral("<a href=\"mailto:%1\">%2</a>")
+        .arg(address.toHtmlEscaped(), MailAddressName(entry).toHtmlEscaped());
+}
+
+QString quoteLine(const QString& caption, const QString& value)
+{
+    return tr("<div style =\"color:#333333; font-Size:12pt;font-family:Microsoft YaHei;\">") + caption
+        + QStringLiteral(": ") + value + tr("</div>");
+}
+
+QString paragraphs(const QString& templ, const QString& colour, const QString& size, const QString& family)
+{
+    // The values come from the user's settings; escaping keeps a stray quote from ending the attribute.
+    return templ.arg(colour.toHtmlEscaped(), size.toHtmlEscaped(), family.toHtmlEscaped());
+}
+}
+
+QStringList parseRecipients(const QString& text)
+{
+    QStringList out;
+    for (const QString& entry : SplitEmailAddress(text)) {
+        const QString t = entry.trimmed();
+        if (!t.isEmpty())
+            out << t;
+    }
+    return out;
+}
+
+QString addressToCheck(const QString& entry)
+{
+    QRegExp brackets(QStringLiteral("<(.*)>"));
+    if (brackets.lastIndexIn(entry) >= 0)
+        return brackets.cap(1);
+    return entry;
+}
+
+bool isValidAddress(const QString& address)
+{
+    QRegExp pattern(QString::fromLatin1(kAddressPattern));
+    return pattern.indexIn(address) >= 0;
+}
+
+int firstInvalidEntry(const QStringList& entries)
+{
+    for (int i = 0; i < entries.size(); ++i) {
+        if (!isValidAddress(addressToCheck(entries.at(i))))
+            return i;
+    }
+    return -1;
+}
+
+void removeAddresses(QStringList& list, const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    for (int i = list.size() - 1; i >= 0; --i) {
+        if (list.at(i).contains(text, Qt::CaseSensitive))
+            list.removeAt(i);
+    }
+}
+
+QString replyPrefix(const QString& prefixLanguage)
+{
+    return prefixLanguage == QLatin1String("Chinese") ? tr("Re:") : QStringLiteral("Re:");
+}
+
+QString forwardPrefix(const QString& prefixLanguage)
+{
+    return prefixLanguage == QLatin1String("Chinese") ? tr("Fw:") : QStringLiteral("Fw:");
+}
+
+QString prefixedSubject(const QString& prefix, const QString& subject)
+{
+    return QStringLiteral("%1 %2").arg(prefix, subject);
+}
+
+QString safeSourceBody(const QByteArray& bytes, const QString& charset)
+{
+    if (bytes.isEmpty())
+        return QString();
+    return CompatHtml(bytes, charset);
+}
+
+QString quoteHtml(const SourceMail& source)
+{
+    const QString head = QStringLiteral("<head><meta  charset=%1></head>").arg(source.charset.toHtmlEscaped());
+    QString header = QStringLiteral("<html>%1<body>").arg(head);
+    header += quoteLine(tr("sender"), addressLink(source.sender));
+    header += quoteLine(tr("time"), source.time.toString(QStringLiteral("yyyy/MM/dd(dddd)hh:mm")).toHtmlEscaped());
+    QString to;
+    for (const QString& entry : source.to) {
+        if (!entry.trimmed().isEmpty())
+            to += addressLink(entry) + QLatin1Char(';');
+    }
+    header += quoteLine(tr("recipient"), to);
+    if (!source.cc.isEmpty()) {
+        QString cc;
+        for (const QString& entry : source.cc)
+            cc += addressLink(entry) + QLatin1Char(';');
+        header += quoteLine(tr("ccipient"), cc);
+    }
+    header += quoteLine(tr("subject"), source.subject.toHtmlEscaped());
+    header += QStringLiteral("</body></html>");
+    return QStringLiteral("<blockquote style=\"margin-top: 0px; margin-bottom: 0px; margin-left: 0.5em;\"><div>&nbsp;</div>"
+                          "<div style=\"border:none;border-top:solid #B5C4DF 1.0pt;padding:3.0pt 0cm 0cm 0cm\">%1</blockquote>")
+        .arg(header);
+}
+
+QStringList replyAllTo(const QString& sender, const QStringList& to)
+{
+    if (to.contains(sender))
+        return to;
+    return QStringList{sender} + to;
+}
+
+InitialContent initialContent(int mode, const SourceMail& source, const QString& ownAddress, bool autoQuote,
+                              const QString& prefixLanguage)
+{
+    InitialContent c;
+    switch (mode) {
+    case WriterReply:
+    case WriterReplyWithAttachments:
+    case WriterReplyAll:
+    case WriterReplyAllWithAttachments: {
+        if (mode == WriterReply || mode == WriterReplyWithAttachments) {
+            c.to = QStringList{source.sender};
+        } else {
+            c.to = replyAllTo(source.sender, source.to);
+            c.cc = source.cc;
+            removeAddresses(c.to, ownAddress);
+            removeAddresses(c.cc, ownAddress);
+        }
+        c.subject = prefixedSubject(replyPrefix(prefixLanguage), source.subject);
+        if (autoQuote) {
+            c.body = source.body;
+            c.quote = quoteHtml(source);
+        }
+        c.sourceAttachments = mode == WriterReplyWithAttachments || mode == WriterReplyAllWithAttachments;
+        break;
+    }
+    case WriterForward:
+        c.subject = prefixedSubject(forwardPrefix(prefixLanguage), source.subject);
+        if (autoQuote) {
+            c.body = source.body;
+            c.quote = quoteHtml(source);
+        }
+        c.sourceAttachments = true;
+        break;
+    case WriterEditAgain:
+    case WriterOpenDraft:
+        c.to = source.to;
+        c.cc = source.cc;
+        if (mode == WriterOpenDraft)
+            c.bcc = source.bcc;
+        c.subject = source.subject;
+        c.body = source.body;
+        c.sourceAttachments = true;
+        c.signature = false;
+        break;
+    default:
+        break;
+    }
+    return c;
+}
+
+QString newMailParagraphs(const QString& colour, const QString& size, const QString& family)
+{
+    return paragraphs(QStringLiteral(
+                          "<div  style=\"color:%1; font-Size:%2pt; font-family:%3; word-wrap:break-word;x-overflow:hidden;\">"
+                          "<div  style=\"color:%1; font-Size:%2pt; font-family:%3; word-wrap:break-word;x-overflow:hidden;\"><br></div>"
+                          "<div  style=\"color:%1; font-Size:%2pt; font-family:%3; word-wrap:break-word;x-overflow:hidden;\"><br></div></div>"),
+                      colour, size, family);
+}
+
+QString replyParagraphs(const QString& colour, const QString& size, const QString& family)
+{
+    return paragraphs(QStringLiteral(
+                          "<html><body><div class=\"rich_html_content\" style=\"color:%1; font-Size:%2pt; font-family:%3; "
+                          "word-wrap:break-word;x-overflow:hidden;\"></br></div><div class=\"rich_html_content\" "
+                          "style=\"color:%1; font-Size:%2pt; font-family:%3; word-wrap:break-word;x-overflow:hidden;\"></br></div>"
+                          "</body></html>"),
+                      colour, size, family);
+}
+
+QString signatureHtml(int mailId, const QString& address, const QString& userSign, const QString& link,
+                      const QString& linkText)
+{
+    const QString id = QString::number(mailId);
+    if (!userSign.isEmpty()) {
+        return QStringLiteral("<div id='SIGNNAME%2'><hr id='QXSigSeperator' style='WIDTH: 210px; HEIGHT: 1px' color='#b5c4df' "
+                              "size='1' align='left'></div><div><span id='_TARVIKNAME%2' font-size:12pt;font-family:Microsoft YaHei;>"
+                              "%1</span></div>")
+            .arg(userSign, id);
+    }
+    const QString tabs = QStringLiteral("\t\t\t\t\t\t\t\t\t   ");
+    const QString inner = QStringLiteral("<span  font-family:Microsoft YaHei; font-size:12pt; style=\"  color:#333333;\">%1</span>")
+                              .arg(address.toHtmlEscaped());
+    QString block = QStringLiteral("<div id='SIGNNAME%2'><hr id='QXSigSeperator' style='WIDTH: 210px; HEIGHT: 1px' %3color='#b5c4df' "
+                                   "size='1' align='left'></div><div><span id='_TARVIKNAME%2'><div style='MARGIN: 10px; %3FONT-FAMILY: "
+                                   "Microsoft YaHei; FONT-SIZE: 12pt; ' color='#000000'><div><font color='#000000'>%1</font></div></div>"
+                                   "</span></div>")
+                        .arg(inner, id, tabs);
+    if (!link.isEmpty() && !linkText.isEmpty()) {
+        block += QStringLiteral("<div id='AUTOSIGNNAME%1' ><div  style='MARGIN: 10px; FONT-FAMILY: Microsoft YaHei; FONT-SIZE: 10pt;'>"
+                                "<a href='%2'>%3</a></div></div>")
+                     .arg(id, link.toHtmlEscaped(), linkText.toHtmlEscaped());
+    }
+    return block;
+}
+
+QString senderText(const QString& name, const QString& address)
+{
+    QString n = name;
+    if (n.isEmpty()) {
+        const int at = address.indexOf(QLatin1Char('@'));
+        n = at < 0 ? address : address.left(at);
+    }
+    return n + tr("<") + address + tr(">");
+}
+
+bool mentionsAttachment(const QString& text, const QString& subject, const QString& word)
+{
+    if (word.isEmpty())
+        return false;
+    return text.contains(word, Qt::CaseInsensitive) || subject.contains(word, Qt::CaseInsensitive);
+}
+
+qint64 maxMailSize(const QString& setting)
+{
+    const QString t = setting.trimmed();
+    if (t.isEmpty())
+        return qint64(50) * 1024 * 1024;
+    return t.toLongLong() * 1024 * 1024;
+}
+
+MAIL_INFO toMailInfo(const Fields& fields, bool forSend, const QDateTime& now)
+{
+    MAIL_INFO info;
+    info.subject = fields.subject;
+    info.sender = forSend ? senderText(fields.senderName, fields.senderAddress) : fields.senderAddress;
+    info.to = fields.to;
+    info.cc = fields.cc;
+    info.bcc = fields.bcc;
+    info.massToSingle = false;
+    info.encrypted = false;
+    info.time = now;
+    info.attachments = fields.attachments;
+    info.body = fields.body;
+    info.mailId = fields.mailId;
+    info.accountId = fields.accountId;
+    info.readReceipt = forSend && fields.readReceipt;
+    return info;
+}
+
+Mailto parseMailto(const QUrl& url)
+{
+    Mailto m;
+    if (url.scheme().compare(QLatin1String("mailto"), Qt::CaseInsensitive) != 0)
+        return m;
+    m.to = parseRecipients(url.path(QUrl::FullyDecoded));
+    const QUrlQuery query(url);
+    for (const auto& item : query.queryItems(QUrl::FullyDecoded)) {
+        const QString key = item.first.toLower();
+        if (key == QLatin1String("to"))
+            m.to << parseRecipients(item.second);
+        else if (key == QLatin1String("cc"))
+            m.cc << parseRecipients(item.second);
+        else if (key == QLatin1String("bcc"))
+            m.bcc << parseRecipients(item.second);
+        else if (key == QLatin1String("subject"))
+            m.subject = item.second;
+        else if (key == QLatin1String("body"))
+            m.body = item.second;
+    }
+    return m;
+}
+
+QString plainTextHtml(const QString& text)
+{
+    QString html;
+    const QStringList lines = QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(QLatin1Char('\n'));
+    for (const QString& line : lines)
+        html += QStringLiteral("<div>%1</div>").arg(line.isEmpty() ? QStringLiteral("<br>") : line.toHtmlEscaped());
+    return html;
+}
+
+QRect parsePosAndSize(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return QRect();
+    const QStringList parts = t.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    if (parts.size() != 4)
+        return QRect();
+    return QRect(parts[0].toInt(), parts[1].toInt(), parts[2].toInt(), parts[3].toInt());
+}
+
+QString posAndSizeText(const QRect& rect)
+{
+    return QStringLiteral("%1;%2;%3;%4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
+}
+
+}

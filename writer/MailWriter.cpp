@@ -1,0 +1,972 @@
+#include "MailWriter.h"
+
+#include "MailWriterWindow.h"
+#include "WriterResources.h"
+#include "gantry/BaseFileDialog.h"
+#include "gantry/FileHelpers.h"
+#include "gantry/Messagebox.h"
+#include "gantry/QWebViewEdit.h"
+#include "gantry/TextHelpers.h"
+#include "gantry/TitleBar.h"
+#include "gantry/UiHelpers.h"
+#include "marrow/AccountMgr.h"
+#include "marrow/CConfigMgr.h"
+#include "marrow/IMail.h"
+#include "marrow/IMailFolder.h"
+#include "marrow/IMailList.h"
+#include "marrow/IMailSender.h"
+#include "marrow/MarrowCore.h"
+#include "tessel/Log.h"
+#include "tessel/MailAccount.h"
+#include "tessel/Singleton.h"
+#include "tessel/TextUtil.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDropEvent>
+#include <QEvent>
+#include <QMimeData>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTextCodec>
+#include <QTime>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWebElement>
+#include <QWebFrame>
+#include <QWebView>
+
+namespace {
+enum AttachmentRole { PathRole = 256, SizeTextRole = 257, NameRole = 258, SizeRole = 259 };
+
+CConfigMgr* config()
+{
+    return Singleton<CConfigMgr>::instance();
+}
+
+QString settingOr(SET_ITEM item, const QString& fallback)
+{
+    const QString v = config()->get(item);
+    return v.isEmpty() ? fallback : v;
+}
+
+bool settingIsTrue(SET_ITEM item)
+{
+    return settingOr(item, QStringLiteral("true")) == QLatin1String("true");
+}
+
+QString fontColour()
+{
+    return settingOr(SET_FONT_COLOR, QStringLiteral("#000000"));
+}
+
+QString fontSize()
+{
+    return settingOr(SET_FONT_SIZE, QStringLiteral("12"));
+}
+
+QString fontFamily()
+{
+    return settingOr(SET_FONT_FAMILY, QCoreApplication::translate("MailWriter", "Microsoft YaHei"));
+}
+
+// Entries as one line of a recipient field, each in its display form.
+QString fieldText(const QStringList& entries)
+{
+    QStringList shown;
+    for (const QString& e : entries) {
+        if (!e.trimmed().isEmpty())
+            shown << ChangeEmailToStandardAddress(e, false);
+    }
+    return shown.join(QStringLiteral("; "));
+}
+
+QLabel* lineLabel(const char* name)
+{
+    auto* label = new QLabel;
+    label->setObjectName(QString::fromLatin1(name));
+    label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    return label;
+}
+
+// A composer record lives while the engine holds it: a stored mail, or the composer's own blank
+// record, which the store does not count as a mail of any folder until it is saved.
+bool recordExists(int id)
+{
+    if (id == -1)
+        return false;
+    if (Singleton<IMailFolder>::instance()->exists(id, -1))
+        return true;
+    MarrowCore* core = MarrowCore::get();
+    return core && core->hasMail(id);
+}
+}
+
+MailWriter::MailWriter(QWidget* parent)
+    : QssWidget(parent)
+{
+    setWindowFlags(Qt::SubWindow | Qt::FramelessWindowHint);
+    initData();
+    setupUi();
+    initLabelsAndSender();
+    initConnections();
+    initAutoSave();
+}
+
+MailWriter::MailWriter(int mailId, int mode, QWidget* parent)
+    : QssWidget(parent)
+    , m_mailId(mailId)
+    , m_sourceMailId(mailId)
+    , m_mode(mode)
+{
+    setWindowFlags(Qt::SubWindow | Qt::FramelessWindowHint);
+    initData();
+    setupUi();
+    initLabelsAndSender();
+    initConnections();
+    if (m_mailId != -1)
+        initContent(mode);
+    initAutoSave();
+}
+
+MailWriter::~MailWriter()
+{
+    // A new record that never became a mail goes with the composer.
+    Singleton<IMail>::instance()->delIfInvalid(m_mailId);
+}
+
+void MailWriter::initData()
+{
+    if (m_mode == WriterEditAgain || m_mode == WriterOpenDraft)
+        m_sourceMailId = -1;
+    m_addresserShown = false;
+    m_toEmpty = m_ccEmpty = m_bccEmpty = true;
+    const QString limit = config()->get(SET_MAX_MAIL_SIZE);
+    if (limit.trimmed().isEmpty())
+        config()->set(SET_MAX_MAIL_SIZE, QStringLiteral("50"));
+    m_maxMailSize = Composer::maxMailSize(limit);
+}
+
+void MailWriter::setupUi()
+{
+    InitWriterResources();
+    QFile sheet(QStringLiteral(":/rs/mailWriter.qss"));
+    if (sheet.open(QIODevice::ReadOnly))
+        setStyleSheet(QString::fromUtf8(sheet.readAll()));
+
+    m_sendBtn = new QPushButton;
+    m_sendBtn->setObjectName(QStringLiteral("m_sendBtn"));
+    m_addresserLabel = new QLabel;
+    m_addresserLabel->setObjectName(QStringLiteral("m_addresserLabel"));
+    m_addresserTextLabel = new QLabel;
+    m_addresserTextLabel->setObjectName(QStringLiteral("m_addresserTextLabel"));
+    m_addresserBtn = new QPushButton(QStringLiteral("\u25BE"));
+    m_addresserBtn->setObjectName(QStringLiteral("m_addresserBtn"));
+    m_addresseeBtn = new QPushButton;
+    m_addresseeBtn->setObjectName(QStringLiteral("m_addresseeBtn"));
+    m_toEdit = new QLineEdit;
+    m_toEdit->setObjectName(QStringLiteral("m_toEdit"));
+    m_carbonCopyBtn = new QPushButton;
+    m_carbonCopyBtn->setObjectName(QStringLiteral("m_carbonCopyBtn"));
+    m_carbonCopyBtn->setCheckable(true);
+    m_ccEdit = new QLineEdit;
+    m_ccEdit->setObjectName(QStringLiteral("m_ccEdit"));
+    m_blindCarbonCopyBtn = new QPushButton;
+    m_blindCarbonCopyBtn->setObjectName(QStringLiteral("m_blindCarbonCopyBtn"));
+    m_bccEdit = new QLineEdit;
+    m_bccEdit->setObjectName(QStringLiteral("m_bccEdit"));
+    m_subjectLabel = new QLabel;
+    m_subjectLabel->setObjectName(QStringLiteral("m_subjectLabel"));
+    m_subjectEdit = new QLineEdit;
+    m_subjectEdit->setObjectName(QStringLiteral("m_subjectEdit"));
+    m_subjectEdit->setMaxLength(100);
+    m_enclosureLabel = new QLabel;
+    m_enclosureLabel->setObjectName(QStringLiteral("m_enclosureLabel"));
+    m_attachmentList = new QListWidget;
+    m_attachmentList->setObjectName(QStringLiteral("m_attachmentList"));
+    m_attachmentList->setViewMode(QListView::ListMode);
+    m_attachmentList->setFlow(QListView::LeftToRight);
+    m_attachmentList->setWrapping(true);
+    m_attachmentList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_attachmentList->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto* remove = new QAction(tr("Remove"), m_attachmentList);
+    remove->setShortcut(QKeySequence::Delete);
+    remove->setShortcutContext(Qt::WidgetShortcut);
+    m_attachmentList->addAction(remove);
+    connect(remove, &QAction::triggered, this, &MailWriter::slotRemoveSelectedAttachments);
+    m_readRecLabel = new QLabel;
+    m_readRecLabel->setObjectName(QStringLiteral("m_readRecLabel"));
+    m_bodyEdit = new QWebViewEdit;
+
+    auto* main = new QVBoxLayout(this);
+    main->setContentsMargins(0, 0, 0, 0);
+    main->setSpacing(10);
+    auto* top = new QHBoxLayout;
+    top->setContentsMargins(10, 0, 14, 0);
+    top->setSpacing(0);
+    auto* left = new QVBoxLayout;
+    left->setContentsMargins(0, 0, 0, 0);
+    left->setSpacing(0);
+    left->addSpacing(10);
+    left->addWidget(m_sendBtn);
+    left->setAlignment(Qt::AlignTop);
+    top->addLayout(left);
+    top->addSpacing(10);
+    m_headerLayout = new QVBoxLayout;
+    m_headerLayout->setContentsMargins(0, 0, 0, 0);
+    m_headerLayout->setSpacing(3);
+    m_headerLayout->setAlignment(Qt::AlignTop);
+    m_headerLayout->addSpacing(4);
+    top->addLayout(m_headerLayout, 1);
+    main->addLayout(top);
+
+    auto row = [this]() {
+        auto* r = new QHBoxLayout;
+        r->setContentsMargins(0, 0, 0, 0);
+        r->setSpacing(0);
+        m_headerLayout->addLayout(r);
+        return r;
+    };
+    QHBoxLayout* sender = row();
+    m_addresserLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    sender->addWidget(m_addresserLabel);
+    sender->addSpacing(5);
+    sender->addWidget(m_addresserTextLabel);
+    sender->addWidget(m_addresserBtn);
+    sender->addStretch();
+    QHBoxLayout* to = row();
+    to->addWidget(m_addresseeBtn, 0, Qt::AlignTop);
+    to->addSpacing(10);
+    to->addWidget(m_toEdit);
+    row()->addWidget(lineLabel("m_addresseeBottomLabel"));
+    QHBoxLayout* cc = row();
+    cc->addWidget(m_carbonCopyBtn, 0, Qt::AlignTop);
+    cc->addSpacing(10);
+    cc->addWidget(m_ccEdit);
+    row()->addWidget(lineLabel("m_carbonCopyBottomLabel"));
+    QHBoxLayout* bcc = row();
+    bcc->addWidget(m_blindCarbonCopyBtn, 0, Qt::AlignTop);
+    bcc->addSpacing(10);
+    bcc->addWidget(m_bccEdit);
+    m_blindCarbonBottomLabel = lineLabel("m_blindCarbonBottomLabel");
+    row()->addWidget(m_blindCarbonBottomLabel);
+    QHBoxLayout* subject = row();
+    m_subjectLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    subject->addWidget(m_subjectLabel);
+    subject->addSpacing(5);
+    subject->addWidget(m_subjectEdit);
+    row()->addWidget(lineLabel("m_subjectBottomLabel"));
+    QHBoxLayout* attachments = row();
+    m_enclosureLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    attachments->addWidget(m_enclosureLabel, 0, Qt::AlignTop);
+    attachments->addSpacing(5);
+    attachments->addWidget(m_attachmentList);
+    QHBoxLayout* receipt = row();
+    receipt->setAlignment(Qt::AlignLeft);
+    receipt->addSpacing(72);
+    receipt->addWidget(m_readRecLabel);
+
+    auto* body = new QHBoxLayout;
+    body->setContentsMargins(14, 2, 14, 20);
+    body->setSpacing(0);
+    m_bodyEdit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_bodyEdit->setFocusPolicy(Qt::WheelFocus);
+    body->addWidget(m_bodyEdit, 1);
+    main->addLayout(body, 1);
+
+    m_autoSaveTimer = new QTimer(this);
+    slotBCCBtnClicked(false);
+    slotReadRecToolbarBtnClicked(false);
+    m_addresserLabel->hide();
+    m_addresserTextLabel->hide();
+    m_addresserBtn->hide();
+    m_enclosureLabel->hide();
+    m_attachmentList->hide();
+    m_hasRecipients = false;
+
+    m_addresserTextLabel->installEventFilter(this);
+    // Files dropped on the fields or the body become attachments instead of text or a new page.
+    for (QWidget* w : std::initializer_list<QWidget*>{m_toEdit, m_ccEdit, m_bccEdit, m_subjectEdit, m_bodyEdit->getWebView()})
+        w->installEventFilter(this);
+    m_addresseeBtn->setFocusPolicy(Qt::TabFocus);
+    m_carbonCopyBtn->setFocusPolicy(Qt::TabFocus);
+    m_blindCarbonCopyBtn->setFocusPolicy(Qt::TabFocus);
+}
+
+void MailWriter::initLabelsAndSender()
+{
+    m_sendBtn->setText(tr("Send"));
+    m_addresserLabel->setText(tr("Addresser :"));
+    m_addresseeBtn->setText(tr("Addressee"));
+    m_carbonCopyBtn->setText(tr("CC"));
+    m_blindCarbonCopyBtn->setText(tr("BCC"));
+    m_subjectLabel->setText(tr("Subject :"));
+    m_enclosureLabel->setText(tr("Enclosure :"));
+    m_readRecLabel->setText(tr("Has requested to read receipt"));
+
+    std::vector<MailAccount> accounts;
+    AccountMgr::Instance()->GetAllBySeq(accounts);
+    if (!accounts.empty()) {
+        int wanted = Singleton<IMailList>::instance()->currentMailAccountID();
+        if (m_mailId != -1) {
+            const int owner = Singleton<IMail>::instance()->toAccountID(m_mailId);
+            if (owner != -1)
+                wanted = owner;
+        }
+        bool applied = false;
+        if (wanted > 0) {
+            for (const MailAccount& a : accounts) {
+                if (a.id == wanted) {
+                    applyAccount(a);
+                    applied = true;
+                    break;
+                }
+            }
+        }
+        if (!applied)
+            applyAccount(accounts.front());
+    }
+    emit sigSetReadReceiptState(m_readReceipt);
+    slotReadRecToolbarBtnClicked(m_readReceipt);
+}
+
+void MailWriter::applyAccount(const MailAccount& account)
+{
+    m_addresserTextLabel->setText(account.address);
+    m_addresserTextLabel->setProperty("name", account.senderName);
+    m_addresserTextLabel->setProperty("accountId", account.id);
+    m_addresserTextLabel->setFixedWidth(GetStringWidth(account.address) + 4);
+    m_readReceipt = account.readReceiptDefault;
+}
+
+void MailWriter::initConnections()
+{
+    connect(m_sendBtn, &QPushButton::clicked, this, &MailWriter::slotSendLetter);
+    connect(m_addresserBtn, &QPushButton::clicked, this, &MailWriter::slotAddresserBtnClicked);
+    connect(m_subjectEdit, &QLineEdit::textChanged, this, [this]() {
+        m_subjectModified = true;
+        emit sigSubjectChanged(m_subjectEdit->text());
+    });
+    connect(m_autoSaveTimer, &QTimer::timeout, this, &MailWriter::slotAddSaveMail);
+    for (QLineEdit* field : {m_toEdit, m_ccEdit, m_bccEdit}) {
+        connect(field, &QLineEdit::textChanged, this, [this, field](const QString& text) {
+            bool& modified = field == m_toEdit ? m_toModified : field == m_ccEdit ? m_ccModified : m_bccModified;
+            modified = true;
+            updateRecipientState(field, !text.trimmed().isEmpty());
+        });
+    }
+}
+
+// ---- content -------------------------------------------------------------------------------------
+
+void MailWriter::initContent(int mode)
+{
+    const QString colour = fontColour();
+    const QString size = fontSize();
+    const QString family = fontFamily();
+    m_bodyEdit->setDefaultFont(family, size.toInt(), QColor(colour));
+    IMail* mail = Singleton<IMail>::instance();
+
+    if (mode == WriterNew) {
+        insertSignature();
+        m_bodyEdit->insertHtml(Composer::newMailParagraphs(colour, size, family));
+        m_savedSender = m_addresserTextLabel->text().trimmed();
+        m_savedBody = m_bodyEdit->getContent();
+        return;
+    }
+
+    const int id = mailId();
+    Composer::SourceMail source;
+    source.sender = mail->Sender(id);
+    source.to = mail->Recipients(id);
+    source.subject = mail->Subject(id);
+    source.cc = mail->CCRecipients(id);
+    source.bcc = mail->BccRecipients(id);
+    source.time = mail->Time(id);
+    QByteArray bytes;
+    mail->htmlText(id, bytes, source.charset);
+    source.body = Composer::safeSourceBody(bytes, source.charset);
+    source.charset = source.charset.isEmpty() ? QStringLiteral("utf-8") : source.charset;
+    m_quoteHtml = Composer::quoteHtml(source);
+    m_autoQuote = settingOr(SET_AUTO_REFER, QStringLiteral("true"));
+
+    const Composer::InitialContent content = Composer::initialContent(
+        mode, source, m_addresserTextLabel->text(), m_autoQuote.toString() == QLatin1String("true"),
+        config()->get(SET_REPLY_PREFIX_LANGUAGE));
+    m_toEdit->setText(fieldText(content.to));
+    m_ccEdit->setText(fieldText(content.cc));
+    m_bccEdit->setText(fieldText(content.bcc));
+    if (!content.bcc.isEmpty()) {
+        slotBCCBtnClicked(true);
+        emit sigSetBCCBtnState(true);
+    }
+    m_subjectEdit->setText(content.subject);
+    if (!content.body.isEmpty())
+        m_bodyEdit->setContent(content.body);
+    if (!content.quote.isEmpty())
+        m_bodyEdit->insertHtml(content.quote);
+    if (content.sourceAttachments) {
+        QList<QString> paths;
+        mail->GetAttachment(id, paths);
+        QStringList files(paths);
+        if (!files.isEmpty())
+            slotAddAttachmentList(files);
+    }
+
+    // Saved state: what the source gave, in the form the fields hold it.
+    m_savedSender = source.sender;
+    m_savedSubject = content.subject;
+    m_savedBody = m_bodyEdit->getContent();
+    m_savedTo = Composer::parseRecipients(m_toEdit->text());
+    m_savedCc = Composer::parseRecipients(m_ccEdit->text());
+    m_savedBcc = Composer::parseRecipients(m_bccEdit->text());
+    m_savedAttachments = attachmentPaths();
+    if (mode == WriterEditAgain || mode == WriterOpenDraft) {
+        m_savedSender = m_addresserTextLabel->text();
+        m_savedSubject = source.subject;
+    }
+
+    if (mode >= WriterReply && mode <= WriterForward)
+        m_mailId = -1;   // the reply's or forward's own record is created at its first use
+    else if (mode == WriterEditAgain && mail->getMailFolderType(m_mailId) != MF_DRAFTS)
+        m_mailId = -1;
+    if (content.signature) {
+        insertSignature();
+        m_bodyEdit->insertHtml(Composer::replyParagraphs(colour, size, family));
+    }
+}
+
+QString MailWriter::signatureHtml()
+{
+    if (!settingIsTrue(SET_USE_SIGN))
+        return m_signHtml;
+    const int accountId = m_addresserTextLabel->property("accountId").toInt();
+    const QString userSign = config()->getUserSignFromFile(accountId);
+    QString link;
+    QString text;
+    if (userSign.isEmpty())
+        getAutoAppendSignInfo(link, text);
+    m_signHtml = Composer::signatureHtml(mailId(), m_addresserTextLabel->text(), userSign, link, text);
+    return m_signHtml;
+}
+
+void MailWriter::insertSignature()
+{
+    const QString block = signatureHtml();
+    if (!block.isEmpty())
+        m_bodyEdit->insertHtml(block);
+    m_bodyEdit->setFocus();
+}
+
+void MailWriter::changeSignName()
+{
+    const QString id = QString::number(mailId());
+    QWebFrame* frame = m_bodyEdit->getWebView()->page()->mainFrame();
+    frame->findFirstElement(QStringLiteral("div[id=SIGNNAME%1]").arg(id)).removeAllChildren();
+    frame->findFirstElement(QStringLiteral("div[id=AUTOSIGNNAME%1]").arg(id)).removeAllChildren();
+    QWebElement span = frame->findFirstElement(QStringLiteral("span[id=_TARVIKNAME%1]").arg(id));
+    span.removeAllChildren();
+    if (!span.isNull())
+        span.appendInside(signatureHtml());
+}
+
+// ---- identity and simple accessors ----------------------------------------------------------------
+
+int MailWriter::mailId()
+{
+    if (recordExists(m_mailId))
+        return m_mailId;
+    const bool isReply = m_sourceMailId != -1 && m_mode >= WriterReply && m_mode <= WriterReplyAllWithAttachments;
+    const bool isForward = m_mode == WriterForward;
+    m_mailId = Singleton<IMailSender>::instance()->New(m_sourceMailId, isReply, isForward);
+    return m_mailId;
+}
+
+QString MailWriter::subjectText() const
+{
+    return m_subjectEdit->text();
+}
+
+void MailWriter::setDefaultFont()
+{
+    m_bodyEdit->slotSetDefaultFont();
+}
+
+void MailWriter::setScroll()
+{
+    m_bodyEdit->slotSetScroll();
+}
+
+QStringList MailWriter::attachmentPaths() const
+{
+    QStringList paths;
+    for (int i = 0; i < m_attachmentList->count(); ++i)
+        paths << m_attachmentList->item(i)->data(PathRole).toString();
+    return paths;
+}
+
+Composer::Fields MailWriter::fields() const
+{
+    Composer::Fields f;
+    f.senderAddress = m_addresserTextLabel->text();
+    f.senderName = m_addresserTextLabel->property("name").toString();
+    f.accountId = m_addresserTextLabel->property("accountId").isValid()
+        ? m_addresserTextLabel->property("accountId").toInt() : -1;
+    f.to = Composer::parseRecipients(m_toEdit->text());
+    f.cc = Composer::parseRecipients(m_ccEdit->text());
+    f.bcc = Composer::parseRecipients(m_bccEdit->text());
+    f.subject = m_subjectEdit->text();
+    f.body = m_bodyEdit->getContent();
+    for (int i = 0; i < m_attachmentList->count(); ++i) {
+        const QListWidgetItem* item = m_attachmentList->item(i);
+        f.attachments << qMakePair(item->data(PathRole).toString(), item->data(NameRole).toString());
+    }
+    f.readReceipt = m_readReceipt;
+    f.mailId = m_mailId;
+    return f;
+}
+
+// ---- recipients ---------------------------------------------------------------------------------
+
+void MailWriter::setAddressee(const QString& address)
+{
+    const QString entry = ChangeEmailToStandardAddress(address, false);
+    if (entry.trimmed().isEmpty())
+        return;
+    const QString current = m_toEdit->text().trimmed();
+    m_toEdit->setText(current.isEmpty() ? entry : current + QStringLiteral("; ") + entry);
+}
+
+void MailWriter::setMailto(const QUrl& url)
+{
+    const Composer::Mailto m = Composer::parseMailto(url);
+    for (const QString& entry : m.to)
+        setAddressee(entry);
+    if (!m.cc.isEmpty())
+        m_ccEdit->setText(fieldText(m.cc));
+    if (!m.bcc.isEmpty()) {
+        m_bccEdit->setText(fieldText(m.bcc));
+        slotBCCBtnClicked(true);
+        emit sigSetBCCBtnState(true);
+    }
+    if (!m.subject.isEmpty())
+        m_subjectEdit->setText(m.subject);
+    if (!m.body.isEmpty())
+        m_bodyEdit->insertHtml(Composer::plainTextHtml(m.body));
+}
+
+void MailWriter::addContacts(const QList<int>& contactIds)
+{
+    for (int id : contactIds)
+        addContact(id);
+}
+
+void MailWriter::addContact(int contactId)
+{
+    // The contact directory is not part of this engine yet: nothing resolves the id.
+    LOG_ERROR(0, "MailWriter::addContact: contact %d cannot be resolved without a contact directory", contactId);
+}
+
+void MailWriter::updateRecipientState(QLineEdit* from, bool hasText)
+{
+    if (from == m_toEdit)
+        m_toEmpty = !hasText;
+    else if (from == m_ccEdit)
+        m_ccEmpty = !hasText;
+    else if (from == m_bccEdit)
+        m_bccEmpty = !hasText;
+    m_hasRecipients = !(m_toEmpty && m_ccEmpty && m_bccEmpty);
+}
+
+void MailWriter::slotBCCBtnClicked(bool show)
+{
+    m_blindCarbonCopyBtn->setVisible(show);
+    m_bccEdit->setVisible(show);
+    m_blindCarbonBottomLabel->setVisible(show);
+}
+
+// ---- sender -----------------------------------------------------------------------------------------
+
+void MailWriter::setAddresserAccount(int accountId)
+{
+    if (accountId == -1)
+        return;
+    MailAccount account;
+    if (AccountMgr::Instance()->Get(accountId, account) && account.id == accountId) {
+        applyAccount(account);
+        changeSignName();
+    }
+    emit sigSetReadReceiptState(m_readReceipt);
+    slotReadRecToolbarBtnClicked(m_readReceipt);
+}
+
+void MailWriter::slotAddresserBtnClicked()
+{
+    std::vector<MailAccount> accounts;
+    AccountMgr::Instance()->GetAllBySeq(accounts);
+    if (accounts.empty())
+        return;
+    auto* menu = new QMenu(this);
+    for (const MailAccount& a : accounts) {
+        QAction* action = menu->addAction(a.address);
+        action->setProperty("name", a.senderName);
+        action->setProperty("accountId", a.id);
+        action->setProperty("isReqReceipt", a.readReceiptDefault);
+        connect(action, &QAction::triggered, this, &MailWriter::slotActionTriggered);
+    }
+    menu->popup(m_addresserTextLabel->mapToGlobal(QPoint(0, m_addresserTextLabel->height())));
+    connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater, Qt::QueuedConnection);
+}
+
+void MailWriter::slotActionTriggered()
+{
+    auto* action = qobject_cast<QAction*>(sender());
+    if (!action)
+        return;
+    m_addresserTextLabel->setText(action->text());
+    m_addresserTextLabel->setProperty("name", action->property("name"));
+    m_addresserTextLabel->setProperty("accountId", action->property("accountId"));
+    m_readReceipt = action->property("isReqReceipt").toBool();
+    m_addresserTextLabel->setFixedWidth(GetStringWidth(action->text()) + 4);
+    emit sigSetReadReceiptState(m_readReceipt);
+    slotReadRecToolbarBtnClicked(m_readReceipt);
+    changeSignName();
+}
+
+void MailWriter::slotHideOrShowAddresser()
+{
+    m_addresserShown = !m_addresserShown;
+    QLayoutItem* first = m_headerLayout->takeAt(0);
+    delete first;
+    m_headerLayout->insertSpacing(0, m_addresserShown ? 8 : 4);
+    m_addresserLabel->setVisible(m_addresserShown);
+    m_addresserTextLabel->setVisible(m_addresserShown);
+    m_addresserBtn->setVisible(m_addresserShown);
+    if (m_addresserShown)
+        m_addresserTextLabel->setFixedWidth(GetStringWidth(m_addresserTextLabel->text()) + 4);
+}
+
+void MailWriter::slotReadRecToolbarBtnClicked(bool on)
+{
+    m_readRecLabel->setVisible(on);
+    m_readReceipt = on;
+}
+
+// ---- attachments ------------------------------------------------------------------------------------
+
+bool MailWriter::isAttachmentSizeOver(const QStringList& fileNames) const
+{
+    qint64 total = 0;
+    for (int i = 0; i < m_attachmentList->count(); ++i)
+        total += m_attachmentList->item(i)->data(SizeRole).toLongLong();
+    for (const QString& f : fileNames) {
+        total += QFileInfo(f).size();
+        if (total > m_maxMailSize)
+            return true;
+    }
+    return false;
+}
+
+void MailWriter::slotAddAttachment()
+{
+    QStringList files = BaseFileDialog::getOpenFileNames(this, tr("Add Attachment"));
+    slotAddAttachmentList(files);
+}
+
+void MailWriter::slotAddAttachmentList(QStringList& fileNames)
+{
+    if (isAttachmentSizeOver(fileNames)) {
+        Messagebox::information(tr("tips"), tr("The size of attachments is voer %1,please use other way to upload.")
+                                                .arg(GetHumanSize(m_maxMailSize, 1)),
+                                QMessageBox::Ok, QMessageBox::Ok);
+        return;
+    }
+    QString folder;
+    for (const QString& entry : fileNames) {
+        if (entry.trimmed().isEmpty())
+            continue;
+        const QFileInfo info(entry);
+        if (info.isDir()) {
+            folder = entry;
+            continue;
+        }
+        auto* item = new QListWidgetItem(FileIcon(info.fileName()), QString());
+        item->setData(PathRole, info.absoluteFilePath());
+        item->setData(SizeTextRole, GetHumanSize(info.size(), 1));
+        item->setData(NameRole, info.fileName());
+        item->setData(SizeRole, info.size());
+        item->setText(QStringLiteral("%1 (%2)").arg(info.fileName(), GetHumanSize(info.size(), 1)));
+        item->setToolTip(info.absoluteFilePath());
+        item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+        m_attachmentList->addItem(item);
+        m_attachmentsModified = true;
+        if (m_subjectEdit->text().isEmpty())
+            m_subjectEdit->setText(info.completeBaseName());
+    }
+    updateAttachmentStrip();
+    if (!folder.isEmpty()) {
+        Messagebox::information(tr("tips"), tr("%1 is folder,can't as enclosure.").arg(folder), QMessageBox::Ok,
+                                QMessageBox::Ok);
+    }
+}
+
+void MailWriter::slotRemoveSelectedAttachments()
+{
+    const QList<QListWidgetItem*> selected = m_attachmentList->selectedItems();
+    if (selected.isEmpty())
+        return;
+    for (QListWidgetItem* item : selected)
+        delete item;
+    m_attachmentsModified = true;
+    updateAttachmentStrip();
+}
+
+void MailWriter::updateAttachmentStrip()
+{
+    const bool any = m_attachmentList->count() > 0;
+    if (any) {
+        // Rows of about 24 px, at most four before the strip scrolls.
+        const int rows = qMin(4, (m_attachmentList->count() + 2) / 3);
+        m_attachmentList->setFixedHeight(rows * 24 + 6);
+    }
+    m_attachmentList->setVisible(any);
+    m_enclosureLabel->setVisible(any);
+}
+
+// ---- changes and drafts --------------------------------------------------------------------------
+
+void MailWriter::setModify(bool modified)
+{
+    m_bodyEdit->setModify(modified);
+    m_attachmentsModified = modified;
+    m_toModified = m_ccModified = m_bccModified = modified;
+    m_subjectModified = modified;
+}
+
+bool MailWriter::isModify() const
+{
+    if (m_mailId == -1) {
+        return m_bodyEdit->isModify() || m_attachmentsModified || m_bccModified || m_toModified || m_ccModified
+            || m_subjectModified;
+    }
+    if (ChangeEmailToStandardAddress(m_savedSender, true) != ChangeEmailToStandardAddress(m_addresserTextLabel->text(), true))
+        return true;
+    if (Composer::parseRecipients(m_toEdit->text()) != m_savedTo)
+        return true;
+    if (m_subjectEdit->text() != m_savedSubject)
+        return true;
+    if (Composer::parseRecipients(m_ccEdit->text()) != m_savedCc)
+        return true;
+    if (Composer::parseRecipients(m_bccEdit->text()) != m_savedBcc)
+        return true;
+    if (m_bodyEdit->getContent().trimmed() != m_savedBody.trimmed() && m_bodyEdit->isModify())
+        return true;
+    if (attachmentPaths() != m_savedAttachments)
+        return true;
+    if (m_mode >= WriterReply && m_mode <= WriterEditAgain)
+        return true;
+    return m_attachmentsModified;
+}
+
+void MailWriter::initAutoSave()
+{
+    if (m_autoSaveTimer->isActive())
+        m_autoSaveTimer->stop();
+    if (settingIsTrue(SET_AUTO_SAVE_DRAFT)) {
+        int minutes = settingOr(SET_AUTO_SAVE_MINUTES, QStringLiteral("5")).toInt();
+        if (minutes <= 0)
+            minutes = 5;   // the settings dialog offers 1 to 99; anything else falls back to the default
+        m_autoSaveTimer->start(minutes * 60000);
+    }
+    setModify(false);
+}
+
+void MailWriter::stopAutoSave()
+{
+    if (m_autoSaveTimer->isActive())
+        m_autoSaveTimer->stop();
+}
+
+void MailWriter::slotAddSaveMail()
+{
+    const int idBefore = m_mailId;
+    m_mailId = mailId();
+    if (idBefore != m_mailId) {
+        LOG_ERROR(0, "slotAddSaveMail oldmailid: %d, mailid: %d", idBefore, m_mailId);
+        setModify(true);
+    }
+    if (isModify()) {
+        const Composer::Fields f = fields();
+        m_savedSender = f.senderAddress;
+        m_savedTo = f.to;
+        m_savedCc = f.cc;
+        m_savedBcc = f.bcc;
+        m_savedSubject = f.subject;
+        m_savedBody = f.body;
+        m_savedAttachments.clear();
+        IMailSender* mailSender = Singleton<IMailSender>::instance();
+        mailSender->deleteAllAttachment(mailId());
+        for (const auto& a : f.attachments)
+            m_savedAttachments << a.first;
+        MAIL_INFO record = Composer::toMailInfo(f, false, QDateTime::currentDateTime());
+        const int id0 = mailId();
+        record.mailId = id0;
+        if (!mailSender->saveDraft(record))
+            return;   // silent: the flags stay set, so closing still asks
+        if (record.mailId != id0)
+            LOG_ERROR(0, "slotAddSaveMail after saveDraft, oldmailid: %d, mailid: %d", id0, record.mailId);
+        m_mailId = record.mailId;
+    }
+    m_bodyEdit->setModify(false);
+    if (auto* window = qobject_cast<MailWriterWindow*>(writerWindow())) {
+        window->setMailId(mailId());
+        window->setMode(WriterOpenDraft);
+        window->titleBar()->setMiddleTitle(tr("at %1 save draft").arg(QTime::currentTime().toString()));
+    }
+    setModify(false);
+    m_mode = WriterOpenDraft;
+}
+
+QWidget* MailWriter::writerWindow() const
+{
+    return window() != this ? window() : nullptr;
+}
+
+// ---- sending ----------------------------------------------------------------------------------------
+
+bool MailWriter::checkAddresses(QLineEdit* field, QStringList& out)
+{
+    const QStringList entries = Composer::parseRecipients(field->text());
+    out << entries;
+    if (Composer::firstInvalidEntry(entries) >= 0) {
+        Messagebox::information(tr("tips"), tr("The email address you entered is incorrect"),
+                                QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
+        return false;
+    }
+    return true;
+}
+
+bool MailWriter::checkAttachmentFiles(int mailId)
+{
+    Singleton<IMailSender>::instance()->deleteAllAttachment(mailId);
+    for (const QString& path : attachmentPaths()) {
+        QFile file(path);
+        if (file.exists()) {
+            // A file that cannot be opened now would fail the hand-over later.
+            if (!file.open(QIODevice::ReadOnly)) {
+                Messagebox::information(tr("tips"), tr("%1 has opened,please close it make sure send mail success!").arg(path),
+                                        QMessageBox::Ok, QMessageBox::Ok);
+                return false;
+            }
+            file.close();
+        } else if (Messagebox::information(tr("tips"), tr("%1 is no exists,would you continue to send Email?").arg(path),
+                                           QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok)
+                   != QMessageBox::Ok) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void MailWriter::slotSendLetter()
+{
+    if (!m_hasRecipients) {
+        Messagebox::critical(tr("tips"), tr("The email address is Empty"), QMessageBox::Ok | QMessageBox::Cancel,
+                             QMessageBox::Ok);
+        return;
+    }
+    LOG_INFO(0, "start slotSendLetter.");
+    m_mailId = mailId();
+    QStringList to;
+    QStringList cc;
+    QStringList bcc;
+    if (!checkAddresses(m_toEdit, to) || !checkAddresses(m_ccEdit, cc) || !checkAddresses(m_bccEdit, bcc))
+        return;
+    const QString subject = m_subjectEdit->text();
+    if (!checkAttachmentFiles(mailId()))
+        return;
+    const QString body = m_bodyEdit->getContent();
+    const QString text = Html2Text(body);
+    if (Composer::mentionsAttachment(text, subject, tr("Enclosure")) && m_attachmentList->count() == 0
+        && Messagebox::information(tr("tips"),
+                                   tr("Your mail mentioned in the attachment,\n but you didn't add attachments. \n Would you continue to send ? "),
+                                   QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok)
+            != QMessageBox::Ok) {
+        return;
+    }
+    if (subject.isEmpty()
+        && Messagebox::information(tr("tips"), tr("Subject is empty,would you continue to send ? "),
+                                   QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok)
+            != QMessageBox::Ok) {
+        return;
+    }
+    Composer::Fields f = fields();
+    f.to = to;
+    f.cc = cc;
+    f.bcc = bcc;
+    f.body = body;
+    IMailSender* mailSender = Singleton<IMailSender>::instance();
+    mailSender->deleteAllAttachment(mailId());
+    f.mailId = mailId();
+    MAIL_INFO record = Composer::toMailInfo(f, true, QDateTime::currentDateTime());
+    const qint64 size = qint64(mailSender->preCalcMailSize(record));
+    if (size > m_maxMailSize
+        && Messagebox::question(tr("tips"), tr("The mail is voer %1,would you send continue?").arg(GetHumanSize(m_maxMailSize, 1)),
+                                QMessageBox::Ok | QMessageBox::Cancel)
+            != QMessageBox::Ok) {
+        return;
+    }
+    const int id = record.mailId;
+    LOG_INFO(0, "before IMailSender::instance()->send: %d", id);
+    const bool sent = mailSender->send(record);
+    LOG_INFO(0, "after IMailSender::instance()->send: %d", id);
+    if (sent)
+        m_mailId = record.mailId;   // the queued mail; the composer's blank record is gone
+    else
+        Messagebox::critical(tr("tips"), tr("send mail failed, please contact supporter."), QMessageBox::Ok);
+    emit sigClose();
+}
+
+// ---- events ------------------------------------------------------------------------------------------
+
+bool MailWriter::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove || event->type() == QEvent::Drop) {
+        auto* drop = static_cast<QDropEvent*>(event);
+        if (drop->mimeData() && drop->mimeData()->hasUrls()) {
+            drop->acceptProposedAction();
+            if (event->type() == QEvent::Drop) {
+                QStringList files;
+                for (const QUrl& url : drop->mimeData()->urls())
+                    files << (url.isLocalFile() ? url.toLocalFile() : QString());
+                slotAddAttachmentList(files);
+            }
+            return true;
+        }
+    }
+    if (watched == m_addresserTextLabel) {
+        // A press and a release on the sender label, with nothing in between, open the sender menu.
+        if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            m_addresserPressed = true;
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton
+            && m_addresserPressed) {
+            m_addresserPressed = false;
+            slotAddresserBtnClicked();
+            return true;
+        }
+        m_addresserPressed = false;
+    }
+    return QssWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,151 @@
+#pragma once
+// The body of a composer window: sender row, To, Cc and Bcc fields, subject, attachment strip,
+// read-receipt notice and the HTML body editor. It serves one mail record of the engine: creates it
+// when first needed, fills it from a source mail by writer mode, tracks changes, saves drafts and
+// hands the finished mail to the engine.
+#include "ComposerRules.h"
+#include "gantry/QssWidget.h"
+
+#include <QStringList>
+#include <QVariant>
+
+struct MailAccount;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QTimer;
+class QUrl;
+class QVBoxLayout;
+class QWebViewEdit;
+
+class MailWriter : public QssWidget {
+    Q_OBJECT
+public:
+    explicit MailWriter(QWidget* parent = nullptr);
+    MailWriter(int mailId, int mode, QWidget* parent = nullptr);
+    ~MailWriter() override;
+
+    // The record being composed; created (for the source and mode) when it does not exist.
+    int mailId();
+    // The id held now, without creating a record.
+    int currentMailId() const { return m_mailId; }
+    void setMailId(int id) { m_mailId = id; }
+    int mode() const { return m_mode; }
+
+    QString subjectText() const;
+    bool isReadReceipt() const { return m_readReceipt; }
+    void setDefaultFont();
+    void setScroll();
+
+    void setAddressee(const QString& address);
+    void addContacts(const QList<int>& contactIds);
+    void addContact(int contactId);
+    void setAddresserAccount(int accountId);
+    // Fills recipients, subject and body from a mailto link (a link clicked in a mail).
+    void setMailto(const QUrl& url);
+
+    bool isModify() const;
+    void setModify(bool modified);
+    void initAutoSave();
+    void stopAutoSave();
+
+    // What the fields hold now (recipient entries parsed, attachments in strip order).
+    Composer::Fields fields() const;
+    QStringList attachmentPaths() const;
+    QLineEdit* toEdit() const { return m_toEdit; }
+    QLineEdit* ccEdit() const { return m_ccEdit; }
+    QLineEdit* bccEdit() const { return m_bccEdit; }
+    QLineEdit* subjectEdit() const { return m_subjectEdit; }
+    QWebViewEdit* bodyEdit() const { return m_bodyEdit; }
+    QListWidget* attachmentList() const { return m_attachmentList; }
+    QLabel* senderLabel() const { return m_addresserTextLabel; }
+
+signals:
+    void sigClose();
+    void sigSubjectChanged(QString);
+    void sigSetBCCBtnState(bool);
+    void sigSetReadReceiptState(bool);
+
+public slots:
+    void changeSignName();
+    void slotAddresserBtnClicked();
+    void slotActionTriggered();
+    void slotHideOrShowAddresser();
+    void slotBCCBtnClicked(bool show);
+    void slotReadRecToolbarBtnClicked(bool on);
+    void slotAddAttachment();
+    void slotAddAttachmentList(QStringList& fileNames);
+    void slotSendLetter();
+    void slotAddSaveMail();
+    // Removes the attachments selected in the strip.
+    void slotRemoveSelectedAttachments();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void initData();
+    void setupUi();
+    void initLabelsAndSender();
+    void initConnections();
+    void initContent(int mode);
+    void applyAccount(const MailAccount& account);
+    QString signatureHtml();
+    void insertSignature();
+    bool checkAddresses(QLineEdit* field, QStringList& out);
+    bool checkAttachmentFiles(int mailId);
+    // A recipient field reported whether it holds text; sending needs one field that does.
+    void updateRecipientState(QLineEdit* field, bool hasText);
+    bool isAttachmentSizeOver(const QStringList& fileNames) const;
+    void updateAttachmentStrip();
+    QWidget* writerWindow() const;
+
+    int m_mailId = -1;
+    int m_sourceMailId = -1;
+    int m_mode = 0;
+    QString m_savedSender;
+    QString m_savedSubject;
+    QString m_savedBody;
+    QStringList m_savedTo;
+    QStringList m_savedCc;
+    QStringList m_savedBcc;
+    QStringList m_savedAttachments;
+    QVariant m_autoQuote;
+    QString m_quoteHtml;
+    QString m_signHtml;
+    bool m_hasRecipients = false;
+    bool m_readReceipt = false;
+    bool m_addresserShown = false;
+    bool m_addresserPressed = false;
+    bool m_toEmpty = true;
+    bool m_ccEmpty = true;
+    bool m_bccEmpty = true;
+    qint64 m_maxMailSize = 0;
+    // Changed since the last save or construction: To, Cc, Bcc, subject, attachment strip.
+    bool m_toModified = false;
+    bool m_ccModified = false;
+    bool m_bccModified = false;
+    bool m_subjectModified = false;
+    bool m_attachmentsModified = false;
+
+    QTimer* m_autoSaveTimer = nullptr;
+    QVBoxLayout* m_headerLayout = nullptr;
+    QPushButton* m_sendBtn = nullptr;
+    QLabel* m_addresserLabel = nullptr;
+    QLabel* m_addresserTextLabel = nullptr;
+    QPushButton* m_addresserBtn = nullptr;
+    QPushButton* m_addresseeBtn = nullptr;
+    QLineEdit* m_toEdit = nullptr;
+    QPushButton* m_carbonCopyBtn = nullptr;
+    QLineEdit* m_ccEdit = nullptr;
+    QPushButton* m_blindCarbonCopyBtn = nullptr;
+    QLineEdit* m_bccEdit = nullptr;
+    QLabel* m_blindCarbonBottomLabel = nullptr;
+    QLabel* m_subjectLabel = nullptr;
+    QLineEdit* m_subjectEdit = nullptr;
+    QLabel* m_enclosureLabel = nullptr;
+    QListWidget* m_attachmentList = nullptr;
+    QLabel* m_readRecLabel = nullptr;
+    QWebViewEdit* m_bodyEdit = nullptr;
+};

@@ -1,0 +1,90 @@
+#include "MailWriterToolBar.h"
+
+#include "WriterResources.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+
+MailWriterToolBar::MailWriterToolBar(QWidget* parent)
+    : QssWidget(parent)
+{
+    InitWriterResources();
+    setObjectName(QStringLiteral("MailWriterToolBar"));
+    setWindowFlags(Qt::SubWindow | Qt::FramelessWindowHint);
+    loadStyleSheet(QStringLiteral(":/rs/mailWriterToolbar.qss"));
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addSpacing(20);
+    m_saveToolbarBtn = addButton("m_saveToolbarBtn", tr("Save As Draft"), false);
+    layout->addSpacing(20);
+    m_enclosureToolbarBtn = addButton("m_enclosureToolbarBtn", tr("Add Attachment"), false);
+    layout->addSpacing(20);
+    auto* separator = new QssWidget;
+    separator->setObjectName(QStringLiteral("Separator"));
+    layout->addWidget(separator);
+    layout->addSpacing(20);
+    m_addressorToolbarBtn = addButton("m_addressorToolbarBtn", tr("Addresser"), true);
+    layout->addSpacing(20);
+    m_addBCCToolbarBtn = addButton("m_addBCCToolbarBtn", tr("AddBCC"), true);
+    layout->addSpacing(20);
+    m_readRecToolbarBtn = addButton("m_readRecToolbarBtn", tr("Read receipt"), true);
+    layout->addStretch();
+
+    connect(m_saveToolbarBtn, &QPushButton::clicked, this, &MailWriterToolBar::slotSaveToolbarBtnClicked);
+    connect(m_enclosureToolbarBtn, &QPushButton::clicked, this, &MailWriterToolBar::slotEnclosureToolbarBtnClicked);
+    connect(m_addressorToolbarBtn, &QPushButton::clicked, this, &MailWriterToolBar::slotAddressorToolbarBtnClicked);
+    connect(m_addBCCToolbarBtn, &QPushButton::clicked, this, [this](bool checked) {
+        if (checked)
+            m_addBCCToolbarBtn->setChecked(true);
+        emit sigAddBCCToolbarBtnClicked(m_addBCCToolbarBtn->isChecked());
+    });
+    connect(m_readRecToolbarBtn, &QPushButton::clicked, this, [this](bool checked) {
+        m_readRecToolbarBtn->setChecked(checked);
+        emit sigReadRecToolbarBtnClicked(m_readRecToolbarBtn->isChecked());
+    });
+}
+
+MailWriterToolBar::~MailWriterToolBar() = default;
+
+QPushButton* MailWriterToolBar::addButton(const char* name, const QString& text, bool checkable)
+{
+    auto* button = new QPushButton(text);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setCheckable(checkable);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFocusPolicy(Qt::NoFocus);
+    layout()->addWidget(button);
+    return button;
+}
+
+QPushButton* MailWriterToolBar::button(const QString& objectName) const
+{
+    return findChild<QPushButton*>(objectName);
+}
+
+void MailWriterToolBar::slotSetBCCBtnState(bool isChecked)
+{
+    m_addBCCToolbarBtn->setChecked(isChecked);
+}
+
+void MailWriterToolBar::slotSaveToolbarBtnClicked()
+{
+    emit sigSaveToolbarBtnClicked();
+}
+
+void MailWriterToolBar::slotEnclosureToolbarBtnClicked()
+{
+    emit sigEnclosureToolbarBtnClicked();
+}
+
+void MailWriterToolBar::slotAddressorToolbarBtnClicked()
+{
+    emit sigAddressorToolbarBtnClicked();
+}
+
+void MailWriterToolBar::slotSetReadReceiptState(bool on)
+{
+    m_readRecToolbarBtn->setChecked(on);
+}

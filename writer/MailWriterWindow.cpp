@@ -1,0 +1,339 @@
+#include "MailWriterWindow.h"
+
+#include "ComposerRules.h"
+#include "ConfirmSendEmailDialog.h"
+#include "MailWriter.h"
+#include "MailWriterToolBar.h"
+#include "gantry/Messagebox.h"
+#include "gantry/TitleBar.h"
+#include "gantry/UiHelpers.h"
+#include "marrow/CConfigMgr.h"
+#include "marrow/IMailSender.h"
+#include "tessel/Singleton.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDebug>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QScreen>
+#include <QShortcut>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+const char* const kPosAndSizeKey = "posAndSize";
+const char* const kNoRemindKey = "NoRemindAgain";
+
+QList<MailWriterWindow*>& windowList()
+{
+    static QList<MailWriterWindow*> list;
+    return list;
+}
+
+bool g_firstWindowSized = false;
+
+QStringList localFiles(const QList<QUrl>& urls)
+{
+    QStringList files;
+    for (const QUrl& url : urls)
+        files << (url.isLocalFile() ? url.toLocalFile() : QString());
+    return files;
+}
+
+bool readsAsTrue(const QString& value)
+{
+    const QString v = value.trimmed().toLower();
+    return !(v.isEmpty() || v == QLatin1String("0") || v == QLatin1String("false"));
+}
+}
+
+MailWriterWindow::MailWriterWindow(int mode, QWidget* parent)
+    : StretchWidget(parent)
+    , m_mailId(Singleton<IMailSender>::instance()->New(-1, false, false))
+    , m_mode(mode)
+{
+    build();
+}
+
+MailWriterWindow::MailWriterWindow(int mailId, int mode, QWidget* parent)
+    : StretchWidget(parent)
+    , m_mailId(mailId)
+    , m_mode(mode)
+{
+    build();
+}
+
+MailWriterWindow::~MailWriterWindow()
+{
+    windowList().removeAll(this);
+    delete m_mailWriter;
+    delete m_toolBar;
+    delete m_titleBar;
+}
+
+void MailWriterWindow::build()
+{
+    m_titleBar = new TitleBar(this, 1086, 10);
+    m_titleBar->setObjectName(QStringLiteral("m_wrietLetterTitleBar"));
+    m_titleBar->setLeftTitle(tr("MailWriter"));
+    m_toolBar = new MailWriterToolBar;
+    m_mailWriter = new MailWriter(m_mailId, m_mode);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 10, 10, 10);
+    layout->setSpacing(0);
+    layout->addWidget(m_titleBar);
+    layout->addWidget(m_toolBar);
+    layout->addSpacing(0);
+    auto* row = new QHBoxLayout;
+    row->addWidget(m_mailWriter);
+    row->addLayout(new QVBoxLayout);
+    layout->addLayout(row, 1);
+
+    setAcceptDrops(true);
+    auto* save = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this);
+    save->setContext(Qt::WindowShortcut);
+    connect(save, &QShortcut::activated, this, &MailWriterWindow::slotSaveDraft);
+    auto* send = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), this);
+    send->setContext(Qt::WindowShortcut);
+    connect(send, &QShortcut::activated, this, &MailWriterWindow::slotSendEmail);
+
+    m_titleBar->setLeftTitle(tr("MailWriter"));
+    setWindowTitle(tr("MailWriter"));
+    m_toolBar->slotSetReadReceiptState(m_mailWriter->isReadReceipt());
+
+    connect(m_toolBar, &MailWriterToolBar::sigAddressorToolbarBtnClicked, m_mailWriter, &MailWriter::slotHideOrShowAddresser);
+    connect(m_toolBar, &MailWriterToolBar::sigEnclosureToolbarBtnClicked, m_mailWriter, &MailWriter::slotAddAttachment);
+    connect(m_toolBar, &MailWriterToolBar::sigSaveToolbarBtnClicked, m_mailWriter, &MailWriter::slotAddSaveMail);
+    connect(m_toolBar, &MailWriterToolBar::sigAddBCCToolbarBtnClicked, m_mailWriter, &MailWriter::slotBCCBtnClicked);
+    connect(m_toolBar, &MailWriterToolBar::sigReadRecToolbarBtnClicked, m_mailWriter, &MailWriter::slotReadRecToolbarBtnClicked);
+    connect(m_mailWriter, &MailWriter::sigSetReadReceiptState, m_toolBar, &MailWriterToolBar::slotSetReadReceiptState);
+    connect(m_mailWriter, &MailWriter::sigSetBCCBtnState, m_toolBar, &MailWriterToolBar::slotSetBCCBtnState);
+    connect(m_mailWriter, &MailWriter::sigClose, this, &MailWriterWindow::closeWithoutPrompt);
+    connect(m_mailWriter, &MailWriter::sigSubjectChanged, this, &MailWriterWindow::onSubjectChanged);
+    // A reply or draft starts with a subject: show it at once.
+    if (!m_mailWriter->subjectText().trimmed().isEmpty())
+        onSubjectChanged(m_mailWriter->subjectText());
+    if (m_mailWriter->bccEdit()->isVisibleTo(m_mailWriter))
+        m_toolBar->slotSetBCCBtnState(true);
+
+    // Restore the stored place and size when they fit the primary screen.
+    const QRect stored = Composer::parsePosAndSize(Singleton<CConfigMgr>::instance()->get(QString::fromLatin1(kPosAndSizeKey)));
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (stored.isValid() && screen && screen->availableGeometry().contains(stored))
+        setGeometry(stored);
+}
+
+void MailWriterWindow::applyFirstWindowSize(MailWriterWindow* window)
+{
+    if (!g_firstWindowSized) {
+        window->resize(768, 612);
+        g_firstWindowSized = true;
+    }
+}
+
+MailWriterWindow* MailWriterWindow::newWin()
+{
+    auto* window = new MailWriterWindow(WriterNew);
+    applyFirstWindowSize(window);
+    windowList().append(window);
+    return window;
+}
+
+MailWriterWindow* MailWriterWindow::newWinWithAttachments(QStringList& files, int accountId)
+{
+    MailWriterWindow* window = newWin();
+    window->m_mailWriter->slotAddAttachmentList(files);
+    window->m_mailWriter->setAddresserAccount(accountId);
+    return window;
+}
+
+MailWriterWindow* MailWriterWindow::newWinForMailto(const QUrl& url)
+{
+    MailWriterWindow* window = newWin();
+    window->m_mailWriter->setMailto(url);
+    window->showWin();
+    window->activateWindow();
+    return window;
+}
+
+MailWriterWindow* MailWriterWindow::findWin(int mailId, int mode)
+{
+    for (MailWriterWindow* window : windowList()) {
+        if (window->m_mailId == mailId && window->m_mode == mode)
+            return window;
+    }
+    return nullptr;
+}
+
+MailWriterWindow* MailWriterWindow::openWin(int mailId, int mode)
+{
+    if (MailWriterWindow* open = findWin(mailId, mode))
+        return open;
+    auto* window = new MailWriterWindow(mailId, mode);
+    applyFirstWindowSize(window);
+    windowList().append(window);
+    return window;
+}
+
+bool MailWriterWindow::closeAllWin()
+{
+    qWarning() << "MailWriterWindow::closeAllWin" << "begin";
+    const QList<MailWriterWindow*> copy = windowList();
+    for (MailWriterWindow* window : copy) {
+        window->m_closeWithoutPrompt = false;
+        window->close();
+    }
+    if (!windowList().isEmpty()) {
+        qWarning() << "MailWriterWindow::closeAllWin" << "end false";
+        return false;
+    }
+    qWarning() << "MailWriterWindow::closeAllWin" << "end true";
+    return true;
+}
+
+QList<MailWriterWindow*> MailWriterWindow::windows()
+{
+    return windowList();
+}
+
+void MailWriterWindow::showWin()
+{
+    m_titleBar->showNormal();
+    m_mailWriter->setScroll();
+    if (m_mode != WriterEditAgain && m_mode != WriterOpenDraft)
+        m_mailWriter->setDefaultFont();
+}
+
+void MailWriterWindow::setAddressee(const QString& address)
+{
+    m_mailWriter->setAddressee(address);
+}
+
+void MailWriterWindow::addContacts(const QList<int>& contactIds)
+{
+    m_mailWriter->addContacts(contactIds);
+}
+
+void MailWriterWindow::addContact(int contactId)
+{
+    m_mailWriter->addContact(contactId);
+}
+
+void MailWriterWindow::slotSaveDraft()
+{
+    m_mailWriter->slotAddSaveMail();
+}
+
+void MailWriterWindow::slotSendEmail()
+{
+    CConfigMgr* config = Singleton<CConfigMgr>::instance();
+    if (readsAsTrue(config->get(QString::fromLatin1(kNoRemindKey)))) {
+        m_mailWriter->slotSendLetter();
+        return;
+    }
+    ConfirmSendEmailDialog confirm(0);
+    if (confirm.exec() != QMessageBox::Ok)
+        return;
+    config->set(QString::fromLatin1(kNoRemindKey),
+                confirm.isNoPromptChecked() ? QStringLiteral("true") : QStringLiteral("false"));
+    m_mailWriter->slotSendLetter();
+}
+
+void MailWriterWindow::slotGetClipboard()
+{
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    if (!data || !data->hasFormat(QStringLiteral("text/uri-list")) || data->urls().isEmpty())
+        return;
+    QStringList files = localFiles(data->urls());
+    m_mailWriter->slotAddAttachmentList(files);
+}
+
+void MailWriterWindow::closeWithoutPrompt()
+{
+    m_closeWithoutPrompt = true;
+    close();
+}
+
+void MailWriterWindow::onSubjectChanged(const QString& subject)
+{
+    if (!m_mailWriter->subjectText().trimmed().isEmpty()) {
+        m_titleBar->setLeftTitle(GetShownText(m_titleBar->width() - 330, subject, GetCommonFont()) + tr("-MailWriter"));
+        setWindowTitle(subject);
+    } else {
+        m_titleBar->setLeftTitle(tr("MailWriter"));
+    }
+}
+
+void MailWriterWindow::saveGeometryText()
+{
+    const QRect rect(pos(), size());
+    Singleton<CConfigMgr>::instance()->set(QString::fromLatin1(kPosAndSizeKey), Composer::posAndSizeText(rect));
+}
+
+void MailWriterWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_V && (event->modifiers() & Qt::ControlModifier))
+        slotGetClipboard();
+    StretchWidget::keyPressEvent(event);
+}
+
+void MailWriterWindow::moveEvent(QMoveEvent* event)
+{
+    saveGeometryText();
+    StretchWidget::moveEvent(event);
+}
+
+void MailWriterWindow::resizeEvent(QResizeEvent* event)
+{
+    saveGeometryText();
+    StretchWidget::resizeEvent(event);
+    if (m_mailWriter)
+        m_mailWriter->setScroll();
+}
+
+void MailWriterWindow::closeEvent(QCloseEvent* event)
+{
+    if (!m_closeWithoutPrompt && m_mailWriter->isModify()) {
+        const QMessageBox::StandardButton answer = Messagebox::question(
+            tr("tips"), tr("The email content had changed,would you want to save?"),
+            QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Cancel);
+        if (answer == QMessageBox::Save) {
+            m_mailWriter->slotAddSaveMail();
+        } else if (answer != QMessageBox::Discard) {
+            event->ignore();
+            return;
+        }
+    }
+    const bool listed = windowList().removeAll(this) > 0;
+    event->accept();
+    m_mailWriter->stopAutoSave();
+    if (listed)
+        deleteLater();
+}
+
+void MailWriterWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasFormat(QStringLiteral("text/uri-list")))
+        event->acceptProposedAction();
+}
+
+void MailWriterWindow::dragMoveEvent(QDragMoveEvent* event)
+{
+    Q_UNUSED(event);
+}
+
+void MailWriterWindow::dropEvent(QDropEvent* event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty())
+        return;
+    QStringList files = localFiles(urls);
+    m_mailWriter->slotAddAttachmentList(files);
+}
