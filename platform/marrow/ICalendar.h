@@ -3,6 +3,7 @@
 // start and end, and an optional reminder time, kept in the store. Synchronisation with a calendar
 // server is not available in this engine: those calls say so in their result and in the log.
 #include "ServiceRecords.h"
+#include "tessel/MailAccount.h"
 
 #include <QMutex>
 #include <QVector>
@@ -11,6 +12,7 @@ class ICalendar {
 public:
     // Server login for the account's calendar. Always false: no calendar server is supported.
     bool login(int accountId);
+    bool login(const MailAccount& account) { return login(account.id); }
     // Makes sure every account has its calendar group; false because there is no server to synchronise
     // with (the local groups are made all the same).
     bool syncAllAccount();

@@ -28,6 +28,7 @@ bool anyInterfaceUp()
 
 TolanNetWorkCheck::~TolanNetWorkCheck()
 {
+    m_abort = true;
     std::thread t;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -75,6 +76,7 @@ bool TolanNetWorkCheck::UpdateNetWork()
     if (m_thread.joinable())
         m_thread.join();   // the last check has ended (m_running is false)
     m_running = true;
+    m_abort = false;
     m_thread = std::thread([this]() {
         checkNow();
         std::lock_guard<std::mutex> done(m_mutex);
@@ -101,6 +103,8 @@ int TolanNetWorkCheck::checkNow()
     }
     QVector<NetworkProbe> probes;
     for (const auto& t : targets) {
+        if (m_abort)
+            return NETWORK_ERROR;
         NetworkProbe p;
         p.host = t.first;
         p.port = t.second;

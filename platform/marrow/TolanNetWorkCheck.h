@@ -4,6 +4,7 @@
 // 0 LAN, 1 WAN, 2 network error. A success also tells NetworkState that the servers are reachable.
 #include <QString>
 #include <QVector>
+#include <atomic>
 #include <mutex>
 #include <thread>
 
@@ -23,6 +24,9 @@ public:
     bool UpdateNetWork();
     // Runs a check on the calling thread and raises the event; returns the type.
     int checkNow();
+    // Makes a running check give up after the server it is trying (engine stop); no event follows.
+    // UpdateNetWork starts afresh.
+    void abort() { m_abort = true; }
 
     // The type for the outcome of the probes; without servers to try, whether a network interface is up.
     static int networkType(const QVector<NetworkProbe>& probes, bool interfaceUp);
@@ -33,4 +37,5 @@ private:
     std::mutex m_mutex;
     std::thread m_thread;
     bool m_running = false;
+    std::atomic<bool> m_abort{false};
 };
