@@ -33,7 +33,10 @@
 #include "marrow/CConfigMgr.h"
 #include "marrow/CheckMailSize.h"
 #include "marrow/EngineEvents.h"
+#include "marrow/CFTSStorage.h"
+#include "marrow/CImapRecordInfo.h"
 #include "marrow/ICalendar.h"
+#include "marrow/ITaskInterface.h"
 #include "marrow/IContactInfo.h"
 #include "marrow/IMail.h"
 #include "marrow/IMailFolder.h"
@@ -48,6 +51,7 @@
 #include "tessel/SettingsSingleton.h"
 #include "tessel/WorkInfo.h"
 #include "update/Update.h"
+#include "migrate/IFerrow.h"
 #include "writer/MailWriterWindow.h"
 
 #include <QAction>
@@ -922,9 +926,21 @@ void MainWindow::initAfterShown()
     }
     restoreGeometryOnShow();
     m_calendarPage->initAfterShown();
+    Singleton<CFTSStorage>::instance()->InitMailContentTransferThread();
     QTimer::singleShot(30000, this, &MainWindow::timerUpDate);
+    QTimer::singleShot(2000, this, [] {
+        // Older mail still to migrate: the engine holds its IMAP tasks back until the thread is done.
+        IFerrow* ferrow = IFerrow::instance();
+        if (ferrow->isMigrateFinished()) {
+            Singleton<CImapRecordInfo>::instance()->SetMigrateFinished(true);
+        } else {
+            Singleton<CImapRecordInfo>::instance()->SetMigrateFinished(false);
+            ferrow->startMigrate();
+        }
+    });
     const QString addressLayout = config()->get(QString::fromLatin1(kAddressLayoutKey));
     Action(ACTION_ADDRESSBOOK_LAYOUT)->setData(!(addressLayout.isEmpty() || addressLayout == QLatin1String("false")));
+    Singleton<ITaskInterface>::instance()->startUdiskThreadWinLoop();
     m_isInited = true;
 }
 
@@ -946,6 +962,10 @@ void MainWindow::restoreGeometryOnShow()
 
 void MainWindow::timerUpDate()
 {
+    if (!IFerrow::instance()->isMigrateFinished()) {
+        LOG_INFO(0, "migrateFinished is false, do not startImapTasks.");
+        return;
+    }
     LOG_INFO(0, "startImapTasks.");
     Singleton<IMailList>::instance()->startImapTasks();
 }

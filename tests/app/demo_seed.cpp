@@ -28,7 +28,7 @@ int main(int argc, char** argv)
     a.displayName = QStringLiteral("Anna Meyer");
     a.password = QStringLiteral("secret");
     QString error;
-    const int account = AccountMgr::Instance()->NewAccount(a, &error);
+    const int account = AccountMgr::Instance()->addAccountUnchecked(a, &error);
     if (account < 0) {
         std::fprintf(stderr, "account not created: %s\n", qPrintable(error));
         return 1;

@@ -67,7 +67,7 @@ void TestNewMail::initTestCase()
     a.sendPort = m_servers.port(QStringLiteral("smtps"));
     a.recvSSL = a.sendSSL = true;
     QString error;
-    m_account = AccountMgr::Instance()->NewAccount(a, &error);
+    m_account = AccountMgr::Instance()->addAccountUnchecked(a, &error);
     QVERIFY2(m_account > 0, qPrintable(error));
     NetTransport::setLoginUser(m_account, QStringLiteral("alice"));
     NetTransport::setExtraCaFile(m_account, m_servers.caFile());
