@@ -21,6 +21,8 @@
 #include "gantry/Splitter.h"
 #include "gantry/TitleBar.h"
 #include "gantry/TreeView.h"
+#include "almanor/CalendarPage.h"
+#include "pinfold/AddressBook.h"
 #include "maillist/MailList.h"
 #include "maillist/MailListModel.h"
 #include "maillist/MailListView.h"
@@ -31,6 +33,11 @@
 #include "marrow/CConfigMgr.h"
 #include "marrow/CheckMailSize.h"
 #include "marrow/EngineEvents.h"
+#include "marrow/CFTSStorage.h"
+#include "marrow/CImapRecordInfo.h"
+#include "marrow/ICalendar.h"
+#include "marrow/ITaskInterface.h"
+#include "marrow/IContactInfo.h"
 #include "marrow/IMail.h"
 #include "marrow/IMailFolder.h"
 #include "marrow/IMailLabel.h"
@@ -44,6 +51,7 @@
 #include "tessel/SettingsSingleton.h"
 #include "tessel/WorkInfo.h"
 #include "update/Update.h"
+#include "migrate/IFerrow.h"
 #include "writer/MailWriterWindow.h"
 
 #include <QAction>
@@ -173,6 +181,7 @@ MainWindow::MainWindow()
     m_work->hide();
     m_clientWidget = new QStackedWidget;
     m_clientWidget->setObjectName(QStringLiteral("m_clientWidget"));
+    m_calendarPage = new CalendarPage(m_titleBar);
     m_trayIcon->setToolTip(windowTitle());
 
     m_rightSplitter = new Splitter(Qt::Vertical);
@@ -243,13 +252,8 @@ void MainWindow::buildLayout()
     m_readingStack->setVisible(Action(ACTION_PREVIEW_PANE)->isEnabled());
 
     m_clientWidget->addWidget(mailWidget);
-    for (const QString& text : {tr("The calendar is not part of this version."),
-                                tr("The address book is not part of this version.")}) {
-        auto* page = new QLabel(text);
-        page->setAlignment(Qt::AlignCenter);
-        page->setObjectName(QStringLiteral("clientPlaceholder"));
-        m_clientWidget->addWidget(page);
-    }
+    m_clientWidget->addWidget(m_calendarPage);
+    m_clientWidget->addWidget(AddressBook::instance()->getMainWindow());
 
     resize(1100, 720);
     mainSplitter->setSizes({200, width() - 200});
@@ -340,6 +344,21 @@ void MainWindow::wireSignals()
     connect(Action(ACTION_NEW_LABEL, tr("New Label")), &QAction::triggered, this, [this] { promptNewLabel({}); });
 
     connectPageNavigation(m_leftNavigation->pageNavigation());
+    connectPageNavigation(m_calendarPage->pageNavigation());
+    connectPageNavigation(AddressBook::instance()->pageNavigation());
+
+    // The address book writes through the composer; by name, as the book is a library of its own.
+    connect(AddressBook::instance(), SIGNAL(sigClickedSendMail(QList<int>)), this,
+            SLOT(slotCreatNewMailWriterWin(QList<int>)));
+    connect(AddressBook::instance(), SIGNAL(sigClickedSendOneMail(QString)), this,
+            SLOT(slotCreatNewMailWriterWin(QString)));
+    connect(Action(ACTION_ADDRESSBOOK_LAYOUT), &QAction::changed, this, [] {
+        const QVariant data = Action(ACTION_ADDRESSBOOK_LAYOUT)->data();
+        if (!data.isValid())
+            return;
+        AddressBook::instance()->setViewOrientation(data.toBool() ? Qt::Vertical : Qt::Horizontal);
+        config()->set(QString::fromLatin1(kAddressLayoutKey), data.toBool() ? QStringLiteral("true") : QStringLiteral("false"));
+    });
 
     // The tray menu.
     auto* trayMenu = new QMenu(this);
@@ -381,6 +400,7 @@ void MainWindow::connectPageNavigation(PageNavigation* pages)
 void MainWindow::showMailPage()
 {
     m_clientWidget->setCurrentIndex(0);
+    IContactInfo::instance()->setReloadId(-9);
 }
 
 void MainWindow::showCalendarPage()
@@ -391,12 +411,15 @@ void MainWindow::showCalendarPage()
         slotUpdate();
         m_calendarNotSynced = false;
     }
+    Singleton<ICalendar>::instance()->refreshReMindTime();
+    m_calendarPage->reload();
 }
 
 void MainWindow::showAddressBookPage()
 {
     m_clientWidget->setCurrentIndex(2);
     m_work->hide();
+    AddressBook::instance()->setCurrentMailID(Singleton<IMailList>::instance()->currentMailAccountID());
 }
 
 void MainWindow::onNimboPhoneClicked(QString phone)
@@ -691,6 +714,8 @@ void MainWindow::clear2()
     if (Singleton<MainWindow>::exists())
         Singleton<MainWindow>::instance()->m_trayIcon->hide();
     Singleton<IMailList>::instance()->clear();
+    qWarning() << "MainWindow::clear2" << "begin ICalendar::clear";
+    Singleton<ICalendar>::instance()->clear();
     qWarning() << "MainWindow::clear2" << "end";
 }
 
@@ -900,9 +925,22 @@ void MainWindow::initAfterShown()
         m_trayIcon->show();
     }
     restoreGeometryOnShow();
+    m_calendarPage->initAfterShown();
+    Singleton<CFTSStorage>::instance()->InitMailContentTransferThread();
     QTimer::singleShot(30000, this, &MainWindow::timerUpDate);
+    QTimer::singleShot(2000, this, [] {
+        // Older mail still to migrate: the engine holds its IMAP tasks back until the thread is done.
+        IFerrow* ferrow = IFerrow::instance();
+        if (ferrow->isMigrateFinished()) {
+            Singleton<CImapRecordInfo>::instance()->SetMigrateFinished(true);
+        } else {
+            Singleton<CImapRecordInfo>::instance()->SetMigrateFinished(false);
+            ferrow->startMigrate();
+        }
+    });
     const QString addressLayout = config()->get(QString::fromLatin1(kAddressLayoutKey));
     Action(ACTION_ADDRESSBOOK_LAYOUT)->setData(!(addressLayout.isEmpty() || addressLayout == QLatin1String("false")));
+    Singleton<ITaskInterface>::instance()->startUdiskThreadWinLoop();
     m_isInited = true;
 }
 
@@ -924,6 +962,10 @@ void MainWindow::restoreGeometryOnShow()
 
 void MainWindow::timerUpDate()
 {
+    if (!IFerrow::instance()->isMigrateFinished()) {
+        LOG_INFO(0, "migrateFinished is false, do not startImapTasks.");
+        return;
+    }
     LOG_INFO(0, "startImapTasks.");
     Singleton<IMailList>::instance()->startImapTasks();
 }
@@ -932,7 +974,8 @@ void MainWindow::slotUpdate()
 {
     if (m_calendarTimer->isActive())
         m_calendarTimer->stop();
-    // The calendar service is not part of this engine: nothing to synchronise yet.
+    // Makes every account's calendar; there is no calendar server to synchronise with (logged there).
+    Singleton<ICalendar>::instance()->syncAllAccount();
 }
 
 void MainWindow::saveGeometryIfInited()
@@ -1241,12 +1284,15 @@ void MainWindow::relogin(const LoginFailData& data)
     }
     const MainWindowRules::ReloginSteps steps =
         MainWindowRules::reloginSteps(data.type, data.bWait, data.sendText, showDialog, accepted);
+    // The calendar logs in with the account's password too (it answers that no server is supported).
+    if (accepted && data.type != 3)
+        Singleton<ICalendar>::instance()->login(data.accountid);
     if (steps.resumeReceive)
         Singleton<IMailReceiver>::instance()->syncAccount(data.accountid, -1);
     if (steps.resumeSend)
         Singleton<IMailSender>::instance()->continueSend(data.accountid, data.mailId, steps.resend);
     if (steps.wakeContacts)
-        LOG_INFO(0, "contacts of account %d waited for a password; no contact service to wake", data.accountid);
+        IContactInfo::instance()->SetWaitPwdEvent();
     if (showDialog)
         m_reloginShowing = false;
 }

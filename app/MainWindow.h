@@ -14,6 +14,7 @@
 #include <QVector>
 #include <functional>
 
+class CalendarPage;
 class LeftNavigation;
 class MailFolder;
 class MailList;
@@ -208,6 +209,7 @@ private:
     QTimer* m_calendarTimer = nullptr;
     UpdateThread* m_updateThread = nullptr;
     UpdateCapacity* m_updateCapacity = nullptr;
+    CalendarPage* m_calendarPage = nullptr;
     bool m_openedInReaderWindow = false;
     bool m_layoutApplied = false;
 };

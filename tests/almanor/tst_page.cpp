@@ -1,0 +1,200 @@
+// The calendar page over the real engine: the month view shows the stored events, a day lists its
+// events, and events are added, changed and deleted through the event dialog; they survive a restart
+// of the engine.
+#include "CalendarPage.h"
+#include "EventDialog.h"
+#include "MonthView.h"
+#include "../app/ModalCloser.h"
+#include "../marrow/MarrowTestEnv.h"
+
+#include "gantry/Dialog.h"
+#include "gantry/PageNavigation.h"
+#include "marrow/ICalendar.h"
+#include "tessel/Notify.h"
+#include "tessel/Singleton.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+ICalendar* calendar()
+{
+    return Singleton<ICalendar>::instance();
+}
+
+qint64 at(const QDate& d, int h, int m = 0)
+{
+    return QDateTime(d, QTime(h, m), Qt::LocalTime).toMSecsSinceEpoch();
+}
+
+QString ok()
+{
+    return Dialog::buttonObjectName(QMessageBox::Ok);
+}
+
+} // namespace
+
+class TestPage : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void noAccountNoEvent();
+    void showsStoredEvents();
+    void addThroughDialog();
+    void rejectsEndBeforeStart();
+    void editAndDelete();
+    void survivesRestart();
+
+private:
+    std::unique_ptr<MarrowTest::Env> m_env;
+    CalendarPage* m_page = nullptr;
+    ModalCloser* m_closer = nullptr;
+    QDate m_day;
+};
+
+void TestPage::initTestCase()
+{
+    m_env = std::make_unique<MarrowTest::Env>();
+    QVERIFY(m_env->started);
+    m_closer = new ModalCloser;
+    m_page = new CalendarPage(nullptr);
+    m_page->resize(1000, 700);
+    m_page->show();
+    m_page->initAfterShown();
+    QCOMPARE(m_page->pageNavigation()->currentPage(), PageNavigation::CalendarPage);
+    // A day in the middle of the current month, so it lies in the shown weeks.
+    m_day = QDate(QDate::currentDate().year(), QDate::currentDate().month(), 15);
+}
+
+void TestPage::cleanupTestCase()
+{
+    delete m_page;
+    DeleteAllNotify();
+    m_env.reset();
+}
+
+void TestPage::noAccountNoEvent()
+{
+    QCOMPARE(CalendarPage::calendarForNewEvents(), -1);
+    m_closer->seen.clear();
+    m_page->slotNewEvent();   // tells that an account is needed
+    QCOMPARE(m_closer->seen.size(), 1);
+    QVERIFY2(m_closer->seen.first().contains(QStringLiteral("account")), qPrintable(m_closer->seen.first()));
+    QVERIFY(m_env->addAccount(QStringLiteral("me@example.com")) > 0);
+    QVERIFY(CalendarPage::calendarForNewEvents() > 0);
+    QCOMPARE(CalendarPage::calendarForNewEvents(), CalendarPage::calendarForNewEvents());
+}
+
+void TestPage::showsStoredEvents()
+{
+    CalendarEvent e;
+    e.calendar = CalendarPage::calendarForNewEvents();
+    e.title = QStringLiteral("Dentist");
+    e.start = at(m_day, 9);
+    e.end = at(m_day, 10);
+    QString error;
+    QVERIFY2(calendar()->addEvent(e, &error) > 0, qPrintable(error));
+    m_page->reload();
+    m_page->selectDay(m_day);
+    QCOMPARE(m_page->dayEvents().size(), 1);
+    QCOMPARE(m_page->dayEvents().first().title, QStringLiteral("Dentist"));
+    QCOMPARE(m_page->findChild<MonthView*>()->events().size(), 1);
+    m_page->selectDay(m_day.addDays(1));
+    QVERIFY(m_page->dayEvents().isEmpty());
+}
+
+void TestPage::addThroughDialog()
+{
+    m_page->selectDay(m_day);
+    m_closer->answer = [this](QWidget* modal) {
+        modal->findChild<QLineEdit*>(QStringLiteral("m_titleEdit"))->setText(QStringLiteral("Team lunch"));
+        modal->findChild<QLineEdit*>(QStringLiteral("m_locationEdit"))->setText(QStringLiteral("Canteen"));
+        modal->findChild<QDateTimeEdit*>(QStringLiteral("m_startEdit"))->setDateTime(QDateTime(m_day, QTime(12, 0)));
+        modal->findChild<QDateTimeEdit*>(QStringLiteral("m_endEdit"))->setDateTime(QDateTime(m_day, QTime(13, 0)));
+        modal->findChild<QPushButton*>(ok())->click();
+    };
+    m_page->slotNewEvent();
+    m_closer->answer = nullptr;
+    QCOMPARE(m_page->dayEvents().size(), 2);
+    const CalendarEvent lunch = m_page->dayEvents().last();
+    QCOMPARE(lunch.title, QStringLiteral("Team lunch"));
+    QCOMPARE(lunch.location, QStringLiteral("Canteen"));
+    QCOMPARE(lunch.start, at(m_day, 12));
+    QCOMPARE(lunch.end, at(m_day, 13));
+    QCOMPARE(lunch.remind, qint64(-1));
+}
+
+void TestPage::rejectsEndBeforeStart()
+{
+    int round = 0;
+    QString problem;
+    m_closer->answer = [&](QWidget* modal) {
+        ++round;
+        if (round == 1) {
+            modal->findChild<QLineEdit*>(QStringLiteral("m_titleEdit"))->setText(QStringLiteral("Backwards"));
+            modal->findChild<QDateTimeEdit*>(QStringLiteral("m_startEdit"))->setDateTime(QDateTime(m_day, QTime(15, 0)));
+            modal->findChild<QDateTimeEdit*>(QStringLiteral("m_endEdit"))->setDateTime(QDateTime(m_day, QTime(14, 0)));
+            modal->findChild<QPushButton*>(ok())->click();
+        } else if (round == 2) {
+            problem = modal->findChild<QLabel*>(QStringLiteral("m_bottomLabel"))->text();
+        }
+    };
+    m_page->slotNewEvent();
+    m_closer->answer = nullptr;
+    QCOMPARE(round, 2);
+    QCOMPARE(problem, QStringLiteral("The event ends before it starts."));
+    QCOMPARE(m_page->dayEvents().size(), 2);
+}
+
+void TestPage::editAndDelete()
+{
+    m_page->selectDay(m_day);
+    const int dentist = m_page->dayEvents().first().id;
+    m_page->selectEvent(dentist);
+    QCOMPARE(m_page->selectedEventId(), dentist);
+    // Made a whole-day event with a reminder a day before.
+    m_closer->answer = [](QWidget* modal) {
+        modal->findChild<QCheckBox*>(QStringLiteral("m_allDayBox"))->setChecked(true);
+        auto* remind = modal->findChild<QComboBox*>(QStringLiteral("m_remindBox"));
+        remind->setCurrentIndex(remind->findData(1440));
+        modal->findChild<QPushButton*>(ok())->click();
+    };
+    m_page->slotEditEvent();
+    m_closer->answer = nullptr;
+    const CalendarEvent changed = calendar()->event(dentist);
+    QVERIFY(changed.allDay);
+    QCOMPARE(changed.start, at(m_day, 0));
+    QCOMPARE(changed.end, at(m_day.addDays(1), 0));
+    QCOMPARE(changed.remind, changed.start - qint64(1440) * 60000);
+    QCOMPARE(m_page->dayEvents().first().id, dentist);   // whole-day events come first
+
+    // Deleting asks; a closed question deletes nothing.
+    m_page->selectEvent(dentist);
+    m_page->slotDeleteEvent();
+    QCOMPARE(m_page->dayEvents().size(), 2);
+    m_closer->answer = [](QWidget* modal) { modal->findChild<QPushButton*>(ok())->click(); };
+    m_page->selectEvent(dentist);
+    m_page->slotDeleteEvent();
+    m_closer->answer = nullptr;
+    QCOMPARE(m_page->dayEvents().size(), 1);
+    QCOMPARE(calendar()->event(dentist).id, -1);
+}
+
+void TestPage::survivesRestart()
+{
+    m_env->restart();
+    QVERIFY(m_env->started);
+    calendar()->clear();
+    m_page->reload();
+    m_page->selectDay(m_day);
+    QCOMPARE(m_page->dayEvents().size(), 1);
+    QCOMPARE(m_page->dayEvents().first().title, QStringLiteral("Team lunch"));
+}
+
+QTEST_MAIN(TestPage)
+#include "tst_page.moc"
