@@ -6,6 +6,7 @@
 #include "MailReaderWindow.h"
 #include "MailToolBar.h"
 #include "MailToolBarState.h"
+#include "SafeMailPage.h"
 #include "WriterHandoff.h"
 #include "gantry/Action.h"
 #include "gantry/TitleBar.h"
@@ -147,7 +148,7 @@ void tst_Window::initTestCase()
     MailAccount account;
     account.address = QStringLiteral("me@example.com");
     QString error;
-    m_account = AccountMgr::Instance()->NewAccount(account, &error);
+    m_account = AccountMgr::Instance()->addAccountUnchecked(account, &error);
     QVERIFY2(m_account > 0, qPrintable(error));
     m_inbox = AccountMgr::Instance()->mailFolder(m_account);
     m_deleted = IMailFolder::Instance()->GetAccountSystemFolderID(m_account, MF_DELETED);
@@ -492,6 +493,9 @@ void tst_Window::writeMailFromTheHeader()
     emit pane.mailHeader()->writeMailRequested(QStringLiteral("Alice<alice@example.com>"));
     QCOMPARE(MailWriterWindow::windows().size(), before + 1);
     QVERIFY(MailWriterWindow::windows().last()->isVisible());
+    // A mailto link clicked in the body opens one more.
+    emit pane.bodyPage()->mailtoClicked(QUrl(QStringLiteral("mailto:bob@example.org?subject=Hello")));
+    QCOMPARE(MailWriterWindow::windows().size(), before + 2);
     closeComposers();
 }
 
