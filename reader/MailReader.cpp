@@ -194,7 +194,7 @@ MailReader::MailReader(QWidget* parent)
     connect(m_keepSendBtn, &QPushButton::clicked, this, &MailReader::onKeepSendClicked);
     // Links of the mail open only after a click, and only http(s) in the browser / mailto in ours.
     connect(m_page, &SafeMailPage::externalLinkClicked, this, [](const QUrl& url) { QDesktopServices::openUrl(url); });
-    connect(m_page, &SafeMailPage::mailtoClicked, this, &MailReader::sigWriteMailTo);
+    connect(m_page, &SafeMailPage::mailtoClicked, this, &MailReader::writeMailTo);
     connect(m_targetStarButton, &QPushButton::clicked, this, [this] {
         IMail* mail = Singleton<IMail>::instance();
         if (m_mailID > 0)
@@ -659,6 +659,12 @@ void MailReader::openWriter(int mode)
     WriterHandoff::open(m_mailID, mode);
 }
 
+void MailReader::writeMailTo(const QUrl& url)
+{
+    emit sigWriteMailTo(url);
+    WriterHandoff::newMailFor(url);
+}
+
 void MailReader::openLink(const QUrl& url)
 {
     // The same rule as a click: only web links go to the browser, mailto to our composer; a file:,
@@ -668,7 +674,7 @@ void MailReader::openLink(const QUrl& url)
         QDesktopServices::openUrl(url);
         break;
     case SafeMailPage::LinkAction::Compose:
-        emit sigWriteMailTo(url);
+        writeMailTo(url);
         break;
     case SafeMailPage::LinkAction::Ignore:
         LOG_INFO(0, "MailReader: link of scheme %s not opened", url.scheme().toUtf8().constData());

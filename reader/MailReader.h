@@ -86,7 +86,7 @@ signals:
     void sigWorkStatus(int, int);
     // The body menu asked the composer to open for this mail in a writer mode (reply, forward, ...).
     void sigOpenWriter(int mailId, int mode);
-    // A mailto link in the body was clicked: the composer is to open for it.
+    // A mailto link in the body was clicked (or opened from its menu); a composer opens for it.
     void sigWriteMailTo(const QUrl& url);
     // A print failed; the reason is also shown to the user.
     void sigPrintFailed(const QString& reason);
@@ -118,6 +118,7 @@ private:
     void retryBody();
     void openWriter(int mode);
     void openLink(const QUrl& url);
+    void writeMailTo(const QUrl& url);
     void showTextWindow(const QString& text, const QString& title);
     void trace(int line, const char* what) const;
 

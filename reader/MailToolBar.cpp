@@ -91,6 +91,8 @@ QPushButton* MailToolBar::makeButton(const char* objectName, const QString& text
     button->setObjectName(QLatin1String(objectName));
     button->setFocusPolicy(Qt::NoFocus);
     button->setCursor(Qt::PointingHandCursor);
+    // A narrow window never squeezes a label off its button.
+    button->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     return button;
 }
 
@@ -98,6 +100,7 @@ MailToolBar::MailToolBar(QWidget* parent)
     : QssWidget(parent)
 {
     setObjectName(QStringLiteral("MailToolBar"));
+    setFixedHeight(69);
     m_replyButton = makeButton("m_replyButton", tr("Reply"));
     m_replydropdownButton = makeButton("m_replydropdownButton", QString());
     m_replyAllButton = makeButton("m_replyAllButton", tr("Reply All"));

@@ -4,6 +4,7 @@
 #include "writer/MailWriterWindow.h"
 
 #include <QString>
+#include <QUrl>
 #include <QWidget>
 
 namespace {
@@ -45,4 +46,9 @@ QWidget* WriterHandoff::newMailTo(const QString& entry)
     writer->showWin();
     writer->activateWindow();
     return writer;
+}
+
+QWidget* WriterHandoff::newMailFor(const QUrl& mailto)
+{
+    return MailWriterWindow::newWinForMailto(mailto);
 }

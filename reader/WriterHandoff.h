@@ -1,10 +1,12 @@
 #pragma once
 // Where the reader hands an answer over to the composer: the body menu's reply, reply all, forward
-// and edit again, the reader window's action bar, and "write mail" on an address of the header.
+// and edit again, the reader window's action bar, "write mail" on an address of the header and the
+// mailto links of a mail.
 // The composer's own windows serve unless another opener is set (tests answer with their own).
 #include <functional>
 
 class QString;
+class QUrl;
 class QWidget;
 
 namespace WriterHandoff {
@@ -18,5 +20,7 @@ void setOpener(Opener opener);
 QWidget* open(int mailId, int mode);
 // A new composer addressed to the entry ("name<address>" or an address), shown and activated.
 QWidget* newMailTo(const QString& entry);
+// A new composer filled from a mailto link of a mail, shown and activated.
+QWidget* newMailFor(const QUrl& mailto);
 
 } // namespace WriterHandoff

@@ -6,6 +6,7 @@
 #include "MailReaderWindow.h"
 #include "MailToolBar.h"
 #include "MailToolBarState.h"
+#include "SafeMailPage.h"
 #include "WriterHandoff.h"
 #include "gantry/Action.h"
 #include "gantry/TitleBar.h"
@@ -492,6 +493,9 @@ void tst_Window::writeMailFromTheHeader()
     emit pane.mailHeader()->writeMailRequested(QStringLiteral("Alice<alice@example.com>"));
     QCOMPARE(MailWriterWindow::windows().size(), before + 1);
     QVERIFY(MailWriterWindow::windows().last()->isVisible());
+    // A mailto link clicked in the body opens one more.
+    emit pane.bodyPage()->mailtoClicked(QUrl(QStringLiteral("mailto:bob@example.org?subject=Hello")));
+    QCOMPARE(MailWriterWindow::windows().size(), before + 2);
     closeComposers();
 }
 
