@@ -196,6 +196,7 @@ private slots:
         QCOMPARE(g_loginFailures.size(), 1);
         QCOMPARE(g_loginFailures.first().accountid, account);
         QCOMPARE(g_loginFailures.first().type, 1);
+        QCOMPARE(g_loginFailures.first().errorCode, 5);   // the password box, then a new receive
         QVERIFY(!g_loginFailures.first().message.contains(QStringLiteral("wrong-password")));
     }
 
