@@ -171,6 +171,7 @@ void MailWriter::setupUi()
     m_addresserLabel->setObjectName(QStringLiteral("m_addresserLabel"));
     m_addresserTextLabel = new QLabel;
     m_addresserTextLabel->setObjectName(QStringLiteral("m_addresserTextLabel"));
+    m_addresserTextLabel->setTextFormat(Qt::PlainText);
     m_addresserBtn = new QPushButton(QStringLiteral("\u25BE"));
     m_addresserBtn->setObjectName(QStringLiteral("m_addresserBtn"));
     m_addresseeBtn = new QPushButton;

@@ -216,8 +216,10 @@ void TestWindow::hostileOriginalDoesNotRun()
     QVERIFY2(!html.contains("<script", Qt::CaseInsensitive), qPrintable(html));
     QVERIFY(!html.contains("onerror", Qt::CaseInsensitive));
     QVERIFY(!html.contains("javascript:", Qt::CaseInsensitive));
-    // The subject stays text in the quote header.
+    // The subject stays text in the quote header and in the title bar.
     QVERIFY(frame->toPlainText().contains("<script>document.title='pwned'</script>"));
+    QVERIFY2(window->titleBar()->leftTitle().contains("&lt;script&gt;"), qPrintable(window->titleBar()->leftTitle()));
+    QVERIFY(!window->titleBar()->leftTitle().contains("<script"));
 }
 
 void TestWindow::sendQueuesTheMail()
