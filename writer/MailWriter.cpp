@@ -11,6 +11,7 @@
 #include "gantry/UiHelpers.h"
 #include "marrow/AccountMgr.h"
 #include "marrow/CConfigMgr.h"
+#include "marrow/IContactInfo.h"
 #include "marrow/IMail.h"
 #include "marrow/IMailFolder.h"
 #include "marrow/IMailList.h"
@@ -30,14 +31,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QTextCodec>
 #include <QTime>
 #include <QTimer>
 #include <QUrl>
@@ -170,6 +169,7 @@ void MailWriter::setupUi()
     m_addresserLabel->setObjectName(QStringLiteral("m_addresserLabel"));
     m_addresserTextLabel = new QLabel;
     m_addresserTextLabel->setObjectName(QStringLiteral("m_addresserTextLabel"));
+    m_addresserTextLabel->setTextFormat(Qt::PlainText);
     m_addresserBtn = new QPushButton(QStringLiteral("\u25BE"));
     m_addresserBtn->setObjectName(QStringLiteral("m_addresserBtn"));
     m_addresseeBtn = new QPushButton;
@@ -336,8 +336,15 @@ void MailWriter::initLabelsAndSender()
         if (!applied)
             applyAccount(accounts.front());
     }
+    tellContactsTheSender();
     emit sigSetReadReceiptState(m_readReceipt);
     slotReadRecToolbarBtnClicked(m_readReceipt);
+}
+
+void MailWriter::tellContactsTheSender()
+{
+    IContactInfo::instance()->setCurWirteMailPageAccountid(m_addresserTextLabel->property("accountId").toInt(),
+                                                           m_addresserTextLabel->text());
 }
 
 void MailWriter::applyAccount(const MailAccount& account)
@@ -567,14 +574,60 @@ void MailWriter::setMailto(const QUrl& url)
 
 void MailWriter::addContacts(const QList<int>& contactIds)
 {
+    m_contactEntries.clear();
+    m_expandedGroups.clear();
     for (int id : contactIds)
         addContact(id);
+    if (m_contactEntries.isEmpty())
+        return;
+    const QString current = m_toEdit->text().trimmed();
+    const QString added = fieldText(m_contactEntries);
+    m_toEdit->setText(current.isEmpty() ? added : current + QStringLiteral("; ") + added);
 }
 
 void MailWriter::addContact(int contactId)
 {
-    // The contact directory is not part of this engine yet: nothing resolves the id.
-    LOG_ERROR(0, "MailWriter::addContact: contact %d cannot be resolved without a contact directory", contactId);
+    IContactInfo* contacts = IContactInfo::instance();
+    const int kind = contacts->getContactType(contactId);
+    if (kind == 1 || kind == 3)
+        addContactEntry(contacts->getContactName(contactId, 0), contacts->getContactEmail(contactId, 0));
+    else if (kind == 2)
+        addContactGroup(contactId);
+}
+
+void MailWriter::addContactEntry(const QString& name, const QString& email)
+{
+    const QString shown = ChangeEmailToStandardAddress(email, false);
+    const QString address = ChangeEmailToStandardAddress(email, true);
+    if (address.isEmpty())
+        return;
+    QString n = name;
+    if (n.trimmed().isEmpty()) {
+        const int p = shown.indexOf(address);
+        n = p - 1 < 0 ? shown : shown.mid(0, p - 1);
+    }
+    // One entry per address: the one added last wins.
+    for (int i = m_contactEntries.size() - 1; i >= 0; --i) {
+        if (m_contactEntries.at(i).contains(address, Qt::CaseInsensitive))
+            m_contactEntries.removeAt(i);
+    }
+    m_contactEntries << n + tr("<") + address + tr(">");
+}
+
+void MailWriter::addContactGroup(int groupId)
+{
+    IContactInfo* contacts = IContactInfo::instance();
+    m_expandedGroups << groupId;
+    const int count = contacts->getGroupMemberCount(groupId, 1);
+    const bool secondKind = contacts->getContactType(groupId) == 3;
+    for (int i = 0; i < count; ++i) {
+        const int member = contacts->getGroupMemberId(groupId, i);
+        const int kind = contacts->getContactType(member);
+        if (kind == 1 || secondKind)
+            addContactEntry(contacts->getContactName(member, 0), contacts->getContactEmail(member, 0));
+        else if (kind == 2 && !m_expandedGroups.contains(member))
+            addContactGroup(member);
+    }
 }
 
 void MailWriter::updateRecipientState(QLineEdit* from, bool hasText)
@@ -638,6 +691,7 @@ void MailWriter::slotActionTriggered()
     m_addresserTextLabel->setProperty("accountId", action->property("accountId"));
     m_readReceipt = action->property("isReqReceipt").toBool();
     m_addresserTextLabel->setFixedWidth(GetStringWidth(action->text()) + 4);
+    tellContactsTheSender();
     emit sigSetReadReceiptState(m_readReceipt);
     slotReadRecToolbarBtnClicked(m_readReceipt);
     changeSignName();
@@ -941,6 +995,9 @@ void MailWriter::slotSendLetter()
 
 bool MailWriter::eventFilter(QObject* watched, QEvent* event)
 {
+    // The address book ranks the composing account's contacts first while this composer is active.
+    if (event->type() == QEvent::WindowActivate)
+        tellContactsTheSender();
     if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove || event->type() == QEvent::Drop) {
         auto* drop = static_cast<QDropEvent*>(event);
         if (drop->mimeData() && drop->mimeData()->hasUrls()) {

@@ -91,6 +91,11 @@ private:
     void initConnections();
     void initContent(int mode);
     void applyAccount(const MailAccount& account);
+    // Contact directory entries into m_contactEntries: one contact, a group with its sub-groups
+    // (each expanded once).
+    void addContactEntry(const QString& name, const QString& email);
+    void addContactGroup(int groupId);
+    void tellContactsTheSender();
     QString signatureHtml();
     void insertSignature();
     bool checkAddresses(QLineEdit* field, QStringList& out);
@@ -114,6 +119,8 @@ private:
     QVariant m_autoQuote;
     QString m_quoteHtml;
     QString m_signHtml;
+    QStringList m_contactEntries;
+    QList<int> m_expandedGroups;
     bool m_hasRecipients = false;
     bool m_readReceipt = false;
     bool m_addresserShown = false;

@@ -264,7 +264,11 @@ void MailWriterWindow::closeWithoutPrompt()
 void MailWriterWindow::onSubjectChanged(const QString& subject)
 {
     if (!m_mailWriter->subjectText().trimmed().isEmpty()) {
-        m_titleBar->setLeftTitle(GetShownText(m_titleBar->width() - 330, subject, GetCommonFont()) + tr("-MailWriter"));
+        // The subject may come from a received mail: shown as text, never as markup (the title
+        // label would render tags), hence escaped inside a span.
+        m_titleBar->setLeftTitle(QStringLiteral("<span>%1</span>")
+                                     .arg(GetShownText(m_titleBar->width() - 330, subject.toHtmlEscaped(), GetCommonFont())
+                                          + tr("-MailWriter").toHtmlEscaped()));
         setWindowTitle(subject);
     } else {
         m_titleBar->setLeftTitle(tr("MailWriter"));
@@ -294,8 +298,12 @@ void MailWriterWindow::resizeEvent(QResizeEvent* event)
 {
     saveGeometryText();
     StretchWidget::resizeEvent(event);
-    if (m_mailWriter)
+    if (m_mailWriter) {
         m_mailWriter->setScroll();
+        // The shortened subject in the title bar follows the width.
+        if (!m_mailWriter->subjectText().trimmed().isEmpty())
+            onSubjectChanged(m_mailWriter->subjectText());
+    }
 }
 
 void MailWriterWindow::closeEvent(QCloseEvent* event)

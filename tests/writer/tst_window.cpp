@@ -7,6 +7,7 @@
 #include "gantry/QWebViewEdit.h"
 #include "gantry/TitleBar.h"
 #include "marrow/CConfigMgr.h"
+#include "marrow/IContactInfo.h"
 #include "marrow/IMail.h"
 #include "marrow/IMailFolder.h"
 #include "marrow/IMailSender.h"
@@ -97,6 +98,7 @@ private slots:
     void ctrlReturnAsksUntilToldNotTo();
     void mailtoLinkFillsANewMail();
     void droppedFilesBecomeAttachments();
+    void contactsResolveIntoTo();
 };
 
 void TestWindow::initTestCase()
@@ -214,8 +216,10 @@ void TestWindow::hostileOriginalDoesNotRun()
     QVERIFY2(!html.contains("<script", Qt::CaseInsensitive), qPrintable(html));
     QVERIFY(!html.contains("onerror", Qt::CaseInsensitive));
     QVERIFY(!html.contains("javascript:", Qt::CaseInsensitive));
-    // The subject stays text in the quote header.
+    // The subject stays text in the quote header and in the title bar.
     QVERIFY(frame->toPlainText().contains("<script>document.title='pwned'</script>"));
+    QVERIFY2(window->titleBar()->leftTitle().contains("&lt;script&gt;"), qPrintable(window->titleBar()->leftTitle()));
+    QVERIFY(!window->titleBar()->leftTitle().contains("<script"));
 }
 
 void TestWindow::sendQueuesTheMail()
@@ -477,6 +481,31 @@ void TestWindow::droppedFilesBecomeAttachments()
     QApplication::sendEvent(writer->toEdit(), &fieldDrop);
     QCOMPARE(writer->attachmentPaths().size(), 6);
     QVERIFY(writer->toEdit()->text().isEmpty());
+}
+
+void TestWindow::contactsResolveIntoTo()
+{
+    IContactInfo* contacts = IContactInfo::instance();
+    const int ann = contacts->addContact("Ann", "ann@book.org");
+    const int bob = contacts->addContact("Bob", "bob@book.org");
+    const int carl = contacts->addContact("Carl", "carl@book.org");
+    const int team = contacts->addGroup("Team");
+    const int inner = contacts->addGroup("Inner");
+    // Fresh addresses: the book also collects the recipients of the mail sent above.
+    QVERIFY(ann > 0 && bob > 0 && carl > 0 && team > 0 && inner > 0);
+    QVERIFY(contacts->setGroupMembers(inner, {carl, ann}));
+    QVERIFY(contacts->setGroupMembers(team, {bob, inner}));
+    MailWriterWindow* window = MailWriterWindow::newWin();
+    window->setAddressee("first@book.org");
+    // A contact and a group with a sub-group: each address once, the one added last wins the place.
+    window->addContacts({ann, team, 999999});
+    QStringList addresses;
+    for (const QString& entry : window->mailWriter()->fields().to)
+        addresses << Composer::addressToCheck(entry);
+    QCOMPARE(addresses, (QStringList{"first@book.org", "bob@book.org", "carl@book.org", "ann@book.org"}));
+    QVERIFY(window->mailWriter()->fields().to.contains("Carl <carl@book.org>"));
+    // The address book learns which account is composing.
+    QCOMPARE(contacts->curWriteMailPageAddress(), QString("me@example.com"));
 }
 
 QTEST_MAIN(TestWindow)
