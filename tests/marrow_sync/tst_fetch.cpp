@@ -176,6 +176,13 @@ private slots:
         };
         QCOMPARE(onServer(keep), 5);
         QCOMPARE(onServer(drop), 0);
+        // What is gone from the server is no longer remembered; what stays there is never fetched twice.
+        QVERIFY(receive(kept));
+        QVERIFY(receive(dropped));
+        QCOMPARE(count(MarrowCore::get()->systemFolder(kept, MF_INBOX)), 5);
+        QCOMPARE(count(MarrowCore::get()->systemFolder(dropped, MF_INBOX)), 5);
+        QCOMPARE(MarrowCore::get()->store().setting(QStringLiteral("pop3/%1/uidls").arg(dropped)), QString());
+        QCOMPARE(MarrowCore::get()->store().setting(QStringLiteral("pop3/%1/uidls").arg(kept)).split('\n').size(), 5);
         QCOMPARE(Singleton<IMailReceiver>::instance()->unSyncOldNumber(MarrowCore::get()->systemFolder(kept, MF_INBOX)), 0);
     }
 };
