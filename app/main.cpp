@@ -11,6 +11,7 @@
 #include "gantry/Action.h"
 #include "marrow/AccountMgr.h"
 #include "marrow/MarrowEnv.h"
+#include "migrate/IFerrow.h"
 #include "update/Update.h"
 #include "tessel/AppPaths.h"
 #include "tessel/Log.h"
@@ -153,6 +154,9 @@ int main(int argc, char** argv)
     Q_UNUSED(sslSocket);
 
     Singleton<SysInfo>::instance()->SetSoftVersion(softVersion);
+
+    // Before the engine starts: an older client's data would be taken over here.
+    IFerrow::instance();
 
     LOG_INFO(0, "StartupMarrowEnv begin.");
     g_engineStarted = StartupMarrowEnv();

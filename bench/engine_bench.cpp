@@ -157,7 +157,7 @@ int main(int argc, char** argv)
     }
     MailAccount account;
     account.address = QStringLiteral("me@example.com");
-    const int id = AccountMgr::Instance()->NewAccount(account);
+    const int id = AccountMgr::Instance()->addAccountUnchecked(account);
     const int inbox = IMailFolder::Instance()->inboxID(id);
 
     // Messages as files, like an import from disk.

@@ -86,7 +86,7 @@ int main(int argc, char** argv)
     account.address = QStringLiteral("me@example.com");
     account.password = QStringLiteral("secret");
     QString error;
-    const int accountId = AccountMgr::Instance()->NewAccount(account, &error);
+    const int accountId = AccountMgr::Instance()->addAccountUnchecked(account, &error);
     const int inbox = IMailFolder::Instance()->inboxID(accountId);
 
     QElapsedTimer t;

@@ -8,6 +8,7 @@
 #include "MailSubject.h"
 #include "ReaderNotice.h"
 #include "SafeMailPage.h"
+#include "WriterHandoff.h"
 #include "gantry/Action.h"
 #include "gantry/BaseFileDialog.h"
 #include "gantry/Messagebox.h"
@@ -213,6 +214,10 @@ MailReader::MailReader(QWidget* parent)
     connect(m_mailHeader, &QWebView::loadFinished, this, [this](bool ok) {
         if (ok)
             m_mailHeader->setFixedHeight(m_mailHeader->page()->currentFrame()->contentsSize().height());
+    });
+    // "write mail" on an address of the header: a new composer to that address.
+    connect(m_mailHeader, &MailHeader::writeMailRequested, this, [](const QString& entry) {
+        WriterHandoff::newMailTo(entry);
     });
     connect(m_mailHeader->hideButton(), &QPushButton::clicked, this, &MailReader::hideHeaderDetails,
             Qt::QueuedConnection);
@@ -648,8 +653,10 @@ void MailReader::fillMenus()
 
 void MailReader::openWriter(int mode)
 {
-    if (m_mailID > 0)
-        emit sigOpenWriter(m_mailID, mode);
+    if (m_mailID <= 0)
+        return;
+    emit sigOpenWriter(m_mailID, mode);
+    WriterHandoff::open(m_mailID, mode);
 }
 
 void MailReader::openLink(const QUrl& url)

@@ -84,7 +84,7 @@ public:
 
 signals:
     void sigWorkStatus(int, int);
-    // The composer is to open for this mail in a writer mode (reply, forward, ...).
+    // The body menu asked the composer to open for this mail in a writer mode (reply, forward, ...).
     void sigOpenWriter(int mailId, int mode);
     // A mailto link in the body was clicked: the composer is to open for it.
     void sigWriteMailTo(const QUrl& url);

@@ -1,10 +1,18 @@
 #include "MailReaderWindow.h"
 
 #include "MailReader.h"
+#include "MailToolBar.h"
+#include "WriterHandoff.h"
+#include "gantry/TextHelpers.h"
+#include "gantry/TitleBar.h"
+#include "marrow/EngineEvents.h"
 #include "marrow/IMail.h"
+#include "marrow/MarrowTypes.h"
+#include "tessel/Notify.h"
 #include "tessel/Singleton.h"
 
 #include <QCloseEvent>
+#include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -13,23 +21,59 @@ namespace {
 QList<MailReaderWindow*> s_windows;
 QPointer<MailReader> s_mainReader;
 
+const int kIdRole = Qt::UserRole + 0;   // role 256: the engine id of a row
+const int kTitleLength = 50;
+
+// Writer modes of the action bar's answers.
+enum AnswerMode { Reply = 1, ReplyWithAttachments = 2, ReplyAll = 3, ReplyAllWithAttachments = 4, Forward = 5 };
+
 } // namespace
 
 MailReaderWindow::MailReaderWindow(QWidget* parent)
-    : QWidget(parent)
-    , m_reader(new MailReader(this))
+    : StretchWidget(parent)
 {
-    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("MailReaderWindow"));
+    m_titleBar = new TitleBar(this, 62, 10);
+    m_titleBar->setObjectName(QStringLiteral("m_titleBar"));
+    // The left title shows a mail's subject: text, never markup.
+    if (auto* title = m_titleBar->findChild<QLabel*>(QStringLiteral("m_leftTitle")))
+        title->setTextFormat(Qt::PlainText);
+    m_toolBar = new MailToolBar();
+    m_reader = new MailReader();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 10, 10, 10);
     layout->setSpacing(0);
-    layout->addWidget(m_reader);
-    resize(900, 700);
+    layout->addWidget(m_titleBar);
+    layout->addWidget(m_toolBar);
+    layout->addWidget(m_reader, 1);
+    resize(1000, 720);
+
+    connectStatusSource();
+    connect(m_toolBar, &MailToolBar::sigRespondTriggered, this, [this] { answer(Reply); });
+    connect(m_toolBar, &MailToolBar::sigReplyWithAttachment, this, [this] { answer(ReplyWithAttachments); });
+    connect(m_toolBar, &MailToolBar::sigRespondAllTriggered, this, [this] { answer(ReplyAll); });
+    connect(m_toolBar, &MailToolBar::sigReplyAllWithAttachment, this, [this] { answer(ReplyAllWithAttachments); });
+    connect(m_toolBar, &MailToolBar::sigForwardTriggered, this, [this] { answer(Forward); });
+    connect(m_toolBar, &MailToolBar::sigPrintPreviewTriggered, m_reader, &MailReader::previewPrint);
+    connect(m_toolBar, &MailToolBar::sigPrintTriggered, m_reader, &MailReader::printMail);
+    AddNotify(NOTIFY_MAIL_LIST, &MailReaderWindow::notifyCallback, this);
 }
 
 MailReaderWindow::~MailReaderWindow()
 {
+    // Once this returns no engine thread is inside our callback any more.
+    DeleteNotify(&MailReaderWindow::notifyCallback, this);
     s_windows.removeAll(this);
+}
+
+void MailReaderWindow::connectStatusSource()
+{
+    // The main window re-emits the work list's status changes as sigStatusChanged(int,int); it is the
+    // window that holds the embedded pane. Connected by name: this library does not know its class.
+    QWidget* mainWindow = s_mainReader ? s_mainReader->window() : nullptr;
+    if (mainWindow && mainWindow != this
+        && mainWindow->metaObject()->indexOfSignal("sigStatusChanged(int,int)") >= 0)
+        connect(mainWindow, SIGNAL(sigStatusChanged(int,int)), m_reader, SLOT(slotWorkStatus(int,int)));
 }
 
 MailReaderWindow* MailReaderWindow::openMail(int mailId)
@@ -45,6 +89,8 @@ MailReaderWindow* MailReaderWindow::openMail(int mailId)
     if (!window) {
         window = new MailReaderWindow();
         s_windows.append(window);
+    }
+    if (window->isHidden()) {
         window->showMaximized();
     } else {
         window->show();
@@ -52,6 +98,11 @@ MailReaderWindow* MailReaderWindow::openMail(int mailId)
     }
     window->setMailID(mailId);
     return window;
+}
+
+MailReaderWindow* MailReaderWindow::openMailAt(const QModelIndex& index)
+{
+    return openMail(index.data(kIdRole).toInt());
 }
 
 MailReaderWindow* MailReaderWindow::findWindow(int mailId)
@@ -93,10 +144,34 @@ void MailReaderWindow::closeAll()
     s_windows.clear();
 }
 
+void MailReaderWindow::showAll()
+{
+    for (MailReaderWindow* w : qAsConst(s_windows))
+        w->show();
+}
+
+void MailReaderWindow::hideAll()
+{
+    for (MailReaderWindow* w : qAsConst(s_windows))
+        w->hide();
+}
+
+QString MailReaderWindow::titleOf(const QString& subject)
+{
+    const QString line = FirstLineText(subject);
+    if (line.size() <= kTitleLength)
+        return line;
+    return line.left(kTitleLength) + QStringLiteral("...");
+}
+
 void MailReaderWindow::setMailID(int mailId)
 {
-    setWindowTitle(Singleton<IMail>::instance()->Subject(mailId).section(QLatin1Char('\n'), 0, 0));
+    const QString line = FirstLineText(Singleton<IMail>::instance()->Subject(mailId));
+    setWindowTitle(titleOf(line));
     m_reader->setMailID(mailId);
+    m_busMailId.store(m_reader->mailID());
+    m_titleBar->setLeftTitle(line);
+    m_toolBar->setMailID(mailId);
 }
 
 int MailReaderWindow::mailID() const
@@ -109,8 +184,38 @@ void MailReaderWindow::showMessage(int mailId, const QString& text)
     m_reader->showMessage(mailId, text);
 }
 
+void MailReaderWindow::showMaximized()
+{
+    m_titleBar->showMaximized();
+}
+
+void MailReaderWindow::showNormal()
+{
+    m_titleBar->showNormal();
+}
+
+void MailReaderWindow::answer(int mode)
+{
+    if (WriterHandoff::open(mailID(), mode))
+        close();
+}
+
 void MailReaderWindow::closeEvent(QCloseEvent* event)
 {
     s_windows.removeAll(this);
-    QWidget::closeEvent(event);
+    event->accept();
+    // Also a window that left the list while hidden goes away: nothing could reach it again.
+    deleteLater();
+}
+
+void MailReaderWindow::notifyCallback(int event, void* data, void* context)
+{
+    // Runs on the engine's thread: read the payload, touch no widget, hand the close over.
+    if (event != EV_MAIL_LIST_CHANGED || !data || !context)
+        return;
+    auto* window = static_cast<MailReaderWindow*>(context);
+    const auto* change = static_cast<const MailListChange*>(data);
+    if (change->kind != 3 || !change->ids.contains(window->m_busMailId.load()))
+        return;
+    QMetaObject::invokeMethod(window, "close", Qt::QueuedConnection);
 }

@@ -4,12 +4,15 @@
 #include "gantry/Action.h"
 #include "gantry/ComboBox.h"
 #include "gantry/Messagebox.h"
+#include "gantry/QssWidget.h"
 #include "gantry/TabBar.h"
 #include "marrow/AccountMgr.h"
+#include "marrow/CConfigMgr.h"
 #include "marrow/EngineEvents.h"
 #include "tessel/Log.h"
 #include "tessel/MailAccount.h"
 #include "tessel/Notify.h"
+#include "tessel/Singleton.h"
 #include "tessel/TextUtil.h"
 
 #include <QAction>
@@ -27,6 +30,13 @@
 
 using namespace NewAccountRules;
 
+namespace {
+bool manualSettingsOffered()
+{
+    return Singleton<CConfigMgr>::instance()->isDomainComboBoxEditable();
+}
+}
+
 NewAccountDlg::NewAccountDlg(QWidget* parent)
     : Dialog(tr("New Account"), QMessageBox::Cancel, QMessageBox::NoButton, parent)
 {
@@ -35,11 +45,13 @@ NewAccountDlg::NewAccountDlg(QWidget* parent)
                  QStringLiteral("@126.com"),    QStringLiteral("@qq.com"),      QStringLiteral("@sina.com"),
                  QStringLiteral("@aliyun.com")};
 
+    Q_INIT_RESOURCE(newaccount);   // the dialog's style sheet and animation live in this library
     QFile qss(QStringLiteral(":/rs/newaccountdlg.qss"));
     if (qss.open(QIODevice::ReadOnly))
         setStyleSheet(QString::fromUtf8(qss.readAll()));
 
     QWidget* area = middleWidget();
+    m_contentArea = area;
     auto* outer = new QVBoxLayout(area);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -52,7 +64,7 @@ NewAccountDlg::NewAccountDlg(QWidget* parent)
     outer->addWidget(m_content);
 
     auto* column = new QVBoxLayout(m_content);
-    column->setContentsMargins(20, 0, 20, 0);
+    column->setContentsMargins(20, 14, 20, 0);
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(6);
@@ -80,6 +92,7 @@ NewAccountDlg::NewAccountDlg(QWidget* parent)
     m_passwordEdit = edit("m_setEdit");
     m_passwordEdit->setEchoMode(QLineEdit::Password);
     m_errorLabel = new QLabel(m_content);
+    m_errorLabel->setObjectName(QStringLiteral("m_errorLabel"));
     m_errorLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_errorLabel->hide();
     m_senderLabel = label(tr("sender name:"));
@@ -138,6 +151,7 @@ NewAccountDlg::NewAccountDlg(QWidget* parent)
                        m_recvPortEdit, sendLabel, m_sendServerEdit, m_sendSsl, sendPortLabel, m_sendPortEdit, tip};
 
     m_lanNotice = new QLabel(tr("Nimbo account can not login in Lan"), m_content);
+    m_lanNotice->setObjectName(QStringLiteral("m_lanNotice"));
     column->addWidget(m_lanNotice);
     column->addStretch();
 
@@ -152,6 +166,7 @@ NewAccountDlg::NewAccountDlg(QWidget* parent)
     m_manualButton->setObjectName(QStringLiteral("m_manulSettingButton"));
     m_manualButton->setProperty("common", true);
     m_manualButton->setFocusPolicy(Qt::NoFocus);
+    m_manualButton->setEnabled(manualSettingsOffered());
     m_returnButton = new QPushButton(tr("Return"), this);
     m_returnButton->setProperty("common", true);
     m_createButton = new QPushButton(tr("create"), this);
@@ -167,13 +182,17 @@ NewAccountDlg::NewAccountDlg(QWidget* parent)
     buttons->insertWidget(qMin(5, buttons->count()), m_finishButton);
     m_backButton = m_returnButton;
 
-    m_resultStrip = new QWidget(this);
+    m_resultStrip = new QssWidget(this);
     m_resultStrip->setObjectName(QStringLiteral("m_successTipWidget"));
     auto* strip = new QHBoxLayout(m_resultStrip);
     strip->setSpacing(10);
     m_animationLabel = new QLabel(m_resultStrip);
     m_iconLabel = new QLabel(m_resultStrip);
     m_statusLabel = new QLabel(m_resultStrip);
+    // Engine messages can be long: they wrap instead of widening the fixed-size dialog.
+    m_statusLabel->setWordWrap(true);
+    m_statusLabel->setMaximumWidth(400);
+    m_resultStrip->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     strip->addStretch();
     strip->addWidget(m_animationLabel);
     strip->addWidget(m_iconLabel);
@@ -360,7 +379,7 @@ void NewAccountDlg::createAccount()
 
 void NewAccountDlg::showChecking()
 {
-    m_content->hide();
+    m_contentArea->hide();
     m_manualButton->hide();
     m_createButton->hide();
     m_finishButton->hide();
@@ -391,7 +410,9 @@ void NewAccountDlg::onNotify(LoginFailData data)
     m_movie->stop();
     m_lastResult = data.errorCode;
     m_iconLabel->setPixmap(QPixmap(resultIcon(data.errorCode)));
-    m_statusLabel->setText(resultText(data.errorCode, data.message));
+    const QString status = resultText(data.errorCode, data.message);
+    m_statusLabel->setText(status);
+    m_statusLabel->setMinimumWidth(status.size() > 40 ? 360 : 0);   // long messages wrap in a wide block
     if (data.errorCode != 0) {
         m_finishButton->hide();
         m_backButton->show();
@@ -415,9 +436,9 @@ void NewAccountDlg::onFinishClicked()
 
 void NewAccountDlg::onReturnClicked()
 {
-    m_content->show();
+    m_contentArea->show();
     setManualSettingVisible(false);
-    m_manualButton->setVisible(true);
+    m_manualButton->setVisible(manualSettingsOffered());
     m_resultStrip->hide();
     m_createButton->show();
     m_returnButton->hide();
@@ -432,7 +453,7 @@ void NewAccountDlg::setManualSettingVisible(bool on)
 
 void NewAccountDlg::showManualSetting()
 {
-    m_content->show();
+    m_contentArea->show();
     setManualSettingVisible(true);
     m_manualButton->hide();
     m_resultStrip->hide();
@@ -444,7 +465,7 @@ void NewAccountDlg::showManualSetting()
     DOMAIN_INFO info;
     if (AccountMgr::Instance()->GetService(accountText(), info)) {
         const QSignalBlocker block(m_serverType);
-        m_serverType->setCurrentText(QStringLiteral("IMAP"));
+        m_serverType->setCurrentText(info.imapDefault ? QStringLiteral("IMAP") : QStringLiteral("POP"));
     }
     onServerTypeChanged();
 }
@@ -455,10 +476,14 @@ void NewAccountDlg::onServerTypeChanged()
     DOMAIN_INFO info;
     const bool imap = type == QLatin1String("IMAP");
     if (AccountMgr::Instance()->GetService(accountText(), info)) {
+        const bool recvSsl = imap ? info.imapSSL : info.popSSL;
         m_recvServerEdit->setText(CTrans::StdString2QString(imap ? info.imapServer : info.popServer));
-        m_recvPortEdit->setText(QString::number(imap ? info.imapPort : info.popPort));
+        m_recvSsl->setChecked(recvSsl);
+        // The port goes with the SSL state: an SSL connection to the plain port never works.
+        m_recvPortEdit->setText(QString::number(recvPortFor(info, imap, recvSsl)));
         m_sendServerEdit->setText(CTrans::StdString2QString(info.smtpServer));
-        m_sendPortEdit->setText(QString::number(info.smtpPort));
+        m_sendSsl->setChecked(info.smtpSSL);
+        m_sendPortEdit->setText(QString::number(info.smtpSSL ? info.smtpSSLPort : info.smtpPort));
     } else {
         m_recvServerEdit->clear();
         m_sendServerEdit->clear();
@@ -476,8 +501,7 @@ void NewAccountDlg::onReceiveSslToggled(bool checked)
     if (!AccountMgr::Instance()->GetService(accountText(), info))
         return;
     const bool imap = m_serverType->currentText() == QLatin1String("IMAP");
-    const int port = imap ? (checked ? info.imapSSLPort : info.imapPort) : (checked ? info.popSSLPort : info.popPort);
-    m_recvPortEdit->setText(QString::number(port));
+    m_recvPortEdit->setText(QString::number(recvPortFor(info, imap, checked)));
 }
 
 void NewAccountDlg::onSendSslToggled(bool checked)

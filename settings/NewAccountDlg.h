@@ -59,7 +59,8 @@ private:
     bool personalTab() const;
 
     TabBar* m_tabBar = nullptr;
-    QWidget* m_content = nullptr;
+    QWidget* m_contentArea = nullptr;   // the base dialog's content area: tab strip and form
+    QWidget* m_content = nullptr;       // the form below the tab strip
     QLabel* m_accountLabel = nullptr;
     QLineEdit* m_addressEdit = nullptr;
     QLineEdit* m_passwordEdit = nullptr;

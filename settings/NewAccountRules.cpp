@@ -1,5 +1,7 @@
 #include "NewAccountRules.h"
 
+#include "marrow/MarrowTypes.h"
+
 #include <QCoreApplication>
 
 namespace NewAccountRules {
@@ -50,6 +52,13 @@ bool createEnabled(bool personalTab, const QString& address, const QString& pass
 QString serverNameFor(const QString& address, const QString& type)
 {
     return type.toLower() + QLatin1Char('.') + address.mid(address.lastIndexOf(QLatin1Char('@')) + 1);
+}
+
+int recvPortFor(const DOMAIN_INFO& info, bool imap, bool ssl)
+{
+    if (imap)
+        return ssl ? info.imapSSLPort : info.imapPort;
+    return ssl ? info.popSSLPort : info.popPort;
 }
 
 QString manualCheckText(const QString& receivePort, const QString& sendPort, const QString& receiveServer,

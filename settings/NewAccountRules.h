@@ -3,6 +3,8 @@
 // the derived server names and the checks of the manual server page.
 #include <QString>
 
+struct DOMAIN_INFO;
+
 namespace NewAccountRules {
 
 // True for the results after which the dialog waits for the engine's answer on the bus (-10, 0).
@@ -21,6 +23,8 @@ bool isPlausibleAddress(const QString& address);
 bool createEnabled(bool personalTab, const QString& address, const QString& password, const QString& member);
 // The type in lower case, ".", and the part after the last at sign (the whole text when there is none).
 QString serverNameFor(const QString& address, const QString& type);
+// The receive port of a domain's defaults for the protocol (IMAP or POP) and SSL state.
+int recvPortFor(const DOMAIN_INFO& info, bool imap, bool ssl);
 // The first failing check of the manual page, or an empty text when all pass.
 QString manualCheckText(const QString& receivePort, const QString& sendPort, const QString& receiveServer,
                         const QString& sendServer);

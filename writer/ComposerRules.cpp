@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 #include <QRegExp>
+#include <QUrl>
+#include <QUrlQuery>
 
 namespace Composer {
 
@@ -274,6 +276,38 @@ MAIL_INFO toMailInfo(const Fields& fields, bool forSend, const QDateTime& now)
     info.accountId = fields.accountId;
     info.readReceipt = forSend && fields.readReceipt;
     return info;
+}
+
+Mailto parseMailto(const QUrl& url)
+{
+    Mailto m;
+    if (url.scheme().compare(QLatin1String("mailto"), Qt::CaseInsensitive) != 0)
+        return m;
+    m.to = parseRecipients(url.path(QUrl::FullyDecoded));
+    const QUrlQuery query(url);
+    for (const auto& item : query.queryItems(QUrl::FullyDecoded)) {
+        const QString key = item.first.toLower();
+        if (key == QLatin1String("to"))
+            m.to << parseRecipients(item.second);
+        else if (key == QLatin1String("cc"))
+            m.cc << parseRecipients(item.second);
+        else if (key == QLatin1String("bcc"))
+            m.bcc << parseRecipients(item.second);
+        else if (key == QLatin1String("subject"))
+            m.subject = item.second;
+        else if (key == QLatin1String("body"))
+            m.body = item.second;
+    }
+    return m;
+}
+
+QString plainTextHtml(const QString& text)
+{
+    QString html;
+    const QStringList lines = QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(QLatin1Char('\n'));
+    for (const QString& line : lines)
+        html += QStringLiteral("<div>%1</div>").arg(line.isEmpty() ? QStringLiteral("<br>") : line.toHtmlEscaped());
+    return html;
 }
 
 QRect parsePosAndSize(const QString& text)

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 class QByteArray;
+class QUrl;
 
 // Writer modes (MailWriterMode): how a composer starts.
 enum MailWriterMode {
@@ -118,6 +119,21 @@ struct Fields {
 // The engine record: on send the sender is "name<address>" and the read receipt travels; a draft
 // carries the bare address and no read receipt.
 MAIL_INFO toMailInfo(const Fields& fields, bool forSend, const QDateTime& now);
+
+// --- mailto links ---------------------------------------------------------------------------------
+// What a mailto link asks for: recipients from its path and its to, cc and bcc fields, a subject and
+// a plain-text body (as the link carries them; never markup).
+struct Mailto {
+    QStringList to;
+    QStringList cc;
+    QStringList bcc;
+    QString subject;
+    QString body;
+};
+// Empty for a link of another scheme.
+Mailto parseMailto(const QUrl& url);
+// Plain text as HTML paragraphs: escaped, line breaks kept.
+QString plainTextHtml(const QString& text);
 
 // --- window geometry ----------------------------------------------------------------------------
 // "x;y;w;h" -> rectangle; invalid unless exactly four parts (empty parts dropped).

@@ -24,7 +24,9 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDropEvent>
 #include <QEvent>
+#include <QMimeData>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -38,6 +40,7 @@
 #include <QTextCodec>
 #include <QTime>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <QWebElement>
 #include <QWebFrame>
@@ -292,6 +295,9 @@ void MailWriter::setupUi()
     m_hasRecipients = false;
 
     m_addresserTextLabel->installEventFilter(this);
+    // Files dropped on the fields or the body become attachments instead of text or a new page.
+    for (QWidget* w : std::initializer_list<QWidget*>{m_toEdit, m_ccEdit, m_bccEdit, m_subjectEdit, m_bodyEdit->getWebView()})
+        w->installEventFilter(this);
     m_addresseeBtn->setFocusPolicy(Qt::TabFocus);
     m_carbonCopyBtn->setFocusPolicy(Qt::TabFocus);
     m_blindCarbonCopyBtn->setFocusPolicy(Qt::TabFocus);
@@ -539,6 +545,24 @@ void MailWriter::setAddressee(const QString& address)
         return;
     const QString current = m_toEdit->text().trimmed();
     m_toEdit->setText(current.isEmpty() ? entry : current + QStringLiteral("; ") + entry);
+}
+
+void MailWriter::setMailto(const QUrl& url)
+{
+    const Composer::Mailto m = Composer::parseMailto(url);
+    for (const QString& entry : m.to)
+        setAddressee(entry);
+    if (!m.cc.isEmpty())
+        m_ccEdit->setText(fieldText(m.cc));
+    if (!m.bcc.isEmpty()) {
+        m_bccEdit->setText(fieldText(m.bcc));
+        slotBCCBtnClicked(true);
+        emit sigSetBCCBtnState(true);
+    }
+    if (!m.subject.isEmpty())
+        m_subjectEdit->setText(m.subject);
+    if (!m.body.isEmpty())
+        m_bodyEdit->insertHtml(Composer::plainTextHtml(m.body));
 }
 
 void MailWriter::addContacts(const QList<int>& contactIds)
@@ -917,6 +941,19 @@ void MailWriter::slotSendLetter()
 
 bool MailWriter::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove || event->type() == QEvent::Drop) {
+        auto* drop = static_cast<QDropEvent*>(event);
+        if (drop->mimeData() && drop->mimeData()->hasUrls()) {
+            drop->acceptProposedAction();
+            if (event->type() == QEvent::Drop) {
+                QStringList files;
+                for (const QUrl& url : drop->mimeData()->urls())
+                    files << (url.isLocalFile() ? url.toLocalFile() : QString());
+                slotAddAttachmentList(files);
+            }
+            return true;
+        }
+    }
     if (watched == m_addresserTextLabel) {
         // A press and a release on the sender label, with nothing in between, open the sender menu.
         if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {

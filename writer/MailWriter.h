@@ -15,6 +15,7 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QTimer;
+class QUrl;
 class QVBoxLayout;
 class QWebViewEdit;
 
@@ -41,6 +42,8 @@ public:
     void addContacts(const QList<int>& contactIds);
     void addContact(int contactId);
     void setAddresserAccount(int accountId);
+    // Fills recipients, subject and body from a mailto link (a link clicked in a mail).
+    void setMailto(const QUrl& url);
 
     bool isModify() const;
     void setModify(bool modified);

@@ -1,6 +1,7 @@
 #include "MailWriterWindow.h"
 
 #include "ComposerRules.h"
+#include "ConfirmSendEmailDialog.h"
 #include "MailWriter.h"
 #include "MailWriterToolBar.h"
 #include "gantry/Messagebox.h"
@@ -78,7 +79,6 @@ MailWriterWindow::~MailWriterWindow()
 
 void MailWriterWindow::build()
 {
-    setAttribute(Qt::WA_DeleteOnClose, false);
     m_titleBar = new TitleBar(this, 1086, 10);
     m_titleBar->setObjectName(QStringLiteral("m_wrietLetterTitleBar"));
     m_titleBar->setLeftTitle(tr("MailWriter"));
@@ -151,6 +151,15 @@ MailWriterWindow* MailWriterWindow::newWinWithAttachments(QStringList& files, in
     MailWriterWindow* window = newWin();
     window->m_mailWriter->slotAddAttachmentList(files);
     window->m_mailWriter->setAddresserAccount(accountId);
+    return window;
+}
+
+MailWriterWindow* MailWriterWindow::newWinForMailto(const QUrl& url)
+{
+    MailWriterWindow* window = newWin();
+    window->m_mailWriter->setMailto(url);
+    window->showWin();
+    window->activateWindow();
     return window;
 }
 
@@ -229,13 +238,12 @@ void MailWriterWindow::slotSendEmail()
         m_mailWriter->slotSendLetter();
         return;
     }
-    // The confirmation dialog with its "not prompted again" box comes later; until then Ctrl+Return
-    // asks in a plain question box and never stores the choice.
-    if (Messagebox::question(tr("tips"), tr("Do you want to send this mail?"), QMessageBox::Ok | QMessageBox::Cancel,
-                             QMessageBox::Ok)
-        == QMessageBox::Ok) {
-        m_mailWriter->slotSendLetter();
-    }
+    ConfirmSendEmailDialog confirm(0);
+    if (confirm.exec() != QMessageBox::Ok)
+        return;
+    config->set(QString::fromLatin1(kNoRemindKey),
+                confirm.isNoPromptChecked() ? QStringLiteral("true") : QStringLiteral("false"));
+    m_mailWriter->slotSendLetter();
 }
 
 void MailWriterWindow::slotGetClipboard()

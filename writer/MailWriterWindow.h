@@ -11,6 +11,7 @@
 class MailWriter;
 class MailWriterToolBar;
 class TitleBar;
+class QUrl;
 
 class MailWriterWindow : public StretchWidget {
     Q_OBJECT
@@ -35,6 +36,8 @@ public:
     void setAddressee(const QString& address);
     void addContacts(const QList<int>& contactIds);
     void addContact(int contactId);
+    // A new composer for a mailto link, shown and activated.
+    static MailWriterWindow* newWinForMailto(const QUrl& url);
 
     int mailId() const { return m_mailId; }
     void setMailId(int id) { m_mailId = id; }

@@ -1,5 +1,6 @@
 #include "AccountMgr.h"
 
+#include "DomainDefaults.h"
 #include "IMailList.h"
 #include "EngineEvents.h"
 #include "MarrowCore.h"
@@ -16,11 +17,6 @@
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
 #include <QReadLocker>
-
-static void initMarrowResources()
-{
-    Q_INIT_RESOURCE(marrow);
-}
 
 namespace {
 const char* kLockKey = "lockPasswordHash";
@@ -134,7 +130,12 @@ QString AccountMgr::displayName(int id) const
     return a.address;
 }
 
-int AccountMgr::NewAccount(MailAccount& account, QString* error)
+int AccountMgr::NewAccount(MailAccount& account)
+{
+    return CheckedNewAccount(account);
+}
+
+int AccountMgr::addAccountUnchecked(MailAccount& account, QString* error)
 {
     MarrowCore* core = MarrowCore::get();
     if (!core) {
@@ -197,7 +198,7 @@ int AccountMgr::CheckedNewAccount(const MailAccount& account, const QString& log
             }
             MailAccount stored = a;
             QString error;
-            const int id = AccountMgr::Instance()->NewAccount(stored, &error);
+            const int id = AccountMgr::Instance()->addAccountUnchecked(stored, &error);
             if (id < 0) {
                 answerCreation(0, -1, QStringLiteral("%1: %2").arg(a.address, error));
                 return;
@@ -214,42 +215,29 @@ int AccountMgr::CheckedNewAccount(const MailAccount& account, const QString& log
 int AccountMgr::QuickNewAccount(const QString& address, const QString& password, const QString& senderName)
 {
     DOMAIN_INFO info;
-    if (!GetService(address.trimmed(), info))
-        return -1;
     MailAccount a;
+    if (!GetService(address.trimmed(), info) || !DomainDefaults::applyTo(info, a))
+        return -1;
     a.address = address.trimmed();
     a.password = password;
     a.senderName = senderName;
-    a.protocol = QStringLiteral("IMAP");
-    a.recvServer = QString::fromStdString(info.imapServer);
-    a.recvPort = info.imapSSLPort;
-    a.recvSSL = true;
-    a.sendServer = QString::fromStdString(info.smtpServer);
-    a.sendPort = info.smtpSSLPort;
-    a.sendSSL = true;
-    return CheckedNewAccount(a);
+    return CheckedNewAccount(a, DomainDefaults::loginUserFor(a.address, info),
+                             QString::fromStdString(info.trustedCertFile));
 }
 
 int AccountMgr::QuickNewAccountEx(const QString& address, const QString& member, const QString& password)
 {
     DOMAIN_INFO info;
-    if (member.trimmed().isEmpty() || !GetService(address.trimmed(), info))
-        return -1;
     MailAccount a;
+    if (member.trimmed().isEmpty() || !GetService(address.trimmed(), info) || !DomainDefaults::applyTo(info, a))
+        return -1;
     a.address = address.trimmed();
     a.password = password;
     a.publicMailbox = true;
     a.memberAccount = member.trimmed();
     a.memberPassword = password;
-    a.protocol = QStringLiteral("IMAP");
-    a.recvServer = QString::fromStdString(info.imapServer);
-    a.recvPort = info.imapSSLPort;
-    a.recvSSL = true;
-    a.sendServer = QString::fromStdString(info.smtpServer);
-    a.sendPort = info.smtpSSLPort;
-    a.sendSSL = true;
     // The member logs in to the public mailbox with its own name and password.
-    return CheckedNewAccount(a, a.memberAccount);
+    return CheckedNewAccount(a, a.memberAccount, QString::fromStdString(info.trustedCertFile));
 }
 
 int AccountMgr::Save(const QVector<MailAccount>& accounts)
@@ -335,35 +323,7 @@ bool AccountMgr::verifyLockPassword(const QString& password) const
 
 bool AccountMgr::GetService(const QString& address, DOMAIN_INFO& info) const
 {
-    const int at = address.lastIndexOf(QLatin1Char('@'));
-    if (at < 0)
-        return false;
-    const QString domain = address.mid(at + 1).trimmed().toLower();
-    if (domain.isEmpty())
-        return false;
-    static QJsonObject table;
-    static bool loaded = false;
-    if (!loaded) {
-        initMarrowResources();
-        QFile f(QStringLiteral(":/marrow/domains.json"));
-        if (f.open(QIODevice::ReadOnly))
-            table = QJsonDocument::fromJson(f.readAll()).object();
-        loaded = true;
-    }
-    const QJsonValue v = table.value(domain);
-    if (!v.isObject())
-        return false;
-    const QJsonObject o = v.toObject();
-    info.imapServer = o["imap"].toString().toStdString();
-    info.popServer = o["pop"].toString().toStdString();
-    info.smtpServer = o["smtp"].toString().toStdString();
-    info.imapPort = o["imapPort"].toInt(143);
-    info.imapSSLPort = o["imapSSLPort"].toInt(993);
-    info.popPort = o["popPort"].toInt(110);
-    info.popSSLPort = o["popSSLPort"].toInt(995);
-    info.smtpPort = o["smtpPort"].toInt(25);
-    info.smtpSSLPort = o["smtpSSLPort"].toInt(465);
-    return true;
+    return DomainDefaults::lookup(address, info);
 }
 
 bool AccountMgr::isAutoReceiveHistoryMail(int id) const

@@ -24,8 +24,12 @@ public:
     bool IsImap(int id) const;
     QString displayName(int id) const;
 
-    // Adds an account with its system folders (no login: that is the transport's). Returns the id or -1.
-    int NewAccount(MailAccount& account, QString* error = nullptr);
+    // Manual creation (servers, ports and SSL given by the user): checked like CheckedNewAccount, so the
+    // account is stored only after both servers accepted its login. -10 while the answer is pending.
+    int NewAccount(MailAccount& account);
+    // Stores an account with its system folders without any login to its servers: for accounts known to be
+    // good (test and benchmark seeding). Returns the id, or -1 with the reason.
+    int addAccountUnchecked(MailAccount& account, QString* error = nullptr);
     // Checked creation: the logins to the receiving and the sending server are tried on the engine's worker
     // thread and the account is stored only when both succeed. Returns -10 when the request is accepted;
     // its answer is exactly one EV_LOGIN_RESULT (36) on NOTIFY_ACCOUNT with a LoginFailData whose message
@@ -34,7 +38,8 @@ public:
     // loginUser (empty: the address) and caFile (an extra trusted PEM file) are kept with the account.
     int CheckedNewAccount(const MailAccount& account, const QString& loginUser = QString(),
                           const QString& caFile = QString());
-    // Quick creation from the domain's defaults (GetService): IMAP over SSL. -1 when the domain is unknown.
+    // Quick creation from the domain's defaults (GetService): its default receive protocol, each server on
+    // the port its SSL flag picks. -1 when the domain is unknown or has no server for that protocol.
     int QuickNewAccount(const QString& address, const QString& password, const QString& senderName);
     // A public mailbox reached through a member account: the member logs in with its password.
     int QuickNewAccountEx(const QString& address, const QString& member, const QString& password);
@@ -49,6 +54,8 @@ public:
     int setLockPassword(const QString& password);
     bool verifyLockPassword(const QString& password) const;
 
+    // The server defaults of the address's domain: the built-in table, where the file
+    // "config/domains.json" below the data root adds or replaces domains. False for an unknown domain.
     bool GetService(const QString& address, DOMAIN_INFO& info) const;
 
     bool isAutoReceiveHistoryMail(int id) const;

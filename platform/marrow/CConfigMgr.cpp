@@ -80,7 +80,9 @@ bool CConfigMgr::isJavascriptEnabled()
 
 bool CConfigMgr::isDomainComboBoxEditable()
 {
-    return get(QStringLiteral("domainComboBoxEditable")) != QLatin1String("false");
+    // Offered unless switched off: "false" in any letter case or "0".
+    const QString v = get(QStringLiteral("domainComboBoxEditable")).trimmed();
+    return v.compare(QLatin1String("false"), Qt::CaseInsensitive) != 0 && v != QLatin1String("0");
 }
 
 static QString signaturePath(int accountId)

@@ -39,7 +39,9 @@ public:
     void setMainWindowMaximized(bool maximized);
     bool isLocked();
     bool isJavascriptEnabled();         // false unless "javascriptEnabled" is "true"
-    bool isDomainComboBoxEditable();    // manual server settings offered unless set to "false"
+    // Whether the account dialogs offer manual server settings: the key "domainComboBoxEditable";
+    // true unless it holds "false" (any letter case) or "0".
+    bool isDomainComboBoxEditable();
 
     // The account's signature HTML; empty when none.
     QString getUserSignFromFile(int accountId);

@@ -7,13 +7,18 @@
 #include "MailTransport.h"
 #include "NetworkState.h"
 #include "MarrowCore.h"
+#include "IWork.h"
+#include "net/HeaderEdit.h"
+#include "net/SmtpSender.h"
 #include "tessel/Log.h"
 #include "tessel/Notify.h"
 #include "tessel/Singleton.h"
 #include "tessel/TextUtil.h"
+#include "tessel/WorkInfo.h"
 
 #include <QFileInfo>
 #include <QMutexLocker>
+#include <QSet>
 #include <QWriteLocker>
 
 namespace MailTransportRegistry {
@@ -40,6 +45,101 @@ QString errorKey(int mailId)
 {
     return QStringLiteral("outbox/error/%1").arg(mailId);
 }
+
+void raiseWork(int kind, const QSharedPointer<WorkInfo>& w)
+{
+    WorkEvent ev;
+    ev.kind = kind;
+    ev.workId = w->id;
+    ev.status = w->status.load();
+    ev.type = w->type;
+    ev.accountId = w->accountID;
+    ev.workIndex = WorkInfoIndexOf(w->id);
+    ExecNotify(NOTIFY_WORK, EV_WORK_CHANGED, &ev);
+}
+
+// A background work about one mail, listed for the work list and the reading panes, which know it by the
+// mail's id.
+QSharedPointer<WorkInfo> startMailWork(int mailId, int accountId, int total, const QString& description)
+{
+    QSharedPointer<WorkInfo> w(new WorkInfo());
+    w->type = IWork::WorkQuiet;
+    w->mailId = mailId;
+    w->accountID = accountId;
+    w->totalProgress = total;
+    w->setDescription(description);
+    AddWorkInfo(w);
+    raiseWork(1, w);
+    return w;
+}
+
+void finishMailWork(const QSharedPointer<WorkInfo>& w, bool ok, const QString& failure)
+{
+    if (!ok)
+        w->addFailedDetail(failure);
+    w->status = ok ? WorkInfo::Success : WorkInfo::Fail;
+    w->touch();
+    raiseWork(3, w);
+}
+
+void reportFailure(const QString& text)
+{
+    MarrowCore::toOwnerThread([text]() {
+        QString t = text;
+        ExecNotify(NOTIFY_RESULT, EV_OPT_RESULT_WARNING, &t);
+    });
+}
+
+// The sending account's password was refused: the code the main window answers with the password
+// re-entry, after which it continues sending the mail (type 2 = sending).
+constexpr int kPasswordRefused = 5;
+
+void reportSendLoginFailure(int accountId, int mailId, const QString& error)
+{
+    MarrowCore::toOwnerThread([error, accountId, mailId]() {
+        LoginFailData d;
+        d.accountid = accountId;
+        d.errorCode = kPasswordRefused;
+        d.message = error;
+        d.type = 2;
+        d.mailId = mailId;
+        ExecNotify(NOTIFY_ACCOUNT, EV_LOGIN_FAILED, &d);
+    });
+}
+
+// The recipients of a mass-to-single mail, once each (by address, first spelling kept).
+QStringList distinctRecipients(const QStringList& entries)
+{
+    QStringList out;
+    QSet<QString> seen;
+    for (const QString& e : entries) {
+        const QString key = marrow::net::envelopeAddress(e).toLower();
+        if (key.isEmpty() ? out.contains(e) : seen.contains(key))
+            continue;
+        seen.insert(key);
+        out << e;
+    }
+    return out;
+}
+
+// Recipients of a mass-to-single mail not served yet, in the order of its To list.
+QStringList unservedRecipients(const MailRecord& r)
+{
+    QSet<QString> served;
+    for (const QString& e : r.groupSent.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        served.insert(marrow::net::envelopeAddress(e).toLower());
+    QStringList out;
+    for (const QString& e : distinctRecipients(r.to)) {
+        const QString key = marrow::net::envelopeAddress(e).toLower();
+        if (key.isEmpty() || !served.contains(key))
+            out << e;
+    }
+    return out;
+}
+
+// Mails whose read receipt is on its way (worker thread and callers).
+QMutex g_receiptsMutex;
+QSet<int> g_receiptsInFlight;
 }
 
 int IMailSender::New(int sourceMailId, bool isReply, bool isForward)
@@ -146,8 +246,29 @@ bool IMailSender::send(MAIL_INFO& info)
         LOG_ERROR(1, "send refused: unknown sending account");
         return false;
     }
+    MAIL_INFO outgoing = info;
+    if (outgoing.massToSingle) {
+        // One copy per To recipient, each naming only that one; Cc and Bcc have no place in such a mail.
+        if (!outgoing.cc.isEmpty() || !outgoing.bcc.isEmpty())
+            LOG_INFO(1, "mass-to-single mail: %d Cc/Bcc recipient(s) left out", int(outgoing.cc.size() + outgoing.bcc.size()));
+        outgoing.to = distinctRecipients(outgoing.to);
+        outgoing.cc.clear();
+        outgoing.bcc.clear();
+        if (outgoing.to.isEmpty()) {
+            LOG_ERROR(1, "send refused: a mass-to-single mail without To recipient");
+            return false;
+        }
+    }
+    // A file that is gone was accepted by the user before sending ("continue without it"): the mail goes
+    // out without it. A file that is there but cannot be read still stops the sending.
+    for (int i = outgoing.attachments.size() - 1; i >= 0; --i) {
+        if (!QFileInfo::exists(outgoing.attachments.at(i).first)) {
+            LOG_INFO(1, "sending without the missing attachment %s", qPrintable(outgoing.attachments.at(i).second));
+            outgoing.attachments.removeAt(i);
+        }
+    }
     QString error;
-    const QByteArray raw = buildRaw(info, &error);
+    const QByteArray raw = buildRaw(outgoing, &error);
     if (raw.isEmpty()) {
         LOG_ERROR(1, "send refused: %s", qPrintable(error));
         return false;
@@ -163,8 +284,10 @@ bool IMailSender::send(MAIL_INFO& info)
         return false;
     }
     // Bcc recipients are not in the message: they are kept beside it for the envelope.
-    core->store().setSetting(bccKey(id), info.bcc.join(QLatin1Char('\n')));
+    core->store().setSetting(bccKey(id), outgoing.bcc.join(QLatin1Char('\n')));
     core->store().setSetting(errorKey(id), QString());
+    if (!core->mail(id).groupSent.isEmpty())
+        core->setGroupSent(id, QString());   // a draft sent again starts with nobody served
     if (replace)
         core->setFlags({id}, MAIL_QUEUED, true);
     if (!replace && old.id > 0 && old.has(MAIL_TEMP))
@@ -184,6 +307,59 @@ bool IMailSender::send(MAIL_INFO& info)
     return true;
 }
 
+// Mass-to-single delivery on the worker thread: a copy for each recipient not served yet. Who was served
+// is stored after each copy, so no later attempt reaches anyone twice. The mail goes to the Sent folder
+// (and once to the server's Sent folder) as soon as anybody got it; it stays queued until everybody did.
+static void deliverOneByOne(MailTransport& transport, const MailRecord& r, const MailAccount& a)
+{
+    MarrowCore* core = MarrowCore::get();
+    const int mailId = r.id;
+    const QStringList pending = unservedRecipients(r);
+    QStringList served = r.groupSent.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    const bool servedBefore = !served.isEmpty();
+    const auto work = startMailWork(mailId, a.id, pending.size(),
+                                    QStringLiteral("Sending \"%1\" to each recipient").arg(r.subject));
+    bool loginFailed = false;
+    int errorCode = 0;
+    QStringList failures;
+    if (!pending.isEmpty()) {
+        const QByteArray raw = core->rawMessage(mailId);
+        failures = transport.sendEach(a, raw, pending, [&](const QString& recipient) {
+            served << recipient;
+            if (!core->setGroupSent(mailId, served.join(QLatin1Char(';'))))
+                LOG_ERROR(1, "mass mail %d: serving %s not recorded", mailId, qPrintable(recipient));
+            ++work->currentProgress;
+            raiseWork(4, work);
+        }, &loginFailed, &errorCode);
+        NetworkState::report(served.size() > 0 || failures.isEmpty(), errorCode);
+        if (!served.isEmpty() && !servedBefore)
+            transport.storeSentCopy(a, raw);
+    }
+    const QString error = failures.join(QLatin1Char('\n'));
+    if (failures.isEmpty()) {
+        core->store().dequeue(mailId);
+        core->store().setSetting(errorKey(mailId), QString());
+        core->setFlags({mailId}, MAIL_QUEUED, false);
+    } else {
+        // Still queued for the recipients who did not get it: continueSend serves only them.
+        core->store().setSetting(errorKey(mailId), error);
+    }
+    const int sent = core->systemFolder(a.id, MF_SENT);
+    if (!served.isEmpty() && core->mail(mailId).folder != sent) {
+        if (a.saveSentMail && sent > 0)
+            core->moveMails({mailId}, sent, nullptr);
+        else if (failures.isEmpty())
+            core->removeMails({mailId});
+    }
+    finishMailWork(work, failures.isEmpty(), error);
+    if (!failures.isEmpty()) {
+        LOG_ERROR(1, "mass mail %d: %d recipient(s) not served", mailId, int(failures.size()));
+        if (loginFailed)
+            reportSendLoginFailure(a.id, mailId, error);
+        reportFailure(QStringLiteral("The mail was not delivered to every recipient:\n%1").arg(error));
+    }
+}
+
 void IMailSender::sendQueued(int mailId)
 {
     MarrowCore* core = MarrowCore::get();
@@ -196,6 +372,10 @@ void IMailSender::sendQueued(int mailId)
         QString error;
         if (r.id < 0 || a.id < 0 || !r.has(MAIL_QUEUED))
             return;   // gone, or already sent by an earlier request
+        if (r.has(MAIL_GROUP_SINGLE)) {
+            deliverOneByOne(*transport, r, a);
+            return;
+        }
         QStringList recipients = r.to + r.cc;
         const QString bcc = core->store().setting(bccKey(mailId));
         if (!bcc.isEmpty())
@@ -208,20 +388,9 @@ void IMailSender::sendQueued(int mailId)
             // The mail stays queued with its error; continueSend tries again.
             LOG_ERROR(1, "sending mail %d failed: %s", mailId, qPrintable(error));
             core->store().setSetting(errorKey(mailId), error.isEmpty() ? QStringLiteral("Sending failed.") : error);
-            const int accountId = a.id;
-            MarrowCore::toOwnerThread([error, loginFailed, accountId, mailId]() {
-                if (loginFailed) {
-                    LoginFailData d;
-                    d.accountid = accountId;
-                    d.errorCode = 1;
-                    d.message = error;
-                    d.type = 2;
-                    d.mailId = mailId;
-                    ExecNotify(NOTIFY_ACCOUNT, EV_LOGIN_FAILED, &d);
-                }
-                QString t = error;
-                ExecNotify(NOTIFY_RESULT, EV_OPT_RESULT_WARNING, &t);
-            });
+            if (loginFailed)
+                reportSendLoginFailure(a.id, mailId, error);
+            reportFailure(error);
             return;
         }
         core->store().dequeue(mailId);
@@ -293,7 +462,8 @@ bool IMailSender::continueSend(int accountId, int mailId, bool resend)
         LOG_INFO(1, "continueSend refused for mail %d: it is not waiting to be sent", mailId);
         return false;
     }
-    if (!core->store().enqueue(mailId, accountId > 0 ? accountId : r.account))
+    // The mail goes out from the account it was written in, whichever account the caller has selected.
+    if (!core->store().enqueue(mailId, r.account > 0 ? r.account : accountId))
         return false;
     core->setFlags({mailId}, MAIL_QUEUED, true);
     sendQueued(mailId);
@@ -303,7 +473,32 @@ bool IMailSender::continueSend(int accountId, int mailId, bool resend)
 bool IMailSender::setRequestReadReceipt(int mailId, bool on)
 {
     MarrowCore* core = MarrowCore::get();
-    return core && core->hasMail(mailId) && core->setFlags({mailId}, MAIL_RECEIPT_REQUESTED, on);
+    if (!core || !core->hasMail(mailId))
+        return false;
+    const MailRecord r = core->mail(mailId);
+    const int type = core->folderType(r.folder);
+    const bool outgoing = !r.has(MAIL_TEMP) && (type == MF_DRAFTS || r.has(MAIL_QUEUED));
+    if (!outgoing || r.has(MAIL_RECEIPT_REQUESTED) == on)
+        return core->setFlags({mailId}, MAIL_RECEIPT_REQUESTED, on);
+    // Our own mail not sent yet: the request is the message's Disposition-Notification-To, to its sender.
+    const QByteArray raw = core->rawMessage(mailId);
+    QByteArray field;
+    if (on) {
+        field = marrow::net::mailboxField("Disposition-Notification-To", r.from);
+        if (field.isEmpty()) {
+            LOG_ERROR(1, "read receipt not requested for mail %d: it has no valid sender", mailId);
+            return false;
+        }
+    }
+    QString error;
+    const quint32 flags = on ? (r.flags | MAIL_RECEIPT_REQUESTED) : (r.flags & ~quint32(MAIL_RECEIPT_REQUESTED));
+    const int id = core->storeMessage(r.folder, marrow::net::replaceHeaderField(raw, "Disposition-Notification-To", field),
+                                      flags, &error, true, mailId);
+    if (id < 0) {
+        LOG_ERROR(1, "read receipt request of mail %d not changed: %s", mailId, qPrintable(error));
+        return false;
+    }
+    return core->setFlags({mailId}, MAIL_RECEIPT_REQUESTED, on);
 }
 
 bool IMailSender::setGroupSingleSend(int mailId, bool on)
@@ -314,11 +509,73 @@ bool IMailSender::setGroupSingleSend(int mailId, bool on)
 
 int IMailSender::sendReadReceipt(int accountId, int mailId)
 {
-    if (!MailTransportRegistry::current()) {
+    MarrowCore* core = MarrowCore::get();
+    std::shared_ptr<MailTransport> transport = MailTransportRegistry::current();
+    if (!core || !transport) {
         LOG_ERROR(1, "read receipt for mail %d of account %d not sent: no mail transport", mailId, accountId);
         return -1;
     }
-    return -1;
+    const MailRecord r = core->mail(mailId);
+    if (r.id < 0)
+        return -1;
+    const int type = core->folderType(r.folder);
+    // Only on the user's word, once, for mail that came in and asks for it. Junk gets none: a receipt
+    // would tell a spammer that the address is read.
+    QString refusal;
+    if (!r.has(MAIL_RECEIPT_REQUESTED))
+        refusal = QStringLiteral("the mail asks for no read receipt");
+    else if (r.has(MAIL_RECEIPT_SENT))
+        refusal = QStringLiteral("a read receipt was sent already");
+    else if (type == MF_JUNK)
+        refusal = QStringLiteral("the mail is in the junk folder");
+    else if (type == MF_DRAFTS || type == MF_SENT || r.has(MAIL_QUEUED))
+        refusal = QStringLiteral("the mail is our own");
+    const QByteArray raw = refusal.isEmpty() ? core->rawMessage(mailId) : QByteArray();
+    const QString target = refusal.isEmpty() ? marrow::net::readReceiptAddress(raw) : QString();
+    if (refusal.isEmpty() && target.isEmpty())
+        refusal = QStringLiteral("the request names no single valid address");
+    // The receipt comes from the account that received the mail, whichever account is selected.
+    const MailAccount a = core->account(r.account > 0 ? r.account : accountId);
+    if (refusal.isEmpty() && a.id < 0)
+        refusal = QStringLiteral("no account to send it from");
+    if (!refusal.isEmpty()) {
+        LOG_ERROR(1, "read receipt for mail %d not sent: %s", mailId, qPrintable(refusal));
+        return -1;
+    }
+    {
+        QMutexLocker lock(&g_receiptsMutex);
+        if (g_receiptsInFlight.contains(mailId))
+            return mailId;   // already on its way
+        g_receiptsInFlight.insert(mailId);
+    }
+    const auto work = startMailWork(mailId, a.id, 1, QStringLiteral("Sending a read receipt for \"%1\"").arg(r.subject));
+    core->post([core, transport, work, a, mailId, raw, target]() {
+        const QString name = a.senderName.isEmpty() ? a.displayName : a.senderName;
+        const QString from = name.isEmpty() ? a.address : QStringLiteral("%1 <%2>").arg(name, a.address);
+        QString error;
+        bool loginFailed = false;
+        int errorCode = 0;
+        const QByteArray mdn = MailParsing::buildReadReceipt(raw, from, &error);
+        bool ok = false;
+        if (!mdn.isEmpty()) {
+            ok = transport->sendNotice(a, mdn, target, &error, &loginFailed, &errorCode);
+            NetworkState::report(ok, errorCode);
+        }
+        if (ok) {
+            core->setFlags({mailId}, MAIL_RECEIPT_SENT, true);
+            LOG_INFO(1, "read receipt for mail %d sent from account %d", mailId, a.id);
+        } else {
+            LOG_ERROR(1, "read receipt for mail %d not sent: %s", mailId, qPrintable(error));
+        }
+        {
+            QMutexLocker lock(&g_receiptsMutex);
+            g_receiptsInFlight.remove(mailId);
+        }
+        finishMailWork(work, ok, error);
+        if (!ok)
+            reportFailure(QStringLiteral("The read receipt could not be sent: %1").arg(error));
+    });
+    return mailId;
 }
 
 QVector<int> IMailSender::outbox() const

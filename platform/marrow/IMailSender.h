@@ -18,10 +18,18 @@ public:
     int preCalcMailSize(MAIL_INFO& info);
     bool deleteAllAttachment(int mailId);
     bool deleteAttachment(int mailId, const QString& name);
+    // Sends a queued mail again; a mass-to-single mail only to the recipients it has not reached yet.
+    // False when the mail is not waiting to be sent (it has gone out to everybody).
     bool continueSend(int accountId, int mailId, bool resend);
+    // A mail that came in: whether its read-receipt prompt stands. Our own mail not sent yet: whether the
+    // message asks its recipients for a read receipt (its Disposition-Notification-To).
     bool setRequestReadReceipt(int mailId, bool on);
     bool setGroupSingleSend(int mailId, bool on);
-    // Sends a read receipt for the mail; the work id, -1 when it cannot be sent.
+    // Sends a read receipt (RFC 8098 MDN) for a mail that asked for one, on the worker thread, from the
+    // account that received it, to the single address of its Disposition-Notification-To. Returns the id
+    // the work list reports for it (the mail's id); -1 when refused (no request, already answered, junk,
+    // our own mail, no single valid address, no transport). Success sets isHadReadReceipt; a failure ends
+    // the work with status 2 and raises EV_OPT_RESULT_WARNING with the reason.
     int sendReadReceipt(int accountId, int mailId);
     // Hands every queued mail of the outbox to the transport again (at start-up). Returns their number.
     int resumeOutbox();

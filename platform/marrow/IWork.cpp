@@ -3,6 +3,7 @@
 #include "EngineEvents.h"
 #include "MailParsing.h"
 #include "MarrowCore.h"
+#include "ParallelFor.h"
 #include "tessel/Log.h"
 #include "tessel/Notify.h"
 #include "tessel/WorkInfo.h"
@@ -29,6 +30,41 @@ void raiseWork(int kind, const QSharedPointer<WorkInfo>& w)
     ev.accountId = w->accountID;
     ev.workIndex = WorkInfoIndexOf(w->id);
     ExecNotify(NOTIFY_WORK, EV_WORK_CHANGED, &ev);
+}
+
+// One batch of an import, read and parsed on several threads.
+struct LoadedBatch {
+    QList<QByteArray> raws;       // the readable files, in the order given
+    QStringList names;            // their paths
+    QStringList unreadable;       // paths that are no readable mail file
+    QVector<MailParsing::Parsed> parsed;
+};
+
+LoadedBatch loadBatch(const QStringList& paths)
+{
+    const int n = paths.size();
+    std::vector<QByteArray> data(static_cast<size_t>(n));
+    std::vector<char> ok(static_cast<size_t>(n), 0);
+    parallelFor(n, computeThreads(), [&](int i) {
+        const QString& path = paths.at(i);
+        const QFileInfo info(path);
+        QFile f(path);
+        if (!info.isFile() || info.size() == 0 || info.size() > kMaxMessageBytes || !f.open(QIODevice::ReadOnly))
+            return;
+        data[size_t(i)] = f.readAll();
+        ok[size_t(i)] = 1;
+    });
+    LoadedBatch b;
+    for (int i = 0; i < n; ++i) {
+        if (ok[size_t(i)]) {
+            b.raws.append(data[size_t(i)]);
+            b.names.append(paths.at(i));
+        } else {
+            b.unreadable.append(paths.at(i));
+        }
+    }
+    b.parsed = MarrowCore::parseMany(b.raws);
+    return b;
 }
 
 void raiseText(int event, const QString& text)
@@ -192,48 +228,49 @@ int IWork::startImportMap(const QMap<QString, int>& fileToFolder, int type)
     const QMap<QString, int> files = fileToFolder;
     core->post([w, files, core]() {
         raiseText(EV_IMPORT_PROGRESS, QStringLiteral("0/%1").arg(files.size()));
-        // Batches keep memory flat and give one transaction per batch; the next batch is parsed while
-        // the last one is written.
+        // Batches keep memory flat and give one transaction per batch; the next batch is read and parsed
+        // while the last one is written.
         const int batch = 1000;
-        QList<QByteArray> raws;
         QStringList names;
         int folder = -1;
         struct Pending {
             int folder = -1;
-            QList<QByteArray> raws;
-            QStringList names;
-            std::future<QVector<MailParsing::Parsed>> parsed;
+            std::future<LoadedBatch> loaded;
         };
         std::unique_ptr<Pending> pending;
         auto commitPending = [&]() {
             if (!pending)
                 return;
-            const QVector<MailParsing::Parsed> parsed = pending->parsed.get();
+            const LoadedBatch b = pending->loaded.get();
+            for (const QString& path : b.unreadable) {
+                w->failMailNum++;
+                w->addFailedDetail(path);
+                LOG_ERROR(1, "import: %s is not a readable mail file", qPrintable(path));
+            }
             QStringList errors;
-            const QVector<int> ids = core->storeMessages(pending->folder, pending->raws, MAIL_READ, &errors, &parsed);
-            for (int i = 0; i < ids.size() && i < pending->names.size(); ++i)
+            const QVector<int> ids = b.raws.isEmpty()
+                ? QVector<int>()
+                : core->storeMessages(pending->folder, b.raws, MAIL_READ, &errors, &b.parsed);
+            for (int i = 0; i < ids.size() && i < b.names.size(); ++i)
                 if (ids[i] < 0) {
                     w->failMailNum++;
-                    w->addFailedDetail(pending->names[i]);
+                    w->addFailedDetail(b.names[i]);
                 }
             for (const QString& e : qAsConst(errors))
                 LOG_ERROR(1, "import: %s", qPrintable(e));
-            w->currentProgress += pending->raws.size();
+            w->currentProgress += b.raws.size() + b.unreadable.size();
             pending.reset();
             w->touch();
             raiseWork(4, w);
             raiseText(EV_IMPORT_PROGRESS, QStringLiteral("%1/%2").arg(w->currentProgress.load()).arg(files.size()));
         };
         auto flush = [&]() {
-            if (raws.isEmpty())
+            if (names.isEmpty())
                 return;
             auto next = std::make_unique<Pending>();
             next->folder = folder;
-            next->raws = raws;
-            next->names = names;
-            const QList<QByteArray> toParse = raws;
-            next->parsed = std::async(std::launch::async, [toParse]() { return MarrowCore::parseMany(toParse); });
-            raws.clear();
+            const QStringList toLoad = names;
+            next->loaded = std::async(std::launch::async, [toLoad]() { return loadBatch(toLoad); });
             names.clear();
             commitPending();
             pending = std::move(next);
@@ -247,18 +284,8 @@ int IWork::startImportMap(const QMap<QString, int>& fileToFolder, int type)
                 flush();
                 folder = it.value();
             }
-            QFile f(it.key());
-            const QFileInfo info(it.key());
-            if (!info.isFile() || info.size() == 0 || info.size() > kMaxMessageBytes || !f.open(QIODevice::ReadOnly)) {
-                w->failMailNum++;
-                w->currentProgress++;
-                w->addFailedDetail(it.key());
-                LOG_ERROR(1, "import: %s is not a readable mail file", qPrintable(it.key()));
-                continue;
-            }
-            raws.append(f.readAll());
             names.append(it.key());
-            if (raws.size() >= batch)
+            if (names.size() >= batch)
                 flush();
         }
         flush();

@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include "net/HeaderEdit.h"
+
 #ifdef ZEDO_HAVE_MIME
 #include "mime/MimeMessage.h"
 #endif
@@ -58,7 +60,8 @@ Parsed parse(const QByteArray& raw)
     p.html = m.htmlBody;
     p.text = m.textBody;
     p.charset = m.charset;
-    p.readReceiptRequested = m.readReceiptRequested;
+    // A request counts only when a receipt could go to one valid address (never to a list or a group).
+    p.readReceiptRequested = m.readReceiptRequested && !marrow::net::readReceiptAddress(raw).isEmpty();
     for (const auto& a : m.attachments) {
         AttachmentRecord r;
         r.index = a.index;
@@ -99,6 +102,11 @@ QByteArray build(const MAIL_INFO& info, const QString& from, QString* error)
     m.date = info.time;
     return marrow::mime::build(m, error);
 }
+
+QByteArray buildReadReceipt(const QByteArray& original, const QString& from, QString* error)
+{
+    return marrow::mime::buildReadReceipt(original, from, error);
+}
 #else
 // Without the MIME layer the engine still runs (store, folders, settings) but cannot read messages.
 static const char* kMissing = "the MIME layer is not part of this build";
@@ -113,6 +121,12 @@ QByteArray attachmentData(const QByteArray&, int) { return {}; }
 QString extractAttachment(const QByteArray&, int, const QString&) { return {}; }
 QByteArray partByContentId(const QByteArray&, const QString&, QString*) { return {}; }
 QByteArray build(const MAIL_INFO&, const QString&, QString* error)
+{
+    if (error)
+        *error = QString::fromLatin1(kMissing);
+    return {};
+}
+QByteArray buildReadReceipt(const QByteArray&, const QString&, QString* error)
 {
     if (error)
         *error = QString::fromLatin1(kMissing);

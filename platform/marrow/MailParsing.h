@@ -34,6 +34,8 @@ QString extractAttachment(const QByteArray& raw, int index, const QString& dir);
 QByteArray partByContentId(const QByteArray& raw, const QString& cid, QString* contentType);
 // Builds an RFC 5322 message from the composer's record; empty with the reason on failure.
 QByteArray build(const MAIL_INFO& info, const QString& from, QString* error);
+// A read receipt (MDN, multipart/report) for the raw original, sent by `from`; empty with the reason.
+QByteArray buildReadReceipt(const QByteArray& original, const QString& from, QString* error);
 
 // A file name that cannot leave its folder: no separators, no "..", no control characters, <= 200 bytes.
 QString safeFileName(const QString& name, const QString& fallback);

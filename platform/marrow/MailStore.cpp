@@ -125,6 +125,28 @@ const char* kSchemaV1[] = {
     nullptr
 };
 
+// Address book and local calendar.
+const char* kSchemaV2[] = {
+    "CREATE TABLE IF NOT EXISTS contacts(id INTEGER PRIMARY KEY AUTOINCREMENT, kind INTEGER NOT NULL,"
+    " name TEXT NOT NULL DEFAULT '', email TEXT NOT NULL DEFAULT '', email_key TEXT NOT NULL DEFAULT '',"
+    " account INTEGER NOT NULL DEFAULT -1, uses INTEGER NOT NULL DEFAULT 0, last_used INTEGER NOT NULL DEFAULT 0,"
+    " collected INTEGER NOT NULL DEFAULT 0)",
+    "CREATE UNIQUE INDEX IF NOT EXISTS contacts_email ON contacts(email_key) WHERE kind<>2",
+    "CREATE TABLE IF NOT EXISTS contact_members(grp INTEGER NOT NULL REFERENCES contacts(id) ON DELETE CASCADE,"
+    " member INTEGER NOT NULL REFERENCES contacts(id) ON DELETE CASCADE, seq INTEGER NOT NULL DEFAULT 0,"
+    " PRIMARY KEY(grp, member))",
+    "CREATE INDEX IF NOT EXISTS contact_members_member ON contact_members(member)",
+    "CREATE TABLE IF NOT EXISTS contact_collected(mail INTEGER PRIMARY KEY REFERENCES mails(id) ON DELETE CASCADE)",
+    "CREATE TABLE IF NOT EXISTS calendar_groups(id INTEGER PRIMARY KEY AUTOINCREMENT, account INTEGER NOT NULL"
+    " REFERENCES accounts(id) ON DELETE CASCADE, type INTEGER NOT NULL DEFAULT 0, name TEXT NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS calendar_events(id INTEGER PRIMARY KEY AUTOINCREMENT, calendar INTEGER NOT NULL"
+    " REFERENCES calendar_groups(id) ON DELETE CASCADE, title TEXT NOT NULL, location TEXT NOT NULL DEFAULT '',"
+    " notes TEXT NOT NULL DEFAULT '', start INTEGER NOT NULL, end INTEGER NOT NULL, remind INTEGER NOT NULL"
+    " DEFAULT -1, all_day INTEGER NOT NULL DEFAULT 0)",
+    "CREATE INDEX IF NOT EXISTS calendar_events_calendar ON calendar_events(calendar)",
+    nullptr
+};
+
 // Version 3: the IMAP mirror (server folders, each mail's UID, local changes waiting for the server).
 const char* kSchemaV3[] = {
     "CREATE TABLE IF NOT EXISTS imap_folders(account INTEGER NOT NULL, folder INTEGER NOT NULL, path TEXT NOT NULL,"
@@ -280,6 +302,10 @@ bool MailStore::checkAndMigrate(QString* error)
     }
     if (version < SchemaVersion && !migrate(version, error))
         return false;
+    // The text index is most of an import's work: a larger in-memory buffer and fewer merges of its
+    // segments save about a third of it, and searches stay as fast. The index keeps both values.
+    exec(QStringLiteral("INSERT INTO mail_fts(mail_fts, rank) VALUES('hashsize', 8388608)"));
+    exec(QStringLiteral("INSERT INTO mail_fts(mail_fts, rank) VALUES('automerge', 8)"));
     return true;
 }
 
@@ -303,12 +329,23 @@ bool MailStore::migrate(int from, QString* error)
         q.addBindValue(1);
         q.exec();
     }
-    // Later versions add their steps here: if (from < 2) { ... }
-    if (from < 3) {
-        for (int i = 0; kSchemaV3[i]; ++i) {
-            if (!exec(QString::fromLatin1(kSchemaV3[i]))) {
+    // Later versions: each step adds what it needs with statements that are safe to run again.
+    struct Step {
+        int version;
+        const char* const* statements;
+        const char* what;
+    };
+    static const Step steps[] = {
+        {2, kSchemaV2, "Cannot add the address book to the mail store: %1"},
+        {3, kSchemaV3, "Cannot update the mail store: %1"},
+    };
+    for (const Step& step : steps) {
+        if (from >= step.version)
+            continue;
+        for (int i = 0; step.statements[i]; ++i) {
+            if (!exec(QString::fromLatin1(step.statements[i]))) {
                 if (error)
-                    *error = QStringLiteral("Cannot update the mail store: %1").arg(m_lastError);
+                    *error = QString::fromLatin1(step.what).arg(m_lastError);
                 rollback();
                 return false;
             }

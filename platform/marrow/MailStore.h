@@ -3,6 +3,7 @@
 // Safe to call from several threads: each thread gets its own connection, writers are serialised.
 #include "MailRecord.h"
 #include "MarrowTypes.h"
+#include "ServiceRecords.h"
 #include "tessel/MailAccount.h"
 
 #include <QHash>
@@ -125,6 +126,25 @@ public:
     bool enqueue(int mail, int account);
     bool dequeue(int mail);
     QVector<int> outbox();
+
+    // address book, calendar and text-index upkeep (MailStoreServices.cpp)
+    QVector<ContactRecord> loadContacts();
+    QVector<QPair<int, int>> loadContactMembers();    // (group, member) in the user's order
+    int insertContact(const ContactRecord& c);        // new id or -1 (an address already present: -1)
+    bool updateContact(const ContactRecord& c);
+    bool deleteContact(int id);
+    bool setContactMembers(int group, const QVector<int>& members);
+    QVector<int> mailsNotCollected(int afterId);      // stored mails whose addresses were not taken yet
+    bool markCollected(const QVector<int>& mails);
+    bool isCollected(int mail);
+    QVector<CalendarGroup> loadCalendarGroups();
+    int insertCalendarGroup(const CalendarGroup& g);
+    bool deleteCalendarGroup(int id);
+    QVector<CalendarEvent> loadCalendarEvents();
+    int insertCalendarEvent(const CalendarEvent& e);
+    bool updateCalendarEvent(const CalendarEvent& e);
+    bool deleteCalendarEvent(int id);
+    QVector<int> mailsWithoutText();                  // stored mails missing from the text index
 
     // IMAP mirror state (MailStoreImap.cpp)
     QVector<ImapFolderRow> imapFolders(int account);

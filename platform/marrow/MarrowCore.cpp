@@ -5,6 +5,7 @@
 #include "ImapSync.h"
 #include "MailParsing.h"
 #include "MessageFiles.h"
+#include "ParallelFor.h"
 #include "tessel/AppPaths.h"
 #include "tessel/Log.h"
 #include "tessel/Notify.h"
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <atomic>
 #include <fcntl.h>
+#include <future>
 #include <thread>
 #include <unistd.h>
 
@@ -900,22 +902,14 @@ QVector<MailParsing::Parsed> MarrowCore::parseMany(const QList<QByteArray>& raws
     // Parsing is the costly part: spread it over the cores.
     const int n = raws.size();
     QVector<MailParsing::Parsed> parsed(n);
-    const int threads = std::max(1, std::min(int(std::thread::hardware_concurrency()), 8));
-    std::atomic<int> next{0};
-    auto workerFn = [&]() {
-        for (int i = next++; i < n; i = next++)
-            parsed[i] = raws[i].trimmed().isEmpty() ? MailParsing::Parsed() : MailParsing::parse(raws[i]);
+    auto parseOne = [&](int i) {
+        parsed[i] = raws[i].trimmed().isEmpty() ? MailParsing::Parsed() : MailParsing::parse(raws[i]);
     };
     // The first parse runs alone so that the MIME library's one-time set-up never races.
     if (n > 0)
-        parsed[0] = raws[0].trimmed().isEmpty() ? MailParsing::Parsed() : MailParsing::parse(raws[0]);
-    next = 1;
-    std::vector<std::thread> pool;
-    for (int t = 1; t < threads && n > 16; ++t)
-        pool.emplace_back(workerFn);
-    workerFn();
-    for (auto& t : pool)
-        t.join();
+        parseOne(0);
+    if (n > 1)
+        parallelFor(n - 1, n > 16 ? computeThreads() : 1, [&](int i) { parseOne(i + 1); });
     return parsed;
 }
 
@@ -936,65 +930,102 @@ QVector<int> MarrowCore::storeMessages(int folderId, const QList<QByteArray>& ra
     }
     const int n = raws.size();
     const QVector<MailParsing::Parsed> parsed = preParsed && preParsed->size() == n ? *preParsed : parseMany(raws);
-    QVector<MailRecord> records;
+    out = QVector<int>(n, -1);
+    // Plain vectors: the file threads below write their own elements of these at the same time.
+    std::vector<QString> why(static_cast<size_t>(n));
     if (!m_store.begin()) {
         if (errors)
             errors->append(m_store.lastError());
         return out;
     }
+    // Rows first: their ids name the files.
+    std::vector<MailRecord> records(static_cast<size_t>(n));
+    QVector<int> inserted;   // message indexes with a row
+    inserted.reserve(n);
     for (int i = 0; i < n; ++i) {
         const MailParsing::Parsed& p = parsed[i];
         if (!p.ok) {
-            if (errors)
-                errors->append(QStringLiteral("message %1: not a mail message (%2)").arg(i + 1).arg(p.error.isEmpty() ? QStringLiteral("empty") : p.error));
-            out.append(-1);
+            why[i] = QStringLiteral("not a mail message (%1)").arg(p.error.isEmpty() ? QStringLiteral("empty") : p.error);
             continue;
         }
-        MailRecord r = recordFromParse(p, raws[i].size());
+        MailRecord& r = records[i];
+        r = recordFromParse(p, raws[i].size());
         r.folder = folderId;
         r.account = account;
         r.flags |= flags;
-        const int id = m_store.insertMail(r);
-        QString why;
-        if (id < 0 || !MessageFiles::writeAtomically(MessageFiles::pathFor(m_mailRoot, id), raws[i], false, &why)
-            || !indexParsed(id, r, p, true)) {
-            // One bad message must not cost the batch: take its row out again.
-            if (id > 0)
-                m_store.deleteMail(id);
-            if (errors)
-                errors->append(QStringLiteral("message %1: %2").arg(i + 1).arg(why.isEmpty() ? m_store.lastError() : why));
-            out.append(-1);
+        r.id = m_store.insertMail(r);
+        if (r.id < 0) {
+            why[i] = m_store.lastError();
             continue;
         }
-        r.id = id;
-        fillSortKeys(r);
-        records.append(r);
-        out.append(id);
+        inserted.append(i);
     }
+    // The files are written by a few threads while this one fills the text index: the two are the
+    // biggest parts of an import, and only the index needs the store.
+    std::vector<char> written(static_cast<size_t>(n), 0);
+    auto files = std::async(std::launch::async, [&]() {
+        parallelFor(inserted.size(), 4, [&](int k) {
+            const int i = inserted.at(k);
+            QString error;
+            written[i] = MessageFiles::writeAtomically(MessageFiles::pathFor(m_mailRoot, records[i].id), raws[i], false,
+                                                      &error);
+            if (!written[i])
+                why[i] = error;
+        });
+    });
+    std::vector<char> indexed(static_cast<size_t>(n), 0);
+    for (int i : qAsConst(inserted))
+        indexed[i] = indexParsed(records[i].id, records[i], parsed[i], true);
+    files.wait();
+    QVector<int> added;
+    added.reserve(inserted.size());
+    for (int i : qAsConst(inserted)) {
+        const int id = records[i].id;
+        if (written[i] && indexed[i]) {
+            out[i] = id;
+            added.append(i);
+            continue;
+        }
+        // One bad message must not cost the batch: take its row and file out again.
+        if (why[i].isEmpty())
+            why[i] = m_store.lastError();
+        m_store.deleteMail(id);
+        if (written[i])
+            MessageFiles::remove(MessageFiles::pathFor(m_mailRoot, id));
+    }
+    if (errors)
+        for (int i = 0; i < n; ++i)
+            if (out[i] < 0)
+                errors->append(QStringLiteral("message %1: %2").arg(i + 1).arg(why[i]));
     // The files must be on disk before the rows that name them are committed.
-    const int fd = ::open(QFile::encodeName(m_mailRoot).constData(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        ::syncfs(fd);
-        ::close(fd);
+    if (!added.isEmpty()) {
+        const int fd = ::open(QFile::encodeName(m_mailRoot).constData(), O_RDONLY | O_DIRECTORY);
+        if (fd >= 0) {
+            ::syncfs(fd);
+            ::close(fd);
+        }
     }
     if (!m_store.commit()) {
         if (errors)
             errors->append(m_store.lastError());
-        for (const MailRecord& r : qAsConst(records))
-            MessageFiles::remove(MessageFiles::pathFor(m_mailRoot, r.id));
+        for (int i : qAsConst(added))
+            MessageFiles::remove(MessageFiles::pathFor(m_mailRoot, records[i].id));
         return QVector<int>(n, -1);
     }
-    QVector<int> added;
+    QVector<int> ids;
+    ids.reserve(added.size());
+    for (int i : qAsConst(added))
+        fillSortKeys(records[i]);
     {
         QWriteLocker lock(&m_lock);
-        for (const MailRecord& r : qAsConst(records)) {
-            m_mails.insert(r.id, r);
-            addToCounts(r, +1);
-            added.append(r.id);
+        for (int i : qAsConst(added)) {
+            m_mails.insert(records[i].id, records[i]);
+            addToCounts(records[i], +1);
+            ids.append(records[i].id);
         }
     }
-    if (!added.isEmpty())
-        mailsChanged(1, added, true, true);
+    if (!ids.isEmpty())
+        mailsChanged(1, ids, true, true);
     return out;
 }
 

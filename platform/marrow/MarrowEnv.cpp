@@ -1,5 +1,9 @@
 #include "MarrowEnv.h"
 
+#include "CFTSStorage.h"
+#include "ICalendar.h"
+#include "IContactInfo.h"
+#include "ITaskInterface.h"
 #include "IMailList.h"
 #include "IMailReceiver.h"
 #include "IMailSender.h"
@@ -9,6 +13,7 @@
 #include "NetTransport.h"
 #include "NetworkState.h"
 #include "ReceiveScheduler.h"
+#include "TolanNetWorkCheck.h"
 #include "tessel/Log.h"
 #include "tessel/Singleton.h"
 #include "tessel/WorkInfo.h"
@@ -38,6 +43,8 @@ bool StartupMarrowEnv()
     const int queued = Singleton<IMailSender>::instance()->resumeOutbox();
     if (queued > 0)
         LOG_INFO(0, "%d queued mail(s) handed to the transport", queued);
+    // The address book takes the addresses of mail stored since it last looked, on the worker thread.
+    IContactInfo::instance()->start();
     LOG_INFO(0, "mail engine started");
     return true;
 }
@@ -57,11 +64,18 @@ void InitAfterMainWindow(void*)
 void ShutdownMarrowEnv()
 {
     ReceiveScheduler::stop();
+    if (Singleton<ITaskInterface>::exists())
+        Singleton<ITaskInterface>::instance()->stopUdiskThread();
+    if (Singleton<CFTSStorage>::exists())
+        Singleton<CFTSStorage>::instance()->stop();
+    Singleton<TolanNetWorkCheck>::clear();   // waits for a running network check
     if (Singleton<IWork>::exists())
         Singleton<IWork>::instance()->stopAll();
     Singleton<IMailList>::clear();
     MailTransportRegistry::install(nullptr);
     MarrowCore::stop();
+    Singleton<IContactInfo>::clear();
+    Singleton<ICalendar>::clear();
     IMailReceiver::forgetReceives();
     NetworkState::reset();
     ClearWorkInfos();

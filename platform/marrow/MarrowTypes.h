@@ -55,6 +55,16 @@ struct DOMAIN_INFO {
     int popSSLPort = 995;
     int smtpPort = 25;
     int smtpSSLPort = 465;
+    // Whether each server is reached over SSL (its SSL port) rather than its plain port with STARTTLS.
+    bool imapSSL = true;
+    bool popSSL = true;
+    bool smtpSSL = true;
+    // IMAP is the domain's default receive protocol (POP otherwise).
+    bool imapDefault = true;
+    // The servers want the part before the at sign as login name instead of the whole address.
+    bool loginWithLocalPart = false;
+    // A PEM file of certificates trusted for this domain's servers besides the system's (may be empty).
+    std::string trustedCertFile;
 };
 
 // A label; each label also shows as a folder of type 11 below the label node.

@@ -7,10 +7,13 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace MessageFiles {
@@ -20,37 +23,65 @@ QString pathFor(const QString& mailRoot, int mailId)
     return QStringLiteral("%1/%2/%3.eml").arg(mailRoot).arg(mailId / 1000).arg(mailId);
 }
 
+namespace {
+QString errnoText()
+{
+    return QString::fromLocal8Bit(strerror(errno));
+}
+
+// write() until all is written or an error that is not an interruption.
+bool writeAll(int fd, const char* data, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size_t(std::min<qint64>(size, 1 << 30)));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+}
+
 bool writeAtomically(const QString& path, const QByteArray& data, bool durable, QString* error)
 {
-    const QFileInfo info(path);
-    if (!QDir().mkpath(info.absolutePath())) {
+    const QByteArray target = QFile::encodeName(path);
+    const QByteArray temp = target + ".part";
+    // Plain system calls: an import writes thousands of these, and each Qt file object costs a few more.
+    int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0 && errno == ENOENT) {
+        const QString folder = QFileInfo(path).absolutePath();
+        if (!QDir().mkpath(folder)) {
+            if (error)
+                *error = QStringLiteral("cannot create folder %1").arg(folder);
+            return false;
+        }
+        fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    }
+    if (fd < 0) {
         if (error)
-            *error = QStringLiteral("cannot create folder %1").arg(info.absolutePath());
+            *error = QStringLiteral("cannot write %1: %2").arg(QFile::decodeName(temp), errnoText());
         return false;
     }
-    const QString temp = path + QStringLiteral(".part");
-    QFile f(temp);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // A stale temporary file keeps its old mode through O_TRUNC: the message is the owner's only.
+    bool ok = ::fchmod(fd, 0600) == 0 && writeAll(fd, data.constData(), data.size());
+    QString why = ok ? QString() : QStringLiteral("cannot write %1: %2").arg(QFile::decodeName(temp), errnoText());
+    if (ok && durable && ::fdatasync(fd) != 0) {
+        ok = false;
+        why = QStringLiteral("cannot sync %1: %2").arg(QFile::decodeName(temp), errnoText());
+    }
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        why = QStringLiteral("cannot write %1: %2").arg(QFile::decodeName(temp), errnoText());
+    }
+    if (!ok) {
+        ::unlink(temp.constData());
         if (error)
-            *error = QStringLiteral("cannot write %1: %2").arg(temp, f.errorString());
+            *error = why;
         return false;
     }
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (f.write(data) != data.size() || !f.flush()) {
-        if (error)
-            *error = QStringLiteral("cannot write %1: %2").arg(temp, f.errorString());
-        f.close();
-        QFile::remove(temp);
-        return false;
-    }
-    if (durable && ::fdatasync(f.handle()) != 0) {
-        if (error)
-            *error = QStringLiteral("cannot sync %1: %2").arg(temp, QString::fromLocal8Bit(strerror(errno)));
-        f.close();
-        QFile::remove(temp);
-        return false;
-    }
-    f.close();
     // Tests stop here to prove that a crash before the rename keeps the old message.
     if (const char* pause = std::getenv("ZEDO_TEST_PAUSE_BEFORE_RENAME")) {
         if (*pause) {
@@ -59,10 +90,10 @@ bool writeAtomically(const QString& path, const QByteArray& data, bool durable, 
             ::sleep(60);
         }
     }
-    if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0) {
+    if (::rename(temp.constData(), target.constData()) != 0) {
         if (error)
-            *error = QStringLiteral("cannot rename %1: %2").arg(temp, QString::fromLocal8Bit(strerror(errno)));
-        QFile::remove(temp);
+            *error = QStringLiteral("cannot rename %1: %2").arg(QFile::decodeName(temp), errnoText());
+        ::unlink(temp.constData());
         return false;
     }
     return true;

@@ -6,6 +6,7 @@
 #include "MarrowCore.h"
 #include "MarrowTypes.h"
 #include "net/AccountCheck.h"
+#include "net/HeaderEdit.h"
 #include "net/ImapSession.h"
 #include "net/Pop3Session.h"
 #include "net/SmtpSender.h"
@@ -112,6 +113,21 @@ void NetTransport::setExtraCaFile(int accountId, const QString& path)
 bool NetTransport::send(const MailAccount& account, const QByteArray& raw, const QStringList& recipients,
                         QString* error, bool* loginFailed, int* errorCode)
 {
+    if (!sendOnly(account, raw, recipients, error, loginFailed, errorCode))
+        return false;
+    storeSentCopy(account, raw);
+    return true;
+}
+
+bool NetTransport::sendNotice(const MailAccount& account, const QByteArray& raw, const QString& recipient,
+                              QString* error, bool* loginFailed, int* errorCode)
+{
+    return sendOnly(account, raw, {recipient}, error, loginFailed, errorCode);
+}
+
+bool NetTransport::sendOnly(const MailAccount& account, const QByteArray& raw, const QStringList& recipients,
+                            QString* error, bool* loginFailed, int* errorCode)
+{
     if (errorCode)
         *errorCode = 0;
     QStringList envelope;
@@ -148,26 +164,65 @@ bool NetTransport::send(const MailAccount& account, const QByteArray& raw, const
         return false;
     }
     LOG_INFO(1, "mail of account %d sent to %d recipient(s)", account.id, int(envelope.size()));
-    if (account.IsImap() && account.saveSentMail) {
-        // The mail has gone: a failed APPEND only costs the server copy, the local Sent copy stays.
-        ImapSession imap(configFor(account, Protocol::Imap));
-        TransportError a = imap.connect();
-        QList<RemoteFolder> folders;
-        if (a.ok())
-            a = imap.listFolders(&folders);
-        QStringList sentPath;
-        for (const RemoteFolder& f : folders)
-            if (f.type == MF_SENT && f.selectable)
-                sentPath = f.path;
-        if (a.ok() && sentPath.isEmpty())
-            a = TransportError::make(TransportErrorCode::NotFound, QStringLiteral("the server has no Sent folder"));
-        if (a.ok())
-            a = imap.appendMessage(sentPath, normalizeLineEnds(raw), FlagSeen, QDateTime::currentDateTime());
-        imap.disconnect();
-        if (!a.ok())
-            LOG_ERROR(1, "sent mail of account %d not stored on the server: %s", account.id, qPrintable(a.message));
-    }
     return true;
+}
+
+QStringList NetTransport::sendEach(const MailAccount& account, const QByteArray& raw, const QStringList& recipients,
+                                   const std::function<void(const QString&)>& served, bool* loginFailed,
+                                   int* errorCode)
+{
+    if (errorCode)
+        *errorCode = 0;
+    const QString from = envelopeAddress(account.address);
+    if (from.isEmpty())
+        return {QStringLiteral("The account's address is not valid for sending.")};
+    const ServerConfig smtp = configFor(account, Protocol::Smtp);
+    SmtpSender sender(smtp);
+    QStringList failures;
+    int sent = 0;
+    sender.sendEach(recipients, [&raw](const QString& r) { return personalCopy(raw, r); }, from,
+                    [&](const RecipientOutcome& o) {
+                        if (o.error.ok()) {
+                            ++sent;
+                            if (served)
+                                served(o.recipient);
+                            return;
+                        }
+                        if (errorCode && *errorCode == 0)
+                            *errorCode = int(o.error.code);
+                        if (loginFailed && isLoginFailure(o.error))
+                            *loginFailed = true;
+                        failures << QStringLiteral("%1: %2").arg(sanitizeServerText(o.recipient), o.error.message);
+                    });
+    sender.disconnect();
+    LOG_INFO(1, "mass mail of account %d: %d of %d copies sent", account.id, sent, int(recipients.size()));
+    for (const QString& f : qAsConst(failures))
+        LOG_ERROR(1, "mass mail of account %d via %s: %s", account.id, qPrintable(smtp.describe(Protocol::Smtp)),
+                  qPrintable(f));
+    return failures;
+}
+
+void NetTransport::storeSentCopy(const MailAccount& account, const QByteArray& raw)
+{
+    if (!account.IsImap() || !account.saveSentMail)
+        return;
+    // The mail has gone: a failed APPEND only costs the server copy, the local Sent copy stays.
+    ImapSession imap(configFor(account, Protocol::Imap));
+    TransportError a = imap.connect();
+    QList<RemoteFolder> folders;
+    if (a.ok())
+        a = imap.listFolders(&folders);
+    QStringList sentPath;
+    for (const RemoteFolder& f : folders)
+        if (f.type == MF_SENT && f.selectable)
+            sentPath = f.path;
+    if (a.ok() && sentPath.isEmpty())
+        a = TransportError::make(TransportErrorCode::NotFound, QStringLiteral("the server has no Sent folder"));
+    if (a.ok())
+        a = imap.appendMessage(sentPath, normalizeLineEnds(raw), FlagSeen, QDateTime::currentDateTime());
+    imap.disconnect();
+    if (!a.ok())
+        LOG_ERROR(1, "sent mail of account %d not stored on the server: %s", account.id, qPrintable(a.message));
 }
 
 int NetTransport::receive(const MailAccount& account, QString* error, int* errorCode)

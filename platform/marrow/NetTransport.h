@@ -14,6 +14,12 @@ public:
     bool send(const MailAccount& account, const QByteArray& raw, const QStringList& recipients, QString* error,
               bool* loginFailed, int* errorCode = nullptr) override;
     int receive(const MailAccount& account, QString* error, int* errorCode = nullptr) override;
+    QStringList sendEach(const MailAccount& account, const QByteArray& raw, const QStringList& recipients,
+                         const std::function<void(const QString&)>& served, bool* loginFailed,
+                         int* errorCode = nullptr) override;
+    void storeSentCopy(const MailAccount& account, const QByteArray& raw) override;
+    bool sendNotice(const MailAccount& account, const QByteArray& raw, const QString& recipient, QString* error,
+                    bool* loginFailed, int* errorCode = nullptr) override;
 
     // Server settings of an account for one protocol (receiving: the account's IMAP or POP3 server).
     static marrow::net::ServerConfig configFor(const MailAccount& account, marrow::net::Protocol protocol);
@@ -31,6 +37,8 @@ public:
     static void setPop3DeleteAfterFetch(int accountId, bool on);
 
 private:
+    bool sendOnly(const MailAccount& account, const QByteArray& raw, const QStringList& recipients, QString* error,
+                  bool* loginFailed, int* errorCode);
     int receiveImap(const MailAccount& account, QString* error, int* errorCode);
     int receivePop3(const MailAccount& account, QString* error, int* errorCode);
     void announce(int accountId, const QVector<int>& ids);

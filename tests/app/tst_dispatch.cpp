@@ -128,7 +128,7 @@ void TestDispatch::initTestCase()
     account.address = QStringLiteral("me@example.com");
     account.password = QStringLiteral("old");
     QString error;
-    m_account = AccountMgr::Instance()->NewAccount(account, &error);
+    m_account = AccountMgr::Instance()->addAccountUnchecked(account, &error);
     QVERIFY2(m_account > 0, qPrintable(error));
     m_closer = new ModalCloser;
     m_window = Singleton<MainWindow>::instance();

@@ -72,7 +72,7 @@ void TestWindow::initTestCase()
     MailAccount account;
     account.address = QStringLiteral("me@example.com");
     QString error;
-    QVERIFY2(AccountMgr::Instance()->NewAccount(account, &error) > 0, qPrintable(error));
+    QVERIFY2(AccountMgr::Instance()->addAccountUnchecked(account, &error) > 0, qPrintable(error));
     // A stored window inside the offscreen screen (800 x 600).
     config()->setMainWindowGeometry(QRect(20, 30, 700, 500));
     config()->setMainWindowMaximized(false);
@@ -176,7 +176,7 @@ void TestWindow::openExternalFile_data()
     QTest::addColumn<QString>("shown");
     QTest::newRow("mail") << "report.eml" << true << "Quarterly report";
     // Mail fields are shown as text, never as markup.
-    QTest::newRow("markup in the subject") << "html_subject.eml" << true << "& <b>urgent</b>";
+    QTest::newRow("markup in the subject") << "html_subject.eml" << true << "<img src=\"http://127.0.0.1:9/x.png\"> &";
     // Not mail: the file goes into a new mail as its attachment.
     QTest::newRow("not mail") << "photo.bin" << true << "";
     QTest::newRow("missing") << "no-such-file.eml" << false << "";

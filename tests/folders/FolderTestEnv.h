@@ -49,7 +49,7 @@ public:
         a.password = QStringLiteral("secret");
         a.protocol = imap ? QStringLiteral("IMAP") : QStringLiteral("POP");
         QString error;
-        const int id = AccountMgr::Instance()->NewAccount(a, &error);
+        const int id = AccountMgr::Instance()->addAccountUnchecked(a, &error);
         if (id < 0)
             qWarning("account not created: %s", qPrintable(error));
         return id;

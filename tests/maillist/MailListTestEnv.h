@@ -59,7 +59,7 @@ public:
         a.address = address;
         a.password = QStringLiteral("secret");
         QString error;
-        return AccountMgr::Instance()->NewAccount(a, &error);
+        return AccountMgr::Instance()->addAccountUnchecked(a, &error);
     }
     int store(int folder, const QByteArray& raw, quint32 flags = 0)
     {

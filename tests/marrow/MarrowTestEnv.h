@@ -79,7 +79,7 @@ public:
         a.address = address;
         a.password = QStringLiteral("secret");
         QString error;
-        const int id = AccountMgr::Instance()->NewAccount(a, &error);
+        const int id = AccountMgr::Instance()->addAccountUnchecked(a, &error);
         if (id < 0)
             qWarning("account not created: %s", qPrintable(error));
         return id;

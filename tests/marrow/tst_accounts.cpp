@@ -48,10 +48,10 @@ private slots:
         QCOMPARE(m->displayName(id), QStringLiteral("new@example.com"));
         MailAccount dup;
         dup.address = QStringLiteral("NEW@example.com");
-        QCOMPARE(m->NewAccount(dup), -1);
+        QCOMPARE(m->addAccountUnchecked(dup), -1);
         MailAccount bad;
         bad.address = QStringLiteral("not an address");
-        QCOMPARE(m->NewAccount(bad), -1);
+        QCOMPARE(m->addAccountUnchecked(bad), -1);
         QCOMPARE(m->accountCount(), 1);
         QCOMPARE(m->ModifyAccount(4242, dup), -1);
         MailAccount current;

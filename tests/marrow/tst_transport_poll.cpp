@@ -80,7 +80,7 @@ class TestTransportPoll : public QObject {
         a.sendPort = servers.port("smtps");
         a.recvSSL = a.sendSSL = true;
         a.recvInterval = interval;
-        const int id = AccountMgr::Instance()->NewAccount(a);
+        const int id = AccountMgr::Instance()->addAccountUnchecked(a);
         NetTransport::setLoginUser(id, user);
         NetTransport::setExtraCaFile(id, servers.caFile());
         return id;
@@ -248,7 +248,7 @@ private slots:
         a.recvSSL = a.sendSSL = true;
         a.recvInterval = 0;
         a.saveSentMail = false;
-        const int sender = AccountMgr::Instance()->NewAccount(a);
+        const int sender = AccountMgr::Instance()->addAccountUnchecked(a);
         QVERIFY(sender > 0);
         NetTransport::setLoginUser(sender, QStringLiteral("alice"));   // the sink's login
         NetTransport::setExtraCaFile(sender, servers.caFile());

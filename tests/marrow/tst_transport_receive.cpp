@@ -51,7 +51,7 @@ class TestTransportReceive : public QObject {
         a.recvPort = servers.port(port);
         a.sendPort = servers.port("smtps");
         a.recvSSL = a.sendSSL = true;
-        const int id = AccountMgr::Instance()->NewAccount(a);
+        const int id = AccountMgr::Instance()->addAccountUnchecked(a);
         NetTransport::setLoginUser(id, user);
         NetTransport::setExtraCaFile(id, servers.caFile());
         return id;

@@ -65,7 +65,7 @@ class TestTransportSend : public QObject {
         a.recvPort = servers.port("imaps");
         a.sendPort = servers.port("smtps");
         a.recvSSL = a.sendSSL = true;
-        const int id = AccountMgr::Instance()->NewAccount(a);
+        const int id = AccountMgr::Instance()->addAccountUnchecked(a);
         NetTransport::setLoginUser(id, QStringLiteral("alice"));
         if (trustCa)
             NetTransport::setExtraCaFile(id, servers.caFile());
@@ -171,6 +171,7 @@ private slots:
         const int id = info.mailId;
         QTRY_VERIFY_WITH_TIMEOUT(!g_loginFailures.isEmpty(), 120000);
         QCOMPARE(g_loginFailures.first().accountid, account);
+        QCOMPARE(g_loginFailures.first().errorCode, 5);   // the password box, then continueSend
         QCOMPARE(g_loginFailures.first().type, 2);
         QCOMPARE(g_loginFailures.first().mailId, id);
         QVERIFY(!g_loginFailures.first().message.contains(QStringLiteral("not-the-password")));

@@ -1,5 +1,6 @@
 """SMTP sink for the transport tests: AUTH PLAIN/LOGIN against one user, STARTTLS or implicit TLS,
-and every accepted message stored byte for byte as NNNN.eml with its envelope in NNNN.json."""
+and every accepted message stored byte for byte as NNNN.eml with its envelope in NNNN.json.
+Recipients listed in the file "refuse" of the store folder (one address a line) are refused with 550."""
 import argparse
 import asyncio
 import itertools
@@ -30,6 +31,18 @@ def main():
         return AuthResult(success=ok, handled=False, auth_data=auth_data.login.decode("utf-8", "replace") if ok else None)
 
     class Store:
+        async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+            refused = set()
+            try:
+                with open(os.path.join(args.store, "refuse")) as f:
+                    refused = {line.strip().lower() for line in f if line.strip()}
+            except OSError:
+                pass
+            if address.lower() in refused:
+                return "550 5.1.1 mailbox unavailable"
+            envelope.rcpt_tos.append(address)
+            return "250 OK"
+
         async def handle_DATA(self, server, session, envelope):
             n = next(counter)
             base = os.path.join(args.store, "%04d" % n)

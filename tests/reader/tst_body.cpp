@@ -72,7 +72,7 @@ void tst_Body::initTestCase()
     MailAccount account;
     account.address = QStringLiteral("me@example.com");
     QString error;
-    const int id = AccountMgr::Instance()->NewAccount(account, &error);
+    const int id = AccountMgr::Instance()->addAccountUnchecked(account, &error);
     QVERIFY2(id > 0, qPrintable(error));
     m_inbox = AccountMgr::Instance()->mailFolder(id);
 }

@@ -22,6 +22,7 @@
 #include "tessel/AppPaths.h"
 #include "tessel/Notify.h"
 #include "tessel/Singleton.h"
+#include "tessel/WorkInfo.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -168,7 +169,7 @@ void tst_Pane::initTestCase()
     MailAccount account;
     account.address = QStringLiteral("me@example.com");
     QString error;
-    m_account = AccountMgr::Instance()->NewAccount(account, &error);
+    m_account = AccountMgr::Instance()->addAccountUnchecked(account, &error);
     QVERIFY2(m_account > 0, qPrintable(error));
     m_inbox = AccountMgr::Instance()->mailFolder(m_account);
     m_sent = IMailFolder::Instance()->GetAccountSystemFolderID(m_account, MF_SENT);
@@ -347,6 +348,16 @@ void tst_Pane::keysAreHighlightedAndDropped()
     QVERIFY(!pane.mailSubject()->text().contains(QStringLiteral("background-color")));
 }
 
+// Status of the engine's work for a mail as the work list reports it; Working while there is none yet.
+static int receiptWorkStatus(int mailId)
+{
+    for (int i = 0; i < WorkInfoCount(); ++i)
+        if (const auto w = WorkInfoAt(i))
+            if (w->mailId == mailId)
+                return w->status.load();
+    return WorkInfo::Working;
+}
+
 void tst_Pane::readReceiptNotice()
 {
     const int inInbox = store(QStringLiteral("receipt.eml"));
@@ -364,11 +375,29 @@ void tst_Pane::readReceiptNotice()
     QVERIFY(pane.keepSendButton()->isEnabled());
     QCOMPARE(pane.keepSendButton()->text(), QStringLiteral("Send"));
 
-    // This engine cannot send receipts yet: the refusal is said, and the request stays for a retry.
+    // The receipt goes out on the engine's thread through the account's server; this account has none, so
+    // the work fails. As the work list reports that, the prompt stays without a usable button and the
+    // request is cleared.
+    QTest::mouseClick(pane.keepSendButton(), Qt::LeftButton);
+    QCOMPARE(pane.tipsLabel()->text(), ReaderNotice::receiptPromptText());
+    int status = WorkInfo::Working;
+    QTRY_VERIFY_WITH_TIMEOUT((status = receiptWorkStatus(inInbox)) != WorkInfo::Working, 30000);
+    QCOMPARE(status, int(WorkInfo::Fail));
+    pane.slotWorkStatus(inInbox, status);
+    QCOMPARE(pane.tipsLabel()->text(), ReaderNotice::receiptPromptText());
+    QVERIFY(!pane.keepSendButton()->isEnabled());
+    QVERIFY(!Singleton<IMail>::instance()->isReadReceipt(inInbox));
+    QVERIFY(!Singleton<IMail>::instance()->isHadReadReceipt(inInbox));
+
+    // A receipt the engine refuses at once (no receipts for junk): the refusal is said, and the request
+    // stays for a retry.
+    const int inJunk = store(QStringLiteral("receipt.eml"), IMailFolder::Instance()->GetAccountSystemFolderID(m_account, MF_JUNK));
+    pane.setMailID(inJunk);
+    QCOMPARE(pane.tipsLabel()->text(), ReaderNotice::receiptPromptText());
     QTest::mouseClick(pane.keepSendButton(), Qt::LeftButton);
     QCOMPARE(pane.tipsLabel()->text(), ReaderNotice::receiptNotSentText());
     QVERIFY(pane.keepSendButton()->isEnabled());
-    QVERIFY(Singleton<IMail>::instance()->isReadReceipt(inInbox));
+    QVERIFY(Singleton<IMail>::instance()->isReadReceipt(inJunk));
 
     // The same mail in the sent folder asks nothing; neither does a mail without a request.
     pane.setMailID(inSent);

@@ -83,7 +83,7 @@ void tst_Widgets::initTestCase()
     account.address = QStringLiteral("me@example.com");
     account.displayName = QStringLiteral("Me");
     QString error;
-    m_account = AccountMgr::Instance()->NewAccount(account, &error);
+    m_account = AccountMgr::Instance()->addAccountUnchecked(account, &error);
     QVERIFY2(m_account > 0, qPrintable(error));
     m_inbox = AccountMgr::Instance()->mailFolder(m_account);
     QVERIFY(m_inbox > 0);

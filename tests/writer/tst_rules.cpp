@@ -3,6 +3,7 @@
 #include "writer/ComposerRules.h"
 
 #include <QTest>
+#include <QUrl>
 
 class TestRules : public QObject {
     Q_OBJECT
@@ -26,6 +27,8 @@ private slots:
     void maxMailSize();
     void posAndSize_data();
     void posAndSize();
+    void mailto_data();
+    void mailto();
 };
 
 void TestRules::parseRecipients_data()
@@ -309,6 +312,38 @@ void TestRules::posAndSize()
     QCOMPARE(Composer::parsePosAndSize(text), rect);
     if (rect.isValid())
         QCOMPARE(Composer::parsePosAndSize(Composer::posAndSizeText(rect)), rect);
+}
+
+void TestRules::mailto_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QStringList>("to");
+    QTest::addColumn<QStringList>("cc");
+    QTest::addColumn<QString>("subject");
+    QTest::addColumn<QString>("body");
+    QTest::newRow("address") << "mailto:a@b.com" << QStringList{"a@b.com"} << QStringList() << "" << "";
+    QTest::newRow("two and fields") << "mailto:a@b.com,c@d.org?cc=e@f.net&subject=Hi%20there&body=Line%201%0ALine%202"
+                                    << QStringList{"a@b.com", "c@d.org"} << QStringList{"e@f.net"} << "Hi there"
+                                    << "Line 1\nLine 2";
+    QTest::newRow("to field, upper case keys") << "mailto:?TO=a@b.com&Subject=S" << QStringList{"a@b.com"} << QStringList()
+                                               << "S" << "";
+    QTest::newRow("other scheme") << "http://a@b.com/" << QStringList() << QStringList() << "" << "";
+}
+
+void TestRules::mailto()
+{
+    QFETCH(QString, link);
+    QFETCH(QStringList, to);
+    QFETCH(QStringList, cc);
+    QFETCH(QString, subject);
+    QFETCH(QString, body);
+    const Composer::Mailto m = Composer::parseMailto(QUrl(link));
+    QCOMPARE(m.to, to);
+    QCOMPARE(m.cc, cc);
+    QCOMPARE(m.subject, subject);
+    QCOMPARE(m.body, body);
+    // A body is text: markup in it stays visible text.
+    QCOMPARE(Composer::plainTextHtml("<b>x</b>\n\ny"), QString("<div>&lt;b&gt;x&lt;/b&gt;</div><div><br></div><div>y</div>"));
 }
 
 QTEST_GUILESS_MAIN(TestRules)

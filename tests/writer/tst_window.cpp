@@ -14,7 +14,11 @@
 #include "writer/MailWriter.h"
 #include "writer/MailWriterWindow.h"
 
+#include <QCheckBox>
 #include <QDialog>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -90,6 +94,9 @@ private slots:
     void saveDraftLandsInDrafts();
     void closeAllWin();
     void attachmentsAddAndRemove();
+    void ctrlReturnAsksUntilToldNotTo();
+    void mailtoLinkFillsANewMail();
+    void droppedFilesBecomeAttachments();
 };
 
 void TestWindow::initTestCase()
@@ -385,6 +392,91 @@ void TestWindow::attachmentsAddAndRemove()
     QCOMPARE(closer->seen.size(), 1);
     QVERIFY(closer->seen.first().contains("The size of attachments is voer"));
     Singleton<CConfigMgr>::instance()->set(SET_MAX_MAIL_SIZE, "50");
+}
+
+void TestWindow::ctrlReturnAsksUntilToldNotTo()
+{
+    CConfigMgr* config = Singleton<CConfigMgr>::instance();
+    config->set(QString("NoRemindAgain"), "false");
+    const int queued = Singleton<IMailSender>::instance()->outbox().size();
+    MailWriterWindow* first = MailWriterWindow::newWin();
+    first->mailWriter()->toEdit()->setText("bob@x.org");
+    first->mailWriter()->subjectEdit()->setText("Quick");
+    // Cancel: nothing is sent and nothing stored.
+    closer->seen.clear();
+    closer->answer = press(QMessageBox::Cancel);
+    first->slotSendEmail();
+    QCOMPARE(closer->seen.size(), 1);
+    QVERIFY(closer->seen.first().contains("You enter Ctrl+Enter key"));
+    QCOMPARE(config->get(QString("NoRemindAgain")), QString("false"));
+    QCOMPARE(Singleton<IMailSender>::instance()->outbox().size(), queued);
+    // Ok with the box checked: stored, and sent.
+    closer->answer = [](QWidget* modal) {
+        QCheckBox* box = modal->findChild<QCheckBox*>("m_isNoPromptCheckBox");
+        QVERIFY(box && !box->isChecked());
+        box->setChecked(true);
+        static_cast<QDialog*>(modal)->done(QMessageBox::Ok);
+    };
+    first->slotSendEmail();
+    QCOMPARE(config->get(QString("NoRemindAgain")), QString("true"));
+    QCOMPARE(Singleton<IMailSender>::instance()->outbox().size(), queued + 1);
+    // The next Ctrl+Return sends at once.
+    closer->answer = nullptr;
+    closer->seen.clear();
+    MailWriterWindow* second = MailWriterWindow::newWin();
+    second->mailWriter()->toEdit()->setText("bob@x.org");
+    second->mailWriter()->subjectEdit()->setText("Quicker");
+    second->slotSendEmail();
+    QVERIFY(closer->seen.isEmpty());
+    QCOMPARE(Singleton<IMailSender>::instance()->outbox().size(), queued + 2);
+    config->set(QString("NoRemindAgain"), "false");
+}
+
+void TestWindow::mailtoLinkFillsANewMail()
+{
+    MailWriterWindow* window =
+        MailWriterWindow::newWinForMailto(QUrl("mailto:ann@x.org?cc=carl@x.org&subject=Tickets&body=%3Cscript%3Ex()%3C/script%3E"));
+    MailWriter* writer = window->mailWriter();
+    QCOMPARE(writer->fields().to, QStringList{"ann@x.org"});
+    QCOMPARE(writer->fields().cc, QStringList{"carl@x.org"});
+    QCOMPARE(writer->subjectText(), QString("Tickets"));
+    const QString html = writer->bodyEdit()->getContent();
+    QVERIFY(!html.contains("<script", Qt::CaseInsensitive));
+    QVERIFY(writer->bodyEdit()->getPlainText().contains("<script>x()</script>"));
+}
+
+void TestWindow::droppedFilesBecomeAttachments()
+{
+    MailWriterWindow* window = MailWriterWindow::newWin();
+    MailWriter* writer = window->mailWriter();
+    writer->bodyEdit()->insertHtml("<p>keep me</p>");
+    const QString a = tempFile("drop-a.txt", "a");
+    const QString b = tempFile("drop-b.txt", "b");
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(a), QUrl("https://example.org/page"), QUrl::fromLocalFile(b)});
+    // On the body: the files join the strip, the web link is skipped, the text stays.
+    QWidget* view = writer->bodyEdit()->getWebView();
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &drop);
+    QCOMPARE(writer->attachmentPaths(), (QStringList{a, b}));
+    QVERIFY(writer->bodyEdit()->getContent().contains("keep me"));
+    // On the window itself, and on a recipient field, the same.
+    QDragEnterEvent windowEnter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &windowEnter);
+    QVERIFY(windowEnter.isAccepted());
+    QDropEvent windowDrop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &windowDrop);
+    QCOMPARE(writer->attachmentPaths().size(), 4);
+    QDragEnterEvent fieldEnter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(writer->toEdit(), &fieldEnter);
+    QVERIFY(fieldEnter.isAccepted());
+    QDropEvent fieldDrop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(writer->toEdit(), &fieldDrop);
+    QCOMPARE(writer->attachmentPaths().size(), 6);
+    QVERIFY(writer->toEdit()->text().isEmpty());
 }
 
 QTEST_MAIN(TestWindow)

@@ -133,29 +133,46 @@ TransportError SmtpSender::send(const QByteArray& raw, const QString& envelopeFr
 
 QList<RecipientOutcome> SmtpSender::sendEach(const QList<PersonalCopy>& copies, const QString& envelopeFrom)
 {
+    QStringList recipients;
+    for (const PersonalCopy& copy : copies)
+        recipients.append(copy.recipient);
+    int next = 0;
+    return sendEach(recipients, [&copies, &next](const QString&) { return copies.at(next++).raw; }, envelopeFrom);
+}
+
+QList<RecipientOutcome> SmtpSender::sendEach(const QStringList& recipients,
+                                             const std::function<QByteArray(const QString&)>& copyFor,
+                                             const QString& envelopeFrom,
+                                             const std::function<void(const RecipientOutcome&)>& afterEach)
+{
     QList<RecipientOutcome> out;
     TransportError fatal;
-    for (const PersonalCopy& copy : copies) {
-        if (!fatal.ok()) {
-            out.append({copy.recipient, fatal});
-            continue;
+    for (const QString& recipient : recipients) {
+        RecipientOutcome outcome{recipient, fatal};
+        if (fatal.ok()) {
+            // A copy whose transaction broke is not sent again here: the server may have taken it already.
+            // The next copy starts on a new connection; the caller retries the failed ones later.
+            const QByteArray raw = copyFor(recipient);
+            outcome.error = raw.isEmpty()
+                ? TransportError::make(TransportErrorCode::BadInput,
+                                       QStringLiteral("The recipient address \"%1\" is not valid.").arg(sanitizeServerText(recipient)))
+                : sendOne(raw, envelopeFrom, {recipient});
+            switch (outcome.error.code) {
+            case TransportErrorCode::WrongPassword:
+            case TransportErrorCode::UnknownHost:
+            case TransportErrorCode::ConnectionRefused:
+            case TransportErrorCode::TlsFailure:
+            case TransportErrorCode::UntrustedCertificate:
+            case TransportErrorCode::Stopped:
+                fatal = outcome.error;   // every further copy would fail the same way
+                break;
+            default:
+                break;
+            }
         }
-        // A copy whose transaction broke is not sent again here: the server may have taken it already.
-        // The next copy starts on a new connection; the caller retries the failed ones later.
-        const TransportError e = sendOne(copy.raw, envelopeFrom, {copy.recipient});
-        switch (e.code) {
-        case TransportErrorCode::WrongPassword:
-        case TransportErrorCode::UnknownHost:
-        case TransportErrorCode::ConnectionRefused:
-        case TransportErrorCode::TlsFailure:
-        case TransportErrorCode::UntrustedCertificate:
-        case TransportErrorCode::Stopped:
-            fatal = e;   // every further copy would fail the same way
-            break;
-        default:
-            break;
-        }
-        out.append({copy.recipient, e});
+        out.append(outcome);
+        if (afterEach)
+            afterEach(outcome);
     }
     return out;
 }

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 namespace marrow::net {
@@ -42,6 +43,12 @@ public:
     // Mass-to-single: one copy per recipient, over one connection while it holds.
     // The outcome lists every copy in order, so the caller records who was served.
     QList<RecipientOutcome> sendEach(const QList<PersonalCopy>& copies, const QString& envelopeFrom);
+    // The same with each copy made only when its turn comes (copyFor; an empty copy counts as a bad
+    // recipient), and afterEach told of every outcome at once, before the next copy goes out.
+    QList<RecipientOutcome> sendEach(const QStringList& recipients,
+                                     const std::function<QByteArray(const QString&)>& copyFor,
+                                     const QString& envelopeFrom,
+                                     const std::function<void(const RecipientOutcome&)>& afterEach = nullptr);
 
     void disconnect();
     void requestStop();

@@ -1,0 +1,11 @@
+#include "IFerrow.h"
+
+#include "OrlenMigrate.h"
+
+IFerrow* IFerrow::instance()
+{
+    static IFerrow* s_instance = nullptr;
+    if (!s_instance)
+        s_instance = new OrlenMigrate(MigratePaths::oldStoreFile(), MigratePaths::statusDatabaseFile());
+    return s_instance;
+}

@@ -1,0 +1,32 @@
+#pragma once
+// The migration of an older client version's data: the one object the main program creates at
+// start-up (instance) and asks later whether the migration has finished.
+#include <QObject>
+#include <QString>
+
+class IFerrow : public QObject {
+    Q_OBJECT
+public:
+    IFerrow() = default;
+    ~IFerrow() override = default;
+
+    // The first call creates the migration object, which decides at once whether there is anything
+    // to migrate. No lock: the first call must come from one thread (the GUI thread at start-up).
+    static IFerrow* instance();
+
+    virtual bool isInitFinished() = 0;
+    virtual bool isMigrateFinished() = 0;
+    virtual bool startMigrate() = 0;
+    virtual bool stopMigrate() = 0;
+    virtual int totalCount() = 0;
+    virtual int finishedCount() = 0;
+    virtual QString progressText() = 0;
+    virtual void setInitJustFinished() = 0;
+    virtual bool isInitJustFinished() = 0;
+    virtual void removeAccount(int accountId) = 0;
+
+signals:
+    void progressChanged();
+    void sigInitFinished();
+    void sigMigrateFinished();
+};

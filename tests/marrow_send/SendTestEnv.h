@@ -1,0 +1,98 @@
+#pragma once
+// Shared pieces of the sending tests: an account on the fixture servers, what the SMTP sink stored, and the
+// works the engine lists for a mail.
+#include "../marrow/MarrowTestEnv.h"
+#include "../marrow_net/TestServers.h"
+
+#include "marrow/NetTransport.h"
+#include "tessel/WorkInfo.h"
+
+#include <QDirIterator>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace SendTest {
+
+inline QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// One message the sink accepted: its bytes and its envelope.
+struct SinkMessage {
+    QByteArray raw;
+    QString mailFrom;
+    QStringList rcptTos;
+};
+
+// Every message of a sink store folder that contains marker, in the order the sink took them.
+inline QList<SinkMessage> sinkMessages(const QString& store, const QString& marker)
+{
+    QStringList paths;
+    QDirIterator it(store, {"*.eml"}, QDir::Files);
+    while (it.hasNext())
+        paths << it.next();
+    paths.sort();
+    QList<SinkMessage> out;
+    for (const QString& p : paths) {
+        const QByteArray raw = readAll(p);
+        if (!raw.contains(marker.toUtf8()))
+            continue;
+        SinkMessage m;
+        m.raw = raw;
+        const QJsonObject env = QJsonDocument::fromJson(readAll(QString(p).replace(".eml", ".json"))).object();
+        m.mailFrom = env.value("mail_from").toString();
+        for (const auto& v : env.value("rcpt_tos").toArray())
+            m.rcptTos << v.toString();
+        out << m;
+    }
+    return out;
+}
+
+inline QByteArray headerBlock(const QByteArray& raw)
+{
+    const int end = raw.indexOf("\r\n\r\n");
+    return end < 0 ? raw : raw.left(end + 2);
+}
+
+// Statuses of the finished works the engine listed for a mail, oldest first.
+inline QList<int> finishedWorkStatuses(int mailId)
+{
+    QList<QPair<int, int>> found;
+    for (int i = 0; i < WorkInfoCount(); ++i) {
+        const auto w = WorkInfoAt(i);
+        if (w && w->mailId == mailId && w->status.load() != WorkInfo::Working)
+            found << qMakePair(w->id, w->status.load());
+    }
+    std::sort(found.begin(), found.end());
+    QList<int> out;
+    for (const auto& f : found)
+        out << f.second;
+    return out;
+}
+
+// An IMAP account of the fixture user alice on Dovecot (IMAPS) and the implicit-TLS SMTP sink.
+inline int addAccount(const TestServers& servers, const QString& address, const QString& password)
+{
+    MailAccount a;
+    a.address = address;
+    a.password = password;
+    a.protocol = QStringLiteral("IMAP");
+    a.recvServer = a.sendServer = QStringLiteral("127.0.0.1");
+    a.recvPort = servers.port("imaps");
+    a.sendPort = servers.port("smtps");
+    a.recvSSL = a.sendSSL = true;
+    QString error;
+    const int id = AccountMgr::Instance()->addAccountUnchecked(a, &error);
+    if (id < 0) {
+        qWarning("account not created: %s", qPrintable(error));
+        return id;
+    }
+    NetTransport::setLoginUser(id, QStringLiteral("alice"));
+    NetTransport::setExtraCaFile(id, servers.caFile());
+    return id;
+}
+
+}

@@ -1,0 +1,195 @@
+// The migration's start-up decision: nothing to migrate without the older store, and with it what the
+// status database says (list recorded and all mail handled, mail still waiting, list never completed).
+#include "migrate/IFerrow.h"
+#include "migrate/MigrateDecision.h"
+#include "migrate/OrlenMigrate.h"
+#include "tessel/AppPaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using MigrateDecision::Start;
+Q_DECLARE_METATYPE(MigrateDecision::Start)
+
+namespace {
+
+// Writes a status database as an earlier run would have left it.
+bool writeStatusDb(const QString& path, int tables, int recordState, int pending, int handled)
+{
+    bool ok = true;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fixture"));
+        db.setDatabaseName(path);
+        ok = db.open();
+        QSqlQuery q(db);
+        if (ok && tables >= 1) {
+            ok &= q.exec(QStringLiteral("CREATE TABLE sta_state (id INTEGER PRIMARY KEY, accountMigrateState TEXT "
+                                        "DEFAULT '', fastdbCrashNumberSta INTEGER DEFAULT 0, recordMessageState "
+                                        "INTEGER DEFAULT 0);"));
+            ok &= q.exec(QStringLiteral("INSERT INTO sta_state (id, recordMessageState) VALUES(1, %1);").arg(recordState));
+        }
+        if (ok && tables >= 2) {
+            ok &= q.exec(QStringLiteral("CREATE TABLE message_progress (mailID INTEGER PRIMARY KEY, path TEXT "
+                                        "DEFAULT '', state INTEGER DEFAULT 0);"));
+            ok &= q.exec(QStringLiteral("CREATE INDEX state_index ON message_progress (state);"));
+            int id = 1;
+            for (int i = 0; i < pending; ++i, ++id)
+                ok &= q.exec(QStringLiteral("INSERT INTO message_progress VALUES(%1, '/old/%1', 0);").arg(id));
+            for (int i = 0; i < handled; ++i, ++id)
+                ok &= q.exec(QStringLiteral("INSERT INTO message_progress VALUES(%1, '/old/%1', 1);").arg(id));
+        }
+        if (ok && tables >= 3)
+            ok &= q.exec(QStringLiteral("CREATE TABLE extra (x INTEGER);"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("fixture"));
+    return ok;
+}
+
+} // namespace
+
+class TestDecision : public QObject {
+    Q_OBJECT
+private slots:
+    void decide_data()
+    {
+        QTest::addColumn<bool>("oldStore");
+        QTest::addColumn<bool>("opened");
+        QTest::addColumn<int>("tables");
+        QTest::addColumn<int>("recordState");
+        QTest::addColumn<Start>("expected");
+        QTest::newRow("no old store") << false << false << 0 << 0 << Start::NothingToMigrate;
+        QTest::newRow("no old store, database left") << false << true << 2 << 1 << Start::NothingToMigrate;
+        QTest::newRow("database unavailable") << true << false << 0 << 0 << Start::StatusDbUnavailable;
+        QTest::newRow("first run") << true << true << 0 << 0 << Start::FirstRun;
+        QTest::newRow("one table") << true << true << 1 << 1 << Start::FirstRun;
+        QTest::newRow("extra table") << true << true << 3 << 1 << Start::FirstRun;
+        QTest::newRow("list pending") << true << true << 2 << 0 << Start::ListPending;
+        QTest::newRow("list recorded") << true << true << 2 << 1 << Start::MessagesPending;
+    }
+    void decide()
+    {
+        QFETCH(bool, oldStore);
+        QFETCH(bool, opened);
+        QFETCH(int, tables);
+        QFETCH(int, recordState);
+        QTEST(MigrateDecision::decide(oldStore, opened, tables, recordState), "expected");
+    }
+
+    void startUp_data()
+    {
+        QTest::addColumn<bool>("oldStore");
+        QTest::addColumn<int>("tables");     // -1: no status database file
+        QTest::addColumn<int>("recordState");
+        QTest::addColumn<int>("pending");
+        QTest::addColumn<int>("handled");
+        QTest::addColumn<bool>("initFinished");
+        QTest::addColumn<bool>("migrateFinished");
+        QTest::addColumn<int>("total");
+        QTest::newRow("no old data") << false << -1 << 0 << 0 << 0 << true << true << 0;
+        QTest::newRow("old data, all mail moved") << true << 2 << 1 << 0 << 5 << true << true << 0;
+        QTest::newRow("old data, mail waiting") << true << 2 << 1 << 3 << 2 << true << false << 3;
+        QTest::newRow("old data, list never completed") << true << 2 << 0 << 1 << 0 << false << false << 0;
+        QTest::newRow("old data, first run") << true << -1 << 0 << 0 << 0 << false << false << 0;
+        QTest::newRow("old data, one table") << true << 1 << 1 << 0 << 0 << false << false << 0;
+    }
+    void startUp()
+    {
+        QFETCH(bool, oldStore);
+        QFETCH(int, tables);
+        QFETCH(int, recordState);
+        QFETCH(int, pending);
+        QFETCH(int, handled);
+        QFETCH(bool, initFinished);
+        QFETCH(bool, migrateFinished);
+        QFETCH(int, total);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString store = dir.filePath(QStringLiteral("old/mailDb.fdb"));
+        const QString status = dir.filePath(QStringLiteral("orlenmigrate.db"));
+        if (oldStore) {
+            QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("old"))));
+            QFile f(store);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        if (tables >= 0)
+            QVERIFY(writeStatusDb(status, tables, recordState, pending, handled));
+
+        OrlenMigrate migrate(store, status);
+        QCOMPARE(migrate.isInitFinished(), initFinished);
+        QCOMPARE(migrate.isMigrateFinished(), migrateFinished);
+        QCOMPARE(migrate.totalCount(), total);
+        QCOMPARE(migrate.finishedCount(), 0);
+        QCOMPARE(migrate.progressText(), QString());
+        if (!oldStore)
+            QVERIFY2(!QFile::exists(status), "nothing to migrate creates no status database");
+        // A start is refused while the first stage is unfinished, and while mail would have to move.
+        QCOMPARE(migrate.startMigrate(), migrateFinished);
+    }
+
+    void unopenableStatusDatabase()
+    {
+        QTemporaryDir dir;
+        const QString store = dir.filePath(QStringLiteral("mailDb.fdb"));
+        QFile f(store);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        // A folder where the database file should be.
+        const QString status = dir.filePath(QStringLiteral("orlenmigrate.db"));
+        QVERIFY(QDir().mkpath(status));
+        OrlenMigrate migrate(store, status);
+        QCOMPARE(migrate.startDecision(), Start::StatusDbUnavailable);
+        QVERIFY(!migrate.isMigrateFinished());
+        QVERIFY(!migrate.startMigrate());
+    }
+
+    void firstRunWritesNothingItCannotFinish()
+    {
+        // The next start must still see a first run, so no tables are created for it.
+        QTemporaryDir dir;
+        const QString store = dir.filePath(QStringLiteral("mailDb.fdb"));
+        QFile f(store);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        const QString status = dir.filePath(QStringLiteral("orlenmigrate.db"));
+        {
+            OrlenMigrate first(store, status);
+            QCOMPARE(first.startDecision(), Start::FirstRun);
+        }
+        OrlenMigrate second(store, status);
+        QCOMPARE(second.startDecision(), Start::FirstRun);
+    }
+
+    void removeAccount()
+    {
+        QTemporaryDir dir;
+        OrlenMigrate migrate(dir.filePath(QStringLiteral("none.fdb")), dir.filePath(QStringLiteral("s.db")));
+        QVERIFY(!migrate.isAccountToMigrate(7));
+        migrate.removeAccount(7);   // absent: nothing changes
+        QVERIFY(!migrate.isAccountToMigrate(7));
+        QVERIFY(migrate.stopMigrate());
+        QVERIFY(migrate.startMigrate());   // nothing waits
+    }
+
+    void instanceOnAFreshUser()
+    {
+        QTemporaryDir home;
+        QTemporaryDir xdg;
+        qputenv("ZEDO_HOME", home.path().toUtf8());
+        qputenv("XDG_DATA_HOME", xdg.path().toUtf8());
+        ResetDataRootForTests();
+        IFerrow* migrate = IFerrow::instance();
+        QVERIFY(migrate);
+        QVERIFY(migrate->isInitFinished());
+        QVERIFY(migrate->isMigrateFinished());
+        QCOMPARE(migrate->totalCount(), 0);
+        QVERIFY(!QFile::exists(home.filePath(QStringLiteral("orlenmigrate.db"))));
+        QCOMPARE(IFerrow::instance(), migrate);
+        QCOMPARE(QDir(home.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDecision)
+#include "tst_decision.moc"
