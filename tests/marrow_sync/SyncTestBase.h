@@ -79,7 +79,7 @@ protected:
         a.sendPort = servers.port("smtps");
         a.recvSSL = a.sendSSL = true;
         a.recvInterval = 0;
-        const int id = AccountMgr::Instance()->NewAccount(a);
+        const int id = AccountMgr::Instance()->addAccountUnchecked(a);
         NetTransport::setLoginUser(id, user);
         NetTransport::setExtraCaFile(id, servers.caFile());
         return id;
