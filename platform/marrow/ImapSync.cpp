@@ -313,8 +313,17 @@ bool takeMessage(MarrowCore* core, const MailAccount& account, ImapFolderRow& ro
         return true;
     }
     const int id = core->storeMessage(row.folder, m.raw, localFromRemote(m.flags), storeError);
-    if (id < 0)
+    if (id < 0) {
+        // A message that is not mail would stop the folder at the same place every time: pass over it.
+        // Any other failure (the disk) keeps it for the next receive.
+        if (m.raw.trimmed().isEmpty() || !MailParsing::parse(m.raw).ok) {
+            LOG_ERROR(1, "account %d: server message UID %u is not a mail message, skipped", account.id, m.uid);
+            if (storeError)
+                storeError->clear();
+            return true;
+        }
         return false;
+    }
     b.mail = id;
     core->store().bindImap(b);
     if (stored)

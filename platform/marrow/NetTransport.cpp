@@ -331,6 +331,21 @@ int NetTransport::receivePop3(const MailAccount& account, QString* error, int* e
     };
     // With the account's option, each message is deleted on the server once it is stored here (the
     // deletions take effect when the session ends cleanly).
+    // UIDLs of messages no longer on the server are forgotten, so the list stays as long as the mailbox.
+    QList<Pop3Entry> entries;
+    if (pop.listMessages(&entries).ok()) {
+        QSet<QString> onServer;
+        for (const Pop3Entry& entry : qAsConst(entries))
+            onServer.insert(entry.uidl);
+        QStringList kept;
+        for (const QString& u : qAsConst(known))
+            if (onServer.contains(u))
+                kept << u;
+        if (kept.size() != known.size()) {
+            known = kept;
+            setSetting(uidlKey, known.join(QLatin1Char('\n')));
+        }
+    }
     e = pop.fetchNew(knownSet, sink, pop3DeleteAfterFetch(account.id));
     pop.disconnect();
     announce(account.id, stored);

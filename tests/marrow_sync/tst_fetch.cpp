@@ -129,6 +129,30 @@ private slots:
         QCOMPARE(count(inbox), 5);
     }
 
+    void junkOnTheServerDoesNotStopTheFolder()
+    {
+        const QString user = freshUser();
+        QVERIFY(!user.isEmpty());
+        {
+            ImapSession imap(config(user));
+            QVERIFY(imap.connect().ok());
+            QVERIFY(imap.appendMessage({"Work"}, QByteArray("\x01\x02\x03 no headers at all\r\n\x7f\xfe\r\n"), 0).ok());
+            QVERIFY(imap.appendMessage({"Work"},
+                                       MarrowTest::makeMail(QStringLiteral("After the junk"), QStringLiteral("a@example.org"),
+                                                            user + QStringLiteral("@example.com"),
+                                                            QDateTime::currentDateTime(), QStringLiteral("fine")),
+                                       0)
+                        .ok());
+        }
+        const int account = addAccount(user);
+        QVERIFY(receive(account));
+        const int work = childNamed(account, QStringLiteral("Work"));
+        QCOMPARE(count(work), 3);
+        QVERIFY(idOf(work, QStringLiteral("After the junk")) > 0);
+        QVERIFY(receive(account));
+        QCOMPARE(count(work), 3);
+    }
+
     void pop3LeavesMailUnlessAskedToDelete()
     {
         const QString keep = freshUser();
@@ -152,6 +176,13 @@ private slots:
         };
         QCOMPARE(onServer(keep), 5);
         QCOMPARE(onServer(drop), 0);
+        // What is gone from the server is no longer remembered; what stays there is never fetched twice.
+        QVERIFY(receive(kept));
+        QVERIFY(receive(dropped));
+        QCOMPARE(count(MarrowCore::get()->systemFolder(kept, MF_INBOX)), 5);
+        QCOMPARE(count(MarrowCore::get()->systemFolder(dropped, MF_INBOX)), 5);
+        QCOMPARE(MarrowCore::get()->store().setting(QStringLiteral("pop3/%1/uidls").arg(dropped)), QString());
+        QCOMPARE(MarrowCore::get()->store().setting(QStringLiteral("pop3/%1/uidls").arg(kept)).split('\n').size(), 5);
         QCOMPARE(Singleton<IMailReceiver>::instance()->unSyncOldNumber(MarrowCore::get()->systemFolder(kept, MF_INBOX)), 0);
     }
 };
