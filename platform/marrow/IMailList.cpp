@@ -324,13 +324,19 @@ void IMailList::rebuild()
             paths.insert(f, core->folderPath(f).toLower());
     }
     QReadLocker lock(&core->lock());
+    // Sender and subject sort by the ranks of their interned keys: two integers per comparison. Taken
+    // under the lock, so every record in memory has its keys ranked.
+    const QVector<quint32> ranks = (sortId == 3 || sortId == 5) ? core->sortKeys().ranks() : QVector<quint32>();
+    auto rankOf = [&ranks](int handle) {
+        return handle >= 0 && handle < ranks.size() ? quint64(ranks.at(handle)) : quint64(0);
+    };
     QVector<const MailRecord*> recs;
     recs.reserve(ids.size());
     for (int id : ids)
         if (const MailRecord* r = core->mailUnlocked(id))
             recs.append(r);
-    // Sorting compares a number first (the leading characters packed, or the time or size), so most
-    // comparisons never touch the strings; ties fall back to the full order.
+    // Sorting compares a number first (a key's rank, the leading characters packed, or the time or size),
+    // so most comparisons never touch the strings; ties fall back to the full order.
     struct Item {
         quint64 key;
         quint64 key2;   // the next four characters of a text key
@@ -350,20 +356,23 @@ void IMailList::rebuild()
         switch (sortId) {
         case 0: k = r->has(MAIL_READ) ? 1 : 0; break;
         case 2: k = r->attachments > 0 ? 0 : 1; break;
-        case 3: k = pack(r->senderKey); k2 = packAt(r->senderKey, 4); break;
+        case 3: k = rankOf(r->senderKey); break;
         case 4: k = r->to.isEmpty() ? 0 : pack(r->to.first().toLower()); break;
-        case 5: k = pack(r->subjectKey); k2 = packAt(r->subjectKey, 4); break;
+        case 5: k = rankOf(r->subjectKey); break;
         case 7: k = quint64(r->size); break;
         case 8: k = pack(paths.value(r->folder)); break;
         default: k = quint64(r->time) ^ (quint64(1) << 63); break;
         }
         items.append({k, k2, r});
     }
+    const bool keyIsWhole = sortId == 3 || sortId == 5;   // equal ranks: equal keys
     std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
         if (a.key != b.key)
             return a.key < b.key;
         if (a.key2 != b.key2)
             return a.key2 < b.key2;
+        if (keyIsWhole)
+            return a.r->time != b.r->time ? a.r->time < b.r->time : a.r->id < b.r->id;
         return sortId == 8 ? lessThan(*a.r, *b.r, sortId, paths.value(a.r->folder), paths.value(b.r->folder))
                            : lessThan(*a.r, *b.r, sortId);
     });

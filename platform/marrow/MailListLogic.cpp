@@ -57,6 +57,30 @@ QString groupName(int code)
     }
 }
 
+QString senderSortKey(const QString& from)
+{
+    return from.toLower();
+}
+
+QString subjectSortKey(const QString& subject)
+{
+    static const QStringList prefixes = {QStringLiteral("re:"), QStringLiteral("fw:"), QStringLiteral("fwd:"),
+                                         QStringLiteral("aw:"), QStringLiteral("回复:"), QStringLiteral("回复："),
+                                         QStringLiteral("转发:"), QStringLiteral("转发：")};
+    QString s = subject.trimmed();
+    bool again = true;
+    while (again) {
+        again = false;
+        for (const QString& p : prefixes) {
+            if (s.startsWith(p, Qt::CaseInsensitive)) {
+                s = s.mid(p.size()).trimmed();
+                again = true;
+            }
+        }
+    }
+    return s.toLower();
+}
+
 static int cmp(const QString& a, const QString& b)
 {
     return a.compare(b);
@@ -69,14 +93,14 @@ bool lessThan(const MailRecord& a, const MailRecord& b, int sortId, const QStrin
     switch (sortId) {
     case 0: c = int(a.has(MAIL_READ)) - int(b.has(MAIL_READ)); break;        // unread first
     case 2: c = int(b.attachments > 0) - int(a.attachments > 0); break;      // with attachments first
-    case 3: c = cmp(a.senderKey, b.senderKey); break;
+    case 3: c = cmp(senderSortKey(a.from), senderSortKey(b.from)); break;
     case 4: {
         const QString ra = a.to.isEmpty() ? QString() : a.to.first().toLower();
         const QString rb = b.to.isEmpty() ? QString() : b.to.first().toLower();
         c = cmp(ra, rb);
         break;
     }
-    case 5: c = cmp(a.subjectKey, b.subjectKey); break;
+    case 5: c = cmp(subjectSortKey(a.subject), subjectSortKey(b.subject)); break;
     case 7: c = a.size < b.size ? -1 : (a.size > b.size ? 1 : 0); break;
     case 8: c = cmp(folderPathA, folderPathB); break;
     default: break;

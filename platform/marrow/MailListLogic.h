@@ -37,6 +37,11 @@ struct DateBounds {
 GroupCode dateBucket(qint64 timeMs, const QDateTime& now);
 QString groupName(int code);
 
+// The texts the list sorts by: the sender in lower case, and the subject in lower case without its
+// reply and forward prefixes.
+QString senderSortKey(const QString& from);
+QString subjectSortKey(const QString& subject);
+
 // Strict weak order of two mails for a sort id, ascending; ties fall back to time, then id.
 bool lessThan(const MailRecord& a, const MailRecord& b, int sortId, const QString& folderPathA = QString(),
               const QString& folderPathB = QString());

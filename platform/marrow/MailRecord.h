@@ -36,9 +36,9 @@ struct MailRecord {
     QString groupSent;          // recipients already served by a one-by-one send, ";"-joined
     QString sourcePath;         // temporary mails: the outside file
     QVector<int> labels;
-    // sort keys, memory only
-    QString senderKey;
-    QString subjectKey;
+    // sort keys, memory only: handles into the engine's SortKeyTable (0 is the empty key)
+    int senderKey = 0;
+    int subjectKey = 0;
 
     bool has(quint32 f) const { return (flags & f) != 0; }
     void set(quint32 f, bool on) { flags = on ? (flags | f) : (flags & ~f); }
@@ -52,6 +52,3 @@ struct AttachmentRecord {
     qint64 size = 0;
     bool isInline = false;
 };
-
-// Sort keys for a record (lower case; reply and forward prefixes dropped from the subject).
-void fillSortKeys(MailRecord& r);

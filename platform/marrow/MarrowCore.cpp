@@ -3,6 +3,7 @@
 #include "EngineEvents.h"
 #include "IMailList.h"
 #include "ImapSync.h"
+#include "MailListLogic.h"
 #include "MailParsing.h"
 #include "MessageFiles.h"
 #include "ParallelFor.h"
@@ -35,30 +36,12 @@ bool isVirtualType(int type)
     return type == MF_ACCOUNT || type == MF_GROUP || type == MF_COMMON || type == MF_STAR || type == MF_LABEL_NODE
         || type == MF_LABEL || type == 0;
 }
-
-QString stripPrefixes(const QString& subject)
-{
-    QString s = subject.trimmed();
-    static const char* prefixes[] = {"re:", "fw:", "fwd:", "aw:", "回复:", "回复：", "转发:", "转发：", nullptr};
-    bool again = true;
-    while (again) {
-        again = false;
-        for (int i = 0; prefixes[i]; ++i) {
-            const QString p = QString::fromUtf8(prefixes[i]);
-            if (s.startsWith(p, Qt::CaseInsensitive)) {
-                s = s.mid(p.size()).trimmed();
-                again = true;
-            }
-        }
-    }
-    return s;
-}
 }
 
-void fillSortKeys(MailRecord& r)
+void MarrowCore::fillSortKeys(MailRecord& r)
 {
-    r.senderKey = r.from.toLower();
-    r.subjectKey = stripPrefixes(r.subject).toLower();
+    r.senderKey = m_sortKeys.intern(MailListLogic::senderSortKey(r.from));
+    r.subjectKey = m_sortKeys.intern(MailListLogic::subjectSortKey(r.subject));
 }
 
 MarrowCore* MarrowCore::get()

@@ -6,6 +6,7 @@
 #include "MailRecord.h"
 #include "MailStore.h"
 #include "MarrowTypes.h"
+#include "SortKeyTable.h"
 #include "tessel/MailAccount.h"
 
 #include <QHash>
@@ -58,6 +59,8 @@ public:
     int unreadOfView(int folderId) const;
     int totalOfView(int folderId) const;
     QVector<MailAccount> accounts() const;
+    // The sender and subject keys that MailRecord::senderKey and subjectKey stand for, with their order.
+    const SortKeyTable& sortKeys() const { return m_sortKeys; }
     MailAccount account(int id) const;
     QVector<MailLabel> labels() const;
 
@@ -125,8 +128,10 @@ private:
     MailRecord recordFromParse(const MailParsing::Parsed& p, qint64 rawSize) const;
     bool indexParsed(int id, const MailRecord& r, const MailParsing::Parsed& p, bool fresh = false);
     void invalidateViewCounts();
+    void fillSortKeys(MailRecord& r);
 
     MailStore m_store;
+    SortKeyTable m_sortKeys;
     mutable QReadWriteLock m_lock{QReadWriteLock::NonRecursive};
     QString m_mailRoot;
     QString m_cacheRoot;

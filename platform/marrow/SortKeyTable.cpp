@@ -1,0 +1,58 @@
+#include "SortKeyTable.h"
+
+#include <QMutexLocker>
+
+#include <algorithm>
+#include <iterator>
+
+SortKeyTable::SortKeyTable()
+{
+    intern(QString());
+}
+
+int SortKeyTable::intern(const QString& key)
+{
+    // Empty and null keys are one key.
+    const QString k = key.isEmpty() ? QString() : key;
+    QMutexLocker lock(&m_mutex);
+    auto it = m_handles.constFind(k);
+    if (it != m_handles.cend())
+        return *it;
+    const int handle = m_keys.size();
+    m_keys.append(k);
+    m_handles.insert(k, handle);
+    m_unsorted.append(handle);
+    return handle;
+}
+
+QString SortKeyTable::key(int handle) const
+{
+    QMutexLocker lock(&m_mutex);
+    return handle >= 0 && handle < m_keys.size() ? m_keys.at(handle) : QString();
+}
+
+int SortKeyTable::size() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_keys.size();
+}
+
+QVector<quint32> SortKeyTable::ranks() const
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_unsorted.isEmpty())
+        return m_ranks;
+    auto byKey = [this](int a, int b) { return m_keys.at(a).compare(m_keys.at(b)) < 0; };
+    // Only the new keys are sorted; the rest is a merge.
+    std::sort(m_unsorted.begin(), m_unsorted.end(), byKey);
+    QVector<int> merged;
+    merged.reserve(m_sorted.size() + m_unsorted.size());
+    std::merge(m_sorted.cbegin(), m_sorted.cend(), m_unsorted.cbegin(), m_unsorted.cend(), std::back_inserter(merged),
+               byKey);
+    m_sorted = merged;
+    m_unsorted.clear();
+    m_ranks.resize(m_keys.size());
+    for (int i = 0; i < m_sorted.size(); ++i)
+        m_ranks[m_sorted.at(i)] = quint32(i);
+    return m_ranks;
+}
