@@ -52,6 +52,7 @@
 #include "tessel/WorkInfo.h"
 #include "update/Update.h"
 #include "migrate/IFerrow.h"
+#include "writer/ComposerRules.h"
 #include "writer/MailWriterWindow.h"
 
 #include <QAction>
@@ -334,6 +335,18 @@ void MainWindow::wireSignals()
     m_mailList->initAfterShown(getMailFolder());
     connect(m_mailList, &MailList::sigFolderReady, this, &MainWindow::collectOldMailIfPending);
     connect(m_mailListView, &MailListView::sigMailSelectionChanged, this, &MainWindow::onMailSelectionChanged);
+    // Opening a row (double click, the open button): a draft goes to a composer, other mail to a reader window.
+    connect(m_mailListView, &MailListView::sigOpenMail, this, [](int mailId, bool isDraft) {
+        if (isDraft) {
+            MailWriterWindow* writer = MailWriterWindow::openWin(mailId, WriterOpenDraft);
+            writer->showWin();
+            writer->activateWindow();
+            return;
+        }
+        MailReaderWindow* window = MailReaderWindow::openMail(mailId);
+        window->show();
+        window->activateWindow();
+    });
     connect(Action(ACTION_READER_LAYOUT), &QAction::changed, this, [this] { applyListPlacement(true); });
     connect(Action(ACTION_PREVIEW_PANE), &QAction::changed, this, [this] { applyPreviewPane(true); });
 

@@ -7,8 +7,12 @@
 
 #include "gantry/Action.h"
 #include "marrow/AccountMgr.h"
+#include "marrow/IMailFolder.h"
+#include "marrow/MarrowCore.h"
+#include "maillist/MailListView.h"
 #include "reader/MailReaderWindow.h"
 #include "writer/MailWriter.h"
+#include "writer/ComposerRules.h"
 #include "writer/MailWriterWindow.h"
 #include "marrow/CConfigMgr.h"
 #include "marrow/MarrowEnv.h"
@@ -55,9 +59,11 @@ private slots:
     void actionTexts_data();
     void actionTexts();
     void composersCloseBeforeLeavingReady();
+    void openedRowPicksItsWindow();
     void closeWithExitOnCloseQuits();
 
 private:
+    int m_account = -1;
     QTemporaryDir m_home;
     MainWindow* m_window = nullptr;
     ModalCloser* m_closer = nullptr;
@@ -72,7 +78,8 @@ void TestWindow::initTestCase()
     MailAccount account;
     account.address = QStringLiteral("me@example.com");
     QString error;
-    QVERIFY2(AccountMgr::Instance()->addAccountUnchecked(account, &error) > 0, qPrintable(error));
+    m_account = AccountMgr::Instance()->addAccountUnchecked(account, &error);
+    QVERIFY2(m_account > 0, qPrintable(error));
     // A stored window inside the offscreen screen (800 x 600).
     config()->setMainWindowGeometry(QRect(20, 30, 700, 500));
     config()->setMainWindowMaximized(false);
@@ -239,6 +246,34 @@ void TestWindow::composersCloseBeforeLeavingReady()
     QVERIFY(MailWriterWindow::windows().isEmpty());
     m_closer->answer = nullptr;
     m_window->setReady(true);
+}
+
+// A row opened from the list (double click, open button): a draft goes to a composer on that draft,
+// any other mail to a reader window of its own.
+void TestWindow::openedRowPicksItsWindow()
+{
+    const QByteArray raw = "From: ann@example.org\r\nTo: me@example.com\r\nSubject: Opened row\r\n"
+                           "Date: Tue, 10 Mar 2020 12:00:00 +0000\r\nMIME-Version: 1.0\r\n"
+                           "Content-Type: text/plain; charset=utf-8\r\n\r\nHello.\r\n";
+    QString error;
+    const int inbox = IMailFolder::Instance()->inboxID(m_account);
+    const int drafts = IMailFolder::Instance()->GetAccountSystemFolderID(m_account, 4);
+    const int mail = MarrowCore::get()->storeMessage(inbox, raw, 0, &error);
+    const int draft = MarrowCore::get()->storeMessage(drafts, raw, 0, &error);
+    QVERIFY2(mail > 0 && draft > 0, qPrintable(error));
+
+    emit m_window->getMailListView()->sigOpenMail(mail, false);
+    QVERIFY(MailReaderWindow::findWindow(mail));
+    QVERIFY(!MailWriterWindow::findWin(mail, WriterOpenDraft));
+
+    emit m_window->getMailListView()->sigOpenMail(draft, true);
+    QVERIFY(MailWriterWindow::findWin(draft, WriterOpenDraft));
+    QVERIFY(!MailReaderWindow::findWindow(draft));
+
+    m_closer->answer = [](QWidget* modal) { static_cast<QDialog*>(modal)->done(QMessageBox::Discard); };
+    QVERIFY(MailWriterWindow::closeAllWin());
+    m_closer->answer = nullptr;
+    MailReaderWindow::findWindow(mail)->close();
 }
 
 void TestWindow::actionTexts_data()
