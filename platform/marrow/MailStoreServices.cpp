@@ -57,12 +57,9 @@ QVector<QPair<int, int>> MailStore::loadContactMembers()
     return out;
 }
 
-int MailStore::insertContact(const ContactRecord& c)
+// The columns of one contact, in the order the insert and the update name them.
+static void bindContactFields(QSqlQuery& q, const ContactRecord& c)
 {
-    QMutexLocker lock(&m_mutex);
-    QSqlQuery q(db());
-    q.prepare(QStringLiteral("INSERT INTO contacts(kind, name, email, email_key, account, uses, last_used, collected)"
-                             " VALUES(?,?,?,?,?,?,?,?)"));
     q.addBindValue(c.kind);
     q.addBindValue(nonNull(c.name));
     q.addBindValue(nonNull(c.email));
@@ -71,6 +68,28 @@ int MailStore::insertContact(const ContactRecord& c)
     q.addBindValue(c.uses);
     q.addBindValue(c.lastUsed);
     q.addBindValue(c.collected ? 1 : 0);
+}
+
+// The columns of one calendar event, in the order the insert and the update name them.
+static void bindEventFields(QSqlQuery& q, const CalendarEvent& e)
+{
+    q.addBindValue(e.calendar);
+    q.addBindValue(nonNull(e.title));
+    q.addBindValue(nonNull(e.location));
+    q.addBindValue(nonNull(e.notes));
+    q.addBindValue(e.start);
+    q.addBindValue(e.end);
+    q.addBindValue(e.remind);
+    q.addBindValue(e.allDay ? 1 : 0);
+}
+
+int MailStore::insertContact(const ContactRecord& c)
+{
+    QMutexLocker lock(&m_mutex);
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("INSERT INTO contacts(kind, name, email, email_key, account, uses, last_used, collected)"
+                             " VALUES(?,?,?,?,?,?,?,?)"));
+    bindContactFields(q, c);
     if (!q.exec()) {
         m_lastError = q.lastError().text();
         return -1;
@@ -84,14 +103,7 @@ bool MailStore::updateContact(const ContactRecord& c)
     QSqlQuery q(db());
     q.prepare(QStringLiteral("UPDATE contacts SET kind=?, name=?, email=?, email_key=?, account=?, uses=?, last_used=?,"
                              " collected=? WHERE id=?"));
-    q.addBindValue(c.kind);
-    q.addBindValue(nonNull(c.name));
-    q.addBindValue(nonNull(c.email));
-    q.addBindValue(nonNull(addressKey(c.email)));
-    q.addBindValue(c.account);
-    q.addBindValue(c.uses);
-    q.addBindValue(c.lastUsed);
-    q.addBindValue(c.collected ? 1 : 0);
+    bindContactFields(q, c);
     q.addBindValue(c.id);
     if (!q.exec()) {
         m_lastError = q.lastError().text();
@@ -247,14 +259,7 @@ int MailStore::insertCalendarEvent(const CalendarEvent& e)
     QSqlQuery q(db());
     q.prepare(QStringLiteral("INSERT INTO calendar_events(calendar, title, location, notes, start, end, remind,"
                              " all_day) VALUES(?,?,?,?,?,?,?,?)"));
-    q.addBindValue(e.calendar);
-    q.addBindValue(nonNull(e.title));
-    q.addBindValue(nonNull(e.location));
-    q.addBindValue(nonNull(e.notes));
-    q.addBindValue(e.start);
-    q.addBindValue(e.end);
-    q.addBindValue(e.remind);
-    q.addBindValue(e.allDay ? 1 : 0);
+    bindEventFields(q, e);
     if (!q.exec()) {
         m_lastError = q.lastError().text();
         return -1;
@@ -268,14 +273,7 @@ bool MailStore::updateCalendarEvent(const CalendarEvent& e)
     QSqlQuery q(db());
     q.prepare(QStringLiteral("UPDATE calendar_events SET calendar=?, title=?, location=?, notes=?, start=?, end=?,"
                              " remind=?, all_day=? WHERE id=?"));
-    q.addBindValue(e.calendar);
-    q.addBindValue(nonNull(e.title));
-    q.addBindValue(nonNull(e.location));
-    q.addBindValue(nonNull(e.notes));
-    q.addBindValue(e.start);
-    q.addBindValue(e.end);
-    q.addBindValue(e.remind);
-    q.addBindValue(e.allDay ? 1 : 0);
+    bindEventFields(q, e);
     q.addBindValue(e.id);
     if (!q.exec()) {
         m_lastError = q.lastError().text();
