@@ -13,6 +13,8 @@
 #include "tessel/SettingsSingleton.h"
 #include "tessel/Singleton.h"
 
+#include "marrow/CImapRecordInfo.h"
+
 #include <QAction>
 #include <QCoreApplication>
 #include <QStringList>
@@ -60,6 +62,7 @@ FirstAccountResult ensureFirstAccount(std::vector<MailAccount>& accounts)
     if (!accounts.empty()) {
         const MailAccount& first = accounts.front();
         storeAccountList({first.address});
+        Singleton<CImapRecordInfo>::instance()->setAccountIDAtStart(first.id);
         Singleton<MainWindow>::instance()->collectOldMail(AccountMgr::Instance()->mailFolder(first.id));
     }
     return FirstAccountResult::Created;

@@ -11,7 +11,11 @@
 #include "gantry/Action.h"
 #include "marrow/AccountMgr.h"
 #include "marrow/MarrowEnv.h"
+#include "marrow/ITaskInterface.h"
+#include "marrow/TolanFeedBack.h"
+#include "marrow/TolanSkylet.h"
 #include "migrate/IFerrow.h"
+#include "relayne/CProxyWrapper.h"
 #include "update/Update.h"
 #include "tessel/AppPaths.h"
 #include "tessel/Log.h"
@@ -153,6 +157,10 @@ int main(int argc, char** argv)
     QSslSocket sslSocket;   // loads the TLS libraries once, early
     Q_UNUSED(sslSocket);
 
+    // libcurl (update checks, pushed notices, crash reports) is set up once, then the configured proxy applies.
+    Singleton<ITaskInterface>::instance()->initLibCurl();
+    Singleton<CProxyWrapper>::instance()->LoadProxy();
+
     Singleton<SysInfo>::instance()->SetSoftVersion(softVersion);
 
     // Before the engine starts: an older client's data would be taken over here.
@@ -186,6 +194,8 @@ int main(int argc, char** argv)
     window->markReady();
     window->startUpdateThread();
     window->startCheckMailSize();
+    Singleton<TolanSkylet>::instance();
+    Singleton<TolanFeedBack>::instance();
     LOG_INFO(0, "log module configure OK");
 
     if (!AccountMgr::Instance()->getLockPassword().isEmpty()) {
