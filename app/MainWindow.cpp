@@ -1257,7 +1257,7 @@ void MainWindow::handleNotify(int event, LoginFailData data, void* content)
 
 void MainWindow::onLoginFailed(const LoginFailData& data)
 {
-    if (data.errorCode == 5) {
+    if (data.errorCode == LoginFailData::PasswordRefused) {
         relogin(data);
         return;
     }

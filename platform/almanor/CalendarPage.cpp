@@ -4,6 +4,7 @@
 #include "EventDialog.h"
 #include "MonthView.h"
 
+#include "gantry/UiHelpers.h"
 #include "gantry/Messagebox.h"
 #include "gantry/PageNavigation.h"
 #include "marrow/AccountMgr.h"
@@ -24,15 +25,6 @@ namespace {
 ICalendar* calendar()
 {
     return Singleton<ICalendar>::instance();
-}
-
-QPushButton* makeButton(const char* name, const QString& text)
-{
-    auto* button = new QPushButton(text);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setCursor(Qt::PointingHandCursor);
-    button->setFocusPolicy(Qt::NoFocus);
-    return button;
 }
 
 const char* const kSheet = R"(
@@ -57,12 +49,12 @@ CalendarPage::CalendarPage(TitleBar* titleBar, QWidget* parent)
     , m_pageNavigation(new PageNavigation)
     , m_monthView(new MonthView)
     , m_monthLabel(new QLabel)
-    , m_prevBtn(makeButton("m_prevBtn", QStringLiteral("<")))
-    , m_nextBtn(makeButton("m_nextBtn", QStringLiteral(">")))
-    , m_todayBtn(makeButton("m_todayBtn", tr("Today")))
-    , m_newBtn(makeButton("m_newBtn", tr("New Event")))
-    , m_editBtn(makeButton("m_editBtn", tr("Edit")))
-    , m_deleteBtn(makeButton("m_deleteBtn", tr("Delete")))
+    , m_prevBtn(MakeToolButton("m_prevBtn", QStringLiteral("<")))
+    , m_nextBtn(MakeToolButton("m_nextBtn", QStringLiteral(">")))
+    , m_todayBtn(MakeToolButton("m_todayBtn", tr("Today")))
+    , m_newBtn(MakeToolButton("m_newBtn", tr("New Event")))
+    , m_editBtn(MakeToolButton("m_editBtn", tr("Edit")))
+    , m_deleteBtn(MakeToolButton("m_deleteBtn", tr("Delete")))
     , m_dayLabel(new QLabel)
     , m_dayList(new QListWidget)
 {

@@ -15,6 +15,7 @@
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
+#include <QPushButton>
 #include <QRegularExpression>
 
 #include "TextHelpers.h"
@@ -155,6 +156,15 @@ QWidget* MakeSeparator(QWidget* parent)
     auto* separator = new QssWidget(parent);
     separator->setObjectName(QStringLiteral("Separator"));
     return separator;
+}
+
+QPushButton* MakeToolButton(const char* objectName, const QString& text)
+{
+    auto* button = new QPushButton(text);
+    button->setObjectName(QString::fromLatin1(objectName));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
 }
 
 void getAutoAppendSignInfo(QString& link, QString& text)

@@ -9,6 +9,7 @@ class QAbstractItemModel;
 class QFont;
 class QIcon;
 class QPixmap;
+class QPushButton;
 class QWidget;
 
 // The font the program's texts are measured and drawn with (the application font).
@@ -41,6 +42,9 @@ QIcon AccountIcon(const QString& address);
 
 // A thin separator widget named "Separator" (style sheets draw it).
 QWidget* MakeSeparator(QWidget* parent = nullptr);
+
+// A flat page tool button: named for style sheets, pointing-hand cursor, never takes the focus.
+QPushButton* MakeToolButton(const char* objectName, const QString& text);
 
 // The optional link appended to default signatures (start-up settings "SignLinkUrl" and
 // "SignLinkText"); both empty unless configured.

@@ -1,4 +1,5 @@
 #include "IMailReceiver.h"
+#include "WorkEvents.h"
 
 #include "EngineEvents.h"
 #include "ImapSync.h"
@@ -23,18 +24,6 @@ QHash<int, int> g_historyWorks;   // folder -> work id of its running collection
 
 // The work list's kind for collecting older mail.
 constexpr int kHistoryWorkType = 7;
-
-void raiseWork(int kind, const QSharedPointer<WorkInfo>& w)
-{
-    WorkEvent ev;
-    ev.kind = kind;
-    ev.workId = w->id;
-    ev.status = w->status.load();
-    ev.type = w->type;
-    ev.accountId = w->accountID;
-    ev.workIndex = WorkInfoIndexOf(w->id);
-    ExecNotify(NOTIFY_WORK, EV_WORK_CHANGED, &ev);
-}
 
 bool claim(int accountId)
 {
@@ -161,7 +150,7 @@ bool IMailReceiver::syncOld(int folderId, int count, bool all)
         QMutexLocker locker(&g_busyLock);
         g_historyWorks.insert(folderId, w->id);
     }
-    raiseWork(1, w);
+    raiseWorkEvent(1, w);
     core->post([a, folderId, count, w]() {
         QString error;
         int code = 0;
@@ -170,7 +159,7 @@ bool IMailReceiver::syncOld(int folderId, int count, bool all)
                                             w->totalProgress = total;
                                             w->currentProgress = done;
                                             w->touch();
-                                            raiseWork(4, w);
+                                            raiseWorkEvent(4, w);
                                             return !w->stopRequested.load();
                                         },
                                         &error, &code);
@@ -182,7 +171,7 @@ bool IMailReceiver::syncOld(int folderId, int count, bool all)
             LOG_ERROR(1, "older mail of folder %d: %s", folderId, qPrintable(error));
         }
         w->touch();
-        raiseWork(3, w);
+        raiseWorkEvent(3, w);
         {
             QMutexLocker locker(&g_busyLock);
             g_historyWorks.remove(folderId);

@@ -1,4 +1,5 @@
 #include "IMailSender.h"
+#include "WorkEvents.h"
 
 #include "EngineEvents.h"
 #include "IMailList.h"
@@ -46,18 +47,6 @@ QString errorKey(int mailId)
     return QStringLiteral("outbox/error/%1").arg(mailId);
 }
 
-void raiseWork(int kind, const QSharedPointer<WorkInfo>& w)
-{
-    WorkEvent ev;
-    ev.kind = kind;
-    ev.workId = w->id;
-    ev.status = w->status.load();
-    ev.type = w->type;
-    ev.accountId = w->accountID;
-    ev.workIndex = WorkInfoIndexOf(w->id);
-    ExecNotify(NOTIFY_WORK, EV_WORK_CHANGED, &ev);
-}
-
 // A background work about one mail, listed for the work list and the reading panes, which know it by the
 // mail's id.
 QSharedPointer<WorkInfo> startMailWork(int mailId, int accountId, int total, const QString& description)
@@ -69,7 +58,7 @@ QSharedPointer<WorkInfo> startMailWork(int mailId, int accountId, int total, con
     w->totalProgress = total;
     w->setDescription(description);
     AddWorkInfo(w);
-    raiseWork(1, w);
+    raiseWorkEvent(1, w);
     return w;
 }
 
@@ -79,7 +68,7 @@ void finishMailWork(const QSharedPointer<WorkInfo>& w, bool ok, const QString& f
         w->addFailedDetail(failure);
     w->status = ok ? WorkInfo::Success : WorkInfo::Fail;
     w->touch();
-    raiseWork(3, w);
+    raiseWorkEvent(3, w);
 }
 
 void reportFailure(const QString& text)
@@ -90,16 +79,12 @@ void reportFailure(const QString& text)
     });
 }
 
-// The sending account's password was refused: the code the main window answers with the password
-// re-entry, after which it continues sending the mail (type 2 = sending).
-constexpr int kPasswordRefused = 5;
-
 void reportSendLoginFailure(int accountId, int mailId, const QString& error)
 {
     MarrowCore::toOwnerThread([error, accountId, mailId]() {
         LoginFailData d;
         d.accountid = accountId;
-        d.errorCode = kPasswordRefused;
+        d.errorCode = LoginFailData::PasswordRefused;
         d.message = error;
         d.type = 2;
         d.mailId = mailId;
@@ -336,7 +321,7 @@ static void deliverOneByOne(MailTransport& transport, const MailRecord& r, const
             if (!core->setGroupSent(mailId, served.join(QLatin1Char(';'))))
                 LOG_ERROR(1, "mass mail %d: serving %s not recorded", mailId, qPrintable(recipient));
             ++work->currentProgress;
-            raiseWork(4, work);
+            raiseWorkEvent(4, work);
         }, &loginFailed, &errorCode);
         NetworkState::report(served.size() > 0 || failures.isEmpty(), errorCode);
         if (!served.isEmpty() && !servedBefore)

@@ -1,4 +1,5 @@
 #include "IWork.h"
+#include "WorkEvents.h"
 
 #include "EngineEvents.h"
 #include "MailParsing.h"
@@ -19,18 +20,6 @@
 
 namespace {
 constexpr qint64 kMaxMessageBytes = 200ll * 1024 * 1024;
-
-void raiseWork(int kind, const QSharedPointer<WorkInfo>& w)
-{
-    WorkEvent ev;
-    ev.kind = kind;
-    ev.workId = w->id;
-    ev.status = w->status.load();
-    ev.type = w->type;
-    ev.accountId = w->accountID;
-    ev.workIndex = WorkInfoIndexOf(w->id);
-    ExecNotify(NOTIFY_WORK, EV_WORK_CHANGED, &ev);
-}
 
 // One batch of an import, read and parsed on several threads.
 struct LoadedBatch {
@@ -178,7 +167,7 @@ void IWork::updateActive()
             if (w->status.load() != WorkInfo::Working)
                 done.append(w);
     for (const auto& w : qAsConst(done)) {
-        raiseWork(0, w);
+        raiseWorkEvent(0, w);
         RemoveWorkInfo(w->id);
     }
 }
@@ -224,7 +213,7 @@ int IWork::startImportMap(const QMap<QString, int>& fileToFolder, int type)
     w->setDescription(type == WorkArchive ? QStringLiteral("Importing mail into the archive")
                                           : QStringLiteral("Importing mail"));
     AddWorkInfo(w);
-    raiseWork(1, w);
+    raiseWorkEvent(1, w);
     const QMap<QString, int> files = fileToFolder;
     core->post([w, files, core]() {
         raiseText(EV_IMPORT_PROGRESS, QStringLiteral("0/%1").arg(files.size()));
@@ -261,7 +250,7 @@ int IWork::startImportMap(const QMap<QString, int>& fileToFolder, int type)
             w->currentProgress += b.raws.size() + b.unreadable.size();
             pending.reset();
             w->touch();
-            raiseWork(4, w);
+            raiseWorkEvent(4, w);
             raiseText(EV_IMPORT_PROGRESS, QStringLiteral("%1/%2").arg(w->currentProgress.load()).arg(files.size()));
         };
         auto flush = [&]() {
@@ -294,7 +283,7 @@ int IWork::startImportMap(const QMap<QString, int>& fileToFolder, int type)
             : (w->failMailNum.load() > 0 && w->failMailNum.load() == w->totalProgress.load()) ? WorkInfo::Fail
                                                                                             : WorkInfo::Success;
         w->touch();
-        raiseWork(3, w);
+        raiseWorkEvent(3, w);
         raiseText(EV_IMPORT_FINISHED, QStringLiteral("%1/%2").arg(w->currentProgress.load() - w->failMailNum.load()).arg(files.size()));
     });
     return w->id;

@@ -117,6 +117,10 @@ enum MailSortId_e {
 
 // Bus payload records.
 struct LoginFailData {
+    // The code for a refused name or password: the window asks for the password again, then resumes
+    // the receive (type 1) or the send (type 2) that failed.
+    static constexpr int PasswordRefused = 5;
+
     int accountid = 0;
     int errorCode = 0;
     QString message;

@@ -41,10 +41,7 @@ bool isLoginFailure(const TransportError& e)
     return e.code == TransportErrorCode::WrongPassword;
 }
 
-// Receiving was refused the account's name or password: code 5, which the window answers with the
-// password re-entry and then a new receive of the account (type 1 = receiving).
-constexpr int kPasswordRefused = 5;
-
+// Receiving was refused the account's name or password: the window asks again, then receives anew.
 void reportReceiveLoginFailure(int accountId, const TransportError& e)
 {
     if (!isLoginFailure(e))
@@ -53,7 +50,7 @@ void reportReceiveLoginFailure(int accountId, const TransportError& e)
     MarrowCore::toOwnerThread([accountId, message]() {
         LoginFailData d;
         d.accountid = accountId;
-        d.errorCode = kPasswordRefused;
+        d.errorCode = LoginFailData::PasswordRefused;
         d.message = message;
         d.type = 1;
         ExecNotify(NOTIFY_ACCOUNT, EV_LOGIN_FAILED, &d);

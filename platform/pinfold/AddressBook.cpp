@@ -4,6 +4,7 @@
 #include "ContactEditDialog.h"
 #include "ContactListModel.h"
 
+#include "gantry/UiHelpers.h"
 #include "gantry/Messagebox.h"
 #include "gantry/PageNavigation.h"
 #include "gantry/SearchEdit.h"
@@ -30,15 +31,6 @@ namespace {
 IContactInfo* contacts()
 {
     return IContactInfo::instance();
-}
-
-QPushButton* makeButton(const char* name, const QString& text)
-{
-    auto* button = new QPushButton(text);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setCursor(Qt::PointingHandCursor);
-    button->setFocusPolicy(Qt::NoFocus);
-    return button;
 }
 
 const char* const kSheet = R"(
@@ -70,18 +62,18 @@ AddressBook::AddressBook()
     , m_pageNavigation(new PageNavigation)
     , m_groupList(new QListWidget)
     , m_searchEdit(new SearchEdit(tr("Search contacts")))
-    , m_newContactBtn(makeButton("m_newContactBtn", tr("New Contact")))
-    , m_newGroupBtn(makeButton("m_newGroupBtn", tr("New Group")))
-    , m_writeBtn(makeButton("m_writeBtn", tr("Write Mail")))
-    , m_deleteBtn(makeButton("m_deleteBtn", tr("Delete")))
+    , m_newContactBtn(MakeToolButton("m_newContactBtn", tr("New Contact")))
+    , m_newGroupBtn(MakeToolButton("m_newGroupBtn", tr("New Group")))
+    , m_writeBtn(MakeToolButton("m_writeBtn", tr("Write Mail")))
+    , m_deleteBtn(MakeToolButton("m_deleteBtn", tr("Delete")))
     , m_splitter(new QSplitter(Qt::Horizontal))
     , m_table(new QTableView)
     , m_model(new ContactListModel(this))
     , m_detailName(new QLabel)
     , m_detailEmail(new QLabel)
     , m_detailGroups(new QLabel)
-    , m_detailWriteBtn(makeButton("m_detailWriteBtn", tr("Write Mail")))
-    , m_detailViewBtn(makeButton("m_detailViewBtn", tr("View Mails")))
+    , m_detailWriteBtn(MakeToolButton("m_detailWriteBtn", tr("Write Mail")))
+    , m_detailViewBtn(MakeToolButton("m_detailViewBtn", tr("View Mails")))
 {
     setObjectName(QStringLiteral("addressBookPage"));
     setStyleSheet(QString::fromLatin1(kSheet));

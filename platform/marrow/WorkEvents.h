@@ -1,0 +1,7 @@
+#pragma once
+// Tells the work list (NOTIFY_WORK) that one of the engine's works started, moved on or ended.
+#include "tessel/WorkInfo.h"
+
+#include <QSharedPointer>
+
+void raiseWorkEvent(int kind, const QSharedPointer<WorkInfo>& work);
