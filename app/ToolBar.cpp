@@ -1,4 +1,5 @@
 #include "ToolBar.h"
+#include "AttachmentManagerLauncher.h"
 
 #include "gantry/Action.h"
 #include "marrow/CConfigMgr.h"
@@ -49,6 +50,7 @@ ToolBar::ToolBar(QWidget* parent)
     addActionButton(page, "m_starButton", tr("Star"), Action(ACTION_MARK_STAR));
     addActionButton(page, "m_moveButton", tr("Move"), Action(ACTION_MOVE_TO_FOLDER));
     addActionButton(page, "m_newWindowButton", tr("Open"), Action(ACTION_OPEN_NEW_WINDOW));
+    AttachmentManagerLauncher::addButton(page);
     layout->addStretch();
     addViewButton(page);
     addWidget(page);

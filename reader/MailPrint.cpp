@@ -4,7 +4,14 @@
 #include "tessel/Log.h"
 #include "tessel/PrintPaths.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QProgressDialog>
+#include <QTimer>
+#include <memory>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
@@ -77,17 +84,44 @@ bool renderPageImages(const QString& mutool, const QStringList& arguments, int t
     }
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
+    // The renderer runs while the event loop keeps turning, so the program stays responsive; a
+    // progress box lets the user stop it.
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    bool cancelled = false;
+    QObject::connect(&process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), &loop, &QEventLoop::quit);
+    QObject::connect(&process, &QProcess::errorOccurred, &loop, [&loop](QProcess::ProcessError e) {
+        if (e == QProcess::FailedToStart)
+            loop.quit();
+    });
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    std::unique_ptr<QProgressDialog> progress;
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) && !QGuiApplication::platformName().contains(QLatin1String("offscreen"))) {
+        progress.reset(new QProgressDialog(tr("Preparing the pages for printing..."), tr("Cancel"), 0, 0));
+        progress->setWindowModality(Qt::ApplicationModal);
+        progress->setMinimumDuration(500);
+        QObject::connect(progress.get(), &QProgressDialog::canceled, &loop, [&cancelled, &loop] {
+            cancelled = true;
+            loop.quit();
+        });
+    }
     process.start(mutool, arguments, QIODevice::ReadOnly);
-    if (!process.waitForStarted(kMutoolTimeoutMs)) {
+    timer.start(timeoutMs);
+    if (process.state() != QProcess::NotRunning || process.error() != QProcess::FailedToStart)
+        loop.exec(progress ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+    if (progress)
+        progress->reset();
+    if (process.error() == QProcess::FailedToStart) {
         if (error)
             *error = tr("The page renderer could not be started: %1").arg(process.errorString());
         return false;
     }
-    if (!process.waitForFinished(timeoutMs)) {
+    if (process.state() != QProcess::NotRunning) {
         process.kill();
         process.waitForFinished(2000);
         if (error)
-            *error = tr("The page renderer took too long and was stopped.");
+            *error = cancelled ? tr("Printing was cancelled.") : tr("The page renderer took too long and was stopped.");
         return false;
     }
     const QByteArray output = process.readAll();
@@ -99,6 +133,27 @@ bool renderPageImages(const QString& mutool, const QStringList& arguments, int t
         return false;
     }
     return true;
+}
+
+int countPageImages(const QString& workDir)
+{
+    int n = 0;
+    while (QFileInfo::exists(pageImagePath(workDir, n + 1)))
+        ++n;
+    return n;
+}
+
+bool removeWorkDir(const QString& workDir)
+{
+    // Only a folder of the print folder, never anything else.
+    const QString root = QFileInfo(PrintAppDataDir()).canonicalFilePath();
+    const QFileInfo dir(workDir);
+    if (root.isEmpty() || !dir.isDir() || QFileInfo(dir.canonicalFilePath()).absolutePath() != root)
+        return false;
+    const bool ok = QDir(dir.canonicalFilePath()).removeRecursively();
+    if (!ok)
+        LOG_ERROR(0, "MailPrint: the print folder %s could not be removed", workDir.toUtf8().constData());
+    return ok;
 }
 
 int paintPageImages(QPrinter* printer, const QString& workDir, QString* error)
@@ -140,6 +195,15 @@ int paintPageImages(QPrinter* printer, const QString& workDir, QString* error)
 
 Result renderToPrinter(QWebFrame* frame, QPrinter* printer, const QString& mutool)
 {
+    Result result = renderInto(frame, printer, mutool);
+    // The PDF and the page images are copies of the mail: they go as soon as the pages are printed.
+    if (!result.workDir.isEmpty())
+        removeWorkDir(result.workDir);
+    return result;
+}
+
+Result renderInto(QWebFrame* frame, QPrinter* printer, const QString& mutool)
+{
     Result result;
     if (!printer) {
         result.error = tr("No printer was given.");
@@ -165,6 +229,7 @@ Result renderToPrinter(QWebFrame* frame, QPrinter* printer, const QString& mutoo
         return result;
 
     QString paintError;
+    result.pageImages = countPageImages(result.workDir);
     result.pages = paintPageImages(printer, result.workDir, &paintError);
     result.ok = result.pages > 0 && paintError.isEmpty();
     result.error = paintError;

@@ -14,7 +14,8 @@ struct Result {
     bool ok = false;
     int pages = 0;        // pages painted on the printer
     QString error;        // why printing failed, for the user; empty when ok
-    QString workDir;      // the print folder (PDF and page images stay there)
+    int pageImages = 0;   // page images the renderer made
+    QString workDir;      // the print folder; removed with its PDF and page images when done
     QString pdf;
 };
 
@@ -31,12 +32,19 @@ QString pageImagePath(const QString& workDir, int page);
 
 // Prints the frame into a PDF with the page size of `like`. False (with the reason) when no PDF came out.
 bool writePdf(QWebFrame* frame, const QPrinter& like, const QString& pdf, QString* error);
-// Runs mutool over the PDF; false with the reason when it is missing, fails or takes over `timeoutMs`.
+// Runs mutool over the PDF; false with the reason when it is missing, fails, takes over `timeoutMs` or
+// the user stops it. The event loop keeps running meanwhile (user input excepted), with a progress box.
 bool renderPageImages(const QString& mutool, const QStringList& arguments, int timeoutMs, QString* error);
+// The number of page images xxx1.png, xxx2.png, ... in the folder.
+int countPageImages(const QString& workDir);
+// Removes a print folder with everything in it (only folders directly under the print folder).
+bool removeWorkDir(const QString& workDir);
 // Paints xxx1.png, xxx2.png, ... of the folder onto the printer, one per page; the number painted.
 int paintPageImages(QPrinter* printer, const QString& workDir, QString* error);
 
-// The whole pipeline into a new folder under the print folder.
+// The whole pipeline into a new folder under the print folder, which is removed afterwards.
 Result renderToPrinter(QWebFrame* frame, QPrinter* printer, const QString& mutool = mutoolProgram());
+// The same, leaving the print folder in place (for a caller that looks at it, then removes it).
+Result renderInto(QWebFrame* frame, QPrinter* printer, const QString& mutool = mutoolProgram());
 
 } // namespace MailPrint

@@ -3,6 +3,8 @@
 #include "BodyHighlight.h"
 #include "MailBody.h"
 #include "MailContentNetwork.h"
+#include "AttachmentList.h"
+#include "ContactCard.h"
 #include "MailHeader.h"
 #include "MailReaderState.h"
 #include "MailSubject.h"
@@ -103,6 +105,8 @@ MailReader::MailReader(QWidget* parent)
     m_mailSubject = new MailSubject();
     m_mailSubject->setObjectName(QStringLiteral("m_mailSubject"));
     m_mailHeader = new MailHeader();
+    m_attachmentList = new AttachmentList();
+    m_attachmentList->installEventFilter(this);
 
     m_textBrowser = new QWebView();
     m_textBrowser->setObjectName(QStringLiteral("m_textBrowser"));
@@ -169,6 +173,7 @@ MailReader::MailReader(QWidget* parent)
     contentLayout->addWidget(m_mailSubject);
     contentLayout->addWidget(m_mailHeader);
     contentLayout->addWidget(m_separateWidget);
+    contentLayout->addWidget(m_attachmentList);
     auto* noticeRow = new QHBoxLayout();
     noticeRow->addWidget(m_tipsLabel, 1);
     noticeRow->addWidget(m_keepSendBtn);
@@ -215,6 +220,9 @@ MailReader::MailReader(QWidget* parent)
         if (ok)
             m_mailHeader->setFixedHeight(m_mailHeader->page()->currentFrame()->contentsSize().height());
     });
+    // A click on an address: its contact card. Senders of the operator's own domain go to the book.
+    connect(m_mailHeader, &MailHeader::contactCardRequested, this, &ContactCard::show);
+    connect(m_mailHeader, &MailHeader::senderForAddressBook, this, &ContactCard::offerToAddressBook);
     // "write mail" on an address of the header: a new composer to that address.
     connect(m_mailHeader, &MailHeader::writeMailRequested, this, [](const QString& entry) {
         WriterHandoff::newMailTo(entry);
@@ -305,6 +313,7 @@ void MailReader::setMailID(int id)
     m_targetStarButton->setChecked(mail->isStar(id));
     m_mailSubject->setMailID(id);
     m_mailHeader->setMailID(id);
+    m_attachmentList->setMailID(id);
     applyNoticeRow(id);
 
     reloadText();
@@ -531,6 +540,8 @@ void MailReader::adjustLayout()
         total += m_keepSendBtn->height();
     else if (!m_tipsLabel->isHidden())
         total += m_tipsLabel->height();
+    if (!m_attachmentList->isHidden())
+        total += m_attachmentList->height();
     const int visible = m_scrollArea->height();
     if (visible < total) {
         m_content->setFixedHeight(total);
@@ -581,6 +592,8 @@ void MailReader::resizeEvent(QResizeEvent* event)
 
 bool MailReader::eventFilter(QObject* obj, QEvent* event)
 {
+    if (obj == m_attachmentList && event->type() == QEvent::Resize)
+        adjustLayout();
     if (obj == m_textBrowser) {
         switch (event->type()) {
         case QEvent::ContextMenu:
@@ -845,7 +858,11 @@ void MailReader::previewPrint()
 MailPrint::Result MailReader::renderToPrinter(QPrinter* printer)
 {
     m_page->setJavascriptEnabled(isJavascriptEnabled());
+    // The renderer runs with the event loop turning: the pane may be closed meanwhile.
+    QPointer<MailReader> self(this);
     const MailPrint::Result result = MailPrint::renderToPrinter(m_page->mainFrame(), printer);
+    if (!self)
+        return result;
     if (!result.ok) {
         LOG_ERROR(0, "MailReader: printing mail %d failed: %s", m_mailID, result.error.toUtf8().constData());
         emit sigPrintFailed(result.error);

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QStringList>
 
+class AttachmentList;
 class MailHeader;
 class MailSubject;
 class SafeMailPage;
@@ -69,6 +70,7 @@ public:
     SafeMailPage* bodyPage() const { return m_page; }
     MailSubject* mailSubject() const { return m_mailSubject; }
     MailHeader* mailHeader() const { return m_mailHeader; }
+    AttachmentList* attachmentList() const { return m_attachmentList; }
     QLabel* tipsLabel() const { return m_tipsLabel; }
     QPushButton* keepSendButton() const { return m_keepSendBtn; }
     QPushButton* starButton() const { return m_targetStarButton; }
@@ -131,6 +133,7 @@ private:
     QPushButton* m_targetStarButton = nullptr;
     MailSubject* m_mailSubject = nullptr;
     MailHeader* m_mailHeader = nullptr;
+    AttachmentList* m_attachmentList = nullptr;
     QWebView* m_textBrowser = nullptr;
     SafeMailPage* m_page = nullptr;
     QLabel* m_loadingLabel = nullptr;

@@ -23,6 +23,8 @@ QPointer<MailReader> s_mainReader;
 
 const int kIdRole = Qt::UserRole + 0;   // role 256: the engine id of a row
 const int kTitleLength = 50;
+// Set on windows hidden by hideAll(): they wait for showAll() and are not freed meanwhile.
+const char* const kParkedProperty = "parkedByHideAll";
 
 // Writer modes of the action bar's answers.
 enum AnswerMode { Reply = 1, ReplyWithAttachments = 2, ReplyAll = 3, ReplyAllWithAttachments = 4, Forward = 5 };
@@ -78,12 +80,14 @@ void MailReaderWindow::connectStatusSource()
 
 MailReaderWindow* MailReaderWindow::openMail(int mailId)
 {
-    // Hidden windows leave the list (they are not deleted here).
+    // Hidden windows leave the list and are freed: nothing could reach them again.
     for (auto it = s_windows.begin(); it != s_windows.end();) {
-        if ((*it)->isHidden())
+        if ((*it)->isHidden() && !(*it)->property(kParkedProperty).toBool()) {
+            (*it)->deleteLater();
             it = s_windows.erase(it);
-        else
+        } else {
             ++it;
+        }
     }
     MailReaderWindow* window = findWindow(mailId);
     if (!window) {
@@ -146,14 +150,18 @@ void MailReaderWindow::closeAll()
 
 void MailReaderWindow::showAll()
 {
-    for (MailReaderWindow* w : qAsConst(s_windows))
+    for (MailReaderWindow* w : qAsConst(s_windows)) {
+        w->setProperty(kParkedProperty, false);
         w->show();
+    }
 }
 
 void MailReaderWindow::hideAll()
 {
-    for (MailReaderWindow* w : qAsConst(s_windows))
+    for (MailReaderWindow* w : qAsConst(s_windows)) {
+        w->setProperty(kParkedProperty, true);
         w->hide();
+    }
 }
 
 QString MailReaderWindow::titleOf(const QString& subject)

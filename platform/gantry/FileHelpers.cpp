@@ -13,8 +13,13 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QMimeDatabase>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QUrl>
+
+namespace {
+const int kMaxNameBytes = 255;
+}
 
 QIcon FileIcon(const QString& fileName)
 {
@@ -79,7 +84,9 @@ QString SafeFileName(const QString& name)
     base = base.section('/', -1);
     QString out;
     for (const QChar c : base) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+        // Control characters, and invisible format characters such as the right-to-left override
+        // that makes "gpj.exe" read as "exe.jpg".
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F || c.category() == QChar::Other_Format)
             continue;
         if (QStringLiteral(":*?\"<>|").contains(c))
             out += '_';
@@ -89,8 +96,25 @@ QString SafeFileName(const QString& name)
     out = out.trimmed();
     while (out.startsWith('.'))
         out.remove(0, 1);
+    // Trailing dots and blanks vanish on some file systems, turning "a.exe." into "a.exe".
+    while (out.endsWith('.') || out.endsWith(' '))
+        out.chop(1);
     if (out.isEmpty())
-        out = QStringLiteral("attachment");
+        return QStringLiteral("attachment");
+    // Device names that some systems refuse or treat specially, with or without a suffix.
+    static const QRegularExpression reserved(QStringLiteral("^(con|prn|aux|nul|com[0-9]|lpt[0-9])(\\..*)?$"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    if (reserved.match(out).hasMatch())
+        out.prepend('_');
+    // At most 255 bytes (the usual limit of one name), keeping the suffix.
+    if (out.toUtf8().size() > kMaxNameBytes) {
+        const int dot = out.lastIndexOf('.');
+        QString suffix = dot > 0 && out.size() - dot <= 16 ? out.mid(dot) : QString();
+        QString stem = out.left(out.size() - suffix.size());
+        while (!stem.isEmpty() && (stem + suffix).toUtf8().size() > kMaxNameBytes)
+            stem.chop(1);
+        out = stem + suffix;
+    }
     return out;
 }
 
@@ -112,13 +136,32 @@ QString UniqueFilePath(const QString& dir, const QString& name)
 
 QStringList CopyFilesTo(const QStringList& paths, const QString& dir)
 {
+    QStringList names;
+    for (const QString& path : paths)
+        names << QFileInfo(path).fileName();
+    return CopyFilesTo(paths, names, dir);
+}
+
+QStringList CopyFilesTo(const QStringList& paths, const QStringList& names, const QString& dir)
+{
     QStringList written;
-    for (const QString& path : paths) {
-        const QString target = UniqueFilePath(dir, QFileInfo(path).fileName());
-        if (QFile::copy(path, target))
+    const QString folder = QFileInfo(dir).canonicalFilePath();
+    if (folder.isEmpty() || names.size() != paths.size()) {
+        LOG_ERROR(0, "SaveAs: no such folder: %s", qPrintable(dir));
+        return written;
+    }
+    for (int i = 0; i < paths.size(); ++i) {
+        const QString target = UniqueFilePath(dir, names[i]);
+        // The safe name has no path parts; checked again so that nothing lands outside the folder.
+        if (QFileInfo(QFileInfo(target).absolutePath()).canonicalFilePath() != folder) {
+            LOG_ERROR(0, "SaveAs: refused a name outside the folder: %s", qPrintable(names[i]));
+            continue;
+        }
+        // QFile::copy never replaces an existing file.
+        if (QFile::copy(paths[i], target))
             written << target;
         else
-            LOG_ERROR(0, "SaveAs: cannot copy %s to %s", qPrintable(path), qPrintable(target));
+            LOG_ERROR(0, "SaveAs: cannot copy %s to %s", qPrintable(paths[i]), qPrintable(target));
     }
     return written;
 }
@@ -165,13 +208,21 @@ bool SaveAs(const QString& path, QWidget* parent)
 
 bool SaveAs(const QStringList& paths, QWidget* parent)
 {
-    if (paths.isEmpty())
+    QStringList names;
+    for (const QString& path : paths)
+        names << QFileInfo(path).fileName();
+    return SaveAs(paths, names, parent);
+}
+
+bool SaveAs(const QStringList& paths, const QStringList& names, QWidget* parent)
+{
+    if (paths.isEmpty() || paths.size() != names.size())
         return false;
     const QString dir = QFileDialog::getExistingDirectory(parent, QCoreApplication::translate("Gantry", "Save All Attachment"), startDir());
     if (dir.isEmpty())
         return false;
     lastSaveDir = dir;
-    if (CopyFilesTo(paths, dir).size() != paths.size()) {
+    if (CopyFilesTo(paths, names, dir).size() != paths.size()) {
         tellFailure();
         return false;
     }

@@ -15,13 +15,17 @@ bool IsRunnableFile(const QString& path);
 // A runnable file is opened only after the user confirms. False when nothing was opened.
 bool OpenFileByDeskEnv(const QString& path);
 
-// A file name that cannot leave its folder: path parts, control characters and characters that
-// file systems refuse are dropped; empty or dot names become "attachment".
+// A file name that cannot leave its folder: path parts, control and invisible format characters and
+// characters that file systems refuse are dropped, device names (CON, NUL, COM1, ...) get a "_" in
+// front, the name is cut to 255 bytes keeping its suffix; empty or dot names become "attachment".
 QString SafeFileName(const QString& name);
 // dir + "/" + name, or "name (1).ext", "name (2).ext", ... for the first name not yet taken.
 QString UniqueFilePath(const QString& dir, const QString& name);
 // Copies the files into dir under safe, unique names; returns the paths written.
 QStringList CopyFilesTo(const QStringList& paths, const QString& dir);
+// The same under given names (an attachment's own name in place of its cache file's name), each made
+// safe; a name that would still lead outside dir is skipped.
+QStringList CopyFilesTo(const QStringList& paths, const QStringList& names, const QString& dir);
 
 // Asks where to save one file (the user picks the name) and copies it there; false when cancelled
 // or the copy failed (the user is told).
@@ -29,3 +33,4 @@ bool SaveAs(const QString& path, QWidget* parent = nullptr);
 // Asks for a folder and copies every file into it, never overwriting; false when cancelled or a
 // copy failed (the user is told).
 bool SaveAs(const QStringList& paths, QWidget* parent = nullptr);
+bool SaveAs(const QStringList& paths, const QStringList& names, QWidget* parent = nullptr);

@@ -7,6 +7,7 @@
 #include "tessel/MailAccount.h"
 
 #include <QHash>
+#include <QPair>
 #include <QRecursiveMutex>
 #include <QSet>
 #include <QString>
@@ -161,6 +162,14 @@ public:
     QSet<int> imapMailsWithOps(int account);
     bool removeImapOp(qint64 id);
     bool clearImapAccount(int account);
+
+    // ---- the attachment manager's index (MailStoreAttachments.cpp)
+    // Every attachment row of the stored mails as (mail, record), by mail and message order.
+    QVector<QPair<int, AttachmentRecord>> indexedAttachments();
+    // The attachments the user took out of the manager: (mail, position among the mail's listed
+    // attachments) with the name they had, so a re-parsed mail whose list changed shows them again.
+    QHash<QPair<int, int>, QString> removedAttachments();
+    bool removeFromAttachmentIndex(const QVector<QPair<int, int>>& keys, const QStringList& names);
 
     QString lastError() const;
 

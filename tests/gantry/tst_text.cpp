@@ -232,6 +232,12 @@ private slots:
         QTest::newRow("control and reserved") << "a\x01" "b:c?.txt" << "ab_c_.txt";
         QTest::newRow("empty") << "" << "attachment";
         QTest::newRow("dots only") << ".." << "attachment";
+        QTest::newRow("device name") << "CON.txt" << "_CON.txt";
+        QTest::newRow("device name, no suffix") << "lpt1" << "_lpt1";
+        QTest::newRow("not a device name") << "console.txt" << "console.txt";
+        QTest::newRow("right-to-left override") << QString::fromUtf8("invoice\u202Efdp.exe") << "invoicefdp.exe";
+        QTest::newRow("trailing dots and blanks") << "run.exe. . " << "run.exe";
+        QTest::newRow("too long keeps the suffix") << QString(300, 'a') + ".pdf" << QString(251, 'a') + ".pdf";
     }
     void safeFileName()
     {

@@ -41,6 +41,7 @@ private slots:
     void resolution_data();
     void resolution();
     void printsEveryPage();
+    void imagesAreNamedByPage();
     void eachPrintGetsItsOwnFolder();
     void missingRendererIsReported();
     void failingRendererIsReported();
@@ -132,14 +133,38 @@ void tst_Print::printsEveryPage()
     const MailPrint::Result result = MailPrint::renderToPrinter(view.page()->mainFrame(), &printer);
     QVERIFY2(result.ok, qPrintable(result.error));
     QVERIFY(result.workDir.startsWith(PrintAppDataDir() + QLatin1Char('/')));
-    const int sourcePages = pdfPageCount(result.pdf);
+    // One printed page per page image (one image per page of the PDF: imagesAreNamedByPage).
+    const int sourcePages = result.pageImages;
     QVERIFY2(sourcePages >= 3, qPrintable(QString::number(sourcePages)));
-    // One image per page of the PDF, counted from 1, and one printed page per image.
+    QCOMPARE(result.pages, sourcePages);
+    QCOMPARE(pdfPageCount(m_output), sourcePages);
+    // The PDF and the page images (copies of the mail) are gone once the pages are printed.
+    QVERIFY(!QFileInfo::exists(result.workDir));
+    QVERIFY(!QFileInfo::exists(result.pdf));
+}
+
+void tst_Print::imagesAreNamedByPage()
+{
+    if (MailPrint::mutoolProgram().isEmpty())
+        QSKIP("mutool (mupdf-tools) is not installed");
+    QWebView view;
+    loadLongMail(view);
+    QPrinter printer(QPrinter::ScreenResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(m_output);
+    // renderInto leaves the folder for a look: xxx1.png, xxx2.png, ... and nothing after the last.
+    const MailPrint::Result result = MailPrint::renderInto(view.page()->mainFrame(), &printer);
+    QVERIFY2(result.ok, qPrintable(result.error));
+    const int sourcePages = pdfPageCount(result.pdf);
     for (int n = 1; n <= sourcePages; ++n)
         QVERIFY(QFileInfo::exists(MailPrint::pageImagePath(result.workDir, n)));
     QVERIFY(!QFileInfo::exists(MailPrint::pageImagePath(result.workDir, sourcePages + 1)));
-    QCOMPARE(result.pages, sourcePages);
-    QCOMPARE(pdfPageCount(m_output), sourcePages);
+    QVERIFY(MailPrint::removeWorkDir(result.workDir));
+    QVERIFY(!QFileInfo::exists(result.workDir));
+    // Only folders of the print folder are ever removed.
+    QTemporaryDir elsewhere;
+    QVERIFY(!MailPrint::removeWorkDir(elsewhere.path()));
+    QVERIFY(QFileInfo::exists(elsewhere.path()));
 }
 
 void tst_Print::eachPrintGetsItsOwnFolder()

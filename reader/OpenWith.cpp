@@ -1,0 +1,143 @@
+#include "OpenWith.h"
+
+#include "gantry/Dialog.h"
+#include "gantry/FileHelpers.h"
+#include "gantry/Messagebox.h"
+#include "tessel/Log.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QIcon>
+#include <QListWidget>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <utility>
+
+namespace OpenWith {
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("OpenWith", text);
+}
+
+Starter& starter()
+{
+    static Starter s;
+    return s;
+}
+
+bool start(const QString& program, const QStringList& arguments)
+{
+    if (starter())
+        return starter()(program, arguments);
+    return QProcess::startDetached(program, arguments);
+}
+
+QIcon iconOf(const DesktopApps::App& app)
+{
+    if (app.icon.isEmpty())
+        return QIcon();
+    if (QFileInfo(app.icon).isAbsolute())
+        return QIcon(app.icon);
+    return QIcon::fromTheme(app.icon);
+}
+
+const int kAppRole = Qt::UserRole + 1;
+
+} // namespace
+
+void setStarter(Starter s)
+{
+    starter() = std::move(s);
+}
+
+void fillOpenWithMenu(QMenu* menu, const QString& fileName, const PathSource& path)
+{
+    if (!menu)
+        return;
+    for (const DesktopApps::App& app : DesktopApps::programsFor(DesktopApps::mimeTypeOfName(fileName))) {
+        QAction* entry = menu->addAction(iconOf(app), QStringLiteral("      ") + app.name);
+        entry->setData(app.id);
+        QWidget* parent = menu->parentWidget();
+        QObject::connect(entry, &QAction::triggered, menu, [app, path, parent] {
+            const QString file = path ? path() : QString();
+            if (!file.isEmpty())
+                launch(app, file, parent);
+        });
+    }
+}
+
+bool refuseRunnable(const QString& path, QWidget* parent)
+{
+    if (!IsRunnableFile(path))
+        return false;
+    LOG_INFO(0, "OpenWith: %s can run code; offered for saving instead of opening", qPrintable(QFileInfo(path).fileName()));
+    Messagebox::warning(tr("tips"),
+                        tr("\"%1\" is a program or a script that could harm this computer, so it is not opened. "
+                           "Choose where to save it; open it later only when you trust its sender.")
+                            .arg(QFileInfo(path).fileName()),
+                        QMessageBox::Ok, QMessageBox::Ok, parent);
+    SaveAs(path, parent);
+    return true;
+}
+
+bool openFile(const QString& path, QWidget* parent)
+{
+    if (path.isEmpty() || refuseRunnable(path, parent))
+        return false;
+    return OpenFileByDeskEnv(path);
+}
+
+bool launch(const DesktopApps::App& app, const QString& path, QWidget* parent)
+{
+    if (path.isEmpty() || !QFileInfo::exists(path)) {
+        Messagebox::warning(tr("tips"), tr("The attachment could not be read from the mail."), QMessageBox::Ok,
+                            QMessageBox::Ok, parent);
+        return false;
+    }
+    if (refuseRunnable(path, parent))
+        return false;
+    QStringList arguments = DesktopApps::execArguments(app, QFileInfo(path).absoluteFilePath());
+    const QString program = arguments.isEmpty() ? QString() : DesktopApps::resolveProgram(arguments.takeFirst());
+    if (program.isEmpty() || !start(program, arguments)) {
+        LOG_ERROR(0, "OpenWith: %s could not be started", qPrintable(app.id));
+        Messagebox::warning(tr("tips"), tr("\"%1\" could not be started.").arg(app.name), QMessageBox::Ok,
+                            QMessageBox::Ok, parent);
+        return false;
+    }
+    return true;
+}
+
+bool OpenFileBySelectDefault(const QString& path, QWidget* parent)
+{
+    if (path.isEmpty() || refuseRunnable(path, parent))
+        return false;
+    Dialog dialog(tr("Choose a program"), QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok, parent);
+    dialog.setObjectName(QStringLiteral("OpenWithChooser"));
+    auto* list = new QListWidget;
+    list->setObjectName(QStringLiteral("programList"));
+    const QList<DesktopApps::App> apps = DesktopApps::allPrograms();
+    for (int i = 0; i < apps.size(); ++i) {
+        auto* item = new QListWidgetItem(iconOf(apps[i]), apps[i].name, list);
+        item->setData(kAppRole, i);
+    }
+    if (list->count() > 0)
+        list->setCurrentRow(0);
+    auto* layout = new QVBoxLayout(dialog.middleWidget());
+    layout->setContentsMargins(12, 12, 12, 12);
+    layout->addWidget(list);
+    dialog.resize(420, 460);
+    QObject::connect(list, &QListWidget::itemDoubleClicked, &dialog, [&dialog] { dialog.done(QMessageBox::Ok); });
+    if (QPushButton* ok = dialog.button(QMessageBox::Ok))
+        ok->setEnabled(list->count() > 0);
+    if (dialog.exec() != QMessageBox::Ok || !list->currentItem())
+        return false;
+    return launch(apps[list->currentItem()->data(kAppRole).toInt()], path, parent);
+}
+
+} // namespace OpenWith

@@ -1,0 +1,305 @@
+// The reading pane's attachment list over real mails in a real store: names in several charsets and
+// RFC 2231 forms, inline images left out, save all writing exactly the expected files, hostile
+// names kept inside the chosen folder, the menu by selection, folding, and the hidden reader windows
+// that are freed.
+#include "AttachmentList.h"
+#include "MailReader.h"
+#include "MailReaderWindow.h"
+#include "gantry/FileHelpers.h"
+#include "marrow/AccountMgr.h"
+#include "marrow/IMail.h"
+#include "marrow/MarrowCore.h"
+#include "marrow/MarrowEnv.h"
+#include "tessel/AppPaths.h"
+#include "tessel/Singleton.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QMimeData>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+class tst_Attachments : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void namesInSeveralCharsets();
+    void saveAllWritesExactlyTheFiles();
+    void hostileNamesStayInside_data();
+    void hostileNamesStayInside();
+    void savingNeverReplacesAFile();
+    void menuFollowsTheSelection();
+    void copyPutsFileUrls();
+    void manyAttachmentsFold();
+    void mailWithoutAttachmentsHidesTheList();
+    void paneShowsTheList();
+    void hiddenReaderWindowsAreFreed();
+
+private:
+    int store(const QString& fixture);
+    QByteArray readAll(const QString& path) const;
+
+    QTemporaryDir m_home;
+    int m_inbox = -1;
+};
+
+int tst_Attachments::store(const QString& fixture)
+{
+    QFile f(qEnvironmentVariable("ZEDO_SOURCE_DIR") + QStringLiteral("/tests/data/reader/") + fixture);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    QString error;
+    const int id = MarrowCore::get()->storeMessage(m_inbox, f.readAll(), 0, &error);
+    if (id <= 0)
+        qWarning() << "store failed:" << error;
+    return id;
+}
+
+QByteArray tst_Attachments::readAll(const QString& path) const
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void tst_Attachments::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+    qputenv("ZEDO_HOME", m_home.path().toUtf8());
+    ResetDataRootForTests();
+    QVERIFY2(StartupMarrowEnv(), qPrintable(MarrowStartupError()));
+    MailAccount account;
+    account.address = QStringLiteral("me@example.com");
+    QString error;
+    const int id = AccountMgr::Instance()->addAccountUnchecked(account, &error);
+    QVERIFY2(id > 0, qPrintable(error));
+    m_inbox = AccountMgr::Instance()->mailFolder(id);
+    QVERIFY(m_inbox > 0);
+}
+
+void tst_Attachments::cleanupTestCase()
+{
+    MailReaderWindow::closeAll();
+    ShutdownMarrowEnv();
+}
+
+void tst_Attachments::namesInSeveralCharsets()
+{
+    const int id = store(QStringLiteral("attach-charsets.eml"));
+    QVERIFY(id > 0);
+    AttachmentList list;
+    list.resize(600, 100);
+    list.setMailID(id);
+    QStringList shown;
+    for (int i = 0; i < list.count(); ++i)
+        shown << list.item(i)->text();
+    // The inline image of the body is not an attachment.
+    const QStringList expected = {QStringLiteral("notes.txt"), QString::fromUtf8("Привет.txt"),
+                                  QString::fromUtf8("报告.doc"), QString::fromUtf8("übersicht Q3.pdf"),
+                                  QString::fromUtf8("café menu.bin")};
+    QCOMPARE(shown, expected);
+    QCOMPARE(Singleton<IMail>::instance()->AttachmentNumber(id), expected.size());
+    QVERIFY(!list.isHidden());
+    QCOMPARE(list.showButton()->text(), QStringLiteral("Total 5 Attachments"));
+    QVERIFY(!list.item(0)->data(AttachmentList::SizeTextRole).toString().isEmpty());
+}
+
+void tst_Attachments::saveAllWritesExactlyTheFiles()
+{
+    const int id = store(QStringLiteral("attach-charsets.eml"));
+    AttachmentList list;
+    list.setMailID(id);
+    QTemporaryDir dir;
+    QList<int> all;
+    for (int i = 0; i < list.count(); ++i)
+        all << i;
+    const QStringList written = list.saveRowsTo(all, dir.path());
+    QCOMPARE(written.size(), 5);
+    QStringList files = QDir(dir.path()).entryList(QDir::Files, QDir::Name);
+    QStringList expected = {QStringLiteral("notes.txt"), QString::fromUtf8("Привет.txt"), QString::fromUtf8("报告.doc"),
+                            QString::fromUtf8("übersicht Q3.pdf"), QString::fromUtf8("café menu.bin")};
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(files, expected);
+    QCOMPARE(readAll(dir.path() + QStringLiteral("/notes.txt")), QByteArray("plain notes\n"));
+    QCOMPARE(readAll(dir.path() + QString::fromUtf8("/Привет.txt")), QString::fromUtf8("кириллица\n").toUtf8());
+    QCOMPARE(readAll(dir.path() + QString::fromUtf8("/café menu.bin")), QByteArray("\x00\x01\x02" "binary", 9));
+}
+
+void tst_Attachments::hostileNamesStayInside_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("parent folders") << 0 << QByteArray("one");
+    QTest::newRow("windows parent folders") << 1 << QByteArray("two");
+    QTest::newRow("absolute path") << 2 << QByteArray("three");
+    QTest::newRow("device name") << 3 << QByteArray("four");
+    QTest::newRow("right-to-left override") << 4 << QByteArray("five");
+    QTest::newRow("control characters") << 5 << QByteArray("six");
+    QTest::newRow("dots only") << 6 << QByteArray("seven");
+    QTest::newRow("same name twice") << 8 << QByteArray("nine");
+}
+
+void tst_Attachments::hostileNamesStayInside()
+{
+    QFETCH(int, row);
+    QFETCH(QByteArray, content);
+    const int id = store(QStringLiteral("attach-hostile.eml"));
+    AttachmentList list;
+    list.setMailID(id);
+    QCOMPARE(list.count(), 9);
+    QTemporaryDir outer;
+    const QString dir = outer.path() + QStringLiteral("/chosen/inner");
+    QVERIFY(QDir().mkpath(dir));
+    // Save every row, then the one under test again: nothing may land anywhere but in the folder.
+    QList<int> all;
+    for (int i = 0; i < list.count(); ++i)
+        all << i;
+    QCOMPARE(list.saveRowsTo(all, dir).size(), 9);
+    const QStringList again = list.saveRowsTo({row}, dir);
+    QCOMPARE(again.size(), 1);
+    const QFileInfo saved(again.first());
+    QCOMPARE(saved.absolutePath(), QFileInfo(dir).canonicalFilePath());
+    QCOMPARE(readAll(saved.absoluteFilePath()), content);
+    const QString name = saved.fileName();
+    QVERIFY2(!name.startsWith(QLatin1Char('.')), qPrintable(name));
+    for (const QChar c : name)
+        QVERIFY2(c.unicode() >= 0x20 && c.category() != QChar::Other_Format, qPrintable(name));
+    QVERIFY2(!name.startsWith(QStringLiteral("CON."), Qt::CaseInsensitive), qPrintable(name));
+    // Nothing was written beside or above the folder.
+    QCOMPARE(QDir(outer.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList("chosen"));
+    QCOMPARE(QDir(outer.path() + QStringLiteral("/chosen")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList("inner"));
+    QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::Hidden).size(), 10);
+}
+
+void tst_Attachments::savingNeverReplacesAFile()
+{
+    const int id = store(QStringLiteral("attach-charsets.eml"));
+    AttachmentList list;
+    list.setMailID(id);
+    QTemporaryDir dir;
+    QFile old(dir.path() + QStringLiteral("/notes.txt"));
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("mine");
+    old.close();
+    const QStringList written = list.saveRowsTo({0}, dir.path());
+    QCOMPARE(written, QStringList(dir.path() + QStringLiteral("/notes (1).txt")));
+    QCOMPARE(readAll(dir.path() + QStringLiteral("/notes.txt")), QByteArray("mine"));
+    QCOMPARE(readAll(written.first()), QByteArray("plain notes\n"));
+}
+
+void tst_Attachments::menuFollowsTheSelection()
+{
+    const int id = store(QStringLiteral("attach-charsets.eml"));
+    AttachmentList list;
+    list.resize(600, 100);
+    list.setMailID(id);
+    QVERIFY(!list.prepareContextMenu());   // nothing selected: no menu
+    list.setCurrentRow(0);
+    QVERIFY(list.prepareContextMenu());
+    QAction* open = list.findChild<QAction*>(QStringLiteral("openAction"));
+    QVERIFY(open);
+    QVERIFY(open->isEnabled());
+    QVERIFY(list.openWithMenu()->isEnabled());
+    // The chooser entry ends the "Open with" list.
+    QCOMPARE(list.openWithMenu()->actions().last()->objectName(), QStringLiteral("selectProgramAction"));
+    list.item(1)->setSelected(true);
+    QCOMPARE(list.selectedRows(), QList<int>({0, 1}));
+    QVERIFY(list.prepareContextMenu());
+    QVERIFY(!open->isEnabled());
+    QVERIFY(!list.openWithMenu()->isEnabled());
+}
+
+void tst_Attachments::copyPutsFileUrls()
+{
+    const int id = store(QStringLiteral("attach-charsets.eml"));
+    AttachmentList list;
+    list.setMailID(id);
+    list.item(0)->setSelected(true);
+    list.item(2)->setSelected(true);
+    list.copySelected();
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    QVERIFY(data && data->hasUrls());
+    const QList<QUrl> urls = data->urls();
+    QCOMPARE(urls.size(), 2);
+    QCOMPARE(readAll(urls[0].toLocalFile()), QByteArray("plain notes\n"));
+    QCOMPARE(QFileInfo(urls[1].toLocalFile()).fileName(), QString::fromUtf8("报告.doc"));
+}
+
+void tst_Attachments::manyAttachmentsFold()
+{
+    QByteArray raw = "From: a@example.com\nTo: me@example.com\nSubject: Many\nMIME-Version: 1.0\n"
+                     "Content-Type: multipart/mixed; boundary=\"m\"\n\n--m\nContent-Type: text/plain\n\nbody\n";
+    for (int i = 0; i < 24; ++i)
+        raw += "--m\nContent-Type: application/octet-stream\nContent-Disposition: attachment; filename=\"file-"
+               + QByteArray::number(i) + ".dat\"\n\nx\n";
+    raw += "--m--\n";
+    QString error;
+    const int id = MarrowCore::get()->storeMessage(m_inbox, raw, 0, &error);
+    QVERIFY(id > 0);
+    AttachmentList list;
+    list.resize(500, 40);
+    list.show();
+    list.setMailID(id);
+    QCOMPARE(list.count(), 24);
+    QVERIFY(list.isExpanded());
+    QTRY_VERIFY(list.expandedHeight() > 104);
+    QTRY_COMPARE(list.height(), list.expandedHeight());
+    QTRY_VERIFY(list.foldStrip()->isVisible());
+    list.hideButton()->click();
+    QVERIFY(!list.isExpanded());
+    QCOMPARE(list.height(), list.foldStrip()->height() + 71);
+    list.showButton()->click();
+    QCOMPARE(list.height(), list.expandedHeight());
+}
+
+void tst_Attachments::mailWithoutAttachmentsHidesTheList()
+{
+    const int id = store(QStringLiteral("pane-meeting.eml"));
+    AttachmentList list;
+    list.setMailID(id);
+    QCOMPARE(list.count(), 0);
+    QVERIFY(list.isHidden());
+    list.setMailID(-1);
+    QVERIFY(list.isHidden());
+}
+
+void tst_Attachments::paneShowsTheList()
+{
+    const int id = store(QStringLiteral("attach-charsets.eml"));
+    MailReader pane;
+    pane.resize(800, 600);
+    pane.show();
+    pane.setMailID(id);
+    QVERIFY(pane.attachmentList());
+    QCOMPARE(pane.attachmentList()->count(), 5);
+    QVERIFY(pane.attachmentList()->isVisible());
+    const int other = store(QStringLiteral("pane-meeting.eml"));
+    pane.setMailID(other);
+    QVERIFY(pane.attachmentList()->isHidden());
+}
+
+void tst_Attachments::hiddenReaderWindowsAreFreed()
+{
+    const int a = store(QStringLiteral("attach-charsets.eml"));
+    const int b = store(QStringLiteral("pane-meeting.eml"));
+    QPointer<MailReaderWindow> first = MailReaderWindow::openMail(a);
+    QVERIFY(first);
+    first->hide();
+    MailReaderWindow* second = MailReaderWindow::openMail(b);
+    QVERIFY(second && second != first);
+    QVERIFY(!MailReaderWindow::windows().contains(first.data()));
+    // The hidden window is deleted, not only forgotten.
+    QTRY_VERIFY(first.isNull());
+    second->close();
+}
+
+QTEST_MAIN(tst_Attachments)
+#include "tst_attachments.moc"

@@ -1,0 +1,214 @@
+// The open-with programs of a file type from desktop entries in a temporary XDG_DATA_HOME and the
+// mimeapps.list of a temporary XDG_CONFIG_HOME: which programs are listed and in what order, and
+// the argument vector an Exec line gives for one file.
+#include "DesktopApps.h"
+#include "OpenWith.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QApplication>
+
+class tst_OpenWith : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void programsForAType();
+    void removedAndHiddenAreLeftOut();
+    void unknownTypeOffersNothing();
+    void execArguments_data();
+    void execArguments();
+    void menuStartsTheProgramWithTheFile();
+    void runnableFilesAreNeverStarted();
+
+private:
+    void writeFile(const QString& path, const QByteArray& text);
+    QString m_bin;
+    QTemporaryDir m_root;
+};
+
+void tst_OpenWith::writeFile(const QString& path, const QByteArray& text)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text);
+}
+
+void tst_OpenWith::initTestCase()
+{
+    QVERIFY(m_root.isValid());
+    const QString data = m_root.path() + QStringLiteral("/data");
+    const QString system = m_root.path() + QStringLiteral("/system");
+    const QString config = m_root.path() + QStringLiteral("/config");
+    m_bin = m_root.path() + QStringLiteral("/bin");
+    qputenv("XDG_DATA_HOME", data.toUtf8());
+    qputenv("XDG_DATA_DIRS", system.toUtf8());
+    // The system's MIME database stays reachable through the one system folder.
+    QDir().mkpath(system);
+    QVERIFY(QFile::link(QStringLiteral("/usr/share/mime"), system + QStringLiteral("/mime")));
+    qputenv("XDG_CONFIG_HOME", config.toUtf8());
+    qputenv("XDG_CONFIG_DIRS", (m_root.path() + QStringLiteral("/etc")).toUtf8());
+    qputenv("PATH", m_bin.toUtf8());
+    // Programs that exist (and one that does not: its entry is left out).
+    for (const char* name : {"pdfview", "editor", "reader-two", "hidden-app"}) {
+        const QString path = m_bin + QLatin1Char('/') + QLatin1String(name);
+        writeFile(path, "#!/bin/sh\nexit 0\n");
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    writeFile(data + QStringLiteral("/applications/pdfview.desktop"),
+              "[Desktop Entry]\nType=Application\nName=PDF Viewer\nExec=pdfview --page 1 %f\nMimeType=application/pdf;\n");
+    writeFile(data + QStringLiteral("/applications/vendor/reader-two.desktop"),
+              "[Desktop Entry]\nType=Application\nName=Another Reader\nExec=reader-two %U\nMimeType=application/pdf;\n");
+    writeFile(data + QStringLiteral("/applications/editor.desktop"),
+              "[Desktop Entry]\nType=Application\nName=Text Editor\nName[de]=Texteditor\nExec=editor %F\n"
+              "MimeType=text/plain;\n");
+    writeFile(data + QStringLiteral("/applications/missing.desktop"),
+              "[Desktop Entry]\nType=Application\nName=Not Installed\nExec=no-such-program %f\nMimeType=application/pdf;\n");
+    writeFile(data + QStringLiteral("/applications/hidden.desktop"),
+              "[Desktop Entry]\nType=Application\nName=Hidden\nHidden=true\nExec=hidden-app %f\nMimeType=application/pdf;\n");
+    writeFile(data + QStringLiteral("/applications/link.desktop"),
+              "[Desktop Entry]\nType=Link\nName=A Link\nURL=https://example.com\nMimeType=application/pdf;\n");
+    // A system-wide entry under the same id loses against the user's.
+    writeFile(system + QStringLiteral("/applications/pdfview.desktop"),
+              "[Desktop Entry]\nType=Application\nName=System PDF\nExec=pdfview %f\nMimeType=application/pdf;\n");
+    writeFile(config + QStringLiteral("/mimeapps.list"),
+              "[Default Applications]\napplication/pdf=vendor-reader-two.desktop\n"
+              "[Added Associations]\napplication/pdf=editor.desktop;\n"
+              "[Removed Associations]\ntext/x-csrc=editor.desktop;\n");
+}
+
+void tst_OpenWith::programsForAType()
+{
+    const QList<DesktopApps::App> apps = DesktopApps::programsFor(QStringLiteral("application/pdf"));
+    QStringList ids;
+    for (const auto& a : apps)
+        ids << a.id;
+    // The default first, then the added association, then the others by name.
+    QCOMPARE(ids, QStringList({QStringLiteral("vendor-reader-two.desktop"), QStringLiteral("editor.desktop"),
+                               QStringLiteral("pdfview.desktop")}));
+    QCOMPARE(apps.last().name, QStringLiteral("PDF Viewer"));
+    QCOMPARE(DesktopApps::mimeTypeOfName(QStringLiteral("report.PDF")), QStringLiteral("application/pdf"));
+    // Only the programs that name the type (or a parent of it).
+    QStringList forText;
+    for (const auto& a : DesktopApps::programsFor(QStringLiteral("text/plain")))
+        forText << a.id;
+    QCOMPARE(forText, QStringList(QStringLiteral("editor.desktop")));
+}
+
+void tst_OpenWith::removedAndHiddenAreLeftOut()
+{
+    QStringList ids;
+    for (const auto& a : DesktopApps::programsFor(QStringLiteral("text/x-csrc")))
+        ids << a.id;
+    QVERIFY(!ids.contains(QStringLiteral("editor.desktop")));
+    for (const auto& a : DesktopApps::programsFor(QStringLiteral("application/pdf"))) {
+        QVERIFY(a.id != QLatin1String("hidden.desktop"));
+        QVERIFY(a.id != QLatin1String("missing.desktop"));
+        QVERIFY(a.id != QLatin1String("link.desktop"));
+    }
+}
+
+void tst_OpenWith::unknownTypeOffersNothing()
+{
+    QVERIFY(DesktopApps::programsFor(QStringLiteral("application/x-nothing-handles-this")).isEmpty());
+}
+
+void tst_OpenWith::execArguments_data()
+{
+    QTest::addColumn<QString>("exec");
+    QTest::addColumn<QStringList>("expected");
+    const QString f = QStringLiteral("/tmp/my file.pdf");
+    QTest::newRow("%f") << "viewer %f" << QStringList({"viewer", f});
+    QTest::newRow("%F") << "viewer --new %F" << QStringList({"viewer", "--new", f});
+    QTest::newRow("%u") << "viewer %u" << QStringList({"viewer", f});
+    QTest::newRow("%U") << "viewer %U" << QStringList({"viewer", f});
+    QTest::newRow("no code appends the file") << "viewer --flag" << QStringList({"viewer", "--flag", f});
+    QTest::newRow("%i with icon") << "viewer %i %f" << QStringList({"viewer", "--icon", "viewer-icon", f});
+    QTest::newRow("%c name") << "viewer --title=%c %f" << QStringList({"viewer", "--title=My Viewer", f});
+    QTest::newRow("%k desktop file") << "viewer %k %f" << QStringList({"viewer", "/apps/viewer.desktop", f});
+    QTest::newRow("%% percent") << "viewer --zoom=50%% %f" << QStringList({"viewer", "--zoom=50%", f});
+    QTest::newRow("deprecated codes dropped") << "viewer %d %D %n %N %v %m %f" << QStringList({"viewer", f});
+    QTest::newRow("quoted argument") << "\"/opt/my viewer/bin\" \"--arg with space\" %f"
+                                     << QStringList({"/opt/my viewer/bin", "--arg with space", f});
+    QTest::newRow("escapes in quotes") << "viewer \"a\\\"b\\\\c\\$d\" %f" << QStringList({"viewer", "a\"b\\c$d", f});
+    QTest::newRow("shell text stays text") << "viewer ';rm' '-rf' %f" << QStringList({"viewer", "';rm'", "'-rf'", f});
+    QTest::newRow("unterminated quote") << "viewer \"open %f" << QStringList();
+    QTest::newRow("empty") << "" << QStringList();
+}
+
+void tst_OpenWith::execArguments()
+{
+    QFETCH(QString, exec);
+    QFETCH(QStringList, expected);
+    DesktopApps::App app;
+    app.exec = exec;
+    app.name = QStringLiteral("My Viewer");
+    app.icon = QStringLiteral("viewer-icon");
+    app.path = QStringLiteral("/apps/viewer.desktop");
+    QCOMPARE(DesktopApps::execArguments(app, QStringLiteral("/tmp/my file.pdf")), expected);
+}
+
+void tst_OpenWith::menuStartsTheProgramWithTheFile()
+{
+    QTemporaryDir files;
+    const QString pdf = files.path() + QStringLiteral("/report; $(touch x).pdf");
+    writeFile(pdf, "%PDF-1.4");
+    QString started;
+    QStringList arguments;
+    OpenWith::setStarter([&](const QString& program, const QStringList& args) {
+        started = program;
+        arguments = args;
+        return true;
+    });
+    QMenu menu;
+    int asked = 0;
+    OpenWith::fillOpenWithMenu(&menu, QStringLiteral("report.pdf"), [&] {
+        ++asked;
+        return pdf;
+    });
+    QCOMPARE(menu.actions().size(), 3);
+    QCOMPARE(menu.actions().first()->text(), QStringLiteral("      Another Reader"));
+    QCOMPARE(asked, 0);   // the file is extracted only when a program is chosen
+    menu.actions().last()->trigger();
+    QCOMPARE(asked, 1);
+    QCOMPARE(started, m_bin + QStringLiteral("/pdfview"));
+    QCOMPARE(arguments, QStringList({QStringLiteral("--page"), QStringLiteral("1"), pdf}));
+    OpenWith::setStarter(nullptr);
+}
+
+void tst_OpenWith::runnableFilesAreNeverStarted()
+{
+    QTemporaryDir files;
+    const QString script = files.path() + QStringLiteral("/invoice.pdf.sh");
+    writeFile(script, "#!/bin/sh\necho owned\n");
+    bool started = false;
+    OpenWith::setStarter([&](const QString&, const QStringList&) {
+        started = true;
+        return true;
+    });
+    DesktopApps::App app = DesktopApps::programsFor(QStringLiteral("application/pdf")).first();
+    // The warning and the save question are answered by closing them.
+    QTimer::singleShot(0, [] {
+        for (int i = 0; i < 2; ++i)
+            if (QWidget* box = QApplication::activeModalWidget())
+                box->close();
+    });
+    auto closer = new QTimer(this);
+    connect(closer, &QTimer::timeout, [] {
+        if (QWidget* box = QApplication::activeModalWidget())
+            box->close();
+    });
+    closer->start(50);
+    QVERIFY(!OpenWith::launch(app, script));
+    closer->stop();
+    QVERIFY(!started);
+    OpenWith::setStarter(nullptr);
+}
+
+QTEST_MAIN(tst_OpenWith)
+#include "tst_openwith.moc"
