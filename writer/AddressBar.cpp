@@ -46,6 +46,7 @@ AddressBar::AddressBar(QWidget* parent)
     setIconSize(QSize(0, 0));
     setMouseTracking(true);
     setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
     setDragDropMode(QAbstractItemView::DragDrop);
     setDropIndicatorShown(true);
     setDragEnabled(true);

@@ -66,8 +66,23 @@ QString addressToCheck(const QString& entry)
 
 bool isValidAddress(const QString& address)
 {
+    // An internationalised domain ("bücher.de") is checked in its ASCII form ("xn--bcher-kva.de").
+    QString ascii = address;
+    const int at = address.lastIndexOf(QLatin1Char('@'));
+    if (at > 0) {
+        const QString domain = address.mid(at + 1);
+        bool plain = true;
+        for (const QChar c : domain)
+            plain = plain && c.unicode() < 0x80;
+        if (!plain) {
+            const QByteArray ace = QUrl::toAce(domain);
+            if (ace.isEmpty())
+                return false;
+            ascii = address.left(at + 1) + QString::fromLatin1(ace);
+        }
+    }
     QRegExp pattern(QString::fromLatin1(kAddressPattern));
-    return pattern.indexIn(address) >= 0;
+    return pattern.indexIn(ascii) >= 0;
 }
 
 QByteArray encodeAddressList(const QStringList& entries)

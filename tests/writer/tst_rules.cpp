@@ -73,6 +73,8 @@ void TestRules::validAddress_data()
     QTest::newRow("plus tag") << "ann+shop@example.com" << true;
     QTest::newRow("plus tag with name") << "Ann <ann+news.letters@example.com>" << true;
     QTest::newRow("leading plus") << "+ann@example.com" << false;
+    QTest::newRow("idn domain") << QString::fromUtf8("ann@bücher.de") << true;
+    QTest::newRow("idn domain, ace form") << "ann@xn--bcher-kva.de" << true;
     QString many;
     for (int i = 0; i < 63; ++i)
         many += "l.";
