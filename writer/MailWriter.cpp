@@ -1,6 +1,7 @@
 #include "MailWriter.h"
 
 #include "AddressBar.h"
+#include "AttachmentEdit.h"
 #include "ConfirmEncrptyDialog.h"
 #include "InputEncrptyPwdDlg.h"
 #include "MailWriterWindow.h"
@@ -52,7 +53,6 @@
 #include <QWebView>
 
 namespace {
-enum AttachmentRole { PathRole = 256, SizeTextRole = 257, NameRole = 258, SizeRole = 259, SensitiveWordsRole = 260 };
 
 CConfigMgr* config()
 {
@@ -204,18 +204,8 @@ void MailWriter::setupUi()
     m_subjectEdit->setMaxLength(100);
     m_enclosureLabel = new QLabel;
     m_enclosureLabel->setObjectName(QStringLiteral("m_enclosureLabel"));
-    m_attachmentList = new QListWidget;
+    m_attachmentList = new AttachmentEdit;
     m_attachmentList->setObjectName(QStringLiteral("m_attachmentList"));
-    m_attachmentList->setViewMode(QListView::ListMode);
-    m_attachmentList->setFlow(QListView::LeftToRight);
-    m_attachmentList->setWrapping(true);
-    m_attachmentList->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_attachmentList->setContextMenuPolicy(Qt::ActionsContextMenu);
-    auto* remove = new QAction(tr("Remove"), m_attachmentList);
-    remove->setShortcut(QKeySequence::Delete);
-    remove->setShortcutContext(Qt::WidgetShortcut);
-    m_attachmentList->addAction(remove);
-    connect(remove, &QAction::triggered, this, &MailWriter::slotRemoveSelectedAttachments);
     m_readRecLabel = new QLabel;
     m_readRecLabel->setObjectName(QStringLiteral("m_readRecLabel"));
     m_bodyEdit = new QWebViewEdit;
@@ -398,6 +388,14 @@ void MailWriter::initConnections()
         emit sigSubjectChanged(m_subjectEdit->text());
     });
     connect(m_autoSaveTimer, &QTimer::timeout, this, &MailWriter::slotAddSaveMail);
+    connect(m_attachmentList, &AttachmentEdit::sigShow, this, [this]() {
+        m_attachmentList->show();
+        m_enclosureLabel->show();
+    });
+    connect(m_attachmentList, &AttachmentEdit::sigHide, this, [this]() {
+        m_attachmentList->hide();
+        m_enclosureLabel->hide();
+    });
     for (AddressBar* bar : {m_toEdit, m_ccEdit, m_bccEdit, m_massSingleEdit}) {
         connect(bar, &AddressBar::sigHasText, this, &MailWriter::slotCanSendEmail);
         connect(bar, &AddressBar::sigAddAttachmentList, this, &MailWriter::slotAddAttachmentList);
@@ -548,10 +546,7 @@ void MailWriter::setScroll()
 
 QStringList MailWriter::attachmentPaths() const
 {
-    QStringList paths;
-    for (int i = 0; i < m_attachmentList->count(); ++i)
-        paths << m_attachmentList->item(i)->data(PathRole).toString();
-    return paths;
+    return m_attachmentList->paths();
 }
 
 Composer::Fields MailWriter::fields() const
@@ -572,10 +567,7 @@ Composer::Fields MailWriter::fields() const
     }
     f.subject = m_subjectEdit->text();
     f.body = m_bodyEdit->getContent();
-    for (int i = 0; i < m_attachmentList->count(); ++i) {
-        const QListWidgetItem* item = m_attachmentList->item(i);
-        f.attachments << qMakePair(item->data(PathRole).toString(), item->data(NameRole).toString());
-    }
+    f.attachments = m_attachmentList->attachments();
     f.readReceipt = m_readReceipt;
     f.mailId = m_mailId;
     return f;
@@ -831,9 +823,7 @@ void MailWriter::slotReadRecToolbarBtnClicked(bool on)
 
 bool MailWriter::isAttachmentSizeOver(const QStringList& fileNames) const
 {
-    qint64 total = 0;
-    for (int i = 0; i < m_attachmentList->count(); ++i)
-        total += m_attachmentList->item(i)->data(SizeRole).toLongLong();
+    qint64 total = m_attachmentList->totalSize();
     for (const QString& f : fileNames) {
         total += QFileInfo(f).size();
         if (total > m_maxMailSize)
@@ -856,28 +846,11 @@ void MailWriter::slotAddAttachmentList(QStringList& fileNames)
                                 QMessageBox::Ok, QMessageBox::Ok);
         return;
     }
-    QString folder;
-    for (const QString& entry : fileNames) {
-        if (entry.trimmed().isEmpty())
-            continue;
-        const QFileInfo info(entry);
-        if (info.isDir()) {
-            folder = entry;
-            continue;
-        }
-        auto* item = new QListWidgetItem(FileIcon(info.fileName()), QString());
-        item->setData(PathRole, info.absoluteFilePath());
-        item->setData(SizeTextRole, GetHumanSize(info.size(), 1));
-        item->setData(NameRole, info.fileName());
-        item->setData(SizeRole, info.size());
-        item->setText(QStringLiteral("%1 (%2)").arg(info.fileName(), GetHumanSize(info.size(), 1)));
-        item->setToolTip(info.absoluteFilePath());
-        item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-        m_attachmentList->addItem(item);
-        m_attachmentsModified = true;
-        if (m_subjectEdit->text().isEmpty())
-            m_subjectEdit->setText(info.completeBaseName());
-    }
+    const int before = m_attachmentList->count();
+    const QString folder = m_attachmentList->addFiles(fileNames);
+    // The first file named gives an empty subject its name.
+    if (m_attachmentList->count() > before && m_subjectEdit->text().isEmpty())
+        m_subjectEdit->setText(QFileInfo(m_attachmentList->item(before)->data(AttachmentEdit::PathRole).toString()).completeBaseName());
     updateAttachmentStrip();
     if (!folder.isEmpty()) {
         Messagebox::information(tr("tips"), tr("%1 is folder,can't as enclosure.").arg(folder), QMessageBox::Ok,
@@ -887,25 +860,12 @@ void MailWriter::slotAddAttachmentList(QStringList& fileNames)
 
 void MailWriter::slotRemoveSelectedAttachments()
 {
-    const QList<QListWidgetItem*> selected = m_attachmentList->selectedItems();
-    if (selected.isEmpty())
-        return;
-    for (QListWidgetItem* item : selected)
-        delete item;
-    m_attachmentsModified = true;
-    updateAttachmentStrip();
+    m_attachmentList->slotDelete();
 }
 
 void MailWriter::updateAttachmentStrip()
 {
-    const bool any = m_attachmentList->count() > 0;
-    if (any) {
-        // Rows of about 24 px, at most four before the strip scrolls.
-        const int rows = qMin(4, (m_attachmentList->count() + 2) / 3);
-        m_attachmentList->setFixedHeight(rows * 24 + 6);
-    }
-    m_attachmentList->setVisible(any);
-    m_enclosureLabel->setVisible(any);
+    m_attachmentList->adjustHeight();
 }
 
 // ---- changes and drafts --------------------------------------------------------------------------
@@ -913,7 +873,7 @@ void MailWriter::updateAttachmentStrip()
 void MailWriter::setModify(bool modified)
 {
     m_bodyEdit->setModify(modified);
-    m_attachmentsModified = modified;
+    m_attachmentList->setModify(modified);
     for (AddressBar* bar : {m_toEdit, m_ccEdit, m_bccEdit, m_massSingleEdit})
         bar->setModify(modified);
     m_subjectModified = modified;
@@ -922,7 +882,7 @@ void MailWriter::setModify(bool modified)
 bool MailWriter::isModify() const
 {
     if (m_mailId == -1) {
-        return m_bodyEdit->isModify() || m_attachmentsModified || m_bccEdit->getIsModify() || m_toEdit->getIsModify()
+        return m_bodyEdit->isModify() || m_attachmentList->isModify() || m_bccEdit->getIsModify() || m_toEdit->getIsModify()
             || m_ccEdit->getIsModify() || m_massSingleEdit->getIsModify() || m_subjectModified;
     }
     if (ChangeEmailToStandardAddress(m_savedSender, true) != ChangeEmailToStandardAddress(m_addresserTextLabel->text(), true))
@@ -939,7 +899,7 @@ bool MailWriter::isModify() const
         return true;
     if (attachmentPaths() != m_savedAttachments)
         return true;
-    return m_attachmentsModified;
+    return m_attachmentList->isModify();
 }
 
 void MailWriter::initAutoSave()
@@ -1166,8 +1126,8 @@ bool MailWriter::checkSensitiveWords(const QString& subject, const QString& atta
     if (!attachmentWords.isEmpty()) {
         for (int i = 0; i < m_attachmentList->count(); ++i) {
             QStringList words;
-            if (checker->CheckSensitiveWords(m_attachmentList->item(i)->data(NameRole).toString(), words))
-                m_attachmentList->item(i)->setData(SensitiveWordsRole, words);
+            if (checker->CheckSensitiveWords(m_attachmentList->item(i)->data(AttachmentEdit::NameRole).toString(), words))
+                m_attachmentList->item(i)->setData(AttachmentEdit::SensitiveWordsRole, words);
         }
     }
     ConfirmEncrptyDialog confirm(nullptr);
@@ -1189,14 +1149,14 @@ bool MailWriter::checkSensitiveWords(const QString& subject, const QString& atta
             bool removed = false;
             for (int i = m_attachmentList->count() - 1; i >= 0; --i) {
                 QListWidgetItem* item = m_attachmentList->item(i);
-                if (item->data(SensitiveWordsRole).toStringList().isEmpty())
+                if (item->data(AttachmentEdit::SensitiveWordsRole).toStringList().isEmpty())
                     continue;
-                Singleton<IMailSender>::instance()->deleteAttachment(mailId(), item->data(PathRole).toString());
+                Singleton<IMailSender>::instance()->deleteAttachment(mailId(), item->data(AttachmentEdit::PathRole).toString());
                 delete item;
                 removed = true;
             }
             if (removed) {
-                m_attachmentsModified = true;
+                m_attachmentList->setModify(true);
                 updateAttachmentStrip();
             }
         }

@@ -12,6 +12,7 @@
 
 struct MailAccount;
 class AddressBar;
+class AttachmentEdit;
 class QListWidgetItem;
 class QLabel;
 class QLineEdit;
@@ -72,7 +73,7 @@ public:
     void applySelectedContacts(int field, const QList<QListWidgetItem*>& items);
     QLineEdit* subjectEdit() const { return m_subjectEdit; }
     QWebViewEdit* bodyEdit() const { return m_bodyEdit; }
-    QListWidget* attachmentList() const { return m_attachmentList; }
+    AttachmentEdit* attachmentList() const { return m_attachmentList; }
     QLabel* senderLabel() const { return m_addresserTextLabel; }
 
 signals:
@@ -150,7 +151,6 @@ private:
     qint64 m_maxMailSize = 0;
     // Changed since the last save or construction: To, Cc, Bcc, subject, attachment strip.
     bool m_subjectModified = false;
-    bool m_attachmentsModified = false;
 
     QTimer* m_autoSaveTimer = nullptr;
     QVBoxLayout* m_headerLayout = nullptr;
@@ -174,7 +174,7 @@ private:
     QLabel* m_subjectLabel = nullptr;
     QLineEdit* m_subjectEdit = nullptr;
     QLabel* m_enclosureLabel = nullptr;
-    QListWidget* m_attachmentList = nullptr;
+    AttachmentEdit* m_attachmentList = nullptr;
     QLabel* m_readRecLabel = nullptr;
     QWebViewEdit* m_bodyEdit = nullptr;
 };

@@ -15,6 +15,7 @@
 #include "tessel/Singleton.h"
 #include "writer/AddressBar.h"
 #include "writer/AddressLineEdit.h"
+#include "writer/AttachmentEdit.h"
 #include "writer/MailWriter.h"
 #include "writer/MailWriterToolBar.h"
 #include "writer/MailWriterWindow.h"
