@@ -2,9 +2,8 @@
 
 #include "AddressBar.h"
 #include "AttachmentEdit.h"
-#include "ConfirmEncrptyDialog.h"
-#include "InputEncrptyPwdDlg.h"
 #include "MailWriterWindow.h"
+#include "SensitiveWordStep.h"
 #include "WriterResources.h"
 #include "gantry/BaseFileDialog.h"
 #include "gantry/FileHelpers.h"
@@ -1106,69 +1105,9 @@ void MailWriter::slotSendLetter()
 
 bool MailWriter::checkSensitiveWords(const QString& subject, const QString& attachmentText, QString& password)
 {
-    SensitiveWord* checker = SensitiveWord::Instance();
-    checker->setWords(SensitiveWord::parseWordList(config()->get(QStringLiteral("sensitiveWords"))));
-    QStringList bodyWords;
-    QStringList subjectWords;
-    QStringList attachmentWords;
-    checker->CheckSensitiveWords(m_bodyEdit->getPlainText(), bodyWords);
-    checker->CheckSensitiveWords(subject, subjectWords);
-    checker->CheckSensitiveWords(attachmentText, attachmentWords);
-    if (bodyWords.isEmpty() && subjectWords.isEmpty() && attachmentWords.isEmpty())
-        return true;
-    for (const QString& w : bodyWords)
-        m_bodyEdit->findText(w, QWebPage::HighlightAllOccurrences);
-    if (!subjectWords.isEmpty()) {
-        const int at = m_subjectEdit->text().indexOf(subjectWords.first(), 0, Qt::CaseInsensitive);
-        if (at >= 0)
-            m_subjectEdit->setSelection(at, subjectWords.first().size());
-    }
-    if (!attachmentWords.isEmpty()) {
-        for (int i = 0; i < m_attachmentList->count(); ++i) {
-            QStringList words;
-            if (checker->CheckSensitiveWords(m_attachmentList->item(i)->data(AttachmentEdit::NameRole).toString(), words))
-                m_attachmentList->item(i)->setData(AttachmentEdit::SensitiveWordsRole, words);
-        }
-    }
-    ConfirmEncrptyDialog confirm(nullptr);
-    const int answer = confirm.exec();
-    if (answer == QMessageBox::Ok) {
-        if (!bodyWords.isEmpty()) {
-            QString html = m_bodyEdit->getContent();
-            for (const QString& w : bodyWords)
-                html.replace(w, QStringLiteral("**"), Qt::CaseSensitive);
-            m_bodyEdit->setHtml(html);
-        }
-        if (!subjectWords.isEmpty()) {
-            QString text = m_subjectEdit->text();
-            for (const QString& w : subjectWords)
-                text.replace(w, QStringLiteral("**"), Qt::CaseSensitive);
-            m_subjectEdit->setText(text);
-        }
-        if (!attachmentWords.isEmpty()) {
-            bool removed = false;
-            for (int i = m_attachmentList->count() - 1; i >= 0; --i) {
-                QListWidgetItem* item = m_attachmentList->item(i);
-                if (item->data(AttachmentEdit::SensitiveWordsRole).toStringList().isEmpty())
-                    continue;
-                Singleton<IMailSender>::instance()->deleteAttachment(mailId(), item->data(AttachmentEdit::PathRole).toString());
-                delete item;
-                removed = true;
-            }
-            if (removed) {
-                m_attachmentList->setModify(true);
-                updateAttachmentStrip();
-            }
-        }
-        return false;
-    }
-    if (answer != QMessageBox::Cancel)
-        return false;
-    InputEncrptyPwdDlg input(nullptr);
-    if (input.exec() != QMessageBox::Ok)
-        return false;
-    password = input.password();
-    return true;
+    SensitiveWordStep step(m_bodyEdit, m_subjectEdit, m_attachmentList);
+    step.setWords(SensitiveWord::parseWordList(config()->get(QStringLiteral("sensitiveWords"))));
+    return step.run(subject, attachmentText, [this]() { return mailId(); }, password);
 }
 
 // ---- events ------------------------------------------------------------------------------------------

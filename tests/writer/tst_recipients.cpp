@@ -15,6 +15,7 @@
 #include "writer/AddressLineEdit.h"
 #include "writer/AddressListModel.h"
 #include "writer/ComposerRules.h"
+#include "writer/FileDropLineEdit.h"
 #include "writer/InputEncrptyPwdDlg.h"
 #include "writer/MailWriter.h"
 #include "writer/MailWriterToolBar.h"
@@ -90,6 +91,7 @@ private slots:
     void massToSingleSendsOneCopyEach();
     void sensitiveWordsAreMasked();
     void passwordDialogTakesLettersAndDigits();
+    void fileDropLineEditAttachesFiles();
 };
 
 void TestRecipients::initTestCase()
@@ -482,6 +484,53 @@ void TestRecipients::passwordDialogTakesLettersAndDigits()
     QCOMPARE(dialog.passwordEdit()->echoMode(), QLineEdit::Normal);
     dialog.passwordEdit()->clear();
     QVERIFY(!ok->isEnabled());
+}
+
+void TestRecipients::fileDropLineEditAttachesFiles()
+{
+    FileDropLineEdit edit;
+    edit.show();
+    QStringList got;
+    int emitted = 0;
+    connect(&edit, &FileDropLineEdit::sigAddAttachmentList, this, [&](QStringList& files) {
+        got = files;
+        ++emitted;
+    });
+    // Ctrl+V with copied files: their paths, the text unchanged.
+    edit.setText("kept");
+    auto* files = new QMimeData;
+    files->setUrls({QUrl::fromLocalFile("/tmp/a.txt"), QUrl("https://example.org/x"), QUrl::fromLocalFile("/tmp/b.txt")});
+    QApplication::clipboard()->setMimeData(files);
+    QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(got, (QStringList{"/tmp/a.txt", "", "/tmp/b.txt"}));
+    QCOMPARE(edit.text(), QString("kept"));
+    // A list that declares URLs but holds none does nothing at all.
+    auto* empty = new QMimeData;
+    empty->setData("text/uri-list", QByteArray());
+    QApplication::clipboard()->setMimeData(empty);
+    QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(emitted, 1);
+    QCOMPARE(edit.text(), QString("kept"));
+    // Ctrl+V with text pastes the text.
+    QApplication::clipboard()->setText("+more");
+    edit.end(false);
+    QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(edit.text(), QString("kept+more"));
+    // Plain text dragged onto it is refused; dropped files attach.
+    QMimeData text;
+    text.setText("words");
+    QDragEnterEvent enterText(QPoint(3, 3), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&edit, &enterText);
+    QVERIFY(!enterText.isAccepted());
+    QMimeData dropped;
+    dropped.setUrls({QUrl::fromLocalFile("/tmp/c.txt")});
+    QDragEnterEvent enter(QPoint(3, 3), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&edit, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(3, 3), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&edit, &drop);
+    QCOMPARE(got, QStringList{"/tmp/c.txt"});
+    QCOMPARE(edit.text(), QString("kept+more"));
 }
 
 QTEST_MAIN(TestRecipients)
