@@ -2,8 +2,11 @@
 
 #include "gantry/TextHelpers.h"
 
+#include <QByteArray>
 #include <QCoreApplication>
+#include <QDataStream>
 #include <QRegExp>
+#include <QRegularExpression>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -15,10 +18,11 @@ QString tr(const char* text)
     return QCoreApplication::translate("MailWriter", text);
 }
 
-// Letters and digits with runs of . _ , - between them before the "@"; a domain of 2 to 64 labels.
+// Letters and digits with runs of . _ , - + between them before the "@" (a "+" tags a mailbox:
+// "ann+shop@x.org"); a domain of 2 to 64 labels.
 // Written without nested repeats over the same characters, so a long entry without "@" is rejected
 // at once instead of backtracking for ever.
-const char* const kAddressPattern = "^[a-zA-Z0-9]+([\\._,\\-]+[a-zA-Z0-9]+)*@([-_a-zA-Z0-9]+\\.){1,63}[a-zA-Z0-9]+$";
+const char* const kAddressPattern = "^[a-zA-Z0-9]+([\\._,\\-\\+]+[a-zA-Z0-9]+)*@([-_a-zA-Z0-9]+\\.){1,63}[a-zA-Z0-9]+$";
 
 // A source entry as a mailto link showing its display name; both parts escaped.
 QString addressLink(const QString& entry)
@@ -62,8 +66,50 @@ QString addressToCheck(const QString& entry)
 
 bool isValidAddress(const QString& address)
 {
+    // An internationalised domain ("bücher.de") is checked in its ASCII form ("xn--bcher-kva.de").
+    QString ascii = address;
+    const int at = address.lastIndexOf(QLatin1Char('@'));
+    if (at > 0) {
+        const QString domain = address.mid(at + 1);
+        bool plain = true;
+        for (const QChar c : domain)
+            plain = plain && c.unicode() < 0x80;
+        if (!plain) {
+            const QByteArray ace = QUrl::toAce(domain);
+            if (ace.isEmpty())
+                return false;
+            ascii = address.left(at + 1) + QString::fromLatin1(ace);
+        }
+    }
     QRegExp pattern(QString::fromLatin1(kAddressPattern));
-    return pattern.indexIn(address) >= 0;
+    return pattern.indexIn(ascii) >= 0;
+}
+
+QByteArray encodeAddressList(const QStringList& entries)
+{
+    QByteArray data;
+    QDataStream out(&data, QIODevice::WriteOnly);
+    for (const QString& e : entries)
+        out << e;
+    return data;
+}
+
+QStringList decodeAddressList(const QByteArray& data)
+{
+    QStringList out;
+    QDataStream in(data);
+    while (!in.atEnd()) {
+        QString value;
+        in >> value;
+        if (in.status() != QDataStream::Ok) {
+            // A truncated last value still counts as one (empty) entry.
+            if (in.status() == QDataStream::ReadPastEnd)
+                out << QString();
+            break;
+        }
+        out << value;
+    }
+    return out;
 }
 
 int firstInvalidEntry(const QStringList& entries)
@@ -75,14 +121,58 @@ int firstInvalidEntry(const QStringList& entries)
     return -1;
 }
 
+QString addressKey(const QString& entry)
+{
+    return ChangeEmailToStandardAddress(entry, true);
+}
+
 void removeAddresses(QStringList& list, const QString& text)
 {
-    if (text.isEmpty())
+    const QString key = addressKey(text);
+    if (key.isEmpty())
         return;
     for (int i = list.size() - 1; i >= 0; --i) {
-        if (list.at(i).contains(text, Qt::CaseSensitive))
+        if (addressKey(list.at(i)) == key)
             list.removeAt(i);
     }
+}
+
+namespace {
+bool hasAddress(const QStringList& list, const QString& entry)
+{
+    const QString key = addressKey(entry);
+    for (const QString& e : list) {
+        if (addressKey(e) == key)
+            return true;
+    }
+    return false;
+}
+}
+
+QStringList massToSingleList(const QStringList& to, const QStringList& cc, const QStringList& bcc)
+{
+    QStringList merged;
+    for (const QStringList* list : {&to, &cc, &bcc}) {
+        for (const QString& entry : *list) {
+            if (!entry.trimmed().isEmpty() && (list == &to || !hasAddress(merged, entry)))
+                merged << entry;
+        }
+    }
+    return merged;
+}
+
+QStringList toAfterMassToSingle(const QStringList& to, const QStringList& mass, const QStringList& last)
+{
+    QStringList merged;
+    for (const QString& entry : to) {
+        if (!entry.trimmed().isEmpty())
+            merged << entry;
+    }
+    for (const QString& entry : mass) {
+        if (!entry.trimmed().isEmpty() && !hasAddress(last, entry) && !hasAddress(merged, entry))
+            merged << entry;
+    }
+    return merged;
 }
 
 QString replyPrefix(const QString& prefixLanguage)
@@ -97,6 +187,10 @@ QString forwardPrefix(const QString& prefixLanguage)
 
 QString prefixedSubject(const QString& prefix, const QString& subject)
 {
+    // "Re: Re:" helps nobody: a subject that already starts with the prefix keeps the one it has.
+    const QString bare = prefix.trimmed();
+    if (!bare.isEmpty() && subject.trimmed().startsWith(bare, Qt::CaseInsensitive))
+        return subject.trimmed();
     return QStringLiteral("%1 %2").arg(prefix, subject);
 }
 
@@ -107,11 +201,11 @@ QString safeSourceBody(const QByteArray& bytes, const QString& charset)
     return CompatHtml(bytes, charset);
 }
 
-QString quoteHtml(const SourceMail& source)
+namespace {
+// The source's header lines (sender, time, recipients, Cc, subject); every text from the mail escaped.
+QString quoteHeaderLines(const SourceMail& source)
 {
-    const QString head = QStringLiteral("<head><meta  charset=%1></head>").arg(source.charset.toHtmlEscaped());
-    QString header = QStringLiteral("<html>%1<body>").arg(head);
-    header += quoteLine(tr("sender"), addressLink(source.sender));
+    QString header = quoteLine(tr("sender"), addressLink(source.sender));
     header += quoteLine(tr("time"), source.time.toString(QStringLiteral("yyyy/MM/dd(dddd)hh:mm")).toHtmlEscaped());
     QString to;
     for (const QString& entry : source.to) {
@@ -126,10 +220,47 @@ QString quoteHtml(const SourceMail& source)
         header += quoteLine(tr("ccipient"), cc);
     }
     header += quoteLine(tr("subject"), source.subject.toHtmlEscaped());
-    header += QStringLiteral("</body></html>");
+    return header;
+}
+
+// What stands inside the <body> of a whole document (the document itself when it has none); the
+// head goes, so the original's styles cannot restyle the answer.
+QString bodyInner(const QString& html)
+{
+    static const QRegularExpression open(QStringLiteral("<body[^>]*>"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression close(QStringLiteral("</body\\s*>"), QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch start = open.match(html);
+    if (!start.hasMatch())
+        return html;
+    const int from = start.capturedEnd();
+    const QRegularExpressionMatch end = close.match(html, from);
+    return html.mid(from, end.hasMatch() ? end.capturedStart() - from : -1);
+}
+}
+
+QString quoteHtml(const SourceMail& source)
+{
+    const QString head = QStringLiteral("<head><meta  charset=%1></head>").arg(source.charset.toHtmlEscaped());
+    const QString header = QStringLiteral("<html>%1<body>%2</body></html>").arg(head, quoteHeaderLines(source));
     return QStringLiteral("<blockquote style=\"margin-top: 0px; margin-bottom: 0px; margin-left: 0.5em;\"><div>&nbsp;</div>"
                           "<div style=\"border:none;border-top:solid #B5C4DF 1.0pt;padding:3.0pt 0cm 0cm 0cm\">%1</blockquote>")
         .arg(header);
+}
+
+QString quotedOriginal(const SourceMail& source)
+{
+    return QStringLiteral("<blockquote id=\"ZEDOQUOTE\" style=\"margin-top: 0px; margin-bottom: 0px; margin-left: 0.5em;\">"
+                          "<div>&nbsp;</div>"
+                          "<div style=\"border:none;border-top:solid #B5C4DF 1.0pt;padding:3.0pt 0cm 0cm 0cm\">%1</div>"
+                          "<div>&nbsp;</div><div>%2</div></blockquote>")
+        .arg(quoteHeaderLines(source), bodyInner(source.body));
+}
+
+QString composedDocument(const QString& paragraphs, const QString& signature, const QString& quote)
+{
+    // The answer first, where the caret starts; the signature as a block of its own after it (a sender
+    // change rebuilds only that block); then the quoted original.
+    return QStringLiteral("<html><body>%1%2%3</body></html>").arg(paragraphs, signature, quote);
 }
 
 QStringList replyAllTo(const QString& sender, const QStringList& to)
@@ -157,19 +288,15 @@ InitialContent initialContent(int mode, const SourceMail& source, const QString&
             removeAddresses(c.cc, ownAddress);
         }
         c.subject = prefixedSubject(replyPrefix(prefixLanguage), source.subject);
-        if (autoQuote) {
-            c.body = source.body;
-            c.quote = quoteHtml(source);
-        }
+        if (autoQuote)
+            c.quote = quotedOriginal(source);
         c.sourceAttachments = mode == WriterReplyWithAttachments || mode == WriterReplyAllWithAttachments;
         break;
     }
     case WriterForward:
         c.subject = prefixedSubject(forwardPrefix(prefixLanguage), source.subject);
-        if (autoQuote) {
-            c.body = source.body;
-            c.quote = quoteHtml(source);
-        }
+        if (autoQuote)
+            c.quote = quotedOriginal(source);
         c.sourceAttachments = true;
         break;
     case WriterEditAgain:
@@ -201,10 +328,9 @@ QString newMailParagraphs(const QString& colour, const QString& size, const QStr
 QString replyParagraphs(const QString& colour, const QString& size, const QString& family)
 {
     return paragraphs(QStringLiteral(
-                          "<html><body><div class=\"rich_html_content\" style=\"color:%1; font-Size:%2pt; font-family:%3; "
-                          "word-wrap:break-word;x-overflow:hidden;\"></br></div><div class=\"rich_html_content\" "
-                          "style=\"color:%1; font-Size:%2pt; font-family:%3; word-wrap:break-word;x-overflow:hidden;\"></br></div>"
-                          "</body></html>"),
+                          "<div class=\"rich_html_content\" style=\"color:%1; font-Size:%2pt; font-family:%3; "
+                          "word-wrap:break-word;x-overflow:hidden;\"><br></div><div class=\"rich_html_content\" "
+                          "style=\"color:%1; font-Size:%2pt; font-family:%3; word-wrap:break-word;x-overflow:hidden;\"><br></div>"),
                       colour, size, family);
 }
 
@@ -267,7 +393,7 @@ MAIL_INFO toMailInfo(const Fields& fields, bool forSend, const QDateTime& now)
     info.to = fields.to;
     info.cc = fields.cc;
     info.bcc = fields.bcc;
-    info.massToSingle = false;
+    info.massToSingle = fields.massToSingle;
     info.encrypted = false;
     info.time = now;
     info.attachments = fields.attachments;

@@ -36,16 +36,29 @@ QString addressToCheck(const QString& entry);
 // Whether the text is a well-formed mail address (letters, digits and . _ , - runs before "@",
 // a dotted domain ending in a letter or digit).
 bool isValidAddress(const QString& address);
+// The clipboard and drag formats of recipients ("application/x-addressList", "application/x-emailList"):
+// QString values one after another as a default data stream writes them, no count. Reading stops at
+// the end of the data; a damaged value ends it early.
+QByteArray encodeAddressList(const QStringList& entries);
+QStringList decodeAddressList(const QByteArray& data);
 // Index of the first entry whose address is not valid; -1 when all are.
 int firstInvalidEntry(const QStringList& entries);
-// Removes every entry that contains text (case-sensitive); an empty text removes nothing.
+// The form in which recipients are compared: the bare address, its domain in lower case.
+QString addressKey(const QString& entry);
+// Removes every entry whose address key is the text's; an empty text removes nothing.
 void removeAddresses(QStringList& list, const QString& text);
+
+// Mass-to-single on: the To entries, then the Cc and Bcc entries whose address is not there yet.
+QStringList massToSingleList(const QStringList& to, const QStringList& cc, const QStringList& bcc);
+// Mass-to-single off: the To entries, then the entries of the mass list that were added while the
+// mode was on (those not in `last`, the list the mode started with) and are not in To already.
+QStringList toAfterMassToSingle(const QStringList& to, const QStringList& mass, const QStringList& last);
 
 // --- subjects and quotes ------------------------------------------------------------------------
 // "Re:" / "Fw:", translated only when the prefix-language setting is exactly "Chinese".
 QString replyPrefix(const QString& prefixLanguage);
 QString forwardPrefix(const QString& prefixLanguage);
-// "%1 %2": a subject that already carries a prefix gets another one.
+// "%1 %2"; a subject that already starts with the same prefix is kept as it is (no "Re: Re:").
 QString prefixedSubject(const QString& prefix, const QString& subject);
 
 // The source mail of a reply, forward, edit or draft, as read from the engine.
@@ -67,6 +80,11 @@ QString safeSourceBody(const QByteArray& bytes, const QString& charset);
 // The quote block repeating the source's sender, time, recipients, Cc and subject; every text from
 // the mail is HTML-escaped.
 QString quoteHtml(const SourceMail& source);
+// The quoted original of a reply or forward: one blockquote with the header lines, then the source's
+// body (its document head left out).
+QString quotedOriginal(const SourceMail& source);
+// The starting document of a composer: the answer's empty paragraphs, the signature block, the quote.
+QString composedDocument(const QString& paragraphs, const QString& signature, const QString& quote);
 
 // What a composer starts with for a mode (not for new mail).
 struct InitialContent {
@@ -74,8 +92,8 @@ struct InitialContent {
     QStringList to;
     QStringList cc;
     QStringList bcc;
-    QString body;                 // set into the editor as the document (empty: none)
-    QString quote;                // inserted after the body (empty: none)
+    QString body;                 // set into the editor as the document (edit again, drafts)
+    QString quote;                // the quoted original of a reply or forward (empty: none)
     bool sourceAttachments = false; // the source's attachments are added
     bool signature = true;        // the signature and the empty paragraphs follow
 };
@@ -114,6 +132,7 @@ struct Fields {
     QString body;
     QList<QPair<QString, QString>> attachments;   // (path, shown name)
     bool readReceipt = false;
+    bool massToSingle = false;
     int mailId = -1;
 };
 // The engine record: on send the sender is "name<address>" and the read receipt travels; a draft

@@ -1,6 +1,9 @@
 #include "MailWriter.h"
 
+#include "AddressBar.h"
+#include "AttachmentEdit.h"
 #include "MailWriterWindow.h"
+#include "SensitiveWordStep.h"
 #include "WriterResources.h"
 #include "gantry/BaseFileDialog.h"
 #include "gantry/FileHelpers.h"
@@ -17,8 +20,10 @@
 #include "marrow/IMailList.h"
 #include "marrow/IMailSender.h"
 #include "marrow/MarrowCore.h"
+#include "pinfold/WSelectContactDialog.h"
 #include "tessel/Log.h"
 #include "tessel/MailAccount.h"
+#include "tessel/SensitiveWord.h"
 #include "tessel/Singleton.h"
 #include "tessel/TextUtil.h"
 
@@ -43,10 +48,10 @@
 #include <QVBoxLayout>
 #include <QWebElement>
 #include <QWebFrame>
+#include <QWebPage>
 #include <QWebView>
 
 namespace {
-enum AttachmentRole { PathRole = 256, SizeTextRole = 257, NameRole = 258, SizeRole = 259 };
 
 CConfigMgr* config()
 {
@@ -174,17 +179,23 @@ void MailWriter::setupUi()
     m_addresserBtn->setObjectName(QStringLiteral("m_addresserBtn"));
     m_addresseeBtn = new QPushButton;
     m_addresseeBtn->setObjectName(QStringLiteral("m_addresseeBtn"));
-    m_toEdit = new QLineEdit;
+    m_toEdit = new AddressBar;
     m_toEdit->setObjectName(QStringLiteral("m_toEdit"));
     m_carbonCopyBtn = new QPushButton;
     m_carbonCopyBtn->setObjectName(QStringLiteral("m_carbonCopyBtn"));
     m_carbonCopyBtn->setCheckable(true);
-    m_ccEdit = new QLineEdit;
+    m_ccEdit = new AddressBar;
     m_ccEdit->setObjectName(QStringLiteral("m_ccEdit"));
     m_blindCarbonCopyBtn = new QPushButton;
     m_blindCarbonCopyBtn->setObjectName(QStringLiteral("m_blindCarbonCopyBtn"));
-    m_bccEdit = new QLineEdit;
+    m_bccEdit = new AddressBar;
     m_bccEdit->setObjectName(QStringLiteral("m_bccEdit"));
+    m_massSingleBtn = new QPushButton;
+    m_massSingleBtn->setObjectName(QStringLiteral("m_massSingleBtn"));
+    m_massSingleEdit = new AddressBar;
+    m_massSingleEdit->setObjectName(QStringLiteral("m_massSingleEdit"));
+    m_massSingleLabel = new QLabel;
+    m_massSingleLabel->setObjectName(QStringLiteral("m_massSingleLabel"));
     m_subjectLabel = new QLabel;
     m_subjectLabel->setObjectName(QStringLiteral("m_subjectLabel"));
     m_subjectEdit = new QLineEdit;
@@ -192,18 +203,8 @@ void MailWriter::setupUi()
     m_subjectEdit->setMaxLength(100);
     m_enclosureLabel = new QLabel;
     m_enclosureLabel->setObjectName(QStringLiteral("m_enclosureLabel"));
-    m_attachmentList = new QListWidget;
+    m_attachmentList = new AttachmentEdit;
     m_attachmentList->setObjectName(QStringLiteral("m_attachmentList"));
-    m_attachmentList->setViewMode(QListView::ListMode);
-    m_attachmentList->setFlow(QListView::LeftToRight);
-    m_attachmentList->setWrapping(true);
-    m_attachmentList->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_attachmentList->setContextMenuPolicy(Qt::ActionsContextMenu);
-    auto* remove = new QAction(tr("Remove"), m_attachmentList);
-    remove->setShortcut(QKeySequence::Delete);
-    remove->setShortcutContext(Qt::WidgetShortcut);
-    m_attachmentList->addAction(remove);
-    connect(remove, &QAction::triggered, this, &MailWriter::slotRemoveSelectedAttachments);
     m_readRecLabel = new QLabel;
     m_readRecLabel->setObjectName(QStringLiteral("m_readRecLabel"));
     m_bodyEdit = new QWebViewEdit;
@@ -248,18 +249,30 @@ void MailWriter::setupUi()
     to->addWidget(m_addresseeBtn, 0, Qt::AlignTop);
     to->addSpacing(10);
     to->addWidget(m_toEdit);
-    row()->addWidget(lineLabel("m_addresseeBottomLabel"));
+    m_addresseeBottomLabel = lineLabel("m_addresseeBottomLabel");
+    row()->addWidget(m_addresseeBottomLabel);
     QHBoxLayout* cc = row();
     cc->addWidget(m_carbonCopyBtn, 0, Qt::AlignTop);
     cc->addSpacing(10);
     cc->addWidget(m_ccEdit);
-    row()->addWidget(lineLabel("m_carbonCopyBottomLabel"));
+    m_carbonCopyBottomLabel = lineLabel("m_carbonCopyBottomLabel");
+    row()->addWidget(m_carbonCopyBottomLabel);
     QHBoxLayout* bcc = row();
     bcc->addWidget(m_blindCarbonCopyBtn, 0, Qt::AlignTop);
     bcc->addSpacing(10);
     bcc->addWidget(m_bccEdit);
     m_blindCarbonBottomLabel = lineLabel("m_blindCarbonBottomLabel");
     row()->addWidget(m_blindCarbonBottomLabel);
+    // Mass-to-single: one bar for every recipient, each of whom gets a copy naming only himself.
+    QHBoxLayout* mass = row();
+    mass->addWidget(m_massSingleBtn, 0, Qt::AlignTop);
+    mass->addSpacing(10);
+    mass->addWidget(m_massSingleEdit);
+    QHBoxLayout* massNote = row();
+    massNote->addSpacing(72);
+    massNote->addWidget(m_massSingleLabel);
+    m_massSingleBottomLabel = lineLabel("m_massSingleBottomLabel");
+    row()->addWidget(m_massSingleBottomLabel);
     QHBoxLayout* subject = row();
     m_subjectLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     subject->addWidget(m_subjectLabel);
@@ -294,9 +307,15 @@ void MailWriter::setupUi()
     m_attachmentList->hide();
     m_hasRecipients = false;
 
+    m_massSingleBtn->hide();
+    m_massSingleEdit->hide();
+    m_massSingleLabel->hide();
+    m_massSingleBottomLabel->hide();
+
     m_addresserTextLabel->installEventFilter(this);
-    // Files dropped on the fields or the body become attachments instead of text or a new page.
-    for (QWidget* w : std::initializer_list<QWidget*>{m_toEdit, m_ccEdit, m_bccEdit, m_subjectEdit, m_bodyEdit->getWebView()})
+    // Files dropped on the subject or the body become attachments instead of text or a new page (the
+    // recipient bars hand dropped files on themselves).
+    for (QWidget* w : std::initializer_list<QWidget*>{m_subjectEdit, m_bodyEdit->getWebView()})
         w->installEventFilter(this);
     m_addresseeBtn->setFocusPolicy(Qt::TabFocus);
     m_carbonCopyBtn->setFocusPolicy(Qt::TabFocus);
@@ -310,6 +329,8 @@ void MailWriter::initLabelsAndSender()
     m_addresseeBtn->setText(tr("Addressee"));
     m_carbonCopyBtn->setText(tr("CC"));
     m_blindCarbonCopyBtn->setText(tr("BCC"));
+    m_massSingleBtn->setText(tr("Addressee"));
+    m_massSingleLabel->setText(tr("Each recipient gets a copy of his own and sees only his own address."));
     m_subjectLabel->setText(tr("Subject :"));
     m_enclosureLabel->setText(tr("Enclosure :"));
     m_readRecLabel->setText(tr("Has requested to read receipt"));
@@ -354,6 +375,7 @@ void MailWriter::applyAccount(const MailAccount& account)
     m_addresserTextLabel->setProperty("accountId", account.id);
     m_addresserTextLabel->setFixedWidth(GetStringWidth(account.address) + 4);
     m_readReceipt = account.readReceiptDefault;
+    setSenderDomain(account.address);
 }
 
 void MailWriter::initConnections()
@@ -365,13 +387,22 @@ void MailWriter::initConnections()
         emit sigSubjectChanged(m_subjectEdit->text());
     });
     connect(m_autoSaveTimer, &QTimer::timeout, this, &MailWriter::slotAddSaveMail);
-    for (QLineEdit* field : {m_toEdit, m_ccEdit, m_bccEdit}) {
-        connect(field, &QLineEdit::textChanged, this, [this, field](const QString& text) {
-            bool& modified = field == m_toEdit ? m_toModified : field == m_ccEdit ? m_ccModified : m_bccModified;
-            modified = true;
-            updateRecipientState(field, !text.trimmed().isEmpty());
-        });
+    connect(m_attachmentList, &AttachmentEdit::sigShow, this, [this]() {
+        m_attachmentList->show();
+        m_enclosureLabel->show();
+    });
+    connect(m_attachmentList, &AttachmentEdit::sigHide, this, [this]() {
+        m_attachmentList->hide();
+        m_enclosureLabel->hide();
+    });
+    for (AddressBar* bar : {m_toEdit, m_ccEdit, m_bccEdit, m_massSingleEdit}) {
+        connect(bar, &AddressBar::sigHasText, this, &MailWriter::slotCanSendEmail);
+        connect(bar, &AddressBar::sigAddAttachmentList, this, &MailWriter::slotAddAttachmentList);
     }
+    connect(m_addresseeBtn, &QPushButton::clicked, this, &MailWriter::slotShowSelectContactDlg);
+    connect(m_carbonCopyBtn, &QPushButton::clicked, this, &MailWriter::slotShowSelectContactDlg);
+    connect(m_blindCarbonCopyBtn, &QPushButton::clicked, this, &MailWriter::slotShowSelectContactDlg);
+    connect(m_massSingleBtn, &QPushButton::clicked, this, &MailWriter::slotShowSelectContactDlg);
 }
 
 // ---- content -------------------------------------------------------------------------------------
@@ -385,8 +416,9 @@ void MailWriter::initContent(int mode)
     IMail* mail = Singleton<IMail>::instance();
 
     if (mode == WriterNew) {
-        insertSignature();
-        m_bodyEdit->insertHtml(Composer::newMailParagraphs(colour, size, family));
+        m_bodyEdit->setContent(Composer::composedDocument(Composer::newMailParagraphs(colour, size, family),
+                                                          signatureHtml(), QString()));
+        placeCaretAtStart();
         m_savedSender = m_addresserTextLabel->text().trimmed();
         m_savedBody = m_bodyEdit->getContent();
         return;
@@ -410,18 +442,14 @@ void MailWriter::initContent(int mode)
     const Composer::InitialContent content = Composer::initialContent(
         mode, source, m_addresserTextLabel->text(), m_autoQuote.toString() == QLatin1String("true"),
         config()->get(SET_REPLY_PREFIX_LANGUAGE));
-    m_toEdit->setText(fieldText(content.to));
-    m_ccEdit->setText(fieldText(content.cc));
-    m_bccEdit->setText(fieldText(content.bcc));
+    m_toEdit->appendAddresses(content.to);
+    m_ccEdit->appendAddresses(content.cc);
+    m_bccEdit->appendAddresses(content.bcc);
     if (!content.bcc.isEmpty()) {
         slotBCCBtnClicked(true);
         emit sigSetBCCBtnState(true);
     }
     m_subjectEdit->setText(content.subject);
-    if (!content.body.isEmpty())
-        m_bodyEdit->setContent(content.body);
-    if (!content.quote.isEmpty())
-        m_bodyEdit->insertHtml(content.quote);
     if (content.sourceAttachments) {
         QList<QString> paths;
         mail->GetAttachment(id, paths);
@@ -430,27 +458,36 @@ void MailWriter::initContent(int mode)
             slotAddAttachmentList(files);
     }
 
-    // Saved state: what the source gave, in the form the fields hold it.
-    m_savedSender = source.sender;
-    m_savedSubject = content.subject;
-    m_savedBody = m_bodyEdit->getContent();
-    m_savedTo = Composer::parseRecipients(m_toEdit->text());
-    m_savedCc = Composer::parseRecipients(m_ccEdit->text());
-    m_savedBcc = Composer::parseRecipients(m_bccEdit->text());
-    m_savedAttachments = attachmentPaths();
-    if (mode == WriterEditAgain || mode == WriterOpenDraft) {
-        m_savedSender = m_addresserTextLabel->text();
-        m_savedSubject = source.subject;
-    }
-
     if (mode >= WriterReply && mode <= WriterForward)
         m_mailId = -1;   // the reply's or forward's own record is created at its first use
     else if (mode == WriterEditAgain && mail->getMailFolderType(m_mailId) != MF_DRAFTS)
         m_mailId = -1;
     if (content.signature) {
-        insertSignature();
-        m_bodyEdit->insertHtml(Composer::replyParagraphs(colour, size, family));
+        // signatureHtml() creates the composer's own record, whose id the signature block carries.
+        m_bodyEdit->setContent(Composer::composedDocument(Composer::replyParagraphs(colour, size, family),
+                                                          signatureHtml(), content.quote));
+        placeCaretAtStart();
+    } else {
+        m_bodyEdit->setContent(content.body);
     }
+
+    // Saved state: what the composer starts with, in the form the fields hold it, so that an
+    // untouched reply or draft closes without asking.
+    m_savedSender = m_addresserTextLabel->text().trimmed();
+    m_savedSubject = content.subject;
+    m_savedBody = m_bodyEdit->getContent();
+    m_savedTo = m_toEdit->entries();
+    m_savedCc = m_ccEdit->entries();
+    m_savedBcc = m_bccEdit->entries();
+    m_savedAttachments = attachmentPaths();
+}
+
+void MailWriter::placeCaretAtStart()
+{
+    // The answer is written in the first paragraph, above the signature and the quote.
+    QWebView* view = m_bodyEdit->getWebView();
+    view->setFocus();
+    view->page()->triggerAction(QWebPage::MoveToStartOfDocument);
 }
 
 QString MailWriter::signatureHtml()
@@ -465,14 +502,6 @@ QString MailWriter::signatureHtml()
         getAutoAppendSignInfo(link, text);
     m_signHtml = Composer::signatureHtml(mailId(), m_addresserTextLabel->text(), userSign, link, text);
     return m_signHtml;
-}
-
-void MailWriter::insertSignature()
-{
-    const QString block = signatureHtml();
-    if (!block.isEmpty())
-        m_bodyEdit->insertHtml(block);
-    m_bodyEdit->setFocus();
 }
 
 void MailWriter::changeSignName()
@@ -516,10 +545,7 @@ void MailWriter::setScroll()
 
 QStringList MailWriter::attachmentPaths() const
 {
-    QStringList paths;
-    for (int i = 0; i < m_attachmentList->count(); ++i)
-        paths << m_attachmentList->item(i)->data(PathRole).toString();
-    return paths;
+    return m_attachmentList->paths();
 }
 
 Composer::Fields MailWriter::fields() const
@@ -529,15 +555,18 @@ Composer::Fields MailWriter::fields() const
     f.senderName = m_addresserTextLabel->property("name").toString();
     f.accountId = m_addresserTextLabel->property("accountId").isValid()
         ? m_addresserTextLabel->property("accountId").toInt() : -1;
-    f.to = Composer::parseRecipients(m_toEdit->text());
-    f.cc = Composer::parseRecipients(m_ccEdit->text());
-    f.bcc = Composer::parseRecipients(m_bccEdit->text());
+    if (m_massToSingle) {
+        // Each recipient gets a copy naming only himself; Cc and Bcc wait for the mode to end.
+        f.to = m_massSingleEdit->entries();
+        f.massToSingle = true;
+    } else {
+        f.to = m_toEdit->entries();
+        f.cc = m_ccEdit->entries();
+        f.bcc = m_bccEdit->entries();
+    }
     f.subject = m_subjectEdit->text();
     f.body = m_bodyEdit->getContent();
-    for (int i = 0; i < m_attachmentList->count(); ++i) {
-        const QListWidgetItem* item = m_attachmentList->item(i);
-        f.attachments << qMakePair(item->data(PathRole).toString(), item->data(NameRole).toString());
-    }
+    f.attachments = m_attachmentList->attachments();
     f.readReceipt = m_readReceipt;
     f.mailId = m_mailId;
     return f;
@@ -550,8 +579,7 @@ void MailWriter::setAddressee(const QString& address)
     const QString entry = ChangeEmailToStandardAddress(address, false);
     if (entry.trimmed().isEmpty())
         return;
-    const QString current = m_toEdit->text().trimmed();
-    m_toEdit->setText(current.isEmpty() ? entry : current + QStringLiteral("; ") + entry);
+    m_toEdit->appendAddresses({entry});
 }
 
 void MailWriter::setMailto(const QUrl& url)
@@ -560,9 +588,9 @@ void MailWriter::setMailto(const QUrl& url)
     for (const QString& entry : m.to)
         setAddressee(entry);
     if (!m.cc.isEmpty())
-        m_ccEdit->setText(fieldText(m.cc));
+        m_ccEdit->appendAddresses(m.cc);
     if (!m.bcc.isEmpty()) {
-        m_bccEdit->setText(fieldText(m.bcc));
+        m_bccEdit->appendAddresses(m.bcc);
         slotBCCBtnClicked(true);
         emit sigSetBCCBtnState(true);
     }
@@ -574,75 +602,148 @@ void MailWriter::setMailto(const QUrl& url)
 
 void MailWriter::addContacts(const QList<int>& contactIds)
 {
-    m_contactEntries.clear();
-    m_expandedGroups.clear();
+    m_contacts.clear();
     for (int id : contactIds)
         addContact(id);
-    if (m_contactEntries.isEmpty())
+    if (m_contacts.isEmpty())
         return;
-    const QString current = m_toEdit->text().trimmed();
-    const QString added = fieldText(m_contactEntries);
-    m_toEdit->setText(current.isEmpty() ? added : current + QStringLiteral("; ") + added);
+    m_toEdit->appendAddresses(m_contacts.entries());
 }
 
 void MailWriter::addContact(int contactId)
 {
-    IContactInfo* contacts = IContactInfo::instance();
-    const int kind = contacts->getContactType(contactId);
-    if (kind == 1 || kind == 3)
-        addContactEntry(contacts->getContactName(contactId, 0), contacts->getContactEmail(contactId, 0));
-    else if (kind == 2)
-        addContactGroup(contactId);
+    m_contacts.addContact(contactId);
 }
 
-void MailWriter::addContactEntry(const QString& name, const QString& email)
+void MailWriter::slotShowSelectContactDlg()
 {
-    const QString shown = ChangeEmailToStandardAddress(email, false);
-    const QString address = ChangeEmailToStandardAddress(email, true);
-    if (address.isEmpty())
+    commitRecipients();
+    WSelectContactDialog dialog(false, nullptr);
+    dialog.setCurrentIndexByAccId(m_addresserTextLabel->property("accountId").toInt());
+    if (m_massToSingle) {
+        dialog.setMassToSingle(true);
+        dialog.setAddressList(m_massSingleEdit->entries(), WSelectContactDialog::ToField);
+        if (dialog.exec() == QMessageBox::Ok)
+            applySelectedContacts(3, dialog.getSelectContactItems(WSelectContactDialog::ToField));
+    } else {
+        dialog.setquickContacts(true);
+        dialog.setAddressList(m_toEdit->entries(), WSelectContactDialog::ToField);
+        dialog.setAddressList(m_ccEdit->entries(), WSelectContactDialog::CcField);
+        dialog.setAddressList(m_bccEdit->entries(), WSelectContactDialog::BccField);
+        if (dialog.exec() == QMessageBox::Ok) {
+            for (int field = 0; field < 3; ++field)
+                applySelectedContacts(field, dialog.getSelectContactItems(field));
+        }
+    }
+    (m_massToSingle ? m_massSingleEdit : m_toEdit)->setFocus();
+}
+
+void MailWriter::applySelectedContacts(int field, const QList<QListWidgetItem*>& items)
+{
+    m_contacts.clear();
+    AddressBar* bars[] = {m_toEdit, m_ccEdit, m_bccEdit, m_massSingleEdit};
+    if (field < 0 || field > 3)
         return;
-    QString n = name;
-    if (n.trimmed().isEmpty()) {
-        const int p = shown.indexOf(address);
-        n = p - 1 < 0 ? shown : shown.mid(0, p - 1);
+    AddressBar* bar = bars[field];
+    bar->clear();
+    if (items.isEmpty()) {
+        bar->setAdjustSize();
+        return;
     }
-    // One entry per address: the one added last wins.
-    for (int i = m_contactEntries.size() - 1; i >= 0; --i) {
-        if (m_contactEntries.at(i).contains(address, Qt::CaseInsensitive))
-            m_contactEntries.removeAt(i);
-    }
-    m_contactEntries << n + tr("<") + address + tr(">");
-}
-
-void MailWriter::addContactGroup(int groupId)
-{
     IContactInfo* contacts = IContactInfo::instance();
-    m_expandedGroups << groupId;
-    const int count = contacts->getGroupMemberCount(groupId, 1);
-    const bool secondKind = contacts->getContactType(groupId) == 3;
-    for (int i = 0; i < count; ++i) {
-        const int member = contacts->getGroupMemberId(groupId, i);
-        const int kind = contacts->getContactType(member);
-        if (kind == 1 || secondKind)
-            addContactEntry(contacts->getContactName(member, 0), contacts->getContactEmail(member, 0));
-        else if (kind == 2 && !m_expandedGroups.contains(member))
-            addContactGroup(member);
+    for (const QListWidgetItem* item : items) {
+        const int id = item->data(WSelectContactDialog::IdRole).toInt();
+        if (id >= 0 && contacts->getContactType(id) == 2)
+            m_contacts.addGroup(id);
+        else if (item->data(WSelectContactDialog::MembersRole).toInt() != 0)
+            m_contacts.addGroupMembers(id);
+        else if (item->data(WSelectContactDialog::HasNameRole).toBool())
+            m_contacts.addEntry(item->data(WSelectContactDialog::NameRole).toString(),
+                                item->data(WSelectContactDialog::AddressRole).toString());
+        else
+            m_contacts.addText(item->data(WSelectContactDialog::ShownRole).toString());
+    }
+    bar->appendAddresses(m_contacts.entries());
+    if (field == 2) {
+        slotBCCBtnClicked(true);
+        emit sigSetBCCBtnState(true);
     }
 }
 
-void MailWriter::updateRecipientState(QLineEdit* from, bool hasText)
+void MailWriter::slotCanSendEmail(bool hasText)
 {
-    if (from == m_toEdit)
+    auto* bar = qobject_cast<AddressBar*>(sender());
+    if (bar == m_toEdit)
         m_toEmpty = !hasText;
-    else if (from == m_ccEdit)
+    else if (bar == m_ccEdit)
         m_ccEmpty = !hasText;
-    else if (from == m_bccEdit)
+    else if (bar == m_bccEdit)
         m_bccEmpty = !hasText;
-    m_hasRecipients = !(m_toEmpty && m_ccEmpty && m_bccEmpty);
+    else if (bar == m_massSingleEdit)
+        m_massEmpty = !hasText;
+    else
+        return;
+    m_hasRecipients = m_massToSingle ? !m_massEmpty : !(m_toEmpty && m_ccEmpty && m_bccEmpty);
+}
+
+void MailWriter::slotMassToolbarBtnClicked(bool on)
+{
+    m_massToSingle = on;
+    for (QWidget* w : std::initializer_list<QWidget*>{m_addresseeBtn, m_toEdit, m_addresseeBottomLabel, m_carbonCopyBtn,
+                                                      m_ccEdit, m_carbonCopyBottomLabel})
+        w->setVisible(!on);
+    const bool showBcc = !on && m_bccEdit->count() > 0;
+    m_blindCarbonCopyBtn->setVisible(showBcc);
+    m_bccEdit->setVisible(showBcc);
+    m_blindCarbonBottomLabel->setVisible(showBcc);
+    for (QWidget* w : std::initializer_list<QWidget*>{m_massSingleBtn, m_massSingleEdit, m_massSingleLabel,
+                                                      m_massSingleBottomLabel})
+        w->setVisible(on);
+    mergeMassToSingle();
+    emit sigSetMassToSingle(on);
+}
+
+void MailWriter::mergeMassToSingle()
+{
+    commitRecipients();
+    if (m_massToSingle) {
+        const QStringList merged = Composer::massToSingleList(m_toEdit->entries(), m_ccEdit->entries(), m_bccEdit->entries());
+        m_massSingleEdit->clear();
+        m_massSingleEdit->appendAddresses(merged);
+        m_massSingleEdit->setProperty("lastContantList", merged);
+    } else {
+        const QStringList merged = Composer::toAfterMassToSingle(
+            m_toEdit->entries(), m_massSingleEdit->entries(), m_massSingleEdit->property("lastContantList").toStringList());
+        const bool modified = m_toEdit->getIsModify();
+        m_toEdit->clear();
+        m_toEdit->appendAddresses(merged);
+        m_toEdit->setModify(modified);
+    }
+    m_hasRecipients = m_massToSingle ? !m_massSingleEdit->entries().isEmpty()
+                                     : !(m_toEdit->entries().isEmpty() && m_ccEdit->entries().isEmpty()
+                                         && m_bccEdit->entries().isEmpty());
+}
+
+void MailWriter::commitRecipients()
+{
+    for (AddressBar* bar : {m_toEdit, m_ccEdit, m_bccEdit, m_massSingleEdit})
+        bar->commitEditing();
+}
+
+void MailWriter::setSenderDomain(const QString& address)
+{
+    const int at = address.lastIndexOf(QLatin1Char('@'));
+    if (at < 0)
+        return;
+    const QString domain = address.mid(at);
+    for (AddressBar* bar : {m_toEdit, m_ccEdit, m_bccEdit, m_massSingleEdit})
+        bar->setDefaultDomain(domain);
 }
 
 void MailWriter::slotBCCBtnClicked(bool show)
 {
+    if (m_massToSingle)
+        show = false;   // the one mass-to-single bar stands for every recipient
     m_blindCarbonCopyBtn->setVisible(show);
     m_bccEdit->setVisible(show);
     m_blindCarbonBottomLabel->setVisible(show);
@@ -691,6 +792,7 @@ void MailWriter::slotActionTriggered()
     m_addresserTextLabel->setProperty("accountId", action->property("accountId"));
     m_readReceipt = action->property("isReqReceipt").toBool();
     m_addresserTextLabel->setFixedWidth(GetStringWidth(action->text()) + 4);
+    setSenderDomain(action->text());
     tellContactsTheSender();
     emit sigSetReadReceiptState(m_readReceipt);
     slotReadRecToolbarBtnClicked(m_readReceipt);
@@ -720,9 +822,7 @@ void MailWriter::slotReadRecToolbarBtnClicked(bool on)
 
 bool MailWriter::isAttachmentSizeOver(const QStringList& fileNames) const
 {
-    qint64 total = 0;
-    for (int i = 0; i < m_attachmentList->count(); ++i)
-        total += m_attachmentList->item(i)->data(SizeRole).toLongLong();
+    qint64 total = m_attachmentList->totalSize();
     for (const QString& f : fileNames) {
         total += QFileInfo(f).size();
         if (total > m_maxMailSize)
@@ -745,28 +845,11 @@ void MailWriter::slotAddAttachmentList(QStringList& fileNames)
                                 QMessageBox::Ok, QMessageBox::Ok);
         return;
     }
-    QString folder;
-    for (const QString& entry : fileNames) {
-        if (entry.trimmed().isEmpty())
-            continue;
-        const QFileInfo info(entry);
-        if (info.isDir()) {
-            folder = entry;
-            continue;
-        }
-        auto* item = new QListWidgetItem(FileIcon(info.fileName()), QString());
-        item->setData(PathRole, info.absoluteFilePath());
-        item->setData(SizeTextRole, GetHumanSize(info.size(), 1));
-        item->setData(NameRole, info.fileName());
-        item->setData(SizeRole, info.size());
-        item->setText(QStringLiteral("%1 (%2)").arg(info.fileName(), GetHumanSize(info.size(), 1)));
-        item->setToolTip(info.absoluteFilePath());
-        item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-        m_attachmentList->addItem(item);
-        m_attachmentsModified = true;
-        if (m_subjectEdit->text().isEmpty())
-            m_subjectEdit->setText(info.completeBaseName());
-    }
+    const int before = m_attachmentList->count();
+    const QString folder = m_attachmentList->addFiles(fileNames);
+    // The first file named gives an empty subject its name.
+    if (m_attachmentList->count() > before && m_subjectEdit->text().isEmpty())
+        m_subjectEdit->setText(QFileInfo(m_attachmentList->item(before)->data(AttachmentEdit::PathRole).toString()).completeBaseName());
     updateAttachmentStrip();
     if (!folder.isEmpty()) {
         Messagebox::information(tr("tips"), tr("%1 is folder,can't as enclosure.").arg(folder), QMessageBox::Ok,
@@ -776,25 +859,12 @@ void MailWriter::slotAddAttachmentList(QStringList& fileNames)
 
 void MailWriter::slotRemoveSelectedAttachments()
 {
-    const QList<QListWidgetItem*> selected = m_attachmentList->selectedItems();
-    if (selected.isEmpty())
-        return;
-    for (QListWidgetItem* item : selected)
-        delete item;
-    m_attachmentsModified = true;
-    updateAttachmentStrip();
+    m_attachmentList->slotDelete();
 }
 
 void MailWriter::updateAttachmentStrip()
 {
-    const bool any = m_attachmentList->count() > 0;
-    if (any) {
-        // Rows of about 24 px, at most four before the strip scrolls.
-        const int rows = qMin(4, (m_attachmentList->count() + 2) / 3);
-        m_attachmentList->setFixedHeight(rows * 24 + 6);
-    }
-    m_attachmentList->setVisible(any);
-    m_enclosureLabel->setVisible(any);
+    m_attachmentList->adjustHeight();
 }
 
 // ---- changes and drafts --------------------------------------------------------------------------
@@ -802,34 +872,33 @@ void MailWriter::updateAttachmentStrip()
 void MailWriter::setModify(bool modified)
 {
     m_bodyEdit->setModify(modified);
-    m_attachmentsModified = modified;
-    m_toModified = m_ccModified = m_bccModified = modified;
+    m_attachmentList->setModify(modified);
+    for (AddressBar* bar : {m_toEdit, m_ccEdit, m_bccEdit, m_massSingleEdit})
+        bar->setModify(modified);
     m_subjectModified = modified;
 }
 
 bool MailWriter::isModify() const
 {
     if (m_mailId == -1) {
-        return m_bodyEdit->isModify() || m_attachmentsModified || m_bccModified || m_toModified || m_ccModified
-            || m_subjectModified;
+        return m_bodyEdit->isModify() || m_attachmentList->isModify() || m_bccEdit->getIsModify() || m_toEdit->getIsModify()
+            || m_ccEdit->getIsModify() || m_massSingleEdit->getIsModify() || m_subjectModified;
     }
     if (ChangeEmailToStandardAddress(m_savedSender, true) != ChangeEmailToStandardAddress(m_addresserTextLabel->text(), true))
         return true;
-    if (Composer::parseRecipients(m_toEdit->text()) != m_savedTo)
+    if ((m_massToSingle ? m_massSingleEdit->entries() : m_toEdit->entries()) != m_savedTo)
         return true;
     if (m_subjectEdit->text() != m_savedSubject)
         return true;
-    if (Composer::parseRecipients(m_ccEdit->text()) != m_savedCc)
+    if (m_ccEdit->entries() != m_savedCc)
         return true;
-    if (Composer::parseRecipients(m_bccEdit->text()) != m_savedBcc)
+    if (m_bccEdit->entries() != m_savedBcc)
         return true;
     if (m_bodyEdit->getContent().trimmed() != m_savedBody.trimmed() && m_bodyEdit->isModify())
         return true;
     if (attachmentPaths() != m_savedAttachments)
         return true;
-    if (m_mode >= WriterReply && m_mode <= WriterEditAgain)
-        return true;
-    return m_attachmentsModified;
+    return m_attachmentList->isModify();
 }
 
 void MailWriter::initAutoSave()
@@ -853,6 +922,18 @@ void MailWriter::stopAutoSave()
 
 void MailWriter::slotAddSaveMail()
 {
+    // From the tool bar, Ctrl+S and the auto-save timer: a failure is said in the title bar, where
+    // an auto-save would otherwise fail unseen.
+    QString why;
+    if (!saveDraft(&why)) {
+        if (auto* window = qobject_cast<MailWriterWindow*>(writerWindow()))
+            window->titleBar()->setMiddleTitle(tr("The draft was not saved: %1").arg(why));
+    }
+}
+
+bool MailWriter::saveDraft(QString* why)
+{
+    commitRecipients();
     const int idBefore = m_mailId;
     m_mailId = mailId();
     if (idBefore != m_mailId) {
@@ -861,6 +942,29 @@ void MailWriter::slotAddSaveMail()
     }
     if (isModify()) {
         const Composer::Fields f = fields();
+        // The engine builds the draft with its attachments: a file gone from disk stops the save.
+        for (const auto& a : f.attachments) {
+            if (!QFileInfo(a.first).isFile()) {
+                if (why)
+                    *why = tr("%1 is no exists").arg(a.first);
+                LOG_ERROR(0, "draft not saved: attachment %s is missing", qPrintable(a.first));
+                return false;
+            }
+        }
+        IMailSender* mailSender = Singleton<IMailSender>::instance();
+        mailSender->deleteAllAttachment(mailId());
+        MAIL_INFO record = Composer::toMailInfo(f, false, QDateTime::currentDateTime());
+        const int id0 = mailId();
+        record.mailId = id0;
+        if (!mailSender->saveDraft(record)) {
+            // The flags stay set, so closing still asks.
+            if (why)
+                *why = tr("the mail store refused it (is its account still there?)");
+            return false;
+        }
+        if (record.mailId != id0)
+            LOG_ERROR(0, "slotAddSaveMail after saveDraft, oldmailid: %d, mailid: %d", id0, record.mailId);
+        m_mailId = record.mailId;
         m_savedSender = f.senderAddress;
         m_savedTo = f.to;
         m_savedCc = f.cc;
@@ -868,18 +972,8 @@ void MailWriter::slotAddSaveMail()
         m_savedSubject = f.subject;
         m_savedBody = f.body;
         m_savedAttachments.clear();
-        IMailSender* mailSender = Singleton<IMailSender>::instance();
-        mailSender->deleteAllAttachment(mailId());
         for (const auto& a : f.attachments)
             m_savedAttachments << a.first;
-        MAIL_INFO record = Composer::toMailInfo(f, false, QDateTime::currentDateTime());
-        const int id0 = mailId();
-        record.mailId = id0;
-        if (!mailSender->saveDraft(record))
-            return;   // silent: the flags stay set, so closing still asks
-        if (record.mailId != id0)
-            LOG_ERROR(0, "slotAddSaveMail after saveDraft, oldmailid: %d, mailid: %d", id0, record.mailId);
-        m_mailId = record.mailId;
     }
     m_bodyEdit->setModify(false);
     if (auto* window = qobject_cast<MailWriterWindow*>(writerWindow())) {
@@ -889,6 +983,7 @@ void MailWriter::slotAddSaveMail()
     }
     setModify(false);
     m_mode = WriterOpenDraft;
+    return true;
 }
 
 QWidget* MailWriter::writerWindow() const
@@ -898,9 +993,9 @@ QWidget* MailWriter::writerWindow() const
 
 // ---- sending ----------------------------------------------------------------------------------------
 
-bool MailWriter::checkAddresses(QLineEdit* field, QStringList& out)
+bool MailWriter::checkAddresses(AddressBar* field, QStringList& out)
 {
-    const QStringList entries = Composer::parseRecipients(field->text());
+    const QStringList entries = field->entries();
     out << entries;
     if (Composer::firstInvalidEntry(entries) >= 0) {
         Messagebox::information(tr("tips"), tr("The email address you entered is incorrect"),
@@ -934,6 +1029,8 @@ bool MailWriter::checkAttachmentFiles(int mailId)
 
 void MailWriter::slotSendLetter()
 {
+    // A recipient still being typed (Ctrl+Return, the Send button) counts like a finished chip.
+    commitRecipients();
     if (!m_hasRecipients) {
         Messagebox::critical(tr("tips"), tr("The email address is Empty"), QMessageBox::Ok | QMessageBox::Cancel,
                              QMessageBox::Ok);
@@ -944,8 +1041,12 @@ void MailWriter::slotSendLetter()
     QStringList to;
     QStringList cc;
     QStringList bcc;
-    if (!checkAddresses(m_toEdit, to) || !checkAddresses(m_ccEdit, cc) || !checkAddresses(m_bccEdit, bcc))
+    if (m_massToSingle) {
+        if (!checkAddresses(m_massSingleEdit, to))
+            return;
+    } else if (!checkAddresses(m_toEdit, to) || !checkAddresses(m_ccEdit, cc) || !checkAddresses(m_bccEdit, bcc)) {
         return;
+    }
     const QString subject = m_subjectEdit->text();
     if (!checkAttachmentFiles(mailId()))
         return;
@@ -984,11 +1085,29 @@ void MailWriter::slotSendLetter()
     LOG_INFO(0, "before IMailSender::instance()->send: %d", id);
     const bool sent = mailSender->send(record);
     LOG_INFO(0, "after IMailSender::instance()->send: %d", id);
-    if (sent)
-        m_mailId = record.mailId;   // the queued mail; the composer's blank record is gone
-    else
+    if (!sent) {
+        // Refused (its account gone, a file unreadable): the window stays open with the mail, which is
+        // also kept as a draft where the store takes it.
         Messagebox::critical(tr("tips"), tr("send mail failed, please contact supporter."), QMessageBox::Ok);
+        setModify(true);
+        QString why;
+        if (!saveDraft(&why)) {
+            if (auto* window = qobject_cast<MailWriterWindow*>(writerWindow()))
+                window->titleBar()->setMiddleTitle(tr("The draft was not saved: %1").arg(why));
+        }
+        return;
+    }
+    m_mailId = record.mailId;   // the queued mail; the composer's blank record is gone
     emit sigClose();
+}
+
+// ---- sensitive words ------------------------------------------------------------------------------
+
+bool MailWriter::checkSensitiveWords(const QString& subject, const QString& attachmentText, QString& password)
+{
+    SensitiveWordStep step(m_bodyEdit, m_subjectEdit, m_attachmentList);
+    step.setWords(SensitiveWord::parseWordList(config()->get(QStringLiteral("sensitiveWords"))));
+    return step.run(subject, attachmentText, [this]() { return mailId(); }, password);
 }
 
 // ---- events ------------------------------------------------------------------------------------------

@@ -4,12 +4,16 @@
 // when first needed, fills it from a source mail by writer mode, tracks changes, saves drafts and
 // hands the finished mail to the engine.
 #include "ComposerRules.h"
+#include "ContactEntries.h"
 #include "gantry/QssWidget.h"
 
 #include <QStringList>
 #include <QVariant>
 
 struct MailAccount;
+class AddressBar;
+class AttachmentEdit;
+class QListWidgetItem;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -48,17 +52,28 @@ public:
     bool isModify() const;
     void setModify(bool modified);
     void initAutoSave();
+    // The sensitive-word step: checks body, subject and attachment names against the user's word
+    // list, marks what it finds and asks whether to remove the words (false: masked, not sent now) or
+    // to send encrypted (true with the password). True at once when nothing is found.
+    bool checkSensitiveWords(const QString& subject, const QString& attachmentText, QString& password);
+    // Stores the mail as a draft when it changed; false, with the reason, when it could not be stored.
+    bool saveDraft(QString* why = nullptr);
     void stopAutoSave();
 
     // What the fields hold now (recipient entries parsed, attachments in strip order).
     Composer::Fields fields() const;
     QStringList attachmentPaths() const;
-    QLineEdit* toEdit() const { return m_toEdit; }
-    QLineEdit* ccEdit() const { return m_ccEdit; }
-    QLineEdit* bccEdit() const { return m_bccEdit; }
+    AddressBar* toEdit() const { return m_toEdit; }
+    AddressBar* ccEdit() const { return m_ccEdit; }
+    AddressBar* bccEdit() const { return m_bccEdit; }
+    AddressBar* massSingleEdit() const { return m_massSingleEdit; }
+    bool isMassToSingle() const { return m_massToSingle; }
+    bool hasRecipients() const { return m_hasRecipients; }
+    // Field 0 To, 1 Cc, 2 Bcc, 3 mass-to-single: the bar is rebuilt from the picked entries.
+    void applySelectedContacts(int field, const QList<QListWidgetItem*>& items);
     QLineEdit* subjectEdit() const { return m_subjectEdit; }
     QWebViewEdit* bodyEdit() const { return m_bodyEdit; }
-    QListWidget* attachmentList() const { return m_attachmentList; }
+    AttachmentEdit* attachmentList() const { return m_attachmentList; }
     QLabel* senderLabel() const { return m_addresserTextLabel; }
 
 signals:
@@ -66,6 +81,7 @@ signals:
     void sigSubjectChanged(QString);
     void sigSetBCCBtnState(bool);
     void sigSetReadReceiptState(bool);
+    void sigSetMassToSingle(bool);
 
 public slots:
     void changeSignName();
@@ -73,6 +89,9 @@ public slots:
     void slotActionTriggered();
     void slotHideOrShowAddresser();
     void slotBCCBtnClicked(bool show);
+    void slotMassToolbarBtnClicked(bool on);
+    void slotShowSelectContactDlg();
+    void slotCanSendEmail(bool hasText);
     void slotReadRecToolbarBtnClicked(bool on);
     void slotAddAttachment();
     void slotAddAttachmentList(QStringList& fileNames);
@@ -91,17 +110,17 @@ private:
     void initConnections();
     void initContent(int mode);
     void applyAccount(const MailAccount& account);
-    // Contact directory entries into m_contactEntries: one contact, a group with its sub-groups
-    // (each expanded once).
-    void addContactEntry(const QString& name, const QString& email);
-    void addContactGroup(int groupId);
+    void mergeMassToSingle();
+    // Hands the sender's domain ("@example.com") to the bars for names typed without one.
+    void setSenderDomain(const QString& address);
+    // The recipient bars commit the chip being typed (before sending or saving).
+    void commitRecipients();
     void tellContactsTheSender();
     QString signatureHtml();
-    void insertSignature();
-    bool checkAddresses(QLineEdit* field, QStringList& out);
+    // Focuses the body editor with the caret in the answer's first paragraph.
+    void placeCaretAtStart();
+    bool checkAddresses(AddressBar* field, QStringList& out);
     bool checkAttachmentFiles(int mailId);
-    // A recipient field reported whether it holds text; sending needs one field that does.
-    void updateRecipientState(QLineEdit* field, bool hasText);
     bool isAttachmentSizeOver(const QStringList& fileNames) const;
     void updateAttachmentStrip();
     QWidget* writerWindow() const;
@@ -119,8 +138,7 @@ private:
     QVariant m_autoQuote;
     QString m_quoteHtml;
     QString m_signHtml;
-    QStringList m_contactEntries;
-    QList<int> m_expandedGroups;
+    ContactEntries m_contacts;
     bool m_hasRecipients = false;
     bool m_readReceipt = false;
     bool m_addresserShown = false;
@@ -128,13 +146,11 @@ private:
     bool m_toEmpty = true;
     bool m_ccEmpty = true;
     bool m_bccEmpty = true;
+    bool m_massEmpty = true;
+    bool m_massToSingle = false;
     qint64 m_maxMailSize = 0;
     // Changed since the last save or construction: To, Cc, Bcc, subject, attachment strip.
-    bool m_toModified = false;
-    bool m_ccModified = false;
-    bool m_bccModified = false;
     bool m_subjectModified = false;
-    bool m_attachmentsModified = false;
 
     QTimer* m_autoSaveTimer = nullptr;
     QVBoxLayout* m_headerLayout = nullptr;
@@ -143,16 +159,22 @@ private:
     QLabel* m_addresserTextLabel = nullptr;
     QPushButton* m_addresserBtn = nullptr;
     QPushButton* m_addresseeBtn = nullptr;
-    QLineEdit* m_toEdit = nullptr;
+    AddressBar* m_toEdit = nullptr;
     QPushButton* m_carbonCopyBtn = nullptr;
-    QLineEdit* m_ccEdit = nullptr;
+    AddressBar* m_ccEdit = nullptr;
     QPushButton* m_blindCarbonCopyBtn = nullptr;
-    QLineEdit* m_bccEdit = nullptr;
+    AddressBar* m_bccEdit = nullptr;
     QLabel* m_blindCarbonBottomLabel = nullptr;
+    QLabel* m_addresseeBottomLabel = nullptr;
+    QLabel* m_carbonCopyBottomLabel = nullptr;
+    QPushButton* m_massSingleBtn = nullptr;
+    AddressBar* m_massSingleEdit = nullptr;
+    QLabel* m_massSingleLabel = nullptr;
+    QLabel* m_massSingleBottomLabel = nullptr;
     QLabel* m_subjectLabel = nullptr;
     QLineEdit* m_subjectEdit = nullptr;
     QLabel* m_enclosureLabel = nullptr;
-    QListWidget* m_attachmentList = nullptr;
+    AttachmentEdit* m_attachmentList = nullptr;
     QLabel* m_readRecLabel = nullptr;
     QWebViewEdit* m_bodyEdit = nullptr;
 };

@@ -29,6 +29,14 @@ MailWriterToolBar::MailWriterToolBar(QWidget* parent)
     layout->addSpacing(20);
     m_addBCCToolbarBtn = addButton("m_addBCCToolbarBtn", tr("AddBCC"), true);
     layout->addSpacing(20);
+    m_contactsToolbarBtn = addButton("m_contactsToolbarBtn", tr("Contacts"), false);
+    layout->addSpacing(20);
+    auto* second = new QssWidget;
+    second->setObjectName(QStringLiteral("Separator"));
+    layout->addWidget(second);
+    layout->addSpacing(20);
+    m_massToolbarBtn = addButton("m_massToolbarBtn", tr("Mass to single"), true);
+    layout->addSpacing(20);
     m_readRecToolbarBtn = addButton("m_readRecToolbarBtn", tr("Read receipt"), true);
     layout->addStretch();
 
@@ -39,6 +47,14 @@ MailWriterToolBar::MailWriterToolBar(QWidget* parent)
         if (checked)
             m_addBCCToolbarBtn->setChecked(true);
         emit sigAddBCCToolbarBtnClicked(m_addBCCToolbarBtn->isChecked());
+    });
+    connect(m_contactsToolbarBtn, &QPushButton::clicked, this, &MailWriterToolBar::slotContactsToolbarBtnClicked);
+    connect(m_massToolbarBtn, &QPushButton::clicked, this, [this](bool checked) {
+        if (checked)
+            m_massToolbarBtn->setChecked(true);
+        // One bar holds every recipient in this mode: there is no Bcc to show.
+        m_addBCCToolbarBtn->setEnabled(!m_massToolbarBtn->isChecked());
+        emit sigMassToolbarBtnClicked(m_massToolbarBtn->isChecked());
     });
     connect(m_readRecToolbarBtn, &QPushButton::clicked, this, [this](bool checked) {
         m_readRecToolbarBtn->setChecked(checked);
@@ -82,6 +98,16 @@ void MailWriterToolBar::slotEnclosureToolbarBtnClicked()
 void MailWriterToolBar::slotAddressorToolbarBtnClicked()
 {
     emit sigAddressorToolbarBtnClicked();
+}
+
+void MailWriterToolBar::slotContactsToolbarBtnClicked()
+{
+    emit sigContactsToolbarBtnClicked();
+}
+
+void MailWriterToolBar::slotSetMassToSingleState(bool on)
+{
+    emit m_massToolbarBtn->clicked(on);
 }
 
 void MailWriterToolBar::slotSetReadReceiptState(bool on)

@@ -1,5 +1,6 @@
 #include "MailWriterWindow.h"
 
+#include "AddressBar.h"
 #include "ComposerRules.h"
 #include "ConfirmSendEmailDialog.h"
 #include "MailWriter.h"
@@ -8,6 +9,7 @@
 #include "gantry/TitleBar.h"
 #include "gantry/UiHelpers.h"
 #include "marrow/CConfigMgr.h"
+#include "marrow/IMail.h"
 #include "marrow/IMailSender.h"
 #include "tessel/Singleton.h"
 
@@ -113,6 +115,8 @@ void MailWriterWindow::build()
     connect(m_toolBar, &MailWriterToolBar::sigSaveToolbarBtnClicked, m_mailWriter, &MailWriter::slotAddSaveMail);
     connect(m_toolBar, &MailWriterToolBar::sigAddBCCToolbarBtnClicked, m_mailWriter, &MailWriter::slotBCCBtnClicked);
     connect(m_toolBar, &MailWriterToolBar::sigReadRecToolbarBtnClicked, m_mailWriter, &MailWriter::slotReadRecToolbarBtnClicked);
+    connect(m_toolBar, &MailWriterToolBar::sigContactsToolbarBtnClicked, m_mailWriter, &MailWriter::slotShowSelectContactDlg);
+    connect(m_toolBar, &MailWriterToolBar::sigMassToolbarBtnClicked, m_mailWriter, &MailWriter::slotMassToolbarBtnClicked);
     connect(m_mailWriter, &MailWriter::sigSetReadReceiptState, m_toolBar, &MailWriterToolBar::slotSetReadReceiptState);
     connect(m_mailWriter, &MailWriter::sigSetBCCBtnState, m_toolBar, &MailWriterToolBar::slotSetBCCBtnState);
     connect(m_mailWriter, &MailWriter::sigClose, this, &MailWriterWindow::closeWithoutPrompt);
@@ -122,6 +126,10 @@ void MailWriterWindow::build()
         onSubjectChanged(m_mailWriter->subjectText());
     if (m_mailWriter->bccEdit()->isVisibleTo(m_mailWriter))
         m_toolBar->slotSetBCCBtnState(true);
+    // A draft or a mail edited again that went out one copy per recipient opens in that mode.
+    if ((m_mode == WriterOpenDraft || m_mode == WriterEditAgain) && m_mailId > 0
+        && Singleton<IMail>::instance()->isGroupSingleSend(m_mailId))
+        setMassToSingle(true);
 
     // Restore the stored place and size when they fit the primary screen.
     const QRect stored = Composer::parsePosAndSize(Singleton<CConfigMgr>::instance()->get(QString::fromLatin1(kPosAndSizeKey)));
@@ -209,6 +217,11 @@ void MailWriterWindow::showWin()
     m_mailWriter->setScroll();
     if (m_mode != WriterEditAgain && m_mode != WriterOpenDraft)
         m_mailWriter->setDefaultFont();
+}
+
+void MailWriterWindow::setMassToSingle(bool on)
+{
+    m_toolBar->slotSetMassToSingleState(on);
 }
 
 void MailWriterWindow::setAddressee(const QString& address)
@@ -313,7 +326,13 @@ void MailWriterWindow::closeEvent(QCloseEvent* event)
             tr("tips"), tr("The email content had changed,would you want to save?"),
             QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Cancel);
         if (answer == QMessageBox::Save) {
-            m_mailWriter->slotAddSaveMail();
+            QString why;
+            if (!m_mailWriter->saveDraft(&why)) {
+                // Closing now would lose the mail: the window stays, and says why.
+                Messagebox::critical(tr("tips"), tr("The draft could not be saved: %1").arg(why), QMessageBox::Ok);
+                event->ignore();
+                return;
+            }
         } else if (answer != QMessageBox::Discard) {
             event->ignore();
             return;

@@ -34,6 +34,8 @@ public:
 
     void showWin();
     void setAddressee(const QString& address);
+    // Switches the composer to (or out of) one copy per recipient, as the tool bar's button does.
+    void setMassToSingle(bool on);
     void addContacts(const QList<int>& contactIds);
     void addContact(int contactId);
     // A new composer for a mailto link, shown and activated.

@@ -201,7 +201,41 @@ QByteArray IMailSender::buildRaw(const MAIL_INFO& info, QString* error) const
             return {};
         }
     }
-    return MailParsing::build(info, from, error);
+    return MailParsing::build(info, from, error, threadingFor(info.mailId));
+}
+
+MailParsing::Threading IMailSender::threadingFor(int recordId) const
+{
+    MailParsing::Threading t;
+    MarrowCore* core = MarrowCore::get();
+    if (!core)
+        return t;
+    QPair<int, int> source(-1, 0);
+    {
+        QMutexLocker lock(&m_mutex);
+        source = m_sources.value(recordId, qMakePair(-1, 0));
+    }
+    if (source.first > 0 && source.second == 1) {
+        // An answer names the mail it answers and carries that mail's chain on (RFC 5322 3.6.4).
+        const QByteArray raw = core->rawMessage(source.first);
+        const QString id = QString::fromLatin1(marrow::net::headerFieldValue(raw, "Message-ID")).simplified();
+        if (id.isEmpty())
+            return t;
+        QString chain = QString::fromLatin1(marrow::net::headerFieldValue(raw, "References")).simplified();
+        if (chain.isEmpty())
+            chain = QString::fromLatin1(marrow::net::headerFieldValue(raw, "In-Reply-To")).simplified();
+        t.inReplyTo = id;
+        t.references = chain.isEmpty() ? id : chain + QLatin1Char(' ') + id;
+        return t;
+    }
+    // A reopened draft of an answer keeps the threading its stored message has.
+    const MailRecord r = core->mail(recordId);
+    if (r.id > 0 && !r.has(MAIL_TEMP)) {
+        const QByteArray raw = core->rawMessage(recordId);
+        t.inReplyTo = QString::fromLatin1(marrow::net::headerFieldValue(raw, "In-Reply-To")).simplified();
+        t.references = QString::fromLatin1(marrow::net::headerFieldValue(raw, "References")).simplified();
+    }
+    return t;
 }
 
 bool IMailSender::saveDraft(MAIL_INFO& info)
@@ -227,6 +261,9 @@ bool IMailSender::saveDraft(MAIL_INFO& info)
         LOG_ERROR(1, "draft not saved: %s", qPrintable(error));
         return false;
     }
+    // Bcc recipients are not in the message: the draft's record keeps them for the reopened composer.
+    if (!core->setBcc(id, info.bcc))
+        LOG_ERROR(1, "draft %d: its Bcc list was not stored", id);
     if (!replace && old.id > 0 && old.has(MAIL_TEMP))
         core->removeMails({old.id});   // the composer's empty record is replaced by the stored draft
     {

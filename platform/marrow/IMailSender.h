@@ -1,6 +1,7 @@
 #pragma once
 // Outgoing mail, store side: composer records, drafts, the outbox queue and size estimates.
 // Sending itself is the transport's, run on the engine's worker thread when one is installed.
+#include "MailParsing.h"
 #include "MarrowTypes.h"
 
 #include <QHash>
@@ -40,6 +41,9 @@ public:
 
 private:
     QByteArray buildRaw(const MAIL_INFO& info, QString* error) const;
+    // In-Reply-To and References for the record being built: from the mail it answers, or from the
+    // stored draft it replaces.
+    MailParsing::Threading threadingFor(int recordId) const;
     int accountFor(const MAIL_INFO& info) const;
     void sendQueued(int mailId);
 

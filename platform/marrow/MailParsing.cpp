@@ -87,9 +87,11 @@ QByteArray partByContentId(const QByteArray& raw, const QString& cid, QString* c
     return marrow::mime::partByContentId(raw, cid, contentType);
 }
 
-QByteArray build(const MAIL_INFO& info, const QString& from, QString* error)
+QByteArray build(const MAIL_INFO& info, const QString& from, QString* error, const Threading& threading)
 {
     marrow::mime::OutgoingMail m;
+    m.inReplyTo = threading.inReplyTo;
+    m.references = threading.references;
     m.from = from;
     m.to = info.to;
     m.cc = info.cc;
@@ -120,7 +122,7 @@ Parsed parse(const QByteArray&)
 QByteArray attachmentData(const QByteArray&, int) { return {}; }
 QString extractAttachment(const QByteArray&, int, const QString&) { return {}; }
 QByteArray partByContentId(const QByteArray&, const QString&, QString*) { return {}; }
-QByteArray build(const MAIL_INFO&, const QString&, QString* error)
+QByteArray build(const MAIL_INFO&, const QString&, QString* error, const Threading&)
 {
     if (error)
         *error = QString::fromLatin1(kMissing);

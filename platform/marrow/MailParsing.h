@@ -32,8 +32,13 @@ Parsed parse(const QByteArray& raw);
 QByteArray attachmentData(const QByteArray& raw, int index);
 QString extractAttachment(const QByteArray& raw, int index, const QString& dir);
 QByteArray partByContentId(const QByteArray& raw, const QString& cid, QString* contentType);
+// The threading fields of an answer: the Message-ID it answers and the References chain.
+struct Threading {
+    QString inReplyTo;
+    QString references;
+};
 // Builds an RFC 5322 message from the composer's record; empty with the reason on failure.
-QByteArray build(const MAIL_INFO& info, const QString& from, QString* error);
+QByteArray build(const MAIL_INFO& info, const QString& from, QString* error, const Threading& threading = Threading());
 // A read receipt (MDN, multipart/report) for the raw original, sent by `from`; empty with the reason.
 QByteArray buildReadReceipt(const QByteArray& original, const QString& from, QString* error);
 

@@ -1076,6 +1076,8 @@ bool MarrowCore::reparse(int id)
     r.labels = old.labels;
     r.groupSent = old.groupSent;
     r.sourcePath = old.sourcePath;
+    if (r.bcc.isEmpty())
+        r.bcc = old.bcc;   // a draft's Bcc lives in its record only
     fillSortKeys(r);
     if (!old.has(MAIL_TEMP)) {
         if (!m_store.begin())
@@ -1164,6 +1166,19 @@ bool MarrowCore::setGroupSent(int id, const QString& sent)
         return false;
     QWriteLocker lock(&m_lock);
     m_mails[id].groupSent = sent;
+    return true;
+}
+
+bool MarrowCore::setBcc(int id, const QStringList& bcc)
+{
+    MailRecord r = mail(id);
+    if (r.id < 0)
+        return false;
+    r.bcc = bcc;
+    if (!r.has(MAIL_TEMP) && !m_store.updateMail(r))
+        return false;
+    QWriteLocker lock(&m_lock);
+    m_mails[id].bcc = bcc;
     return true;
 }
 

@@ -91,6 +91,8 @@ public:
 
     bool setFlags(const QVector<int>& ids, quint32 flag, bool on);
     bool setGroupSent(int id, const QString& sent);
+    // The Bcc list of a stored draft: the message never carries it, so the record keeps it.
+    bool setBcc(int id, const QStringList& bcc);
     bool moveMails(const QVector<int>& ids, int folderId, QString* error);
     QVector<int> copyMails(const QVector<int>& ids, int folderId, const std::function<void(int, int)>& progress);
     bool removeMails(const QVector<int>& ids);    // deletes for good: rows and files

@@ -70,6 +70,11 @@ void TestRules::validAddress_data()
     QTest::newRow("brackets last wins") << "x <bad> <a@b.com>" << true;
     QTest::newRow("empty brackets") << "Alice <>" << false;
     QTest::newRow("non-ascii local part") << "jörg@example.com" << false;
+    QTest::newRow("plus tag") << "ann+shop@example.com" << true;
+    QTest::newRow("plus tag with name") << "Ann <ann+news.letters@example.com>" << true;
+    QTest::newRow("leading plus") << "+ann@example.com" << false;
+    QTest::newRow("idn domain") << QString::fromUtf8("ann@bücher.de") << true;
+    QTest::newRow("idn domain, ace form") << "ann@xn--bcher-kva.de" << true;
     QString many;
     for (int i = 0; i < 63; ++i)
         many += "l.";
@@ -110,7 +115,10 @@ void TestRules::prefixes_data()
     QTest::addColumn<QString>("forward");
     QTest::newRow("no setting") << "" << "Hello" << "Re: Hello" << "Fw: Hello";
     QTest::newRow("english") << "English" << "Hello" << "Re: Hello" << "Fw: Hello";
-    QTest::newRow("prefix again") << "" << "Re: Hello" << "Re: Re: Hello" << "Fw: Re: Hello";
+    QTest::newRow("prefix again") << "" << "Re: Hello" << "Re: Hello" << "Fw: Re: Hello";
+    QTest::newRow("prefix in other case") << "" << "RE: Hello" << "RE: Hello" << "Fw: RE: Hello";
+    QTest::newRow("forward again") << "" << "Fw: Hello" << "Re: Fw: Hello" << "Fw: Hello";
+    QTest::newRow("prefix-like word") << "" << "Renewal" << "Re: Renewal" << "Fw: Renewal";
     QTest::newRow("empty subject") << "" << "" << "Re: " << "Fw: ";
     // Without an installed translation "Chinese" gives the source texts.
     QTest::newRow("chinese untranslated") << "Chinese" << "Hi" << "Re: Hi" << "Fw: Hi";
@@ -138,8 +146,9 @@ void TestRules::replyAllRecipients_data()
                                   << "me@y.org" << QStringList{"Bob <bob@x.org>", "carl@z.org"} << QStringList{"dan@z.org"};
     QTest::newRow("sender already in To") << "bob@x.org" << QStringList{"bob@x.org", "me@y.org"} << QStringList()
                                           << "me@y.org" << QStringList{"bob@x.org"} << QStringList();
-    QTest::newRow("own address as substring") << "bob@x.org" << QStringList{"tome@y.org"} << QStringList{"Me <me@y.org>"}
-                                              << "me@y.org" << QStringList{"bob@x.org"} << QStringList();
+    // Only the own address goes, matched by its key: an address that merely contains it stays.
+    QTest::newRow("own address as substring") << "bob@x.org" << QStringList{"tome@y.org"} << QStringList{"Me <me@Y.org>"}
+                                              << "me@y.org" << QStringList{"bob@x.org", "tome@y.org"} << QStringList();
 }
 
 void TestRules::replyAllRecipients()
@@ -175,8 +184,10 @@ void TestRules::initialContentByMode()
     QCOMPARE(reply.to, QStringList{"Bob <bob@x.org>"});
     QVERIFY(reply.cc.isEmpty());
     QCOMPARE(reply.subject, QString("Re: Plan"));
-    QCOMPARE(reply.body, source.body);
-    QVERIFY(reply.quote.contains("blockquote"));
+    // The original is quoted below its header lines, never set as the document the answer goes into.
+    QVERIFY(reply.body.isEmpty());
+    QVERIFY(reply.quote.startsWith("<blockquote"));
+    QVERIFY(reply.quote.indexOf("mailto:bob@x.org") < reply.quote.indexOf("<p>body</p>"));
     QVERIFY(!reply.sourceAttachments);
     QVERIFY(reply.signature);
     QVERIFY(Composer::initialContent(WriterReplyWithAttachments, source, "me@y.org", true, QString()).sourceAttachments);

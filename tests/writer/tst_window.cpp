@@ -10,9 +10,14 @@
 #include "marrow/IContactInfo.h"
 #include "marrow/IMail.h"
 #include "marrow/IMailFolder.h"
+#include "marrow/AccountMgr.h"
 #include "marrow/IMailSender.h"
 #include "tessel/Singleton.h"
+#include "writer/AddressBar.h"
+#include "writer/AddressLineEdit.h"
+#include "writer/AttachmentEdit.h"
 #include "writer/MailWriter.h"
+#include "writer/MailWriterToolBar.h"
 #include "writer/MailWriterWindow.h"
 
 #include <QCheckBox>
@@ -20,6 +25,8 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QPushButton>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -41,6 +48,18 @@ QByteArray htmlMail(const QString& subject, const QString& from, const QString& 
     m += "Date: " + MarrowTest::rfcDate(QDateTime(QDate(2026, 5, 6), QTime(7, 8), Qt::UTC)).toUtf8() + "\r\n";
     m += "MIME-Version: 1.0\r\nContent-Type: text/html; charset=utf-8\r\n\r\n" + html + "\r\n";
     return m;
+}
+
+// Types a recipient into a bar as a user does: a click into its free area opens a chip editor, the
+// text is typed and a key finishes the chip (none: the editor stays open).
+void typeRecipient(AddressBar* bar, const QString& text, Qt::Key finish = Qt::Key_Return)
+{
+    QTest::mouseClick(bar->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(bar->viewport()->width() - 4, 6));
+    auto* editor = qobject_cast<AddressLineEdit*>(QApplication::focusWidget());
+    QVERIFY2(editor, "no chip editor took the focus");
+    QTest::keyClicks(editor, text);
+    if (finish != Qt::Key_unknown)
+        QTest::keyClick(editor, finish);
 }
 
 // Answers every modal box with this button.
@@ -99,6 +118,13 @@ private slots:
     void mailtoLinkFillsANewMail();
     void droppedFilesBecomeAttachments();
     void contactsResolveIntoTo();
+    void draftKeepsBcc();
+    void typedTextSurvivesASenderChange_data();
+    void typedTextSurvivesASenderChange();
+    void replyLayoutAndThreading();
+    void untouchedReplyClosesWithoutAsking();
+    void refusedSendKeepsTheWindow();
+    void failedSaveOnCloseKeepsTheWindow();
 };
 
 void TestWindow::initTestCase()
@@ -190,8 +216,8 @@ void TestWindow::replyStartsFromTheSource()
     QVERIFY(writer->currentMailId() != -1 && writer->currentMailId() != id);
     QVERIFY(html.contains(QString("SIGNNAME%1").arg(writer->currentMailId())));
     QCOMPARE(window->mailId(), id);
-    // An untouched reply still counts as changed: closing it asks.
-    QVERIFY(writer->isModify());
+    // An untouched reply counts as unchanged: closing it does not ask.
+    QVERIFY(!writer->isModify());
     QCOMPARE(window->windowTitle(), subject);
 }
 
@@ -475,10 +501,10 @@ void TestWindow::droppedFilesBecomeAttachments()
     QApplication::sendEvent(window, &windowDrop);
     QCOMPARE(writer->attachmentPaths().size(), 4);
     QDragEnterEvent fieldEnter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(writer->toEdit(), &fieldEnter);
+    QApplication::sendEvent(writer->toEdit()->viewport(), &fieldEnter);
     QVERIFY(fieldEnter.isAccepted());
     QDropEvent fieldDrop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(writer->toEdit(), &fieldDrop);
+    QApplication::sendEvent(writer->toEdit()->viewport(), &fieldDrop);
     QCOMPARE(writer->attachmentPaths().size(), 6);
     QVERIFY(writer->toEdit()->text().isEmpty());
 }
@@ -506,6 +532,182 @@ void TestWindow::contactsResolveIntoTo()
     QVERIFY(window->mailWriter()->fields().to.contains("Carl <carl@book.org>"));
     // The address book learns which account is composing.
     QCOMPARE(contacts->curWriteMailPageAddress(), QString("me@example.com"));
+}
+
+void TestWindow::draftKeepsBcc()
+{
+    MailWriterWindow* window = MailWriterWindow::newWin();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    window->activateWindow();
+    MailWriter* writer = window->mailWriter();
+    window->toolBar()->button("m_addBCCToolbarBtn")->click();
+    QVERIFY(writer->bccEdit()->isVisible());
+    typeRecipient(writer->toEdit(), "bob@x.org");
+    typeRecipient(writer->bccEdit(), "secret@x.org");
+    QCOMPARE(writer->bccEdit()->entries(), QStringList{"secret@x.org"});
+    QTest::keyClicks(writer->subjectEdit(), "With a blind copy");
+    window->slotSaveDraft();
+    const int draft = window->mailId();
+    QCOMPARE(Singleton<IMail>::instance()->Folder(draft), drafts);
+    QVERIFY(window->close());
+    // Reopened, the draft shows its Bcc, and the Bcc travels with the send.
+    MailWriterWindow* reopened = MailWriterWindow::openWin(draft, WriterOpenDraft);
+    MailWriter* again = reopened->mailWriter();
+    QCOMPARE(again->fields().bcc, QStringList{"secret@x.org"});
+    QVERIFY(again->bccEdit()->isVisibleTo(again));
+    QVERIFY(!again->isModify());
+    // The message itself never names the Bcc recipient.
+    QVERIFY(!Singleton<IMail>::instance()->message(draft).contains("secret@x.org"));
+}
+
+void TestWindow::typedTextSurvivesASenderChange_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("new mail") << int(WriterNew);
+    QTest::newRow("reply") << int(WriterReply);
+}
+
+void TestWindow::typedTextSurvivesASenderChange()
+{
+    QFETCH(int, mode);
+    static int second = -1;
+    if (second < 0)
+        second = env->addAccount("other@example.org");
+    QVERIFY(second > 0);
+    MailWriterWindow* window = nullptr;
+    if (mode == WriterNew) {
+        window = MailWriterWindow::newWin();
+    } else {
+        const int id = env->store(inbox, MarrowTest::makeMail("Question", "bob@x.org", "me@example.com",
+                                                              QDateTime::currentDateTime(), "what now"));
+        window = MailWriterWindow::openWin(id, mode);
+    }
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    MailWriter* writer = window->mailWriter();
+    QWebView* view = writer->bodyEdit()->getWebView();
+    view->setFocus();
+    // Typed at the starting caret, with real key events.
+    QTest::keyClicks(view, "Typed answer");
+    QTRY_VERIFY(writer->bodyEdit()->getPlainText().contains("Typed answer"));
+    writer->setAddresserAccount(second);
+    const QString text = writer->bodyEdit()->getPlainText();
+    QVERIFY2(text.contains("Typed answer"), qPrintable(text));
+    QVERIFY2(text.contains("other@example.org"), qPrintable(text));   // the new sender's signature
+    QVERIFY(!text.contains("me@example.com\n") || mode != WriterNew);
+    // The answer stands before the signature.
+    QVERIFY(text.indexOf("Typed answer") < text.indexOf("other@example.org"));
+}
+
+void TestWindow::replyLayoutAndThreading()
+{
+    QByteArray m;
+    m += "From: Alice <alice@x.org>\r\nTo: me@example.com\r\nSubject: Re: Invoice\r\n";
+    m += "Message-ID: <orig-2@x.org>\r\nReferences: <orig-1@x.org>\r\nIn-Reply-To: <orig-1@x.org>\r\n";
+    m += "Date: " + MarrowTest::rfcDate(QDateTime::currentDateTime()).toUtf8() + "\r\n";
+    m += "MIME-Version: 1.0\r\nContent-Type: text/html; charset=utf-8\r\n\r\n<p>Dear customer, pay now</p>\r\n";
+    const int id = env->store(inbox, m);
+    QVERIFY(id > 0);
+    MailWriterWindow* window = MailWriterWindow::openWin(id, WriterReply);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    MailWriter* writer = window->mailWriter();
+    QCOMPARE(writer->subjectText(), QString("Re: Invoice"));   // no "Re: Re:"
+    QWebView* view = writer->bodyEdit()->getWebView();
+    view->setFocus();
+    QTest::keyClicks(view, "Paid yesterday");
+    QTRY_VERIFY(writer->bodyEdit()->getPlainText().contains("Paid yesterday"));
+    const QString text = writer->bodyEdit()->getPlainText();
+    // Answer, signature, quote header, quoted original; the answer is not glued to the original.
+    const int answer = text.indexOf("Paid yesterday");
+    const int sign = text.indexOf("me@example.com");
+    const int header = text.indexOf("Alice");
+    const int original = text.indexOf("Dear customer");
+    QVERIFY2(answer >= 0 && sign > answer && header > sign && original > header, qPrintable(text));
+    QVERIFY(!text.contains("Paid yesterdayDear"));
+    QVERIFY(!text.contains("Dear customer, pay nowPaid"));
+    QWebFrame* frame = view->page()->mainFrame();
+    QVERIFY(frame->findFirstElement("blockquote").toPlainText().contains("Dear customer"));
+    QVERIFY(!frame->findFirstElement("blockquote").toPlainText().contains("Paid yesterday"));
+
+    const int queued = Singleton<IMailSender>::instance()->outbox().size();
+    writer->slotSendLetter();
+    QCOMPARE(Singleton<IMailSender>::instance()->outbox().size(), queued + 1);
+    const QString raw = Singleton<IMail>::instance()->message(Singleton<IMailSender>::instance()->outbox().last());
+    QVERIFY2(raw.contains("In-Reply-To: <orig-2@x.org>"), qPrintable(raw.left(800)));
+    QVERIFY2(raw.contains(QRegularExpression("References: <orig-1@x.org>\\s+<orig-2@x.org>")), qPrintable(raw.left(800)));
+    QVERIFY(raw.contains("Subject: Re: Invoice"));
+}
+
+void TestWindow::untouchedReplyClosesWithoutAsking()
+{
+    const int id = env->store(inbox, MarrowTest::makeMail("Note", "bob@x.org", "me@example.com",
+                                                          QDateTime::currentDateTime(), "fyi"));
+    MailWriterWindow* window = MailWriterWindow::openWin(id, WriterReply);
+    window->show();
+    QVERIFY(!window->mailWriter()->isModify());
+    closer->seen.clear();
+    QVERIFY(window->close());
+    QVERIFY(closer->seen.isEmpty());
+    QVERIFY(!MailWriterWindow::windows().contains(window));
+}
+
+void TestWindow::refusedSendKeepsTheWindow()
+{
+    const int gone = env->addAccount("leaving@example.net");
+    QVERIFY(gone > 0);
+    MailWriterWindow* window = MailWriterWindow::newWin();
+    MailWriter* writer = window->mailWriter();
+    writer->setAddresserAccount(gone);
+    writer->toEdit()->setText("bob@x.org");
+    writer->subjectEdit()->setText("Will it go");
+    writer->bodyEdit()->insertHtml("<p>precious words</p>");
+    QVERIFY(AccountMgr::Instance()->Delete(gone) >= 0);
+    const int queued = Singleton<IMailSender>::instance()->outbox().size();
+    closer->seen.clear();
+    closer->answer = press(QMessageBox::Ok);
+    writer->slotSendLetter();
+    closer->answer = nullptr;
+    QVERIFY(closer->seen.join("\n").contains("send mail failed"));
+    QCOMPARE(Singleton<IMailSender>::instance()->outbox().size(), queued);
+    // The window stays with the mail in it, and closing it still asks.
+    QVERIFY(MailWriterWindow::windows().contains(window));
+    QVERIFY(writer->bodyEdit()->getPlainText().contains("precious words"));
+    QVERIFY(writer->isModify());
+    // With a sender that exists again, the kept mail goes out.
+    writer->setAddresserAccount(account);
+    writer->slotSendLetter();
+    QCOMPARE(Singleton<IMailSender>::instance()->outbox().size(), queued + 1);
+    QVERIFY(!MailWriterWindow::windows().contains(window));
+}
+
+void TestWindow::failedSaveOnCloseKeepsTheWindow()
+{
+    const QString file = tempFile("vanishing.txt", "soon gone");
+    MailWriterWindow* window = MailWriterWindow::newWin();
+    MailWriter* writer = window->mailWriter();
+    writer->toEdit()->setText("bob@x.org");
+    writer->subjectEdit()->setText("Attachment gone");
+    QStringList files{file};
+    writer->slotAddAttachmentList(files);
+    QVERIFY(QFile::remove(file));
+    const int before = IMailFolder::Instance()->mailNumber(drafts);
+    closer->seen.clear();
+    // "Save" to the save question; the failure box that follows is just closed.
+    closer->answer = [](QWidget* modal) {
+        bool saveQuestion = false;
+        for (QLabel* label : modal->findChildren<QLabel*>())
+            saveQuestion = saveQuestion || label->text().contains("would you want to save");
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->done(saveQuestion ? QMessageBox::Save : QMessageBox::Ok);
+    };
+    QVERIFY(!window->close());
+    closer->answer = nullptr;
+    QVERIFY2(closer->seen.join("\n").contains("vanishing.txt"), qPrintable(closer->seen.join("\n")));
+    QVERIFY(MailWriterWindow::windows().contains(window));
+    QCOMPARE(IMailFolder::Instance()->mailNumber(drafts), before);
+    QVERIFY(writer->isModify());
 }
 
 QTEST_MAIN(TestWindow)

@@ -1,0 +1,184 @@
+// A mail written in the real composer window as a user writes it (a recipient completed from the address
+// book, one picked in the contact picker, two attachments, the signature) and sent through the SMTP sink on
+// loopback; the delivered message is read back with the MIME parser and compared with what was written.
+#include "../app/ModalCloser.h"
+#include "../marrow/MarrowTestEnv.h"
+#include "../marrow_net/TestServers.h"
+
+#include "gantry/QWebViewEdit.h"
+#include "marrow/IContactInfo.h"
+#include "marrow/IMail.h"
+#include "marrow/IMailFolder.h"
+#include "marrow/MailParsing.h"
+#include "marrow/NetTransport.h"
+#include "pinfold/WSelectContactDialog.h"
+#include "tessel/Singleton.h"
+#include "writer/AddressBar.h"
+#include "writer/AddressLineEdit.h"
+#include "writer/ComposerRules.h"
+#include "writer/MailWriter.h"
+#include "writer/MailWriterToolBar.h"
+#include "writer/MailWriterWindow.h"
+
+#include <QApplication>
+#include <QDirIterator>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QPushButton>
+#include <QUuid>
+#include <QWebView>
+#include <QtTest>
+
+namespace {
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString findStored(const QString& dir, const QString& marker)
+{
+    QDirIterator it(dir, {"*"}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (!path.endsWith(".json") && readAll(path).contains(marker.toUtf8()))
+            return path;
+    }
+    return QString();
+}
+}
+
+class TestEndToEnd : public QObject {
+    Q_OBJECT
+    TestServers servers = TestServers::fromEnv();
+    std::unique_ptr<MarrowTest::Env> env;
+    ModalCloser* closer = nullptr;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(servers.ready(), "the test servers are not running");
+        env = std::make_unique<MarrowTest::Env>();
+        QVERIFY(env->started);
+        closer = new ModalCloser;
+    }
+    void cleanupTestCase()
+    {
+        delete closer;
+        env.reset();
+    }
+
+    void composedMailArrivesAsWritten()
+    {
+        MailAccount a;
+        a.address = QStringLiteral("alice@example.com");
+        a.password = servers.password();
+        a.protocol = QStringLiteral("IMAP");
+        a.recvServer = a.sendServer = QStringLiteral("127.0.0.1");
+        a.recvPort = servers.port("imaps");
+        a.sendPort = servers.port("smtps");
+        a.recvSSL = a.sendSSL = true;
+        const int account = AccountMgr::Instance()->addAccountUnchecked(a);
+        QVERIFY(account > 0);
+        NetTransport::setLoginUser(account, QStringLiteral("alice"));
+        NetTransport::setExtraCaFile(account, servers.caFile());
+        IContactInfo* book = IContactInfo::instance();
+        QVERIFY(book->addContact(QString::fromUtf8("Bruno Müller"), "bruno@example.net") > 0);
+        QVERIFY(book->addContact("Carol Picker", "carol@example.net") > 0);
+        QByteArray payload;
+        for (int i = 0; i < 40000; ++i)
+            payload += char(i * 13 % 256);
+        const QString binary = env->dir.filePath("figures.bin");
+        const QString text = env->dir.filePath(QString::fromUtf8("Bericht März.txt"));
+        for (const auto& file : {qMakePair(binary, payload), qMakePair(text, QByteArray("Zeile eins\nZeile zwei\n"))}) {
+            QFile f(file.first);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(file.second);
+        }
+
+        MailWriterWindow* window = MailWriterWindow::newWin();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        window->activateWindow();
+        MailWriter* writer = window->mailWriter();
+        // To: typed, completed from the address book with Return.
+        QTest::mouseClick(writer->toEdit()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(writer->toEdit()->viewport()->width() - 4, 6));
+        auto* editor = qobject_cast<AddressLineEdit*>(QApplication::focusWidget());
+        QVERIFY(editor);
+        QTest::keyClicks(editor, "brun");
+        QTRY_VERIFY_WITH_TIMEOUT(editor->popup()->isVisible(), 3000);
+        QTest::keyClick(editor, Qt::Key_Return);
+        // Cc: picked in the contact picker.
+        closer->answer = [](QWidget* modal) {
+            auto* picker = qobject_cast<WSelectContactDialog*>(modal);
+            if (!picker)
+                return;
+            QTest::keyClicks(picker->searchEdit(), "carol");
+            picker->contactList()->setCurrentRow(0);
+            QTest::mouseClick(picker->addButton(WSelectContactDialog::CcField), Qt::LeftButton);
+            picker->done(QMessageBox::Ok);
+        };
+        QTest::mouseClick(window->toolBar()->button("m_contactsToolbarBtn"), Qt::LeftButton);
+        closer->answer = nullptr;
+        closer->seen.clear();
+        QCOMPARE(writer->ccEdit()->entries(), QStringList{"Carol Picker <carol@example.net>"});
+        QStringList files{binary, text};
+        writer->slotAddAttachmentList(files);
+        const QString marker = QUuid::createUuid().toString(QUuid::WithoutBraces).left(8);
+        writer->subjectEdit()->clear();
+        QTest::keyClicks(writer->subjectEdit(), "Quarterly figures " + marker);
+        QWebView* body = writer->bodyEdit()->getWebView();
+        window->activateWindow();
+        QTRY_VERIFY(window->isActiveWindow());
+        QTest::mouseClick(body, Qt::LeftButton, Qt::NoModifier, QPoint(20, 10));
+        QTRY_VERIFY(body->hasFocus());
+        QTest::keyClicks(body, "Dear Bruno, the figures are attached.");
+        QTRY_VERIFY(writer->bodyEdit()->getPlainText().contains("figures are attached"));
+
+        QPushButton* send = writer->findChild<QPushButton*>("m_sendBtn");
+        QVERIFY(send);
+        QTest::mouseClick(send, Qt::LeftButton);
+        QVERIFY2(closer->seen.isEmpty(), qPrintable(closer->seen.join("\n")));
+        QVERIFY(!MailWriterWindow::windows().contains(window));
+
+        QString stored;
+        QTRY_VERIFY_WITH_TIMEOUT(!(stored = findStored(servers.file("smtps_store"), marker)).isEmpty(), 120000);
+        const QByteArray raw = readAll(stored);
+        const MailParsing::Parsed mail = MailParsing::parse(raw);
+        QVERIFY(mail.ok);
+        QCOMPARE(mail.subject, "Quarterly figures " + marker);
+        QCOMPARE(mail.to.size(), 1);
+        QVERIFY2(mail.to.first().contains("bruno@example.net"), qPrintable(mail.to.join(",")));
+        QVERIFY(mail.to.first().contains(QString::fromUtf8("Bruno Müller")));
+        QCOMPARE(mail.cc.size(), 1);
+        QVERIFY(mail.cc.first().contains("carol@example.net"));
+        QVERIFY(mail.from.contains("alice@example.com"));
+        // The answer, then the signature with the sender's address.
+        QVERIFY(mail.text.contains("Dear Bruno, the figures are attached."));
+        QVERIFY(mail.text.indexOf("alice@example.com") > mail.text.indexOf("figures are attached"));
+        QStringList names;
+        for (const AttachmentRecord& r : mail.attachments)
+            if (!r.isInline)
+                names << r.name;
+        QCOMPARE(names, (QStringList{"figures.bin", QString::fromUtf8("Bericht März.txt")}));
+        for (const AttachmentRecord& r : mail.attachments) {
+            if (r.name == "figures.bin")
+                QCOMPARE(MailParsing::attachmentData(raw, r.index), payload);
+            else if (!r.isInline)
+                QCOMPARE(MailParsing::attachmentData(raw, r.index), QByteArray("Zeile eins\nZeile zwei\n"));
+        }
+        const QJsonObject envelope = QJsonDocument::fromJson(readAll(QString(stored).replace(".eml", ".json"))).object();
+        QStringList rcpt;
+        for (const auto& v : envelope.value("rcpt_tos").toArray())
+            rcpt << v.toString();
+        QCOMPARE(rcpt, (QStringList{"bruno@example.net", "carol@example.net"}));
+    }
+};
+
+QTEST_MAIN(TestEndToEnd)
+#include "tst_endtoend.moc"

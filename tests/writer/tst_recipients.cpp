@@ -1,0 +1,537 @@
+// Recipient chips, completion, the contact picker, mass-to-single and the sensitive-word step, in the
+// real composer over the real engine on a temporary data root, driven with real input events.
+#include "../app/ModalCloser.h"
+#include "../marrow/MarrowTestEnv.h"
+
+#include "gantry/QWebViewEdit.h"
+#include "marrow/CConfigMgr.h"
+#include "marrow/IContactInfo.h"
+#include "marrow/IMail.h"
+#include "marrow/IMailFolder.h"
+#include "marrow/IMailSender.h"
+#include "pinfold/WSelectContactDialog.h"
+#include "tessel/Singleton.h"
+#include "writer/AddressBar.h"
+#include "writer/AddressLineEdit.h"
+#include "writer/AddressListModel.h"
+#include "writer/ComposerRules.h"
+#include "writer/FileDropLineEdit.h"
+#include "writer/InputEncrptyPwdDlg.h"
+#include "writer/MailWriter.h"
+#include "writer/MailWriterToolBar.h"
+#include "writer/MailWriterWindow.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QMimeData>
+#include <QPushButton>
+#include <QWebView>
+#include <QtTest>
+
+namespace {
+IContactInfo* book()
+{
+    return IContactInfo::instance();
+}
+
+QStringList keys(const QStringList& entries)
+{
+    QStringList out;
+    for (const QString& e : entries)
+        out << Composer::addressKey(e);
+    return out;
+}
+}
+
+class TestRecipients : public QObject {
+    Q_OBJECT
+    std::unique_ptr<MarrowTest::Env> env;
+    ModalCloser* closer = nullptr;
+    int account = -1;
+    int inbox = -1;
+    MailWriterWindow* window = nullptr;
+
+    MailWriter* shownComposer()
+    {
+        window = MailWriterWindow::newWin();
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window))
+            return nullptr;
+        window->activateWindow();
+        return window->mailWriter();
+    }
+
+    // A click into the free area of a bar opens a chip editor, which takes the focus.
+    AddressLineEdit* openEditor(AddressBar* bar)
+    {
+        QTest::mouseClick(bar->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(bar->viewport()->width() - 4, 6));
+        return qobject_cast<AddressLineEdit*>(QApplication::focusWidget());
+    }
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void cleanupTestCase();
+    void typedAndPastedTextBecomesChips_data();
+    void typedAndPastedTextBecomesChips();
+    void chipsAreOnePerAddressKey();
+    void addressListFormatsRoundTrip();
+    void chipsDroppedOnAnotherBarMove();
+    void ctrlReturnCommitsTheChipBeingTyped();
+    void completionRanksTheAddressBook();
+    void completedGroupExpandsOnce();
+    void contactPickerFillsTheBars();
+    void massToSingleSendsOneCopyEach();
+    void sensitiveWordsAreMasked();
+    void passwordDialogTakesLettersAndDigits();
+    void fileDropLineEditAttachesFiles();
+};
+
+void TestRecipients::initTestCase()
+{
+    env.reset(new MarrowTest::Env);
+    QVERIFY(env->started);
+    account = env->addAccount("me@example.com");
+    QVERIFY(account > 0);
+    inbox = IMailFolder::Instance()->inboxID(account);
+    closer = new ModalCloser;
+    Singleton<CConfigMgr>::instance()->set(QString("NoRemindAgain"), "true");
+}
+
+void TestRecipients::cleanup()
+{
+    closer->answer = [](QWidget* modal) {
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->done(QMessageBox::Discard);
+    };
+    MailWriterWindow::closeAllWin();
+    closer->answer = nullptr;
+    closer->seen.clear();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    window = nullptr;
+}
+
+void TestRecipients::cleanupTestCase()
+{
+    delete closer;
+    env.reset();
+}
+
+void TestRecipients::typedAndPastedTextBecomesChips_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("chips");
+    QTest::addColumn<QList<bool>>("valid");
+    QTest::newRow("names and semicolons") << "Ann <ann@x.org>; bob@x.org" << QStringList{"Ann <ann@x.org>", "bob@x.org"}
+                                          << QList<bool>{true, true};
+    QTest::newRow("quoted name with comma") << "\"Doe, John\" <j@d.org>, k@d.org"
+                                            << QStringList{"\"Doe, John\" <j@d.org>", "k@d.org"} << QList<bool>{true, true};
+    QTest::newRow("plus tag") << "ann+shop@x.org" << QStringList{"ann+shop@x.org"} << QList<bool>{true};
+    QTest::newRow("internationalised domain") << QString::fromUtf8("jo@bücher.de")
+                                              << QStringList{QString::fromUtf8("jo@bücher.de")} << QList<bool>{true};
+    QTest::newRow("invalid kept and marked") << "nobody; carl@x.org; bad@" << QStringList{"nobody", "carl@x.org", "bad@"}
+                                             << QList<bool>{false, true, false};
+    QTest::newRow("empty entries dropped") << "a@b.com;; ;\nc@d.org" << QStringList{"a@b.com", "c@d.org"}
+                                           << QList<bool>{true, true};
+}
+
+void TestRecipients::typedAndPastedTextBecomesChips()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, chips);
+    QFETCH(QList<bool>, valid);
+    MailWriter* writer = shownComposer();
+    QVERIFY(writer);
+    // Pasted with Ctrl+V into the chip editor.
+    QApplication::clipboard()->setText(text);
+    AddressLineEdit* editor = openEditor(writer->toEdit());
+    QVERIFY(editor);
+    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    writer->toEdit()->commitEditing();
+    QCOMPARE(writer->toEdit()->entries(), chips);
+    QList<bool> shownValid;
+    for (const QString& chip : writer->toEdit()->entries())
+        shownValid << Composer::isValidAddress(Composer::addressToCheck(chip));
+    QCOMPARE(shownValid, valid);
+
+    // Typed into the Cc bar, each entry finished with ";" (a blank finishes a chip too, so the entries
+    // with names are pasted only).
+    QStringList typed;
+    for (const QString& entry : chips) {
+        if (entry.contains(' ') || entry.toLatin1() != entry.toUtf8())
+            continue;
+        typed << entry;
+        AddressLineEdit* typing = openEditor(writer->ccEdit());
+        QVERIFY(typing);
+        QTest::keyClicks(typing, entry);
+        QTest::keyClick(typing, Qt::Key_Semicolon);
+    }
+    writer->ccEdit()->commitEditing();
+    QCOMPARE(writer->ccEdit()->entries(), typed);
+}
+
+void TestRecipients::chipsAreOnePerAddressKey()
+{
+    MailWriter* writer = shownComposer();
+    QVERIFY(writer);
+    AddressBar* to = writer->toEdit();
+    for (const QString& entry : {QString("bob@x.org"), QString("ann@x.org"), QString("Bob <bob@X.ORG>")}) {
+        AddressLineEdit* editor = openEditor(to);
+        QVERIFY(editor);
+        QTest::keyClicks(editor, entry);
+        QTest::keyClick(editor, Qt::Key_Return);
+    }
+    to->commitEditing();
+    // The same address (its domain in any case) stands once, as typed last.
+    QCOMPARE(to->entries(), (QStringList{"ann@x.org", "Bob <bob@X.ORG>"}));
+    // A name without "@" finished with Return gets the sender's domain; with ";" it stays as typed.
+    AddressLineEdit* editor = openEditor(to);
+    QTest::keyClicks(editor, "carl");
+    QTest::keyClick(editor, Qt::Key_Return);
+    editor = openEditor(to);
+    QTest::keyClicks(editor, "dora");
+    QTest::keyClick(editor, Qt::Key_Semicolon);
+    to->commitEditing();
+    QCOMPARE(to->entries().mid(2), (QStringList{"carl@example.com", "dora"}));
+    // Group members arriving as a list replace their earlier chips; "joann" is not "ann".
+    QStringList members{"Ann <ann@x.org>", "joann@x.org", ""};
+    to->addAddressees(members);
+    QCOMPARE(to->entries(), (QStringList{"Bob <bob@X.ORG>", "carl@example.com", "dora", "Ann <ann@x.org>", "joann@x.org"}));
+    // Pasting an address already there (in another letter case) leaves it once, at the end.
+    QApplication::clipboard()->setText("BOB@x.org; eve@x.org");
+    to->slotPaste();
+    QCOMPARE(keys(to->entries()).filter("bob@x.org", Qt::CaseInsensitive).size(), 1);
+    QCOMPARE(to->entries().mid(to->entries().size() - 2), (QStringList{"BOB@x.org", "eve@x.org"}));
+    // Removing the selected chips removes exactly those.
+    to->clearSelection();
+    to->item(0)->setSelected(true);
+    to->item(2)->setSelected(true);
+    const QString first = to->item(0)->text();
+    const QString third = to->item(2)->text();
+    const int before = to->count();
+    to->slotDelete();
+    QCOMPARE(to->count(), before - 2);
+    QVERIFY(!to->entries().contains(first) && !to->entries().contains(third));
+}
+
+void TestRecipients::addressListFormatsRoundTrip()
+{
+    const QStringList entries{"Ann <ann@x.org>", QString::fromUtf8("Jörg <j@x.de>"), "", "bob@x.org"};
+    const QByteArray data = Composer::encodeAddressList(entries);
+    // Each value: its length in bytes, big-endian, then UTF-16 big-endian text; no count in front.
+    QCOMPARE(data.left(4), QByteArray::fromHex("0000001e"));
+    QCOMPARE(data.mid(4, 2), QByteArray("\0A", 2));
+    QCOMPARE(Composer::decodeAddressList(data), entries);
+    // A truncated last value ends the reading with an empty entry.
+    QCOMPARE(Composer::decodeAddressList(data.left(data.size() - 3)).last(), QString());
+    QVERIFY(Composer::decodeAddressList(QByteArray()).isEmpty());
+
+    // The reader's header block copies recipients in "application/x-addressList": the bar pastes them.
+    MailWriter* writer = shownComposer();
+    QVERIFY(writer);
+    writer->toEdit()->setText("ann@x.org");
+    auto* mime = new QMimeData;
+    mime->setData("application/x-addressList", data);
+    mime->setText("ignored@x.org");
+    QApplication::clipboard()->setMimeData(mime);
+    writer->toEdit()->slotPaste();
+    // The pasted "Ann" replaces the chip of her address; the empty value is skipped.
+    QCOMPARE(writer->toEdit()->entries(), (QStringList{"Ann <ann@x.org>", QString::fromUtf8("Jörg <j@x.de>"), "bob@x.org"}));
+    // The bar's own copy puts plain text on the clipboard.
+    writer->toEdit()->selectAll();
+    writer->toEdit()->slotCopy();
+    QCOMPARE(QApplication::clipboard()->text(), QString::fromUtf8("Ann <ann@x.org>;Jörg <j@x.de>;bob@x.org;"));
+}
+
+void TestRecipients::chipsDroppedOnAnotherBarMove()
+{
+    MailWriter* writer = shownComposer();
+    QVERIFY(writer);
+    writer->ccEdit()->setText("carl@x.org; dan@x.org");
+    writer->toEdit()->setText("ann@x.org; carl@x.org");
+    QMimeData data;
+    data.setData("application/x-emailList", Composer::encodeAddressList({"ann@x.org"}));
+    // Dropped on the chip "dan@x.org" of Cc: it stands before it.
+    const QRect target = writer->ccEdit()->visualItemRect(writer->ccEdit()->item(1));
+    QDragEnterEvent enter(target.center(), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(writer->ccEdit()->viewport(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(target.center()), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(writer->ccEdit()->viewport(), &drop);
+    QVERIFY(drop.isAccepted());
+    QCOMPARE(writer->ccEdit()->entries(), (QStringList{"carl@x.org", "ann@x.org", "dan@x.org"}));
+    // Dropped on the free area: to the end, the earlier chip of the same address gone.
+    QMimeData again;
+    again.setData("application/x-emailList", Composer::encodeAddressList({"carl@x.org"}));
+    const QPoint end(writer->ccEdit()->viewport()->width() - 3, 3);
+    QDragEnterEvent enterAgain(end, Qt::MoveAction, &again, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(writer->ccEdit()->viewport(), &enterAgain);
+    QDropEvent free(QPointF(end), Qt::MoveAction, &again, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(writer->ccEdit()->viewport(), &free);
+    QCOMPARE(writer->ccEdit()->entries(), (QStringList{"ann@x.org", "dan@x.org", "carl@x.org"}));
+}
+
+void TestRecipients::ctrlReturnCommitsTheChipBeingTyped()
+{
+    MailWriter* writer = shownComposer();
+    QVERIFY(writer);
+    QTest::keyClicks(writer->subjectEdit(), "Quick one");
+    AddressLineEdit* editor = openEditor(writer->toEdit());
+    QVERIFY(editor);
+    QTest::keyClicks(editor, "ann+list@x.org");
+    const int queued = Singleton<IMailSender>::instance()->outbox().size();
+    // Ctrl+Return sends at once ("NoRemindAgain"), with the chip still being typed as a recipient.
+    QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier);
+    QVERIFY2(closer->seen.isEmpty(), qPrintable(closer->seen.join("\n")));
+    QCOMPARE(Singleton<IMailSender>::instance()->outbox().size(), queued + 1);
+    const int id = Singleton<IMailSender>::instance()->outbox().last();
+    QCOMPARE(Singleton<IMail>::instance()->Recipients(id).join(","), QString("ann+list@x.org"));
+}
+
+void TestRecipients::completionRanksTheAddressBook()
+{
+    QVERIFY(book()->addContact("Anna Book", "anna@book.org") > 0);
+    // Addresses the engine collects from mail: the most used rank first.
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(env->store(inbox, MarrowTest::makeMail(QString("often %1").arg(i), "Anne Often <anne@often.org>",
+                                                       "me@example.com", QDateTime::currentDateTime(), "x")) > 0);
+    QVERIFY(env->store(inbox, MarrowTest::makeMail("once", "annie@once.org", "me@example.com",
+                                                   QDateTime::currentDateTime(), "x")) > 0);
+    book()->collectNow();
+
+    MailWriter* writer = shownComposer();
+    QVERIFY(writer);
+    AddressLineEdit* editor = openEditor(writer->toEdit());
+    QVERIFY(editor);
+    QTest::keyClicks(editor, "ann");
+    // One search, after the pause.
+    QVERIFY(!editor->popup()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(editor->popup()->isVisible(), 2000);
+    QStringList rows;
+    for (int r = 0; r < editor->model()->rowCount(); ++r)
+        rows << editor->model()->data(editor->model()->index(r), Qt::DisplayRole).toString();
+    QVERIFY2(rows.size() >= 3, qPrintable(rows.join("|")));
+    QCOMPARE(rows.at(0), QString("Anne Often<anne@often.org>"));
+    QVERIFY(rows.indexOf("annie@once.org") > 0);
+    QVERIFY(rows.indexOf("Anna Book<anna@book.org>") > 0);
+    // Down moves to the next row; Return completes it into a chip.
+    QTest::keyClick(editor, Qt::Key_Down);
+    const QString second = rows.at(1);
+    QTest::keyClick(editor, Qt::Key_Return);
+    writer->toEdit()->commitEditing();
+    QCOMPARE(writer->toEdit()->entries().size(), 1);
+    QCOMPARE(Composer::addressKey(writer->toEdit()->entries().first()), Composer::addressKey(second));
+    // Clearing the text hides the popup at once.
+    editor = openEditor(writer->toEdit());
+    QTest::keyClicks(editor, "an");
+    QTRY_VERIFY_WITH_TIMEOUT(editor->popup()->isVisible(), 2000);
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    QVERIFY(!editor->popup()->isVisible());
+}
+
+void TestRecipients::completedGroupExpandsOnce()
+{
+    const int x = book()->addContact("Xavier", "xavier@team.org");
+    const int y = book()->addContact("", "yolanda@team.org");
+    const int crew = book()->addGroup("Zcrew");
+    const int core = book()->addGroup("Zcore");
+    QVERIFY(x > 0 && y > 0 && crew > 0 && core > 0);
+    QVERIFY(book()->setGroupMembers(core, {y}));
+    QVERIFY(book()->setGroupMembers(crew, {x, core}));
+    MailWriter* writer = shownComposer();
+    QVERIFY(writer);
+    writer->toEdit()->setText("Xavier <xavier@team.org>");
+    AddressLineEdit* editor = openEditor(writer->toEdit());
+    QVERIFY(editor);
+    QTest::keyClicks(editor, "Zcrew");
+    QTRY_VERIFY_WITH_TIMEOUT(editor->popup()->isVisible(), 2000);
+    QTest::keyClick(editor, Qt::Key_Return);
+    writer->toEdit()->commitEditing();
+    // The members, each once; a member without a name gets the name part of its display form.
+    QCOMPARE(keys(writer->toEdit()->entries()), (QStringList{"xavier@team.org", "yolanda@team.org"}));
+    QVERIFY(!writer->toEdit()->entries().join(",").contains("Zcrew"));
+}
+
+void TestRecipients::contactPickerFillsTheBars()
+{
+    const int pam = book()->addContact("Pam", "pam@pick.org");
+    const int quin = book()->addContact("Quin", "quin@pick.org");
+    QVERIFY(pam > 0 && quin > 0);
+    MailWriter* writer = shownComposer();
+    QVERIFY(writer);
+    writer->toEdit()->setText("typed@x.org");
+    closer->answer = [](QWidget* modal) {
+        auto* picker = qobject_cast<WSelectContactDialog*>(modal);
+        if (!picker)
+            return;
+        // What the composer held is listed; the user picks Pam for To and Quin for Bcc.
+        QCOMPARE(picker->fieldList(WSelectContactDialog::ToField)->count(), 1);
+        QTest::keyClicks(picker->searchEdit(), "pick.org");
+        QListWidget* list = picker->contactList();
+        for (int i = 0; i < list->count(); ++i) {
+            if (list->item(i)->text().contains("pam@pick.org")) {
+                list->setCurrentRow(i);
+                QTest::mouseClick(picker->addButton(WSelectContactDialog::ToField), Qt::LeftButton);
+            }
+        }
+        for (int i = 0; i < list->count(); ++i) {
+            if (list->item(i)->text().contains("quin@pick.org")) {
+                list->setCurrentRow(i);
+                QTest::mouseClick(picker->addButton(WSelectContactDialog::BccField), Qt::LeftButton);
+            }
+        }
+        picker->done(QMessageBox::Ok);
+    };
+    QTest::mouseClick(window->toolBar()->button("m_contactsToolbarBtn"), Qt::LeftButton);
+    closer->answer = nullptr;
+    QCOMPARE(writer->toEdit()->entries(), (QStringList{"typed@x.org", "Pam <pam@pick.org>"}));
+    QCOMPARE(writer->bccEdit()->entries(), QStringList{"Quin <quin@pick.org>"});
+    QVERIFY(writer->bccEdit()->isVisible());
+    QVERIFY(window->toolBar()->button("m_addBCCToolbarBtn")->isChecked());
+}
+
+void TestRecipients::massToSingleSendsOneCopyEach()
+{
+    MailWriter* writer = shownComposer();
+    QVERIFY(writer);
+    writer->toEdit()->setText("ann@x.org; bob@x.org");
+    writer->ccEdit()->setText("Bob <bob@x.org>; carl@x.org");
+    QPushButton* mass = window->toolBar()->button("m_massToolbarBtn");
+    QTest::mouseClick(mass, Qt::LeftButton);
+    QVERIFY(writer->isMassToSingle());
+    QVERIFY(!window->toolBar()->button("m_addBCCToolbarBtn")->isEnabled());
+    QVERIFY(!writer->toEdit()->isVisible() && writer->massSingleEdit()->isVisible());
+    QCOMPARE(writer->massSingleEdit()->entries(), (QStringList{"ann@x.org", "bob@x.org", "carl@x.org"}));
+    // Switched off and on again: To gets what was added in the mode; Cc keeps its entries.
+    AddressLineEdit* editor = openEditor(writer->massSingleEdit());
+    QVERIFY(editor);
+    QTest::keyClicks(editor, "dora@x.org");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTest::mouseClick(mass, Qt::LeftButton);
+    QVERIFY(!writer->isMassToSingle());
+    QCOMPARE(writer->toEdit()->entries(), (QStringList{"ann@x.org", "bob@x.org", "dora@x.org"}));
+    QCOMPARE(writer->ccEdit()->entries(), (QStringList{"Bob <bob@x.org>", "carl@x.org"}));
+    QTest::mouseClick(mass, Qt::LeftButton);
+    QTest::keyClicks(writer->subjectEdit(), "For each");
+    const int queued = Singleton<IMailSender>::instance()->outbox().size();
+    writer->slotSendLetter();
+    QCOMPARE(Singleton<IMailSender>::instance()->outbox().size(), queued + 1);
+    const int id = Singleton<IMailSender>::instance()->outbox().last();
+    QVERIFY(Singleton<IMail>::instance()->isGroupSingleSend(id));
+    QCOMPARE(keys(Singleton<IMail>::instance()->Recipients(id)),
+             (QStringList{"ann@x.org", "bob@x.org", "dora@x.org", "carl@x.org"}));
+    QVERIFY(Singleton<IMail>::instance()->CCRecipients(id).isEmpty());
+}
+
+void TestRecipients::sensitiveWordsAreMasked()
+{
+    Singleton<CConfigMgr>::instance()->set(QString("sensitiveWords"), "secret\ninternal");
+    MailWriter* writer = shownComposer();
+    QVERIFY(writer);
+    writer->bodyEdit()->setHtml("<p>the secret plan</p>");
+    writer->subjectEdit()->setText("internal memo");
+    const QString path = env->dir.path() + "/secret-list.txt";
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("x");
+    f.close();
+    const QString other = env->dir.path() + "/notes.txt";
+    QFile g(other);
+    QVERIFY(g.open(QIODevice::WriteOnly));
+    g.write("y");
+    g.close();
+    QStringList files{path, other};
+    writer->slotAddAttachmentList(files);
+    QString password;
+    closer->answer = [](QWidget* modal) {
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->done(QMessageBox::Ok);   // "Delete the classified information"
+    };
+    QVERIFY(!writer->checkSensitiveWords(writer->subjectText(), writer->attachmentPaths().join(" "), password));
+    closer->answer = nullptr;
+    QVERIFY(closer->seen.join("\n").contains("The message contains sensitive information"));
+    QVERIFY(writer->bodyEdit()->getPlainText().contains("the ** plan"));
+    QCOMPARE(writer->subjectText(), QString("** memo"));
+    QCOMPARE(writer->attachmentPaths(), QStringList{other});
+    // Nothing left to find: the step lets the mail go without a question.
+    closer->seen.clear();
+    QVERIFY(writer->checkSensitiveWords(writer->subjectText(), writer->attachmentPaths().join(" "), password));
+    QVERIFY(closer->seen.isEmpty());
+    Singleton<CConfigMgr>::instance()->set(QString("sensitiveWords"), "");
+}
+
+void TestRecipients::passwordDialogTakesLettersAndDigits()
+{
+    InputEncrptyPwdDlg dialog;
+    dialog.show();
+    QPushButton* ok = dialog.findChild<QPushButton*>("okBtn");
+    QVERIFY(ok && !ok->isEnabled());
+    QTest::keyClicks(dialog.passwordEdit(), "ab c1-2");
+    QKeyEvent umlaut(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromUtf8("ö"));
+    QApplication::sendEvent(dialog.passwordEdit(), &umlaut);
+    QCOMPARE(dialog.password(), QString("abc12"));
+    QVERIFY(ok->isEnabled());
+    QCOMPARE(dialog.passwordEdit()->echoMode(), QLineEdit::Password);
+    QTest::mouseClick(dialog.visibleButton(), Qt::LeftButton);
+    QCOMPARE(dialog.passwordEdit()->echoMode(), QLineEdit::Normal);
+    dialog.passwordEdit()->clear();
+    QVERIFY(!ok->isEnabled());
+}
+
+void TestRecipients::fileDropLineEditAttachesFiles()
+{
+    FileDropLineEdit edit;
+    edit.show();
+    QStringList got;
+    int emitted = 0;
+    connect(&edit, &FileDropLineEdit::sigAddAttachmentList, this, [&](QStringList& files) {
+        got = files;
+        ++emitted;
+    });
+    // Ctrl+V with copied files: their paths, the text unchanged.
+    edit.setText("kept");
+    auto* files = new QMimeData;
+    files->setUrls({QUrl::fromLocalFile("/tmp/a.txt"), QUrl("https://example.org/x"), QUrl::fromLocalFile("/tmp/b.txt")});
+    QApplication::clipboard()->setMimeData(files);
+    QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(got, (QStringList{"/tmp/a.txt", "", "/tmp/b.txt"}));
+    QCOMPARE(edit.text(), QString("kept"));
+    // A list that declares URLs but holds none does nothing at all.
+    auto* empty = new QMimeData;
+    empty->setData("text/uri-list", QByteArray());
+    QApplication::clipboard()->setMimeData(empty);
+    QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(emitted, 1);
+    QCOMPARE(edit.text(), QString("kept"));
+    // Ctrl+V with text pastes the text.
+    QApplication::clipboard()->setText("+more");
+    edit.end(false);
+    QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(edit.text(), QString("kept+more"));
+    // Plain text dragged onto it is refused; dropped files attach.
+    QMimeData text;
+    text.setText("words");
+    QDragEnterEvent enterText(QPoint(3, 3), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&edit, &enterText);
+    QVERIFY(!enterText.isAccepted());
+    QMimeData dropped;
+    dropped.setUrls({QUrl::fromLocalFile("/tmp/c.txt")});
+    QDragEnterEvent enter(QPoint(3, 3), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&edit, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(3, 3), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&edit, &drop);
+    QCOMPARE(got, QStringList{"/tmp/c.txt"});
+    QCOMPARE(edit.text(), QString("kept+more"));
+}
+
+QTEST_MAIN(TestRecipients)
+#include "tst_recipients.moc"
