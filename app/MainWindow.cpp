@@ -46,6 +46,7 @@
 #include "marrow/IMailSender.h"
 #include "marrow/IWork.h"
 #include "marrow/MarrowEnv.h"
+#include "marrow/SettingsReaders.h"
 #include "tessel/Log.h"
 #include "tessel/Notify.h"
 #include "tessel/SettingsSingleton.h"
@@ -86,11 +87,11 @@
 
 namespace {
 
-const char* const kListWidthKey = "CONFIG_LASTMAILLISTWIDTH";
-const char* const kListHeightKey = "CONFIG_LASTMAILLISTHEIGHT";
-const char* const kAddressLayoutKey = "ADDRESS_CONFIGFILE_MAILLISTVIEW";
-const char* const kPreviewKey = "CONFIGFILE_MAIL_PREVIEW";
-const char* const kLayoutKey = "CONFIGFILE_MAILLISTVIEW";
+using SettingsReaders::KEY_ADDRESS_LIST_VIEW;
+using SettingsReaders::KEY_LAST_MAIL_LIST_HEIGHT;
+using SettingsReaders::KEY_LAST_MAIL_LIST_WIDTH;
+using SettingsReaders::KEY_MAIL_LIST_VIEW;
+using SettingsReaders::KEY_MAIL_PREVIEW;
 const char* const kServiceDomainKey = "ServiceMailDomain";
 // The title bar's parts; the same on every page, since the tool bar has one page only.
 const int kMainTitleFlags = TitleBarLogo | TitleBarLeftTitle | TitleBarMinimize | TitleBarMaximize | TitleBarMove
@@ -186,8 +187,8 @@ MainWindow::MainWindow()
     m_trayIcon->setToolTip(windowTitle());
 
     m_rightSplitter = new Splitter(Qt::Vertical);
-    m_listWidth = MainWindowRules::storedPaneSize(config()->get(QString::fromLatin1(kListWidthKey)), 284);
-    m_listHeight = MainWindowRules::storedPaneSize(config()->get(QString::fromLatin1(kListHeightKey)), 220);
+    m_listWidth = SettingsReaders::mailListWidth();
+    m_listHeight = SettingsReaders::mailListHeight();
 
     buildLayout();
     wireSignals();
@@ -277,7 +278,7 @@ void MainWindow::applyPreviewPane(bool store)
     m_readingStack->setVisible(shown);
     if (!store || !data.isValid())
         return;
-    config()->set(QString::fromLatin1(kPreviewKey), shown ? QStringLiteral("true") : QStringLiteral("false"));
+    SettingsReaders::setSwitch(KEY_MAIL_PREVIEW, shown);
     // Shown again: the current selection appears without a new click.
     if (shown && changed)
         emit m_mailListView->sigMailSelectionChanged();
@@ -303,7 +304,7 @@ void MainWindow::applyListPlacement(bool store)
         m_rightSplitter->setSizes({first, qMax(100, total - first)});
     }
     if (store && data.isValid())
-        config()->set(QString::fromLatin1(kLayoutKey), listAbove ? QStringLiteral("true") : QStringLiteral("false"));
+        SettingsReaders::setSwitch(KEY_MAIL_LIST_VIEW, listAbove);
 }
 
 void MainWindow::wireSignals()
@@ -370,7 +371,7 @@ void MainWindow::wireSignals()
         if (!data.isValid())
             return;
         AddressBook::instance()->setViewOrientation(data.toBool() ? Qt::Vertical : Qt::Horizontal);
-        config()->set(QString::fromLatin1(kAddressLayoutKey), data.toBool() ? QStringLiteral("true") : QStringLiteral("false"));
+        SettingsReaders::setSwitch(KEY_ADDRESS_LIST_VIEW, data.toBool());
     });
 
     // The tray menu.
@@ -387,7 +388,7 @@ void MainWindow::wireSignals()
     QAction* lock = Action(ACTION_LOCK_CLIENT, tr("Lock Client"));
     trayMenu->addAction(lock);
     connect(lock, &QAction::triggered, this, [this] {
-        if (config()->get(QStringLiteral("isLock")) == QLatin1String("true"))
+        if (SettingsReaders::clientLocked())
             promptUnlock();
         else
             lockClient();
@@ -448,7 +449,7 @@ void MainWindow::onFolderSelected()
 {
     const int folderId = MailFolderModel::folderId(getMailFolder()->currentIndex());
     if (folderId >= 0)
-        config()->set(QStringLiteral("MailFolder_CURRENTINDEX"), QString::number(folderId));
+        config()->set(QString::fromLatin1(SettingsReaders::KEY_CURRENT_FOLDER), QString::number(folderId));
     MailAccount account;
     if (AccountMgr::Instance()->Get(Singleton<IMailList>::instance()->currentMailAccountID(), account))
         m_workTitleBar->updateMsgSize(account.address);
@@ -461,7 +462,7 @@ void MainWindow::onSplitterMoved()
         return;
     const bool listAbove = m_rightSplitter->orientation() == Qt::Vertical;
     (listAbove ? m_listHeight : m_listWidth) = sizes.first();
-    config()->set(QString::fromLatin1(listAbove ? kListHeightKey : kListWidthKey), QString::number(sizes.first()));
+    config()->set(QString::fromLatin1(listAbove ? KEY_LAST_MAIL_LIST_HEIGHT : KEY_LAST_MAIL_LIST_WIDTH), QString::number(sizes.first()));
 }
 
 void MainWindow::onMailSelectionChanged()
@@ -734,10 +735,9 @@ void MainWindow::clear2()
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    const QString exitOnClose = config()->get(SET_EXIT_ON_CLOSE);
     const bool lockPassword = !AccountMgr::Instance()->getLockPassword().isEmpty();
-    const QString isLock = config()->get(QStringLiteral("isLock"));
-    switch (MainWindowRules::closeAction(exitOnClose, lockPassword, isLock, QSystemTrayIcon::isSystemTrayAvailable())) {
+    switch (MainWindowRules::closeAction(SettingsReaders::exitOnClose(), lockPassword, SettingsReaders::clientLocked(),
+                                         QSystemTrayIcon::isSystemTrayAvailable())) {
     case MainWindowRules::CloseAndLock:
         event->ignore();
         lockClient();
@@ -761,7 +761,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
 
 void MainWindow::showFromTray()
 {
-    if (config()->get(QStringLiteral("isLock")) == QLatin1String("true")) {
+    if (SettingsReaders::clientLocked()) {
         promptUnlock();
         return;
     }
@@ -951,8 +951,7 @@ void MainWindow::initAfterShown()
             ferrow->startMigrate();
         }
     });
-    const QString addressLayout = config()->get(QString::fromLatin1(kAddressLayoutKey));
-    Action(ACTION_ADDRESSBOOK_LAYOUT)->setData(!(addressLayout.isEmpty() || addressLayout == QLatin1String("false")));
+    Action(ACTION_ADDRESSBOOK_LAYOUT)->setData(SettingsReaders::addressBookVertical());
     Singleton<ITaskInterface>::instance()->startUdiskThreadWinLoop();
     m_isInited = true;
 }

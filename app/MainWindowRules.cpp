@@ -53,22 +53,15 @@ GeometryChoice chooseGeometry(const QRect& stored, bool storedMaximized, const Q
     return choice;
 }
 
-CloseAction closeAction(const QString& exitOnClose, bool lockPassword, const QString& isLock, bool trayAvailable)
+CloseAction closeAction(bool exitOnClose, bool lockPassword, bool locked, bool trayAvailable)
 {
-    const QString value = exitOnClose.trimmed();
-    if (value.isEmpty() || value == QLatin1String("false")) {
-        // Without a notification area a hidden window could never be reached again: minimise instead.
-        if (lockPassword && (isLock.isEmpty() || isLock == QLatin1String("false")))
+    if (!exitOnClose) {
+        if (lockPassword && !locked)
             return CloseAndLock;
+        // Without a notification area a hidden window could never be reached again: minimise instead.
         return trayAvailable ? CloseToTray : CloseMinimizes;
     }
     return CloseQuits;
-}
-
-int storedPaneSize(const QString& setting, int fallback)
-{
-    const int value = setting.toInt();
-    return value == 0 ? fallback : value;
 }
 
 QStringList asyncResultParts(const QString& text)

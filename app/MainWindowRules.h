@@ -29,12 +29,9 @@ GeometryChoice chooseGeometry(const QRect& stored, bool storedMaximized, const Q
 
 // What closing the window does.
 enum CloseAction { CloseToTray, CloseAndLock, CloseQuits, CloseMinimizes };
-// exitOnClose: the SET_EXIT_ON_CLOSE item; lockPassword: whether one is set; isLock: the "isLock" key;
-// trayAvailable: whether the desktop has a notification area to hide into.
-CloseAction closeAction(const QString& exitOnClose, bool lockPassword, const QString& isLock, bool trayAvailable);
-
-// The list pane's stored size: the decimal setting, or the default when it reads 0 or is not a number.
-int storedPaneSize(const QString& setting, int fallback);
+// exitOnClose: the SET_EXIT_ON_CLOSE setting; lockPassword: whether one is set; locked: the client is
+// locked now; trayAvailable: whether the desktop has a notification area to hide into.
+CloseAction closeAction(bool exitOnClose, bool lockPassword, bool locked, bool trayAvailable);
 
 // Title and text of an asynchronous operation's result ("title;text"); empty when fewer than two parts.
 QStringList asyncResultParts(const QString& text);

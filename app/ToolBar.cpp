@@ -4,6 +4,7 @@
 #include "gantry/Action.h"
 #include "marrow/CConfigMgr.h"
 #include "marrow/IMailReceiver.h"
+#include "marrow/SettingsReaders.h"
 #include "tessel/Singleton.h"
 #include "writer/MailWriterWindow.h"
 
@@ -16,8 +17,6 @@
 #include <QVariant>
 
 namespace {
-const char* const kPreviewKey = "CONFIGFILE_MAIL_PREVIEW";
-const char* const kLayoutKey = "CONFIGFILE_MAILLISTVIEW";
 }
 
 ToolBar::ToolBar(QWidget* parent)
@@ -130,12 +129,9 @@ QPushButton* ToolBar::button(const QString& objectName) const
 
 void ToolBar::initAfterShown()
 {
-    CConfigMgr* config = Singleton<CConfigMgr>::instance();
-    const QString preview = config->get(QString::fromLatin1(kPreviewKey));
-    const QString layout = config->get(QString::fromLatin1(kLayoutKey));
     // Reading pane shown unless turned off; list beside the reader unless stored as above it.
-    Action(ACTION_PREVIEW_PANE)->setData(preview != QLatin1String("false"));
-    Action(ACTION_READER_LAYOUT)->setData(layout == QLatin1String("true"));
+    Action(ACTION_PREVIEW_PANE)->setData(SettingsReaders::previewShown());
+    Action(ACTION_READER_LAYOUT)->setData(SettingsReaders::listAboveReader());
 }
 
 void ToolBar::setReady(bool ready)

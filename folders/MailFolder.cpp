@@ -16,6 +16,7 @@
 #include "marrow/CConfigMgr.h"
 #include "marrow/IMailFolder.h"
 #include "marrow/IMailList.h"
+#include "marrow/SettingsReaders.h"
 #include "tessel/Log.h"
 #include "tessel/Singleton.h"
 
@@ -139,10 +140,8 @@ void MailFolder::resetModel()
 
 QModelIndex MailFolder::startFolderIndex(const QString& saved)
 {
-    if (!saved.isEmpty()) {
-        bool ok = false;
-        const int id = saved.trimmed().toInt(&ok);
-        const QModelIndex index = ok ? MailFolderModel::folderIndex(id) : QModelIndex();
+    if (const std::optional<int> id = SettingsReaders::currentFolderValue(saved)) {
+        const QModelIndex index = MailFolderModel::folderIndex(*id);
         if (index.isValid())
             return index;
     }
@@ -160,18 +159,15 @@ void MailFolder::selectStartFolder()
 {
     if (m_restoreBlocked)
         return;
-    const QString saved = Singleton<CConfigMgr>::instance()->get(QStringLiteral("MailFolder_CURRENTINDEX"));
+    const QString saved = Singleton<CConfigMgr>::instance()->get(QString::fromLatin1(SettingsReaders::KEY_CURRENT_FOLDER));
     MailFolderModel* m = Singleton<MailFolderModel>::instance();
     IMailFolder* mf = IMailFolder::Instance();
     bool anyAccount = false;
     for (int row = 0; row < m->rowCount() && !anyAccount; ++row)
         anyAccount = !mf->isInUsualFolder(idOf(m->index(row, 0)));
     QModelIndex savedIndex;
-    if (!saved.isEmpty()) {
-        bool ok = false;
-        const int id = saved.trimmed().toInt(&ok);
-        savedIndex = ok ? MailFolderModel::folderIndex(id) : QModelIndex();
-    }
+    if (const std::optional<int> id = SettingsReaders::currentFolderValue(saved))
+        savedIndex = MailFolderModel::folderIndex(*id);
     if (!savedIndex.isValid() && !anyAccount)
         return;   // nothing to select yet; a later reset may find an account
     setCurrentIndex(startFolderIndex(saved));

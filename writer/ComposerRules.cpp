@@ -1,6 +1,7 @@
 #include "ComposerRules.h"
 
 #include "gantry/TextHelpers.h"
+#include "marrow/SettingsReaders.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -177,12 +178,12 @@ QStringList toAfterMassToSingle(const QStringList& to, const QStringList& mass, 
 
 QString replyPrefix(const QString& prefixLanguage)
 {
-    return prefixLanguage == QLatin1String("Chinese") ? tr("Re:") : QStringLiteral("Re:");
+    return SettingsReaders::translatedPrefixesValue(prefixLanguage) ? tr("Re:") : QStringLiteral("Re:");
 }
 
 QString forwardPrefix(const QString& prefixLanguage)
 {
-    return prefixLanguage == QLatin1String("Chinese") ? tr("Fw:") : QStringLiteral("Fw:");
+    return SettingsReaders::translatedPrefixesValue(prefixLanguage) ? tr("Fw:") : QStringLiteral("Fw:");
 }
 
 QString prefixedSubject(const QString& prefix, const QString& subject)
@@ -377,14 +378,6 @@ bool mentionsAttachment(const QString& text, const QString& subject, const QStri
     return text.contains(word, Qt::CaseInsensitive) || subject.contains(word, Qt::CaseInsensitive);
 }
 
-qint64 maxMailSize(const QString& setting)
-{
-    const QString t = setting.trimmed();
-    if (t.isEmpty())
-        return qint64(50) * 1024 * 1024;
-    return t.toLongLong() * 1024 * 1024;
-}
-
 MAIL_INFO toMailInfo(const Fields& fields, bool forSend, const QDateTime& now)
 {
     MAIL_INFO info;
@@ -434,22 +427,6 @@ QString plainTextHtml(const QString& text)
     for (const QString& line : lines)
         html += QStringLiteral("<div>%1</div>").arg(line.isEmpty() ? QStringLiteral("<br>") : line.toHtmlEscaped());
     return html;
-}
-
-QRect parsePosAndSize(const QString& text)
-{
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return QRect();
-    const QStringList parts = t.split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    if (parts.size() != 4)
-        return QRect();
-    return QRect(parts[0].toInt(), parts[1].toInt(), parts[2].toInt(), parts[3].toInt());
-}
-
-QString posAndSizeText(const QRect& rect)
-{
-    return QStringLiteral("%1;%2;%3;%4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
 }
 
 }

@@ -117,8 +117,6 @@ QString signatureHtml(int mailId, const QString& address, const QString& userSig
 QString senderText(const QString& name, const QString& address);
 // Whether the text or the subject mentions an attachment word (case-insensitive).
 bool mentionsAttachment(const QString& text, const QString& subject, const QString& word);
-// The size limit in bytes from the setting (megabytes; empty means 50).
-qint64 maxMailSize(const QString& setting);
 
 // What the composer holds, collected from its fields.
 struct Fields {
@@ -153,10 +151,5 @@ struct Mailto {
 Mailto parseMailto(const QUrl& url);
 // Plain text as HTML paragraphs: escaped, line breaks kept.
 QString plainTextHtml(const QString& text);
-
-// --- window geometry ----------------------------------------------------------------------------
-// "x;y;w;h" -> rectangle; invalid unless exactly four parts (empty parts dropped).
-QRect parsePosAndSize(const QString& text);
-QString posAndSizeText(const QRect& rect);
 
 }

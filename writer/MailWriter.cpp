@@ -20,6 +20,7 @@
 #include "marrow/IMailList.h"
 #include "marrow/IMailSender.h"
 #include "marrow/MarrowCore.h"
+#include "marrow/SettingsReaders.h"
 #include "pinfold/WSelectContactDialog.h"
 #include "tessel/Log.h"
 #include "tessel/MailAccount.h"
@@ -58,30 +59,19 @@ CConfigMgr* config()
     return Singleton<CConfigMgr>::instance();
 }
 
-QString settingOr(SET_ITEM item, const QString& fallback)
-{
-    const QString v = config()->get(item);
-    return v.isEmpty() ? fallback : v;
-}
-
-bool settingIsTrue(SET_ITEM item)
-{
-    return settingOr(item, QStringLiteral("true")) == QLatin1String("true");
-}
-
 QString fontColour()
 {
-    return settingOr(SET_FONT_COLOR, QStringLiteral("#000000"));
+    return SettingsReaders::fontColor();
 }
 
 QString fontSize()
 {
-    return settingOr(SET_FONT_SIZE, QStringLiteral("12"));
+    return SettingsReaders::fontSize();
 }
 
 QString fontFamily()
 {
-    return settingOr(SET_FONT_FAMILY, QCoreApplication::translate("MailWriter", "Microsoft YaHei"));
+    return SettingsReaders::fontFamily();
 }
 
 // Entries as one line of a recipient field, each in its display form.
@@ -155,10 +145,7 @@ void MailWriter::initData()
         m_sourceMailId = -1;
     m_addresserShown = false;
     m_toEmpty = m_ccEmpty = m_bccEmpty = true;
-    const QString limit = config()->get(SET_MAX_MAIL_SIZE);
-    if (limit.trimmed().isEmpty())
-        config()->set(SET_MAX_MAIL_SIZE, QStringLiteral("50"));
-    m_maxMailSize = Composer::maxMailSize(limit);
+    m_maxMailSize = SettingsReaders::maxMailSize();
 }
 
 void MailWriter::setupUi()
@@ -437,7 +424,7 @@ void MailWriter::initContent(int mode)
     source.body = Composer::safeSourceBody(bytes, source.charset);
     source.charset = source.charset.isEmpty() ? QStringLiteral("utf-8") : source.charset;
     m_quoteHtml = Composer::quoteHtml(source);
-    m_autoQuote = settingOr(SET_AUTO_REFER, QStringLiteral("true"));
+    m_autoQuote = SettingsReaders::switchText(SettingsReaders::autoRefer());
 
     const Composer::InitialContent content = Composer::initialContent(
         mode, source, m_addresserTextLabel->text(), m_autoQuote.toString() == QLatin1String("true"),
@@ -492,7 +479,7 @@ void MailWriter::placeCaretAtStart()
 
 QString MailWriter::signatureHtml()
 {
-    if (!settingIsTrue(SET_USE_SIGN))
+    if (!SettingsReaders::useSign())
         return m_signHtml;
     const int accountId = m_addresserTextLabel->property("accountId").toInt();
     const QString userSign = config()->getUserSignFromFile(accountId);
@@ -905,12 +892,8 @@ void MailWriter::initAutoSave()
 {
     if (m_autoSaveTimer->isActive())
         m_autoSaveTimer->stop();
-    if (settingIsTrue(SET_AUTO_SAVE_DRAFT)) {
-        int minutes = settingOr(SET_AUTO_SAVE_MINUTES, QStringLiteral("5")).toInt();
-        if (minutes <= 0)
-            minutes = 5;   // the settings dialog offers 1 to 99; anything else falls back to the default
-        m_autoSaveTimer->start(minutes * 60000);
-    }
+    if (SettingsReaders::autoSaveDraft())
+        m_autoSaveTimer->start(SettingsReaders::autoSaveMinutes() * 60000);
     setModify(false);
 }
 

@@ -11,6 +11,7 @@
 #include "marrow/CConfigMgr.h"
 #include "marrow/IMail.h"
 #include "marrow/IMailSender.h"
+#include "marrow/SettingsReaders.h"
 #include "tessel/Singleton.h"
 
 #include <QApplication>
@@ -29,8 +30,6 @@
 #include <QVBoxLayout>
 
 namespace {
-const char* const kPosAndSizeKey = "posAndSize";
-const char* const kNoRemindKey = "NoRemindAgain";
 
 QList<MailWriterWindow*>& windowList()
 {
@@ -48,11 +47,6 @@ QStringList localFiles(const QList<QUrl>& urls)
     return files;
 }
 
-bool readsAsTrue(const QString& value)
-{
-    const QString v = value.trimmed().toLower();
-    return !(v.isEmpty() || v == QLatin1String("0") || v == QLatin1String("false"));
-}
 }
 
 MailWriterWindow::MailWriterWindow(int mode, QWidget* parent)
@@ -132,7 +126,7 @@ void MailWriterWindow::build()
         setMassToSingle(true);
 
     // Restore the stored place and size when they fit the primary screen.
-    const QRect stored = Composer::parsePosAndSize(Singleton<CConfigMgr>::instance()->get(QString::fromLatin1(kPosAndSizeKey)));
+    const QRect stored = SettingsReaders::composerGeometry();
     QScreen* screen = QGuiApplication::primaryScreen();
     if (stored.isValid() && screen && screen->availableGeometry().contains(stored))
         setGeometry(stored);
@@ -246,16 +240,14 @@ void MailWriterWindow::slotSaveDraft()
 
 void MailWriterWindow::slotSendEmail()
 {
-    CConfigMgr* config = Singleton<CConfigMgr>::instance();
-    if (readsAsTrue(config->get(QString::fromLatin1(kNoRemindKey)))) {
+    if (SettingsReaders::skipSendConfirmation()) {
         m_mailWriter->slotSendLetter();
         return;
     }
     ConfirmSendEmailDialog confirm(0);
     if (confirm.exec() != QMessageBox::Ok)
         return;
-    config->set(QString::fromLatin1(kNoRemindKey),
-                confirm.isNoPromptChecked() ? QStringLiteral("true") : QStringLiteral("false"));
+    SettingsReaders::setSwitch(SettingsReaders::KEY_NO_REMIND_AGAIN, confirm.isNoPromptChecked());
     m_mailWriter->slotSendLetter();
 }
 
@@ -291,7 +283,8 @@ void MailWriterWindow::onSubjectChanged(const QString& subject)
 void MailWriterWindow::saveGeometryText()
 {
     const QRect rect(pos(), size());
-    Singleton<CConfigMgr>::instance()->set(QString::fromLatin1(kPosAndSizeKey), Composer::posAndSizeText(rect));
+    Singleton<CConfigMgr>::instance()->set(QString::fromLatin1(SettingsReaders::KEY_POS_AND_SIZE),
+                                           SettingsReaders::composerGeometryText(rect));
 }
 
 void MailWriterWindow::keyPressEvent(QKeyEvent* event)

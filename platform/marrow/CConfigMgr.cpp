@@ -2,6 +2,7 @@
 
 #include "MarrowCore.h"
 #include "MessageFiles.h"
+#include "SettingsReaders.h"
 #include "tessel/AppPaths.h"
 #include "tessel/Log.h"
 
@@ -69,8 +70,7 @@ void CConfigMgr::setMainWindowMaximized(bool maximized)
 
 bool CConfigMgr::isLocked()
 {
-    const QString v = get(QStringLiteral("isLock"));
-    return !v.isEmpty() && v != QLatin1String("false");
+    return SettingsReaders::switchValue(get(QString::fromLatin1(SettingsReaders::KEY_IS_LOCK)), false);
 }
 
 bool CConfigMgr::isJavascriptEnabled()

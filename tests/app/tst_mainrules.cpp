@@ -18,8 +18,6 @@ private slots:
     void closing();
     void geometry_data();
     void geometry();
-    void paneSize_data();
-    void paneSize();
     void asyncResult_data();
     void asyncResult();
     void serviceDomain_data();
@@ -224,30 +222,28 @@ void TestMainRules::relogin()
 
 void TestMainRules::closing_data()
 {
-    QTest::addColumn<QString>("exitOnClose");
+    QTest::addColumn<bool>("exitOnClose");
     QTest::addColumn<bool>("lockPassword");
-    QTest::addColumn<QString>("isLock");
+    QTest::addColumn<bool>("locked");
     QTest::addColumn<bool>("tray");
     QTest::addColumn<int>("action");
-    QTest::newRow("unset, tray") << "" << false << "" << true << int(CloseToTray);
-    QTest::newRow("blank, tray") << "  " << false << "" << true << int(CloseToTray);
-    QTest::newRow("false, tray") << "false" << false << "" << true << int(CloseToTray);
-    QTest::newRow("unset, no tray minimises") << "" << false << "" << false << int(CloseMinimizes);
-    QTest::newRow("lock password locks") << "false" << true << "false" << true << int(CloseAndLock);
-    QTest::newRow("lock password, no tray still locks") << "" << true << "" << false << int(CloseAndLock);
-    QTest::newRow("already locked hides") << "" << true << "true" << true << int(CloseToTray);
-    QTest::newRow("true quits") << "true" << false << "" << true << int(CloseQuits);
-    QTest::newRow("any other value quits") << "1" << true << "" << false << int(CloseQuits);
+    QTest::newRow("to tray") << false << false << false << true << int(CloseToTray);
+    QTest::newRow("no tray minimises") << false << false << false << false << int(CloseMinimizes);
+    QTest::newRow("lock password locks") << false << true << false << true << int(CloseAndLock);
+    QTest::newRow("lock password, no tray still locks") << false << true << false << false << int(CloseAndLock);
+    QTest::newRow("already locked hides") << false << true << true << true << int(CloseToTray);
+    QTest::newRow("exit quits") << true << false << false << true << int(CloseQuits);
+    QTest::newRow("exit quits with a lock password") << true << true << false << false << int(CloseQuits);
 }
 
 void TestMainRules::closing()
 {
-    QFETCH(QString, exitOnClose);
+    QFETCH(bool, exitOnClose);
     QFETCH(bool, lockPassword);
-    QFETCH(QString, isLock);
+    QFETCH(bool, locked);
     QFETCH(bool, tray);
     QFETCH(int, action);
-    QCOMPARE(int(closeAction(exitOnClose, lockPassword, isLock, tray)), action);
+    QCOMPARE(int(closeAction(exitOnClose, lockPassword, locked, tray)), action);
 }
 
 void TestMainRules::geometry_data()
@@ -280,23 +276,6 @@ void TestMainRules::geometry()
     QCOMPARE(choice.useStored, expectStored);
     if (!expectMax)
         QCOMPARE(choice.geometry, expected);
-}
-
-void TestMainRules::paneSize_data()
-{
-    QTest::addColumn<QString>("setting");
-    QTest::addColumn<int>("size");
-    QTest::newRow("unset") << "" << 284;
-    QTest::newRow("zero") << "0" << 284;
-    QTest::newRow("not a number") << "wide" << 284;
-    QTest::newRow("stored") << "350" << 350;
-}
-
-void TestMainRules::paneSize()
-{
-    QFETCH(QString, setting);
-    QFETCH(int, size);
-    QCOMPARE(storedPaneSize(setting, 284), size);
 }
 
 void TestMainRules::asyncResult_data()

@@ -23,10 +23,6 @@ private slots:
     void mailInfoForSendAndDraft();
     void mentionsAttachment_data();
     void mentionsAttachment();
-    void maxMailSize_data();
-    void maxMailSize();
-    void posAndSize_data();
-    void posAndSize();
     void mailto_data();
     void mailto();
 };
@@ -287,42 +283,6 @@ void TestRules::mentionsAttachment()
     QFETCH(QString, subject);
     QFETCH(bool, mentions);
     QCOMPARE(Composer::mentionsAttachment(text, subject, "Enclosure"), mentions);
-}
-
-void TestRules::maxMailSize_data()
-{
-    QTest::addColumn<QString>("setting");
-    QTest::addColumn<qint64>("bytes");
-    QTest::newRow("empty") << "" << qint64(52428800);
-    QTest::newRow("ten") << "10" << qint64(10485760);
-    QTest::newRow("large") << "4096" << qint64(4096) * 1024 * 1024;
-}
-
-void TestRules::maxMailSize()
-{
-    QFETCH(QString, setting);
-    QFETCH(qint64, bytes);
-    QCOMPARE(Composer::maxMailSize(setting), bytes);
-}
-
-void TestRules::posAndSize_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QRect>("rect");
-    QTest::newRow("four") << "300;200;800;600" << QRect(300, 200, 800, 600);
-    QTest::newRow("double separator") << "300;;200;800;600" << QRect(300, 200, 800, 600);
-    QTest::newRow("three") << "300;200;800" << QRect();
-    QTest::newRow("empty") << "  " << QRect();
-    QTest::newRow("not a number") << "x;200;800;600" << QRect(0, 200, 800, 600);
-}
-
-void TestRules::posAndSize()
-{
-    QFETCH(QString, text);
-    QFETCH(QRect, rect);
-    QCOMPARE(Composer::parsePosAndSize(text), rect);
-    if (rect.isValid())
-        QCOMPARE(Composer::parsePosAndSize(Composer::posAndSizeText(rect)), rect);
 }
 
 void TestRules::mailto_data()

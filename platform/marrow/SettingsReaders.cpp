@@ -1,0 +1,173 @@
+#include "SettingsReaders.h"
+
+#include "tessel/Singleton.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace SettingsReaders {
+
+namespace {
+CConfigMgr* config()
+{
+    return Singleton<CConfigMgr>::instance();
+}
+
+QString item(SET_ITEM id)
+{
+    return config()->get(id);
+}
+
+QString key(const char* name)
+{
+    return config()->get(QString::fromLatin1(name));
+}
+
+// A positive decimal number, else 0.
+qint64 positiveNumber(const QString& value)
+{
+    bool ok = false;
+    const qint64 n = value.trimmed().toLongLong(&ok, 10);
+    return ok && n > 0 ? n : 0;
+}
+}
+
+bool switchValue(const QString& value, bool whenEmpty)
+{
+    const QString v = value.trimmed();
+    if (v.isEmpty())
+        return whenEmpty;
+    return !(v.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0 || v == QLatin1String("0"));
+}
+
+QString switchText(bool on)
+{
+    return on ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+QString textValue(const QString& value, const QString& whenEmpty)
+{
+    const QString v = value.trimmed();
+    return v.isEmpty() ? whenEmpty : v;
+}
+
+QString fontFamilyValue(const QString& value)
+{
+    return textValue(value, QStringLiteral("Microsoft YaHei"));
+}
+
+QString fontSizeValue(const QString& value)
+{
+    const qint64 n = positiveNumber(value);
+    return n > 0 && n < 200 ? QString::number(n) : QStringLiteral("12");
+}
+
+QString fontColorValue(const QString& value)
+{
+    const QString v = value.trimmed();
+    // Only the #rrggbb form: the value goes into style sheets and HTML.
+    static const QRegularExpression rgb(QStringLiteral("^#[0-9a-fA-F]{6}$"));
+    if (rgb.match(v).hasMatch())
+        return v.toLower();
+    return QStringLiteral("#000000");
+}
+
+bool translatedPrefixesValue(const QString& value)
+{
+    return value.trimmed() == QLatin1String(LANGUAGE_CHINESE);
+}
+
+int autoSaveMinutesValue(const QString& value)
+{
+    const qint64 n = positiveNumber(value);
+    return n >= 1 && n <= 99 ? int(n) : 5;
+}
+
+qint64 maxMailSizeValue(const QString& value)
+{
+    const qint64 n = positiveNumber(value);
+    return (n > 0 && n < (qint64(1) << 40) ? n : 50) * 1048576;
+}
+
+bool olderMailAsksUserValue(const QString& threshold, int waiting)
+{
+    return positiveNumber(threshold) < waiting;
+}
+
+int paneSizeValue(const QString& value, int whenUnset)
+{
+    const qint64 n = positiveNumber(value);
+    return n > 0 && n < 100000 ? int(n) : whenUnset;
+}
+
+std::optional<int> currentFolderValue(const QString& value)
+{
+    bool ok = false;
+    const int id = value.trimmed().toInt(&ok, 10);
+    if (!ok)
+        return std::nullopt;
+    return id;
+}
+
+bool noRemindValue(const QString& value)
+{
+    return value.trimmed().toInt(nullptr, 10) != 0;
+}
+
+QRect composerGeometryValue(const QString& value)
+{
+    const QStringList parts = value.trimmed().split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    if (parts.size() != 4)
+        return QRect();
+    return QRect(parts[0].toInt(), parts[1].toInt(), parts[2].toInt(), parts[3].toInt());
+}
+
+QString composerGeometryText(const QRect& rect)
+{
+    return QStringLiteral("%1;%2;%3;%4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
+}
+
+// ---- readers -----------------------------------------------------------------------------------
+
+bool exitOnClose() { return switchValue(item(SET_EXIT_ON_CLOSE), false); }
+bool popupRemind() { return switchValue(item(SET_POPUP_REMIND), true); }
+bool playSound() { return switchValue(item(SET_PLAY_SOUND), true); }
+QString fontFamily() { return fontFamilyValue(item(SET_FONT_FAMILY)); }
+QString fontSize() { return fontSizeValue(item(SET_FONT_SIZE)); }
+QString fontColor() { return fontColorValue(item(SET_FONT_COLOR)); }
+bool autoRefer() { return switchValue(item(SET_AUTO_REFER), true); }
+bool translatedPrefixes() { return translatedPrefixesValue(item(SET_REPLY_PREFIX_LANGUAGE)); }
+bool autoSaveDraft() { return switchValue(item(SET_AUTO_SAVE_DRAFT), true); }
+int autoSaveMinutes() { return autoSaveMinutesValue(item(SET_AUTO_SAVE_MINUTES)); }
+bool useSign() { return switchValue(item(SET_USE_SIGN), true); }
+
+qint64 maxMailSize()
+{
+    const QString value = item(SET_MAX_MAIL_SIZE);
+    if (value.trimmed().isEmpty())
+        config()->set(SET_MAX_MAIL_SIZE, QStringLiteral("50"));
+    return maxMailSizeValue(value);
+}
+
+bool olderMailAsksUser(int waiting) { return olderMailAsksUserValue(item(SET_HISTORY_ASK_THRESHOLD), waiting); }
+bool clientLocked() { return switchValue(key(KEY_IS_LOCK), false); }
+int mailListWidth() { return paneSizeValue(key(KEY_LAST_MAIL_LIST_WIDTH), 284); }
+int mailListHeight() { return paneSizeValue(key(KEY_LAST_MAIL_LIST_HEIGHT), 220); }
+bool previewShown() { return switchValue(key(KEY_MAIL_PREVIEW), true); }
+bool listAboveReader() { return switchValue(key(KEY_MAIL_LIST_VIEW), false); }
+bool addressBookVertical() { return switchValue(key(KEY_ADDRESS_LIST_VIEW), false); }
+bool sendFailedWithoutAsking() { return noRemindValue(key(KEY_NO_REMIND)); }
+bool skipSendConfirmation() { return switchValue(key(KEY_NO_REMIND_AGAIN), false); }
+QRect composerGeometry() { return composerGeometryValue(key(KEY_POS_AND_SIZE)); }
+
+bool setSwitch(SET_ITEM id, bool on)
+{
+    return config()->set(id, switchText(on));
+}
+
+bool setSwitch(const char* name, bool on)
+{
+    return config()->set(QString::fromLatin1(name), switchText(on));
+}
+
+} // namespace SettingsReaders

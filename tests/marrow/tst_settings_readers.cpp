@@ -1,0 +1,237 @@
+// The one reading of every stored setting: the rule over the stored text as a table, and the readers over
+// the real store of a fresh data root (what a new installation does, and what a written value changes).
+#include "MarrowTestEnv.h"
+#include "marrow/CConfigMgr.h"
+#include "marrow/SettingsReaders.h"
+#include "tessel/Singleton.h"
+
+#include <QtTest>
+#include <functional>
+
+using namespace SettingsReaders;
+
+namespace {
+using Rule = std::function<QVariant(const QString&)>;
+
+const QMap<QString, Rule>& rules()
+{
+    static const QMap<QString, Rule> map = {
+        {"switchOn", [](const QString& v) { return QVariant(switchValue(v, true)); }},
+        {"switchOff", [](const QString& v) { return QVariant(switchValue(v, false)); }},
+        {"fontFamily", [](const QString& v) { return QVariant(fontFamilyValue(v)); }},
+        {"fontSize", [](const QString& v) { return QVariant(fontSizeValue(v)); }},
+        {"fontColor", [](const QString& v) { return QVariant(fontColorValue(v)); }},
+        {"translatedPrefixes", [](const QString& v) { return QVariant(translatedPrefixesValue(v)); }},
+        {"autoSaveMinutes", [](const QString& v) { return QVariant(autoSaveMinutesValue(v)); }},
+        {"maxMailSize", [](const QString& v) { return QVariant(maxMailSizeValue(v)); }},
+        {"paneSize", [](const QString& v) { return QVariant(paneSizeValue(v, 284)); }},
+        {"currentFolder", [](const QString& v) {
+             const auto id = currentFolderValue(v);
+             return id ? QVariant(*id) : QVariant(QStringLiteral("none"));
+         }},
+        {"noRemind", [](const QString& v) { return QVariant(noRemindValue(v)); }},
+    };
+    return map;
+}
+}
+
+class TestSettingsReaders : public QObject {
+    Q_OBJECT
+    std::unique_ptr<MarrowTest::Env> env;
+
+private slots:
+    void init()
+    {
+        Singleton<CConfigMgr>::clear();
+        env.reset(new MarrowTest::Env());
+        QVERIFY(env->started);
+    }
+    void cleanup()
+    {
+        env.reset();
+        Singleton<CConfigMgr>::clear();
+    }
+
+    void rule_data()
+    {
+        QTest::addColumn<QString>("rule");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QVariant>("expected");
+        auto row = [](const char* rule, const QString& value, const QVariant& expected) {
+            QTest::addRow("%s(\"%s\")", rule, qPrintable(value)) << QString::fromLatin1(rule) << value << expected;
+        };
+        // Every switch: blank is the setting's default; "false" in any case and "0" are off.
+        row("switchOn", "", true);
+        row("switchOn", "   ", true);
+        row("switchOn", "false", false);
+        row("switchOn", "FALSE", false);
+        row("switchOn", " False ", false);
+        row("switchOn", "0", false);
+        row("switchOn", "true", true);
+        row("switchOn", "1", true);
+        row("switchOff", "", false);
+        row("switchOff", "false", false);
+        row("switchOff", "true", true);
+        row("switchOff", "yes", true);
+        row("fontFamily", "", "Microsoft YaHei");
+        row("fontFamily", "Noto Sans", "Noto Sans");
+        row("fontSize", "", "12");
+        row("fontSize", "14", "14");
+        row("fontSize", "huge", "12");
+        row("fontSize", "-3", "12");
+        row("fontColor", "", "#000000");
+        row("fontColor", "#FF0000", "#ff0000");
+        // Goes into style sheets and HTML: nothing but #rrggbb passes.
+        row("fontColor", "red;background:url(x)", "#000000");
+        row("fontColor", "#12345", "#000000");
+        row("translatedPrefixes", "Chinese", true);
+        row("translatedPrefixes", "", false);
+        row("translatedPrefixes", "English", false);
+        row("translatedPrefixes", "chinese", false);
+        row("autoSaveMinutes", "", 5);
+        row("autoSaveMinutes", "10", 10);
+        row("autoSaveMinutes", "0", 5);
+        row("autoSaveMinutes", "100", 5);
+        row("autoSaveMinutes", "soon", 5);
+        row("maxMailSize", "", qint64(52428800));
+        row("maxMailSize", "10", qint64(10485760));
+        row("maxMailSize", "4096", qint64(4096) * 1048576);
+        row("maxMailSize", "-1", qint64(52428800));
+        row("paneSize", "", 284);
+        row("paneSize", "0", 284);
+        row("paneSize", "wide", 284);
+        row("paneSize", "350", 350);
+        row("currentFolder", "", "none");
+        row("currentFolder", "12", 12);
+        row("currentFolder", " 7 ", 7);
+        row("currentFolder", "inbox", "none");
+        row("noRemind", "", false);
+        row("noRemind", "0", false);
+        row("noRemind", "1", true);
+        row("noRemind", "2", true);
+    }
+    void rule()
+    {
+        QFETCH(QString, rule);
+        QFETCH(QString, value);
+        QFETCH(QVariant, expected);
+        QVERIFY2(rules().contains(rule), qPrintable(rule));
+        QCOMPARE(rules().value(rule)(value).toString(), expected.toString());
+    }
+
+    void olderMailAsks_data()
+    {
+        QTest::addColumn<QString>("threshold");
+        QTest::addColumn<int>("waiting");
+        QTest::addColumn<bool>("asks");
+        QTest::newRow("fresh install, one waits") << "" << 1 << true;
+        QTest::newRow("fresh install, none waits") << "" << 0 << false;
+        QTest::newRow("threshold above waiting") << "100" << 50 << false;
+        QTest::newRow("threshold equals waiting") << "50" << 50 << false;
+        QTest::newRow("threshold below waiting") << "49" << 50 << true;
+        QTest::newRow("not a number counts as 0") << "many" << 1 << true;
+    }
+    void olderMailAsks()
+    {
+        QFETCH(QString, threshold);
+        QFETCH(int, waiting);
+        QFETCH(bool, asks);
+        QCOMPARE(olderMailAsksUserValue(threshold, waiting), asks);
+    }
+
+    void composerGeometry_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QRect>("rect");
+        QTest::newRow("x;y;width;height") << "300;200;800;600" << QRect(300, 200, 800, 600);
+        QTest::newRow("double separator") << "300;;200;800;600" << QRect(300, 200, 800, 600);
+        QTest::newRow("three") << "300;200;800" << QRect();
+        QTest::newRow("empty") << "  " << QRect();
+        QTest::newRow("not a number") << "x;200;800;600" << QRect(0, 200, 800, 600);
+    }
+    void composerGeometry()
+    {
+        QFETCH(QString, text);
+        QFETCH(QRect, rect);
+        QCOMPARE(composerGeometryValue(text), rect);
+        if (rect.isValid())
+            QCOMPARE(composerGeometryValue(composerGeometryText(rect)), rect);
+    }
+
+    // A new installation: nothing stored, every reader gives its default.
+    void freshStoreDefaults()
+    {
+        QVERIFY(!exitOnClose());
+        QVERIFY(popupRemind());
+        QVERIFY(playSound());
+        QCOMPARE(fontFamily(), QStringLiteral("Microsoft YaHei"));
+        QCOMPARE(fontSize(), QStringLiteral("12"));
+        QCOMPARE(fontColor(), QStringLiteral("#000000"));
+        QVERIFY(autoRefer());
+        QVERIFY(!translatedPrefixes());
+        QVERIFY(autoSaveDraft());
+        QCOMPARE(autoSaveMinutes(), 5);
+        QVERIFY(useSign());
+        QVERIFY(!clientLocked());
+        QCOMPARE(mailListWidth(), 284);
+        QCOMPARE(mailListHeight(), 220);
+        QVERIFY(previewShown());
+        QVERIFY(!listAboveReader());
+        QVERIFY(!addressBookVertical());
+        QVERIFY(!sendFailedWithoutAsking());
+        QVERIFY(!skipSendConfirmation());
+        QVERIFY(!SettingsReaders::composerGeometry().isValid());
+        // The mail size limit is written back when it was never set.
+        QCOMPARE(maxMailSize(), qint64(52428800));
+        QCOMPARE(Singleton<CConfigMgr>::instance()->get(SET_MAX_MAIL_SIZE), QStringLiteral("50"));
+    }
+
+    // What a switch written through setSwitch reads back as, for the same reader the program uses.
+    void writtenSwitches_data()
+    {
+        QTest::addColumn<int>("item");
+        QTest::addColumn<bool>("on");
+        for (int item : {int(SET_EXIT_ON_CLOSE), int(SET_POPUP_REMIND), int(SET_PLAY_SOUND), int(SET_AUTO_REFER),
+                         int(SET_AUTO_SAVE_DRAFT), int(SET_USE_SIGN)}) {
+            QTest::addRow("item %d on", item) << item << true;
+            QTest::addRow("item %d off", item) << item << false;
+        }
+    }
+    void writtenSwitches()
+    {
+        QFETCH(int, item);
+        QFETCH(bool, on);
+        QVERIFY(setSwitch(SET_ITEM(item), on));
+        Singleton<CConfigMgr>::clear();   // read from the store, not the cache
+        const QMap<int, std::function<bool()>> readers = {
+            {SET_EXIT_ON_CLOSE, exitOnClose}, {SET_POPUP_REMIND, popupRemind}, {SET_PLAY_SOUND, playSound},
+            {SET_AUTO_REFER, autoRefer},      {SET_AUTO_SAVE_DRAFT, autoSaveDraft}, {SET_USE_SIGN, useSign},
+        };
+        QCOMPARE(readers.value(item)(), on);
+    }
+
+    // The lock state is the same for the engine's own test and the shared reader.
+    void lockStateAgreesWithEngine_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("locked");
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("false") << "false" << false;
+        QTest::newRow("FALSE") << "FALSE" << false;
+        QTest::newRow("0") << "0" << false;
+        QTest::newRow("true") << "true" << true;
+        QTest::newRow("TRUE") << "TRUE" << true;
+    }
+    void lockStateAgreesWithEngine()
+    {
+        QFETCH(QString, value);
+        QFETCH(bool, locked);
+        CConfigMgr* c = Singleton<CConfigMgr>::instance();
+        QVERIFY(c->set(QString::fromLatin1(KEY_IS_LOCK), value));
+        QCOMPARE(clientLocked(), locked);
+        QCOMPARE(c->isLocked(), locked);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSettingsReaders)
+#include "tst_settings_readers.moc"
