@@ -1,5 +1,7 @@
 #include "ToolBar.h"
 
+#include "SkyletButton.h"
+
 #include "gantry/Action.h"
 #include "marrow/CConfigMgr.h"
 #include "marrow/IMailReceiver.h"
@@ -50,6 +52,7 @@ ToolBar::ToolBar(QWidget* parent)
     addActionButton(page, "m_moveButton", tr("Move"), Action(ACTION_MOVE_TO_FOLDER));
     addActionButton(page, "m_newWindowButton", tr("Open"), Action(ACTION_OPEN_NEW_WINDOW));
     layout->addStretch();
+    layout->addWidget(new SkyletButton);
     addViewButton(page);
     addWidget(page);
 }
