@@ -3,10 +3,14 @@
 #include "CrashRptSetup.h"
 #include "LabelMenuRules.h"
 #include "MainWindowRules.h"
+#include "NewMailTip.h"
+#include "NoticeHub.h"
+#include "OlderMailFlow.h"
 #include "ToolBar.h"
 #include "UpdateCapacity.h"
 #include "UpdateThread.h"
 #include "UpdateTipsDlg.h"
+#include "WebviwDialog.h"
 #include "Work.h"
 #include "WorkTitleBar.h"
 
@@ -210,7 +214,7 @@ MainWindow::~MainWindow()
 QList<int> MainWindow::notifyChannels()
 {
     return {NOTIFY_MAIL, NOTIFY_ACCOUNT, NOTIFY_NETWORK, NOTIFY_SEND, NOTIFY_UDISK, NOTIFY_WORK,
-            NOTIFY_FOLDER, NOTIFY_UPDATE, NOTIFY_CAPACITY, NOTIFY_RESULT, NOTIFY_HISTORY};
+            NOTIFY_FOLDER, NOTIFY_UPDATE, NOTIFY_CAPACITY, NOTIFY_RESULT, NOTIFY_HISTORY, NOTIFY_ARCHIVE};
 }
 
 void MainWindow::buildLayout()
@@ -326,11 +330,7 @@ void MainWindow::wireSignals()
     connect(this, &MainWindow::sigReaderStep, this, &MainWindow::onReaderStep, Qt::QueuedConnection);
     connectWorkStatus(m_mailReader);
     connect(m_work, &Work::sigStatusChanged, this, &MainWindow::sigStatusChanged);
-    connect(m_workTitleBar, &WorkTitleBar::sigClicked, m_work, [this] {
-        m_work->updateView();
-        m_work->show();
-        m_work->raise();
-    });
+    m_notices = new NoticeHub(this, m_work, m_workTitleBar);
 
     // The folder tree switches the engine's folder first; the list follows the engine.
     m_mailList->initAfterShown(getMailFolder());
@@ -393,6 +393,10 @@ void MainWindow::wireSignals()
         else
             lockClient();
     });
+    trayMenu->addAction(tr("About"), this, [this] {
+        if (m_notices)
+            m_notices->showAbout();
+    });
     trayMenu->addAction(tr("Quit"), this, &MainWindow::tryQuit);
     m_trayIcon->setContextMenu(trayMenu);
     connect(m_trayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
@@ -453,6 +457,8 @@ void MainWindow::onFolderSelected()
     MailAccount account;
     if (AccountMgr::Instance()->Get(Singleton<IMailList>::instance()->currentMailAccountID(), account))
         m_workTitleBar->updateMsgSize(account.address);
+    if (m_notices)
+        m_notices->onFolderSelected();
 }
 
 void MainWindow::onSplitterMoved()
@@ -861,19 +867,12 @@ bool MainWindow::startCheckMailSize()
 
 void MainWindow::collectOldMail(int folderId)
 {
-    const int waiting = Singleton<IMailReceiver>::instance()->unSyncOldNumber(folderId);
-    if (waiting <= 0) {
-        m_pendingOldMailFolders.insert(folderId);
-        return;
-    }
-    m_pendingOldMailFolders.remove(folderId);
-    Singleton<IMailReceiver>::instance()->syncOld(folderId, waiting, true);
+    m_notices->olderMail()->collectOldMail(folderId);
 }
 
 void MainWindow::collectOldMailIfPending(int folderId)
 {
-    if (m_pendingOldMailFolders.contains(folderId))
-        collectOldMail(folderId);
+    m_notices->olderMail()->collectOldMailIfPending(folderId);
 }
 
 void MainWindow::openCommandLineFile(const QStringList& arguments)
@@ -1336,12 +1335,13 @@ void MainWindow::slotUnreadNotify(int)
 
 void MainWindow::onAsyncOperation(int event, QString text)
 {
-    // The shared progress dialog of long operations belongs to a later step; results are shown here.
     if (event == EV_ASYNC_OP_RESULT) {
         const QStringList parts = MainWindowRules::asyncResultParts(text);
         if (!parts.isEmpty())
             Messagebox::information(parts.at(0), parts.at(1));
+        return;
     }
+    m_notices->onAsyncOperation(event, text);
 }
 
 void MainWindow::onArchiveStopped(int accountId)
@@ -1366,27 +1366,18 @@ void MainWindow::showErrorTip(NewMailTipData data)
 
 void MainWindow::onNewMail(NewMailData data)
 {
-    if (!m_trayIcon->isVisible() || data.newMailIDs.empty())
-        return;
-    IMail* mail = Singleton<IMail>::instance();
-    const int first = data.newMailIDs.front();
-    const MainWindowRules::NewMailNotice notice =
-        MainWindowRules::newMailNotice(data.mailCount, mail->Sender(first), mail->Subject(first));
-    m_trayIcon->showMessage(notice.title, notice.text);
+    NewMailTip::showText(data);
 }
 
 void MainWindow::onNewMailTip(NewMailTipData data)
 {
-    if (m_trayIcon->isVisible())
-        m_trayIcon->showMessage(data.title, data.text);
+    NewMailTip::showTextTip(data);
 }
 
 void MainWindow::onOpenUrl(QString url)
 {
-    const QUrl target(url);
-    // Only web pages: a URL from outside must not start programs or open local files.
-    if (target.scheme() == QLatin1String("http") || target.scheme() == QLatin1String("https"))
-        QDesktopServices::openUrl(target);
+    // Only web pages, and never while the client is locked.
+    WebviwDialog::openUrl(url);
 }
 
 // ---- update prompts ---------------------------------------------------------------------------

@@ -19,6 +19,7 @@ class LeftNavigation;
 class MailFolder;
 class MailList;
 class MailListView;
+class NoticeHub;
 class Messagebox;
 class PageNavigation;
 class QLabel;
@@ -79,6 +80,7 @@ public:
     void selectFolder(int folderId);
     void setNimboPhone(const QString& phone);
     Work* work() const { return m_work; }
+    NoticeHub* notices() const { return m_notices; }
     WorkTitleBar* workTitleBar() const { return m_workTitleBar; }
     QSystemTrayIcon* trayIcon() const { return m_trayIcon; }
     bool isReady() const { return m_isReady; }
@@ -132,7 +134,7 @@ public slots:
     void onTipsUpdate(QString versionName, QString versionDesc);
     void onOpenUrl(QString url);
     void onNewMailTip(NewMailTipData data);
-    // New mail arrived: a notice in the notification area.
+    // New mail arrived: the new-mail popup.
     void onNewMail(NewMailData data);
     void handleNotify(int event, LoginFailData data, void* content);
     void onAsyncOperation(int event, QString text);
@@ -197,8 +199,8 @@ private:
     QLabel* m_previewLabel = nullptr;
     WorkTitleBar* m_workTitleBar = nullptr;
     Work* m_work = nullptr;
+    NoticeHub* m_notices = nullptr;
     QStackedWidget* m_clientWidget = nullptr;
-    QSet<int> m_pendingOldMailFolders;
     QSystemTrayIcon* m_trayIcon = nullptr;
     bool m_isReady = false;
     Messagebox* m_capacityBox = nullptr;

@@ -94,11 +94,4 @@ QString previewText(int count, qint64 totalSize, const QString& accountAddress)
     return count == 1 ? QString() : accountAddress;
 }
 
-NewMailNotice newMailNotice(int count, const QString& sender, const QString& subject)
-{
-    if (count == 1)
-        return {sender, subject.isEmpty() ? tr("(no subject)") : subject};
-    return {tr("New mail"), tr("You have %1 new mails").arg(count)};
-}
-
 } // namespace MainWindowRules

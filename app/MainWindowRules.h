@@ -52,11 +52,4 @@ ReloginSteps reloginSteps(int type, bool bWait, const QString& sendText, bool di
 // current account's address (empty without one). One mail is shown in the reading pane instead.
 QString previewText(int count, qint64 totalSize, const QString& accountAddress);
 
-// The notice for arriving mail: sender and subject of a single mail, else the count.
-struct NewMailNotice {
-    QString title;
-    QString text;
-};
-NewMailNotice newMailNotice(int count, const QString& sender, const QString& subject);
-
 } // namespace MainWindowRules

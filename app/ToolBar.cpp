@@ -1,6 +1,8 @@
 #include "ToolBar.h"
 #include "AttachmentManagerLauncher.h"
 
+#include "SkyletButton.h"
+
 #include "gantry/Action.h"
 #include "marrow/CConfigMgr.h"
 #include "marrow/IMailReceiver.h"
@@ -51,6 +53,7 @@ ToolBar::ToolBar(QWidget* parent)
     addActionButton(page, "m_newWindowButton", tr("Open"), Action(ACTION_OPEN_NEW_WINDOW));
     AttachmentManagerLauncher::addButton(page);
     layout->addStretch();
+    layout->addWidget(new SkyletButton);
     addViewButton(page);
     addWidget(page);
 }

@@ -508,6 +508,8 @@ void MailFolder::slotImportMail()
     const FolderImport::Result r = FolderImport::importMail(files, idOf(current));
     if (!r.ok)
         report(tr("Import mail"), QCoreApplication::translate("MailFolder", r.error.toUtf8().constData()));
+    else
+        emit sigWorkStarted(r.workId, tr("Import mail"));
 }
 
 void MailFolder::keyPressEvent(QKeyEvent* event)

@@ -68,6 +68,8 @@ signals:
     void sigResetScrollTarget();
     // The phone number of the current account's service (empty when none).
     void sigNimboPhone(QString phone);
+    // An engine work (an import into a folder) started: the program shows its progress.
+    void sigWorkStarted(int workId, QString title);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -1,32 +1,170 @@
 #include "TolanSkylet.h"
 
+#include "EngineEvents.h"
 #include "MarrowCore.h"
+#include "SkyletDate.h"
+#include "push/ActiveHttpWrapper.h"
+#include "push/skyletBack.h"
 #include "tessel/Log.h"
+#include "tessel/Notify.h"
 #include "tessel/SettingsSingleton.h"
 #include "tessel/Singleton.h"
 
+#include <QElapsedTimer>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QThread>
 #include <QVariant>
 
-TolanSkylet::TolanSkylet() = default;
+#include <thread>
+
+namespace {
+
+QMutex g_errorMutex;
+
+QString webApiServer()
+{
+    return Singleton<SettingsSingleton>::instance()->getValue(QStringLiteral("webApiServer")).toString().trimmed();
+}
+
+} // namespace
+
+TolanSkylet::TolanSkylet()
+{
+    qRegisterMetaType<SkyletDate>("SkyletDate");
+}
+
+TolanSkylet::~TolanSkylet()
+{
+    waitIdle(30000);
+}
+
+QString TolanSkylet::lastError() const
+{
+    QMutexLocker locker(&g_errorMutex);
+    return m_lastError;
+}
+
+void TolanSkylet::setError(Outcome outcome, const QString& text)
+{
+    {
+        QMutexLocker locker(&g_errorMutex);
+        m_lastError = text;
+    }
+    m_outcome = outcome;
+}
 
 bool TolanSkylet::getSkylet(int accountId)
 {
-    const QString server = Singleton<SettingsSingleton>::instance()->getValue(QStringLiteral("webApiServer")).toString().trimmed();
-    if (server.isEmpty())
-        m_lastError = QStringLiteral("no web API server configured");
+    const QString server = webApiServer();
+    if (server.isEmpty()) {
+        setError(NotConfigured, QStringLiteral("no web API server configured"));
+        LOG_INFO(1, "pushed notices of account %d not fetched: no web API server configured", accountId);
+        return false;
+    }
+    MarrowCore* core = MarrowCore::get();
+    const MailAccount account = core ? core->account(accountId) : MailAccount();
+    if (account.id < 0 || account.address.isEmpty()) {
+        setError(NoAccount, QStringLiteral("no such account"));
+        LOG_INFO(1, "pushed notices of account %d not fetched: no such account", accountId);
+        return false;
+    }
+    int idle = 0;
+    if (!m_running.compare_exchange_strong(idle, 1)) {
+        setError(Running, QStringLiteral("a fetch is running"));
+        return false;
+    }
+    setError(Running, QString());
+    // A public mailbox logs in with its member account.
+    const QString login = account.memberAccount.isEmpty() ? account.address : account.memberAccount;
+    const QString password = account.password;
+    std::thread([this, accountId, server, login, password] {
+        fetch(accountId, server, login, password);
+        m_running = 0;
+    }).detach();
+    return true;
+}
+
+void TolanSkylet::fetch(int accountId, const QString& server, const QString& address, const QString& password)
+{
+    ActiveHttpWrapper client;
+    tagLoginInfo info;
+    info.server = server.toStdString();
+    info.account = address.toStdString();
+    info.password = password.toStdString();
+    tagLogRes session;
+    const int login = client.tolanLogin(info, session);
+    if (login != 100) {
+        setError(LoginFailed, QStringLiteral("login to the web API failed (%1)").arg(login));
+        LOG_ERROR(1, "pushed notices of account %d: login failed with %d", accountId, login);
+        return;
+    }
+    SkyletDate base;
+    base.accountId = accountId;
+    base.sid = QString::fromStdString(session.sid);
+    base.rmkey = QString::fromStdString(session.rmkey);
+
+    bool any = false;
+    bool failed = false;
+    std::string serverText = info.server;
+    skyletBack icon;
+    if (client.getIconInfo(serverText, icon) == 100 && icon.code == 0) {
+        if (icon.saved && !icon.iconPath.isEmpty()) {
+            SkyletDate date = base;
+            date.iconPath = icon.iconPath;
+            date.iconLink = QString::fromStdString(icon.picIconUrl);
+            date.text6 = QString::fromStdString(icon.subject);
+            date.text7 = QString::fromStdString(icon.summary);
+            date.value10 = icon.activityId;
+            ExecNotify(NOTIFY_SKYLET, EV_SKYLET_ICON, &date);
+            any = true;
+        }
+    } else {
+        failed = true;
+    }
+    skyletBack bubble;
+    if (client.getBubbleInfo(serverText, bubble) == 100 && bubble.code == 0) {
+        if (!bubble.bubblePaths.isEmpty()) {
+            SkyletDate date = base;
+            for (const QString& path : bubble.bubblePaths)
+                date.bubblePictures << path;
+            date.bubbleLink = QString::fromStdString(bubble.picBubbleUrl);
+            date.text6 = QString::fromStdString(bubble.subject);
+            date.text7 = QString::fromStdString(bubble.summary);
+            date.value10 = bubble.activityId;
+            date.value11 = bubble.bubbleShowTimes;
+            date.turnSeconds = bubble.bubbleTurnsSec;
+            ExecNotify(NOTIFY_SKYLET, EV_SKYLET_BUBBLE, &date);
+            any = true;
+        }
+    } else {
+        failed = true;
+    }
+    if (any)
+        setError(Fetched, QString());
+    else if (failed)
+        setError(FetchFailed, QStringLiteral("the web API gave no readable notice"));
     else
-        m_lastError = QStringLiteral("pushed notices are not available in this engine");
-    LOG_INFO(1, "pushed notices of account %d not fetched: %s", accountId, qPrintable(m_lastError));
-    return false;
+        setError(NothingPushed, QString());
+    LOG_INFO(1, "pushed notices of account %d fetched (icon and bubble: %s)", accountId, any ? "some" : "none");
+}
+
+bool TolanSkylet::waitIdle(int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (m_running.load() != 0) {
+        if (t.elapsed() > timeoutMs)
+            return false;
+        QThread::msleep(10);
+    }
+    return true;
 }
 
 int TolanSkylet::requestAll()
 {
     MarrowCore* core = MarrowCore::get();
-    if (!core)
-        return 0;
-    const QString server = Singleton<SettingsSingleton>::instance()->getValue(QStringLiteral("webApiServer")).toString().trimmed();
-    if (server.isEmpty())
+    if (!core || webApiServer().isEmpty())
         return 0;   // nothing could be fetched: the program need not schedule anything
     int n = 0;
     for (const MailAccount& a : core->accounts()) {

@@ -1,19 +1,29 @@
 #pragma once
-// Requester of the notices the mail service pushes (an icon and a picture bubble per account).
-// Fetching needs the service's web API server ("webApiServer" start-up setting) and the pushed-notice
-// library; this engine does not load that library, so getSkylet answers that nothing can be fetched.
+// Requester of the notices the mail service pushes (an icon and a picture bubble per account), over the
+// pushed-notice library: it logs the account in to the service's web API ("webApiServer" start-up
+// setting), fetches both notices on a thread of its own and raises EV_SKYLET_ICON and EV_SKYLET_BUBBLE
+// (SkyletDate*) on NOTIFY_SKYLET. Without a configured server nothing is fetched and getSkylet says so.
 #include <QObject>
+#include <QString>
+#include <atomic>
 
 class TolanSkylet : public QObject {
     Q_OBJECT
 public:
-    TolanSkylet();
+    // How the last fetch ended.
+    enum Outcome { NotStarted, NotConfigured, NoAccount, Running, LoginFailed, Fetched, NothingPushed, FetchFailed };
 
-    // Asks for the account's notices; false with the reason in the log (no server configured, or
-    // fetching not available). Results would come back as EV_SKYLET_ICON and EV_SKYLET_BUBBLE.
+    TolanSkylet();
+    ~TolanSkylet() override;
+
+    // Starts fetching the account's notices; false with the reason in lastError() when nothing can be
+    // fetched (no server configured, unknown account, a fetch still running).
     bool getSkylet(int accountId);
     // Why the last getSkylet fetched nothing.
-    QString lastError() const { return m_lastError; }
+    QString lastError() const;
+    Outcome lastOutcome() const { return m_outcome.load(); }
+    // Waits until no fetch runs (processing no events); false on timeout. For shut-down and tests.
+    bool waitIdle(int timeoutMs);
     // Asks the program to schedule getSkylet for each account of the mail service (sigGetSkylet).
     int requestAll();
 
@@ -21,5 +31,10 @@ signals:
     void sigGetSkylet(int accountId);
 
 private:
+    void fetch(int accountId, const QString& server, const QString& address, const QString& password);
+    void setError(Outcome outcome, const QString& text);
+
+    std::atomic<Outcome> m_outcome{NotStarted};
+    std::atomic<int> m_running{0};
     QString m_lastError;
 };

@@ -144,7 +144,13 @@ void TestDispatch::cleanupTestCase()
 
 void TestDispatch::channels()
 {
-    QCOMPARE(MainWindow::notifyChannels(), (QList<int>{1, 0, 21, 8, 7, 4, 2, 22, 15, 26, 25}));
+    QCOMPARE(MainWindow::notifyChannels(), (QList<int>{1, 0, 21, 8, 7, 4, 2, 22, 15, 26, 25, 13}));
+    // The engine tells that an archive stopped on its archive channel: the window hears it there.
+    QSignalSpy stopped(m_window, &MainWindow::sigMailArchiveStopped);
+    std::thread worker([] { ExecNotify(NOTIFY_ARCHIVE, 33, reinterpret_cast<void*>(quintptr(5))); });
+    worker.join();
+    QCOMPARE(stopped.count(), 1);
+    QCOMPARE(stopped.first().at(0).toInt(), 5);
 }
 
 void TestDispatch::table_data()

@@ -30,32 +30,7 @@ private slots:
     void labelIcon();
     void newLabelColor_data();
     void newLabelColor();
-    void newMailNotice_data();
-    void newMailNotice();
 };
-
-void TestMainRules::newMailNotice_data()
-{
-    QTest::addColumn<int>("count");
-    QTest::addColumn<QString>("subject");
-    QTest::addColumn<QString>("title");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("one mail") << 1 << "Lunch?" << "Carol <carol@example.net>" << "Lunch?";
-    QTest::newRow("one without subject") << 1 << "" << "Carol <carol@example.net>" << "(no subject)";
-    QTest::newRow("several") << 4 << "Lunch?" << "New mail" << "You have 4 new mails";
-}
-
-void TestMainRules::newMailNotice()
-{
-    QFETCH(int, count);
-    QFETCH(QString, subject);
-    QFETCH(QString, title);
-    QFETCH(QString, text);
-    const MainWindowRules::NewMailNotice notice =
-        MainWindowRules::newMailNotice(count, QStringLiteral("Carol <carol@example.net>"), subject);
-    QCOMPARE(notice.title, title);
-    QCOMPARE(notice.text, text);
-}
 
 void TestMainRules::previewText_data()
 {

@@ -1,0 +1,134 @@
+#include "NoticeHub.h"
+
+#include "AboutDialog.h"
+#include "ClientLockState.h"
+#include "ImportDialog.h"
+#include "MainWindow.h"
+#include "NewMailTip.h"
+#include "OlderMailFlow.h"
+#include "SkyletButton.h"
+#include "SkyletSignal.h"
+#include "ToolBar.h"
+#include "Work.h"
+#include "WorkTitleBar.h"
+
+#include "folders/MailFolder.h"
+#include "gantry/Action.h"
+#include "gantry/Messagebox.h"
+#include "gantry/TitleBar.h"
+#include "marrow/EngineEvents.h"
+#include "marrow/IMailFolder.h"
+#include "marrow/IMailList.h"
+#include "marrow/TolanSkylet.h"
+#include "reader/MailReaderWindow.h"
+
+#include <QAction>
+#include <QTimer>
+
+NoticeHub::NoticeHub(MainWindow* window, Work* work, WorkTitleBar* strip)
+    : QObject(window)
+    , m_window(window)
+    , m_work(work)
+    , m_strip(strip)
+    , m_olderMail(new OlderMailFlow(this))
+{
+    NewMailTip::setOpenHandlers([this](int mailId) { openMail(mailId); }, [this](int accountId) { openInbox(accountId); });
+    connect(m_strip, &WorkTitleBar::sigClicked, this, &NoticeHub::openWorkList);
+    connect(m_olderMail, &OlderMailFlow::sigShowWorks, this, &NoticeHub::openWorkList);
+    connect(Action(ACTION_FILE_MAIL), &QAction::triggered, m_olderMail, &OlderMailFlow::onFileMail);
+    connect(window, &MainWindow::sigHistoryRecvFinished, m_olderMail, &OlderMailFlow::onHistoryRecvFinished,
+            Qt::QueuedConnection);
+
+    // How many of a folder's older mails to fetch: all of them, or none for now.
+    m_olderMail->setAskCount([](int, int waiting) {
+        OlderMailFlow::Answer answer;
+        Messagebox box(QMessageBox::Question, tr("Collect older mail"),
+                       tr("%1 older mails of this folder are still on the server. Collect them all now?").arg(waiting),
+                       QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
+        box.setBtnText(QMessageBox::Ok, tr("Collect All"));
+        box.setBtnText(QMessageBox::Cancel, tr("Do noe Collect"));
+        const int result = box.exec();
+        answer.accepted = result == QMessageBox::Ok;
+        answer.choice = result == QMessageBox::Ok ? OlderMailFlow::CollectAll : OlderMailFlow::CollectNone;
+        return answer;
+    });
+    if (MailFolder* folders = window->getMailFolder())
+        connect(folders, &MailFolder::sigWorkStarted, this, &NoticeHub::showWorkProgress);
+
+    SkyletSignal* skylet = Singleton<SkyletSignal>::instance();
+    if (SkyletButton* button = window->getToolBar() ? window->getToolBar()->findChild<SkyletButton*>() : nullptr) {
+        connect(skylet, &SkyletSignal::skyletIconSignal, button, &SkyletButton::slotSkyletIcon, Qt::QueuedConnection);
+        connect(skylet, &SkyletSignal::sigSetSkyletBtnShow, button, &SkyletButton::slotSetSkyletBtnShow, Qt::QueuedConnection);
+    }
+    // Each account of the service gets its notices fetched once the engine runs (a minute later).
+    QTimer::singleShot(0, this, [] { Singleton<TolanSkylet>::instance()->requestAll(); });
+}
+
+void NoticeHub::onFolderSelected()
+{
+    Singleton<SkyletSignal>::instance()->showAccountIcon(Singleton<IMailList>::instance()->currentMailAccountID());
+}
+
+NoticeHub::~NoticeHub()
+{
+    NewMailTip::setOpenHandlers(nullptr, nullptr);
+    NewMailTip::clearAll();
+    delete m_asyncDialog;
+}
+
+ImportDialog* NoticeHub::asyncDialog() const
+{
+    return m_asyncDialog;
+}
+
+void NoticeHub::openMail(int mailId)
+{
+    if (ClientLockState::isLocked()) {
+        m_window->onShowRequested();
+        return;
+    }
+    if (MailReaderWindow* reader = MailReaderWindow::openMail(mailId)) {
+        reader->show();
+        reader->activateWindow();
+    }
+}
+
+void NoticeHub::openInbox(int accountId)
+{
+    // A locked client asks for its password instead of showing anything.
+    m_window->onShowRequested();
+    if (ClientLockState::isLocked() || accountId < 0)
+        return;
+    m_window->selectFolder(IMailFolder::Instance()->inboxID(accountId));
+}
+
+void NoticeHub::openWorkList()
+{
+    m_work->setKeepOpen(true);
+    m_work->updateView();
+    m_work->activateWindow();
+    m_work->showNormal();
+    m_work->raise();
+}
+
+void NoticeHub::showAbout()
+{
+    AboutDialog dialog;
+    dialog.exec();
+}
+
+void NoticeHub::onAsyncOperation(int event, QString text)
+{
+    if (event == EV_ASYNC_OP_BEGIN && !m_asyncDialog)
+        m_asyncDialog = new ImportDialog(ImportDialog::ImportOld17);
+    if (m_asyncDialog)
+        m_asyncDialog->onAsyncOperation(event, text);
+}
+
+ImportDialog* NoticeHub::showWorkProgress(int workId, const QString& title)
+{
+    auto* dialog = new ImportDialog(ImportDialog::ImportOld17);
+    connect(dialog, &ImportDialog::sigEnded, dialog, &QObject::deleteLater);
+    dialog->watchWork(workId, title);
+    return dialog;
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The main window's notices and long works in one place: the new-mail popup's click targets, the web
+// page window, the shared progress dialog of the engine's asynchronous operations, the work list's
+// opening, collecting older mail and "File Mail", the about box and the pushed notices. The main
+// window creates one and forwards to it.
+#include "marrow/MarrowTypes.h"
+
+#include <QObject>
+#include <QPointer>
+
+class ImportDialog;
+class MainWindow;
+class OlderMailFlow;
+class Work;
+class WorkTitleBar;
+
+class NoticeHub : public QObject {
+    Q_OBJECT
+public:
+    NoticeHub(MainWindow* window, Work* work, WorkTitleBar* strip);
+    ~NoticeHub() override;
+
+    OlderMailFlow* olderMail() const { return m_olderMail; }
+    // The shared progress dialog of events 27 to 32; null before the first event 27.
+    ImportDialog* asyncDialog() const;
+
+    // Follows one engine work (import, export, archive) in a progress dialog of its own.
+    ImportDialog* showWorkProgress(int workId, const QString& title);
+
+public slots:
+    void onAsyncOperation(int event, QString text);
+    // Shows the work list and keeps it open until the user closes it.
+    void openWorkList();
+    void showAbout();
+    // The folder selection changed: the tool bar shows the current account's pushed icon.
+    void onFolderSelected();
+
+private:
+    void openMail(int mailId);
+    void openInbox(int accountId);
+
+    MainWindow* m_window;
+    Work* m_work;
+    WorkTitleBar* m_strip;
+    OlderMailFlow* m_olderMail;
+    QPointer<ImportDialog> m_asyncDialog;
+};

@@ -1,0 +1,51 @@
+#pragma once
+// Rules of the notice windows that need no window: where the new-mail tips stand, the cut-off of the
+// archive-time dialog, which pushed-notice and web links may be opened, and the about box's copyright.
+#include <QDateTime>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <QUrl>
+#include <QVector>
+
+namespace NoticeRules {
+
+// Size of one new-mail tip and the room between stacked tips.
+inline constexpr int kTipWidth = 320;
+inline constexpr int kTipHeight = 100;
+inline constexpr int kTipStep = 120;     // tip height plus 20 px gap
+inline constexpr int kTipInset = 20;     // from the right edge of the available area
+
+// Top-left corners of `count` tips stacked upwards from the lower right corner of the available screen
+// area: the first tip lowest. Tips that would leave the top of the area start a new column to the left.
+QVector<QPoint> tipPositions(const QRect& available, int count);
+
+// Text shortened with " ..." until `width(text)` fits `room` pixels.
+template <typename Measure>
+QString elideWithDots(QString text, int room, Measure width)
+{
+    bool cut = false;
+    while (!text.isEmpty() && width(text) > room) {
+        text.chop(1);
+        cut = true;
+    }
+    return cut ? text + QStringLiteral(" ...") : text;
+}
+
+// The archive-time dialog's choices (data of the combo items).
+enum ArchiveAge { ArchiveAll = 0, ArchiveThreeMonths = 1, ArchiveSixMonths = 2, ArchiveOneYear = 3, ArchiveTwoYears = 4 };
+// The cut-off time of a choice, counted back from `now`; invalid for an unknown choice.
+QDateTime archiveCutOff(int age, const QDateTime& now);
+// Seconds since 1970 as a 64-bit number: valid past 2038.
+qint64 archiveCutOffSeconds(int age, const QDateTime& now);
+
+// The address a pushed-notice link opens: the account's web base, the link and the sign-in values, over
+// https. Empty when the link is blank or the result is not a plain web address.
+QUrl skyletLinkUrl(const QString& base, const QString& link, const QString& sid, const QString& rmkey);
+// Only http and https pages may be opened or loaded by the program's windows.
+bool isWebUrl(const QUrl& url);
+
+// The about box's copyright line: the full-width "(c)" becomes the copyright sign.
+QString copyrightText(const QString& stored, const QString& sign);
+
+} // namespace NoticeRules

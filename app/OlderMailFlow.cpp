@@ -1,0 +1,147 @@
+#include "OlderMailFlow.h"
+
+#include "SelArchiveTimeDlg.h"
+#include "SettingsReaders.h"
+
+#include "gantry/Action.h"
+#include "gantry/Messagebox.h"
+#include "marrow/AccountMgr.h"
+#include "marrow/CConfigMgr.h"
+#include "marrow/CImapAchiveWrapper.h"
+#include "marrow/IMailList.h"
+#include "marrow/IMailReceiver.h"
+#include "tessel/Log.h"
+#include "tessel/Singleton.h"
+
+#include <QAction>
+#include <QPointer>
+#include <QTimer>
+#include <QVariant>
+
+OlderMailFlow::OlderMailFlow(QObject* parent)
+    : QObject(parent)
+{
+    m_askArchiveTime = [](QDateTime& cutOff, bool& deleteFromServer) {
+        SelArchiveTimeDlg dialog;
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        cutOff = dialog.cutOffTime();
+        qint64 unused = 0;
+        dialog.getResult(deleteFromServer, unused);
+        return cutOff.isValid();
+    };
+}
+
+OlderMailFlow::Step OlderMailFlow::collectStep(int waiting, bool collecting, const QString& thresholdText)
+{
+    if (waiting < 0)
+        return RememberFolder;
+    if (waiting == 0)
+        return ForgetFolder;
+    if (collecting)
+        return TellBusy;
+    return SettingsReaders::olderMailAsksUser(thresholdText, waiting) ? AskHowMany : FetchWithoutAsking;
+}
+
+void OlderMailFlow::collectOldMail(int folderId)
+{
+    const int account = Singleton<IMailList>::instance()->MailAccountIDByFolderID(folderId);
+    if (account == -1)
+        return;
+    if (!Singleton<CImapAchiveWrapper>::instance()->IsAchiveFinishedOrUnExist(account))
+        return;
+    IMailReceiver* receiver = Singleton<IMailReceiver>::instance();
+    const int waiting = receiver->unSyncOldNumber(folderId);
+    const Step step = collectStep(waiting, receiver->isCollectingOld(folderId),
+                                  Singleton<CConfigMgr>::instance()->get(SET_HISTORY_ASK_THRESHOLD));
+    if (step == RememberFolder) {
+        m_pendingOldMailFolders.insert(folderId);
+        return;
+    }
+    m_pendingOldMailFolders.remove(folderId);
+    switch (step) {
+    case TellBusy:
+        Messagebox::information(tr("tip"), tr("Is being collected, please wait!"), QMessageBox::Ok, QMessageBox::Ok);
+        return;
+    case FetchWithoutAsking:
+        if (!receiver->syncOld(folderId, waiting, false))
+            LOG_ERROR(0, "collecting %d older mails of folder %d was refused", waiting, folderId);
+        return;
+    case AskHowMany:
+        break;
+    default:
+        return;
+    }
+    const Answer answer = m_askCount ? m_askCount(folderId, waiting) : Answer();
+    if (!answer.accepted) {
+        if (AccountMgr::Instance()->isAutoReceiveHistoryMail(account))
+            scheduleHistoryRetry(account);
+        return;
+    }
+    if (answer.choice == CollectAll)
+        receiver->syncOld(folderId, -1, false);
+    else if (answer.choice == CollectRecent && answer.number > 0)
+        receiver->syncOld(folderId, answer.number, false);
+}
+
+void OlderMailFlow::collectOldMailIfPending(int folderId)
+{
+    if (m_pendingOldMailFolders.contains(folderId))
+        collectOldMail(folderId);
+}
+
+void OlderMailFlow::onHistoryRecvFinished(HistoryReceiceFinishData hData)
+{
+    LOG_INFO(0, "onHistoryRecvFinished bAllFinished %d, nAccountID:%d", int(hData.bAllFinished), hData.nAccountID);
+    if (hData.bAllFinished) {
+        QAction* fileMail = Action(ACTION_FILE_MAIL);
+        if (hData.nAccountID == Singleton<IMailList>::instance()->currentMailAccountID())
+            fileMail->setEnabled(true);
+        if (!Singleton<CImapAchiveWrapper>::instance()->IsAchiveFinishedOrUnExist(hData.nAccountID)) {
+            fileMail->setProperty("ID", hData.nAccountID);
+            fileMail->trigger();
+        }
+        return;
+    }
+    if (!hData.bNoRetry && hData.bRetry && AccountMgr::Instance()->isAutoReceiveHistoryMail(hData.nAccountID))
+        scheduleHistoryRetry(hData.nAccountID);
+}
+
+void OlderMailFlow::scheduleHistoryRetry(int accountId)
+{
+    LOG_INFO(0, "history receiving of account %d restarts in %d ms", accountId, m_retryMs);
+    emit sigRetryScheduled(accountId);
+    QTimer::singleShot(m_retryMs, this, [accountId] {
+        if (Singleton<IMailList>::instance()->startAutoHistoryReceive(accountId, -1) < 0)
+            LOG_ERROR(0, "history receiving of account %d could not restart", accountId);
+    });
+}
+
+void OlderMailFlow::onFileMail()
+{
+    QAction* fileMail = Action(ACTION_FILE_MAIL);
+    int account = Singleton<IMailList>::instance()->currentMailAccountID();
+    const QVariant named = fileMail->property("ID");
+    if (named.isValid() && named.toInt() != -1) {
+        account = named.toInt();
+        fileMail->setProperty("ID", -1);
+    }
+    if (account == -1)
+        return;
+    CImapAchiveWrapper* archive = Singleton<CImapAchiveWrapper>::instance();
+    if (archive->IsAchiveFinishedOrUnExist(account)) {
+        QDateTime cutOff;
+        bool deleteFromServer = false;
+        if (!m_askArchiveTime || !m_askArchiveTime(cutOff, deleteFromServer))
+            return;
+        if (archive->startNew(account, 0, cutOff, deleteFromServer) < 0) {
+            LOG_ERROR(0, "archiving of account %d was refused", account);
+            return;
+        }
+    } else if (AccountMgr::Instance()->isAccountHistoryFinished(account)) {
+        archive->start(account);
+    } else {
+        Singleton<IMailList>::instance()->startAutoHistoryReceive(account, -1);
+    }
+    emit sigShowWorks();
+}

@@ -1,0 +1,93 @@
+#include "SkyletSignal.h"
+
+#include "ClientLockState.h"
+#include "SkyletDialog.h"
+
+#include "marrow/EngineEvents.h"
+#include "marrow/TolanSkylet.h"
+#include "tessel/Log.h"
+#include "tessel/Notify.h"
+
+#include <QMutexLocker>
+#include <QTimer>
+
+SkyletSignal::SkyletSignal()
+{
+    qRegisterMetaType<SkyletDate>("SkyletDate");
+    AddNotify(NOTIFY_SKYLET, &SkyletSignal::notifyCallback, this);
+    connect(this, &SkyletSignal::skyletBunbbleSignal, this, &SkyletSignal::slotSkyletBunbble, Qt::QueuedConnection);
+    connect(Singleton<TolanSkylet>::instance(), &TolanSkylet::sigGetSkylet, this, &SkyletSignal::slotGetSkylet,
+            Qt::QueuedConnection);
+}
+
+SkyletSignal::~SkyletSignal()
+{
+    DeleteNotify(&SkyletSignal::notifyCallback, this);
+    for (auto& entry : m_dialogs)
+        delete entry.second;
+}
+
+void SkyletSignal::notifyCallback(int event, void* data, void* context)
+{
+    if (!data || !context)
+        return;
+    auto* self = static_cast<SkyletSignal*>(context);
+    const SkyletDate record = *static_cast<SkyletDate*>(data);
+    if (event == EV_SKYLET_ICON) {
+        {
+            QMutexLocker locker(&self->m_mutex);
+            self->m_iconData[record.accountId] = record;
+        }
+        emit self->skyletIconSignal(record);
+    } else if (event == EV_SKYLET_BUBBLE) {
+        emit self->skyletBunbbleSignal(record);
+    }
+}
+
+bool SkyletSignal::hasIcon(int accId) const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_iconData.count(accId) > 0;
+}
+
+void SkyletSignal::showAccountIcon(int accId)
+{
+    SkyletDate record;
+    {
+        QMutexLocker locker(&m_mutex);
+        const auto it = m_iconData.find(accId);
+        if (it == m_iconData.end()) {
+            locker.unlock();
+            emit sigSetSkyletBtnShow(false);
+            return;
+        }
+        record = it->second;
+    }
+    emit skyletIconSignal(record);
+}
+
+void SkyletSignal::slotGetSkylet(int accId)
+{
+    QTimer::singleShot(m_fetchDelayMs, Qt::CoarseTimer, this, [accId] {
+        if (!Singleton<TolanSkylet>::instance()->getSkylet(accId))
+            LOG_INFO(0, "pushed notices of account %d: %s", accId,
+                     qPrintable(Singleton<TolanSkylet>::instance()->lastError()));
+    });
+}
+
+SkyletDialog* SkyletSignal::dialogOf(int accId) const
+{
+    const auto it = m_dialogs.find(accId);
+    return it == m_dialogs.end() ? nullptr : it->second;
+}
+
+void SkyletSignal::slotSkyletBunbble(SkyletDate data)
+{
+    SkyletDialog*& dialog = m_dialogs[data.accountId];
+    if (!dialog)
+        dialog = new SkyletDialog(nullptr);
+    dialog->setData(data.bubblePictures, data.turnSeconds, data.bubbleLink, data.accountId, data.sid, data.rmkey);
+    // A locked client keeps the notice for later: nothing shows over the lock.
+    if (!ClientLockState::isLocked())
+        dialog->show();
+}

@@ -1,0 +1,21 @@
+#pragma once
+// Paints the work list's cells: a progress bar over both columns for running works, the account with
+// its picture, the work's text and time, and for archiving the pause/continue button, the failed count
+// with its details link and the stop icon. hitTest() answers which of those a point in a cell is on,
+// from the same geometry the painting uses.
+#include "gantry/ItemDelegate.h"
+
+class WorkDelegate : public ItemDelegate {
+    Q_OBJECT
+public:
+    enum Control { NoControl, StopControl, PauseControl, DetailControl };
+
+    explicit WorkDelegate(QObject* parent = nullptr);
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    // The control under `pos` (view coordinates) in the status cell `cell` of a work row; only the
+    // controls that the row shows count.
+    static Control hitTest(const QModelIndex& index, const QRect& cell, const QPoint& pos);
+    // Where each control stands in a status cell.
+    static QRect controlRect(Control control, const QRect& cell);
+};

@@ -1,0 +1,678 @@
+// The notice windows over a real engine on a temporary data root: the new-mail popup (placement,
+// settings, hiding after input, the lock), the archive-time dialog's ranges, pushed-notice links, the
+// web page window against a loopback HTTP server, the about box, the work list's painting rules, the
+// status strip, the progress dialog following a real import, and the older-mail decisions.
+#include "AboutDialog.h"
+#include "ImportDialog.h"
+#include "InputIdleWatcher.h"
+#include "NewMailTip.h"
+#include "NoticeRules.h"
+#include "OlderMailFlow.h"
+#include "SelArchiveTimeDlg.h"
+#include "WebPageGuard.h"
+#include "WebviwDialog.h"
+#include "WorkModel.h"
+#include "WorkTitleBar.h"
+
+#include "gantry/ComboBox.h"
+#include "marrow/AccountMgr.h"
+#include "marrow/CConfigMgr.h"
+#include "marrow/IMail.h"
+#include "marrow/IMailFolder.h"
+#include "marrow/IWork.h"
+#include "marrow/MarrowCore.h"
+#include "marrow/MarrowEnv.h"
+#include "tessel/AppPaths.h"
+#include "tessel/Notify.h"
+#include "tessel/SysInfo.h"
+#include "tessel/WorkInfo.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWebFrame>
+#include <QWebView>
+#include <QtTest>
+
+namespace {
+
+CConfigMgr* config()
+{
+    return Singleton<CConfigMgr>::instance();
+}
+
+QString eml(const QString& from, const QString& subject, int n)
+{
+    return QStringLiteral("From: %1\r\nTo: me@example.com\r\nSubject: %2\r\nDate: Mon, 1 Jun 2026 10:00:00 +0000\r\n"
+                          "Message-ID: <n%3@example.com>\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nBody %3\r\n")
+        .arg(from, subject)
+        .arg(n);
+}
+
+// A loopback HTTP server that answers every request with one page.
+class PageServer : public QTcpServer {
+public:
+    QByteArray page = "<html><head><title>Loopback page</title></head><body>hello</body></html>";
+    QStringList paths;
+
+    PageServer()
+    {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    const QByteArray request = socket->readAll();
+                    paths << QString::fromLatin1(request.split(' ').value(1));
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\nContent-Length: "
+                                  + QByteArray::number(page.size()) + "\r\n\r\n" + page);
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+    }
+};
+
+} // namespace
+
+class TestNotices : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void cleanup();
+
+    void tipPositions_data();
+    void tipPositions();
+    void popupStacksTwoMails();
+    void popupCountsThreeMails();
+    void popupSettings_data();
+    void popupSettings();
+    void popupHidesAfterInput();
+    void lockedPopupShowsNoContent();
+    void archiveCutOff_data();
+    void archiveCutOff();
+    void archiveDialogDefaults();
+    void skyletLink_data();
+    void skyletLink();
+    void webWindowRefuses_data();
+    void webWindowRefuses();
+    void webWindowLoadsLoopbackPage();
+    void webWindowStaysShutWhileLocked();
+    void aboutTexts_data();
+    void aboutTexts();
+    void workBar_data();
+    void workBar();
+    void stripNetworkTexts_data();
+    void stripNetworkTexts();
+    void progressFollowsImport();
+    void progressStopsImport();
+    void asyncOperationNeedsNoNestedLoop();
+    void olderMailStep_data();
+    void olderMailStep();
+
+private:
+    QStringList writeMails(int count);
+
+    QTemporaryDir m_home;
+    QTemporaryDir m_bin;
+    int m_account = -1;
+    int m_inbox = -1;
+};
+
+void TestNotices::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+    qputenv("ZEDO_HOME", m_home.path().toUtf8());
+    ResetDataRootForTests();
+    QVERIFY2(StartupMarrowEnv(), qPrintable(MarrowStartupError()));
+    MailAccount account;
+    account.address = QStringLiteral("me@example.com");
+    QString error;
+    m_account = AccountMgr::Instance()->addAccountUnchecked(account, &error);
+    QVERIFY2(m_account > 0, qPrintable(error));
+    m_inbox = IMailFolder::Instance()->inboxID(m_account);
+    // A sound player that only records that it was started, first on PATH.
+    QFile player(m_bin.filePath(QStringLiteral("paplay")));
+    QVERIFY(player.open(QIODevice::WriteOnly));
+    player.write("#!/bin/sh\necho \"$@\" >> \"$(dirname \"$0\")/played\"\n");
+    player.close();
+    player.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("PATH", m_bin.path().toUtf8() + ':' + qgetenv("PATH"));
+}
+
+void TestNotices::cleanupTestCase()
+{
+    NewMailTip::clearAll();
+    DeleteAllNotify();
+    ShutdownMarrowEnv();
+}
+
+void TestNotices::cleanup()
+{
+    NewMailTip::clearAll();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    config()->set(SET_POPUP_REMIND, QString());
+    config()->set(SET_PLAY_SOUND, QStringLiteral("false"));
+    config()->set(QStringLiteral("isLock"), QStringLiteral("false"));
+}
+
+QStringList TestNotices::writeMails(int count)
+{
+    const QString dir = m_home.filePath(QStringLiteral("mails%1").arg(count));
+    QDir().mkpath(dir);
+    QStringList files;
+    for (int i = 0; i < count; ++i) {
+        const QString path = dir + QStringLiteral("/m%1.eml").arg(i);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(eml(QStringLiteral("Sender %1 <s%1@example.org>").arg(i), QStringLiteral("Subject %1").arg(i), i).toUtf8());
+        files << path;
+    }
+    return files;
+}
+
+void TestNotices::tipPositions_data()
+{
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QVector<QPoint>>("positions");
+    QTest::newRow("one tip, 1920x1040") << QRect(0, 0, 1920, 1040) << 1 << QVector<QPoint>{{1580, 920}};
+    QTest::newRow("two tips stack upwards") << QRect(0, 0, 1920, 1040) << 2 << QVector<QPoint>{{1580, 920}, {1580, 800}};
+    QTest::newRow("panel on the left and top") << QRect(64, 30, 1856, 1050) << 2
+                                               << QVector<QPoint>{{1580, 960}, {1580, 840}};
+    QTest::newRow("second screen right of the first") << QRect(1920, 0, 1280, 1024) << 1
+                                                       << QVector<QPoint>{{2860, 904}};
+    QTest::newRow("low screen starts a second column") << QRect(0, 0, 800, 250) << 3
+                                                       << QVector<QPoint>{{460, 130}, {460, 10}, {120, 130}};
+    QTest::newRow("none") << QRect(0, 0, 800, 600) << 0 << QVector<QPoint>{};
+}
+
+void TestNotices::tipPositions()
+{
+    QFETCH(QRect, available);
+    QFETCH(int, count);
+    QFETCH(QVector<QPoint>, positions);
+    QCOMPARE(NoticeRules::tipPositions(available, count), positions);
+}
+
+void TestNotices::popupStacksTwoMails()
+{
+    const QStringList files = writeMails(2);
+    const int work = Singleton<IWork>::instance()->startImport(files, m_inbox);
+    QVERIFY(work > 0);
+    QVERIFY(Singleton<IWork>::instance()->waitForIdle(60000));
+    QVector<int> ids = MarrowCore::get()->viewIds(m_inbox);
+    std::sort(ids.begin(), ids.end());
+    QVERIFY(ids.size() >= 2);
+    NewMailData data;
+    data.accountID = m_account;
+    data.mailCount = 2;
+    data.newMailIDs = {ids[0], ids[1]};
+    NewMailTip::showText(data);
+    const QList<NewMailTip*> tips = NewMailTip::shownTips();
+    QCOMPARE(tips.size(), 2);
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    const QVector<QPoint> expected = NoticeRules::tipPositions(available, 2);
+    for (int i = 0; i < 2; ++i) {
+        QVERIFY(tips[i]->isVisible());
+        QCOMPARE(tips[i]->pos(), expected[i]);
+        QCOMPARE(tips[i]->size(), QSize(320, 100));
+        QCOMPARE(tips[i]->mailID(), ids[i]);
+        QCOMPARE(tips[i]->secondLine(), Singleton<IMail>::instance()->Subject(ids[i]));
+    }
+    QCOMPARE(tips[0]->firstLine(), QStringLiteral("Sender 0"));
+    QCOMPARE(NewMailTip::poolSize(), 2);
+
+    // A third mail refills a pooled tip, which moves to the top of the stack.
+    data.mailCount = 1;
+    data.newMailIDs = {ids[0]};
+    NewMailTip::showText(data);
+    QCOMPARE(NewMailTip::poolSize(), 2);
+    QCOMPARE(NewMailTip::shownTips().size(), 2);
+    QCOMPARE(NewMailTip::shownTips().last()->pos(), expected[1]);
+    QCOMPARE(NewMailTip::shownTips().first()->pos(), expected[0]);
+
+    // A click inside opens that mail.
+    int opened = -1;
+    NewMailTip::setOpenHandlers([&opened](int id) { opened = id; }, [](int) {});
+    NewMailTip* top = NewMailTip::shownTips().last();
+    QTest::mouseClick(top, Qt::LeftButton, Qt::NoModifier, QPoint(100, 50));
+    QCOMPARE(opened, ids[0]);
+    QVERIFY(!top->isVisible());
+    NewMailTip::setOpenHandlers(nullptr, nullptr);
+}
+
+void TestNotices::popupCountsThreeMails()
+{
+    NewMailData data;
+    data.accountID = m_account;
+    data.mailCount = 3;
+    data.newMailIDs = {1, 2, 3};
+    NewMailTip::showText(data);
+    QCOMPARE(NewMailTip::shownTips().size(), 1);
+    NewMailTip* tip = NewMailTip::shownTips().first();
+    QCOMPARE(tip->firstLine(), QStringLiteral("me@example.com"));
+    QCOMPARE(tip->secondLine(), QStringLiteral("You received 3 emails"));
+    QCOMPARE(tip->mailID(), -1);
+    int inbox = -1;
+    NewMailTip::setOpenHandlers([](int) {}, [&inbox](int account) { inbox = account; });
+    QTest::mouseClick(tip, Qt::LeftButton, Qt::NoModifier, QPoint(100, 50));
+    QCOMPARE(inbox, m_account);
+    // A press on the 20 px border does not open anything.
+    inbox = -1;
+    NewMailTip::showText(data);
+    QTest::mouseClick(NewMailTip::shownTips().first(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QCOMPARE(inbox, -1);
+    NewMailTip::setOpenHandlers(nullptr, nullptr);
+}
+
+void TestNotices::popupSettings_data()
+{
+    QTest::addColumn<QString>("popup");
+    QTest::addColumn<QString>("sound");
+    QTest::addColumn<bool>("tipShown");
+    QTest::addColumn<bool>("soundPlayed");
+    QTest::newRow("both off") << "false" << "false" << false << false;
+    QTest::newRow("popup only") << "" << "false" << true << false;
+    QTest::newRow("sound only") << "false" << "" << false << true;
+    QTest::newRow("both on") << "true" << "true" << true << true;
+    QTest::newRow("False with capital F plays") << "false" << "False" << false << true;
+}
+
+void TestNotices::popupSettings()
+{
+    QFETCH(QString, popup);
+    QFETCH(QString, sound);
+    QFETCH(bool, tipShown);
+    QFETCH(bool, soundPlayed);
+    const QString marker = m_bin.filePath(QStringLiteral("played"));
+    QFile::remove(marker);
+    if (QProcess* process = NewMailTip::soundProcess(false))
+        process->waitForFinished(5000);
+    const qint64 startedBefore = NewMailTip::soundProcess(false) ? NewMailTip::soundProcess(false)->processId() : -1;
+    config()->set(SET_POPUP_REMIND, popup);
+    config()->set(SET_PLAY_SOUND, sound);
+    NewMailData data;
+    data.accountID = m_account;
+    data.mailCount = 4;
+    NewMailTip::showText(data);
+    QCOMPARE(!NewMailTip::shownTips().isEmpty() && NewMailTip::shownTips().first()->isVisible(), tipShown);
+    QProcess* process = NewMailTip::soundProcess(false);
+    if (soundPlayed) {
+        QVERIFY(process);
+        QVERIFY(process->waitForFinished(10000));
+        QVERIFY(QFile::exists(marker));
+        QFile f(marker);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.readAll().trimmed().endsWith("newmail.wav"));
+    } else {
+        QVERIFY(!process || process->state() == QProcess::NotRunning);
+        QVERIFY(!QFile::exists(marker));
+        Q_UNUSED(startedBefore);
+    }
+}
+
+void TestNotices::popupHidesAfterInput()
+{
+    NewMailData data;
+    data.accountID = m_account;
+    data.mailCount = 5;
+    NewMailTip::showText(data);
+    QCOMPARE(NewMailTip::shownTips().size(), 1);
+    QTimer* timer = NewMailTip::hideTimer();
+    QVERIFY(timer);
+    QVERIFY(!timer->isActive());     // nobody has touched anything yet
+    QVERIFY(NewMailTip::inputWatcher()->isArmed());
+    QWidget other;
+    other.show();
+    QTest::keyClick(&other, Qt::Key_A);
+    QTRY_VERIFY(timer->isActive());
+    QCOMPARE(timer->interval(), 5000);
+    QVERIFY(!NewMailTip::inputWatcher()->isArmed());
+    timer->setInterval(10);
+    timer->start();
+    QTRY_COMPARE(NewMailTip::poolSize(), 0);
+    QTRY_VERIFY(NewMailTip::shownTips().isEmpty());
+    timer->setInterval(5000);
+}
+
+void TestNotices::lockedPopupShowsNoContent()
+{
+    const QStringList files = writeMails(1);
+    Singleton<IWork>::instance()->startImport(files, m_inbox);
+    QVERIFY(Singleton<IWork>::instance()->waitForIdle(60000));
+    const QVector<int> ids = MarrowCore::get()->viewIds(m_inbox);
+    QVERIFY(!ids.isEmpty());
+    config()->set(QStringLiteral("isLock"), QStringLiteral("true"));
+    NewMailData data;
+    data.accountID = m_account;
+    data.mailCount = 1;
+    data.newMailIDs = {ids.first()};
+    NewMailTip::showText(data);
+    QCOMPARE(NewMailTip::shownTips().size(), 1);
+    NewMailTip* tip = NewMailTip::shownTips().first();
+    QCOMPARE(tip->firstLine(), QStringLiteral("me@example.com"));
+    QCOMPARE(tip->secondLine(), QStringLiteral("You received 1 emails"));
+    int opened = -1;
+    int inbox = -1;
+    NewMailTip::setOpenHandlers([&opened](int id) { opened = id; }, [&inbox](int account) { inbox = account; });
+    QTest::mouseClick(tip, Qt::LeftButton, Qt::NoModifier, QPoint(100, 50));
+    QCOMPARE(opened, -1);           // never a reader window over the lock
+    QCOMPARE(inbox, m_account);     // the main window's handler asks for the password
+    NewMailTip::setOpenHandlers(nullptr, nullptr);
+}
+
+void TestNotices::archiveCutOff_data()
+{
+    QTest::addColumn<int>("age");
+    QTest::addColumn<QDateTime>("now");
+    QTest::addColumn<QDateTime>("cutOff");
+    const QDateTime may31(QDate(2026, 5, 31), QTime(14, 30));
+    QTest::newRow("all") << 0 << may31 << may31;
+    QTest::newRow("three months from 31 May") << 1 << may31 << QDateTime(QDate(2026, 2, 28), QTime(14, 30));
+    QTest::newRow("six months") << 2 << may31 << QDateTime(QDate(2025, 11, 30), QTime(14, 30));
+    QTest::newRow("one year from 29 Feb") << 3 << QDateTime(QDate(2028, 2, 29), QTime(9, 0))
+                                           << QDateTime(QDate(2027, 2, 28), QTime(9, 0));
+    QTest::newRow("two years") << 4 << may31 << QDateTime(QDate(2024, 5, 31), QTime(14, 30));
+    QTest::newRow("past 2038") << 1 << QDateTime(QDate(2040, 6, 15), QTime(12, 0))
+                               << QDateTime(QDate(2040, 3, 15), QTime(12, 0));
+    QTest::newRow("unknown choice") << 7 << may31 << QDateTime();
+}
+
+void TestNotices::archiveCutOff()
+{
+    QFETCH(int, age);
+    QFETCH(QDateTime, now);
+    QFETCH(QDateTime, cutOff);
+    QCOMPARE(NoticeRules::archiveCutOff(age, now), cutOff);
+    if (cutOff.isValid()) {
+        const qint64 seconds = NoticeRules::archiveCutOffSeconds(age, now);
+        QCOMPARE(seconds, cutOff.toSecsSinceEpoch());
+        QVERIFY(seconds > 0);   // no wrap past 2038
+    } else {
+        QCOMPARE(NoticeRules::archiveCutOffSeconds(age, now), qint64(-1));
+    }
+}
+
+void TestNotices::archiveDialogDefaults()
+{
+    SelArchiveTimeDlg dialog;
+    QCOMPARE(dialog.timeRangeCombox()->count(), 5);
+    QCOMPARE(dialog.timeRangeCombox()->currentData().toInt(), 1);
+    const QDateTime before = QDateTime::currentDateTime().addMonths(-3);
+    bool del = true;
+    qint64 cut = 0;
+    dialog.getResult(del, cut);
+    QVERIFY(!del);
+    QVERIFY(qAbs(cut - before.toSecsSinceEpoch()) <= 2);
+    dialog.deleteFromServerBox()->setChecked(true);
+    dialog.timeRangeCombox()->setCurrentIndex(0);
+    dialog.getResult(del, cut);
+    QVERIFY(del);
+    QVERIFY(qAbs(cut - QDateTime::currentSecsSinceEpoch()) <= 2);
+    // Ok accepts; the caller starts the archive only then.
+    QTimer::singleShot(0, &dialog, [&dialog] { dialog.button(QMessageBox::Ok)->click(); });
+    QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+    QTimer::singleShot(0, &dialog, [&dialog] { dialog.button(QMessageBox::Cancel)->click(); });
+    QVERIFY(dialog.exec() != int(QDialog::Accepted));
+}
+
+void TestNotices::skyletLink_data()
+{
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("url");
+    QTest::newRow("plain link") << "mail.example.com" << "act/page.html"
+                                << "https://mail.example.com/act/page.html?sid=S%201&rmkey=R%26K";
+    QTest::newRow("link with a query") << "mail.example.com" << "act?id=7"
+                                       << "https://mail.example.com/act?id=7&sid=S%201&rmkey=R%26K";
+    QTest::newRow("double slashes collapse") << "mail.example.com/" << "/act//x"
+                                             << "https://mail.example.com/act/x?sid=S%201&rmkey=R%26K";
+    QTest::newRow("blank link") << "mail.example.com" << "   " << "";
+    QTest::newRow("no server configured") << "" << "act" << "";
+    QTest::newRow("javascript") << "mail.example.com" << "javascript:alert(1)" << "";
+    QTest::newRow("data") << "mail.example.com" << "data:text/html,<b>x</b>" << "";
+    QTest::newRow("file") << "mail.example.com" << "file:///etc/passwd" << "";
+    QTest::newRow("other host keeps the sign-in") << "mail.example.com" << "https://evil.example/steal" << "";
+    QTest::newRow("own host, full address") << "mail.example.com" << "http://mail.example.com/a?b=1"
+                                            << "https://mail.example.com/a?b=1&sid=S%201&rmkey=R%26K";
+    QTest::newRow("user info trick") << "mail.example.com" << "@evil.example/x" << "https://mail.example.com/@evil.example/x?sid=S%201&rmkey=R%26K";
+}
+
+void TestNotices::skyletLink()
+{
+    QFETCH(QString, base);
+    QFETCH(QString, link);
+    QFETCH(QString, url);
+    const QUrl result = NoticeRules::skyletLinkUrl(base, link, QStringLiteral("S 1"), QStringLiteral("R&K"));
+    QCOMPARE(result.toString(QUrl::FullyEncoded), url);
+    if (!url.isEmpty())
+        QCOMPARE(result.host(), QStringLiteral("mail.example.com"));
+}
+
+void TestNotices::webWindowRefuses_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::newRow("file") << "file:///etc/passwd";
+    QTest::newRow("data") << "data:text/html,<script>alert(1)</script>";
+    QTest::newRow("javascript") << "javascript:alert(document.cookie)";
+    QTest::newRow("qrc") << "qrc:/rs/mainwindow.qss";
+    QTest::newRow("ftp") << "ftp://127.0.0.1/x";
+    QTest::newRow("no host") << "http:///x";
+}
+
+void TestNotices::webWindowRefuses()
+{
+    QFETCH(QString, url);
+    WebviwDialog window;
+    QVERIFY(!window.load(QUrl(url, QUrl::TolerantMode)));
+    QVERIFY(!WebviwDialog::openUrl(url));
+    QVERIFY(!Singleton<WebviwDialog>::exists() || !Singleton<WebviwDialog>::instance()->isVisible());
+    // The network side refuses it too, whatever asks.
+    WebSchemeGuard guard;
+    QNetworkReply* reply = guard.get(QNetworkRequest(QUrl(url, QUrl::TolerantMode)));
+    QTRY_VERIFY(reply->isFinished());
+    QVERIFY(reply->error() != QNetworkReply::NoError);
+    QVERIFY(reply->readAll().isEmpty());
+    QCOMPARE(guard.refusedCount(), 1);
+    delete reply;
+}
+
+void TestNotices::webWindowLoadsLoopbackPage()
+{
+    PageServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    // The page embeds a local file: the window must not read it.
+    server.page = "<html><head><title>Loopback page</title></head><body>hello<img src=\"file:///etc/hostname\">"
+                  "<iframe src=\"data:text/html,inner\"></iframe></body></html>";
+    const QString url = QStringLiteral("http://127.0.0.1:%1/notice?x=1").arg(server.serverPort());
+    QVERIFY(WebviwDialog::openUrl(url));
+    WebviwDialog* window = Singleton<WebviwDialog>::instance();
+    QSignalSpy finished(window->webView(), &QWebView::loadFinished);
+    QVERIFY(window->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), 20000);
+    QCOMPARE(window->webView()->title(), QStringLiteral("Loopback page"));
+    QVERIFY(server.paths.contains(QStringLiteral("/notice?x=1")));
+    // Navigating away from it to a local file, by the view or by the page's script, goes nowhere.
+    const QUrl loaded = window->webView()->url();
+    window->webView()->page()->mainFrame()->load(QUrl(QStringLiteral("file:///etc/hostname")));
+    window->webView()->page()->mainFrame()->evaluateJavaScript(QStringLiteral("window.location = 'file:///etc/hostname';"));
+    QTest::qWait(300);
+    QCOMPARE(window->webView()->url(), loaded);
+    QVERIFY(window->webView()->page()->mainFrame()->toPlainText().contains(QStringLiteral("hello")));
+    window->hide();
+}
+
+void TestNotices::webWindowStaysShutWhileLocked()
+{
+    config()->set(QStringLiteral("isLock"), QStringLiteral("true"));
+    if (Singleton<WebviwDialog>::exists())
+        Singleton<WebviwDialog>::instance()->hide();
+    QVERIFY(!WebviwDialog::openUrl(QStringLiteral("https://127.0.0.1:1/")));
+    QVERIFY(!Singleton<WebviwDialog>::exists() || !Singleton<WebviwDialog>::instance()->isVisible());
+}
+
+void TestNotices::aboutTexts_data()
+{
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<QString>("copyright");
+    QTest::addColumn<QString>("versionText");
+    QTest::addColumn<QString>("copyrightText");
+    const QString fullWidth = QString(QChar(0xFF08)) + QLatin1Char('c') + QChar(0xFF09);
+    QTest::newRow("both set") << "2.5.1" << fullWidth + "2026 Zedo" << "version:2.5.1" << QString::fromUtf8("\u00a9 2026 Zedo");
+    QTest::newRow("copyright without the sequence") << "2.5.1" << "Zedo 2026 %1" << "version:2.5.1" << "Zedo 2026 %1";
+    QTest::newRow("empty items") << "" << "" << "version:9.8.7" << "copyright";
+}
+
+void TestNotices::aboutTexts()
+{
+    QFETCH(QString, version);
+    QFETCH(QString, copyright);
+    QFETCH(QString, versionText);
+    QFETCH(QString, copyrightText);
+    Singleton<SysInfo>::instance()->SetSoftVersion(QStringLiteral("9.8.7"));
+    config()->set(SET_VERSION, version);
+    config()->set(SET_COPYRIGHT, copyright);
+    AboutDialog dialog;
+    QCOMPARE(dialog.versionText(), versionText);
+    QCOMPARE(dialog.copyrightText(), copyrightText);
+    QVERIFY(!dialog.bottomWidget()->isVisibleTo(&dialog));
+}
+
+void TestNotices::workBar_data()
+{
+    QTest::addColumn<int>("percent");
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("second");
+    QTest::newRow("0") << 0 << 0 << 0;
+    QTest::newRow("20") << 20 << 110 << 0;
+    QTest::newRow("40") << 40 << 220 << 0;
+    QTest::newRow("41") << 41 << 220 << 6;
+    QTest::newRow("100") << 100 << 220 << 360;
+    QTest::newRow("101") << 101 << 0 << 0;
+}
+
+void TestNotices::workBar()
+{
+    QFETCH(int, percent);
+    QFETCH(int, first);
+    QFETCH(int, second);
+    QCOMPARE(WorkModel::barWidth(0, percent, 220), first);
+    QCOMPARE(WorkModel::barWidth(1, percent, 360), second);
+}
+
+void TestNotices::stripNetworkTexts_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("state");
+    QTest::newRow("LAN") << 0 << "LAN" << "normal";
+    QTest::newRow("WAN") << 1 << "WAN" << "normal";
+    QTest::newRow("error") << 2 << "network error" << "error";
+    QTest::newRow("resetting") << 3 << "network reseting" << "reseting";
+    QTest::newRow("unknown") << 7 << "NETWORK_CHECKING" << "normal";
+}
+
+void TestNotices::stripNetworkTexts()
+{
+    QFETCH(int, type);
+    QFETCH(QString, text);
+    QFETCH(QString, state);
+    WorkTitleBar strip;
+    QCOMPARE(strip.networkText(), QStringLiteral("NETWORK_CHECKING"));
+    int value = type;
+    ExecNotify(NOTIFY_STATUS, 43, &value);
+    QTRY_COMPARE(strip.networkText(), text);
+    QCOMPARE(strip.networkButton()->property("work_type").toString(), state);
+}
+
+void TestNotices::progressFollowsImport()
+{
+    const QStringList files = writeMails(300);
+    const int before = IMailFolder::Instance()->mailNumber(m_inbox);
+    const int work = Singleton<IWork>::instance()->startImport(files, m_inbox);
+    QVERIFY(work > 0);
+    ImportDialog dialog(ImportDialog::ImportOld17);
+    QStringList texts;
+    connect(&dialog, &ImportDialog::sigWorkChanged, [&dialog, &texts] { texts << dialog.statusText(); });
+    dialog.watchWork(work, QStringLiteral("Import mail"));
+    QVERIFY(dialog.isVisible());
+    QVERIFY(dialog.isModal() || dialog.windowModality() != Qt::NonModal);
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.state() == ImportDialog::Finished, 60000);
+    QVERIFY(!dialog.isVisible());
+    QVERIFY2(dialog.statusText().endsWith(QStringLiteral("300 of 300")), qPrintable(dialog.statusText()));
+    QCOMPARE(IMailFolder::Instance()->mailNumber(m_inbox), before + 300);
+}
+
+void TestNotices::progressStopsImport()
+{
+    const QStringList files = writeMails(2000);
+    const int before = IMailFolder::Instance()->mailNumber(m_inbox);
+    IWork* works = Singleton<IWork>::instance();
+    const int work = works->startImport(files, m_inbox);
+    QVERIFY(work > 0);
+    works->pauseOrKeepOn(work);   // hold it so that Stop finds it running
+    ImportDialog dialog(ImportDialog::ImportOld17);
+    dialog.watchWork(work, QStringLiteral("Import mail"));
+    QCOMPARE(dialog.state(), ImportDialog::Running);
+    dialog.stopButton()->click();
+    // The work is ours until the engine reports its end.
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.state() == ImportDialog::Stopped, 60000);
+    QCOMPARE(works->currentWorkStatus(work), int(WorkInfo::Cancel));
+    QVERIFY(IMailFolder::Instance()->mailNumber(m_inbox) < before + 2000);
+    QVERIFY(!dialog.isVisible());
+}
+
+void TestNotices::asyncOperationNeedsNoNestedLoop()
+{
+    ImportDialog dialog(ImportDialog::ImportOld17);
+    // Event 27 returns at once (no exec()); the dialog is up and modal.
+    dialog.onAsyncOperation(27, QStringLiteral("Moving mail"));
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.statusText(), QStringLiteral("Moving mail"));
+    QVERIFY(!dialog.stopButton()->isVisible());
+    dialog.onAsyncOperation(28, QStringLiteral("12/40"));
+    QCOMPARE(dialog.statusText(), QStringLiteral("12/40"));
+    dialog.onAsyncOperation(32, QString());
+    dialog.close();
+    QVERIFY(dialog.isVisible());   // an unstoppable operation keeps its box
+    dialog.onAsyncOperation(29, QString());
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.state(), ImportDialog::Finished);
+}
+
+void TestNotices::olderMailStep_data()
+{
+    QTest::addColumn<int>("waiting");
+    QTest::addColumn<bool>("collecting");
+    QTest::addColumn<QString>("threshold");
+    QTest::addColumn<int>("step");
+    QTest::newRow("no count yet") << -1 << false << "100" << int(OlderMailFlow::RememberFolder);
+    QTest::newRow("nothing waits") << 0 << false << "100" << int(OlderMailFlow::ForgetFolder);
+    QTest::newRow("collecting already") << 50 << true << "100" << int(OlderMailFlow::TellBusy);
+    QTest::newRow("at the threshold") << 100 << false << "100" << int(OlderMailFlow::FetchWithoutAsking);
+    QTest::newRow("past the threshold") << 101 << false << "100" << int(OlderMailFlow::AskHowMany);
+    QTest::newRow("threshold unset, one mail") << 1 << false << "" << int(OlderMailFlow::AskHowMany);
+    QTest::newRow("threshold not a number") << 5 << false << "ten" << int(OlderMailFlow::AskHowMany);
+}
+
+void TestNotices::olderMailStep()
+{
+    QFETCH(int, waiting);
+    QFETCH(bool, collecting);
+    QFETCH(QString, threshold);
+    QFETCH(int, step);
+    QCOMPARE(int(OlderMailFlow::collectStep(waiting, collecting, threshold)), step);
+}
+
+QTEST_MAIN(TestNotices)
+#include "tst_notices.moc"

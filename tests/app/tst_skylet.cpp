@@ -1,0 +1,225 @@
+// Pushed notices end to end: the engine's requester logs in to a loopback web API over HTTPS with its
+// own CA, fetches the icon and bubble notices through the push library, and the program's receiver
+// stores the icon per account and shows the bubble dialog with its carousel and link.
+#include "SkyletDialog.h"
+#include "SkyletSignal.h"
+#include "WebApiServer.h"
+
+#include "marrow/AccountMgr.h"
+#include "marrow/MarrowEnv.h"
+#include "marrow/TolanSkylet.h"
+#include "tessel/AppPaths.h"
+#include "tessel/Notify.h"
+#include "tessel/SettingsSingleton.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+QByteArray pngBase64(const QColor& color)
+{
+    QImage image(8, 6, QImage::Format_ARGB32);
+    image.fill(color);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png.toBase64();
+}
+
+void setSetting(const char* key, const QString& value)
+{
+    Singleton<SettingsSingleton>::instance()->setValue(QString::fromLatin1(key), value);
+}
+
+} // namespace
+
+class TestSkylet : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void notConfiguredIsAClearState();
+    void fetchesOverHttpsWithOwnCa();
+    void untrustedServerFetchesNothing();
+    void requestWaitsBeforeFetching();
+    void carouselWithoutPictures();
+    void carouselTurns();
+
+private:
+    QTemporaryDir m_home;
+    QTemporaryDir m_certs;
+    QString m_cert;
+    WebApiServer m_server;
+    int m_account = -1;
+};
+
+void TestSkylet::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+    qputenv("ZEDO_HOME", m_home.path().toUtf8());
+    ResetDataRootForTests();
+    QVERIFY2(StartupMarrowEnv(), qPrintable(MarrowStartupError()));
+    MailAccount account;
+    account.address = QStringLiteral("alice@example.com");
+    account.password = QStringLiteral("secret pass");
+    QString error;
+    m_account = AccountMgr::Instance()->addAccountUnchecked(account, &error);
+    QVERIFY2(m_account > 0, qPrintable(error));
+
+    m_cert = m_certs.filePath(QStringLiteral("cert.pem"));
+    const QString key = m_certs.filePath(QStringLiteral("key.pem"));
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"), {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out",
+                                              m_cert, "-days", "2", "-subj", "/CN=127.0.0.1", "-addext",
+                                              "subjectAltName=IP:127.0.0.1"});
+    QVERIFY(openssl.waitForFinished(60000));
+    QCOMPARE(openssl.exitCode(), 0);
+    QVERIFY(m_server.start(m_cert, key));
+    m_server.setReply(QStringLiteral("login"), "{\"code\":0,\"sid\":\"SID-9\",\"rmkey\":\"RM-9\"}");
+    m_server.setReply(QStringLiteral("icon"), "{\"code\":\"S_OK\",\"var\":{\"activityId\":17,\"picIcon\":\"" + pngBase64(Qt::red)
+                                                  + "\",\"picIconUrl\":\"act/icon.html\",\"subject\":\"Spring\"}}");
+    m_server.setReply(QStringLiteral("bubble"), "{\"code\":\"S_OK\",\"var\":[{\"activityId\":9,\"bubbleShowTimes\":2,"
+                                                "\"bubbleTurnsSec\":3,\"picBubbleUrl\":\"act/bubble?id=9\",\"picBubble1\":\""
+                                                    + pngBase64(Qt::green) + "\",\"picBubble2\":\"" + pngBase64(Qt::blue)
+                                                    + "\",\"subject\":\"B\"}]}");
+}
+
+void TestSkylet::cleanupTestCase()
+{
+    Singleton<TolanSkylet>::instance()->waitIdle(30000);
+    DeleteAllNotify();
+    ShutdownMarrowEnv();
+}
+
+void TestSkylet::notConfiguredIsAClearState()
+{
+    setSetting("webApiServer", QString());
+    TolanSkylet* sky = Singleton<TolanSkylet>::instance();
+    QVERIFY(!sky->getSkylet(m_account));
+    QCOMPARE(sky->lastOutcome(), TolanSkylet::NotConfigured);
+    QCOMPARE(sky->requestAll(), 0);
+    QVERIFY(m_server.requests().isEmpty());
+}
+
+void TestSkylet::fetchesOverHttpsWithOwnCa()
+{
+    setSetting("webApiServer", QStringLiteral("127.0.0.1:%1").arg(m_server.port()));
+    setSetting("webApiCaFile", m_cert);
+    SkyletSignal* receiver = Singleton<SkyletSignal>::instance();
+    QSignalSpy icons(receiver, &SkyletSignal::skyletIconSignal);
+    TolanSkylet* sky = Singleton<TolanSkylet>::instance();
+    QVERIFY(sky->getSkylet(m_account));
+    QVERIFY(sky->waitIdle(30000));
+    QCOMPARE(sky->lastOutcome(), TolanSkylet::Fetched);
+    QTRY_COMPARE(icons.count(), 1);
+    const SkyletDate icon = icons.first().first().value<SkyletDate>();
+    QCOMPARE(icon.accountId, m_account);
+    QCOMPARE(icon.sid, QStringLiteral("SID-9"));
+    QCOMPARE(QImage(icon.iconPath).pixelColor(1, 1), QColor(Qt::red));
+    QVERIFY(receiver->hasIcon(m_account));
+    // The login carried the account's own credentials.
+    bool sawLogin = false;
+    for (const RecordedRequest& r : m_server.requests()) {
+        if (r.name == QLatin1String("login")) {
+            sawLogin = true;
+            QVERIFY(r.body.contains(QStringLiteral("alice@example.com")));
+        }
+    }
+    QVERIFY(sawLogin);
+
+    QTRY_VERIFY(receiver->dialogOf(m_account));
+    SkyletDialog* dialog = receiver->dialogOf(m_account);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->pictureCount(), 2);
+    QCOMPARE(QImage(dialog->currentPicture()).pixelColor(1, 1), QColor(Qt::green));
+    QVERIFY(dialog->dot(0)->isVisibleTo(dialog) && dialog->dot(1)->isVisibleTo(dialog));
+    QVERIFY(!dialog->dot(2)->isVisibleTo(dialog));
+    QCOMPARE(dialog->carouselTimer()->interval(), 3000);
+    const QUrl link = dialog->linkUrl();
+    QCOMPARE(link.toString(), QStringLiteral("https://127.0.0.1:%1/act/bubble?id=9&sid=SID-9&rmkey=RM-9").arg(m_server.port()));
+    QUrl opened;
+    SkyletDialog::setUrlOpener([&opened](const QUrl& url) {
+        opened = url;
+        return true;
+    });
+    dialog->pictureButton()->click();
+    QCOMPARE(opened, link);
+    SkyletDialog::setUrlOpener(nullptr);
+}
+
+void TestSkylet::untrustedServerFetchesNothing()
+{
+    setSetting("webApiServer", QStringLiteral("127.0.0.1:%1").arg(m_server.port()));
+    setSetting("webApiCaFile", QString());
+    TolanSkylet* sky = Singleton<TolanSkylet>::instance();
+    QVERIFY(sky->getSkylet(m_account));
+    QVERIFY(sky->waitIdle(30000));
+    QCOMPARE(sky->lastOutcome(), TolanSkylet::LoginFailed);
+    QVERIFY(!sky->lastError().isEmpty());
+}
+
+void TestSkylet::requestWaitsBeforeFetching()
+{
+    setSetting("webApiServer", QStringLiteral("127.0.0.1:%1").arg(m_server.port()));
+    setSetting("webApiCaFile", m_cert);
+    m_server.clearRequests();
+    SkyletSignal* receiver = Singleton<SkyletSignal>::instance();
+    receiver->setFetchDelay(300);
+    QCOMPARE(Singleton<TolanSkylet>::instance()->requestAll(), 1);
+    QTest::qWait(100);
+    QVERIFY(m_server.requests().isEmpty());   // not before the delay
+    QTRY_VERIFY_WITH_TIMEOUT(!m_server.requests().isEmpty(), 20000);
+    QVERIFY(Singleton<TolanSkylet>::instance()->waitIdle(30000));
+    receiver->setFetchDelay(60000);
+}
+
+void TestSkylet::carouselWithoutPictures()
+{
+    SkyletDialog dialog;
+    const QString a = m_home.filePath(QStringLiteral("a.png"));
+    QImage(4, 4, QImage::Format_ARGB32).save(a);
+    dialog.setData({a, a}, 1, QStringLiteral("x"), m_account, QStringLiteral("s"), QStringLiteral("r"));
+    QVERIFY(dialog.carouselTimer()->isActive());
+    // A later notice without pictures stops the turning instead of dividing by zero.
+    dialog.setData({}, 1, QStringLiteral("x"), m_account, QStringLiteral("s"), QStringLiteral("r"));
+    QVERIFY(!dialog.carouselTimer()->isActive());
+    QCOMPARE(dialog.pictureCount(), 0);
+    QMetaObject::invokeMethod(dialog.carouselTimer(), "timeout");
+    QCOMPARE(dialog.currentIndex(), 0);
+    QVERIFY(dialog.currentPicture().isEmpty());
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(!dialog.dot(i)->isVisibleTo(&dialog));
+}
+
+void TestSkylet::carouselTurns()
+{
+    SkyletDialog dialog;
+    QStringList pictures;
+    for (int i = 0; i < 5; ++i) {
+        pictures << m_home.filePath(QStringLiteral("p%1.png").arg(i));
+        QImage(4, 4, QImage::Format_ARGB32).save(pictures.last());
+    }
+    dialog.setData(pictures, 2, QString(), m_account, QString(), QString());
+    QList<int> seen;
+    for (int i = 0; i < 4; ++i) {
+        QMetaObject::invokeMethod(dialog.carouselTimer(), "timeout");
+        seen << dialog.currentIndex();
+    }
+    QCOMPARE(seen, (QList<int>{1, 2, 0, 1}));   // only the first three pictures show
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(dialog.dot(i)->isVisibleTo(&dialog));
+    dialog.dot(2)->click();
+    QCOMPARE(dialog.currentPicture(), pictures[2]);
+    QVERIFY(dialog.dot(2)->isChecked());
+}
+
+QTEST_MAIN(TestSkylet)
+#include "tst_skylet.moc"
