@@ -33,6 +33,7 @@ const int kMargin = 6;
 const int kCollapsedBase = 71;
 const int kFoldRowsHeight = 104;
 const int kFoldStripHeight = 29;
+const int kLabelWidth = 68;
 } // namespace
 
 AttachmentList::AttachmentList(QWidget* parent)
@@ -62,7 +63,9 @@ AttachmentList::AttachmentList(QWidget* parent)
     setItemDelegate(new AttachmentListDelegate(this));
 
     m_label->setObjectName(QStringLiteral("m_attachmentLabel"));
-    m_label->move(0, 10);
+    // In the list's left border, beside the first row.
+    m_label->setGeometry(6, 10, kLabelWidth, 18);
+    m_label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_hideAttachmentWidget->setObjectName(QStringLiteral("m_hideAttachmentWidget"));
     m_hideButton->setObjectName(QStringLiteral("m_hideAttachmentButton"));
     m_showButton->setObjectName(QStringLiteral("m_showAttachmentButton"));
