@@ -76,7 +76,6 @@ void AddressBarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     painter->setPen(colours.pen);
     painter->drawPath(path);
     const QRect close(x + w - 24, y + 2, 21, 19);
-    painter->drawLine(close.left(), close.top() + 4, close.left(), close.bottom() - 4);
     QPen cross(valid ? QColor(70, 113, 154) : QColor(247, 51, 1));
     cross.setWidthF(1.4);
     painter->setPen(cross);

@@ -3,6 +3,7 @@
 #include "AddressBar.h"
 #include "AttachmentEdit.h"
 #include "MailWriterWindow.h"
+#include "RecipientBars.h"
 #include "SensitiveWordStep.h"
 #include "WriterResources.h"
 #include "gantry/BaseFileDialog.h"
@@ -144,7 +145,6 @@ void MailWriter::initData()
     if (m_mode == WriterEditAgain || m_mode == WriterOpenDraft)
         m_sourceMailId = -1;
     m_addresserShown = false;
-    m_toEmpty = m_ccEmpty = m_bccEmpty = true;
     m_maxMailSize = SettingsReaders::maxMailSize();
 }
 
@@ -164,25 +164,7 @@ void MailWriter::setupUi()
     m_addresserTextLabel->setTextFormat(Qt::PlainText);
     m_addresserBtn = new QPushButton(QStringLiteral("\u25BE"));
     m_addresserBtn->setObjectName(QStringLiteral("m_addresserBtn"));
-    m_addresseeBtn = new QPushButton;
-    m_addresseeBtn->setObjectName(QStringLiteral("m_addresseeBtn"));
-    m_toEdit = new AddressBar;
-    m_toEdit->setObjectName(QStringLiteral("m_toEdit"));
-    m_carbonCopyBtn = new QPushButton;
-    m_carbonCopyBtn->setObjectName(QStringLiteral("m_carbonCopyBtn"));
-    m_carbonCopyBtn->setCheckable(true);
-    m_ccEdit = new AddressBar;
-    m_ccEdit->setObjectName(QStringLiteral("m_ccEdit"));
-    m_blindCarbonCopyBtn = new QPushButton;
-    m_blindCarbonCopyBtn->setObjectName(QStringLiteral("m_blindCarbonCopyBtn"));
-    m_bccEdit = new AddressBar;
-    m_bccEdit->setObjectName(QStringLiteral("m_bccEdit"));
-    m_massSingleBtn = new QPushButton;
-    m_massSingleBtn->setObjectName(QStringLiteral("m_massSingleBtn"));
-    m_massSingleEdit = new AddressBar;
-    m_massSingleEdit->setObjectName(QStringLiteral("m_massSingleEdit"));
-    m_massSingleLabel = new QLabel;
-    m_massSingleLabel->setObjectName(QStringLiteral("m_massSingleLabel"));
+    m_recipients = new RecipientBars(this);
     m_subjectLabel = new QLabel;
     m_subjectLabel->setObjectName(QStringLiteral("m_subjectLabel"));
     m_subjectEdit = new QLineEdit;
@@ -232,34 +214,7 @@ void MailWriter::setupUi()
     sender->addWidget(m_addresserTextLabel);
     sender->addWidget(m_addresserBtn);
     sender->addStretch();
-    QHBoxLayout* to = row();
-    to->addWidget(m_addresseeBtn, 0, Qt::AlignTop);
-    to->addSpacing(10);
-    to->addWidget(m_toEdit);
-    m_addresseeBottomLabel = lineLabel("m_addresseeBottomLabel");
-    row()->addWidget(m_addresseeBottomLabel);
-    QHBoxLayout* cc = row();
-    cc->addWidget(m_carbonCopyBtn, 0, Qt::AlignTop);
-    cc->addSpacing(10);
-    cc->addWidget(m_ccEdit);
-    m_carbonCopyBottomLabel = lineLabel("m_carbonCopyBottomLabel");
-    row()->addWidget(m_carbonCopyBottomLabel);
-    QHBoxLayout* bcc = row();
-    bcc->addWidget(m_blindCarbonCopyBtn, 0, Qt::AlignTop);
-    bcc->addSpacing(10);
-    bcc->addWidget(m_bccEdit);
-    m_blindCarbonBottomLabel = lineLabel("m_blindCarbonBottomLabel");
-    row()->addWidget(m_blindCarbonBottomLabel);
-    // Mass-to-single: one bar for every recipient, each of whom gets a copy naming only himself.
-    QHBoxLayout* mass = row();
-    mass->addWidget(m_massSingleBtn, 0, Qt::AlignTop);
-    mass->addSpacing(10);
-    mass->addWidget(m_massSingleEdit);
-    QHBoxLayout* massNote = row();
-    massNote->addSpacing(72);
-    massNote->addWidget(m_massSingleLabel);
-    m_massSingleBottomLabel = lineLabel("m_massSingleBottomLabel");
-    row()->addWidget(m_massSingleBottomLabel);
+    m_recipients->addRows(m_headerLayout);
     QHBoxLayout* subject = row();
     m_subjectLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     subject->addWidget(m_subjectLabel);
@@ -292,32 +247,19 @@ void MailWriter::setupUi()
     m_addresserBtn->hide();
     m_enclosureLabel->hide();
     m_attachmentList->hide();
-    m_hasRecipients = false;
-
-    m_massSingleBtn->hide();
-    m_massSingleEdit->hide();
-    m_massSingleLabel->hide();
-    m_massSingleBottomLabel->hide();
 
     m_addresserTextLabel->installEventFilter(this);
     // Files dropped on the subject or the body become attachments instead of text or a new page (the
     // recipient bars hand dropped files on themselves).
     for (QWidget* w : std::initializer_list<QWidget*>{m_subjectEdit, m_bodyEdit->getWebView()})
         w->installEventFilter(this);
-    m_addresseeBtn->setFocusPolicy(Qt::TabFocus);
-    m_carbonCopyBtn->setFocusPolicy(Qt::TabFocus);
-    m_blindCarbonCopyBtn->setFocusPolicy(Qt::TabFocus);
 }
 
 void MailWriter::initLabelsAndSender()
 {
     m_sendBtn->setText(tr("Send"));
     m_addresserLabel->setText(tr("Addresser :"));
-    m_addresseeBtn->setText(tr("Addressee"));
-    m_carbonCopyBtn->setText(tr("CC"));
-    m_blindCarbonCopyBtn->setText(tr("BCC"));
-    m_massSingleBtn->setText(tr("Addressee"));
-    m_massSingleLabel->setText(tr("Each recipient gets a copy of his own and sees only his own address."));
+    m_recipients->setCaptions();
     m_subjectLabel->setText(tr("Subject :"));
     m_enclosureLabel->setText(tr("Enclosure :"));
     m_readRecLabel->setText(tr("Has requested to read receipt"));
@@ -382,14 +324,8 @@ void MailWriter::initConnections()
         m_attachmentList->hide();
         m_enclosureLabel->hide();
     });
-    for (AddressBar* bar : {m_toEdit, m_ccEdit, m_bccEdit, m_massSingleEdit}) {
-        connect(bar, &AddressBar::sigHasText, this, &MailWriter::slotCanSendEmail);
-        connect(bar, &AddressBar::sigAddAttachmentList, this, &MailWriter::slotAddAttachmentList);
-    }
-    connect(m_addresseeBtn, &QPushButton::clicked, this, &MailWriter::slotShowSelectContactDlg);
-    connect(m_carbonCopyBtn, &QPushButton::clicked, this, &MailWriter::slotShowSelectContactDlg);
-    connect(m_blindCarbonCopyBtn, &QPushButton::clicked, this, &MailWriter::slotShowSelectContactDlg);
-    connect(m_massSingleBtn, &QPushButton::clicked, this, &MailWriter::slotShowSelectContactDlg);
+    connect(m_recipients, &RecipientBars::sigAddAttachmentList, this, &MailWriter::slotAddAttachmentList);
+    connect(m_recipients, &RecipientBars::sigContactsRequested, this, &MailWriter::slotShowSelectContactDlg);
 }
 
 // ---- content -------------------------------------------------------------------------------------
@@ -429,9 +365,9 @@ void MailWriter::initContent(int mode)
     const Composer::InitialContent content = Composer::initialContent(
         mode, source, m_addresserTextLabel->text(), m_autoQuote.toString() == QLatin1String("true"),
         config()->get(SET_REPLY_PREFIX_LANGUAGE));
-    m_toEdit->appendAddresses(content.to);
-    m_ccEdit->appendAddresses(content.cc);
-    m_bccEdit->appendAddresses(content.bcc);
+    toEdit()->appendAddresses(content.to);
+    ccEdit()->appendAddresses(content.cc);
+    bccEdit()->appendAddresses(content.bcc);
     if (!content.bcc.isEmpty()) {
         slotBCCBtnClicked(true);
         emit sigSetBCCBtnState(true);
@@ -463,9 +399,9 @@ void MailWriter::initContent(int mode)
     m_savedSender = m_addresserTextLabel->text().trimmed();
     m_savedSubject = content.subject;
     m_savedBody = m_bodyEdit->getContent();
-    m_savedTo = m_toEdit->entries();
-    m_savedCc = m_ccEdit->entries();
-    m_savedBcc = m_bccEdit->entries();
+    m_savedTo = m_recipients->to();
+    m_savedCc = m_recipients->cc();
+    m_savedBcc = m_recipients->bcc();
     m_savedAttachments = attachmentPaths();
 }
 
@@ -542,15 +478,10 @@ Composer::Fields MailWriter::fields() const
     f.senderName = m_addresserTextLabel->property("name").toString();
     f.accountId = m_addresserTextLabel->property("accountId").isValid()
         ? m_addresserTextLabel->property("accountId").toInt() : -1;
-    if (m_massToSingle) {
-        // Each recipient gets a copy naming only himself; Cc and Bcc wait for the mode to end.
-        f.to = m_massSingleEdit->entries();
-        f.massToSingle = true;
-    } else {
-        f.to = m_toEdit->entries();
-        f.cc = m_ccEdit->entries();
-        f.bcc = m_bccEdit->entries();
-    }
+    f.to = m_recipients->to();
+    f.cc = m_recipients->cc();
+    f.bcc = m_recipients->bcc();
+    f.massToSingle = m_recipients->isMassToSingle();
     f.subject = m_subjectEdit->text();
     f.body = m_bodyEdit->getContent();
     f.attachments = m_attachmentList->attachments();
@@ -561,12 +492,41 @@ Composer::Fields MailWriter::fields() const
 
 // ---- recipients ---------------------------------------------------------------------------------
 
+AddressBar* MailWriter::toEdit() const
+{
+    return m_recipients->bar(RecipientBars::ToField);
+}
+
+AddressBar* MailWriter::ccEdit() const
+{
+    return m_recipients->bar(RecipientBars::CcField);
+}
+
+AddressBar* MailWriter::bccEdit() const
+{
+    return m_recipients->bar(RecipientBars::BccField);
+}
+
+AddressBar* MailWriter::massSingleEdit() const
+{
+    return m_recipients->bar(RecipientBars::MassField);
+}
+
+bool MailWriter::isMassToSingle() const
+{
+    return m_recipients->isMassToSingle();
+}
+
+bool MailWriter::hasRecipients() const
+{
+    return m_recipients->hasRecipients();
+}
+
 void MailWriter::setAddressee(const QString& address)
 {
     const QString entry = ChangeEmailToStandardAddress(address, false);
-    if (entry.trimmed().isEmpty())
-        return;
-    m_toEdit->appendAddresses({entry});
+    if (!entry.trimmed().isEmpty())
+        toEdit()->appendAddresses({entry});
 }
 
 void MailWriter::setMailto(const QUrl& url)
@@ -574,10 +534,9 @@ void MailWriter::setMailto(const QUrl& url)
     const Composer::Mailto m = Composer::parseMailto(url);
     for (const QString& entry : m.to)
         setAddressee(entry);
-    if (!m.cc.isEmpty())
-        m_ccEdit->appendAddresses(m.cc);
+    ccEdit()->appendAddresses(m.cc);
     if (!m.bcc.isEmpty()) {
-        m_bccEdit->appendAddresses(m.bcc);
+        bccEdit()->appendAddresses(m.bcc);
         slotBCCBtnClicked(true);
         emit sigSetBCCBtnState(true);
     }
@@ -589,17 +548,12 @@ void MailWriter::setMailto(const QUrl& url)
 
 void MailWriter::addContacts(const QList<int>& contactIds)
 {
-    m_contacts.clear();
-    for (int id : contactIds)
-        addContact(id);
-    if (m_contacts.isEmpty())
-        return;
-    m_toEdit->appendAddresses(m_contacts.entries());
+    m_recipients->addContacts(contactIds);
 }
 
 void MailWriter::addContact(int contactId)
 {
-    m_contacts.addContact(contactId);
+    m_recipients->addContact(contactId);
 }
 
 void MailWriter::slotShowSelectContactDlg()
@@ -607,51 +561,27 @@ void MailWriter::slotShowSelectContactDlg()
     commitRecipients();
     WSelectContactDialog dialog(false, nullptr);
     dialog.setCurrentIndexByAccId(m_addresserTextLabel->property("accountId").toInt());
-    if (m_massToSingle) {
+    if (isMassToSingle()) {
         dialog.setMassToSingle(true);
-        dialog.setAddressList(m_massSingleEdit->entries(), WSelectContactDialog::ToField);
+        dialog.setAddressList(massSingleEdit()->entries(), WSelectContactDialog::ToField);
         if (dialog.exec() == QMessageBox::Ok)
-            applySelectedContacts(3, dialog.getSelectContactItems(WSelectContactDialog::ToField));
+            applySelectedContacts(RecipientBars::MassField, dialog.getSelectContactItems(WSelectContactDialog::ToField));
     } else {
         dialog.setquickContacts(true);
-        dialog.setAddressList(m_toEdit->entries(), WSelectContactDialog::ToField);
-        dialog.setAddressList(m_ccEdit->entries(), WSelectContactDialog::CcField);
-        dialog.setAddressList(m_bccEdit->entries(), WSelectContactDialog::BccField);
+        dialog.setAddressList(toEdit()->entries(), WSelectContactDialog::ToField);
+        dialog.setAddressList(ccEdit()->entries(), WSelectContactDialog::CcField);
+        dialog.setAddressList(bccEdit()->entries(), WSelectContactDialog::BccField);
         if (dialog.exec() == QMessageBox::Ok) {
             for (int field = 0; field < 3; ++field)
                 applySelectedContacts(field, dialog.getSelectContactItems(field));
         }
     }
-    (m_massToSingle ? m_massSingleEdit : m_toEdit)->setFocus();
+    (isMassToSingle() ? massSingleEdit() : toEdit())->setFocus();
 }
 
 void MailWriter::applySelectedContacts(int field, const QList<QListWidgetItem*>& items)
 {
-    m_contacts.clear();
-    AddressBar* bars[] = {m_toEdit, m_ccEdit, m_bccEdit, m_massSingleEdit};
-    if (field < 0 || field > 3)
-        return;
-    AddressBar* bar = bars[field];
-    bar->clear();
-    if (items.isEmpty()) {
-        bar->setAdjustSize();
-        return;
-    }
-    IContactInfo* contacts = IContactInfo::instance();
-    for (const QListWidgetItem* item : items) {
-        const int id = item->data(WSelectContactDialog::IdRole).toInt();
-        if (id >= 0 && contacts->getContactType(id) == 2)
-            m_contacts.addGroup(id);
-        else if (item->data(WSelectContactDialog::MembersRole).toInt() != 0)
-            m_contacts.addGroupMembers(id);
-        else if (item->data(WSelectContactDialog::HasNameRole).toBool())
-            m_contacts.addEntry(item->data(WSelectContactDialog::NameRole).toString(),
-                                item->data(WSelectContactDialog::AddressRole).toString());
-        else
-            m_contacts.addText(item->data(WSelectContactDialog::ShownRole).toString());
-    }
-    bar->appendAddresses(m_contacts.entries());
-    if (field == 2) {
+    if (m_recipients->applySelectedContacts(field, items)) {
         slotBCCBtnClicked(true);
         emit sigSetBCCBtnState(true);
     }
@@ -659,81 +589,28 @@ void MailWriter::applySelectedContacts(int field, const QList<QListWidgetItem*>&
 
 void MailWriter::slotCanSendEmail(bool hasText)
 {
-    auto* bar = qobject_cast<AddressBar*>(sender());
-    if (bar == m_toEdit)
-        m_toEmpty = !hasText;
-    else if (bar == m_ccEdit)
-        m_ccEmpty = !hasText;
-    else if (bar == m_bccEdit)
-        m_bccEmpty = !hasText;
-    else if (bar == m_massSingleEdit)
-        m_massEmpty = !hasText;
-    else
-        return;
-    m_hasRecipients = m_massToSingle ? !m_massEmpty : !(m_toEmpty && m_ccEmpty && m_bccEmpty);
+    m_recipients->slotCanSendEmail(hasText);
 }
 
 void MailWriter::slotMassToolbarBtnClicked(bool on)
 {
-    m_massToSingle = on;
-    for (QWidget* w : std::initializer_list<QWidget*>{m_addresseeBtn, m_toEdit, m_addresseeBottomLabel, m_carbonCopyBtn,
-                                                      m_ccEdit, m_carbonCopyBottomLabel})
-        w->setVisible(!on);
-    const bool showBcc = !on && m_bccEdit->count() > 0;
-    m_blindCarbonCopyBtn->setVisible(showBcc);
-    m_bccEdit->setVisible(showBcc);
-    m_blindCarbonBottomLabel->setVisible(showBcc);
-    for (QWidget* w : std::initializer_list<QWidget*>{m_massSingleBtn, m_massSingleEdit, m_massSingleLabel,
-                                                      m_massSingleBottomLabel})
-        w->setVisible(on);
-    mergeMassToSingle();
+    m_recipients->setMassToSingle(on);
     emit sigSetMassToSingle(on);
-}
-
-void MailWriter::mergeMassToSingle()
-{
-    commitRecipients();
-    if (m_massToSingle) {
-        const QStringList merged = Composer::massToSingleList(m_toEdit->entries(), m_ccEdit->entries(), m_bccEdit->entries());
-        m_massSingleEdit->clear();
-        m_massSingleEdit->appendAddresses(merged);
-        m_massSingleEdit->setProperty("lastContantList", merged);
-    } else {
-        const QStringList merged = Composer::toAfterMassToSingle(
-            m_toEdit->entries(), m_massSingleEdit->entries(), m_massSingleEdit->property("lastContantList").toStringList());
-        const bool modified = m_toEdit->getIsModify();
-        m_toEdit->clear();
-        m_toEdit->appendAddresses(merged);
-        m_toEdit->setModify(modified);
-    }
-    m_hasRecipients = m_massToSingle ? !m_massSingleEdit->entries().isEmpty()
-                                     : !(m_toEdit->entries().isEmpty() && m_ccEdit->entries().isEmpty()
-                                         && m_bccEdit->entries().isEmpty());
 }
 
 void MailWriter::commitRecipients()
 {
-    for (AddressBar* bar : {m_toEdit, m_ccEdit, m_bccEdit, m_massSingleEdit})
-        bar->commitEditing();
+    m_recipients->commit();
 }
 
 void MailWriter::setSenderDomain(const QString& address)
 {
-    const int at = address.lastIndexOf(QLatin1Char('@'));
-    if (at < 0)
-        return;
-    const QString domain = address.mid(at);
-    for (AddressBar* bar : {m_toEdit, m_ccEdit, m_bccEdit, m_massSingleEdit})
-        bar->setDefaultDomain(domain);
+    m_recipients->setSenderDomain(address);
 }
 
 void MailWriter::slotBCCBtnClicked(bool show)
 {
-    if (m_massToSingle)
-        show = false;   // the one mass-to-single bar stands for every recipient
-    m_blindCarbonCopyBtn->setVisible(show);
-    m_bccEdit->setVisible(show);
-    m_blindCarbonBottomLabel->setVisible(show);
+    m_recipients->showBcc(show);
 }
 
 // ---- sender -----------------------------------------------------------------------------------------
@@ -860,26 +737,24 @@ void MailWriter::setModify(bool modified)
 {
     m_bodyEdit->setModify(modified);
     m_attachmentList->setModify(modified);
-    for (AddressBar* bar : {m_toEdit, m_ccEdit, m_bccEdit, m_massSingleEdit})
-        bar->setModify(modified);
+    m_recipients->setModify(modified);
     m_subjectModified = modified;
 }
 
 bool MailWriter::isModify() const
 {
     if (m_mailId == -1) {
-        return m_bodyEdit->isModify() || m_attachmentList->isModify() || m_bccEdit->getIsModify() || m_toEdit->getIsModify()
-            || m_ccEdit->getIsModify() || m_massSingleEdit->getIsModify() || m_subjectModified;
+        return m_bodyEdit->isModify() || m_attachmentList->isModify() || m_recipients->isModify() || m_subjectModified;
     }
     if (ChangeEmailToStandardAddress(m_savedSender, true) != ChangeEmailToStandardAddress(m_addresserTextLabel->text(), true))
         return true;
-    if ((m_massToSingle ? m_massSingleEdit->entries() : m_toEdit->entries()) != m_savedTo)
+    if (m_recipients->to() != m_savedTo)
         return true;
     if (m_subjectEdit->text() != m_savedSubject)
         return true;
-    if (m_ccEdit->entries() != m_savedCc)
+    if (m_recipients->cc() != m_savedCc)
         return true;
-    if (m_bccEdit->entries() != m_savedBcc)
+    if (m_recipients->bcc() != m_savedBcc)
         return true;
     if (m_bodyEdit->getContent().trimmed() != m_savedBody.trimmed() && m_bodyEdit->isModify())
         return true;
@@ -1014,7 +889,7 @@ void MailWriter::slotSendLetter()
 {
     // A recipient still being typed (Ctrl+Return, the Send button) counts like a finished chip.
     commitRecipients();
-    if (!m_hasRecipients) {
+    if (!m_recipients->hasRecipients()) {
         Messagebox::critical(tr("tips"), tr("The email address is Empty"), QMessageBox::Ok | QMessageBox::Cancel,
                              QMessageBox::Ok);
         return;
@@ -1024,10 +899,10 @@ void MailWriter::slotSendLetter()
     QStringList to;
     QStringList cc;
     QStringList bcc;
-    if (m_massToSingle) {
-        if (!checkAddresses(m_massSingleEdit, to))
+    if (isMassToSingle()) {
+        if (!checkAddresses(massSingleEdit(), to))
             return;
-    } else if (!checkAddresses(m_toEdit, to) || !checkAddresses(m_ccEdit, cc) || !checkAddresses(m_bccEdit, bcc)) {
+    } else if (!checkAddresses(toEdit(), to) || !checkAddresses(ccEdit(), cc) || !checkAddresses(bccEdit(), bcc)) {
         return;
     }
     const QString subject = m_subjectEdit->text();

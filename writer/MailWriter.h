@@ -4,7 +4,6 @@
 // when first needed, fills it from a source mail by writer mode, tracks changes, saves drafts and
 // hands the finished mail to the engine.
 #include "ComposerRules.h"
-#include "ContactEntries.h"
 #include "gantry/QssWidget.h"
 
 #include <QStringList>
@@ -12,6 +11,7 @@
 
 struct MailAccount;
 class AddressBar;
+class RecipientBars;
 class AttachmentEdit;
 class QListWidgetItem;
 class QLabel;
@@ -63,12 +63,12 @@ public:
     // What the fields hold now (recipient entries parsed, attachments in strip order).
     Composer::Fields fields() const;
     QStringList attachmentPaths() const;
-    AddressBar* toEdit() const { return m_toEdit; }
-    AddressBar* ccEdit() const { return m_ccEdit; }
-    AddressBar* bccEdit() const { return m_bccEdit; }
-    AddressBar* massSingleEdit() const { return m_massSingleEdit; }
-    bool isMassToSingle() const { return m_massToSingle; }
-    bool hasRecipients() const { return m_hasRecipients; }
+    AddressBar* toEdit() const;
+    AddressBar* ccEdit() const;
+    AddressBar* bccEdit() const;
+    AddressBar* massSingleEdit() const;
+    bool isMassToSingle() const;
+    bool hasRecipients() const;
     // Field 0 To, 1 Cc, 2 Bcc, 3 mass-to-single: the bar is rebuilt from the picked entries.
     void applySelectedContacts(int field, const QList<QListWidgetItem*>& items);
     QLineEdit* subjectEdit() const { return m_subjectEdit; }
@@ -110,7 +110,6 @@ private:
     void initConnections();
     void initContent(int mode);
     void applyAccount(const MailAccount& account);
-    void mergeMassToSingle();
     // Hands the sender's domain ("@example.com") to the bars for names typed without one.
     void setSenderDomain(const QString& address);
     // The recipient bars commit the chip being typed (before sending or saving).
@@ -138,16 +137,9 @@ private:
     QVariant m_autoQuote;
     QString m_quoteHtml;
     QString m_signHtml;
-    ContactEntries m_contacts;
-    bool m_hasRecipients = false;
     bool m_readReceipt = false;
     bool m_addresserShown = false;
     bool m_addresserPressed = false;
-    bool m_toEmpty = true;
-    bool m_ccEmpty = true;
-    bool m_bccEmpty = true;
-    bool m_massEmpty = true;
-    bool m_massToSingle = false;
     qint64 m_maxMailSize = 0;
     // Changed since the last save or construction: To, Cc, Bcc, subject, attachment strip.
     bool m_subjectModified = false;
@@ -158,19 +150,7 @@ private:
     QLabel* m_addresserLabel = nullptr;
     QLabel* m_addresserTextLabel = nullptr;
     QPushButton* m_addresserBtn = nullptr;
-    QPushButton* m_addresseeBtn = nullptr;
-    AddressBar* m_toEdit = nullptr;
-    QPushButton* m_carbonCopyBtn = nullptr;
-    AddressBar* m_ccEdit = nullptr;
-    QPushButton* m_blindCarbonCopyBtn = nullptr;
-    AddressBar* m_bccEdit = nullptr;
-    QLabel* m_blindCarbonBottomLabel = nullptr;
-    QLabel* m_addresseeBottomLabel = nullptr;
-    QLabel* m_carbonCopyBottomLabel = nullptr;
-    QPushButton* m_massSingleBtn = nullptr;
-    AddressBar* m_massSingleEdit = nullptr;
-    QLabel* m_massSingleLabel = nullptr;
-    QLabel* m_massSingleBottomLabel = nullptr;
+    RecipientBars* m_recipients = nullptr;
     QLabel* m_subjectLabel = nullptr;
     QLineEdit* m_subjectEdit = nullptr;
     QLabel* m_enclosureLabel = nullptr;
