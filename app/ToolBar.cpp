@@ -4,6 +4,7 @@
 #include "marrow/CConfigMgr.h"
 #include "marrow/IMailReceiver.h"
 #include "marrow/SettingsReaders.h"
+#include "SettingsEntry.h"
 #include "tessel/Singleton.h"
 #include "writer/MailWriterWindow.h"
 
@@ -50,6 +51,7 @@ ToolBar::ToolBar(QWidget* parent)
     addActionButton(page, "m_newWindowButton", tr("Open"), Action(ACTION_OPEN_NEW_WINDOW));
     layout->addStretch();
     addViewButton(page);
+    SettingsEntry::addToolBarButton(page);
     addWidget(page);
 }
 
