@@ -1,16 +1,14 @@
 #include "ClientLockState.h"
 
-#include "SettingsReaders.h"
-#include "marrow/CConfigMgr.h"
-#include "tessel/Singleton.h"
-
-#include <QString>
+#include "marrow/AccountMgr.h"
+#include "marrow/SettingsReaders.h"
 
 namespace ClientLockState {
 
 bool isLocked()
 {
-    return SettingsReaders::clientIsLocked(Singleton<CConfigMgr>::instance()->get(QStringLiteral("isLock")));
+    // The state counts only with a password behind it: without one nothing could open the lock.
+    return SettingsReaders::clientLocked() && AccountMgr::Instance()->hasLockPassword();
 }
 
 } // namespace ClientLockState

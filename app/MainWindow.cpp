@@ -51,6 +51,8 @@
 #include "marrow/IWork.h"
 #include "marrow/MarrowEnv.h"
 #include "marrow/SettingsReaders.h"
+#include "SettingsEntry.h"
+#include "settings/ClientLockPrompts.h"
 #include "tessel/Log.h"
 #include "tessel/Notify.h"
 #include "tessel/SettingsSingleton.h"
@@ -352,6 +354,7 @@ void MainWindow::wireSignals()
     connect(Action(ACTION_PREVIEW_PANE), &QAction::changed, this, [this] { applyPreviewPane(true); });
 
     connect(getMailFolder(), &TreeView::sigSelectionChanged, this, &MainWindow::onFolderSelected);
+    SettingsEntry::attach(this);
     connect(m_rightSplitter, &QSplitter::splitterMoved, this, &MainWindow::onSplitterMoved);
 
     // The labels: a new label from the folder tree's label node (the manager has no window yet).
@@ -387,12 +390,7 @@ void MainWindow::wireSignals()
     });
     QAction* lock = Action(ACTION_LOCK_CLIENT, tr("Lock Client"));
     trayMenu->addAction(lock);
-    connect(lock, &QAction::triggered, this, [this] {
-        if (SettingsReaders::clientLocked())
-            promptUnlock();
-        else
-            lockClient();
-    });
+    connect(lock, &QAction::triggered, this, &MainWindow::onLockAction);
     trayMenu->addAction(tr("About"), this, [this] {
         if (m_notices)
             m_notices->showAbout();
@@ -400,6 +398,12 @@ void MainWindow::wireSignals()
     trayMenu->addAction(tr("Quit"), this, &MainWindow::tryQuit);
     m_trayIcon->setContextMenu(trayMenu);
     connect(m_trayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        // While locked a click does nothing; a double click asks for the password.
+        if (isClientLocked()) {
+            if (reason == QSystemTrayIcon::DoubleClick)
+                promptUnlock();
+            return;
+        }
         if (m_isReady && (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick))
             showFromTray();
     });
@@ -741,7 +745,7 @@ void MainWindow::clear2()
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    const bool lockPassword = !AccountMgr::Instance()->getLockPassword().isEmpty();
+    const bool lockPassword = AccountMgr::Instance()->hasLockPassword();
     switch (MainWindowRules::closeAction(SettingsReaders::exitOnClose(), lockPassword, SettingsReaders::clientLocked(),
                                          QSystemTrayIcon::isSystemTrayAvailable())) {
     case MainWindowRules::CloseAndLock:
@@ -767,7 +771,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
 
 void MainWindow::showFromTray()
 {
-    if (SettingsReaders::clientLocked()) {
+    if (isClientLocked()) {
         promptUnlock();
         return;
     }
@@ -790,22 +794,49 @@ bool MainWindow::onOpenPathRequested(const QString& path)
     LOG_INFO(0, "open request received: %s", utf8.constData());
     if (!QFileInfo(path).isFile())
         LOG_INFO(0, "open request: no such file");
+    // A locked client opens nothing before the password was given.
+    if (isClientLocked()) {
+        promptUnlock();
+        if (isClientLocked()) {
+            LOG_INFO(0, "open request refused: the client is locked");
+            return false;
+        }
+    }
     return onOpenExternalFile(path);
 }
 
 // ---- lock ---------------------------------------------------------------------------------------
 
+bool MainWindow::isClientLocked()
+{
+    // The state counts only with a password behind it: without one nothing could open the lock.
+    return SettingsReaders::clientLocked() && AccountMgr::Instance()->hasLockPassword();
+}
+
 void MainWindow::lockClient()
 {
-    config()->set(QStringLiteral("isLock"), QStringLiteral("true"));
+    if (!AccountMgr::Instance()->hasLockPassword()) {
+        LOG_ERROR(0, "lock refused: no lock password is set");
+        return;
+    }
+    SettingsReaders::setSwitch(SettingsReaders::KEY_IS_LOCK, true);
     m_hiddenWindows.clear();
     for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->isVisible()) {
-            m_hiddenWindows.append(widget);
-            widget->hide();
+        if (!widget->isVisible() || ClientLockPrompts::windowStaysWhileLocked(widget->objectName(), widget->windowFlags()))
+            continue;
+        m_hiddenWindows.append(widget);
+        widget->hide();
+    }
+    // The tray menu shrinks to the unlock entry and "Quit".
+    if (QMenu* menu = m_trayIcon->contextMenu()) {
+        for (QAction* action : menu->actions()) {
+            if (action == Action(ACTION_LOCK_CLIENT))
+                action->setText(tr("Unlock Password"));
+            else if (action->text() != tr("Quit"))
+                action->setVisible(false);
         }
     }
-    Action(ACTION_LOCK_CLIENT)->setText(tr("Unlock Password"));
+    m_trayIcon->setIcon(QIcon(QStringLiteral(":/rs/mainframe/icon_lock.png")));
     // Without a tray the locked client would be unreachable: ask for the password at once.
     if (!QSystemTrayIcon::isSystemTrayAvailable())
         QTimer::singleShot(0, this, &MainWindow::promptUnlock);
@@ -813,29 +844,57 @@ void MainWindow::lockClient()
 
 void MainWindow::unlockClient()
 {
-    config()->set(QStringLiteral("isLock"), QStringLiteral("false"));
-    Action(ACTION_LOCK_CLIENT)->setText(tr("Lock Client"));
     for (const QPointer<QWidget>& widget : m_hiddenWindows) {
         if (widget)
             widget->show();
     }
     m_hiddenWindows.clear();
-    if (m_isReady && !isVisible())
-        showFromTray();
+    if (QMenu* menu = m_trayIcon->contextMenu()) {
+        for (QAction* action : menu->actions())
+            action->setVisible(true);
+    }
+    Action(ACTION_LOCK_CLIENT)->setText(tr("Lock Client"));
+    SettingsReaders::setSwitch(SettingsReaders::KEY_IS_LOCK, false);
     slotUnreadNotify(0);
+    if (m_isReady) {
+        if (isMinimized())
+            showNormal();
+        else if (!isVisible())
+            show();
+        raise();
+        activateWindow();
+    }
 }
 
 void MainWindow::promptUnlock()
 {
-    Action(ACTION_LOCK_CLIENT)->setEnabled(false);
-    bool ok = false;
-    const QString password = QInputDialog::getText(nullptr, tr("System Lock Password"), tr("Lock password:"),
-                                                    QLineEdit::Password, QString(), &ok);
-    Action(ACTION_LOCK_CLIENT)->setEnabled(true);
-    if (ok && AccountMgr::Instance()->verifyLockPassword(password))
+    // The disabled action keeps a second prompt (tray, lock action, a second start) from opening.
+    QAction* lock = Action(ACTION_LOCK_CLIENT);
+    if (!lock->isEnabled())
+        return;
+    lock->setEnabled(false);
+    const ClientLockPrompts::UnlockOutcome outcome = ClientLockPrompts::askUnlock();
+    lock->setEnabled(true);
+    if (outcome != ClientLockPrompts::UnlockOutcome::StillLocked)
         unlockClient();
-    else if (ok)
-        Messagebox::warning(tr("System Lock Password"), tr("The password is wrong."));
+}
+
+void MainWindow::onLockAction()
+{
+    QAction* lock = Action(ACTION_LOCK_CLIENT);
+    if (!AccountMgr::Instance()->hasLockPassword()) {
+        // No lock password yet: set one first, lock only when that succeeded.
+        lock->setEnabled(false);
+        const bool set = ClientLockPrompts::askNewLockPassword();
+        lock->setEnabled(true);
+        if (set)
+            lockClient();
+        return;
+    }
+    if (isClientLocked())
+        promptUnlock();
+    else
+        lockClient();
 }
 
 // ---- start-up steps ---------------------------------------------------------------------------

@@ -57,9 +57,12 @@ public:
     void stopUpdateThread();
     UpdateThread* updateThread() const { return m_updateThread; }
     bool startCheckMailSize();
+    // The client lock: hides the windows, shrinks the tray menu; opened only with the lock password.
+    static bool isClientLocked();
     void lockClient();
     void unlockClient();
     void promptUnlock();
+    void onLockAction();
     void collectOldMail(int folderId);
     void collectOldMailIfPending(int folderId);
     void openCommandLineFile(const QStringList& arguments);

@@ -4,7 +4,7 @@
 #include "InputIdleWatcher.h"
 #include "NewMailSound.h"
 #include "NoticeRules.h"
-#include "SettingsReaders.h"
+#include "marrow/SettingsReaders.h"
 
 #include "gantry/StretchWidget.h"
 #include "gantry/UiHelpers.h"
@@ -181,10 +181,9 @@ bool NewMailTip::announce(QProcess*& sound)
         for (int i = 0; i < kPoolSize; ++i)
             s_tipPool.append(new NewMailTip(nullptr));
     }
-    CConfigMgr* config = Singleton<CConfigMgr>::instance();
-    if (SettingsReaders::popupPlaysSound(config->get(SET_PLAY_SOUND)))
+    if (SettingsReaders::playSound())
         NewMailSound::play(sound);
-    return SettingsReaders::popupShowsNewMail(config->get(SET_POPUP_REMIND));
+    return SettingsReaders::popupRemind();
 }
 
 void NewMailTip::showText(NewMailData data)

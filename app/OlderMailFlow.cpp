@@ -1,7 +1,7 @@
 #include "OlderMailFlow.h"
 
 #include "SelArchiveTimeDlg.h"
-#include "SettingsReaders.h"
+#include "marrow/SettingsReaders.h"
 
 #include "gantry/Action.h"
 #include "gantry/Messagebox.h"
@@ -40,7 +40,7 @@ OlderMailFlow::Step OlderMailFlow::collectStep(int waiting, bool collecting, con
         return ForgetFolder;
     if (collecting)
         return TellBusy;
-    return SettingsReaders::olderMailAsksUser(thresholdText, waiting) ? AskHowMany : FetchWithoutAsking;
+    return SettingsReaders::olderMailAsksUserValue(thresholdText, waiting) ? AskHowMany : FetchWithoutAsking;
 }
 
 void OlderMailFlow::collectOldMail(int folderId)

@@ -7,6 +7,7 @@
 #include "marrow/CConfigMgr.h"
 #include "marrow/IMailReceiver.h"
 #include "marrow/SettingsReaders.h"
+#include "SettingsEntry.h"
 #include "tessel/Singleton.h"
 #include "writer/MailWriterWindow.h"
 
@@ -55,6 +56,7 @@ ToolBar::ToolBar(QWidget* parent)
     layout->addStretch();
     layout->addWidget(new SkyletButton);
     addViewButton(page);
+    SettingsEntry::addToolBarButton(page);
     addWidget(page);
 }
 

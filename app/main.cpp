@@ -198,7 +198,7 @@ int main(int argc, char** argv)
     Singleton<TolanFeedBack>::instance();
     LOG_INFO(0, "log module configure OK");
 
-    if (!AccountMgr::Instance()->getLockPassword().isEmpty()) {
+    if (AccountMgr::Instance()->hasLockPassword()) {
         window->lockClient();
         window->promptUnlock();
     }

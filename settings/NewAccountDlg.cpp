@@ -1,6 +1,7 @@
 #include "NewAccountDlg.h"
 
 #include "NewAccountRules.h"
+#include "ShellHooks.h"
 #include "gantry/Action.h"
 #include "gantry/ComboBox.h"
 #include "gantry/Messagebox.h"
@@ -8,7 +9,10 @@
 #include "gantry/TabBar.h"
 #include "marrow/AccountMgr.h"
 #include "marrow/CConfigMgr.h"
+#include "marrow/CheckMailSize.h"
 #include "marrow/EngineEvents.h"
+#include "marrow/ICalendar.h"
+#include "marrow/TolanSkylet.h"
 #include "tessel/Log.h"
 #include "tessel/MailAccount.h"
 #include "tessel/Notify.h"
@@ -425,13 +429,26 @@ void NewAccountDlg::onNotify(LoginFailData data)
     m_backButton->hide();
     const int id = data.accountid;
     Action(ACTION_LOCK_CLIENT)->setEnabled(true);
+    // The new account's follow-up: its calendar, usage counts, mailbox size and pushed notices.
+    ICalendar* calendar = Singleton<ICalendar>::instance();
+    int calendarId = -1;
+    if (!calendar->getCalendarIDByAccountID(id, calendarId)) {
+        calendar->newCalendarGroup(0, AccountMgr::Instance()->GetAccountName(id), id);
+        calendar->getCalendarIDByAccountID(id, calendarId);
+    }
+    calendar->syncGroup(calendarId);
     AccountMgr::Instance()->statisticalUsage(id, 0);
     AccountMgr::Instance()->statisticalUsage(id, 2);
+    Singleton<CheckMailSize>::instance()->startCheckMailSize();
+    Singleton<TolanSkylet>::instance()->getSkylet(id);
 }
 
 void NewAccountDlg::onFinishClicked()
 {
     done(1);
+    // The first account makes the program ready to show its window.
+    if (AccountMgr::Instance()->accountCount() == 1 && ShellHooks::instance().setReady)
+        ShellHooks::instance().setReady(true);
 }
 
 void NewAccountDlg::onReturnClicked()

@@ -271,6 +271,35 @@ int AccountMgr::ModifyAccount(int id, MailAccount& account)
     return 0;
 }
 
+int AccountMgr::CheckedModifyAccount(int id, const MailAccount& account)
+{
+    MarrowCore* core = MarrowCore::get();
+    if (!core || core->account(id).id < 0)
+        return -1;
+    MailAccount a = account;
+    a.id = id;
+    core->post([a]() {
+        int code = 0;
+        const QString failure = NetTransport::checkStoredAccount(a, &code);
+        MarrowCore::toOwnerThread([a, failure, code]() {
+            LoginFailData d;
+            d.accountid = a.id;
+            if (!failure.isEmpty()) {
+                LOG_INFO(0, "account %d not changed: %s", a.id, qPrintable(failure));
+                d.errorCode = code != 0 ? code : -1;
+                d.message = failure;
+            } else {
+                MailAccount stored = a;
+                d.errorCode = AccountMgr::Instance()->ModifyAccount(a.id, stored);
+                if (d.errorCode != 0)
+                    d.message = QStringLiteral("The account could not be stored.");
+            }
+            ExecNotify(NOTIFY_ACCOUNT, EV_ACCOUNT_CHECKED, &d);
+        });
+    });
+    return -10;
+}
+
 int AccountMgr::Delete(int id)
 {
     MarrowCore* core = MarrowCore::get();
@@ -305,11 +334,16 @@ int AccountMgr::setLockPassword(const QString& password)
     return core->store().setSetting(QString::fromLatin1(kLockKey), value) ? 0 : -1;
 }
 
+bool AccountMgr::hasLockPassword() const
+{
+    return !getLockPassword().isEmpty();
+}
+
 bool AccountMgr::verifyLockPassword(const QString& password) const
 {
     const QString stored = getLockPassword();
     if (stored.isEmpty())
-        return true;   // no lock set
+        return false;   // no lock set: nothing to open
     const QStringList parts = stored.split(QLatin1Char('$'));
     if (parts.size() != 4 || parts[0] != QLatin1String("pbkdf2-sha256"))
         return false;

@@ -47,11 +47,20 @@ public:
     int Save(const QVector<MailAccount>& accounts);
     int Save(const std::vector<MailAccount>& accounts);
     int ModifyAccount(int id, MailAccount& account);   // 0 stored, -1 unknown account, -2 not stored
+    // Checked change of a stored account: the logins to its receiving and sending server with the new
+    // settings are tried on the worker thread and the account is stored only when both succeed. Returns
+    // -10 when the request is accepted (-1 for an unknown account); its answer is one EV_ACCOUNT_CHECKED on
+    // NOTIFY_ACCOUNT whose LoginFailData holds the id, 0 or the failure code, and the reason.
+    int CheckedModifyAccount(int id, const MailAccount& account);
     int Delete(int id);                                 // removes the account with its local mail and folders
 
     // The lock password: the stored salted hash (empty = no lock), set (empty clears) and check.
     QString getLockPassword() const;
     int setLockPassword(const QString& password);
+    // Whether a lock password is set; callers ask this rather than reading the hash.
+    bool hasLockPassword() const;
+    // True when a lock password is set and the text is that password. Without a lock password nothing
+    // matches: a caller that asks has a lock to open.
     bool verifyLockPassword(const QString& password) const;
 
     // The server defaults of the address's domain: the built-in table, where the file

@@ -57,5 +57,6 @@ enum EngineEvent_e {
     EV_NEW_MAIL_TIP = 93,           // NewMailTipData*
     EV_OPEN_URL = 94,               // std::string*
     EV_TOOLBAR_UPDATE = 95,
-    EV_ERROR_TIP = 96               // NewMailTipData*
+    EV_ERROR_TIP = 96,              // NewMailTipData*
+    EV_ACCOUNT_CHECKED = 97         // NOTIFY_ACCOUNT, LoginFailData*: outcome of CheckedModifyAccount
 };

@@ -100,6 +100,12 @@ QString NetTransport::checkAccount(const MailAccount& account, const QString& lo
     return e.ok() ? QString() : QStringLiteral("%1: %2").arg(which, e.message);
 }
 
+QString NetTransport::checkStoredAccount(const MailAccount& account, int* code)
+{
+    return checkAccount(account, setting(accountKey(account.id, "loginUser")), setting(accountKey(account.id, "caFile")),
+                        code);
+}
+
 void NetTransport::setLoginUser(int accountId, const QString& user)
 {
     setSetting(accountKey(accountId, "loginUser"), user);

@@ -30,6 +30,8 @@ public:
     // (code set to the failing TransportErrorCode). Blocking: run it on the worker thread.
     static QString checkAccount(const MailAccount& account, const QString& loginUser, const QString& caFile,
                                 int* code);
+    // The same for a stored account, with the login name and trusted file kept for it.
+    static QString checkStoredAccount(const MailAccount& account, int* code);
     static void setLoginUser(int accountId, const QString& user);
     static void setExtraCaFile(int accountId, const QString& path);
     // POP3: delete each message on the server once it is stored here (off by default: mail stays there).

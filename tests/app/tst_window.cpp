@@ -14,6 +14,7 @@
 #include "writer/MailWriter.h"
 #include "writer/ComposerRules.h"
 #include "writer/MailWriterWindow.h"
+#include "settings/LockoutPwdDialog.h"
 #include "marrow/CConfigMgr.h"
 #include "marrow/MarrowEnv.h"
 #include "tessel/AppPaths.h"
@@ -22,6 +23,8 @@
 #include <QAction>
 #include <QDialog>
 #include <QFileInfo>
+#include <QMenu>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QLabel>
@@ -54,6 +57,8 @@ private slots:
     void storedGeometryRestored();
     void closeWithoutTrayMinimises();
     void closeWithLockPasswordLocks();
+    void lockHidesWindowsAndShrinksTrayMenu();
+    void lockActionAsksForAPasswordFirst();
     void openExternalFile_data();
     void openExternalFile();
     void actionTexts_data();
@@ -161,17 +166,118 @@ void TestWindow::closeWithLockPasswordLocks()
     QTRY_COMPARE(m_closer->seen.size(), 1);
     QVERIFY(!m_window->isVisible());
 
-    // The right password unlocks and brings the window back.
-    m_closer->answer = [](QWidget* modal) {
-        if (auto* edit = modal->findChild<QLineEdit*>()) {
-            edit->setText(QStringLiteral("pw"));
-            QMetaObject::invokeMethod(modal, "accept");
-        }
+    // A wrong password keeps the client locked; the right one unlocks and brings the window back.
+    QString typed = QStringLiteral("wrong!");
+    m_closer->answer = [&typed](QWidget* modal) {
+        auto* lock = qobject_cast<LockoutPwdDialog*>(modal);
+        if (!lock)
+            return;
+        lock->findChild<QLineEdit*>(QStringLiteral("m_firstPwdEdit"))->setText(typed);
+        lock->findChild<QPushButton*>(QStringLiteral("okBtn"))->click();
     };
+    m_window->promptUnlock();
+    QVERIFY(!m_window->isVisible());
+    QCOMPARE(config()->get(QStringLiteral("isLock")), QStringLiteral("true"));
+    typed = QStringLiteral("pw");
     m_window->promptUnlock();
     QVERIFY(m_window->isVisible());
     QCOMPARE(config()->get(QStringLiteral("isLock")), QStringLiteral("false"));
     QCOMPARE(Action(ACTION_LOCK_CLIENT)->text(), QStringLiteral("Lock Client"));
+    m_closer->answer = nullptr;
+    QCOMPARE(AccountMgr::Instance()->setLockPassword(QString()), 0);
+}
+
+void TestWindow::lockHidesWindowsAndShrinksTrayMenu()
+{
+    QCOMPARE(AccountMgr::Instance()->setLockPassword(QStringLiteral("secret1")), 0);
+    m_window->showNormal();
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("a reader"));
+    other.show();
+    QMenu popup;
+    popup.addAction(QStringLiteral("entry"));
+    popup.popup(QPoint(10, 10));
+    QVERIFY(popup.isVisible());
+    m_closer->seen.clear();
+    m_closer->answer = nullptr;   // the prompt that follows the lock (no tray here) is cancelled
+    m_window->lockClient();
+    QVERIFY(!m_window->isVisible());
+    QVERIFY(!other.isVisible());
+    QVERIFY(popup.isVisible());   // open menus and pop-ups stay
+    QVERIFY(MainWindow::isClientLocked());
+    QStringList shown;
+    for (QAction* a : m_window->trayIcon()->contextMenu()->actions())
+        if (a->isVisible() && !a->isSeparator())
+            shown << a->text();
+    QCOMPARE(shown, QStringList({"Unlock Password", "Quit"}));
+    QTRY_COMPARE(m_closer->seen.size(), 1);
+    QVERIFY(MainWindow::isClientLocked());
+
+    // A window opened while locked is not the lock's business.
+    QWidget later;
+    later.show();
+    // A file handed over by a second start opens nothing while the password is not given.
+    QVERIFY(!m_window->onOpenPathRequested(dataFile(QStringLiteral("report.eml"))));
+    QVERIFY(MainWindow::isClientLocked());
+
+    m_closer->answer = [](QWidget* modal) {
+        if (auto* lock = qobject_cast<LockoutPwdDialog*>(modal)) {
+            lock->findChild<QLineEdit*>(QStringLiteral("m_firstPwdEdit"))->setText(QStringLiteral("secret1"));
+            lock->findChild<QPushButton*>(QStringLiteral("okBtn"))->click();
+        }
+    };
+    m_window->promptUnlock();
+    QVERIFY(!MainWindow::isClientLocked());
+    QVERIFY(m_window->isVisible());
+    QVERIFY(other.isVisible());
+    QVERIFY(later.isVisible());
+    for (QAction* a : m_window->trayIcon()->contextMenu()->actions())
+        QVERIFY(a->isVisible());
+    QCOMPARE(Action(ACTION_LOCK_CLIENT)->text(), QStringLiteral("Lock Client"));
+    m_closer->answer = nullptr;
+    QCOMPARE(AccountMgr::Instance()->setLockPassword(QString()), 0);
+}
+
+void TestWindow::lockActionAsksForAPasswordFirst()
+{
+    QCOMPARE(AccountMgr::Instance()->setLockPassword(QString()), 0);
+    m_window->showNormal();
+    // "isLock" alone (no password) is no lock: nothing could open it.
+    config()->set(QStringLiteral("isLock"), QStringLiteral("true"));
+    QVERIFY(!MainWindow::isClientLocked());
+    m_window->lockClient();
+    QVERIFY(m_window->isVisible());
+    config()->set(QStringLiteral("isLock"), QStringLiteral("false"));
+
+    m_closer->seen.clear();
+    m_closer->answer = nullptr;   // the new-password dialog is cancelled: no lock
+    Action(ACTION_LOCK_CLIENT)->trigger();
+    QCOMPARE(m_closer->seen.size(), 1);
+    QVERIFY(!AccountMgr::Instance()->hasLockPassword());
+    QVERIFY(m_window->isVisible());
+
+    m_closer->answer = [](QWidget* modal) {
+        auto* lock = qobject_cast<LockoutPwdDialog*>(modal);
+        if (!lock || lock->mode() != LockoutPwdDialog::ModeSet)
+            return;   // the unlock prompt after locking is cancelled
+        for (const char* name : {"m_firstPwdEdit", "m_secondPwdEdit"})
+            lock->findChild<QLineEdit*>(QLatin1String(name))->setText(QStringLiteral("secret1"));
+        lock->findChild<QPushButton*>(QStringLiteral("okBtn"))->click();
+    };
+    Action(ACTION_LOCK_CLIENT)->trigger();
+    QVERIFY(AccountMgr::Instance()->verifyLockPassword(QStringLiteral("secret1")));
+    QVERIFY(MainWindow::isClientLocked());
+    QVERIFY(!m_window->isVisible());
+    QTRY_VERIFY(m_closer->seen.size() >= 3);   // the set dialog and the prompt after the lock
+
+    m_closer->answer = [](QWidget* modal) {
+        if (auto* lock = qobject_cast<LockoutPwdDialog*>(modal)) {
+            lock->findChild<QLineEdit*>(QStringLiteral("m_firstPwdEdit"))->setText(QStringLiteral("secret1"));
+            lock->findChild<QPushButton*>(QStringLiteral("okBtn"))->click();
+        }
+    };
+    m_window->promptUnlock();
+    QVERIFY(!MainWindow::isClientLocked());
     m_closer->answer = nullptr;
     QCOMPARE(AccountMgr::Instance()->setLockPassword(QString()), 0);
 }

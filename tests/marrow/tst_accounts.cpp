@@ -133,8 +133,13 @@ private slots:
         QFile f(DataPath(QStringLiteral("marrow/store.db")));
         QVERIFY(f.open(QIODevice::ReadOnly));
         QVERIFY(!f.readAll().contains(QStringLiteral("p@ss wörd").toUtf8()));
+        QVERIFY(m->hasLockPassword());
         QCOMPARE(m->setLockPassword(QString()), 0);
         QCOMPARE(m->getLockPassword(), QString());
+        QVERIFY(!m->hasLockPassword());
+        // Without a lock nothing opens it: no input may count as the right password.
+        QVERIFY(!m->verifyLockPassword(QString()));
+        QVERIFY(!m->verifyLockPassword(QStringLiteral("anything")));
     }
 
     void settings_data()

@@ -1,0 +1,51 @@
+#include "ClientLockPrompts.h"
+
+#include "LockoutPwdDialog.h"
+#include "gantry/Messagebox.h"
+#include "marrow/AccountMgr.h"
+
+#include <QCoreApplication>
+#include <memory>
+
+namespace ClientLockPrompts {
+
+namespace {
+int runDialog(int mode)
+{
+    std::unique_ptr<LockoutPwdDialog> dialog(new LockoutPwdDialog(mode, nullptr));
+    return dialog->exec();
+}
+}
+
+UnlockOutcome askUnlock()
+{
+    for (;;) {
+        const int result = runDialog(LockoutPwdDialog::ModeUnlock);
+        if (result == QDialog::Accepted)
+            return UnlockOutcome::Unlocked;
+        if (result != LockoutPwdDialog::kRemoveLockResult)
+            return UnlockOutcome::StillLocked;
+        if (runDialog(LockoutPwdDialog::ModeRemove) == QDialog::Accepted) {
+            Messagebox::warning(QCoreApplication::translate("MainWindow", "tips"),
+                                QCoreApplication::translate("MainWindow", "Lock code has been removed"),
+                                QMessageBox::Ok, QMessageBox::Ok, nullptr);
+            return UnlockOutcome::LockRemoved;
+        }
+        // A cancelled removal asks for the password again.
+    }
+}
+
+bool askNewLockPassword()
+{
+    return runDialog(LockoutPwdDialog::ModeSet) == QDialog::Accepted && AccountMgr::Instance()->hasLockPassword();
+}
+
+bool windowStaysWhileLocked(const QString& objectName, Qt::WindowFlags flags)
+{
+    if (objectName == QLatin1String("QMenuClassWindow") || objectName == QLatin1String("QComboBoxPrivateContainerClassWindow")
+        || objectName == QLatin1String("WContactInfoDialogClassWindow"))
+        return true;
+    return (flags & Qt::Popup) == Qt::Popup;
+}
+
+} // namespace ClientLockPrompts

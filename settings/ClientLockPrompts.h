@@ -1,0 +1,22 @@
+#pragma once
+// The client lock's questions to the user, on the lock password dialog, and which windows a lock hides.
+// The main window locks and unlocks; these decide whether it may.
+#include <QString>
+#include <Qt>
+
+namespace ClientLockPrompts {
+
+enum class UnlockOutcome { StillLocked, Unlocked, LockRemoved };
+
+// Asks for the lock password; the dialog's remove-lock button leads to the removal (proved with a mail
+// account's password), and a cancelled removal back to the password. A confirmed removal is told with a
+// warning box.
+UnlockOutcome askUnlock();
+// Asks for a new lock password; true when one is now set.
+bool askNewLockPassword();
+
+// Whether a visible window stays while the client is locked: open menus, combo-box lists, contact cards
+// and other pop-ups.
+bool windowStaysWhileLocked(const QString& objectName, Qt::WindowFlags flags);
+
+} // namespace ClientLockPrompts

@@ -1,0 +1,257 @@
+// The account settings dialog end to end against the loopback Dovecot and SMTP servers: a second account
+// added through its Add button and the new-account dialog, a server change stored after the servers
+// accepted it, a wrong password that keeps the dialog open and stores nothing, and a deletion that removes
+// the account's local mail but leaves the server's mailbox alone.
+#include "../app/ModalCloser.h"
+#include "../marrow/MarrowTestEnv.h"
+#include "../marrow_net/TestServers.h"
+#include "marrow/DomainDefaults.h"
+#include "marrow/IMailFolder.h"
+#include "marrow/IMailList.h"
+#include "marrow/NetTransport.h"
+#include "settings/NewAccountDlg.h"
+#include "settings/UserSetDlg.h"
+#include "tessel/Singleton.h"
+
+#include <QDirIterator>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QtTest>
+
+namespace {
+
+// The domains "zedo.test" and "zedo2.test" point at the loopback servers; their users log in with the local
+// part (the SMTP sinks know "alice" only).
+bool writeLoopbackDomain(const TestServers& servers)
+{
+    QJsonObject entry{{"imap", "127.0.0.1"}, {"pop", "127.0.0.1"}, {"smtp", "127.0.0.1"},
+                      {"imapPort", servers.port("imap")}, {"imapSSLPort", servers.port("imaps")},
+                      {"popPort", servers.port("pop3")}, {"popSSLPort", servers.port("pop3s")},
+                      {"smtpPort", servers.port("smtp_auth")}, {"smtpSSLPort", servers.port("smtps")},
+                      {"imapSSL", true}, {"popSSL", true}, {"smtpSSL", true}, {"default", "IMAP"},
+                      {"login", "localpart"}, {"caFile", servers.caFile()}};
+    const QString path = DomainDefaults::userTableFile();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly)
+           && f.write(QJsonDocument(QJsonObject{{"zedo.test", entry}, {"zedo2.test", entry}}).toJson()) > 0;
+}
+
+QPushButton* buttonWithText(QWidget* w, const QString& text)
+{
+    for (QPushButton* b : w->findChildren<QPushButton*>())
+        if (b->text() == text)
+            return b;
+    return nullptr;
+}
+
+QLineEdit* edit(QWidget* w, const char* name)
+{
+    return w->findChild<QLineEdit*>(QLatin1String(name));
+}
+
+QLineEdit* passwordEdit(UserSetDlg& dlg)
+{
+    for (QLineEdit* e : dlg.findChildren<QLineEdit*>())
+        if (e->property("field").toString() == QLatin1String("password"))
+            return e;
+    return nullptr;
+}
+
+int mailFiles(const QString& maildir)
+{
+    int n = 0;
+    QDirIterator it(maildir, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString f = it.next();
+        if (f.contains(QLatin1String("/cur/")) || f.contains(QLatin1String("/new/")))
+            ++n;
+    }
+    return n;
+}
+
+} // namespace
+
+class TestAccountSettingsNet : public QObject {
+    Q_OBJECT
+    TestServers servers = TestServers::fromEnv();
+    std::unique_ptr<MarrowTest::Env> env;
+    int firstId = -1;
+
+    static MailAccount stored(int id)
+    {
+        MailAccount a;
+        AccountMgr::Instance()->Get(id, a);
+        return a;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(servers.ready(), "the loopback mail servers are not running");
+        // An own mailbox for the deletion, so that no other test changes it (it exists on a second run).
+        servers.run(QStringLiteral("add-user"), QStringLiteral("settingsa"));
+        env = std::make_unique<MarrowTest::Env>();
+        QVERIFY(env->started);
+        QVERIFY(writeLoopbackDomain(servers));
+        MailAccount a;
+        a.address = QStringLiteral("alice@zedo.test");
+        a.password = servers.password();
+        a.recvServer = a.sendServer = QStringLiteral("127.0.0.1");
+        a.recvPort = servers.port("imaps");
+        a.sendPort = servers.port("smtps");
+        firstId = AccountMgr::Instance()->addAccountUnchecked(a);
+        QVERIFY(firstId > 0);
+        NetTransport::setLoginUser(firstId, QStringLiteral("alice"));
+        NetTransport::setExtraCaFile(firstId, servers.caFile());
+    }
+    void cleanupTestCase() { env.reset(); }
+
+    void addSecondAccount()
+    {
+        UserSetDlg dlg(firstId, nullptr);
+        QCOMPARE(dlg.tabBar()->count(), 1);
+        // Plays the user in the new-account dialog: address, password, create, then finish.
+        bool filled = false;
+        QString status;
+        QTimer user;
+        connect(&user, &QTimer::timeout, this, [&] {
+            auto* add = qobject_cast<NewAccountDlg*>(QApplication::activeModalWidget());
+            if (!add || !add->isVisible())
+                return;
+            if (!filled) {
+                filled = true;
+                add->setMailAccount(QStringLiteral("alice@zedo2.test"));
+                for (QLineEdit* e : add->findChildren<QLineEdit*>())
+                    if (e->echoMode() == QLineEdit::Password)
+                        e->setText(servers.password());
+                buttonWithText(add, QStringLiteral("create"))->click();
+            } else if (add->lastResult() == 0 && !buttonWithText(add, QStringLiteral("finish"))->isHidden()) {
+                status = add->statusText();
+                buttonWithText(add, QStringLiteral("finish"))->click();
+            } else if (add->lastResult() != -10) {
+                status = add->statusText();
+                add->reject();
+            }
+        });
+        user.start(20);
+        buttonWithText(&dlg, QStringLiteral("Add"))->click();
+        user.stop();
+        QCOMPARE(status, QStringLiteral("Account create success"));
+        QCOMPARE(AccountMgr::Instance()->accountCount(), 2);
+        // The new account is the new last tab, shown at once.
+        QCOMPARE(dlg.tabBar()->count(), 2);
+        QCOMPARE(dlg.tabBar()->currentIndex(), 1);
+        QCOMPARE(dlg.tabBar()->tabText(1), QStringLiteral("alice@zedo2.test"));
+    }
+
+    void serverChangeIsCheckedThenStored()
+    {
+        ModalCloser closer;
+        UserSetDlg dlg(firstId, nullptr);
+        dlg.show();
+        // Receive over the plain IMAP port with STARTTLS instead of implicit TLS.
+        edit(&dlg, "m_recipientPortEdit")->setText(QString::number(servers.port("imap")));
+        dlg.findChild<QPushButton*>(QStringLiteral("m_recvSslButton"))->setChecked(false);
+        edit(&dlg, "m_recipientPortEdit")->setText(QString::number(servers.port("imap")));
+        buttonWithText(&dlg, QStringLiteral("Apply"))->click();
+        QVERIFY(dlg.isChecking());
+        QCOMPARE(stored(firstId).recvPort, servers.port("imaps"));   // nothing stored before the answer
+        QTRY_VERIFY_WITH_TIMEOUT(!dlg.isChecking(), 120000);
+        const MailAccount now = stored(firstId);
+        QCOMPARE(now.recvPort, servers.port("imap"));
+        QVERIFY(!now.recvSSL);
+        QVERIFY(dlg.isVisible());   // Apply keeps the dialog open
+    }
+
+    void wrongPasswordKeepsTheDialogOpen()
+    {
+        ModalCloser closer;
+        UserSetDlg dlg(firstId, nullptr);
+        dlg.show();
+        const QString before = stored(firstId).password;
+        passwordEdit(dlg)->setText(QStringLiteral(" wrong password "));
+        buttonWithText(&dlg, QStringLiteral("OK"))->click();
+        QVERIFY(dlg.isChecking());
+        QTRY_VERIFY_WITH_TIMEOUT(!dlg.isChecking(), 120000);
+        QTRY_VERIFY(!closer.seen.isEmpty());
+        QVERIFY(dlg.isVisible());
+        QVERIFY(dlg.result() != QDialog::Accepted);
+        QCOMPARE(stored(firstId).password, before);
+        // What the user typed stays to be corrected, blanks included.
+        QCOMPARE(passwordEdit(dlg)->text(), QStringLiteral(" wrong password "));
+        // The right password then stores and closes.
+        passwordEdit(dlg)->setText(servers.password());
+        buttonWithText(&dlg, QStringLiteral("OK"))->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!dlg.isChecking(), 120000);
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    }
+
+    void failedFieldCheckKeepsTheDialogOpen()
+    {
+        ModalCloser closer;
+        UserSetDlg dlg(firstId, nullptr);
+        dlg.show();
+        edit(&dlg, "m_senderPortEdit")->setText(QStringLiteral("0"));
+        buttonWithText(&dlg, QStringLiteral("OK"))->click();
+        QTRY_VERIFY(closer.seen.join('\n').contains(QStringLiteral("Port number can not be 0!")));
+        QVERIFY(dlg.isVisible());
+        QVERIFY(!dlg.isChecking());
+        QCOMPARE(stored(firstId).sendPort, servers.port("smtps"));
+    }
+
+    void nonServerChangeStoredAtOnce()
+    {
+        ModalCloser closer;
+        UserSetDlg dlg(firstId, nullptr);
+        dlg.show();
+        edit(&dlg, "m_minuteEdit")->setText(QStringLiteral("7"));
+        buttonWithText(&dlg, QStringLiteral("Apply"))->click();
+        QVERIFY(!dlg.isChecking());
+        QCOMPARE(stored(firstId).recvInterval, 7);
+    }
+
+    void deleteRemovesLocalMailOnly()
+    {
+        MailAccount a;
+        a.address = QStringLiteral("settingsa@zedo.test");
+        a.password = servers.password();
+        a.recvServer = a.sendServer = QStringLiteral("127.0.0.1");
+        a.recvPort = servers.port("imaps");
+        a.sendPort = servers.port("smtps");
+        const int id = AccountMgr::Instance()->addAccountUnchecked(a);
+        QVERIFY(id > 0);
+        NetTransport::setLoginUser(id, QStringLiteral("settingsa"));
+        NetTransport::setExtraCaFile(id, servers.caFile());
+        const int inbox = AccountMgr::Instance()->mailFolder(id);
+        const int mailId = env->store(inbox, MarrowTest::makeMail("kept on the server", "x@y.test", "settingsa@zedo.test",
+                                                                  QDateTime::currentDateTime(), "body"));
+        QVERIFY(mailId > 0);
+        const int before = AccountMgr::Instance()->accountCount();
+        const QString maildir = servers.runtime() + "/home/settingsa/Maildir";
+        const int onServer = mailFiles(maildir);
+        QVERIFY(onServer > 0);
+        ModalCloser closer;
+        closer.answer = [](QWidget* modal) {
+            // Both questions: Ok.
+            if (QPushButton* ok = modal->findChild<QPushButton*>(QStringLiteral("okBtn")))
+                ok->click();
+        };
+        UserSetDlg dlg(id, nullptr);
+        QCOMPARE(dlg.tabBar()->tabText(dlg.tabBar()->currentIndex()), QStringLiteral("settingsa@zedo.test"));
+        dlg.deleteCurrentAccount();
+        QCOMPARE(closer.seen.size(), 2);
+        MailAccount gone;
+        QVERIFY(!AccountMgr::Instance()->Get(id, gone));
+        QCOMPARE(AccountMgr::Instance()->accountCount(), before - 1);
+        QCOMPARE(dlg.tabBar()->count(), before - 1);
+        QCOMPARE(AccountMgr::Instance()->mailFolder(id), -1);   // its folders and mail are gone here
+        QCOMPARE(mailFiles(maildir), onServer);                  // and stay on the server
+    }
+};
+
+QTEST_MAIN(TestAccountSettingsNet)
+#include "tst_account_settings_net.moc"

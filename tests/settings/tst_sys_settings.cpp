@@ -1,0 +1,340 @@
+// The system settings dialog over the real store of a temporary data root and temporary XDG folders:
+// what each stored value shows, what a save writes (read back through the program's own readers), the
+// tab <-> scroll mapping, the signature section and the lock controls.
+#include "../app/ModalCloser.h"
+#include "../marrow/MarrowTestEnv.h"
+#include "marrow/CConfigMgr.h"
+#include "marrow/SettingsReaders.h"
+#include "settings/DesktopIntegration.h"
+#include "settings/LockoutPwdDialog.h"
+#include "settings/SysSettingDialog.h"
+#include "settings/SysSettingRules.h"
+#include "tessel/Singleton.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QtTest>
+
+namespace {
+CConfigMgr* config()
+{
+    return Singleton<CConfigMgr>::instance();
+}
+
+template <typename T>
+T* child(QWidget* w, const char* name)
+{
+    return w->findChild<T*>(QLatin1String(name));
+}
+}
+
+class TestSysSettings : public QObject {
+    Q_OBJECT
+    std::unique_ptr<MarrowTest::Env> env;
+    QTemporaryDir xdg;
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("XDG_CONFIG_HOME", (xdg.path() + "/config").toUtf8());
+        qputenv("XDG_DATA_HOME", (xdg.path() + "/data").toUtf8());
+    }
+    void init()
+    {
+        Singleton<CConfigMgr>::clear();
+        env.reset(new MarrowTest::Env());
+        QVERIFY(env->started);
+    }
+    void cleanup()
+    {
+        SysSettingDialog::closeInstance();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        env.reset();
+        Singleton<CConfigMgr>::clear();
+    }
+
+    void scrollTabMapping_data()
+    {
+        QTest::addColumn<int>("value");
+        QTest::addColumn<int>("tab");
+        QTest::newRow("top leaves the tab") << 0 << -1;
+        QTest::newRow("1") << 1 << 0;
+        QTest::newRow("279") << 279 << 0;
+        QTest::newRow("280") << 280 << 1;
+        QTest::newRow("585") << 585 << 1;
+        QTest::newRow("586") << 586 << 2;
+        QTest::newRow("935") << 935 << 2;
+        QTest::newRow("936") << 936 << 3;
+        QTest::newRow("1109") << 1109 << 3;
+        QTest::newRow("1110 leaves the tab") << 1110 << -1;
+    }
+    void scrollTabMapping()
+    {
+        QFETCH(int, value);
+        QFETCH(int, tab);
+        QCOMPARE(SysSettingRules::tabForScroll(value), tab);
+    }
+
+    void tabClickScrolls()
+    {
+        SysSettingDialog* dlg = SysSettingDialog::instance();
+        dlg->show();
+        QTabBar* bar = dlg->tabBar();
+        QScrollBar* scroll = dlg->scrollArea()->verticalScrollBar();
+        QVERIFY2(scroll->maximum() >= 1000, qPrintable(QString::number(scroll->maximum()) + " page " + QString::number(dlg->scrollArea()->widget()->height()) + " hint " + QString::number(dlg->scrollArea()->widget()->sizeHint().height())));
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(2).center());
+        QCOMPARE(scroll->value(), 586);
+        QCOMPARE(bar->currentIndex(), 2);
+        scroll->setValue(300);
+        QCOMPARE(bar->currentIndex(), 1);
+        scroll->setValue(0);   // the very top leaves the tab
+        QCOMPARE(bar->currentIndex(), 1);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(3).center());
+        QCOMPARE(scroll->value(), 1000);
+        QCOMPARE(bar->currentIndex(), 3);
+    }
+
+    void freshStoreShowsDefaults()
+    {
+        SysSettingDialog* dlg = SysSettingDialog::instance();
+        QVERIFY(child<QRadioButton>(dlg, "m_minimzieToTray")->isChecked());
+        QVERIFY(child<QCheckBox>(dlg, "m_isPopupRemind")->isChecked());
+        QVERIFY(child<QCheckBox>(dlg, "m_isPlaySound")->isChecked());
+        QCOMPARE(child<QComboBox>(dlg, "m_fontSizeComboBox")->currentText(), QStringLiteral("12"));
+        QCOMPARE(child<QPushButton>(dlg, "m_colorBtn")->property("color").toString(), QStringLiteral("#000000"));
+        QVERIFY(child<QCheckBox>(dlg, "m_isAutoRefer")->isChecked());
+        QVERIFY(child<QRadioButton>(dlg, "m_englishRbtn")->isChecked());
+        QVERIFY(child<QCheckBox>(dlg, "m_isAtuoSaveDraft")->isChecked());
+        QCOMPARE(child<QLineEdit>(dlg, "m_spacingEdit")->text(), QStringLiteral("5"));
+        QVERIFY(child<QCheckBox>(dlg, "m_isUseSign")->isChecked());
+        QVERIFY(!child<QCheckBox>(dlg, "m_isSetLockPwd")->isChecked());
+        QVERIFY(!child<QCheckBox>(dlg, "m_isSetDefaultClient")->isChecked());
+        QVERIFY(!child<QCheckBox>(dlg, "m_isPowerBoot")->isChecked());
+    }
+
+    // A stored switch, what the dialog shows for it, and what saving the flipped box makes the
+    // program's reader see.
+    void switches_data()
+    {
+        QTest::addColumn<int>("item");
+        QTest::addColumn<QString>("widget");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("shown");
+        const struct {
+            SET_ITEM item;
+            const char* widget;
+        } boxes[] = {{SET_POPUP_REMIND, "m_isPopupRemind"}, {SET_PLAY_SOUND, "m_isPlaySound"},
+                     {SET_AUTO_REFER, "m_isAutoRefer"},     {SET_AUTO_SAVE_DRAFT, "m_isAtuoSaveDraft"},
+                     {SET_USE_SIGN, "m_isUseSign"},         {SET_EXIT_ON_CLOSE, "m_exitProgram"}};
+        for (const auto& b : boxes) {
+            const bool defaultOn = b.item != SET_EXIT_ON_CLOSE;
+            QTest::addRow("%s empty", b.widget) << int(b.item) << b.widget << "" << defaultOn;
+            QTest::addRow("%s false", b.widget) << int(b.item) << b.widget << "false" << false;
+            QTest::addRow("%s FALSE", b.widget) << int(b.item) << b.widget << "FALSE" << false;
+            QTest::addRow("%s 0", b.widget) << int(b.item) << b.widget << "0" << false;
+            QTest::addRow("%s true", b.widget) << int(b.item) << b.widget << "true" << true;
+        }
+    }
+    void switches()
+    {
+        QFETCH(int, item);
+        QFETCH(QString, widget);
+        QFETCH(QString, stored);
+        QFETCH(bool, shown);
+        QVERIFY(config()->set(SET_ITEM(item), stored));
+        SysSettingDialog* dlg = SysSettingDialog::instance();
+        auto* box = dlg->findChild<QAbstractButton*>(widget);
+        QVERIFY(box);
+        QCOMPARE(box->isChecked(), shown);
+        // Flip it (a radio through its partner) and save.
+        if (item == SET_EXIT_ON_CLOSE)
+            child<QRadioButton>(dlg, shown ? "m_minimzieToTray" : "m_exitProgram")->setChecked(true);
+        else
+            box->setChecked(!shown);
+        dlg->slotSaveSettings();
+        const QMap<int, std::function<bool()>> readers = {
+            {SET_EXIT_ON_CLOSE, SettingsReaders::exitOnClose}, {SET_POPUP_REMIND, SettingsReaders::popupRemind},
+            {SET_PLAY_SOUND, SettingsReaders::playSound},      {SET_AUTO_REFER, SettingsReaders::autoRefer},
+            {SET_AUTO_SAVE_DRAFT, SettingsReaders::autoSaveDraft}, {SET_USE_SIGN, SettingsReaders::useSign},
+        };
+        QCOMPARE(readers.value(item)(), !shown);
+    }
+
+    void writingStyleRoundTrip()
+    {
+        config()->set(SET_FONT_SIZE, QStringLiteral("14"));
+        config()->set(SET_FONT_COLOR, QStringLiteral("#ff0000"));
+        config()->set(SET_REPLY_PREFIX_LANGUAGE, QStringLiteral("Chinese"));
+        config()->set(SET_AUTO_SAVE_MINUTES, QStringLiteral("12"));
+        SysSettingDialog* dlg = SysSettingDialog::instance();
+        QCOMPARE(child<QComboBox>(dlg, "m_fontSizeComboBox")->currentText(), QStringLiteral("14"));
+        QCOMPARE(child<QPushButton>(dlg, "m_colorBtn")->property("color").toString(), QStringLiteral("#ff0000"));
+        QVERIFY(child<QRadioButton>(dlg, "m_chineseRbtn")->isChecked());
+        QCOMPARE(child<QLineEdit>(dlg, "m_spacingEdit")->text(), QStringLiteral("12"));
+        // "Restore Defaults" and an English choice, then Apply.
+        for (QPushButton* b : dlg->findChildren<QPushButton*>())
+            if (b->text() == QLatin1String("Restore Defaults"))
+                b->click();
+        child<QRadioButton>(dlg, "m_englishRbtn")->setChecked(true);
+        child<QLineEdit>(dlg, "m_spacingEdit")->setText(QStringLiteral("30"));
+        dlg->findChild<QPushButton*>(QStringLiteral("applyBtn"))->click();
+        QCOMPARE(SettingsReaders::fontSize(), QStringLiteral("12"));
+        QCOMPARE(SettingsReaders::fontColor(), QStringLiteral("#000000"));
+        QVERIFY(!SettingsReaders::translatedPrefixes());
+        QCOMPARE(SettingsReaders::autoSaveMinutes(), 30);
+        // The minutes edit takes 1 to 99 only.
+        QLineEdit* minutes = child<QLineEdit>(dlg, "m_spacingEdit");
+        minutes->clear();
+        QTest::keyClicks(minutes, QStringLiteral("0"));
+        QCOMPARE(minutes->text(), QString());
+        QTest::keyClicks(minutes, QStringLiteral("123"));
+        QCOMPARE(minutes->text(), QStringLiteral("12"));
+    }
+
+    void labelPressTogglesItsBox()
+    {
+        SysSettingDialog* dlg = SysSettingDialog::instance();
+        dlg->show();
+        QCheckBox* box = child<QCheckBox>(dlg, "m_isAtuoSaveDraft");
+        const bool before = box->isChecked();
+        QTest::mouseClick(child<QLabel>(dlg, "m_saveDraftFirstLabel"), Qt::LeftButton);
+        QCOMPARE(box->isChecked(), !before);
+        QTest::mouseClick(child<QLabel>(dlg, "m_exitProgramLabel"), Qt::LeftButton);
+        QVERIFY(child<QRadioButton>(dlg, "m_exitProgram")->isChecked());
+    }
+
+    void cancelDoesNotStore()
+    {
+        SysSettingDialog* dlg = SysSettingDialog::instance();
+        dlg->show();
+        child<QCheckBox>(dlg, "m_isPlaySound")->setChecked(false);
+        dlg->findChild<QPushButton*>(QStringLiteral("cancelBtn"))->click();
+        QVERIFY(SettingsReaders::playSound());
+        QCOMPARE(config()->get(SET_PLAY_SOUND), QString());
+    }
+
+    void openingTwiceReloads()
+    {
+        SysSettingDialog* first = SysSettingDialog::instance();
+        child<QCheckBox>(first, "m_isPlaySound")->setChecked(false);   // unsaved
+        SysSettingDialog* second = SysSettingDialog::instance();
+        QCOMPARE(first, second);
+        QVERIFY(child<QCheckBox>(second, "m_isPlaySound")->isChecked());
+    }
+
+    void desktopFilesFollowTheBoxes()
+    {
+        SysSettingDialog* dlg = SysSettingDialog::instance();
+        child<QCheckBox>(dlg, "m_isSetDefaultClient")->setChecked(true);
+        child<QCheckBox>(dlg, "m_isPowerBoot")->setChecked(true);
+        dlg->slotSaveSettings();
+        QVERIFY(DesktopIntegration::isDefaultClient());
+        QVERIFY(SysSettingDialog::isPowerBoot());
+        QCOMPARE(config()->get(SET_DEFAULT_MAIL_CLIENT), QStringLiteral("true"));
+        // The next opening reads the files back.
+        SysSettingDialog::closeInstance();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        dlg = SysSettingDialog::instance();
+        QVERIFY(child<QCheckBox>(dlg, "m_isSetDefaultClient")->isChecked());
+        QVERIFY(child<QCheckBox>(dlg, "m_isPowerBoot")->isChecked());
+        child<QCheckBox>(dlg, "m_isSetDefaultClient")->setChecked(false);
+        child<QCheckBox>(dlg, "m_isPowerBoot")->setChecked(false);
+        dlg->slotSaveSettings();
+        QVERIFY(!DesktopIntegration::isDefaultClient());
+        QVERIFY(!SysSettingDialog::isPowerBoot());
+    }
+
+    void defaultSignatureIsExactAndEscaped_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("html");
+        const QString p12 = "<p><span  style=\"color:#000000; font-size:12pt;font-family:Microsoft YaHei;\">%1</span></p>";
+        const QString p10 = "<p><span  style=\"color:#000000; font-size:10pt;font-family:Microsoft YaHei;\">"
+                            "<a href='%1'>%2</a></span></p>";
+        QTest::newRow("address only") << "me@x.test" << "" << "" << p12.arg("me@x.test");
+        QTest::newRow("link needs both texts") << "me@x.test" << "https://x.test" << "" << p12.arg("me@x.test");
+        QTest::newRow("with link") << "me@x.test" << "https://x.test/a?b=1&c=2" << "Our site"
+                                   << p12.arg("me@x.test") + p10.arg("https://x.test/a?b=1&amp;c=2", "Our site");
+        QTest::newRow("markup escaped") << "<b>me</b>@x.test" << "https://x.test/'onmouseover='x" << "<i>t</i>"
+                                        << p12.arg("&lt;b&gt;me&lt;/b&gt;@x.test")
+                                               + p10.arg("https://x.test/&#39;onmouseover=&#39;x", "&lt;i&gt;t&lt;/i&gt;");
+        QTest::newRow("script link dropped") << "me@x.test" << "javascript:alert(1)" << "click" << p12.arg("me@x.test");
+    }
+    void defaultSignatureIsExactAndEscaped()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, url);
+        QFETCH(QString, text);
+        QFETCH(QString, html);
+        QCOMPARE(SysSettingRules::defaultSignature(address, url, text), html);
+    }
+
+    void signaturePerAccount()
+    {
+        const int a = env->addAccount(QStringLiteral("first@unknown-domain.test"));
+        const int b = env->addAccount(QStringLiteral("second@unknown-domain.test"));
+        QVERIFY(a > 0 && b > 0);
+        QString file;
+        QVERIFY(config()->saveUserSignToFile(b, QStringLiteral("<p>Regards, B</p>"), file));
+        SysSettingDialog* dlg = SysSettingDialog::instance();
+        auto* box = child<QComboBox>(dlg, "m_accountComboBox");
+        QCOMPARE(box->count(), 2);
+        QCOMPARE(dlg->selectedAccountId(), a);
+        // No stored signature: the default one headed by the address.
+        QCOMPARE(dlg->defaultSignature(),
+                 SysSettingRules::defaultSignature(QStringLiteral("first@unknown-domain.test"), QString(), QString()));
+        box->setCurrentIndex(1);
+        QCOMPARE(dlg->selectedAccountId(), b);
+        dlg->slotSaveSettings();
+        // Saving stores the shown account's signature; the other account gets none.
+        QVERIFY(config()->getUserSignFromFile(b).contains(QStringLiteral("Regards, B")));
+        QCOMPARE(config()->getUserSignFromFile(a), QString());
+    }
+
+    void lockBoxFollowsTheDialogOutcome()
+    {
+        ModalCloser closer;   // cancels the lock dialog
+        SysSettingDialog* dlg = SysSettingDialog::instance();
+        dlg->show();
+        QCheckBox* box = child<QCheckBox>(dlg, "m_isSetLockPwd");
+        QPushButton* change = child<QPushButton>(dlg, "m_changeLockPwdBtn");
+        QTest::mouseClick(box, Qt::LeftButton);   // set: cancelled
+        QTRY_VERIFY(!closer.seen.isEmpty());
+        QVERIFY(!box->isChecked());
+        QVERIFY(!change->isEnabled());
+        QVERIFY(!AccountMgr::Instance()->hasLockPassword());
+
+        closer.answer = [](QWidget* modal) {
+            auto* lock = qobject_cast<LockoutPwdDialog*>(modal);
+            if (!lock || lock->mode() != LockoutPwdDialog::ModeSet)
+                return;
+            for (const char* name : {"m_firstPwdEdit", "m_secondPwdEdit"})
+                lock->findChild<QLineEdit*>(QLatin1String(name))->setText(QStringLiteral("secret1"));
+            lock->findChild<QPushButton*>(QStringLiteral("okBtn"))->click();
+        };
+        QTest::mouseClick(box, Qt::LeftButton);   // set: done
+        QTRY_VERIFY(box->isChecked());
+        QVERIFY(change->isEnabled());
+        QVERIFY(AccountMgr::Instance()->verifyLockPassword(QStringLiteral("secret1")));
+
+        closer.answer = nullptr;                  // remove: cancelled keeps the lock
+        QTest::mouseClick(box, Qt::LeftButton);
+        QTRY_VERIFY(closer.seen.size() >= 3);
+        QVERIFY(box->isChecked());
+        QVERIFY(change->isEnabled());
+        QVERIFY(AccountMgr::Instance()->hasLockPassword());
+    }
+};
+
+QTEST_MAIN(TestSysSettings)
+#include "tst_sys_settings.moc"
