@@ -605,6 +605,11 @@ TransportError flushOps(ImapSession& s, MarrowCore* core, const MailAccount& acc
 
 // ---------------------------------------------------------------- helpers
 
+bool ImapSync::inServerScope()
+{
+    return t_serverScope > 0;
+}
+
 ImapSync::ServerChangeScope::ServerChangeScope()
 {
     ++t_serverScope;

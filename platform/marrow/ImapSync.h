@@ -26,6 +26,8 @@ public:
         ServerChangeScope(const ServerChangeScope&) = delete;
         ServerChangeScope& operator=(const ServerChangeScope&) = delete;
     };
+    // True while a ServerChangeScope lives on the calling thread (the writer carries it over to its command).
+    static bool inServerScope();
 
     // ---- worker thread
     // Writes the queued changes, maps the folders and fetches what is new in every mapped folder.

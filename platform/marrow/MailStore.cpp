@@ -180,7 +180,7 @@ QString MailStore::connectionName() const
 QSqlQuery& MailStore::prepared(const QString& sql)
 {
     QSqlDatabase d = db();
-    QMutexLocker lock(&m_mutex);
+    QMutexLocker lock(&m_connMutex);
     auto& perConn = m_statements[connectionName()];
     auto it = perConn.find(sql);
     if (it == perConn.end()) {
@@ -195,7 +195,7 @@ QSqlDatabase MailStore::db()
 {
     const QString name = connectionName();
     {
-        QMutexLocker lock(&m_mutex);
+        QMutexLocker lock(&m_connMutex);
         if (m_connections.contains(name))
             return QSqlDatabase::database(name, false);
         m_connections.insert(name);
@@ -226,7 +226,7 @@ bool MailStore::exec(const QString& sql)
 
 QString MailStore::lastError() const
 {
-    QMutexLocker lock(&m_mutex);
+    QMutexLocker lock(&m_writeMutex);
     return m_lastError;
 }
 
@@ -311,7 +311,7 @@ bool MailStore::checkAndMigrate(QString* error)
 
 bool MailStore::migrate(int from, QString* error)
 {
-    QMutexLocker lock(&m_mutex);
+    QMutexLocker lock(&m_writeMutex);
     if (!begin())
         return false;
     if (from < 1) {
@@ -368,7 +368,7 @@ int MailStore::schemaVersion()
 
 void MailStore::close()
 {
-    QMutexLocker lock(&m_mutex);
+    QMutexLocker lock(&m_connMutex);
     m_statements.clear();
     const auto names = m_connections;
     m_connections.clear();
@@ -387,7 +387,7 @@ void MailStore::releaseThisThread()
 {
     const QString name = m_connPrefix + QLatin1Char('-')
         + QString::number(reinterpret_cast<quintptr>(QThread::currentThreadId()));
-    QMutexLocker lock(&m_mutex);
+    QMutexLocker lock(&m_connMutex);
     m_statements.remove(name);
     if (!m_connections.remove(name))
         return;
@@ -401,10 +401,10 @@ void MailStore::releaseThisThread()
 
 bool MailStore::begin()
 {
-    m_mutex.lock();
+    m_writeMutex.lock();
     if (!db().transaction()) {
         m_lastError = db().lastError().text();
-        m_mutex.unlock();
+        m_writeMutex.unlock();
         return false;
     }
     return true;
@@ -418,14 +418,14 @@ bool MailStore::commit()
         LOG_ERROR(1, "store: commit failed: %s", qPrintable(m_lastError));
         db().rollback();
     }
-    m_mutex.unlock();
+    m_writeMutex.unlock();
     return ok;
 }
 
 void MailStore::rollback()
 {
     db().rollback();
-    m_mutex.unlock();
+    m_writeMutex.unlock();
 }
 
 // ---- folders
@@ -452,7 +452,7 @@ QVector<FolderRow> MailStore::loadFolders()
 
 int MailStore::insertFolder(const FolderRow& row)
 {
-    QMutexLocker lock(&m_mutex);
+    QMutexLocker lock(&m_writeMutex);
     QSqlQuery q(db());
     if (row.id > 0) {
         q.prepare(QStringLiteral("INSERT INTO folders(id, parent, account, type, seq, name, extra) VALUES(?,?,?,?,?,?,?)"));
@@ -476,7 +476,7 @@ int MailStore::insertFolder(const FolderRow& row)
 
 bool MailStore::updateFolder(const FolderRow& row)
 {
-    QMutexLocker lock(&m_mutex);
+    QMutexLocker lock(&m_writeMutex);
     QSqlQuery q(db());
     q.prepare(QStringLiteral("UPDATE folders SET parent=?, account=?, type=?, seq=?, name=?, extra=? WHERE id=?"));
     q.addBindValue(row.parent);
@@ -491,7 +491,7 @@ bool MailStore::updateFolder(const FolderRow& row)
 
 bool MailStore::deleteFolder(int id)
 {
-    QMutexLocker lock(&m_mutex);
+    QMutexLocker lock(&m_writeMutex);
     QSqlQuery q(db());
     q.prepare(QStringLiteral("DELETE FROM folders WHERE id=?"));
     q.addBindValue(id);
@@ -512,7 +512,7 @@ QVector<MailAccount> MailStore::loadAccounts()
 
 bool MailStore::saveAccount(const MailAccount& a, int seq)
 {
-    QMutexLocker lock(&m_mutex);
+    QMutexLocker lock(&m_writeMutex);
     QSqlQuery q(db());
     q.prepare(QStringLiteral("INSERT INTO accounts(id, seq, address, data) VALUES(?,?,?,?) ON CONFLICT(id) DO UPDATE "
                              "SET seq=excluded.seq, address=excluded.address, data=excluded.data"));
@@ -530,7 +530,7 @@ bool MailStore::saveAccount(const MailAccount& a, int seq)
 
 bool MailStore::deleteAccount(int id)
 {
-    QMutexLocker lock(&m_mutex);
+    QMutexLocker lock(&m_writeMutex);
     QSqlQuery q(db());
     q.prepare(QStringLiteral("DELETE FROM accounts WHERE id=?"));
     q.addBindValue(id);
@@ -584,7 +584,7 @@ static void bindMail(QSqlQuery& q, const MailRecord& r)
 
 int MailStore::insertMail(const MailRecord& r)
 {
-    QMutexLocker lock(&m_mutex);
+    QMutexLocker lock(&m_writeMutex);
     QSqlQuery& q = prepared(QStringLiteral("INSERT INTO mails(folder, account, subject, sender, recipients, cc, bcc, "
                                            "time, size, flags, attachments, message_id, group_sent) "
                                            "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?)"));
@@ -599,7 +599,7 @@ int MailStore::insertMail(const MailRecord& r)
 
 bool MailStore::updateMail(const MailRecord& r)
 {
-    QMutexLocker lock(&m_mutex);
+    QMutexLocker lock(&m_writeMutex);
     QSqlQuery q(db());
     q.prepare(QStringLiteral("UPDATE mails SET folder=?, account=?, subject=?, sender=?, recipients=?, cc=?, bcc=?, "
                              "time=?, size=?, flags=?, attachments=?, message_id=?, group_sent=? WHERE id=?"));
@@ -612,18 +612,19 @@ bool MailStore::updateMail(const MailRecord& r)
     return true;
 }
 
-bool MailStore::updateFlags(int id, quint32 flags)
+bool MailStore::changeFlags(int id, quint32 setBits, quint32 clearBits)
 {
-    QMutexLocker lock(&m_mutex);
-    QSqlQuery& q = prepared(QStringLiteral("UPDATE mails SET flags=? WHERE id=?"));
-    q.addBindValue(flags);
+    QMutexLocker lock(&m_writeMutex);
+    QSqlQuery& q = prepared(QStringLiteral("UPDATE mails SET flags=((flags | ?) & ~?) WHERE id=?"));
+    q.addBindValue(setBits);
+    q.addBindValue(clearBits);
     q.addBindValue(id);
     return q.exec();
 }
 
 bool MailStore::updateFolderOf(int id, int folder, int account)
 {
-    QMutexLocker lock(&m_mutex);
+    QMutexLocker lock(&m_writeMutex);
     QSqlQuery& q = prepared(QStringLiteral("UPDATE mails SET folder=?, account=? WHERE id=?"));
     q.addBindValue(folder);
     q.addBindValue(account);
@@ -633,7 +634,7 @@ bool MailStore::updateFolderOf(int id, int folder, int account)
 
 bool MailStore::deleteMail(int id)
 {
-    QMutexLocker lock(&m_mutex);
+    QMutexLocker lock(&m_writeMutex);
     QSqlQuery q(db());
     q.prepare(QStringLiteral("DELETE FROM mails WHERE id=?"));
     q.addBindValue(id);
@@ -647,7 +648,7 @@ bool MailStore::deleteMail(int id)
 
 bool MailStore::replaceAttachments(int mail, const QList<AttachmentRecord>& list, bool fresh)
 {
-    QMutexLocker lock(&m_mutex);
+    QMutexLocker lock(&m_writeMutex);
     if (!fresh) {
         QSqlQuery& d = prepared(QStringLiteral("DELETE FROM attachments WHERE mail=?"));
         d.addBindValue(mail);
@@ -695,7 +696,7 @@ QList<AttachmentRecord> MailStore::attachments(int mail)
 bool MailStore::indexText(int mail, const QString& subject, const QString& sender, const QString& recipients,
                           const QString& body, const QString& attachmentNames, bool fresh)
 {
-    QMutexLocker lock(&m_mutex);
+    QMutexLocker lock(&m_writeMutex);
     if (!fresh) {
         QSqlQuery& d = prepared(QStringLiteral("DELETE FROM mail_fts WHERE rowid=?"));
         d.addBindValue(mail);
@@ -785,7 +786,7 @@ QVector<MailLabel> MailStore::loadLabels()
 
 int MailStore::insertLabel(const MailLabel& l)
 {
-    QMutexLocker lock(&m_mutex);
+    QMutexLocker lock(&m_writeMutex);
     QSqlQuery q(db());
     q.prepare(QStringLiteral("INSERT INTO labels(name, color, seq, folder, editable) VALUES(?,?,?,?,?)"));
     q.addBindValue(text(l.name));
@@ -800,7 +801,7 @@ int MailStore::insertLabel(const MailLabel& l)
 
 bool MailStore::updateLabel(const MailLabel& l)
 {
-    QMutexLocker lock(&m_mutex);
+    QMutexLocker lock(&m_writeMutex);
     QSqlQuery q(db());
     q.prepare(QStringLiteral("UPDATE labels SET name=?, color=?, seq=?, folder=?, editable=? WHERE id=?"));
     q.addBindValue(text(l.name));
@@ -814,7 +815,7 @@ bool MailStore::updateLabel(const MailLabel& l)
 
 bool MailStore::deleteLabel(int id)
 {
-    QMutexLocker lock(&m_mutex);
+    QMutexLocker lock(&m_writeMutex);
     QSqlQuery q(db());
     q.prepare(QStringLiteral("DELETE FROM labels WHERE id=?"));
     q.addBindValue(id);
@@ -833,7 +834,7 @@ QHash<int, QVector<int>> MailStore::loadLabelRefs()
 
 bool MailStore::attachLabel(int label, int mail)
 {
-    QMutexLocker lock(&m_mutex);
+    QMutexLocker lock(&m_writeMutex);
     QSqlQuery q(db());
     q.prepare(QStringLiteral("INSERT OR IGNORE INTO label_refs(label, mail) VALUES(?,?)"));
     q.addBindValue(label);
@@ -843,7 +844,7 @@ bool MailStore::attachLabel(int label, int mail)
 
 bool MailStore::detachLabel(int label, int mail)
 {
-    QMutexLocker lock(&m_mutex);
+    QMutexLocker lock(&m_writeMutex);
     QSqlQuery q(db());
     q.prepare(QStringLiteral("DELETE FROM label_refs WHERE label=? AND mail=?"));
     q.addBindValue(label);
@@ -865,7 +866,7 @@ QString MailStore::setting(const QString& key)
 
 bool MailStore::setSetting(const QString& key, const QString& value)
 {
-    QMutexLocker lock(&m_mutex);
+    QMutexLocker lock(&m_writeMutex);
     QSqlQuery q(db());
     q.prepare(QStringLiteral("INSERT INTO settings(key, value) VALUES(?,?) ON CONFLICT(key) DO UPDATE SET "
                              "value=excluded.value"));
@@ -883,7 +884,7 @@ bool MailStore::setSetting(const QString& key, const QString& value)
 
 bool MailStore::enqueue(int mail, int account)
 {
-    QMutexLocker lock(&m_mutex);
+    QMutexLocker lock(&m_writeMutex);
     QSqlQuery q(db());
     q.prepare(QStringLiteral("INSERT OR REPLACE INTO outbox(mail, account, queued) VALUES(?,?,?)"));
     q.addBindValue(mail);
@@ -894,7 +895,7 @@ bool MailStore::enqueue(int mail, int account)
 
 bool MailStore::dequeue(int mail)
 {
-    QMutexLocker lock(&m_mutex);
+    QMutexLocker lock(&m_writeMutex);
     QSqlQuery q(db());
     q.prepare(QStringLiteral("DELETE FROM outbox WHERE mail=?"));
     q.addBindValue(mail);

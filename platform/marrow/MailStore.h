@@ -1,12 +1,14 @@
 #pragma once
 // The engine's SQLite store: the one class that speaks SQL. Every statement binds its values.
-// Safe to call from several threads: each thread gets its own connection, writers are serialised.
+// Safe to call from several threads: each thread gets its own connection (WAL: readers never wait for
+// the writer), writers are serialised.
 #include "MailRecord.h"
 #include "MarrowTypes.h"
 #include "ServiceRecords.h"
 #include "tessel/MailAccount.h"
 
 #include <QHash>
+#include <QMutex>
 #include <QPair>
 #include <QRecursiveMutex>
 #include <QSet>
@@ -95,7 +97,8 @@ public:
     void loadMails(const std::function<void(MailRecord&)>& each);
     int insertMail(const MailRecord& r);              // new id or -1
     bool updateMail(const MailRecord& r);
-    bool updateFlags(int id, quint32 flags);
+    // Sets and clears bits of the stored flags in one statement (no value read earlier is written back).
+    bool changeFlags(int id, quint32 setBits, quint32 clearBits);
     bool updateFolderOf(int id, int folder, int account);
     bool deleteMail(int id);
 
@@ -187,6 +190,9 @@ private:
     QString m_connPrefix;
     QSet<QString> m_connections;
     QHash<QString, QHash<QString, std::shared_ptr<QSqlQuery>>> m_statements;
-    mutable QRecursiveMutex m_mutex;
+    // Writers of other threads wait here for a running transaction; the connection maps have a lock of
+    // their own, so a reader never waits for a write.
+    mutable QRecursiveMutex m_writeMutex;
+    mutable QMutex m_connMutex;
     QString m_lastError;
 };

@@ -85,7 +85,7 @@ static void bindEventFields(QSqlQuery& q, const CalendarEvent& e)
 
 int MailStore::insertContact(const ContactRecord& c)
 {
-    QMutexLocker lock(&m_mutex);
+    QMutexLocker lock(&m_writeMutex);
     QSqlQuery q(db());
     q.prepare(QStringLiteral("INSERT INTO contacts(kind, name, email, email_key, account, uses, last_used, collected)"
                              " VALUES(?,?,?,?,?,?,?,?)"));
@@ -99,7 +99,7 @@ int MailStore::insertContact(const ContactRecord& c)
 
 bool MailStore::updateContact(const ContactRecord& c)
 {
-    QMutexLocker lock(&m_mutex);
+    QMutexLocker lock(&m_writeMutex);
     QSqlQuery q(db());
     q.prepare(QStringLiteral("UPDATE contacts SET kind=?, name=?, email=?, email_key=?, account=?, uses=?, last_used=?,"
                              " collected=? WHERE id=?"));
@@ -114,7 +114,7 @@ bool MailStore::updateContact(const ContactRecord& c)
 
 bool MailStore::deleteContact(int id)
 {
-    QMutexLocker lock(&m_mutex);
+    QMutexLocker lock(&m_writeMutex);
     QSqlQuery q(db());
     q.prepare(QStringLiteral("DELETE FROM contacts WHERE id=?"));
     q.addBindValue(id);
@@ -209,7 +209,7 @@ QVector<CalendarGroup> MailStore::loadCalendarGroups()
 
 int MailStore::insertCalendarGroup(const CalendarGroup& g)
 {
-    QMutexLocker lock(&m_mutex);
+    QMutexLocker lock(&m_writeMutex);
     QSqlQuery q(db());
     q.prepare(QStringLiteral("INSERT INTO calendar_groups(account, type, name) VALUES(?,?,?)"));
     q.addBindValue(g.account);
@@ -224,7 +224,7 @@ int MailStore::insertCalendarGroup(const CalendarGroup& g)
 
 bool MailStore::deleteCalendarGroup(int id)
 {
-    QMutexLocker lock(&m_mutex);
+    QMutexLocker lock(&m_writeMutex);
     QSqlQuery q(db());
     q.prepare(QStringLiteral("DELETE FROM calendar_groups WHERE id=?"));
     q.addBindValue(id);
@@ -255,7 +255,7 @@ QVector<CalendarEvent> MailStore::loadCalendarEvents()
 
 int MailStore::insertCalendarEvent(const CalendarEvent& e)
 {
-    QMutexLocker lock(&m_mutex);
+    QMutexLocker lock(&m_writeMutex);
     QSqlQuery q(db());
     q.prepare(QStringLiteral("INSERT INTO calendar_events(calendar, title, location, notes, start, end, remind,"
                              " all_day) VALUES(?,?,?,?,?,?,?,?)"));
@@ -269,7 +269,7 @@ int MailStore::insertCalendarEvent(const CalendarEvent& e)
 
 bool MailStore::updateCalendarEvent(const CalendarEvent& e)
 {
-    QMutexLocker lock(&m_mutex);
+    QMutexLocker lock(&m_writeMutex);
     QSqlQuery q(db());
     q.prepare(QStringLiteral("UPDATE calendar_events SET calendar=?, title=?, location=?, notes=?, start=?, end=?,"
                              " remind=?, all_day=? WHERE id=?"));
@@ -284,7 +284,7 @@ bool MailStore::updateCalendarEvent(const CalendarEvent& e)
 
 bool MailStore::deleteCalendarEvent(int id)
 {
-    QMutexLocker lock(&m_mutex);
+    QMutexLocker lock(&m_writeMutex);
     QSqlQuery q(db());
     q.prepare(QStringLiteral("DELETE FROM calendar_events WHERE id=?"));
     q.addBindValue(id);

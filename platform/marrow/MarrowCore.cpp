@@ -7,6 +7,7 @@
 #include "MailParsing.h"
 #include "MessageFiles.h"
 #include "ParallelFor.h"
+#include "StoreWriter.h"
 #include "tessel/AppPaths.h"
 #include "tessel/Log.h"
 #include "tessel/Notify.h"
@@ -49,7 +50,10 @@ MarrowCore* MarrowCore::get()
     return g_core.load(std::memory_order_acquire);
 }
 
-MarrowCore::MarrowCore() = default;
+MarrowCore::MarrowCore()
+    : m_writer(new StoreWriter())
+{
+}
 
 MarrowCore::~MarrowCore()
 {
@@ -61,6 +65,8 @@ MarrowCore::~MarrowCore()
         delete m_workerObject;
         delete m_worker;
     }
+    // What the works queued runs before the store closes.
+    m_writer->stop();
     m_store.close();
 }
 
@@ -95,6 +101,8 @@ bool MarrowCore::open(QString* error)
         return false;
     MessageFiles::removeStaleTemporaries(m_mailRoot);
     loadAll();
+    MailStore* store = &m_store;
+    m_writer->start(nullptr, [store]() { store->releaseThisThread(); });
     m_worker = new QThread();
     m_worker->setObjectName(QStringLiteral("marrow-worker"));
     m_workerObject = new QObject();
@@ -108,12 +116,35 @@ void MarrowCore::post(const std::function<void()>& fn)
     QMetaObject::invokeMethod(m_workerObject, fn, Qt::QueuedConnection);
 }
 
+bool MarrowCore::onWriter() const
+{
+    return m_writer->isCurrent();
+}
+
+void MarrowCore::runOnWriter(const std::function<void()>& fn)
+{
+    // A change the sync makes from the server stays one from the server on the writer.
+    const bool fromServer = ImapSync::inServerScope();
+    QCoreApplication* app = QCoreApplication::instance();
+    const bool ownerWaits = !app || QThread::currentThread() == app->thread();
+    m_writer->call(
+        [&]() {
+            if (fromServer) {
+                ImapSync::ServerChangeScope scope;
+                fn();
+            } else {
+                fn();
+            }
+        },
+        ownerWaits);
+}
+
 void MarrowCore::toOwnerThread(const std::function<void()>& fn)
 {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app || QThread::currentThread() == app->thread())
         fn();
-    else
+    else if (!StoreWriter::deferToWaitingCaller(fn))
         QMetaObject::invokeMethod(app, fn, Qt::QueuedConnection);
 }
 
@@ -468,6 +499,8 @@ QVector<MailLabel> MarrowCore::labels() const
 
 int MarrowCore::createAccount(MailAccount& account, QString* error)
 {
+    if (!onWriter())
+        return written([&]() { return createAccount(account, error); });
     account.address = account.address.trimmed();
     if (account.address.isEmpty() || !account.address.contains(QLatin1Char('@'))) {
         if (error)
@@ -536,6 +569,8 @@ int MarrowCore::createAccount(MailAccount& account, QString* error)
 
 bool MarrowCore::saveAccount(const MailAccount& account)
 {
+    if (!onWriter())
+        return written([&]() { return saveAccount(account); });
     QWriteLocker lock(&m_lock);
     int seq = -1;
     for (int i = 0; i < m_accounts.size(); ++i)
@@ -556,6 +591,8 @@ bool MarrowCore::saveAccount(const MailAccount& account)
 
 bool MarrowCore::saveAccountOrder(const QVector<int>& ids)
 {
+    if (!onWriter())
+        return written([&]() { return saveAccountOrder(ids); });
     QWriteLocker lock(&m_lock);
     QVector<MailAccount> ordered;
     for (int id : ids)
@@ -592,6 +629,8 @@ bool MarrowCore::saveAccountOrder(const QVector<int>& ids)
 
 bool MarrowCore::deleteAccount(int id)
 {
+    if (!onWriter())
+        return written([&]() { return deleteAccount(id); });
     QVector<int> mails;
     QVector<int> folders;
     {
@@ -646,6 +685,8 @@ bool MarrowCore::deleteAccount(int id)
 
 int MarrowCore::addFolder(int parent, const QString& name, int type, const QString& extra, QString* error)
 {
+    if (!onWriter())
+        return written([&]() { return addFolder(parent, name, type, extra, error); });
     const QString clean = name.trimmed();
     if (clean.isEmpty() || clean.contains(QLatin1Char('/')) || clean.size() > 255) {
         if (error)
@@ -693,6 +734,8 @@ int MarrowCore::addFolder(int parent, const QString& name, int type, const QStri
 
 bool MarrowCore::renameFolder(int id, const QString& name)
 {
+    if (!onWriter())
+        return written([&]() { return renameFolder(id, name); });
     const QString clean = name.trimmed();
     if (clean.isEmpty() || clean.contains(QLatin1Char('/')))
         return false;
@@ -717,6 +760,8 @@ bool MarrowCore::renameFolder(int id, const QString& name)
 
 bool MarrowCore::deleteFolder(int id)
 {
+    if (!onWriter())
+        return written([&]() { return deleteFolder(id); });
     QVector<int> subtree;
     int deleted = -1;
     {
@@ -807,6 +852,8 @@ static bool isMailFolderType(int type)
 int MarrowCore::storeMessage(int folderId, const QByteArray& raw, quint32 flags, QString* error, bool notify,
                              int replaceId)
 {
+    if (!onWriter())
+        return written([&]() { return storeMessage(folderId, raw, flags, error, notify, replaceId); });
     if (raw.trimmed().isEmpty()) {
         if (error)
             *error = QStringLiteral("The message is empty.");
@@ -899,6 +946,8 @@ QVector<MailParsing::Parsed> MarrowCore::parseMany(const QList<QByteArray>& raws
 QVector<int> MarrowCore::storeMessages(int folderId, const QList<QByteArray>& raws, quint32 flags, QStringList* errors,
                                        const QVector<MailParsing::Parsed>* preParsed)
 {
+    if (!onWriter())
+        return written([&]() { return storeMessages(folderId, raws, flags, errors, preParsed); });
     QVector<int> out;
     int account = -1;
     {
@@ -1059,6 +1108,8 @@ QByteArray MarrowCore::rawMessage(int id) const
 
 bool MarrowCore::reparse(int id)
 {
+    if (!onWriter())
+        return written([&]() { return reparse(id); });
     const MailRecord old = mail(id);
     if (old.id < 0)
         return false;
@@ -1104,10 +1155,14 @@ bool MarrowCore::reparse(int id)
 
 bool MarrowCore::setFlags(const QVector<int>& ids, quint32 flag, bool on)
 {
+    if (!onWriter())
+        return written([&]() { return setFlags(ids, flag, on); });
     if (ids.isEmpty())
         return true;
+    // The change is a delta: these bits go on (or off), whatever else changed since the caller looked.
+    const quint32 setBits = on ? flag : 0;
+    const quint32 clearBits = on ? 0 : flag;
     QVector<int> changed;
-    QVector<quint32> newFlags;
     QVector<bool> temp;
     {
         QReadLocker lock(&m_lock);
@@ -1115,10 +1170,8 @@ bool MarrowCore::setFlags(const QVector<int>& ids, quint32 flag, bool on)
             auto it = m_mails.constFind(id);
             if (it == m_mails.cend())
                 continue;
-            const quint32 nf = on ? (it->flags | flag) : (it->flags & ~flag);
-            if (nf != it->flags) {
+            if (((it->flags | setBits) & ~clearBits) != it->flags) {
                 changed.append(id);
-                newFlags.append(nf);
                 temp.append(it->has(MAIL_TEMP));
             }
         }
@@ -1130,7 +1183,7 @@ bool MarrowCore::setFlags(const QVector<int>& ids, quint32 flag, bool on)
     for (int i = 0; i < changed.size(); ++i) {
         if (temp[i])
             continue;
-        if (!m_store.updateFlags(changed[i], newFlags[i])) {
+        if (!m_store.changeFlags(changed[i], setBits, clearBits)) {
             m_store.rollback();
             return false;
         }
@@ -1139,12 +1192,12 @@ bool MarrowCore::setFlags(const QVector<int>& ids, quint32 flag, bool on)
         return false;
     {
         QWriteLocker lock(&m_lock);
-        for (int i = 0; i < changed.size(); ++i) {
-            auto it = m_mails.find(changed[i]);
+        for (int id : qAsConst(changed)) {
+            auto it = m_mails.find(id);
             if (it == m_mails.end())
                 continue;
             addToCounts(*it, -1);
-            it->flags = newFlags[i];
+            it->flags = (it->flags | setBits) & ~clearBits;
             addToCounts(*it, +1);
         }
         invalidateViewCounts();
@@ -1158,6 +1211,8 @@ bool MarrowCore::setFlags(const QVector<int>& ids, quint32 flag, bool on)
 
 bool MarrowCore::setGroupSent(int id, const QString& sent)
 {
+    if (!onWriter())
+        return written([&]() { return setGroupSent(id, sent); });
     MailRecord r = mail(id);
     if (r.id < 0)
         return false;
@@ -1184,6 +1239,8 @@ bool MarrowCore::setBcc(int id, const QStringList& bcc)
 
 bool MarrowCore::moveMails(const QVector<int>& ids, int folderId, QString* error)
 {
+    if (!onWriter())
+        return written([&]() { return moveMails(ids, folderId, error); });
     if (ids.isEmpty())
         return true;
     int account = -1;
@@ -1266,6 +1323,8 @@ QVector<int> MarrowCore::copyMails(const QVector<int>& ids, int folderId, const 
 
 bool MarrowCore::removeMails(const QVector<int>& ids)
 {
+    if (!onWriter())
+        return written([&]() { return removeMails(ids); });
     if (ids.isEmpty())
         return true;
     QVector<int> stored;
@@ -1315,6 +1374,8 @@ bool MarrowCore::removeMails(const QVector<int>& ids)
 
 int MarrowCore::addLabel(const QString& name, const QString& color)
 {
+    if (!onWriter())
+        return written([&]() { return addLabel(name, color); });
     const QString clean = name.trimmed();
     if (clean.isEmpty())
         return -1;
@@ -1350,6 +1411,8 @@ int MarrowCore::addLabel(const QString& name, const QString& color)
 
 bool MarrowCore::updateLabel(const MailLabel& label)
 {
+    if (!onWriter())
+        return written([&]() { return updateLabel(label); });
     const QString clean = label.name.trimmed();
     if (clean.isEmpty())
         return false;
@@ -1394,6 +1457,8 @@ bool MarrowCore::updateLabel(const MailLabel& label)
 
 bool MarrowCore::deleteLabel(int id)
 {
+    if (!onWriter())
+        return written([&]() { return deleteLabel(id); });
     MailLabel l;
     QVector<int> mails;
     {
@@ -1434,6 +1499,8 @@ bool MarrowCore::deleteLabel(int id)
 
 bool MarrowCore::saveLabelOrder(const QVector<int>& ids)
 {
+    if (!onWriter())
+        return written([&]() { return saveLabelOrder(ids); });
     QWriteLocker lock(&m_lock);
     QVector<MailLabel> ordered;
     for (int id : ids)
@@ -1484,6 +1551,8 @@ bool MarrowCore::detachLabel(const QVector<int>& mails, int label)
 // Attaches or detaches one label on many mails in one transaction; mails that would not change are skipped.
 bool MarrowCore::changeLabel(const QVector<int>& mails, int label, bool attach)
 {
+    if (!onWriter())
+        return written([&]() { return changeLabel(mails, label, attach); });
     QVector<int> candidates;
     {
         QSet<int> seen;
@@ -1511,12 +1580,16 @@ bool MarrowCore::changeLabel(const QVector<int>& mails, int label, bool attach)
     if (!m_store.commit())
         return false;
     {
+        // Applied to what memory holds now: a label is added once, or removed; the others stay.
         QWriteLocker lock(&m_lock);
         for (int id : qAsConst(changed)) {
-            if (attach)
-                m_mails[id].labels.append(label);
-            else
-                m_mails[id].labels.removeAll(label);
+            auto it = m_mails.find(id);
+            if (it == m_mails.end())
+                continue;
+            if (!attach)
+                it->labels.removeAll(label);
+            else if (!it->labels.contains(label))
+                it->labels.append(label);
         }
         invalidateViewCounts();
     }
@@ -1529,6 +1602,8 @@ bool MarrowCore::changeLabel(const QVector<int>& mails, int label, bool attach)
 
 bool MarrowCore::clearLabels(const QVector<int>& mails)
 {
+    if (!onWriter())
+        return written([&]() { return clearLabels(mails); });
     bool ok = true;
     for (const MailLabel& l : labels())
         ok = detachLabel(mails, l.id) && ok;

@@ -1,8 +1,16 @@
 #pragma once
-// The engine's state: the store, the in-memory index of every mail and folder, and the worker thread
-// that runs background works. The services (IMailList, IMail, IMailFolder, ...) are thin views on it.
-// Readers take the read lock for a moment; writers change the store first, then memory, then raise
-// events with no lock held.
+// The engine's state: the store, the in-memory index of every mail and folder, the writer thread and the
+// worker thread that runs background works. The services (IMailList, IMail, IMailFolder, ...) are thin
+// views on it.
+//
+// Threads: every change of mails, folders, labels and accounts runs on the one writer thread (StoreWriter),
+// one command at a time; a write method called on another thread queues itself there and waits. Long works
+// (imports) queue short slices, so such a wait lasts one slice at most. A change applies itself as a delta
+// (set or clear bits, add or remove a label) to what memory holds when the command runs, so two changes of
+// one mail never overwrite each other. Readers take the read lock for a moment and read memory, or read the
+// store through their own connection (WAL), never waiting for a write transaction. The writer changes the
+// store first, then memory under the write lock, then raises events with no lock held; events of a command
+// that the window's thread waits for run on that thread when the call returns.
 #include "MailRecord.h"
 #include "MailStore.h"
 #include "MarrowTypes.h"
@@ -18,6 +26,7 @@
 #include <memory>
 
 class QThread;
+class StoreWriter;
 constexpr int kGroupIdBaseForTemp = 0x40000000;
 class QObject;
 namespace MailParsing { struct Parsed; }
@@ -109,6 +118,18 @@ public:
 
     // Runs fn on the engine's worker thread.
     void post(const std::function<void()>& fn);
+    // The one writer of the store.
+    StoreWriter& writer() { return *m_writer; }
+    bool onWriter() const;
+    // Runs fn as a command of the writer and waits for it (at once when already on the writer).
+    void runOnWriter(const std::function<void()>& fn);
+    template <class F>
+    auto written(F&& fn) -> decltype(fn())
+    {
+        decltype(fn()) result{};
+        runOnWriter([&]() { result = fn(); });
+        return result;
+    }
     // Runs fn on the thread that owns the services (the GUI thread), queued; at once when already there.
     static void toOwnerThread(const std::function<void()>& fn);
 
@@ -133,6 +154,7 @@ private:
     void fillSortKeys(MailRecord& r);
 
     MailStore m_store;
+    std::unique_ptr<StoreWriter> m_writer;
     SortKeyTable m_sortKeys;
     mutable QReadWriteLock m_lock{QReadWriteLock::NonRecursive};
     QString m_mailRoot;

@@ -2,11 +2,7 @@
 // Shared set-up of the folder tests: a fresh data root with the engine started, accounts and folders
 // made through the engine's own calls, hand-made messages, and a driver for modal dialogs.
 #include "gantry/Messagebox.h"
-#include "marrow/AccountMgr.h"
-#include "marrow/IMailFolder.h"
-#include "marrow/MarrowCore.h"
-#include "marrow/MarrowEnv.h"
-#include "tessel/AppPaths.h"
+#include "../shared/EngineTestEnv.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -29,44 +25,15 @@ inline QByteArray makeMail(const QString& subject, const QString& from = QString
     return m;
 }
 
-// A fresh data root with the engine started; stops the engine when destroyed.
-class Env {
+// The shared engine set-up, with the folder tests' own short forms.
+class Env : public EngineTest::Env {
 public:
-    Env()
+    static int addAccount(const QString& address, bool imap = false)
     {
-        qputenv("ZEDO_HOME", dir.path().toUtf8());
-        ResetDataRootForTests();
-        started = StartupMarrowEnv();
-        if (!started)
-            qWarning("engine not started: %s", qPrintable(MarrowStartupError()));
+        return EngineTest::Env::addAccount(address, imap ? QStringLiteral("IMAP") : QStringLiteral("POP"));
     }
-    ~Env() { ShutdownMarrowEnv(); }
-
-    int addAccount(const QString& address, bool imap = false)
-    {
-        MailAccount a;
-        a.address = address;
-        a.password = QStringLiteral("secret");
-        a.protocol = imap ? QStringLiteral("IMAP") : QStringLiteral("POP");
-        QString error;
-        const int id = AccountMgr::Instance()->addAccountUnchecked(a, &error);
-        if (id < 0)
-            qWarning("account not created: %s", qPrintable(error));
-        return id;
-    }
-    int store(int folder, const QString& subject)
-    {
-        QString error;
-        const int id = MarrowCore::get()->storeMessage(folder, makeMail(subject), 0, &error);
-        if (id < 0)
-            qWarning("store failed: %s", qPrintable(error));
-        return id;
-    }
-    static int folder(int account, int type) { return IMailFolder::Instance()->GetAccountSystemFolderID(account, type); }
+    static int store(int folder, const QString& subject) { return EngineTest::Env::store(folder, makeMail(subject)); }
     static int add(int parent, const QString& name, int type = 13) { return IMailFolder::Instance()->Add(parent, name, type); }
-
-    QTemporaryDir dir;
-    bool started = false;
 };
 
 // Answers modal windows as they come up: each step gets the modal widget once.

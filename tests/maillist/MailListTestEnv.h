@@ -1,11 +1,6 @@
 #pragma once
-// Set-up shared by the mail list tests: a fresh data root with the engine started, one account,
-// and mails stored through the engine's own message store.
-#include "marrow/AccountMgr.h"
-#include "marrow/IMailFolder.h"
-#include "marrow/MarrowCore.h"
-#include "marrow/MarrowEnv.h"
-#include "tessel/AppPaths.h"
+// Messages of the mail list tests; the engine set-up is the one every engine test shares.
+#include "../shared/EngineTestEnv.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -14,10 +9,7 @@
 
 namespace MailListTest {
 
-inline QString rfcDate(const QDateTime& t)
-{
-    return QLocale::c().toString(t.toUTC(), QStringLiteral("ddd, dd MMM yyyy hh:mm:ss")) + QStringLiteral(" +0000");
-}
+using EngineTest::rfcDate;
 
 // A UTF-8 message; with attachmentName set it carries one attachment of that name.
 inline QByteArray makeMail(const QString& subject, const QString& from, const QString& to, const QDateTime& date,
@@ -42,35 +34,6 @@ inline QByteArray makeMail(const QString& subject, const QString& from, const QS
     return m;
 }
 
-class Env {
-public:
-    Env()
-    {
-        qputenv("ZEDO_HOME", dir.path().toUtf8());
-        ResetDataRootForTests();
-        started = StartupMarrowEnv();
-        if (!started)
-            qWarning("engine not started: %s", qPrintable(MarrowStartupError()));
-    }
-    ~Env() { ShutdownMarrowEnv(); }
-    int addAccount(const QString& address)
-    {
-        MailAccount a;
-        a.address = address;
-        a.password = QStringLiteral("secret");
-        QString error;
-        return AccountMgr::Instance()->addAccountUnchecked(a, &error);
-    }
-    int store(int folder, const QByteArray& raw, quint32 flags = 0)
-    {
-        QString error;
-        const int id = MarrowCore::get()->storeMessage(folder, raw, flags, &error);
-        if (id < 0)
-            qWarning("store failed: %s", qPrintable(error));
-        return id;
-    }
-    QTemporaryDir dir;
-    bool started = false;
-};
+using Env = EngineTest::Env;
 
 }

@@ -1,10 +1,6 @@
 #pragma once
-// Shared set-up of the engine tests: a fresh data root with a started engine, and hand-made messages.
-#include "marrow/AccountMgr.h"
-#include "marrow/IMailFolder.h"
-#include "marrow/MarrowCore.h"
-#include "marrow/MarrowEnv.h"
-#include "tessel/AppPaths.h"
+// Hand-made messages of the engine tests, and the shared engine set-up.
+#include "../shared/EngineTestEnv.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -15,15 +11,8 @@
 
 namespace MarrowTest {
 
-inline QString encodedWord(const QString& text)
-{
-    return QStringLiteral("=?UTF-8?B?%1?=").arg(QString::fromLatin1(text.toUtf8().toBase64()));
-}
-
-inline QString rfcDate(const QDateTime& t)
-{
-    return QLocale::c().toString(t.toUTC(), QStringLiteral("ddd, dd MMM yyyy hh:mm:ss")) + QStringLiteral(" +0000");
-}
+using EngineTest::encodedWord;
+using EngineTest::rfcDate;
 
 // A plain-text UTF-8 message.
 inline QByteArray makeMail(const QString& subject, const QString& from, const QString& to, const QDateTime& date,
@@ -56,45 +45,8 @@ inline QByteArray makeMailWithAttachment(const QString& subject, const QString& 
     return m;
 }
 
-// A fresh data root with the engine started; stops the engine when destroyed.
-class Env {
-public:
-    Env()
-    {
-        qputenv("ZEDO_HOME", dir.path().toUtf8());
-        ResetDataRootForTests();
-        started = StartupMarrowEnv();
-        if (!started)
-            qWarning("engine not started: %s", qPrintable(MarrowStartupError()));
-    }
-    ~Env() { ShutdownMarrowEnv(); }
-    void restart()
-    {
-        ShutdownMarrowEnv();
-        started = StartupMarrowEnv();
-    }
-    int addAccount(const QString& address)
-    {
-        MailAccount a;
-        a.address = address;
-        a.password = QStringLiteral("secret");
-        QString error;
-        const int id = AccountMgr::Instance()->addAccountUnchecked(a, &error);
-        if (id < 0)
-            qWarning("account not created: %s", qPrintable(error));
-        return id;
-    }
-    int store(int folder, const QByteArray& raw, quint32 flags = 0)
-    {
-        QString error;
-        const int id = MarrowCore::get()->storeMessage(folder, raw, flags, &error);
-        if (id < 0)
-            qWarning("store failed: %s", qPrintable(error));
-        return id;
-    }
-    QTemporaryDir dir;
-    bool started = false;
-};
+// The engine on a fresh data root (the set-up every engine-running test shares).
+using Env = EngineTest::Env;
 
 inline QString dataFile(const QString& name)
 {

@@ -1,0 +1,83 @@
+#pragma once
+// The one set-up of every test that runs the engine: a fresh data root (ZEDO_HOME) with the real engine
+// started on it, accounts made through the engine's own calls, and messages stored as the engine stores
+// received mail. The engine stops when the environment goes.
+#include "marrow/AccountMgr.h"
+#include "marrow/IMailFolder.h"
+#include "marrow/MarrowCore.h"
+#include "marrow/MarrowEnv.h"
+#include "marrow/MarrowTypes.h"
+#include "tessel/AppPaths.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+#include <QTemporaryDir>
+#include <QtGlobal>
+
+namespace EngineTest {
+
+inline QString rfcDate(const QDateTime& t)
+{
+    return QLocale::c().toString(t.toUTC(), QStringLiteral("ddd, dd MMM yyyy hh:mm:ss")) + QStringLiteral(" +0000");
+}
+
+inline QString encodedWord(const QString& text)
+{
+    return QStringLiteral("=?UTF-8?B?%1?=").arg(QString::fromLatin1(text.toUtf8().toBase64()));
+}
+
+class Env {
+public:
+    Env()
+    {
+        qputenv("ZEDO_HOME", dir.path().toUtf8());
+        ResetDataRootForTests();
+        started = StartupMarrowEnv();
+        if (!started)
+            qWarning("engine not started: %s", qPrintable(MarrowStartupError()));
+    }
+    ~Env() { ShutdownMarrowEnv(); }
+    Env(const Env&) = delete;
+    Env& operator=(const Env&) = delete;
+
+    // Stops the engine and starts it again on the same data root (what a restart of the program does).
+    void restart()
+    {
+        ShutdownMarrowEnv();
+        started = StartupMarrowEnv();
+    }
+    QString path() const { return dir.path(); }
+
+    // An account without servers (protocol "IMAP" or "POP"); its id, -1 on failure.
+    static int addAccount(const QString& address, const QString& protocol = QStringLiteral("IMAP"))
+    {
+        MailAccount a;
+        a.address = address;
+        a.password = QStringLiteral("secret");
+        a.protocol = protocol;
+        QString error;
+        const int id = AccountMgr::Instance()->addAccountUnchecked(a, &error);
+        if (id < 0)
+            qWarning("account not created: %s", qPrintable(error));
+        return id;
+    }
+    static int folder(int account, int type) { return IMailFolder::Instance()->GetAccountSystemFolderID(account, type); }
+    static int inbox(int account) { return IMailFolder::Instance()->inboxID(account); }
+
+    // Stores a raw message as received mail; its id, -1 on failure.
+    static int store(int folder, const QByteArray& raw, quint32 flags = 0)
+    {
+        QString error;
+        const int id = MarrowCore::get()->storeMessage(folder, raw, flags, &error);
+        if (id < 0)
+            qWarning("store failed: %s", qPrintable(error));
+        return id;
+    }
+
+    QTemporaryDir dir;
+    bool started = false;
+};
+
+}
