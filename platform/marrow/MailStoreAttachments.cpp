@@ -54,7 +54,7 @@ bool MailStore::removeFromAttachmentIndex(const QVector<QPair<int, int>>& keys, 
 {
     if (keys.size() != names.size())
         return false;
-    QMutexLocker lock(&m_mutex);
+    QMutexLocker lock(&m_writeMutex);
     if (!exec(QString::fromLatin1(kRemovedTable)))
         return false;
     QSqlDatabase d = db();
