@@ -44,10 +44,13 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QWebFrame>
 #include <QWebView>
 #include <QtTest>
+
+#include <atomic>
 
 namespace {
 
@@ -624,14 +627,23 @@ void TestNotices::progressStopsImport()
     const QStringList files = writeMails(2000);
     const int before = IMailFolder::Instance()->mailNumber(m_inbox);
     IWork* works = Singleton<IWork>::instance();
+    // Hold the engine's worker so that the import is still waiting when Stop is pressed.
+    std::atomic<bool> release{false};
+    MarrowCore::get()->post([&release] {
+        while (!release.load())
+            QThread::msleep(5);
+    });
     const int work = works->startImport(files, m_inbox);
     QVERIFY(work > 0);
-    works->pauseOrKeepOn(work);   // hold it so that Stop finds it running
     ImportDialog dialog(ImportDialog::ImportOld17);
     dialog.watchWork(work, QStringLiteral("Import mail"));
     QCOMPARE(dialog.state(), ImportDialog::Running);
     dialog.stopButton()->click();
+    QVERIFY(WorkInfoById(work)->stopRequested.load());
     // The work is ours until the engine reports its end.
+    QCOMPARE(dialog.state(), ImportDialog::Running);
+    QVERIFY(dialog.isVisible());
+    release = true;
     QTRY_VERIFY_WITH_TIMEOUT(dialog.state() == ImportDialog::Stopped, 60000);
     QCOMPARE(works->currentWorkStatus(work), int(WorkInfo::Cancel));
     QVERIFY(IMailFolder::Instance()->mailNumber(m_inbox) < before + 2000);
@@ -659,6 +671,11 @@ void TestNotices::asyncOperationNeedsNoNestedLoop()
 void TestNotices::workListControls()
 {
     IWork* works = Singleton<IWork>::instance();
+    std::atomic<bool> release{false};
+    MarrowCore::get()->post([&release] {
+        while (!release.load())
+            QThread::msleep(5);
+    });
     const int work = works->startImport(writeMails(1500), m_inbox);
     QVERIFY(work > 0);
     works->pauseOrKeepOn(work);
@@ -686,6 +703,7 @@ void TestNotices::workListControls()
     QTest::mouseClick(list.view()->viewport(), Qt::LeftButton, Qt::NoModifier,
                       WorkDelegate::controlRect(WorkDelegate::StopControl, cell).center());
     QVERIFY(WorkInfoById(work)->stopRequested.load());
+    release = true;
     QVERIFY(works->waitForIdle(60000));
     QTRY_COMPARE(list.model()->index(row, 1).data(WorkModel::WorkStatusRole).toInt(), int(WorkInfo::Cancel));
     // The user opened it: it stays after the works ended, until its close button.
