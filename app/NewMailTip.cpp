@@ -84,7 +84,7 @@ NewMailTip::NewMailTip(QWidget* parent)
     }
     auto* iconLabel = new QLabel(this);
     iconLabel->setObjectName(QStringLiteral("iconLabel"));
-    iconLabel->setPixmap(QPixmap(QStringLiteral(":/rs/mainframe/program.png"))
+    iconLabel->setPixmap(QPixmap(QStringLiteral(":/rs/mainframe/program.ico"))
                              .scaled(40, 40, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     iconLabel->move(30, 30);
     connect(closeButton, &QPushButton::clicked, this, &QWidget::close);

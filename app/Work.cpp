@@ -15,7 +15,7 @@
 #include "tessel/WorkInfo.h"
 
 #include <QAbstractButton>
-#include <QCursor>
+#include <QMouseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -70,6 +70,7 @@ Work::Work(QWidget* parent)
     setFixedSize(590, 360);
 
     AddNotify(NOTIFY_WORK, &Work::notifyCallback, this);
+    m_view->viewport()->installEventFilter(this);
     connect(m_view, &QTableView::clicked, this, &Work::onClicked);
     if (QAbstractButton* close = getTitleBar()->closeButton()) {
         disconnect(close, &QAbstractButton::clicked, nullptr, nullptr);
@@ -211,12 +212,18 @@ void Work::slotFileMailSuccess(int totalProgress, int currentProgress, int failM
     box->open();
 }
 
+bool Work::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_view->viewport() && event->type() == QEvent::MouseButtonPress)
+        m_pressPos = static_cast<QMouseEvent*>(event)->pos();
+    return Dialog::eventFilter(watched, event);
+}
+
 void Work::onClicked(const QModelIndex& index)
 {
     if (!index.isValid() || index.column() != 1)
         return;
-    const QPoint pos = m_view->viewport()->mapFromGlobal(QCursor::pos());
-    switch (WorkDelegate::hitTest(index, m_view->visualRect(index), pos)) {
+    switch (WorkDelegate::hitTest(index, m_view->visualRect(index), m_pressPos)) {
     case WorkDelegate::PauseControl:
         m_model->pauseOrKeepOn(index);
         break;

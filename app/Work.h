@@ -4,6 +4,8 @@
 // the engine starts a work and closes itself once none is active, unless the user opened it.
 #include "gantry/Dialog.h"
 
+#include <QPoint>
+
 class QModelIndex;
 class QTableView;
 class QTimer;
@@ -40,6 +42,9 @@ protected slots:
     void updateButton();
     void slotModifyView();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void onAutoCloseTick();
     void onClicked(const QModelIndex& index);
@@ -51,4 +56,5 @@ private:
     WorkModel* m_model;
     WorkDelegate* m_delegate;
     QTimer* refreshTimer;
+    QPoint m_pressPos;   // where the last click on the table began, in viewport coordinates
 };

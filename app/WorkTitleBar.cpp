@@ -149,9 +149,7 @@ void WorkTitleBar::updateMsgSize(QString address)
 
 void WorkTitleBar::updateText()
 {
-    IWork* works = Singleton<IWork>::instance();
-    works->updateActive();
-    m_textLabel->setText(works->currentTitleDescription());
+    m_textLabel->setText(Singleton<IWork>::instance()->currentTitleDescription());
 }
 
 int WorkTitleBar::summaryStatus()

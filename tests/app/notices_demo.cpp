@@ -15,6 +15,7 @@
 #include "marrow/MarrowEnv.h"
 #include "tessel/AppPaths.h"
 #include "tessel/Singleton.h"
+#include "tessel/SysInfo.h"
 #include "tessel/WorkInfo.h"
 
 #include <QApplication>
@@ -70,6 +71,7 @@ int main(int argc, char** argv)
     works->startImport(writeMails(home.filePath(QStringLiteral("a")), 2), inbox);
     works->waitForIdle(60000);
     Singleton<CConfigMgr>::instance()->set(SET_PLAY_SOUND, QStringLiteral("false"));
+    Singleton<SysInfo>::instance()->SetSoftVersion(QStringLiteral("2.5.0"));
 
     QVector<int> ids = MarrowCore::get()->viewIds(inbox);
     NewMailData data;
@@ -86,9 +88,12 @@ int main(int argc, char** argv)
         shot(out, QStringLiteral("about"));
     }
 
-    const int big = works->startImport(writeMails(home.filePath(QStringLiteral("b")), 1500), inbox);
-    QTest::qWait(300);
+    const QStringList many = writeMails(home.filePath(QStringLiteral("b")), 3000);
+    const int big = works->startImport(many, inbox);
     works->pauseOrKeepOn(big);
+    const int second = works->startImport(many.mid(0, 500), IMailFolder::Instance()->inboxID(id));
+    works->waitForIdle(100);
+    Q_UNUSED(second);
     Work list;
     WorkTitleBar strip;
     strip.resize(700, 29);

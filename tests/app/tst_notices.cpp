@@ -11,10 +11,13 @@
 #include "SelArchiveTimeDlg.h"
 #include "WebPageGuard.h"
 #include "WebviwDialog.h"
+#include "Work.h"
+#include "WorkDelegate.h"
 #include "WorkModel.h"
 #include "WorkTitleBar.h"
 
 #include "gantry/ComboBox.h"
+#include "gantry/TitleBar.h"
 #include "marrow/AccountMgr.h"
 #include "marrow/CConfigMgr.h"
 #include "marrow/IMail.h"
@@ -27,7 +30,9 @@
 #include "tessel/SysInfo.h"
 #include "tessel/WorkInfo.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
+#include <QTableView>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -39,10 +44,13 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QWebFrame>
 #include <QWebView>
 #include <QtTest>
+
+#include <atomic>
 
 namespace {
 
@@ -116,6 +124,7 @@ private slots:
     void progressFollowsImport();
     void progressStopsImport();
     void asyncOperationNeedsNoNestedLoop();
+    void workListControls();
     void olderMailStep_data();
     void olderMailStep();
 
@@ -618,14 +627,23 @@ void TestNotices::progressStopsImport()
     const QStringList files = writeMails(2000);
     const int before = IMailFolder::Instance()->mailNumber(m_inbox);
     IWork* works = Singleton<IWork>::instance();
+    // Hold the engine's worker so that the import is still waiting when Stop is pressed.
+    std::atomic<bool> release{false};
+    MarrowCore::get()->post([&release] {
+        while (!release.load())
+            QThread::msleep(5);
+    });
     const int work = works->startImport(files, m_inbox);
     QVERIFY(work > 0);
-    works->pauseOrKeepOn(work);   // hold it so that Stop finds it running
     ImportDialog dialog(ImportDialog::ImportOld17);
     dialog.watchWork(work, QStringLiteral("Import mail"));
     QCOMPARE(dialog.state(), ImportDialog::Running);
     dialog.stopButton()->click();
+    QVERIFY(WorkInfoById(work)->stopRequested.load());
     // The work is ours until the engine reports its end.
+    QCOMPARE(dialog.state(), ImportDialog::Running);
+    QVERIFY(dialog.isVisible());
+    release = true;
     QTRY_VERIFY_WITH_TIMEOUT(dialog.state() == ImportDialog::Stopped, 60000);
     QCOMPARE(works->currentWorkStatus(work), int(WorkInfo::Cancel));
     QVERIFY(IMailFolder::Instance()->mailNumber(m_inbox) < before + 2000);
@@ -648,6 +666,52 @@ void TestNotices::asyncOperationNeedsNoNestedLoop()
     dialog.onAsyncOperation(29, QString());
     QVERIFY(!dialog.isVisible());
     QCOMPARE(dialog.state(), ImportDialog::Finished);
+}
+
+void TestNotices::workListControls()
+{
+    IWork* works = Singleton<IWork>::instance();
+    std::atomic<bool> release{false};
+    MarrowCore::get()->post([&release] {
+        while (!release.load())
+            QThread::msleep(5);
+    });
+    const int work = works->startImport(writeMails(1500), m_inbox);
+    QVERIFY(work > 0);
+    works->pauseOrKeepOn(work);
+    Work list;
+    QSignalSpy states(&list, &Work::sigStatusChanged);
+    list.setKeepOpen(true);
+    list.updateView();
+    list.show();
+    QVERIFY(states.count() >= 1);
+    int row = -1;
+    for (int r = 0; r < list.rowCount(); ++r) {
+        if (works->at(r) == work)
+            row = r;
+    }
+    QVERIFY(row >= 0);
+    const QModelIndex status = list.model()->index(row, 1);
+    QCOMPARE(status.data(WorkModel::WorkStatusRole).toInt(), int(WorkInfo::Working));
+    QVERIFY(status.data(WorkModel::WorkStoppingRole).toBool());   // paused
+    QCOMPARE(list.model()->index(row, 0).data().toString(), QStringLiteral("me@example.com"));
+    const QRect cell = list.view()->visualRect(status);
+    // Beside the stop icon nothing happens; on it the work stops.
+    QTest::mouseClick(list.view()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      WorkDelegate::controlRect(WorkDelegate::StopControl, cell).topLeft() + QPoint(-2, 5));
+    QVERIFY(!WorkInfoById(work)->stopRequested.load());
+    QTest::mouseClick(list.view()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      WorkDelegate::controlRect(WorkDelegate::StopControl, cell).center());
+    QVERIFY(WorkInfoById(work)->stopRequested.load());
+    release = true;
+    QVERIFY(works->waitForIdle(60000));
+    QTRY_COMPARE(list.model()->index(row, 1).data(WorkModel::WorkStatusRole).toInt(), int(WorkInfo::Cancel));
+    // The user opened it: it stays after the works ended, until its close button.
+    QTest::qWait(50);
+    QVERIFY(list.isVisible());
+    list.getTitleBar()->closeButton()->click();
+    QVERIFY(!list.isVisible());
+    QVERIFY(!list.isKeptOpen());
 }
 
 void TestNotices::olderMailStep_data()
