@@ -74,7 +74,7 @@ QLabel* LockoutPwdDialog::inputLabel(const QString& text, const char* objectName
     auto* label = new QLabel(text, middleWidget());
     label->setObjectName(QLatin1String(objectName));
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    label->setFixedWidth(110);
+    label->setFixedWidth(125);
     return label;
 }
 

@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QFontComboBox>
 #include <QFontDatabase>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -194,7 +195,7 @@ void SysSettingDialog::buildPage(QWidget* page)
     row(70, {w(m_isPopupRemind), w(m_popupRemindLabel)}, 18);
     m_isPlaySound = check("m_isPlaySound");
     m_playSoundLabel = label(tr("Play Sound"), "m_playSoundLabel");
-    row(70, {w(m_isPlaySound), w(m_playSoundLabel)}, 40);
+    row(70, {w(m_isPlaySound), w(m_playSoundLabel)}, 52);
 
     // Write.
     row(0, {w(label(tr("Write:"), "m_letterWriteLabel")), 15, w(label(tr("Writing style:"), "m_letterWriteStyleLabel"))}, 12);
@@ -210,6 +211,7 @@ void SysSettingDialog::buildPage(QWidget* page)
     m_colorBtn->setObjectName(QStringLiteral("m_colorBtn"));
     m_selectColorBtn = new QPushButton(page);
     m_selectColorBtn->setObjectName(QStringLiteral("m_selectColorBtn"));
+    m_selectColorBtn->setText(QStringLiteral("\u25be"));   // a down arrow
     setColour(QStringLiteral("#000000"));
     m_restoreDefaultsBtn = new QPushButton(tr("Restore Defaults"), page);
     m_restoreDefaultsBtn->setProperty("common", true);
@@ -246,15 +248,21 @@ void SysSettingDialog::buildPage(QWidget* page)
     m_signRichTextEdit->setSignEdit();
     m_signRichTextEdit->setFixedHeight(300);
     {
+        // A frame draws the editor's border (the editor paints no style sheet of its own).
+        auto* frame = new QFrame(page);
+        frame->setObjectName(QStringLiteral("m_signFrame"));
+        auto* inner = new QVBoxLayout(frame);
+        inner->setContentsMargins(1, 1, 1, 1);
+        inner->addWidget(m_signRichTextEdit);
         auto* r = new QHBoxLayout;
         r->setContentsMargins(50, 0, 20, 0);
-        r->addWidget(m_signRichTextEdit);
+        r->addWidget(frame);
         column->addLayout(r);
         column->addSpacing(16);
     }
     m_isUseSign = check("m_isUseSign");
     m_useSignLabel = label(tr("To enable the signature"), "m_useSignLabel");
-    row(50, {w(m_isUseSign), w(m_useSignLabel)}, 30);
+    row(50, {w(m_isUseSign), w(m_useSignLabel)}, 44);
 
     // Advanced: the client lock.
     m_isSetLockPwd = check("m_isSetLockPwd");

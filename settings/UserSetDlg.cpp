@@ -82,6 +82,7 @@ UserSetDlg::UserSetDlg(int accountId, QWidget* parent)
     bottomLayout()->addWidget(m_okButton);
     bottomLayout()->addWidget(m_cancelButton);
     bottomLayout()->addWidget(m_applyButton);
+    bottomWidget()->show();   // the base hides a bar without standard buttons: these are the dialog's own
     connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
     QWidget* area = middleWidget();

@@ -65,7 +65,8 @@ void ReceiveScheduler::tick()
     const qint64 now = nowMs();
     QHash<int, Due> seen;
     for (const MailAccount& a : core->accounts()) {
-        const int minutes = effectiveMinutes(a.recvInterval);
+        // "Every n minutes" switched off in the account settings: no periodic receive.
+        const int minutes = a.regularRecv ? effectiveMinutes(a.recvInterval) : 0;
         if (minutes == 0)
             continue;
         Due d = m_due.value(a.id);
@@ -88,7 +89,8 @@ void ReceiveScheduler::receiveEnded(int accountId, bool succeeded, bool retryabl
     MarrowCore* core = MarrowCore::get();
     if (!core)
         return;
-    const int minutes = effectiveMinutes(core->account(accountId).recvInterval);
+    const MailAccount account = core->account(accountId);
+    const int minutes = account.regularRecv ? effectiveMinutes(account.recvInterval) : 0;
     if (minutes == 0)
         return;
     Due& d = m_due[accountId];

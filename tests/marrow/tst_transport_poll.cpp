@@ -175,6 +175,33 @@ private slots:
         QCOMPARE(IMailFolder::Instance()->mailNumber(inbox), before + 1);
     }
 
+    // "Every n minutes" unchecked in the account settings: the interval stays, but nothing is polled.
+    void switchedOffAccountIsNotPolled()
+    {
+        QVERIFY(m_account > 0);
+        MailAccount a = MarrowCore::get()->account(m_account);
+        a.regularRecv = false;
+        QVERIFY(MarrowCore::get()->saveAccount(a));
+        QTRY_VERIFY_WITH_TIMEOUT(!Singleton<IMailReceiver>::instance()->isReceiving(m_account), 60000);
+        QVERIFY(drainWorker());
+        const int inbox = IMailFolder::Instance()->inboxID(m_account);
+        const int before = IMailFolder::Instance()->mailNumber(inbox);
+        ImapSession imap(servers.config("imaps", Security::ImplicitTls, user));
+        QVERIFY(imap.connect().ok());
+        QVERIFY(imap.appendMessage({"INBOX"},
+                                   MarrowTest::makeMail(QStringLiteral("Not polled"), QStringLiteral("x@example.org"),
+                                                        user + QStringLiteral("@example.com"),
+                                                        QDateTime::currentDateTime(), QStringLiteral("Hello")),
+                                   0)
+                    .ok());
+        imap.disconnect();
+        QTest::qWait(1500);   // five polling intervals
+        QCOMPARE(IMailFolder::Instance()->mailNumber(inbox), before);
+        a.regularRecv = true;
+        QVERIFY(MarrowCore::get()->saveAccount(a));
+        QTRY_COMPARE_WITH_TIMEOUT(IMailFolder::Instance()->mailNumber(inbox), before + 1, 60000);
+    }
+
     void noOverlappingReceives()
     {
         QVERIFY(m_account > 0);
