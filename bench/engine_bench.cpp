@@ -1,118 +1,35 @@
-// engine_bench [N]: generates N realistic messages into a temporary data root, imports them and times
-// the engine's hot paths. One line per figure.
+// engine_bench [N] [--import DIR] [--keep DIR]: imports N generated realistic messages (see RealisticMail;
+// 100,000 by default), or every .eml file below DIR, into a temporary data root and times the engine's hot
+// paths. One line per figure with its target; the load average and the CPU time go next to the import.
+// --keep DIR keeps the generated .eml files there (and reuses them when they are present).
+#include "RealisticMail.h"
+
 #include "marrow/AccountMgr.h"
 #include "marrow/IMail.h"
 #include "marrow/IMailFolder.h"
 #include "marrow/IMailList.h"
 #include "marrow/IWork.h"
+#include "marrow/MarrowCore.h"
 #include "marrow/MarrowEnv.h"
+#include "marrow/MarrowTypes.h"
 #include "tessel/AppPaths.h"
 #include "tessel/Singleton.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLocale>
-#include <QRandomGenerator>
+#include <QFileInfo>
 #include <QTemporaryDir>
-#include <QTextCodec>
+#include <QThread>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <sys/resource.h>
 #include <functional>
 
 namespace {
-const char* kWords[] = {"meeting", "invoice", "project", "report", "budget", "travel", "schedule", "review", "release",
-                        "customer", "contract", "update", "weekly", "summary", "holiday", "design", "server", "order",
-                        "payment", "question", "team", "lunch", "plan", "draft", "offer", "shipment", "ticket", "agenda"};
-const char* kCjk[] = {"会议", "项目", "报告", "预算", "合同", "客户", "进度", "通知", "发票", "计划", "设计", "销售额"};
-const char* kNames[] = {"Alice Smith", "Bob Jones", "Carol White", "Dan Brown", "Eve Black", "Frank Green", "Grace Hall",
-                        "Henry King", "Ivy Lee", "Jack Moore", "Kate Young", "Liam Scott"};
-
-QString words(QRandomGenerator& rng, int n)
-{
-    QStringList out;
-    for (int i = 0; i < n; ++i)
-        out << QString::fromLatin1(kWords[rng.bounded(int(sizeof(kWords) / sizeof(*kWords)))]);
-    return out.join(QLatin1Char(' '));
-}
-
-QString cjk(QRandomGenerator& rng, int n)
-{
-    QString out;
-    for (int i = 0; i < n; ++i)
-        out += QString::fromUtf8(kCjk[rng.bounded(int(sizeof(kCjk) / sizeof(*kCjk)))]) + QStringLiteral("，");
-    return out;
-}
-
-QByteArray header(QRandomGenerator& rng, int i, const QByteArray& subjectWord)
-{
-    const QString name = QString::fromLatin1(kNames[rng.bounded(int(sizeof(kNames) / sizeof(*kNames)))]);
-    const QDateTime date = QDateTime::currentDateTimeUtc().addSecs(-qint64(rng.bounded(3 * 365 * 24 * 3600)));
-    QByteArray h;
-    h += "From: " + name.toUtf8() + " <" + name.section(' ', 0, 0).toLower().toUtf8() + "@example.com>\r\n";
-    h += "To: me@example.com\r\n";
-    if (i % 7 == 0)
-        h += "Cc: team@example.com, boss@example.com\r\n";
-    h += "Subject: " + subjectWord + "\r\n";
-    h += "Date: " + QLocale::c().toString(date, QStringLiteral("ddd, dd MMM yyyy hh:mm:ss")).toLatin1() + " +0000\r\n";
-    h += "Message-ID: <bench-" + QByteArray::number(i) + "@example.com>\r\nMIME-Version: 1.0\r\n";
-    return h;
-}
-
-QByteArray makeMessage(QRandomGenerator& rng, int i)
-{
-    const int kind = i % 20;
-    const QString subject = words(rng, 3 + rng.bounded(5)) + (i % 1000 == 0 ? QStringLiteral(" zebrafish") : QString());
-    QString body;
-    for (int p = 0; p < 3 + rng.bounded(8); ++p)
-        body += words(rng, 15 + rng.bounded(25)) + QStringLiteral(".\r\n\r\n");
-    if (i % 997 == 0)
-        body += QStringLiteral("The secret word is quokkaline.\r\n");
-    if (kind < 8) {   // plain UTF-8 text
-        return header(rng, i, subject.toUtf8()) + "Content-Type: text/plain; charset=utf-8\r\n\r\n" + body.toUtf8();
-    }
-    if (kind < 13) {  // HTML with a plain alternative
-        QByteArray m = header(rng, i, subject.toUtf8());
-        m += "Content-Type: multipart/alternative; boundary=\"ALT\"\r\n\r\n--ALT\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n";
-        m += body.toUtf8() + "\r\n--ALT\r\nContent-Type: text/html; charset=utf-8\r\n\r\n<html><body><p>";
-        m += body.toHtmlEscaped().replace(QLatin1String("\r\n\r\n"), QLatin1String("</p><p>")).toUtf8();
-        m += "</p></body></html>\r\n--ALT--\r\n";
-        return m;
-    }
-    if (kind < 16) {  // with an attachment
-        QByteArray data(2048 + rng.bounded(16384), 0);
-        for (int k = 0; k < data.size(); ++k)
-            data[k] = char(rng.bounded(256));
-        QByteArray m = header(rng, i, subject.toUtf8());
-        m += "Content-Type: multipart/mixed; boundary=\"MIX\"\r\n\r\n--MIX\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n";
-        m += body.toUtf8() + "\r\n--MIX\r\nContent-Type: application/pdf; name=\"" + words(rng, 1).toUtf8() + "-" + QByteArray::number(i) + ".pdf\"\r\n";
-        m += "Content-Disposition: attachment\r\nContent-Transfer-Encoding: base64\r\n\r\n";
-        const QByteArray b64 = data.toBase64();
-        for (int k = 0; k < b64.size(); k += 76)
-            m += b64.mid(k, 76) + "\r\n";
-        m += "--MIX--\r\n";
-        return m;
-    }
-    if (kind < 19) {  // Chinese in GBK, subject as an encoded word
-        QTextCodec* gbk = QTextCodec::codecForName("GBK");
-        const QString s = cjk(rng, 4);
-        const QString b = cjk(rng, 40) + QStringLiteral("\r\n") + body;
-        QByteArray m = header(rng, i, "=?GBK?B?" + gbk->fromUnicode(s).toBase64() + "?=");
-        m += "Content-Type: text/plain; charset=GBK\r\nContent-Transfer-Encoding: base64\r\n\r\n";
-        const QByteArray b64 = gbk->fromUnicode(b).toBase64();
-        for (int k = 0; k < b64.size(); k += 76)
-            m += b64.mid(k, 76) + "\r\n";
-        return m;
-    }
-    // ISO-8859-1, quoted-printable
-    QByteArray m = header(rng, i, "=?ISO-8859-1?Q?Caf=E9_" + subject.toLatin1().replace(' ', '_') + "?=");
-    m += "Content-Type: text/plain; charset=ISO-8859-1\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\nCaf=E9 cr=E8me.\r\n";
-    m += body.toLatin1();
-    return m;
-}
-
 double cpuSeconds()
 {
     struct rusage u;
@@ -142,12 +59,51 @@ void figure(const char* name, double value, const char* unit, const char* target
     std::printf("%-34s %12.3f %-8s (target %s)\n", name, value, unit, target);
     std::fflush(stdout);
 }
+
+qint64 fileSize(const QString& path)
+{
+    return QFileInfo(path).size();
+}
+
+// Every .eml file below dir, in a stable order.
+QStringList emlFiles(const QString& dir)
+{
+    QStringList out;
+    QDirIterator it(dir, {QStringLiteral("*.eml")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out << it.next();
+    out.sort();
+    return out;
+}
+
+void hits(const char* what, int found, int expected)
+{
+    if (expected < 0)
+        std::printf("  %s hits %d\n", what, found);
+    else
+        std::printf("  %s hits %d (expected %d)%s\n", what, found, expected, found == expected ? "" : "  WRONG");
+}
 }
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int n = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 100000;
+    int n = 100000;
+    QString importDir;
+    QString keepDir;
+    for (int a = 1; a < argc; ++a) {
+        const QByteArray arg = argv[a];
+        if (arg == "--import" && a + 1 < argc)
+            importDir = QString::fromLocal8Bit(argv[++a]);
+        else if (arg == "--keep" && a + 1 < argc)
+            keepDir = QString::fromLocal8Bit(argv[++a]);
+        else if (arg.toInt() > 0)
+            n = arg.toInt();
+        else {
+            std::fprintf(stderr, "usage: engine_bench [N] [--import DIR] [--keep DIR]\n");
+            return 2;
+        }
+    }
     QTemporaryDir root;
     qputenv("ZEDO_HOME", root.path().toUtf8());
     ResetDataRootForTests();
@@ -161,38 +117,81 @@ int main(int argc, char** argv)
     const int inbox = IMailFolder::Instance()->inboxID(id);
 
     // Messages as files, like an import from disk.
-    const QString gen = root.path() + QStringLiteral("/generated");
-    QDir().mkpath(gen);
-    QRandomGenerator rng(20240601);
     QStringList files;
-    files.reserve(n);
     qint64 bytes = 0;
-    for (int i = 0; i < n; ++i) {
-        const QString path = QStringLiteral("%1/%2.eml").arg(gen).arg(i);
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);
-        const QByteArray m = makeMessage(rng, i);
-        bytes += m.size();
-        f.write(m);
-        files << path;
+    const bool generated = importDir.isEmpty();
+    if (generated) {
+        const QString gen = keepDir.isEmpty() ? root.path() + QStringLiteral("/generated") : keepDir;
+        QDir().mkpath(gen);
+        RealisticMail corpus;
+        for (int i = 0; i < n; ++i) {
+            const QString path = QStringLiteral("%1/%2.eml").arg(gen).arg(i, 6, 10, QLatin1Char('0'));
+            files << path;
+            if (!keepDir.isEmpty() && QFileInfo::exists(path)) {
+                bytes += fileSize(path);
+                continue;
+            }
+            QFile f(path);
+            const QByteArray m = corpus.message(i);
+            if (!f.open(QIODevice::WriteOnly) || f.write(m) != m.size()) {
+                std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+                return 1;
+            }
+            bytes += m.size();
+        }
+    } else {
+        files = emlFiles(importDir);
+        n = files.size();
+        for (const QString& f : qAsConst(files))
+            bytes += fileSize(f);
     }
-    std::printf("messages                           %12d          (%.1f MB generated)\n", n, bytes / 1048576.0);
+    std::printf("messages                           %12d          (%.1f MB, %.1f KB on average, %s)\n", n,
+                bytes / 1048576.0, bytes / 1024.0 / std::max(1, n),
+                generated ? "generated: 40% plain, 30% alternative, 10% HTML, 20% attachments" : qPrintable(importDir));
+    std::printf("load average before the import %.1f on %d cores\n", loadAverage(), QThread::idealThreadCount());
+    std::fflush(stdout);
+
+    // The window's thread keeps changing a flag while the import runs: how long does it wait?
+    MarrowCore* core = MarrowCore::get();
+    const int probe = core->storeMessage(IMailFolder::Instance()->GetAccountSystemFolderID(id, MF_DRAFTS),
+                                         RealisticMail(1).message(0), 0, nullptr);
+    QVector<double> waits;
+    QTimer poke;
+    bool star = false;
+    QObject::connect(&poke, &QTimer::timeout, [&]() {
+        QElapsedTimer w;
+        w.start();
+        core->setFlags({probe}, MAIL_STAR, star = !star);
+        waits << w.nsecsElapsed() / 1e6;
+    });
 
     QElapsedTimer t;
     const double cpuBefore = cpuSeconds();
     t.start();
+    poke.start(20);
     Singleton<IWork>::instance()->startImport(files, inbox);
     Singleton<IWork>::instance()->waitForIdle(24 * 3600 * 1000);
+    poke.stop();
     const double importS = t.nsecsElapsed() / 1e9;
+    const double cpuS = cpuSeconds() - cpuBefore;
     const int stored = IMailFolder::Instance()->mailNumber(inbox);
     figure("import rate", stored / importS, "mails/s", ">= 3000");
-    std::printf("  import CPU time %.0f us per mail (all threads; wall %.1f s, load average %.1f)\n",
-                (cpuSeconds() - cpuBefore) * 1e6 / std::max(1, stored), importS, loadAverage());
+    std::printf("  wall %.1f s, CPU %.1f s (%.0f us per mail, %.2f cores busy), load average %.1f\n", importS, cpuS,
+                cpuS * 1e6 / std::max(1, stored), cpuS / importS, loadAverage());
     if (stored != n)
-        std::printf("(only %d of %d stored)\n", stored, n);
+        std::printf("  only %d of %d stored\n", stored, n);
+    std::sort(waits.begin(), waits.end());
+    if (!waits.isEmpty())
+        std::printf("%-34s %12.3f ms       (median %.3f ms of %d calls; target < 50 ms)\n",
+                    "longest flag change during import", waits.last(), waits[waits.size() / 2], int(waits.size()));
+    figure("peak RSS during import", peakRssKb() / 1024.0, "MB", "<= 200 MB");
+    const QString db = DataPath(QStringLiteral("marrow/store.db"));
+    const qint64 index = fileSize(db) + fileSize(db + QStringLiteral("-wal"));
+    figure("index size (store.db)", index / 1048576.0, "MB", "<= 0.8 x the mail bytes");
+    std::printf("  %.2f x the mail bytes\n", double(index) / std::max<qint64>(1, bytes));
 
     IMailList* list = Singleton<IMailList>::instance();
-    const int drafts = IMailFolder::Instance()->GetAccountSystemFolderID(id, 4);
+    const int drafts = IMailFolder::Instance()->GetAccountSystemFolderID(id, MF_DRAFTS);
     // The machine may be busy: each figure is measured several times; median and best are printed.
     auto measure = [&](const char* name, const char* target, int runs, const std::function<void()>& before,
                        const std::function<void()>& op) {
@@ -209,21 +208,29 @@ int main(int argc, char** argv)
         std::printf("%-34s %12.3f ms       (best %.3f ms; target %s)\n", name, ms[ms.size() / 2], ms.first(), target);
         std::fflush(stdout);
     };
-    measure("folder switch (inbox), median", "<= 100 ms", 7, [&]() { list->setCurrentMailFolder(drafts); },
+    measure("folder switch (inbox), median", "<= 50 ms", 7, [&]() { list->setCurrentMailFolder(drafts); },
             [&]() { list->setCurrentMailFolder(inbox); });
     for (int sortId : {5, 3, 7, 6}) {
         const QByteArray name = "sort by id " + QByteArray::number(sortId) + " (toggle), median";
-        measure(name.constData(), "<= 100 ms", 7, nullptr, [&]() { list->sortBy(sortId); });
+        measure(name.constData(), "<= 50 ms", 7, nullptr, [&]() { list->sortBy(sortId); });
     }
-    measure("subject search, median", "-", 7, [&]() { list->search({}); },
-            [&]() { list->search({qMakePair(QStringLiteral("zebrafish"), SEARCH_SUBJECT)}); });
-    std::printf("  hits %d\n", list->totalMailNumber());
-    measure("body text (FTS) search, median", "<= 50 ms", 7, [&]() { list->search({}); },
-            [&]() { list->search({qMakePair(QStringLiteral("quokkaline"), SEARCH_TEXT)}); });
-    std::printf("  hits %d\n", list->totalMailNumber());
-    measure("body text (FTS) search CJK, median", "-", 7, [&]() { list->search({}); },
-            [&]() { list->search({qMakePair(QStringLiteral("销售额"), SEARCH_TEXT)}); });
-    std::printf("  hits %d\n", list->totalMailNumber());
+    struct Search {
+        const char* name;
+        QString key;
+        SearchScope_e scope;
+        int expected;
+    };
+    const Search searches[] = {
+        {"body word search, median", RealisticMail::bodyMarker(), SEARCH_TEXT, RealisticMail::bodyHits(n)},
+        {"subject word search, median", RealisticMail::subjectMarker(), SEARCH_SUBJECT, RealisticMail::subjectHits(n)},
+        {"sender address search, median", RealisticMail::senderMarker(), SEARCH_SENDER, RealisticMail::senderHits(n)},
+        {"CJK word in body search, median", RealisticMail::cjkMarker(), SEARCH_TEXT, RealisticMail::cjkHits(n)},
+        {"accented word search, median", RealisticMail::accentMarker(), SEARCH_TEXT, RealisticMail::accentHits(n)},
+    };
+    for (const Search& s : searches) {
+        measure(s.name, "<= 10 ms", 7, [&]() { list->search({}); }, [&]() { list->search({qMakePair(s.key, s.scope)}); });
+        hits(qPrintable(s.key), list->totalMailNumber(), generated ? s.expected : -1);
+    }
     list->search({});
     if (list->sortingColumn() != 6 || !list->sortingOrder())
         list->sortBy(6);
@@ -233,7 +240,7 @@ int main(int argc, char** argv)
     qint64 sink = 0;
     const int calls = 1000000;
     t.restart();
-    for (int i = 0; i < calls; ++i) {
+    for (int i = 0; i < calls && !ids.isEmpty(); ++i) {
         const int mid = ids[i % ids.size()];
         switch (i % 5) {
         case 0: sink += mail->Subject(mid).size(); break;
@@ -246,6 +253,19 @@ int main(int argc, char** argv)
     figure("accessor call", t.nsecsElapsed() / 1e3 / calls, "us", "<= 1 us");
     figure("peak RSS", peakRssKb() / 1024.0, "MB", "<= 200 MB");
     std::printf("(checksum %lld)\n", sink);
+
+    // Start-up on this store: the engine's share of the time to a ready window.
     ShutdownMarrowEnv();
+    t.restart();
+    const bool restarted = StartupMarrowEnv();
+    const double startMs = t.nsecsElapsed() / 1e6;
+    if (!restarted) {
+        std::fprintf(stderr, "engine not restarted: %s\n", qPrintable(MarrowStartupError()));
+        return 1;
+    }
+    figure("engine start on this store", startMs, "ms", "<= 1000 ms with the window");
+    std::printf("  mails after restart %d\n", IMailFolder::Instance()->mailNumber(inbox));
+    ShutdownMarrowEnv();
+    std::printf("load average at the end %.1f\n", loadAverage());
     return 0;
 }

@@ -585,16 +585,32 @@ static void bindMail(QSqlQuery& q, const MailRecord& r)
 int MailStore::insertMail(const MailRecord& r)
 {
     QMutexLocker lock(&m_writeMutex);
-    QSqlQuery& q = prepared(QStringLiteral("INSERT INTO mails(folder, account, subject, sender, recipients, cc, bcc, "
-                                           "time, size, flags, attachments, message_id, group_sent) "
-                                           "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+    QSqlQuery& q = prepared(r.id > 0 ? QStringLiteral("INSERT INTO mails(folder, account, subject, sender, recipients, "
+                                                      "cc, bcc, time, size, flags, attachments, message_id, group_sent, "
+                                                      "id) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?)")
+                                     : QStringLiteral("INSERT INTO mails(folder, account, subject, sender, recipients, "
+                                                      "cc, bcc, time, size, flags, attachments, message_id, group_sent) "
+                                                      "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?)"));
     bindMail(q, r);
+    if (r.id > 0)
+        q.addBindValue(r.id);
     if (!q.exec()) {
         m_lastError = q.lastError().text();
         LOG_ERROR(1, "store: insert mail failed: %s", qPrintable(m_lastError));
         return -1;
     }
     return q.lastInsertId().toInt();
+}
+
+int MailStore::lastMailId()
+{
+    QSqlQuery q(db());
+    // The sequence remembers ids of deleted mails too: an id is never given twice.
+    if (q.exec(QStringLiteral("SELECT max(coalesce((SELECT seq FROM sqlite_sequence WHERE name='mails'), 0), "
+                              "coalesce((SELECT max(id) FROM mails), 0))"))
+        && q.next())
+        return q.value(0).toInt();
+    return 0;
 }
 
 bool MailStore::updateMail(const MailRecord& r)

@@ -95,7 +95,8 @@ public:
 
     // mails
     void loadMails(const std::function<void(MailRecord&)>& each);
-    int insertMail(const MailRecord& r);              // new id or -1
+    int insertMail(const MailRecord& r);              // new id (r.id when set) or -1
+    int lastMailId();                                 // the highest id a mail ever had, 0 when none
     bool updateMail(const MailRecord& r);
     // Sets and clears bits of the stored flags in one statement (no value read earlier is written back).
     bool changeFlags(int id, quint32 setBits, quint32 clearBits);

@@ -268,6 +268,7 @@ void MarrowCore::loadAll()
     });
     for (const MailRecord& r : qAsConst(m_mails))
         addToCounts(r, +1);
+    m_nextMailId = m_store.lastMailId() + 1;
     LOG_INFO(1, "store: %d folders, %d accounts, %d mails loaded", int(m_folders.size()), int(m_accounts.size()),
              int(m_mails.size()));
 }
@@ -852,8 +853,6 @@ static bool isMailFolderType(int type)
 int MarrowCore::storeMessage(int folderId, const QByteArray& raw, quint32 flags, QString* error, bool notify,
                              int replaceId)
 {
-    if (!onWriter())
-        return written([&]() { return storeMessage(folderId, raw, flags, error, notify, replaceId); });
     if (raw.trimmed().isEmpty()) {
         if (error)
             *error = QStringLiteral("The message is empty.");
@@ -870,6 +869,8 @@ int MarrowCore::storeMessage(int folderId, const QByteArray& raw, quint32 flags,
         }
         account = it->row.account;
     }
+    // Parsing and the file happen on the caller's thread, outside the writer's transaction: the row that
+    // names the file is written only once the file is complete.
     const MailParsing::Parsed p = MailParsing::parse(raw);
     if (!p.ok) {
         if (error)
@@ -881,50 +882,65 @@ int MarrowCore::storeMessage(int folderId, const QByteArray& raw, quint32 flags,
     r.folder = folderId;
     r.account = account;
     r.flags |= flags;
-    fillSortKeys(r);
-    // Lock order is always memory first, then the store: read what we need before the transaction.
-    const MailRecord old = replaceId > 0 ? mail(replaceId) : MailRecord();
-    if (!m_store.begin()) {
-        if (error)
-            *error = m_store.lastError();
-        return -1;
-    }
-    int id = replaceId;
-    if (replaceId > 0) {
-        r.id = replaceId;
-        r.labels = old.labels;
-        r.groupSent = old.groupSent;
-        if (old.id < 0 || !m_store.updateMail(r))
-            id = -1;
-    } else {
-        id = m_store.insertMail(r);
-    }
+    const int id = replaceId > 0 ? replaceId : written([this]() { return reserveMailIds(1); });
+    const QString path = MessageFiles::pathFor(m_mailRoot, id);
+    // The window does not wait for the disk (a draft saved while typing): its file is synced right after,
+    // on the worker. Everyone else syncs before the row is written.
+    QCoreApplication* app = QCoreApplication::instance();
+    const bool windowThread = app && QThread::currentThread() == app->thread();
     QString why;
-    bool ok = id > 0 && MessageFiles::writeAtomically(MessageFiles::pathFor(m_mailRoot, id), raw, true, &why)
-        && indexParsed(id, r, p);
-    if (!ok) {
-        m_store.rollback();
+    if (!MessageFiles::writeAtomically(path, raw, !windowThread, &why)) {
         if (error)
-            *error = QStringLiteral("The message could not be stored: %1").arg(why.isEmpty() ? m_store.lastError() : why);
+            *error = QStringLiteral("The message could not be stored: %1").arg(why);
         LOG_ERROR(1, "store: storing a message failed: %s", qPrintable(why));
         return -1;
     }
-    if (!m_store.commit()) {
-        if (error)
-            *error = m_store.lastError();
-        return -1;
-    }
-    r.id = id;
-    {
+    if (windowThread)
+        post([path]() { MessageFiles::sync(path); });
+    const bool stored = written([&]() {
+        const MailRecord old = replaceId > 0 ? mail(replaceId) : MailRecord();
+        if (replaceId > 0 && old.id < 0)
+            return false;
+        fillSortKeys(r);
+        r.id = id;
+        if (replaceId > 0) {
+            r.labels = old.labels;
+            r.groupSent = old.groupSent;
+        }
+        if (!m_store.begin())
+            return false;
+        const bool ok = (replaceId > 0 ? m_store.updateMail(r) : m_store.insertMail(r) == id) && indexParsed(id, r, p);
+        if (!ok) {
+            m_store.rollback();
+            return false;
+        }
+        if (!m_store.commit())
+            return false;
         QWriteLocker lock(&m_lock);
         if (old.id > 0)
             addToCounts(old, -1);
         m_mails.insert(id, r);
         addToCounts(r, +1);
+        return true;
+    });
+    if (!stored) {
+        if (error)
+            *error = QStringLiteral("The message could not be stored: %1").arg(m_store.lastError());
+        LOG_ERROR(1, "store: storing a message failed: %s", qPrintable(m_store.lastError()));
+        if (replaceId <= 0)
+            MessageFiles::remove(path);
+        return -1;
     }
     if (notify)
         mailsChanged(replaceId > 0 ? 2 : 1, {id}, !r.has(MAIL_READ), true);
     return id;
+}
+
+int MarrowCore::reserveMailIds(int count)
+{
+    const int first = m_nextMailId;
+    m_nextMailId += std::max(count, 0);
+    return first;
 }
 
 QVector<MailParsing::Parsed> MarrowCore::parseMany(const QList<QByteArray>& raws)
@@ -946,8 +962,6 @@ QVector<MailParsing::Parsed> MarrowCore::parseMany(const QList<QByteArray>& raws
 QVector<int> MarrowCore::storeMessages(int folderId, const QList<QByteArray>& raws, quint32 flags, QStringList* errors,
                                        const QVector<MailParsing::Parsed>* preParsed)
 {
-    if (!onWriter())
-        return written([&]() { return storeMessages(folderId, raws, flags, errors, preParsed); });
     QVector<int> out;
     int account = -1;
     {
@@ -963,102 +977,109 @@ QVector<int> MarrowCore::storeMessages(int folderId, const QList<QByteArray>& ra
     const int n = raws.size();
     const QVector<MailParsing::Parsed> parsed = preParsed && preParsed->size() == n ? *preParsed : parseMany(raws);
     out = QVector<int>(n, -1);
-    // Plain vectors: the file threads below write their own elements of these at the same time.
-    std::vector<QString> why(static_cast<size_t>(n));
-    if (!m_store.begin()) {
-        if (errors)
-            errors->append(m_store.lastError());
-        return out;
-    }
-    // Rows first: their ids name the files.
-    std::vector<MailRecord> records(static_cast<size_t>(n));
-    QVector<int> inserted;   // message indexes with a row
-    inserted.reserve(n);
+    SliceBatch b{parsed, std::vector<MailRecord>(static_cast<size_t>(n)), std::vector<QString>(static_cast<size_t>(n)), out, {}};
+    QVector<int> usable;
+    usable.reserve(n);
     for (int i = 0; i < n; ++i) {
         const MailParsing::Parsed& p = parsed[i];
         if (!p.ok) {
-            why[i] = QStringLiteral("not a mail message (%1)").arg(p.error.isEmpty() ? QStringLiteral("empty") : p.error);
+            b.why[i] = QStringLiteral("not a mail message (%1)").arg(p.error.isEmpty() ? QStringLiteral("empty") : p.error);
             continue;
         }
-        MailRecord& r = records[i];
+        MailRecord& r = b.records[i];
         r = recordFromParse(p, raws[i].size());
         r.folder = folderId;
         r.account = account;
         r.flags |= flags;
-        r.id = m_store.insertMail(r);
-        if (r.id < 0) {
-            why[i] = m_store.lastError();
-            continue;
-        }
-        inserted.append(i);
+        usable.append(i);
     }
-    // The files are written by a few threads while this one fills the text index: the two are the
-    // biggest parts of an import, and only the index needs the store.
-    std::vector<char> written(static_cast<size_t>(n), 0);
-    auto files = std::async(std::launch::async, [&]() {
-        parallelFor(inserted.size(), 4, [&](int k) {
-            const int i = inserted.at(k);
-            QString error;
-            written[i] = MessageFiles::writeAtomically(MessageFiles::pathFor(m_mailRoot, records[i].id), raws[i], false,
-                                                      &error);
-            if (!written[i])
-                why[i] = error;
-        });
+    // Ids first: they name the files, and the files are on disk, synced, before a row names them. None of
+    // this holds the writer: only the rows are its work.
+    const int first = usable.isEmpty() ? 0 : written([&]() { return reserveMailIds(usable.size()); });
+    std::vector<char> fileWritten(static_cast<size_t>(n), 0);
+    for (int k = 0; k < usable.size(); ++k)
+        b.records[usable[k]].id = first + k;
+    parallelFor(usable.size(), 4, [&](int k) {
+        const int i = usable.at(k);
+        QString error;
+        fileWritten[i] = MessageFiles::writeAtomically(MessageFiles::pathFor(m_mailRoot, b.records[i].id), raws[i],
+                                                       false, &error);
+        if (!fileWritten[i])
+            b.why[i] = error;
     });
-    std::vector<char> indexed(static_cast<size_t>(n), 0);
-    for (int i : qAsConst(inserted))
-        indexed[i] = indexParsed(records[i].id, records[i], parsed[i], true);
-    files.wait();
-    QVector<int> added;
-    added.reserve(inserted.size());
-    for (int i : qAsConst(inserted)) {
-        const int id = records[i].id;
-        if (written[i] && indexed[i]) {
-            out[i] = id;
-            added.append(i);
-            continue;
-        }
-        // One bad message must not cost the batch: take its row and file out again.
-        if (why[i].isEmpty())
-            why[i] = m_store.lastError();
-        m_store.deleteMail(id);
-        if (written[i])
-            MessageFiles::remove(MessageFiles::pathFor(m_mailRoot, id));
-    }
-    if (errors)
-        for (int i = 0; i < n; ++i)
-            if (out[i] < 0)
-                errors->append(QStringLiteral("message %1: %2").arg(i + 1).arg(why[i]));
-    // The files must be on disk before the rows that name them are committed.
-    if (!added.isEmpty()) {
+    QVector<int> ready;
+    ready.reserve(usable.size());
+    for (int i : qAsConst(usable))
+        if (fileWritten[i])
+            ready.append(i);
+    if (!ready.isEmpty()) {
         const int fd = ::open(QFile::encodeName(m_mailRoot).constData(), O_RDONLY | O_DIRECTORY);
         if (fd >= 0) {
             ::syncfs(fd);
             ::close(fd);
         }
     }
-    if (!m_store.commit()) {
-        if (errors)
-            errors->append(m_store.lastError());
-        for (int i : qAsConst(added))
-            MessageFiles::remove(MessageFiles::pathFor(m_mailRoot, records[i].id));
-        return QVector<int>(n, -1);
-    }
-    QVector<int> ids;
-    ids.reserve(added.size());
-    for (int i : qAsConst(added))
-        fillSortKeys(records[i]);
-    {
-        QWriteLocker lock(&m_lock);
-        for (int i : qAsConst(added)) {
-            m_mails.insert(records[i].id, records[i]);
-            addToCounts(records[i], +1);
-            ids.append(records[i].id);
-        }
-    }
-    if (!ids.isEmpty())
-        mailsChanged(1, ids, true, true);
+    // The rows go in short slices, each its own command of the writer: what the window asks for runs
+    // between two slices.
+    int pos = 0;
+    while (pos < ready.size())
+        pos = written([&]() { return insertSlice(b, ready, pos); });
+    for (int i : qAsConst(usable))
+        if (out[i] < 0 && fileWritten[i])
+            MessageFiles::remove(MessageFiles::pathFor(m_mailRoot, b.records[i].id));
+    if (errors)
+        for (int i = 0; i < n; ++i)
+            if (out[i] < 0)
+                errors->append(QStringLiteral("message %1: %2").arg(i + 1).arg(b.why[i]));
+    if (!b.added.isEmpty())
+        mailsChanged(1, b.added, true, true);
     return out;
+}
+
+int MarrowCore::insertSlice(SliceBatch& b, const QVector<int>& ready, int pos)
+{
+    // About this long per slice: long enough for the text index to work in bulk, short enough that a
+    // click waits for no more than one slice.
+    constexpr int kSliceMs = 20;
+    QElapsedTimer timer;
+    timer.start();
+    if (!m_store.begin()) {
+        for (int k = pos; k < ready.size(); ++k)
+            b.why[ready[k]] = m_store.lastError();
+        return ready.size();
+    }
+    QVector<int> done;
+    int k = pos;
+    for (; k < ready.size() && (k == pos || timer.elapsed() < kSliceMs); ++k) {
+        const int i = ready[k];
+        MailRecord& r = b.records[i];
+        if (m_store.insertMail(r) != r.id) {
+            b.why[i] = m_store.lastError();
+            continue;
+        }
+        if (!indexParsed(r.id, r, b.parsed[i], true)) {
+            // One bad message must not cost the slice: its row goes again.
+            b.why[i] = m_store.lastError();
+            m_store.deleteMail(r.id);
+            continue;
+        }
+        done.append(i);
+    }
+    if (!m_store.commit()) {
+        for (int i : qAsConst(done))
+            b.why[i] = m_store.lastError();
+        return k;
+    }
+    for (int i : qAsConst(done))
+        fillSortKeys(b.records[i]);
+    QWriteLocker lock(&m_lock);
+    for (int i : qAsConst(done)) {
+        m_mails.insert(b.records[i].id, b.records[i]);
+        addToCounts(b.records[i], +1);
+        b.out[i] = b.records[i].id;
+        b.added.append(b.records[i].id);
+    }
+    return k;
 }
 
 int MarrowCore::addTempMail(const QString& path, const QByteArray& raw)

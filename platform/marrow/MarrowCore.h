@@ -24,6 +24,7 @@
 #include <QVector>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QThread;
 class StoreWriter;
@@ -89,6 +90,9 @@ public:
     // Bulk form used by imports: one transaction, one memory update, one notification.
     QVector<int> storeMessages(int folderId, const QList<QByteArray>& raws, quint32 flags, QStringList* errors,
                                const QVector<MailParsing::Parsed>* preParsed = nullptr);
+    // The first of count fresh mail ids (on the writer). A mail's id names its file, and the file is written
+    // and synced before the row that names it, outside the write transaction.
+    int reserveMailIds(int count);
     // Parses messages on several threads (imports parse the next batch while the last one is written).
     static QVector<MailParsing::Parsed> parseMany(const QList<QByteArray>& raws);
     int addTempMail(const QString& path, const QByteArray& raw);
@@ -138,6 +142,16 @@ public:
     void treeChanged();
 
 private:
+    // One batch of storeMessages on its way into the store, slice by slice.
+    struct SliceBatch {
+        const QVector<MailParsing::Parsed>& parsed;
+        std::vector<MailRecord> records;
+        std::vector<QString> why;
+        QVector<int>& out;
+        QVector<int> added;
+    };
+    // Inserts rows of the batch from ready[pos] on for a short while in one transaction; the next pos.
+    int insertSlice(SliceBatch& b, const QVector<int>& ready, int pos);
     bool changeLabel(const QVector<int>& mails, int label, bool attach);
     MarrowCore();
     ~MarrowCore();
@@ -167,6 +181,7 @@ private:
     QObject* m_workerObject = nullptr;
     mutable QHash<int, QPair<int, int>> m_viewCounts;   // virtual folders: (total, unread)
     int m_nextTempId = kGroupIdBaseForTemp - 1;
+    int m_nextMailId = 1;   // the writer's: the next id a stored mail takes
     int m_commonGroup = -1, m_common = -1, m_star = -1, m_labelNode = -1;
 };
 

@@ -99,6 +99,18 @@ bool writeAtomically(const QString& path, const QByteArray& data, bool durable, 
     return true;
 }
 
+bool sync(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fdatasync(fd) == 0;
+    ::close(fd);
+    if (!ok)
+        LOG_ERROR(1, "store: cannot sync %s: %s", qPrintable(path), strerror(errno));
+    return ok;
+}
+
 QByteArray read(const QString& path, bool* ok)
 {
     QFile f(path);

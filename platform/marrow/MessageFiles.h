@@ -11,6 +11,8 @@ namespace MessageFiles {
 QString pathFor(const QString& mailRoot, int mailId);
 // Writes atomically; durable=true also syncs the data to disk before the rename.
 bool writeAtomically(const QString& path, const QByteArray& data, bool durable, QString* error);
+// Syncs a file written earlier without durable (its data to disk).
+bool sync(const QString& path);
 QByteArray read(const QString& path, bool* ok = nullptr);
 bool remove(const QString& path);
 // Deletes temporary files left by a crash in the mail folder tree.

@@ -1,7 +1,13 @@
 // Changes of one mail from several threads at once: none may be lost, in memory or in the store.
 #include "MarrowTestEnv.h"
 
+#include "marrow/IWork.h"
 #include "marrow/MarrowTypes.h"
+#include "tessel/Singleton.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <QThread>
 #include <functional>
@@ -28,6 +34,7 @@ class TestConcurrency : public QObject {
 private slots:
     void flagsAndLabelsOfOneMailFromTwoThreads_data();
     void flagsAndLabelsOfOneMailFromTwoThreads();
+    void windowChangesWhileAnImportRuns();
 };
 
 void TestConcurrency::flagsAndLabelsOfOneMailFromTwoThreads_data()
@@ -111,6 +118,68 @@ void TestConcurrency::flagsAndLabelsOfOneMailFromTwoThreads()
         return;
     // The unread count of the folder agrees with the flags.
     QCOMPARE(IMailFolder::Instance()->UnReadedNumber(inbox), readOn ? 0 : 300);
+}
+
+// The window changes a mail again and again while thousands of mails are imported: every change lands, and
+// the import stores every mail once, in memory and after a restart.
+void TestConcurrency::windowChangesWhileAnImportRuns()
+{
+    auto env = std::make_unique<Env>();
+    QVERIFY(env->started);
+    const int account = env->addAccount(QStringLiteral("me@example.com"));
+    const int inbox = IMailFolder::Instance()->inboxID(account);
+    const int drafts = IMailFolder::Instance()->GetAccountSystemFolderID(account, MF_DRAFTS);
+    const int probe = env->store(drafts, makeMail(QStringLiteral("probe"), QStringLiteral("a@example.com"),
+                                                  QStringLiteral("me@example.com"), QDateTime::currentDateTimeUtc(),
+                                                  QStringLiteral("probe")));
+    QVERIFY(probe > 0);
+    const int label = MarrowCore::get()->addLabel(QStringLiteral("busy"), QStringLiteral("#0000ff"));
+    const QString folder = env->path() + QStringLiteral("/import");
+    QVERIFY(QDir().mkpath(folder));
+    const int n = 3000;
+    QStringList files;
+    for (int i = 0; i < n; ++i) {
+        const QString path = QStringLiteral("%1/%2.eml").arg(folder).arg(i);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(makeMail(QStringLiteral("imported %1").arg(i), QStringLiteral("b@example.com"),
+                         QStringLiteral("me@example.com"), QDateTime::currentDateTimeUtc().addSecs(-i),
+                         QStringLiteral("text of mail %1 ").arg(i).repeated(40)));
+        files << path;
+    }
+    IWork* work = Singleton<IWork>::instance();
+    const int importWork = work->startImport(files, inbox);
+    QVERIFY(importWork >= 0);
+    int changes = 0;
+    bool star = false;
+    while (work->currentWorkStatus(importWork) == 1) {
+        star = !star;
+        QVERIFY(MarrowCore::get()->setFlags({probe}, MAIL_STAR, star));
+        QVERIFY(star ? MarrowCore::get()->attachLabel({probe}, label) : MarrowCore::get()->detachLabel({probe}, label));
+        QCOMPARE(MarrowCore::get()->mail(probe).has(MAIL_STAR), star);
+        ++changes;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    QVERIFY(work->waitForIdle(60000));
+    QVERIFY(changes > 0);
+    auto check = [&]() {
+        QCOMPARE(IMailFolder::Instance()->mailNumber(inbox), n);
+        const MailRecord r = MarrowCore::get()->mail(probe);
+        QCOMPARE(r.has(MAIL_STAR), star);
+        QCOMPARE(r.labels.contains(label), star);
+        QSet<QString> subjects;
+        for (int id : MarrowCore::get()->viewIds(inbox)) {
+            subjects.insert(MarrowCore::get()->mail(id).subject);
+            QVERIFY2(QFileInfo::exists(MarrowCore::get()->rawPath(id)), qPrintable(QString::number(id)));
+        }
+        QCOMPARE(subjects.size(), n);
+    };
+    check();
+    if (QTest::currentTestFailed())
+        return;
+    env->restart();
+    QVERIFY(env->started);
+    check();
 }
 
 QTEST_GUILESS_MAIN(TestConcurrency)
