@@ -126,7 +126,7 @@ void ToolBar::buildMailPage()
     QPushButton* write = addButton(page, "m_writeMailButton", tr("Write Mail"));
     connect(write, &QPushButton::clicked, this, &ToolBar::slotWriteButtonClicked);
     connect(write, &QPushButton::clicked, this, &ToolBar::sigWriteMail);
-    layout->addSpacing(12);
+    layout->addSpacing(6);
 
     m_replyButton = addButton(page, "m_replyButton", tr("Reply"));
     m_replyButton->installEventFilter(this);
@@ -140,7 +140,7 @@ void ToolBar::buildMailPage()
     connect(m_replyalldropdownButton, &QPushButton::clicked, this, &ToolBar::slotReplyAllDropdownClicked);
     m_forwardButton = addButton(page, "m_forwardButton", tr("Forward"));
     connect(m_forwardButton, &QPushButton::clicked, this, &ToolBar::sigForwardTriggered);
-    layout->addSpacing(12);
+    layout->addSpacing(6);
 
     m_deleteButton = addButton(page, "m_deleteButton", tr("Delete"));
     m_deleteButton->installEventFilter(this);
@@ -156,10 +156,10 @@ void ToolBar::buildMailPage()
         if (!text.isEmpty())
             spam->setText(text);
     });
-    layout->addSpacing(12);
+    layout->addSpacing(6);
     addActionButton(page, "m_readedMarkButton", tr("Readed/Unreaded"), Action(ACTION_MARK_READ));
     addActionButton(page, "m_targetStarButton", tr("Target Star"), Action(ACTION_MARK_STAR));
-    layout->addSpacing(12);
+    layout->addSpacing(6);
     m_moveButton = addButton(page, "m_moveButton", tr("Move"));
     m_moveButton->setProperty("isArchiveFolder", false);
     connect(m_moveButton, &QPushButton::clicked, this, [this] {
