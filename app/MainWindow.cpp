@@ -1,13 +1,13 @@
 #include "MainWindow.h"
 
-#include "CrashRptSetup.h"
-#include "LabelMenuRules.h"
+#include "EngineEventBridge.h"
+#include "LabelMenu.h"
 #include "MainWindowRules.h"
 #include "NewMailTip.h"
 #include "NoticeHub.h"
 #include "OlderMailFlow.h"
 #include "ToolBar.h"
-#include "UpdateCapacity.h"
+#include "UpdatePrompts.h"
 #include "UpdateThread.h"
 #include "UpdateTipsDlg.h"
 #include "WebviwDialog.h"
@@ -28,6 +28,7 @@
 #include "almanor/CalendarPage.h"
 #include "pinfold/AddressBook.h"
 #include "maillist/MailList.h"
+#include "maillist/MailListCommands.h"
 #include "maillist/MailListModel.h"
 #include "maillist/MailListView.h"
 #include "reader/MailReader.h"
@@ -55,9 +56,7 @@
 #include "settings/ClientLockPrompts.h"
 #include "tessel/Log.h"
 #include "tessel/Notify.h"
-#include "tessel/SettingsSingleton.h"
 #include "tessel/WorkInfo.h"
-#include "update/Update.h"
 #include "migrate/IFerrow.h"
 #include "writer/ComposerRules.h"
 #include "writer/MailWriterWindow.h"
@@ -70,13 +69,8 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QInputDialog>
 #include <QLabel>
-#include <QLocale>
 #include <QMenu>
-#include <QPainter>
-#include <QPixmap>
-#include <QProcess>
 #include <QScreen>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -88,6 +82,7 @@
 #include <QWindow>
 #include <QtDebug>
 
+#include <algorithm>
 #include <thread>
 
 namespace {
@@ -98,11 +93,10 @@ using SettingsReaders::KEY_LAST_MAIL_LIST_WIDTH;
 using SettingsReaders::KEY_MAIL_LIST_VIEW;
 using SettingsReaders::KEY_MAIL_PREVIEW;
 const char* const kServiceDomainKey = "ServiceMailDomain";
-// The title bar's parts; the same on every page, since the tool bar has one page only.
-const int kMainTitleFlags = TitleBarLogo | TitleBarLeftTitle | TitleBarMinimize | TitleBarMaximize | TitleBarMove
+// The title bar's parts: the mail page has a tab per tool bar page, the other pages none.
+const int kPageTitleFlags = TitleBarLogo | TitleBarLeftTitle | TitleBarMinimize | TitleBarMaximize | TitleBarMove
                             | TitleBarClose | TitleBarMainMinimize;
-
-std::function<void(const MainWindow::ReaderVisitor&)> g_readerEnumerator;
+const int kMainTitleFlags = kPageTitleFlags | TitleBarStartTab | TitleBarFolderTab | TitleBarViewTab;
 
 CConfigMgr* config()
 {
@@ -113,17 +107,6 @@ QString readText(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
-// The mail a reading pane shows, -1 when it cannot tell.
-int paneMailId(QObject* pane)
-{
-    if (auto* reader = qobject_cast<MailReader*>(pane))
-        return reader->mailID();
-    int id = -1;
-    if (pane && pane->metaObject()->indexOfMethod("mailID()") >= 0)
-        QMetaObject::invokeMethod(pane, "mailID", Qt::DirectConnection, Q_RETURN_ARG(int, id));
-    return id;
 }
 
 // The current account's address, empty without one.
@@ -161,10 +144,10 @@ MainWindow::MainWindow()
     m_trayIcon = new QSystemTrayIcon(QIcon(QStringLiteral(":/rs/mainframe/program.ico")), this);
 
     m_titleBar = new TitleBar(this, 62, 10);
-    m_titleBar->setTitleBarFlag(kMainTitleFlags);
     m_titleBar->setObjectName(QStringLiteral("m_titleBar"));
     m_titleBar->setLeftTitle(windowTitle());
     m_toolBar = new ToolBar;
+    m_titleBar->setTitleBarFlag(mailTitleFlags());
     m_leftNavigation = new LeftNavigation;
     m_mailList = new MailList;
     m_mailList->setObjectName(QStringLiteral("mailListPane"));
@@ -191,6 +174,7 @@ MainWindow::MainWindow()
     m_calendarPage = new CalendarPage(m_titleBar);
     m_trayIcon->setToolTip(windowTitle());
 
+    m_updates = new UpdatePrompts(this);
     m_rightSplitter = new Splitter(Qt::Vertical);
     m_listWidth = SettingsReaders::mailListWidth();
     m_listHeight = SettingsReaders::mailListHeight();
@@ -214,8 +198,7 @@ MainWindow::~MainWindow()
 
 QList<int> MainWindow::notifyChannels()
 {
-    return {NOTIFY_MAIL, NOTIFY_ACCOUNT, NOTIFY_NETWORK, NOTIFY_SEND, NOTIFY_UDISK, NOTIFY_WORK,
-            NOTIFY_FOLDER, NOTIFY_UPDATE, NOTIFY_CAPACITY, NOTIFY_RESULT, NOTIFY_HISTORY, NOTIFY_ARCHIVE};
+    return EngineEventBridge::channels();
 }
 
 void MainWindow::buildLayout()
@@ -357,7 +340,9 @@ void MainWindow::wireSignals()
     connect(m_rightSplitter, &QSplitter::splitterMoved, this, &MainWindow::onSplitterMoved);
 
     // The labels: a new label from the folder tree's label node (the manager has no window yet).
-    connect(Action(ACTION_NEW_LABEL, tr("New Label")), &QAction::triggered, this, [this] { promptNewLabel({}); });
+    connect(Action(ACTION_NEW_LABEL, tr("New Label")), &QAction::triggered, this, [] { LabelMenu::promptNewLabel({}); });
+
+    wireCommands();
 
     connectPageNavigation(m_leftNavigation->pageNavigation());
     connectPageNavigation(m_calendarPage->pageNavigation());
@@ -408,6 +393,45 @@ void MainWindow::wireSignals()
     });
 }
 
+void MainWindow::wireCommands()
+{
+    // The title bar's tabs choose the tool bar's page.
+    connect(m_titleBar, &TitleBar::sigStartClicked, m_toolBar, [this] { m_toolBar->setCurrentPage(ToolBar::MailPage); });
+    connect(m_titleBar, &TitleBar::sigFolderClicked, m_toolBar, [this] { m_toolBar->setCurrentPage(ToolBar::FolderPage); });
+    connect(m_titleBar, &TitleBar::sigViewClicked, m_toolBar, [this] { m_toolBar->setCurrentPage(ToolBar::ViewPage); });
+    connect(m_titleBar, &TitleBar::sigSettingClicked, m_toolBar, [this] { m_toolBar->setCurrentPage(ToolBar::SettingPage); });
+
+    connect(m_toolBar, &ToolBar::sigRespondTriggered, this, [this] { openWriterOnSelection(WriterReply); });
+    connect(m_toolBar, &ToolBar::sigReplyWithAttachment, this, [this] { openWriterOnSelection(WriterReplyWithAttachments); });
+    connect(m_toolBar, &ToolBar::sigRespondAllTriggered, this, [this] { openWriterOnSelection(WriterReplyAll); });
+    connect(m_toolBar, &ToolBar::sigReplyAllWithAttachment, this,
+            [this] { openWriterOnSelection(WriterReplyAllWithAttachments); });
+    connect(m_toolBar, &ToolBar::sigForwardTriggered, this, [this] { openWriterOnSelection(WriterForward); });
+    connect(this, &MainWindow::sigToolBarUpdate, m_toolBar, &ToolBar::slotToolBarUpdate, Qt::QueuedConnection);
+
+    // The account menu of the folder tree: receive that account's mail.
+    connect(getMailFolder(), &MailFolder::sigReceiveMail, this, [this] {
+        const int account = MailFolderModel::firstLevelMailFolder(MailFolderModel::folderId(getMailFolder()->currentIndex()));
+        if (account > 0)
+            Singleton<IMailReceiver>::instance()->syncAccount(account, -1);
+    });
+    // "View Mails" of the address book: that contact's mail in the list.
+    connect(AddressBook::instance(), &AddressBook::sigClickedViewContact, m_mailList, &MailList::viewContactFromAddressBook);
+}
+
+int MainWindow::mailTitleFlags() const
+{
+    return kMainTitleFlags | (m_toolBar->pageHasButtons(ToolBar::SettingPage) ? TitleBarSettingTab : 0);
+}
+
+void MainWindow::openWriterOnSelection(int mode)
+{
+    // Nothing selected: the buttons are off; a stray signal opens nothing.
+    const int mail = currentMailID();
+    if (mail > 0)
+        MailListCommands::openWriter(mail, mode);
+}
+
 void MainWindow::connectPageNavigation(PageNavigation* pages)
 {
     if (!pages)
@@ -421,12 +445,14 @@ void MainWindow::connectPageNavigation(PageNavigation* pages)
 void MainWindow::showMailPage()
 {
     m_clientWidget->setCurrentIndex(0);
+    m_titleBar->setTitleBarFlag(mailTitleFlags());
     IContactInfo::instance()->setReloadId(-9);
 }
 
 void MainWindow::showCalendarPage()
 {
     m_clientWidget->setCurrentIndex(1);
+    m_titleBar->setTitleBarFlag(kPageTitleFlags);
     m_work->hide();
     if (m_calendarNotSynced) {
         slotUpdate();
@@ -439,6 +465,7 @@ void MainWindow::showCalendarPage()
 void MainWindow::showAddressBookPage()
 {
     m_clientWidget->setCurrentIndex(2);
+    m_titleBar->setTitleBarFlag(kPageTitleFlags);
     m_work->hide();
     AddressBook::instance()->setCurrentMailID(Singleton<IMailList>::instance()->currentMailAccountID());
 }
@@ -537,38 +564,6 @@ int MainWindow::currentMailID() const
 
 // ---- labels -------------------------------------------------------------------------------------
 
-namespace {
-
-// The label's picture: the resource of its colour when there is one, else a dot of that colour.
-QIcon labelIcon(const QString& color)
-{
-    const QString path = LabelMenuRules::labelIconPath(color);
-    if (QFile::exists(path))
-        return QIcon(path);
-    QPixmap pixmap(14, 14);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(color));
-    painter.drawEllipse(QRectF(1.5, 1.5, 11, 11));
-    return QIcon(pixmap);
-}
-
-int currentFolderType()
-{
-    return IMailFolder::Instance()->GetType(Singleton<IMailList>::instance()->currentMailFolder());
-}
-
-// Drops the list's selection, so that mails leaving the list take no reading pane with them.
-void dropListSelection()
-{
-    Action(ACTION_SELECT_MAIL)->setData(-1);
-    Action(ACTION_SELECT_MAIL)->trigger();
-}
-
-} // namespace
-
 QMenu* MainWindow::createLabelMenu(int mailId)
 {
     QVector<int> mails;
@@ -579,81 +574,12 @@ QMenu* MainWindow::createLabelMenu(int mailId)
     } else {
         mails << mailId;
     }
-    IMailLabel* labels = Singleton<IMailLabel>::instance();
-    auto* menu = new QMenu;
-    menu->setObjectName(QStringLiteral("labelMenu"));
-    menu->addAction(tr("new label"), this, [this, mails] { promptNewLabel(mails); });
-    QAction* clearAll = menu->addAction(tr("delete all labels"));
-    clearAll->setEnabled(!mails.isEmpty() && labels->hasAttachedMailLabel(mails));
-    connect(clearAll, &QAction::triggered, this, [mails] {
-        if (LabelMenuRules::clearAllDropsSelection(currentFolderType()))
-            dropListSelection();
-        if (!Singleton<IMailLabel>::instance()->clear(mails))
-            LOG_ERROR(0, "removing every label of %d mail(s) failed", int(mails.size()));
-    });
-    QList<MailLabel> attached;
-    if (mails.size() == 1)
-        attached = labels->allAttachedMailLabels(mails.first());
-    const QList<MailLabel> all = labels->allMailLabels();
-    if (!all.isEmpty())
-        menu->addSeparator();
-    for (const MailLabel& label : all) {
-        QAction* entry = menu->addAction(labelIcon(label.color), tr("     %1").arg(label.name));
-        entry->setCheckable(true);
-        entry->setChecked(attached.contains(label));
-        entry->setEnabled(!mails.isEmpty());
-        connect(entry, &QAction::triggered, this, [this, mails, label] { toggleLabel(mails, label); });
-    }
-    return menu;
+    return LabelMenu::create(mails);
 }
 
 void MainWindow::toggleLabel(const QVector<int>& mailIds, const MailLabel& label)
 {
-    if (mailIds.isEmpty() || !label.isValid())
-        return;
-    IMailLabel* labels = Singleton<IMailLabel>::instance();
-    QList<QList<int>> carried;
-    for (int id : mailIds) {
-        QList<int> ids;
-        for (const MailLabel& l : labels->allAttachedMailLabels(id))
-            ids << l.id;
-        carried << ids;
-    }
-    const int folder = Singleton<IMailList>::instance()->currentMailFolder();
-    const int type = IMailFolder::Instance()->GetType(folder);
-    const int folderLabel = type == 11 ? labels->findByMfID(folder).id : -1;
-    const LabelMenuRules::ToggleDecision decision = LabelMenuRules::toggleLabel(carried, label.id, type, folderLabel);
-    if (decision.attach) {
-        if (!labels->attach(mailIds, label))
-            LOG_ERROR(0, "attaching label %d to %d mail(s) failed", label.id, int(mailIds.size()));
-        return;
-    }
-    if (decision.clearSelectionFirst)
-        dropListSelection();
-    if (!labels->dettach(mailIds, label))
-        LOG_ERROR(0, "removing label %d from %d mail(s) failed", label.id, int(mailIds.size()));
-}
-
-void MainWindow::promptNewLabel(const QVector<int>& mailIds)
-{
-    bool ok = false;
-    const QString name = QInputDialog::getText(nullptr, tr("New Label"), tr("Label name:"), QLineEdit::Normal,
-                                               QString(), &ok)
-                             .trimmed();
-    if (!ok)
-        return;
-    IMailLabel* labels = Singleton<IMailLabel>::instance();
-    QStringList used;
-    for (const MailLabel& l : labels->allMailLabels())
-        used << l.color;
-    const MailLabel label = labels->newMailLabels(LabelMenuRules::colorForNewLabel(used), name);
-    if (!label.isValid()) {
-        Messagebox::warning(tr("New Label"), name.isEmpty() ? tr("Please enter a label name.")
-                                                            : tr("A label of that name exists already."));
-        return;
-    }
-    if (!mailIds.isEmpty() && !labels->attach(mailIds, label))
-        LOG_ERROR(0, "attaching the new label %d failed", label.id);
+    LabelMenu::toggle(mailIds, label);
 }
 
 void MainWindow::selectFolder(int folderId)
@@ -900,20 +826,17 @@ void MainWindow::onLockAction()
 
 bool MainWindow::startUpdateThread()
 {
-    if (m_updateThread)
-        return false;
-    m_updateThread = new UpdateThread;
-    m_updateThread->start(QThread::InheritPriority);
-    return true;
+    return m_updates->startThread();
 }
 
 void MainWindow::stopUpdateThread()
 {
-    if (!m_updateThread)
-        return;
-    m_updateThread->stop();
-    if (!m_updateThread->wait(10000))
-        LOG_ERROR(0, "the update thread did not end within 10 s");
+    m_updates->stopThread();
+}
+
+UpdateThread* MainWindow::updateThread() const
+{
+    return m_updates->thread();
 }
 
 bool MainWindow::startCheckMailSize()
@@ -1065,190 +988,44 @@ void MainWindow::resizeEvent(QResizeEvent* event)
 {
     StretchWidget::resizeEvent(event);
     saveGeometryIfInited();
-    if (m_updateCapacity && !m_updateCapacity->isHidden())
-        m_updateCapacity->move(mapToGlobal(UpdateCapacity::placeIn(size())));
+    m_updates->placeNotice();
 }
 
 void MainWindow::slotCheckRult()
 {
-    auto* thread = qobject_cast<UpdateThread*>(sender());
-    if (!thread || thread->text().isEmpty())
-        return;
-    m_updateCapacity = new UpdateCapacity(thread->text(), this);
-    m_updateCapacity->setAttribute(Qt::WA_DeleteOnClose);
-    connect(m_updateCapacity, &QObject::destroyed, this, [this] { m_updateCapacity = nullptr; });
-    m_updateCapacity->move(mapToGlobal(UpdateCapacity::placeIn(size())));
-    m_updateCapacity->show();
+    if (auto* thread = qobject_cast<UpdateThread*>(sender()))
+        m_updates->showNotice(thread->text());
 }
 
 // ---- engine events ----------------------------------------------------------------------------
 
 void MainWindow::setReaderEnumerator(std::function<void(const ReaderVisitor&)> enumerator)
 {
-    g_readerEnumerator = std::move(enumerator);
+    EngineEventBridge::setReaderEnumerator(std::move(enumerator));
 }
 
 void MainWindow::forEachReader(const ReaderVisitor& visit)
 {
-    if (g_readerEnumerator) {
-        g_readerEnumerator(visit);
-        return;
-    }
-    for (MailReaderWindow* window : MailReaderWindow::windows())
-        visit(window->mailReader());
-    if (Singleton<MainWindow>::exists())
-        visit(Singleton<MainWindow>::instance()->getMailReader());
+    EngineEventBridge::forEachReader(visit);
 }
 
 void MainWindow::notifyDispatch(int event, void* data, void* context)
 {
-    auto* window = static_cast<MainWindow*>(context);
-    if (!window)
-        return;
-    LoginFailData record;
-    switch (event) {
-    case EV_UNREAD_CHANGED:
-        emit window->sigUnreadNotify(Singleton<IMailFolder>::instance()->getAllUnreadMailNum());
-        break;
-    case EV_UDISK_REMOVED:
-        emit window->sigNetNotify(4);
-        break;
-    case EV_CAPACITY_FULL:
-        emit window->sigNetNotify(3);
-        break;
-    case EV_NETWORK_STATE:
-        if (!data)
-            return;
-        emit window->sigNetNotify(*static_cast<bool*>(data) ? 2 : 1);
-        break;
-    case EV_MAIL_CHANGED:
-    case EV_MAIL_REFRESH:
-        if (!data)
-            return;
-        record.accountid = *static_cast<int*>(data);
-        break;
-    case EV_NEW_MAIL:
-        if (data)
-            emit window->sigNewMail(*static_cast<NewMailData*>(data));
-        return;
-    case EV_READERS_UPDATE_HEADER:
-        emit window->sigReaderStep(event, -1);
-        break;
-    case EV_MAIL_CONTENT_READY:
-        if (!data)
-            return;
-        emit window->sigReaderStep(event, *static_cast<int*>(data));
-        break;
-    case EV_ASYNC_OP_BEGIN:
-    case EV_ASYNC_OP_TEXT:
-    case EV_ASYNC_OP_END:
-    case EV_ASYNC_OP_RESULT:
-    case 31:
-    case EV_ASYNC_OP_UNSTOPPABLE:
-        emit window->sigMailAsynOpNotify(event, data ? *static_cast<QString*>(data) : QString());
-        break;
-    case EV_ARCHIVE_STOPPED:
-        emit window->sigMailArchiveStopped(static_cast<int>(reinterpret_cast<intptr_t>(data)));
-        break;
-    case EV_LOGIN_FAILED:
-    case EV_ACCOUNT_MESSAGE:
-    case EV_ACCOUNT_ERROR:
-    case EV_READER_MESSAGE:
-        if (!data)
-            return;
-        record = *static_cast<LoginFailData*>(data);
-        break;
-    case EV_OFFLINE_SEND:
-        if (!data)
-            emit window->sigNetNotify(0);
-        break;
-    case EV_WORK_CHANGED:
-        emit window->sigReaderStep(event, -1);
-        break;
-    case EV_OPT_RESULT_CRITICAL:
-    case EV_OPT_RESULT_WARNING:
-    case EV_OPT_RESULT_INFO:
-        emit window->sigOptResultMsg(EV_OPT_RESULT_INFO - event, data ? *static_cast<QString*>(data) : QString());
-        break;
-    case EV_HISTORY_RECV_FINISHED:
-        if (data)
-            emit window->sigHistoryRecvFinished(*static_cast<HistoryReceiceFinishData*>(data));
-        return;
-    case EV_UPDATE_DOWNLOADED:
-        emit window->sigDownloadComplete(true);
-        break;
-    case EV_UPDATE_TIPS:
-    case EV_UPDATE_RECOMMEND:
-    case EV_UPDATE_FORCED: {
-        if (!data)
-            return;
-        const VersionTexts texts = *static_cast<VersionTexts*>(data);
-        if (event == EV_UPDATE_TIPS)
-            emit window->sigTipsUpdate(texts.versionName, texts.versionDesc);
-        else if (event == EV_UPDATE_RECOMMEND)
-            emit window->sigRecommendUpdate(texts.versionName, texts.versionDesc);
-        else
-            emit window->sigForcedUpdate(texts.versionName, texts.versionDesc);
-        break;
-    }
-    case EV_NEW_MAIL_TIP:
-        if (data)
-            emit window->sigNewMailTip(*static_cast<NewMailTipData*>(data));
-        return;
-    case EV_OPEN_URL:
-        if (!data)
-            return;
-        emit window->sigOpenUrl(QString::fromStdString(*static_cast<std::string*>(data)));
-        break;
-    case EV_TOOLBAR_UPDATE:
-        emit window->sigToolBarUpdate();
-        break;
-    case EV_ERROR_TIP:
-        if (data)
-            emit window->sigErrorTip(*static_cast<NewMailTipData*>(data));
-        return;
-    default:
-        if (!data)
-            return;
-        record.errorCode = *static_cast<int*>(data);
-        break;
-    }
-    emit window->sigNotify(event, record, context);
+    EngineEventBridge::dispatch(event, data, static_cast<MainWindow*>(context));
 }
 
 void MainWindow::onReaderStep(int event, int mailId)
 {
-    if (event == EV_WORK_CHANGED) {
+    if (event == EV_WORK_CHANGED)
         onWorkEvent();
-        return;
-    }
-    forEachReader([event, mailId](QObject* pane) {
-        if (!pane)
-            return;
-        if (event == EV_READERS_UPDATE_HEADER) {
-            if (pane->metaObject()->indexOfMethod("updateHeader()") >= 0)
-                QMetaObject::invokeMethod(pane, "updateHeader", Qt::QueuedConnection);
-        } else if (event == EV_MAIL_CONTENT_READY && paneMailId(pane) == mailId) {
-            QMetaObject::invokeMethod(pane, "reloadText", Qt::QueuedConnection);
-        }
-    });
+    else
+        EngineEventBridge::stepReaders(event, mailId);
 }
 
 void MainWindow::onWorkEvent()
 {
     m_workTitleBar->updateText();
-    IWork* works = Singleton<IWork>::instance();
-    const int total = works->totalNumber();
-    forEachReader([total](QObject* pane) {
-        if (!pane || pane->metaObject()->indexOfMethod("slotWorkStatus(int,int)") < 0)
-            return;
-        for (int i = 0; i < total; ++i) {
-            const QSharedPointer<WorkInfo> info = WorkInfoAt(i);
-            if (info)
-                QMetaObject::invokeMethod(pane, "slotWorkStatus", Qt::QueuedConnection, Q_ARG(int, info->mailId),
-                                          Q_ARG(int, info->status.load()));
-        }
-    });
+    EngineEventBridge::pushWorkStatus();
     if (m_work->isVisible())
         m_work->updateView();
 }
@@ -1277,7 +1054,7 @@ void MainWindow::handleNotify(int event, LoginFailData data, void* content)
         Messagebox::critical(accountName, data.message);
         break;
     case EV_READER_MESSAGE:
-        if (paneMailId(m_mailReader) == data.accountid) {
+        if (EngineEventBridge::paneMailId(m_mailReader) == data.accountid) {
             if (auto* reader = qobject_cast<MailReader*>(m_mailReader))
                 reader->showMessage(data.accountid, data.message);
             else
@@ -1287,7 +1064,7 @@ void MainWindow::handleNotify(int event, LoginFailData data, void* content)
             window->showMessage(data.accountid, data.message);
         break;
     case EV_MAIL_CHANGED:
-        if (paneMailId(m_mailReader) == data.accountid) {
+        if (EngineEventBridge::paneMailId(m_mailReader) == data.accountid) {
             if (auto* reader = qobject_cast<MailReader*>(m_mailReader))
                 reader->setMailID(data.accountid);
             else
@@ -1297,7 +1074,7 @@ void MainWindow::handleNotify(int event, LoginFailData data, void* content)
             window->setMailID(data.accountid);
         break;
     case EV_MAIL_REFRESH:
-        if (paneMailId(m_mailReader) == data.accountid) {
+        if (EngineEventBridge::paneMailId(m_mailReader) == data.accountid) {
             if (auto* reader = qobject_cast<MailReader*>(m_mailReader))
                 reader->refresh();
             else
@@ -1440,56 +1217,22 @@ void MainWindow::onOpenUrl(QString url)
 
 // ---- update prompts ---------------------------------------------------------------------------
 
-void MainWindow::installUpdate()
-{
-    const QString respond = Singleton<SettingsSingleton>::instance()->getValue(QStringLiteral("respond")).toString();
-    UninstallCrashRpt();
-    if (!install(respond.toStdString()))
-        LOG_ERROR(0, "starting the installer failed: %s", getlasterr());
-}
-
 void MainWindow::onDownloadComplete(bool downloaded)
 {
-    if (!downloaded)
-        return;
-    if (Messagebox::question(tr("install tips:"), tr("the new version had downloaded,if you install now?"),
-                             QMessageBox::Ok | QMessageBox::Cancel)
-        == QMessageBox::Ok)
-        installUpdate();
-    else
-        Singleton<SettingsSingleton>::instance()->setValue(QStringLiteral("bInstall"), false);
+    m_updates->onDownloadComplete(downloaded);
 }
 
 void MainWindow::onTipsUpdate(QString versionName, QString versionDesc)
 {
-    if (m_tipsUpdateShowing)
-        return;
-    m_tipsUpdateShowing = true;
-    UpdateTipsDlg dialog(UpdateTipsDlg::Notice);
-    dialog.setVersionName(versionName);
-    dialog.setVersionDesc(versionDesc);
-    if (dialog.exec() == QMessageBox::Ok)
-        UpdateCapacity::startUpdater();
-    m_tipsUpdateShowing = false;
+    m_updates->onTipsUpdate(versionName, versionDesc);
 }
 
 void MainWindow::onRecommendUpdate(QString versionName, QString versionDesc)
 {
-    UpdateTipsDlg dialog(UpdateTipsDlg::Recommended);
-    dialog.setVersionName(versionName);
-    dialog.setVersionDesc(versionDesc);
-    if (dialog.exec() == QMessageBox::Ok) {
-        installUpdate();
-        return;
-    }
-    QTimer::singleShot(600000, this, [this, versionName, versionDesc] { onRecommendUpdate(versionName, versionDesc); });
+    m_updates->onRecommendUpdate(versionName, versionDesc);
 }
 
 void MainWindow::onForcedUpdate(QString versionName, QString versionDesc)
 {
-    UpdateTipsDlg dialog(UpdateTipsDlg::Forced);
-    dialog.setVersionName(versionName);
-    dialog.setVersionDesc(versionDesc);
-    dialog.exec();
-    installUpdate();
+    m_updates->onForcedUpdate(versionName, versionDesc);
 }

@@ -8,7 +8,6 @@
 #include "tessel/Singleton.h"
 
 #include <QList>
-#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QVector>
@@ -31,7 +30,7 @@ class QWindow;
 class Splitter;
 class TitleBar;
 class ToolBar;
-class UpdateCapacity;
+class UpdatePrompts;
 class UpdateThread;
 class Work;
 class WorkTitleBar;
@@ -55,7 +54,7 @@ public:
     bool startUpdateThread();
     // At exit: ends the update thread's loop and waits for it, so no check runs into the shut-down.
     void stopUpdateThread();
-    UpdateThread* updateThread() const { return m_updateThread; }
+    UpdateThread* updateThread() const;
     bool startCheckMailSize();
     // The client lock: hides the windows, shrinks the tray menu; opened only with the lock password.
     static bool isClientLocked();
@@ -173,12 +172,16 @@ private:
     // A changed selection of the main list: one mail goes to the reading pane, otherwise the preview
     // page tells how many mails are chosen, or shows the current account.
     void onMailSelectionChanged();
-    void installUpdate();
     void showFromTray();
-    // Asks for a label name, creates the label in the next free colour and attaches it to the mails.
-    void promptNewLabel(const QVector<int>& mailIds);
     // The four page connections of a page navigation (the left pane's, the calendar's, the address book's).
     void connectPageNavigation(PageNavigation* pages);
+    // The tool bar's tabs and reply signals, the folder tree's account menu, the address book's
+    // "View Mails".
+    void wireCommands();
+    // A composer in that writer mode on the first selected mail of the main list.
+    void openWriterOnSelection(int mode);
+    // The title bar of the mail page: a tab per tool bar page that offers buttons.
+    int mailTitleFlags() const;
     void showMailPage();
     void showCalendarPage();
     void showAddressBookPage();
@@ -188,7 +191,6 @@ private:
     void onSplitterMoved();
     void connectWorkStatus(QWidget* pane);
 
-    bool m_tipsUpdateShowing = false;
     bool m_reloginShowing = false;
     TitleBar* m_titleBar = nullptr;
     ToolBar* m_toolBar = nullptr;
@@ -208,12 +210,10 @@ private:
     bool m_isReady = false;
     Messagebox* m_capacityBox = nullptr;
     Splitter* m_rightSplitter = nullptr;
-    QList<QPointer<QWidget>> m_hiddenWindows;
     bool m_isInited = false;
     bool m_calendarNotSynced = true;
     QTimer* m_calendarTimer = nullptr;
-    UpdateThread* m_updateThread = nullptr;
-    UpdateCapacity* m_updateCapacity = nullptr;
+    UpdatePrompts* m_updates = nullptr;
     CalendarPage* m_calendarPage = nullptr;
     bool m_openedInReaderWindow = false;
     bool m_layoutApplied = false;

@@ -3,29 +3,51 @@
 
 #include "SkyletButton.h"
 
+#include "MainWindow.h"
+#include "UpdateCapacity.h"
+
 #include "gantry/Action.h"
+#include "gantry/UiHelpers.h"
+#include "marrow/AccountMgr.h"
 #include "marrow/CConfigMgr.h"
+#include "marrow/IMail.h"
 #include "marrow/IMailReceiver.h"
 #include "marrow/SettingsReaders.h"
 #include "SettingsEntry.h"
+#include "marrow/TolanFeedBack.h"
+#include "tessel/MailAccount.h"
 #include "tessel/Singleton.h"
 #include "writer/MailWriterWindow.h"
 
 #include <QAction>
 #include <QActionGroup>
+#include <QButtonGroup>
+#include <QEvent>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <QVariant>
 
+#include <functional>
+#include <vector>
+
 namespace {
+const QString kIndent = QStringLiteral("     ");
+
+// The mail the reply entries concern: the main window knows the list's selection.
+int currentMailId()
+{
+    return Singleton<MainWindow>::exists() ? Singleton<MainWindow>::instance()->currentMailID() : -1;
+}
 }
 
 ToolBar::ToolBar(QWidget* parent)
     : QStackedWidget(parent)
 {
     setObjectName(QStringLiteral("ToolBar"));
+    setFocusPolicy(Qt::WheelFocus);
     QFile sheet(QStringLiteral(":/rs/toolbar.qss"));
     if (sheet.open(QIODevice::ReadOnly))
         setStyleSheet(QString::fromUtf8(sheet.readAll()));
@@ -34,33 +56,31 @@ ToolBar::ToolBar(QWidget* parent)
     Action(ACTION_IN_ARCHIVE_FOLDER)->setEnabled(false);
     Action(ACTION_DELETE_IS_COMPLETE)->setEnabled(false);
 
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("toolbarMailPage"));
-    auto* layout = new QHBoxLayout(page);
-    layout->setContentsMargins(12, 6, 12, 6);
-    layout->setSpacing(4);
+    buildMailPage();
+    buildFolderPage();
+    buildViewPage();
+    buildSettingPage();
+    setCurrentIndex(MailPage);
 
-    QPushButton* receive = addButton(page, "m_receiveMailButton", tr("Receive Mail"));
-    connect(receive, &QPushButton::clicked, this, &ToolBar::slotReceiveMail);
-    QPushButton* write = addButton(page, "m_writeMailButton", tr("Write Mail"));
-    connect(write, &QPushButton::clicked, this, &ToolBar::slotWriteButtonClicked);
-    connect(write, &QPushButton::clicked, this, &ToolBar::sigWriteMail);
-    layout->addSpacing(12);
-    addActionButton(page, "m_deleteButton", tr("Delete"), Action(ACTION_DELETE));
-    addActionButton(page, "m_spamButton", tr("Spam"), Action(ACTION_SPAM));
-    addActionButton(page, "m_readButton", tr("Mark Read"), Action(ACTION_MARK_READ));
-    addActionButton(page, "m_starButton", tr("Star"), Action(ACTION_MARK_STAR));
-    addActionButton(page, "m_moveButton", tr("Move"), Action(ACTION_MOVE_TO_FOLDER));
-    addActionButton(page, "m_newWindowButton", tr("Open"), Action(ACTION_OPEN_NEW_WINDOW));
-    AttachmentManagerLauncher::addButton(page);
-    layout->addStretch();
-    layout->addWidget(new SkyletButton);
-    addViewButton(page);
-    SettingsEntry::addToolBarButton(page);
-    addWidget(page);
+    connect(Action(ACTION_DELETE_IS_COMPLETE), &QAction::changed, this, &ToolBar::slotChangeDelToCompletelyDel);
+    connect(Action(ACTION_IN_ARCHIVE_FOLDER), &QAction::changed, this, &ToolBar::slotFolderStateChange);
+    connect(Action(ACTION_PREVIEW_PANE), &QAction::changed, this, &ToolBar::slotStateChange);
+    connect(Action(ACTION_READER_LAYOUT), &QAction::changed, this, &ToolBar::slotStateChange);
+    mirrorActions();
 }
 
 ToolBar::~ToolBar() = default;
+
+QWidget* ToolBar::addPage(const char* name)
+{
+    auto* page = new QWidget;
+    page->setObjectName(QString::fromLatin1(name));
+    auto* layout = new QHBoxLayout(page);
+    layout->setContentsMargins(12, 6, 12, 6);
+    layout->setSpacing(4);
+    addWidget(page);
+    return page;
+}
 
 QPushButton* ToolBar::addButton(QWidget* page, const char* name, const QString& text)
 {
@@ -81,15 +101,134 @@ QPushButton* ToolBar::addActionButton(QWidget* page, const char* name, const QSt
             action->setData(QVariant());
         action->trigger();
     });
-    auto mirror = [button, action, text] {
-        button->setEnabled(action->isEnabled());
-        button->setVisible(action->isVisible());
-        const QString actionText = action->text().trimmed();
-        button->setText(actionText.isEmpty() ? text : actionText);
-    };
+    auto mirror = [button, action] { button->setEnabled(action->isEnabled()); };
     connect(action, &QAction::changed, button, mirror);
     mirror();
     return button;
+}
+
+QPushButton* ToolBar::addArrow(QWidget* page, const char* name)
+{
+    QPushButton* arrow = addButton(page, name, QStringLiteral("\u25BE"));
+    arrow->setCheckable(true);
+    arrow->setProperty("arrow", true);
+    return arrow;
+}
+
+void ToolBar::buildMailPage()
+{
+    QWidget* page = addPage("toolbarMailPage");
+    auto* layout = static_cast<QHBoxLayout*>(page->layout());
+
+    m_receiveMailButton = addButton(page, "m_receiveMailButton", tr("Receive Mail"));
+    m_receiveMailButton->setMouseTracking(true);
+    m_receiveMailButton->installEventFilter(this);
+    connect(m_receiveMailButton, &QPushButton::clicked, this, &ToolBar::soltRevicedMail);
+    m_dropdownButton = addArrow(page, "m_dropdownButton");
+    connect(m_dropdownButton, &QPushButton::clicked, this, &ToolBar::slotDropdownClicked);
+    QPushButton* write = addButton(page, "m_writeMailButton", tr("Write Mail"));
+    connect(write, &QPushButton::clicked, this, &ToolBar::slotWriteButtonClicked);
+    connect(write, &QPushButton::clicked, this, &ToolBar::sigWriteMail);
+    layout->addSpacing(6);
+
+    m_replyButton = addButton(page, "m_replyButton", tr("Reply"));
+    m_replyButton->installEventFilter(this);
+    connect(m_replyButton, &QPushButton::clicked, this, &ToolBar::sigRespondTriggered);
+    m_replydropdownButton = addArrow(page, "m_replydropdownButton");
+    connect(m_replydropdownButton, &QPushButton::clicked, this, &ToolBar::slotReplyDropdownClicked);
+    m_replyAllButton = addButton(page, "m_replyAllButton", tr("Reply All"));
+    m_replyAllButton->installEventFilter(this);
+    connect(m_replyAllButton, &QPushButton::clicked, this, &ToolBar::sigRespondAllTriggered);
+    m_replyalldropdownButton = addArrow(page, "m_replyalldropdownButton");
+    connect(m_replyalldropdownButton, &QPushButton::clicked, this, &ToolBar::slotReplyAllDropdownClicked);
+    m_forwardButton = addButton(page, "m_forwardButton", tr("Forward"));
+    connect(m_forwardButton, &QPushButton::clicked, this, &ToolBar::sigForwardTriggered);
+    layout->addSpacing(6);
+
+    m_deleteButton = addButton(page, "m_deleteButton", tr("Delete"));
+    m_deleteButton->installEventFilter(this);
+    connect(m_deleteButton, &QPushButton::clicked, this, [this] {
+        // Completely delete asks first (its handler does); delete moves to the deleted folder.
+        emit Action(m_completeDelete ? ACTION_COMPLETELY_DELETE : ACTION_DELETE)->triggered(false);
+    });
+    m_deletedropdownButton = addArrow(page, "m_deletedropdownButton");
+    connect(m_deletedropdownButton, &QPushButton::clicked, this, &ToolBar::slotDeleteDropdownClicked);
+    QPushButton* spam = addActionButton(page, "m_spamButton", tr("Spam"), Action(ACTION_SPAM));
+    connect(Action(ACTION_SPAM), &QAction::changed, spam, [spam] {
+        const QString text = Action(ACTION_SPAM)->text().trimmed();
+        if (!text.isEmpty())
+            spam->setText(text);
+    });
+    layout->addSpacing(6);
+    addActionButton(page, "m_readedMarkButton", tr("Readed/Unreaded"), Action(ACTION_MARK_READ));
+    addActionButton(page, "m_targetStarButton", tr("Target Star"), Action(ACTION_MARK_STAR));
+    layout->addSpacing(6);
+    m_moveButton = addButton(page, "m_moveButton", tr("Move"));
+    m_moveButton->setProperty("isArchiveFolder", false);
+    connect(m_moveButton, &QPushButton::clicked, this, [this] {
+        if (m_archiveCopy)
+            emit Action(ACTION_COPY_TO_FOLDER)->triggered(false);
+        else
+            slotMoveClicked();
+    });
+    m_fileMailButton = addButton(page, "m_fileMailButton", tr("File Mail"));
+    m_fileMailButton->setToolTip(tr("backup emails to local"));
+    connect(m_fileMailButton, &QPushButton::clicked, this, &ToolBar::slotFileMailClicked);
+    AttachmentManagerLauncher::addButton(page);
+    layout->addStretch();
+    layout->addWidget(new SkyletButton);
+    addViewButton(page);
+    SettingsEntry::addToolBarButton(page);
+}
+
+void ToolBar::buildFolderPage()
+{
+    QWidget* page = addPage("toolbarFolderPage");
+    addActionButton(page, "m_newfolderButton", tr("New folder"), Action(ACTION_NEW_FOLDER));
+    addActionButton(page, "m_renameFolderButton", tr("rename"), Action(ACTION_RENAME_FOLDER));
+    addActionButton(page, "m_deleteFolderButton", tr("delete"), Action(ACTION_DELETE_FOLDER));
+    addActionButton(page, "m_allmarkreadedButton", tr("all mark readed"), Action(ACTION_MARK_ALL_READ));
+    addActionButton(page, "m_importButton", tr("import mail"), Action(ACTION_IMPORT_MAIL));
+    addActionButton(page, "m_exportButton", tr("export mail"), Action(ACTION_EXPORT_MAIL));
+    static_cast<QHBoxLayout*>(page->layout())->addStretch();
+}
+
+void ToolBar::buildViewPage()
+{
+    QWidget* page = addPage("toolbarViewPage");
+    m_layoutGroup = new QButtonGroup(this);
+    m_layoutGroup->setExclusive(true);
+    auto layoutButton = [this, page](const char* name, const QString& text, bool pane, bool listAbove) {
+        QPushButton* b = addButton(page, name, text);
+        b->setCheckable(true);
+        m_layoutGroup->addButton(b);
+        connect(b, &QPushButton::clicked, this, [pane, listAbove] {
+            Action(ACTION_PREVIEW_PANE)->setData(pane);
+            Action(ACTION_READER_LAYOUT)->setData(listAbove);
+        });
+        return b;
+    };
+    m_updownlayoutButton = layoutButton("m_updownlayoutButton", tr("up down layout"), true, true);
+    m_leftRightLayoutButton = layoutButton("m_leftRightLayoutButton", tr("Left Right"), true, false);
+    m_onlylistButton = layoutButton("m_onlylistButton", tr("only list"), false, true);
+    addActionButton(page, "m_newwindowopenButton", tr("new window open"), Action(ACTION_OPEN_NEW_WINDOW));
+    static_cast<QHBoxLayout*>(page->layout())->addStretch();
+}
+
+void ToolBar::buildSettingPage()
+{
+    QWidget* page = addPage("toolbarSettingPage");
+    QPushButton* account = addButton(page, "m_accountSetButton", tr("Account Settings"));
+    connect(account, &QPushButton::clicked, this, [] { SettingsEntry::openAccountSettings(); });
+    QPushButton* system = addButton(page, "m_systemSetButton", tr("System Settings"));
+    connect(system, &QPushButton::clicked, this, [] { SettingsEntry::openSystemSettings(); });
+    // The feedback service cannot be reached: its button is not offered. The update check needs the
+    // updater program beside the client.
+    if (UpdateCapacity::updaterInstalled()) {
+        QPushButton* check = addButton(page, "m_checkUpdateButton", tr("check update"));
+        connect(check, &QPushButton::clicked, this, [] { UpdateCapacity::startUpdater(); });
+    }
+    static_cast<QHBoxLayout*>(page->layout())->addStretch();
 }
 
 QPushButton* ToolBar::addViewButton(QWidget* page)
@@ -127,9 +266,50 @@ QPushButton* ToolBar::addViewButton(QWidget* page)
     return view;
 }
 
+void ToolBar::mirrorActions()
+{
+    auto follow = [this](std::initializer_list<ActionType_e> ids, std::function<void()> mirror) {
+        for (ActionType_e id : ids)
+            connect(Action(id), &QAction::changed, this, mirror);
+        mirror();
+    };
+    follow({ACTION_REPLY}, [this] {
+        m_replyButton->setEnabled(Action(ACTION_REPLY)->isEnabled());
+        m_replydropdownButton->setEnabled(Action(ACTION_REPLY)->isEnabled());
+    });
+    follow({ACTION_REPLY_ALL}, [this] {
+        m_replyAllButton->setEnabled(Action(ACTION_REPLY_ALL)->isEnabled());
+        m_replyalldropdownButton->setEnabled(Action(ACTION_REPLY_ALL)->isEnabled());
+    });
+    follow({ACTION_FORWARD}, [this] { m_forwardButton->setEnabled(Action(ACTION_FORWARD)->isEnabled()); });
+    follow({ACTION_DELETE, ACTION_COMPLETELY_DELETE}, [this] {
+        m_deleteButton->setEnabled(m_completeDelete ? Action(ACTION_COMPLETELY_DELETE)->isEnabled()
+                                                    : Action(ACTION_DELETE)->isEnabled());
+        m_deletedropdownButton->setEnabled(Action(ACTION_DELETE)->isEnabled()
+                                           || Action(ACTION_COMPLETELY_DELETE)->isEnabled());
+    });
+    follow({ACTION_MOVE_TO_FOLDER, ACTION_COPY_TO_FOLDER}, [this] {
+        m_moveButton->setEnabled(m_archiveCopy ? Action(ACTION_COPY_TO_FOLDER)->isEnabled()
+                                               : Action(ACTION_MOVE_TO_FOLDER)->isEnabled()
+                                                     || Action(ACTION_COPY_TO_FOLDER)->isEnabled());
+    });
+}
+
 QPushButton* ToolBar::button(const QString& objectName) const
 {
     return findChild<QPushButton*>(objectName);
+}
+
+bool ToolBar::pageHasButtons(int index) const
+{
+    QWidget* page = widget(index);
+    return page && !page->findChildren<QPushButton*>().isEmpty();
+}
+
+void ToolBar::setCurrentPage(int index)
+{
+    if (index >= 0 && index < count())
+        setCurrentIndex(index);
 }
 
 void ToolBar::initAfterShown()
@@ -137,6 +317,7 @@ void ToolBar::initAfterShown()
     // Reading pane shown unless turned off; list beside the reader unless stored as above it.
     Action(ACTION_PREVIEW_PANE)->setData(SettingsReaders::previewShown());
     Action(ACTION_READER_LAYOUT)->setData(SettingsReaders::listAboveReader());
+    slotStateChange();
 }
 
 void ToolBar::setReady(bool ready)
@@ -144,9 +325,152 @@ void ToolBar::setReady(bool ready)
     setEnabled(ready);
 }
 
-void ToolBar::slotReceiveMail()
+void ToolBar::slotStateChange()
 {
-    Singleton<IMailReceiver>::instance()->receiveMail();
+    const QVariant paneData = Action(ACTION_PREVIEW_PANE)->data();
+    const bool pane = !paneData.isValid() || paneData.toBool();
+    const bool above = Action(ACTION_READER_LAYOUT)->data().toBool();
+    QPushButton* checked = !pane && above ? m_onlylistButton : (pane && !above ? m_leftRightLayoutButton : m_updownlayoutButton);
+    checked->setChecked(true);
+}
+
+void ToolBar::slotChangeDelToCompletelyDel()
+{
+    m_completeDelete = Action(ACTION_DELETE_IS_COMPLETE)->isEnabled();
+    m_deleteButton->setText(m_completeDelete ? tr("Completely Delete") : tr("Delete"));
+    m_deletedropdownButton->setVisible(!m_completeDelete);
+    emit Action(ACTION_DELETE)->changed();
+}
+
+void ToolBar::slotFolderStateChange()
+{
+    m_archiveCopy = Action(ACTION_IN_ARCHIVE_FOLDER)->isEnabled();
+    m_moveButton->setText(m_archiveCopy ? tr("Copy") : tr("Move"));
+    m_moveButton->setProperty("isArchiveFolder", m_archiveCopy);
+    // Re-applying the sheet lets its property selectors see the new value.
+    setStyleSheet(styleSheet());
+    emit Action(ACTION_MOVE_TO_FOLDER)->changed();
+}
+
+void ToolBar::slotToolBarUpdate()
+{
+    MailAccount account;
+    if (!AccountMgr::Instance() || !AccountMgr::Instance()->currentAccount(account))
+        return;
+    bool allowed = false;
+    Singleton<TolanFeedBack>::instance()->getFeedBackPowerByID(account.id, allowed);
+    Action(ACTION_FEEDBACK)->setEnabled(allowed);
+}
+
+bool ToolBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::HoverEnter && event->type() != QEvent::HoverLeave && event->type() != QEvent::Enter
+        && event->type() != QEvent::Leave)
+        return QStackedWidget::eventFilter(watched, event);
+    const bool enter = event->type() == QEvent::HoverEnter || event->type() == QEvent::Enter;
+    QPushButton* arrow = nullptr;
+    bool allowed = true;
+    if (watched == m_receiveMailButton) {
+        arrow = m_dropdownButton;
+    } else if (watched == m_replyButton) {
+        arrow = m_replydropdownButton;
+        allowed = Action(ACTION_REPLY)->isEnabled();
+    } else if (watched == m_replyAllButton) {
+        arrow = m_replyalldropdownButton;
+        allowed = Action(ACTION_REPLY_ALL)->isEnabled();
+    } else if (watched == m_deleteButton) {
+        arrow = m_deletedropdownButton;
+        allowed = Action(ACTION_DELETE)->isEnabled();
+    }
+    if (arrow)
+        arrow->setChecked(enter && allowed);
+    return false;
+}
+
+void ToolBar::runMenu(QMenu* menu, QWidget* below, QPushButton* arrow, int dx)
+{
+    menu->exec(below->mapToGlobal(QPoint(dx, below->height())));
+    if (arrow)
+        arrow->setChecked(false);
+    menu->deleteLater();
+}
+
+QMenu* ToolBar::receiveMenu()
+{
+    auto* menu = new QMenu;
+    menu->setObjectName(QStringLiteral("receiveMenu"));
+    connect(menu->addAction(tr("Receive for all accounts")), &QAction::triggered, this, &ToolBar::slotSyncAll);
+    menu->addSeparator();
+    std::vector<MailAccount> accounts;
+    if (AccountMgr::Instance())
+        AccountMgr::Instance()->GetAllBySeq(accounts);
+    for (const MailAccount& account : accounts) {
+        QAction* entry = menu->addAction(AccountIcon(account.address), kIndent + account.address);
+        const int id = account.id;
+        connect(entry, &QAction::triggered, this, [id] {
+            if (IMailReceiver* receiver = Singleton<IMailReceiver>::instance())
+                receiver->syncAccount(id, -1);
+        });
+    }
+    return menu;
+}
+
+QMenu* ToolBar::replyMenu(bool all)
+{
+    auto* menu = new QMenu;
+    menu->setObjectName(all ? QStringLiteral("replyAllMenu") : QStringLiteral("replyMenu"));
+    QAction* plain = menu->addAction(all ? tr("Reply All") : tr("Reply"));
+    menu->addSeparator();
+    QAction* withAttachments = menu->addAction(all ? tr("Reply All(With attachment)") : tr("Reply(With attachment)"));
+    connect(plain, &QAction::triggered, this, all ? &ToolBar::sigRespondAllTriggered : &ToolBar::sigRespondTriggered);
+    connect(withAttachments, &QAction::triggered, this,
+            all ? &ToolBar::sigReplyAllWithAttachment : &ToolBar::sigReplyWithAttachment);
+    const int mail = currentMailId();
+    if (mail != -1 && Singleton<IMail>::instance()->AttachmentNumber(mail) == 0)
+        withAttachments->setEnabled(false);
+    return menu;
+}
+
+QMenu* ToolBar::deleteMenu()
+{
+    auto* menu = new QMenu;
+    menu->setObjectName(QStringLiteral("deleteMenu"));
+    menu->addAction(Action(ACTION_DELETE));
+    menu->addSeparator();
+    menu->addAction(Action(ACTION_COMPLETELY_DELETE));
+    return menu;
+}
+
+QMenu* ToolBar::moveMenu()
+{
+    auto* menu = new QMenu;
+    menu->setObjectName(QStringLiteral("moveMenu"));
+    menu->addAction(Action(ACTION_MOVE_TO_FOLDER));
+    menu->addAction(Action(ACTION_COPY_TO_FOLDER));
+    return menu;
+}
+
+QMenu* ToolBar::fileMailMenu()
+{
+    // Archiving an account's mail into local folders is not built yet; the archive import and
+    // export of the folder tree are.
+    auto* menu = new QMenu;
+    menu->setObjectName(QStringLiteral("fileMailMenu"));
+    menu->addAction(Action(ACTION_ARCHIVE_IMPORT));
+    menu->addAction(Action(ACTION_ARCHIVE_EXPORT));
+    return menu;
+}
+
+void ToolBar::soltRevicedMail()
+{
+    if (IMailReceiver* receiver = Singleton<IMailReceiver>::instance())
+        receiver->receiveMail();
+}
+
+void ToolBar::slotSyncAll()
+{
+    if (IMailReceiver* receiver = Singleton<IMailReceiver>::instance())
+        receiver->syncAllAccount(-1);
 }
 
 void ToolBar::slotWriteButtonClicked()
@@ -154,4 +478,34 @@ void ToolBar::slotWriteButtonClicked()
     MailWriterWindow* writer = MailWriterWindow::newWin();
     writer->showWin();
     writer->activateWindow();
+}
+
+void ToolBar::slotDropdownClicked()
+{
+    runMenu(receiveMenu(), m_dropdownButton, m_dropdownButton, -m_receiveMailButton->width());
+}
+
+void ToolBar::slotReplyDropdownClicked()
+{
+    runMenu(replyMenu(false), m_replyButton, m_replydropdownButton);
+}
+
+void ToolBar::slotReplyAllDropdownClicked()
+{
+    runMenu(replyMenu(true), m_replyAllButton, m_replyalldropdownButton);
+}
+
+void ToolBar::slotDeleteDropdownClicked()
+{
+    runMenu(deleteMenu(), m_deleteButton, m_deletedropdownButton);
+}
+
+void ToolBar::slotMoveClicked()
+{
+    runMenu(moveMenu(), m_moveButton, nullptr);
+}
+
+void ToolBar::slotFileMailClicked()
+{
+    runMenu(fileMailMenu(), m_fileMailButton, nullptr);
 }

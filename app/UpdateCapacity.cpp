@@ -44,10 +44,22 @@ UpdateCapacity::UpdateCapacity(const QString& version, QWidget* parent)
     connect(m_pLaterBtn, &QPushButton::clicked, this, &QDialog::close);
 }
 
+namespace {
+QString updaterPath()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/UpdateApp");
+}
+}
+
+bool UpdateCapacity::updaterInstalled()
+{
+    return QFileInfo(updaterPath()).isExecutable();
+}
+
 bool UpdateCapacity::startUpdater()
 {
-    const QString updater = QCoreApplication::applicationDirPath() + QStringLiteral("/UpdateApp");
-    if (!QFileInfo(updater).isExecutable()) {
+    const QString updater = updaterPath();
+    if (!updaterInstalled()) {
         LOG_INFO(0, "the updater program is not installed next to the program");
         return false;
     }

@@ -14,6 +14,8 @@ public:
     // Starts the separate updater program with "-style"; false (and a log line) when it is missing
     // or did not start.
     static bool startUpdater();
+    // Whether the updater program is installed beside the client.
+    static bool updaterInstalled();
     // Where the notice sits inside a window of that size: 310 px from the right, 260 px from the bottom.
     static QPoint placeIn(const QSize& windowSize);
 

@@ -108,7 +108,7 @@ FileDialog::FileDialog(int mode, const QModelIndex& current, const QModelIndex& 
         connect(this, &FileDialog::sigNameTruncated, this, &FileDialog::showTruncationNotice, Qt::QueuedConnection);
     }
     if (m_mailFolder)
-        connect(m_mailFolder, &TreeView::sigSelectionChanged, this, &FileDialog::updateOkButton);
+        connect(m_mailFolder, &TreeView::sigSelectionApplied, this, &FileDialog::updateOkButton);
 
     if (m_mailFolder) {
         // The picker's model may be the archive model: find the same folder there.

@@ -29,6 +29,7 @@
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QMimeData>
 #include <QThread>
 #include <functional>
@@ -264,10 +265,13 @@ QMenu* MailFolder::createMenu(const QModelIndex& index)
             menu->addSeparator();
             break;
         case FolderActions::MenuEntry::ReceiveMail:
-            connect(menu->addAction(tr("receive mail")), &QAction::triggered, this, &MailFolder::sigReceiveMail);
+            if (isSignalConnected(QMetaMethod::fromSignal(&MailFolder::sigReceiveMail)))
+                connect(menu->addAction(tr("receive mail")), &QAction::triggered, this, &MailFolder::sigReceiveMail);
             break;
         case FolderActions::MenuEntry::AccountSetting:
-            connect(menu->addAction(tr("account setting")), &QAction::triggered, this, &MailFolder::sigAccountSetting);
+            // Offered only where a window answers it.
+            if (isSignalConnected(QMetaMethod::fromSignal(&MailFolder::sigAccountSetting)))
+                connect(menu->addAction(tr("account setting")), &QAction::triggered, this, &MailFolder::sigAccountSetting);
             break;
         case FolderActions::MenuEntry::SharedAction: {
             QAction* action = Action(static_cast<ActionType_e>(e.action));

@@ -70,9 +70,7 @@ KeyList keyList(const QList<Field>& fields)
             if (f.rangeIndex > 0 && f.rangeIndex < MailSearch::rangeCount())
                 keys.append(qMakePair(QString::number(MailSearch::daysOfRange(f.rangeIndex)), SEARCH_DATE));
         } else if (f.type >= 0 && f.type <= 4) {
-            const QString text = f.text.trimmed();
-            if (!text.isEmpty())
-                keys.append(qMakePair(text, static_cast<SearchScope_e>(f.type)));
+            keys.append(qMakePair(f.text.trimmed(), static_cast<SearchScope_e>(f.type)));
         }
     }
     return keys;

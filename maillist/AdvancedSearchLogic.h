@@ -23,8 +23,8 @@ QStringList rangeTexts();
 QString fieldDisplayText(const Field& field);
 // Summary: each non-empty part followed by one space, in grid order.
 QString summary(const QList<Field>& fields);
-// Keys of the filled fields in grid order: (trimmed text, type) for text fields that hold text, then
-// (day count, 5) for a chosen range. Empty fields are not keys.
+// Keys of the fields in grid order: (trimmed text, type) for every text field, also an empty one,
+// then (day count, 5) for a chosen range. The quick-search box drops the empty pairs.
 KeyList keyList(const QList<Field>& fields);
 
 struct Grid {

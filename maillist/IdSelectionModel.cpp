@@ -1,6 +1,7 @@
 #include "IdSelectionModel.h"
 
 #include "MailListModel.h"
+#include "MailListView.h"
 #include "gantry/TreeView.h"
 #include "marrow/IMailFolder.h"
 #include "marrow/IMailList.h"
@@ -302,6 +303,12 @@ QModelIndex IdSelectionModel::currentIndex() const
 
 void IdSelectionModel::onClicked(const QModelIndex& index)
 {
+    // The list view knows where and with which keys the click was pressed; the cursor may have moved
+    // since, and events that do not come from the pointer do not move it at all.
+    if (auto* list = qobject_cast<MailListView*>(m_view)) {
+        applyClick(index, list->lastPressPos().x(), list->lastPressModifiers());
+        return;
+    }
     auto* view = qobject_cast<QAbstractItemView*>(m_view);
     const QPoint pos = view ? view->mapFromGlobal(QCursor::pos()) : QPoint();
     applyClick(index, pos.x(), QGuiApplication::keyboardModifiers());

@@ -1,6 +1,7 @@
 #include "MailListHeaderAbv.h"
 
 #include "MailListModel.h"
+#include "MailListResources.h"
 #include "MailListPaneLogic.h"
 #include "marrow/EngineEvents.h"
 #include "marrow/IMailFolder.h"
@@ -16,15 +17,25 @@
 #include <QMetaObject>
 #include <QPushButton>
 
+namespace {
+QIcon listIcon(const QString& path)
+{
+    InitMailListResources();
+    return QIcon(path);
+}
+}
+
 MailListHeaderAbv::MailListHeaderAbv(QWidget* parent)
     : QssWidget(parent)
     , m_columnButton(new QPushButton(this))
-    , m_arrowButton(new QPushButton(QIcon(QStringLiteral(":/rs/mainframe/icon_search_down74.png")), QString(), this))
+    , m_arrowButton(new QPushButton(listIcon(QStringLiteral(":/rs/mainframe/icon_search_down74.png")), QString(), this))
     , m_orderButton(new QPushButton(this))
     , m_orderIconButton(new QPushButton(this))
     , m_menu(new QMenu(this))
 {
     m_menu->setObjectName(QStringLiteral("m_sortMenu"));
+    m_arrowButton->setObjectName(QStringLiteral("m_arrowButton"));
+    m_orderIconButton->setObjectName(QStringLiteral("m_orderIconButton"));
     const QString pad = QStringLiteral("    ");
     auto* columns = new QActionGroup(this);
     auto make = [&](QActionGroup* group, const QString& text) {
@@ -123,7 +134,7 @@ void MailListHeaderAbv::updateButton()
             checked->setChecked(true);
     }
     (descending ? m_descending : m_ascending)->setChecked(true);
-    m_orderIconButton->setIcon(QIcon(descending ? QStringLiteral(":/rs/mainframe/icon_sort_down.png")
+    m_orderIconButton->setIcon(listIcon(descending ? QStringLiteral(":/rs/mainframe/icon_sort_down.png")
                                                 : QStringLiteral(":/rs/mainframe/icon_sort_up.png")));
 }
 

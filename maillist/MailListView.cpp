@@ -1,6 +1,7 @@
 #include "MailListView.h"
 
 #include "IdSelectionModel.h"
+#include "MailListCommands.h"
 #include "MailListDelegate.h"
 #include "MailListDelegateLR.h"
 #include "MailListHeaderView.h"
@@ -8,6 +9,7 @@
 #include "MailListRules.h"
 #include "MailListViewState.h"
 #include "gantry/Action.h"
+#include "gantry/TreeViewDelegate.h"
 #include "marrow/IMail.h"
 #include "marrow/IMailFolder.h"
 #include "marrow/IMailList.h"
@@ -16,7 +18,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCursor>
 #include <QDrag>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -79,6 +80,7 @@ MailListView::MailListView(QWidget* parent)
 
     resetModel();
 
+    m_commands = new MailListCommands(this);
     connect(this, &QAbstractItemView::doubleClicked, this, &MailListView::doubleClick);
     connect(Action(ACTION_OPEN_NEW_WINDOW), &QAction::triggered, this, &MailListView::newWindowOpen);
     connect(Action(ACTION_SELECT_MAIL), &QAction::triggered, this, [this] {
@@ -502,9 +504,10 @@ void MailListView::onButtonClicked(const QModelIndex& index, TreeViewButton* but
         else if (button->id == 2)
             onStarClicked(id);
     } else if (m_layoutMode == 1 && button->id == 1) {
-        const QRect r = visualRect(index);
-        const int y = viewport()->mapFromGlobal(QCursor::pos()).y();
-        if (MailListRules::isLowerHalf(y, r))
+        // Column 0 is hidden in this layout: the halves come from the shown cell of the row, and the
+        // pointer is where the click was pressed (the button needs press and release on it).
+        const QRect r = visualRect(index.sibling(index.row(), TreeViewDelegate::firstShowColumn(this)));
+        if (MailListRules::isLowerHalf(m_pressPos.y(), r))
             onStarClicked(id);
         else if (!mail->isEncryptedSend(id))
             onReadedClicked(id);
@@ -535,16 +538,22 @@ void MailListView::onItemsDeleted(std::vector<int> ids)
 
 void MailListView::keyPressEvent(QKeyEvent* event)
 {
+    if (m_commands->handleDeleteKey(event->key(), event->modifiers())) {
+        event->accept();
+        return;
+    }
     TreeView::keyPressEvent(event);
-    if (event->key() == Qt::Key_Delete && Action(ACTION_DELETE)->isEnabled())
-        Action(ACTION_DELETE)->trigger();
 }
 
 void MailListView::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton)
+    if (event->button() == Qt::LeftButton) {
         m_pressPos = event->pos();
+        m_pressModifiers = event->modifiers();
+    }
+    m_pressButtons = event->buttons() | event->button();
     TreeView::mousePressEvent(event);
+    m_pressButtons = Qt::NoButton;
 }
 
 QMimeData* MailListView::selectionMimeData() const

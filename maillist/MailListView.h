@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QVector>
 
+class MailListCommands;
 class MailListDelegate;
 class MailListDelegateLR;
 class MailListViewState;
@@ -44,6 +45,12 @@ public:
     // How many full re-reads of the model ran, and how many changes needed only a repaint.
     int fullResetCount() const { return m_fullResets; }
     int repaintOnlyCount() const { return m_repaintOnly; }
+    // The mouse buttons of the last press on the view (the context menu opens on a right press).
+    Qt::MouseButtons lastPressButtons() const { return m_pressButtons; }
+    // Where, and with which keys held, the last left press on the rows was.
+    QPoint lastPressPos() const { return m_pressPos; }
+    Qt::KeyboardModifiers lastPressModifiers() const { return m_pressModifiers; }
+    MailListCommands* commands() const { return m_commands; }
 
 public slots:
     void resetModel() override;
@@ -77,6 +84,9 @@ private:
     QVector<int> listSignature() const;
 
     QPoint m_pressPos;
+    Qt::KeyboardModifiers m_pressModifiers = Qt::NoModifier;
+    Qt::MouseButtons m_pressButtons = Qt::NoButton;
+    MailListCommands* m_commands = nullptr;
     QMap<int, MailListViewState*> m_states;
     int m_folder = -1;
     int m_folderBeforeReset = -1;

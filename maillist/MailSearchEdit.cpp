@@ -106,7 +106,8 @@ void MailSearchEdit::slot_search(KeyList keys)
 
 void MailSearchEdit::slot_update(QString string, KeyList list)
 {
-    m_state.keys = list;
+    // The panel hands over its empty fields too; the box keeps only keys with text.
+    m_state.keys = MailSearch::committedKeys(list, nullptr);
     m_state.fragment.clear();
     setTextQuietly(string);
 }

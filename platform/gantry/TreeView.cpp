@@ -257,6 +257,12 @@ void TreeView::currentChanged(const QModelIndex& current, const QModelIndex& pre
         emit sigSelectionChanged();
 }
 
+void TreeView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
+{
+    QTreeView::selectionChanged(selected, deselected);
+    emit sigSelectionApplied();
+}
+
 QItemSelectionModel::SelectionFlags TreeView::selectionCommand(const QModelIndex& index, const QEvent* event) const
 {
     if (index.isValid() && !isIndexSelectable(index))

@@ -59,12 +59,17 @@ signals:
     void sigSelectionChanged();
     // The current row is about to change.
     void sigSelectionChangeSoon();
+    // The selection changed and is applied: a mouse press makes the row current before it selects it,
+    // so whoever reads the selected rows listens here rather than to sigSelectionChanged.
+    // Also sent while the view restores its rows after a reset.
+    void sigSelectionApplied();
     // Rows whose ids were there before a reset and are gone after it.
     void sigItemDeleted(std::vector<int> ids);
     void sigButtonClicked(const QModelIndex& index, TreeViewButton* button);
 
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index, const QEvent* event = nullptr) const override;
     void drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const override;
     void mousePressEvent(QMouseEvent* event) override;

@@ -159,6 +159,36 @@ private slots:
         QVERIFY(!okEnabled(move));
     }
 
+    // Ok follows what the mouse picks: a press makes the row current before it is selected, so Ok
+    // must be judged on the applied selection, not on the current-row change.
+    void okFollowsMouseClicks()
+    {
+        const int junk = Env::folder(account, 7);
+        for (int mode : {2, 3}) {
+            FileDialog d(mode, top(inbox), top(inbox));
+            d.resize(400, 500);
+            d.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&d));
+            MailFolderView* view = d.folderView();
+            auto click = [&](int id) {
+                const QModelIndex i = ID2ModelIndex(view->model(), id, QModelIndex());
+                QVERIFY(i.isValid());
+                QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(i).center());
+            };
+            // Opened on the account node, which is no target.
+            QVERIFY(!okEnabled(d));
+            click(junk);
+            QCOMPARE(d.selectedFolderID(), junk);
+            QVERIFY(okEnabled(d));
+            click(account);
+            QCOMPARE(d.selectedFolderID(), -1);
+            QVERIFY(!okEnabled(d));
+            click(userSub);
+            QCOMPARE(d.selectedFolderID(), userSub);
+            QVERIFY(okEnabled(d));
+        }
+    }
+
     void movePickerListsOneAccountsMailFolders()
     {
         FileDialog move(3, top(inbox), top(inbox));

@@ -341,6 +341,11 @@ private slots:
                 out << (a->isSeparator() ? QStringLiteral("|") : a->text());
             return out;
         };
+        // The account entries are offered only while a window answers them.
+        QCOMPARE(texts(account), (QStringList{"File Mail", "|", "New folder"}));
+        connect(&tree, &MailFolder::sigReceiveMail, this, [] {});
+        QCOMPARE(texts(account), (QStringList{"receive mail", "File Mail", "|", "New folder"}));
+        connect(&tree, &MailFolder::sigAccountSetting, this, [] {});
         QCOMPARE(texts(account), (QStringList{"receive mail", "account setting", "File Mail", "|", "New folder"}));
         QCOMPARE(texts(junk), (QStringList{"Mark all readed", "clear junk_folder", "Import mail"}));
         QCOMPARE(texts(deleted), (QStringList{"Mark all readed", "clear delete_folder", "Import mail"}));

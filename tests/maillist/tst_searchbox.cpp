@@ -26,6 +26,7 @@
 #include <QListWidget>
 #include <QSignalSpy>
 #include <QToolButton>
+#include <QPushButton>
 #include <QtTest>
 #include <memory>
 
@@ -220,7 +221,9 @@ private slots:
         subject->setText(QStringLiteral("report draft"));
         QVERIFY(changed.count() > 0);
         QCOMPARE(changed.last().at(0).toString(), QStringLiteral("search theme:report draft "));
-        QCOMPARE(changed.last().at(1).value<KeyList>(), (KeyList{qMakePair(QStringLiteral("report draft"), SEARCH_SUBJECT)}));
+        QCOMPARE(changed.last().at(1).value<KeyList>(),
+                 (KeyList{qMakePair(QString(), SEARCH_SENDER), qMakePair(QString(), SEARCH_RECIPIENTS),
+                          qMakePair(QStringLiteral("report draft"), SEARCH_SUBJECT), qMakePair(QString(), SEARCH_TEXT)}));
         QCOMPARE(box->text(), QStringLiteral("search theme:report draft "));
         emit subject->lineEdit()->returnPressed();
         QCOMPARE(listed(), idsOf({"gamma"}));
@@ -236,7 +239,10 @@ private slots:
         QSignalSpy started(panel, &SeniorSearchWget::sig_startSearch);
         date->comboBox()->setCurrentIndex(4);
         QCOMPARE(started.count(), 1);
-        QCOMPARE(started.last().at(0).value<KeyList>(), (KeyList{qMakePair(QStringLiteral("14"), SEARCH_DATE)}));
+        QCOMPARE(started.last().at(0).value<KeyList>(),
+                 (KeyList{qMakePair(QString(), SEARCH_SENDER), qMakePair(QString(), SEARCH_RECIPIENTS),
+                          qMakePair(QString(), SEARCH_SUBJECT), qMakePair(QString(), SEARCH_TEXT),
+                          qMakePair(QStringLiteral("14"), SEARCH_DATE)}));
         QCOMPARE(listed(), idsOf({"alpha", "delta"}));
         date->comboBox()->setCurrentIndex(0);
         QVERIFY(model()->keysEmpty());
@@ -248,6 +254,29 @@ private slots:
         QVERIFY(!panel->fieldWidget(2));
         pane.conditionPopup()->box(2)->setChecked(true);
         QCOMPARE(qobject_cast<SearchEditItemWget*>(panel->fieldWidget(2))->text(), QStringLiteral("lunch"));
+    }
+
+    // Typed into the panel and confirmed with Return: the panel hands on a pair per field shown, the
+    // empty ones too; the box keeps only the filled one and the search finds the same mails.
+    void panelHandsOnEveryFieldToTheBox()
+    {
+        MailList pane;
+        pane.resize(900, 500);
+        pane.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pane));
+        SeniorSearchWget* panel = pane.searchPanel();
+        auto* subject = qobject_cast<SearchEditItemWget*>(panel->fieldWidget(2));
+        QVERIFY(subject);
+        QSignalSpy started(panel, &SeniorSearchWget::sig_startSearch);
+        subject->lineEdit()->setFocus();
+        QTest::keyClicks(subject->lineEdit(), QStringLiteral("report draft"));
+        QTest::keyClick(subject->lineEdit(), Qt::Key_Return);
+        QCOMPARE(started.count(), 1);
+        QCOMPARE(started.last().at(0).value<KeyList>(),
+                 (KeyList{qMakePair(QString(), SEARCH_SENDER), qMakePair(QString(), SEARCH_RECIPIENTS),
+                          qMakePair(QStringLiteral("report draft"), SEARCH_SUBJECT), qMakePair(QString(), SEARCH_TEXT)}));
+        QCOMPARE(listed(), idsOf({"gamma"}));
+        QCOMPARE(pane.searchEdit()->text(), QStringLiteral("search theme:report draft "));
     }
 
     void quickSearchFillsThePanelWithoutExtraSearches()
@@ -363,6 +392,29 @@ private slots:
         type(pane.searchEdit(), QStringLiteral("report "));
         QTest::qWait(50);
         pane.grab().save(QString::fromLocal8Bit(out));
+    }
+
+    // The order icon and the drop-down arrow have pictures; a click on the icon turns the order and
+    // the picture with it.
+    void sortBarIconsShow()
+    {
+        MailListHeaderAbv bar;
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        model()->sortBy(SORT_TIME);
+        auto* arrow = bar.findChild<QPushButton*>(QStringLiteral("m_arrowButton"));
+        auto* order = bar.findChild<QPushButton*>(QStringLiteral("m_orderIconButton"));
+        QVERIFY(arrow && order);
+        QVERIFY(!arrow->icon().pixmap(16, 16).isNull());
+        QTRY_VERIFY(!order->icon().pixmap(16, 16).isNull());
+        const QImage before = order->icon().pixmap(16, 16).toImage();
+        const bool descending = list()->sortingOrder();
+        QTest::mouseClick(order, Qt::LeftButton);
+        QTRY_COMPARE(list()->sortingOrder(), !descending);
+        QTRY_VERIFY(order->icon().pixmap(16, 16).toImage() != before);
+        QVERIFY(!order->icon().pixmap(16, 16).isNull());
+        QTest::mouseClick(order, Qt::LeftButton);
+        QTRY_COMPARE(list()->sortingOrder(), descending);
     }
 
     void sortBarFollowsTheEngine()

@@ -155,13 +155,14 @@ private slots:
         QTest::addColumn<int>("range");
         QTest::addColumn<QString>("summary");
         QTest::addColumn<KeyList>("keys");
-        QTest::newRow("all empty") << QList<int>{0, 1, 2, 3} << QStringList{"", "", "", ""} << 0 << QString() << KeyList();
+        QTest::newRow("all empty") << QList<int>{0, 1, 2, 3} << QStringList{"", "", "", ""} << 0 << QString()
+                                   << KeyList{k("", 0), k("", 1), k("", 2), k("", 3)};
         QTest::newRow("subject of two words")
             << QList<int>{0, 1, 2, 3} << QStringList{"", " ", "two words", ""} << 0 << "search theme:two words "
-            << KeyList{k("two words", 2)};
+            << KeyList{k("", 0), k("", 1), k("two words", 2), k("", 3)};
         QTest::newRow("sender and body")
             << QList<int>{0, 1, 2, 3} << QStringList{" bob ", "", "", "plan"} << 0 << "send:bob search body:plan "
-            << KeyList{k("bob", 0), k("plan", 3)};
+            << KeyList{k("bob", 0), k("", 1), k("", 2), k("plan", 3)};
         QTest::newRow("attachment and two weeks")
             << QList<int>{4, 5} << QStringList{"pdf", ""} << 4 << "atta:pdf time:in two week "
             << KeyList{k("pdf", 4), k("14", 5)};

@@ -351,6 +351,35 @@ private slots:
         QVERIFY(view->isColumnHidden(1));   // an inbox shows senders
     }
 
+    // In the two-line layout the first icon button covers both lines: a click on its upper half
+    // toggles read, on its lower half the star.
+    void twoLineIconHalves_data()
+    {
+        QTest::addColumn<bool>("upper");
+        QTest::addColumn<bool>("readAfter");
+        QTest::addColumn<bool>("starAfter");
+        QTest::newRow("upper half reads") << true << true << false;
+        QTest::newRow("lower half stars") << false << false << true;
+    }
+    void twoLineIconHalves()
+    {
+        QFETCH(bool, upper);
+        QFETCH(bool, readAfter);
+        QFETCH(bool, starAfter);
+        view->setLayoutMode(1);
+        const int id = ids["beta"];
+        QVERIFY(!mail()->isReaded(id));
+        QVERIFY(!mail()->isStar(id));
+        const QRect row = view->visualRect(MailListModel::instance()->indexOfID(id, 6));
+        QVERIFY(row.height() > 40);
+        const QPoint at(row.left() + 10, upper ? row.top() + row.height() / 4 : row.bottom() - row.height() / 4);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        // Exactly one of the two flags changes.
+        QTRY_VERIFY(mail()->isReaded(id) || mail()->isStar(id));
+        QCOMPARE(mail()->isReaded(id), readAfter);
+        QCOMPARE(mail()->isStar(id), starAfter);
+    }
+
     void narrowColumnLayoutStaysReadable()
     {
         // The list beside the reader in the column layout: a pane under 300 pixels wide.

@@ -1,0 +1,369 @@
+// The main window's commands over the real engine: the tool bar's buttons on a selection of the
+// main list, checked on the engine's state; reply, reply all and forward open composers with the
+// right recipients, subject and quoted text; the tool bar's pages and menus; and no visible, enabled
+// action, button or menu entry of the main window without a handler.
+#include "MainWindow.h"
+#include "ModalCloser.h"
+#include "ToolBar.h"
+#include "../marrow/MarrowTestEnv.h"
+
+#include "folders/FileDialog.h"
+#include "folders/MailFolder.h"
+#include "folders/MailFolderView.h"
+#include "gantry/Action.h"
+#include "gantry/TitleBar.h"
+#include "gantry/UiHelpers.h"
+#include "gantry/TreeView.h"
+#include "maillist/IdSelectionModel.h"
+#include "maillist/MailListCommands.h"
+#include "maillist/MailListModel.h"
+#include "maillist/MailListView.h"
+#include "maillist/MailListViewState.h"
+#include "marrow/IMail.h"
+#include "marrow/IMailFolder.h"
+#include "marrow/IMailList.h"
+#include "tessel/Notify.h"
+#include "writer/ComposerRules.h"
+#include "writer/MailWriter.h"
+#include "writer/MailWriterWindow.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+// Reads how many receivers a signal has (protected in QObject).
+struct SignalPeek : QObject {
+    static int count(const QObject* o, const char* signal) { return static_cast<const SignalPeek*>(o)->receivers(signal); }
+};
+
+// Actions of a menu, its sub-menus included.
+void collectActions(QMenu* menu, QList<QAction*>& out)
+{
+    for (QAction* a : menu->actions()) {
+        if (a->menu())
+            collectActions(a->menu(), out);
+        else if (!a->isSeparator())
+            out << a;
+    }
+}
+}
+
+class TestCommands : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup();
+    void cleanupTestCase();
+    void toolBarButtons_data();
+    void toolBarButtons();
+    void writers_data();
+    void writers();
+    void pagesFollowTheTabs();
+    void deleteBecomesCompletelyDelete();
+    void replyWithAttachmentEntry();
+    void everyVisibleActionHasAHandler();
+
+private:
+    ToolBar* toolBar() const { return m_window->getToolBar(); }
+    MailListView* listView() const { return m_window->getMailListView(); }
+    void select(const QVector<int>& ids);
+    QPoint rowPoint(int id) const;
+    int store(const QString& subject);
+
+    std::unique_ptr<MarrowTest::Env> m_env;
+    MainWindow* m_window = nullptr;
+    ModalCloser* m_closer = nullptr;
+    int m_account = -1, m_inbox = -1, m_trash = -1, m_junk = -1, m_target = -1;
+};
+
+int TestCommands::store(const QString& subject)
+{
+    return m_env->store(m_inbox, MarrowTest::makeMail(subject, "Ann <ann@example.com>", "me@example.com, bob@example.com",
+                                                      QDateTime::currentDateTime().addSecs(-60),
+                                                      QStringLiteral("the original text"), QStringLiteral("carl@example.com")));
+}
+
+void TestCommands::initTestCase()
+{
+    m_env = std::make_unique<MarrowTest::Env>();
+    QVERIFY(m_env->started);
+    m_account = m_env->addAccount(QStringLiteral("me@example.com"));
+    QVERIFY(m_account > 0);
+    m_inbox = IMailFolder::Instance()->inboxID(m_account);
+    m_trash = IMailFolder::Instance()->GetAccountSystemFolderID(m_account, MF_DELETED);
+    m_junk = IMailFolder::Instance()->GetAccountSystemFolderID(m_account, MF_JUNK);
+    m_target = IMailFolder::Instance()->Add(m_account, QStringLiteral("Projects"), 13);
+    QVERIFY(m_trash > 0 && m_junk > 0 && m_target > 0);
+    m_closer = new ModalCloser;
+    m_window = Singleton<MainWindow>::instance();
+    m_window->markReady();
+    emit m_window->sigInited();
+    m_window->selectFolder(m_inbox);
+    QTRY_COMPARE(Singleton<IMailList>::instance()->currentMailFolder(), m_inbox);
+}
+
+void TestCommands::cleanup()
+{
+    m_closer->answer = nullptr;
+    for (MailWriterWindow* w : MailWriterWindow::windows())
+        delete w;
+}
+
+void TestCommands::cleanupTestCase()
+{
+    delete m_closer;
+    DeleteAllNotify();
+    m_env.reset();
+}
+
+QPoint TestCommands::rowPoint(int id) const
+{
+    // The row's shown cell (the two-line layout hides the column ones), away from the icon buttons.
+    for (int column = 0; column < MailListModel::ColumnCount; ++column) {
+        if (listView()->isColumnHidden(column))
+            continue;
+        const QModelIndex cell = MailListModel::instance()->indexOfID(id, column);
+        listView()->expand(cell.parent());
+        listView()->scrollTo(cell);
+        const QRect r = listView()->visualRect(cell);
+        return QPoint(qMax(r.left() + 60, r.center().x()), r.center().y());
+    }
+    return QPoint();
+}
+
+void TestCommands::select(const QVector<int>& ids)
+{
+    if (Singleton<IMailList>::instance()->currentMailFolder() != m_inbox)
+        m_window->selectFolder(m_inbox);
+    QTRY_COMPARE(Singleton<IMailList>::instance()->currentMailFolder(), m_inbox);
+    for (int id : ids)
+        QTRY_VERIFY(MailListModel::instance()->indexOfID(id, 2).isValid());
+    // The list re-reads itself after the new mails; let it settle before the clicks.
+    QTest::qWait(500);
+    IdSelectionModel* s = listView()->mailListState()->selectionModel();
+    s->clear();
+    bool first = true;
+    for (int id : ids) {
+        const QPoint at = rowPoint(id);
+        // The first mail by a click; the others as a Control+click adds them (the list's own tests
+        // drive those clicks with the mouse).
+        if (first)
+            QTest::mouseClick(listView()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        else
+            s->applyClick(listView()->indexAt(at), at.x(), Qt::ControlModifier);
+        first = false;
+    }
+    QTRY_COMPARE(listView()->selectedMailIDs().size(), ids.size());
+}
+
+void TestCommands::toolBarButtons_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("delete") << "m_deleteButton" << 2 << "deleted";
+    QTest::newRow("spam") << "m_spamButton" << 2 << "junk";
+    QTest::newRow("read") << "m_readedMarkButton" << 3 << "read";
+    QTest::newRow("star") << "m_targetStarButton" << 1 << "star";
+    QTest::newRow("move") << "m_moveButton" << 2 << "moved";
+}
+
+void TestCommands::toolBarButtons()
+{
+    QFETCH(QString, button);
+    QFETCH(int, count);
+    QFETCH(QString, expected);
+    QVector<int> ids;
+    for (int i = 0; i < count; ++i)
+        ids << store(QStringLiteral("%1 %2").arg(button).arg(i));
+    const int bystander = store(QStringLiteral("bystander"));
+    select(ids);
+    QPushButton* b = toolBar()->button(button);
+    QVERIFY(b);
+    QVERIFY(b->isVisible() && b->isEnabled());
+    if (expected == QLatin1String("moved")) {
+        // The move button opens its menu; "move to folder" asks for the target.
+        m_closer->answer = [this](QWidget* w) {
+            if (auto* dialog = qobject_cast<FileDialog*>(w)) {
+                MailFolderView* picker = dialog->folderView();
+                const QModelIndex row = ID2ModelIndex(picker->model(), m_target, QModelIndex());
+                QTest::mouseClick(picker->viewport(), Qt::LeftButton, Qt::NoModifier, picker->visualRect(row).center());
+                QTest::mouseClick(dialog->button(QMessageBox::Ok), Qt::LeftButton);
+            }
+        };
+        QTimer::singleShot(100, [] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            QAction* move = Action(ACTION_MOVE_TO_FOLDER);
+            QVERIFY(menu->actions().contains(move));
+            menu->close();
+            QTimer::singleShot(0, move, &QAction::trigger);
+        });
+    }
+    QTest::mouseClick(b, Qt::LeftButton);
+    IMail* mail = Singleton<IMail>::instance();
+    for (int id : ids) {
+        if (expected == QLatin1String("deleted"))
+            QTRY_COMPARE(mail->Folder(id), m_trash);
+        else if (expected == QLatin1String("junk"))
+            QTRY_COMPARE(mail->Folder(id), m_junk);
+        else if (expected == QLatin1String("read"))
+            QTRY_VERIFY(mail->isReaded(id));
+        else if (expected == QLatin1String("star"))
+            QTRY_VERIFY(mail->isStar(id));
+        else if (expected == QLatin1String("moved"))
+            QTRY_COMPARE(mail->Folder(id), m_target);
+    }
+    QCOMPARE(mail->Folder(bystander), m_inbox);
+    QVERIFY(!mail->isStar(bystander));
+}
+
+void TestCommands::writers_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QStringList>("to");
+    QTest::addColumn<QStringList>("cc");
+    QTest::addColumn<QString>("prefix");
+    QTest::newRow("reply") << "m_replyButton" << int(WriterReply) << QStringList{"ann@example.com"} << QStringList() << "Re:";
+    QTest::newRow("reply all") << "m_replyAllButton" << int(WriterReplyAll) << QStringList{"ann@example.com", "bob@example.com"}
+                               << QStringList{"carl@example.com"} << "Re:";
+    QTest::newRow("forward") << "m_forwardButton" << int(WriterForward) << QStringList() << QStringList() << "Fw:";
+}
+
+void TestCommands::writers()
+{
+    QFETCH(QString, button);
+    QFETCH(int, mode);
+    QFETCH(QStringList, to);
+    QFETCH(QStringList, cc);
+    QFETCH(QString, prefix);
+    const int id = store(QStringLiteral("Plans for May"));
+    select({id});
+    QTest::mouseClick(toolBar()->button(button), Qt::LeftButton);
+    QTRY_COMPARE(MailWriterWindow::windows().size(), 1);
+    MailWriterWindow* writer = MailWriterWindow::windows().first();
+    QCOMPARE(writer->mode(), mode);
+    const Composer::Fields f = writer->mailWriter()->fields();
+    auto addresses = [](const QStringList& entries) {
+        QStringList out;
+        for (const QString& e : entries)
+            out << Composer::addressToCheck(e).toLower();
+        out.sort();
+        return out;
+    };
+    QCOMPARE(addresses(f.to), to);
+    QCOMPARE(addresses(f.cc), cc);
+    QVERIFY2(f.subject.startsWith(prefix, Qt::CaseInsensitive), qPrintable(f.subject));
+    QVERIFY(f.subject.endsWith(QStringLiteral("Plans for May")));
+    QTRY_VERIFY2(writer->mailWriter()->fields().body.contains(QStringLiteral("the original text")),
+                 qPrintable(writer->mailWriter()->fields().body));
+}
+
+void TestCommands::pagesFollowTheTabs()
+{
+    auto* title = m_window->findChild<TitleBar*>(QStringLiteral("m_titleBar"));
+    QVERIFY(title);
+    QCOMPARE(toolBar()->count(), 4);
+    emit title->sigFolderClicked();
+    QCOMPARE(toolBar()->currentIndex(), int(ToolBar::FolderPage));
+    emit title->sigViewClicked();
+    QCOMPARE(toolBar()->currentIndex(), int(ToolBar::ViewPage));
+    emit title->sigSettingClicked();
+    QCOMPARE(toolBar()->currentIndex(), int(ToolBar::SettingPage));
+    toolBar()->setCurrentPage(4);
+    QCOMPARE(toolBar()->currentIndex(), int(ToolBar::SettingPage));
+    // A page without buttons gets no tab.
+    QCOMPARE(bool(title->titleBarFlag() & TitleBarSettingTab), toolBar()->pageHasButtons(ToolBar::SettingPage));
+    emit title->sigStartClicked();
+    QCOMPARE(toolBar()->currentIndex(), int(ToolBar::MailPage));
+
+    // The view page's layout buttons set the reading layout.
+    emit title->sigViewClicked();
+    QTest::mouseClick(toolBar()->button(QStringLiteral("m_onlylistButton")), Qt::LeftButton);
+    QCOMPARE(Action(ACTION_PREVIEW_PANE)->data().toBool(), false);
+    QTest::mouseClick(toolBar()->button(QStringLiteral("m_leftRightLayoutButton")), Qt::LeftButton);
+    QCOMPARE(Action(ACTION_PREVIEW_PANE)->data().toBool(), true);
+    QCOMPARE(Action(ACTION_READER_LAYOUT)->data().toBool(), false);
+    QVERIFY(toolBar()->button(QStringLiteral("m_leftRightLayoutButton"))->isChecked());
+    emit title->sigStartClicked();
+}
+
+void TestCommands::deleteBecomesCompletelyDelete()
+{
+    const int id = store(QStringLiteral("to be gone"));
+    QVERIFY(Singleton<IMailList>::instance()->del({id}));
+    QTRY_COMPARE(Singleton<IMail>::instance()->Folder(id), m_trash);
+    m_window->selectFolder(m_trash);
+    QTRY_VERIFY(Action(ACTION_DELETE_IS_COMPLETE)->isEnabled());
+    QPushButton* del = toolBar()->button(QStringLiteral("m_deleteButton"));
+    QCOMPARE(del->text(), QStringLiteral("Completely Delete"));
+    QVERIFY(!toolBar()->button(QStringLiteral("m_deletedropdownButton"))->isVisible());
+    QTRY_VERIFY(MailListModel::instance()->indexOfID(id, 2).isValid());
+    QTest::qWait(500);
+    QTest::mouseClick(listView()->viewport(), Qt::LeftButton, Qt::NoModifier, rowPoint(id));
+    QTRY_COMPARE(listView()->selectedMailIDs().size(), 1);
+    // Cancel first: nothing happens; then Ok.
+    m_closer->answer = [](QWidget* w) { qobject_cast<QDialog*>(w)->done(QMessageBox::Cancel); };
+    QTest::mouseClick(del, Qt::LeftButton);
+    QCOMPARE(Singleton<IMail>::instance()->Folder(id), m_trash);
+    QVERIFY(m_closer->seen.last().contains(QStringLiteral("Do you want to Completely Delete?")));
+    m_closer->answer = [](QWidget* w) { qobject_cast<QDialog*>(w)->done(QMessageBox::Ok); };
+    QTest::mouseClick(del, Qt::LeftButton);
+    QTRY_VERIFY(!IMailFolder::Instance()->exists(id, -1) || Singleton<IMail>::instance()->Folder(id) <= 0);
+    m_window->selectFolder(m_inbox);
+    QTRY_VERIFY(!Action(ACTION_DELETE_IS_COMPLETE)->isEnabled());
+    QCOMPARE(del->text(), QStringLiteral("Delete"));
+}
+
+void TestCommands::replyWithAttachmentEntry()
+{
+    const int plain = store(QStringLiteral("no files"));
+    select({plain});
+    std::unique_ptr<QMenu> menu(toolBar()->replyMenu(false));
+    QCOMPARE(menu->actions().size(), 3);
+    QVERIFY(!menu->actions().at(2)->isEnabled());
+    listView()->mailListState()->selectionModel()->clear();
+    QTRY_COMPARE(listView()->selectedMailIDs().size(), 0);
+    menu.reset(toolBar()->replyMenu(false));
+    QVERIFY(menu->actions().at(2)->isEnabled());
+}
+
+void TestCommands::everyVisibleActionHasAHandler()
+{
+    const int id = store(QStringLiteral("structure"));
+    select({id});
+    QList<QAction*> actions = m_window->findChildren<QAction*>();
+    std::vector<std::unique_ptr<QMenu>> menus;
+    menus.emplace_back(toolBar()->receiveMenu());
+    menus.emplace_back(toolBar()->replyMenu(false));
+    menus.emplace_back(toolBar()->replyMenu(true));
+    menus.emplace_back(toolBar()->deleteMenu());
+    menus.emplace_back(toolBar()->moveMenu());
+    menus.emplace_back(toolBar()->fileMailMenu());
+    const QModelIndex row = MailListModel::instance()->indexOfID(id, 2);
+    menus.emplace_back(listView()->commands()->contextMenu(row));
+    for (const auto& menu : menus)
+        collectActions(menu.get(), actions);
+    QStringList dead;
+    for (QAction* a : actions) {
+        if (a->isSeparator() || a->menu() || !a->isVisible() || !a->isEnabled())
+            continue;
+        if (a->objectName().startsWith(QLatin1String("qt_")))
+            continue;
+        if (SignalPeek::count(a, SIGNAL(triggered(bool))) == 0 && SignalPeek::count(a, SIGNAL(toggled(bool))) == 0)
+            dead << a->text().trimmed() + QLatin1Char('/') + a->objectName();
+    }
+    for (QPushButton* b : toolBar()->findChildren<QPushButton*>()) {
+        if (!b->isVisibleTo(toolBar()->widget(toolBar()->indexOf(b->parentWidget()))) || !b->isEnabled())
+            continue;
+        if (SignalPeek::count(b, SIGNAL(clicked(bool))) == 0 && !b->menu())
+            dead << QStringLiteral("button ") + b->objectName();
+    }
+    QVERIFY2(dead.isEmpty(), qPrintable(dead.join(QStringLiteral(", "))));
+}
+
+QTEST_MAIN(TestCommands)
+#include "tst_commands.moc"
