@@ -6,7 +6,7 @@ namespace SettingsReaders {
 
 namespace {
 const QString kFalse = QStringLiteral("false");
-const char* const kYaHei = "Microsoft YaHei";
+const char* const kYaHei = "DejaVu Sans";
 
 bool emptyMeansOn(const QString& value)
 {

@@ -24,8 +24,8 @@ bool settingsDialogPopupRemind(const QString& value);    // empty = on
 bool popupPlaysSound(const QString& value);              // anything but exactly "false" plays
 bool settingsDialogPlaySound(const QString& value);      // empty = on
 // SET_FONT_FAMILY
-QString composerFontFamily(const QString& value);        // empty = translated "Microsoft YaHei"
-QString settingsDialogFontFamily(const QString& value);  // empty = "Microsoft YaHei"
+QString composerFontFamily(const QString& value);        // empty = translated "DejaVu Sans"
+QString settingsDialogFontFamily(const QString& value);  // empty = "DejaVu Sans"
 // SET_FONT_SIZE
 QString composerFontSize(const QString& value);          // empty = "12"
 QString settingsDialogFontSize(const QString& value, const QString& defaultEntry);

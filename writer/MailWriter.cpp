@@ -76,7 +76,7 @@ QString fontSize()
 
 QString fontFamily()
 {
-    return settingOr(SET_FONT_FAMILY, QCoreApplication::translate("MailWriter", "Microsoft YaHei"));
+    return settingOr(SET_FONT_FAMILY, QCoreApplication::translate("MailWriter", "DejaVu Sans"));
 }
 
 // Entries as one line of a recipient field, each in its display form.

@@ -103,9 +103,9 @@ void TestSettings::reader_data()
     row("settingsDialogPlaySound", "", true);
     row("settingsDialogPlaySound", "0", false);
     // Composer font defaults.
-    row("composerFontFamily", "", "Microsoft YaHei");
+    row("composerFontFamily", "", "DejaVu Sans");
     row("composerFontFamily", "Noto Sans", "Noto Sans");
-    row("settingsDialogFontFamily", "", "Microsoft YaHei");
+    row("settingsDialogFontFamily", "", "DejaVu Sans");
     row("composerFontSize", "", "12");
     row("composerFontSize", "14", "14");
     row("settingsDialogFontSize", "", "10.5");
