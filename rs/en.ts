@@ -1760,7 +1760,7 @@ Send it anyway?</translation>
         </message>
         <message>
             <source>receive</source>
-            <translation>Received</translation>
+            <translation>To</translation>
         </message>
         <message>
             <source>search body</source>
@@ -1772,7 +1772,7 @@ Send it anyway?</translation>
         </message>
         <message>
             <source>send</source>
-            <translation>Sent</translation>
+            <translation>From</translation>
         </message>
         <message>
             <source>theme</source>

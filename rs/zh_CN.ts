@@ -1760,7 +1760,7 @@
         </message>
         <message>
             <source>receive</source>
-            <translation>接收</translation>
+            <translation>收件人</translation>
         </message>
         <message>
             <source>search body</source>
@@ -1772,7 +1772,7 @@
         </message>
         <message>
             <source>send</source>
-            <translation>发送</translation>
+            <translation>发件人</translation>
         </message>
         <message>
             <source>theme</source>

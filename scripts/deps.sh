@@ -17,9 +17,12 @@ TEST_PKGS=(
   xvfb xauth openbox xdotool imagemagick
   dbus gnome-keyring libsecret-tools
 )
-# Services a test package would otherwise start and enable at boot (package that brings them: units).
+# Services a test package would otherwise start and enable at boot (package that brings them: units), and
+# the keyring daemon's units its package enables for every desktop session.
 TEST_SERVICE_PKG=dovecot-core
 TEST_SERVICES=(dovecot.service dovecot.socket)
+TEST_USER_SERVICE_PKG=gnome-keyring
+TEST_USER_SERVICES=(gnome-keyring-daemon.service gnome-keyring-daemon.socket)
 
 want=("${PKGS[@]}")
 [ "${1:-}" = "--test" ] && want+=("${TEST_PKGS[@]}")
@@ -47,9 +50,11 @@ fi
 cleanup() { [ "$own_policy" -eq 1 ] && $SUDO rm -f "$policy"; return 0; }
 trap cleanup EXIT
 
-# A server the user had before stays as the user set it up.
+# A server or keyring the user had before stays as the user set it up.
 had_services=0
 dpkg-query -W -f='${Status}' "$TEST_SERVICE_PKG" 2>/dev/null | grep -q "install ok installed" && had_services=1
+had_user_services=0
+dpkg-query -W -f='${Status}' "$TEST_USER_SERVICE_PKG" 2>/dev/null | grep -q "install ok installed" && had_user_services=1
 
 $SUDO apt-get update -qq
 $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
@@ -58,5 +63,10 @@ $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
 if [ "$had_services" -eq 0 ] && command -v systemctl >/dev/null 2>&1; then
   for unit in "${TEST_SERVICES[@]}"; do
     $SUDO systemctl disable --now "$unit" >/dev/null 2>&1 || true
+  done
+fi
+if [ "$had_user_services" -eq 0 ] && command -v systemctl >/dev/null 2>&1; then
+  for unit in "${TEST_USER_SERVICES[@]}"; do
+    $SUDO systemctl --global disable "$unit" >/dev/null 2>&1 || true
   done
 fi
