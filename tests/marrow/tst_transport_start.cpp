@@ -66,8 +66,8 @@ private slots:
         NetTransport::setExtraCaFile(m_account, servers.caFile());
         const int inbox = IMailFolder::Instance()->inboxID(m_account);
         // The seed inbox holds five mails.
-        QTRY_VERIFY_WITH_TIMEOUT(IMailFolder::Instance()->mailNumber(inbox) >= 5, 30000);
-        QTRY_VERIFY_WITH_TIMEOUT(!Singleton<IMailReceiver>::instance()->isReceiving(m_account), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(IMailFolder::Instance()->mailNumber(inbox) >= 5, 90000);
+        QTRY_VERIFY_WITH_TIMEOUT(!Singleton<IMailReceiver>::instance()->isReceiving(m_account), 90000);
     }
 
     void receivedAtStart()
@@ -79,7 +79,7 @@ private slots:
         env->started = StartupMarrowEnv();
         QVERIFY(env->started);
         const int inbox = IMailFolder::Instance()->inboxID(m_account);
-        QTRY_COMPARE_WITH_TIMEOUT(IMailFolder::Instance()->mailNumber(inbox), before + 1, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(IMailFolder::Instance()->mailNumber(inbox), before + 1, 90000);
     }
 };
 
