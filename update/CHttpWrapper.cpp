@@ -332,7 +332,7 @@ int64_t CHttpWrapper::update(proc_param* param, bool needCallback)
 {
     const char* op = "CHttpWrapper::update";
     if (needCallback && !param) {
-        m_error = "no progress callback was given";
+        m_error = "进度回调接口无效";
         UPDATE_DEBUG(op, "%s", m_error.c_str());
         return 0;
     }
