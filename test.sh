@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test headless.
+# Installs what is missing (with the test tools), builds, and runs every test headless.
 set -euo pipefail
 cd "$(dirname "$0")"
-./scripts/deps.sh
+./scripts/deps.sh --test
 ./scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
 cd build

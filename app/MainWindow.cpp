@@ -62,6 +62,7 @@
 #include "writer/MailWriterWindow.h"
 
 #include <QAction>
+#include <QKeySequence>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -379,8 +380,24 @@ void MainWindow::wireSignals()
         if (m_notices)
             m_notices->showAbout();
     });
-    trayMenu->addAction(tr("Quit"), this, &MainWindow::tryQuit);
+    // Quit: in the tray menu, and with Ctrl+Q in the main window whether or not there is a tray.
+    m_quitAction = new QAction(tr("Quit"), this);
+    m_quitAction->setObjectName(QStringLiteral("quitAction"));
+    m_quitAction->setShortcut(QKeySequence::Quit);
+    m_quitAction->setShortcutContext(Qt::WindowShortcut);
+    connect(m_quitAction, &QAction::triggered, this, &MainWindow::tryQuit);
+    addAction(m_quitAction);
+    trayMenu->addAction(m_quitAction);
     m_trayIcon->setContextMenu(trayMenu);
+    // Without a notification area the same entries sit in a menu on the title bar: Quit is always reachable.
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        auto* windowMenu = new QMenu(this);
+        windowMenu->setObjectName(QStringLiteral("windowMenu"));
+        windowMenu->addAction(lock);
+        windowMenu->addSeparator();
+        windowMenu->addAction(m_quitAction);
+        m_titleBar->setWindowMenu(windowMenu);
+    }
     connect(m_trayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         // While locked a click does nothing; a double click asks for the password.
         if (isClientLocked()) {
@@ -504,7 +521,6 @@ void MainWindow::onSplitterMoved()
 void MainWindow::onMailSelectionChanged()
 {
     if (!Action(ACTION_PREVIEW_PANE)->isEnabled()) {
-        qWarning() << QThread::currentThreadId() << "MainWindow::onMailSelectionChanged" << __LINE__ << "Trace End";
         return;
     }
     int count = 0;
@@ -655,6 +671,18 @@ bool MainWindow::tryQuit()
     QCoreApplication::quit();
     qWarning() << "MainWindow::tryQuit" << "end";
     return true;
+}
+
+void MainWindow::shutDownNow()
+{
+    // Asked from outside (a signal, the end of the session): no question can be answered now. Mail
+    // waiting to be sent stays queued in the store; the engine closes the store after the loop ends.
+    LOG_INFO(0, "orderly shut-down requested");
+    m_isReady = false;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        widget->hide();
+    clear2();
+    QCoreApplication::quit();
 }
 
 void MainWindow::clear2()

@@ -21,6 +21,7 @@ class MailListView;
 class NoticeHub;
 class Messagebox;
 class PageNavigation;
+class QAction;
 class QLabel;
 class QMenu;
 class QStackedWidget;
@@ -50,6 +51,9 @@ public:
     void markReady();
     bool setReady(bool ready);
     bool tryQuit();
+    // Ends the program without questions (a termination signal, the session ending).
+    void shutDownNow();
+    QAction* quitAction() const { return m_quitAction; }
     static void clear2();
     bool startUpdateThread();
     // At exit: ends the update thread's loop and waits for it, so no check runs into the shut-down.
@@ -207,6 +211,7 @@ private:
     NoticeHub* m_notices = nullptr;
     QStackedWidget* m_clientWidget = nullptr;
     QSystemTrayIcon* m_trayIcon = nullptr;
+    QAction* m_quitAction = nullptr;
     bool m_isReady = false;
     Messagebox* m_capacityBox = nullptr;
     Splitter* m_rightSplitter = nullptr;

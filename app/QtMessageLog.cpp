@@ -22,7 +22,10 @@ void qtMessageToLog(QtMsgType type, const QMessageLogContext& context, const QSt
 {
     if (type == QtDebugMsg)
         return;
-    const QByteArray line = formatQtMessage(context, message);
+    QByteArray line = formatQtMessage(context, message);
+    // The log's own layout ends each line.
+    while (line.endsWith('\n'))
+        line.chop(1);
     // The text goes in as an argument, never as the format: messages may hold "%".
     switch (type) {
     case QtWarningMsg:

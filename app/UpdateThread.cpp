@@ -1,6 +1,7 @@
 #include "UpdateThread.h"
 
 #include "CrashRptSetup.h"
+#include "tessel/Log.h"
 #include "tessel/Notify.h"
 #include "tessel/Singleton.h"
 #include "tessel/SettingsSingleton.h"
@@ -44,6 +45,7 @@ UpdateCalls UpdateCalls::library()
     };
     calls.isDownloaded = [](const std::string& respond) { return isDownload(respond); };
     calls.currentVersionNo = [] { return GetCurrentVersionNo(); };
+    calls.serverConfigured = [] { return update_server_configured(); };
     return calls;
 }
 
@@ -148,6 +150,10 @@ void UpdateThread::run()
         const QString dir = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/update/"));
         if (QDir(dir).exists() && clearDirectory(dir))
             settings()->setValue(QStringLiteral("bInstall"), false);
+    }
+    if (m_calls.serverConfigured && !m_calls.serverConfigured()) {
+        LOG_INFO(0, "no update server is configured: the program does not look for updates");
+        return;
     }
     while (!m_stop.load()) {
         waitForNextCycle();

@@ -28,6 +28,8 @@ struct UpdateCalls {
     std::function<std::string()> currentVersionNo;
     // Waits up to ms milliseconds or until woken; the default waits on the thread's wait condition.
     std::function<void(int ms)> wait;
+    // Whether an update server is configured; without one the thread ends at once. Unset: configured.
+    std::function<bool()> serverConfigured;
     static UpdateCalls library();                        // the real update library
 };
 

@@ -2,8 +2,10 @@
 #include "CrashRptSetup.h"
 #include "FirstAccount.h"
 #include "InstanceGuard.h"
+#include "Language.h"
 #include "MyProxyStyle.h"
 #include "QtMessageLog.h"
+#include "ShutdownSignals.h"
 #include "StartupRules.h"
 #include "MainWindow.h"
 #include "UpdateThread.h"
@@ -11,6 +13,7 @@
 #include "gantry/Action.h"
 #include "marrow/AccountMgr.h"
 #include "marrow/MarrowEnv.h"
+#include "marrow/ReceiveScheduler.h"
 #include "marrow/ITaskInterface.h"
 #include "marrow/TolanFeedBack.h"
 #include "marrow/TolanSkylet.h"
@@ -29,10 +32,11 @@
 #include <QDir>
 #include <QMessageBox>
 #include <QFile>
+#include <QSessionManager>
 #include <QSslSocket>
 #include <QThread>
 #include <QTimer>
-#include <QTranslator>
+#include <QLocale>
 #include <QtDebug>
 
 #include <csignal>
@@ -119,22 +123,35 @@ int main(int argc, char** argv)
     QDir::setCurrent(QApplication::applicationDirPath());
     app.setQuitOnLastWindowClosed(false);
 
-    QTranslator translator;
-    if (translator.load(QStringLiteral(":/rs/zh_CN.qm")))
-        app.installTranslator(&translator);
-    QTranslator qtTranslator;
-    if (qtTranslator.load(QStringLiteral(":/rs/qt_zh_CN.qm")))
-        app.installTranslator(&qtTranslator);
+    // One language: the person's locale, unless the "language" start-up setting names one.
+    const QString language = Language::choose(
+        QLocale::system().uiLanguages(),
+        Singleton<SettingsSingleton>::instance()->getValue(QString::fromLatin1(Language::settingKey())).toString());
+    const QString installedLanguage = Language::install(&app, language);
 
     app.setStyleSheet(readResourceText(QStringLiteral(":/qss/common.qss"), true)
                       + readResourceText(QStringLiteral(":/qss/dialog.qss"), false));
     app.setStyle(new MyProxyStyle);
+
+    // SIGTERM, SIGINT and SIGHUP end the program in order: before the main window exists every event loop
+    // (a start-up dialog's too) ends; afterwards the window closes everything without questions. The
+    // store is closed by the shut-down after the loop, and queued mail stays queued in it.
+    if (ShutdownSignals* watcher = ShutdownSignals::install()) {
+        QObject::connect(watcher, &ShutdownSignals::sigShutdownRequested, &app, [](int signalNumber) {
+            LOG_INFO(0, "signal %d received: shutting down", signalNumber);
+            if (Singleton<MainWindow>::exists())
+                Singleton<MainWindow>::instance()->shutDownNow();
+            else
+                QCoreApplication::quit();
+        });
+    }
 
     std::string error;
     if (LogInit::InitLog(error) != 0)
         qDebug() << error.c_str();
     qInstallMessageHandler(qtMessageToLog);
     qDebug() << "main" << "libraryPaths:" << QApplication::libraryPaths();
+    LOG_INFO(0, "interface language: %s", installedLanguage.isEmpty() ? "source texts" : qPrintable(installedLanguage));
     qWarning() << "main" << "Thread ID:" << QThread::currentThreadId();
 
     if (!runStartupUpdateCheck())
@@ -166,6 +183,9 @@ int main(int argc, char** argv)
     // Before the engine starts: an older client's data would be taken over here.
     IFerrow::instance();
 
+    // Mail shows at once: every account is received at start and right after it is created, then at
+    // its interval.
+    ReceiveScheduler::setReceiveAtOnce(true);
     LOG_INFO(0, "StartupMarrowEnv begin.");
     g_engineStarted = StartupMarrowEnv();
     LOG_INFO(0, "StartupMarrowEnv end.");
@@ -208,6 +228,11 @@ int main(int argc, char** argv)
 #ifdef ZEDO_TEST_HOOKS
     armTestHooks(arguments);
 #endif
+
+    // The end of the session shuts down in order, without questions (hidden windows cancel no log-out).
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, window, [window](QSessionManager&) {
+        window->shutDownNow();
+    }, Qt::DirectConnection);
 
     app.exec();
     Startup::cleanupBeforeExit(g_engineStarted);

@@ -50,19 +50,6 @@ int idOf(const QModelIndex& index)
 
 const QString kSpace5 = QStringLiteral("     ");
 
-// Writes the trace lines of the selection change at its start and at every exit.
-struct Trace {
-    explicit Trace(int line)
-        : m_line(line)
-    {
-        qWarning("%p MailFolder::slotSelectionChanged %d Trace Begin", static_cast<void*>(QThread::currentThreadId()), line);
-    }
-    ~Trace()
-    {
-        qWarning("%p MailFolder::slotSelectionChanged %d Trace End", static_cast<void*>(QThread::currentThreadId()), m_line);
-    }
-    int m_line;
-};
 }
 
 MailFolder::MailFolder(QWidget* /*parent: the pane's layout adopts the tree*/)
@@ -216,7 +203,6 @@ void MailFolder::applyStates(const FolderActions::States& s)
 
 void MailFolder::slotSelectionChanged()
 {
-    const Trace trace(__LINE__);
     const QModelIndex index = currentIndex();
     emit sigResetScrollTarget();
 

@@ -22,10 +22,13 @@ int idOf(const QModelIndex& index)
     return index.data(IdRole).isValid() ? index.data(IdRole).toInt() : -1;
 }
 
-void whiteWhenSelected(QStyleOptionViewItem& opt)
+// The selected row's background is a pale blue-grey: its text stays dark to be readable.
+const QColor kSelectedText(0x1f, 0x2d, 0x3d);
+
+void darkWhenSelected(QStyleOptionViewItem& opt)
 {
     if (opt.state & QStyle::State_Selected)
-        opt.palette.setColor(QPalette::HighlightedText, Qt::white);
+        opt.palette.setColor(QPalette::HighlightedText, kSelectedText);
 }
 }
 
@@ -116,7 +119,7 @@ void MailFolderDelegate::drawAccountRow(QPainter* painter, const QStyleOptionVie
     const QPixmap picture = account != -1 ? AccountPixmap(account) : QPixmap();
     QRect rect = opt.rect;
     ItemDelegate::drawPixmap(painter, rect, picture, picture.width() + 5);
-    whiteWhenSelected(opt);
+    darkWhenSelected(opt);
     drawPlainText(painter, opt, rect, index.data(Qt::DisplayRole).toString());
 }
 
@@ -130,7 +133,7 @@ void MailFolderDelegate::drawFolderRow(QPainter* painter, const QStyleOptionView
     QRect nameRect = option.rect.adjusted(0, 0, -w, 0);
 
     QStyleOptionViewItem opt = option;
-    whiteWhenSelected(opt);
+    darkWhenSelected(opt);
     const QString icon = serviceIconPath(t);
     if (!icon.isEmpty()) {
         const QPixmap pm = cachedPixmap(icon);
@@ -143,7 +146,7 @@ void MailFolderDelegate::drawFolderRow(QPainter* painter, const QStyleOptionView
         opt.font.setWeight(QFont::Bold);
         const QColor orange(QStringLiteral("#FE831C"));
         opt.palette.setColor(QPalette::Text, orange);
-        opt.palette.setColor(QPalette::HighlightedText, (opt.state & QStyle::State_Selected) ? QColor(Qt::white) : orange);
+        opt.palette.setColor(QPalette::HighlightedText, (opt.state & QStyle::State_Selected) ? QColor(QStringLiteral("#c45f00")) : orange);
         const QRect countRect(option.rect.right() + 1 - w, option.rect.top(), w, option.rect.height());
         drawPlainText(painter, opt, countRect, count);
     }
@@ -174,7 +177,7 @@ void MailFolderDelegate::drawCommonFolderRow(QPainter* painter, const QStyleOpti
     const QPixmap picture = account != -1 ? AccountPixmap(account) : QPixmap();
     QRect rect = opt.rect;
     ItemDelegate::drawPixmap(painter, rect, picture, picture.width() + 5);
-    whiteWhenSelected(opt);
+    darkWhenSelected(opt);
     drawPlainText(painter, opt, rect, index.data(Qt::DisplayRole).toString());
 }
 

@@ -114,7 +114,6 @@ void IdSelectionModel::appendRange(Position start, Position end, QVector<int>* o
 
 void IdSelectionModel::range(int fromId, int toId, QVector<int>* out) const
 {
-    LOG_INFO(0, "%llu IdSelectionModel::range %d Trace Begin", (unsigned long long)threadId(), __LINE__);
     if (fromId != -1 && toId != -1) {
         const Position a = positionOf(fromId);
         const Position b = positionOf(toId);
@@ -122,7 +121,6 @@ void IdSelectionModel::range(int fromId, int toId, QVector<int>* out) const
                  __LINE__, a.group, a.row, b.group, b.row);
         appendRange(a, b, out);
     }
-    LOG_INFO(0, "%llu IdSelectionModel::range %d Trace End", (unsigned long long)threadId(), __LINE__);
 }
 
 bool IdSelectionModel::eventFilter(QObject* watched, QEvent* event)

@@ -4,25 +4,17 @@
 
 namespace MailListPane {
 
-static QString trPane(const char* s)
-{
-    return QCoreApplication::translate("MailList", s);
-}
 
-static QString trBar(const char* s)
-{
-    return QCoreApplication::translate("MailListHeaderAbv", s);
-}
 
 QString titleText(const QString& folderName, int count, int folderType, bool keysEmpty, const QString& contactName,
                   bool inContact)
 {
     if (!contactName.isEmpty() && inContact)
-        return trPane("Contact: ") + contactName;
+        return QCoreApplication::translate("MailList", "Contact: ") + contactName;
     if (count == 0 && folderType == 1 && keysEmpty)
         return folderName;
-    return folderName + QLatin1Char('(') + trPane("total") + QString::number(count) + trPane("package")
-           + QLatin1Char(')');
+    // One text for the whole title, so that each language can word it its own way ("Inbox (3 mails)").
+    return QCoreApplication::translate("MailList", "%1(total%2package)").arg(folderName, QString::number(count));
 }
 
 SyncOldBar syncOldBar(bool keysEmpty, bool atAccount, bool scrolledToEnd, int n)
@@ -31,7 +23,7 @@ SyncOldBar syncOldBar(bool keysEmpty, bool atAccount, bool scrolledToEnd, int n)
     if (!keysEmpty || atAccount || !scrolledToEnd || n <= 0)
         return bar;
     bar.visible = true;
-    bar.text = QString::number(n) + trPane("Mails are not collect");
+    bar.text = QString::number(n) + QCoreApplication::translate("MailList", "Mails are not collect");
     bar.moreVisible = n > 100;
     return bar;
 }
@@ -60,13 +52,13 @@ SortBarTexts sortBarTexts(int col, bool desc)
     SortBarTexts t;
     t.known = true;
     switch (col) {
-    case 0: t.column = trBar("Is Readed"); t.order = desc ? trBar("Readed") : trBar("UnReaded"); break;
-    case 2: t.column = trBar("Attachment"); t.order = desc ? trBar("Yes") : trBar("No"); break;
+    case 0: t.column = QCoreApplication::translate("MailListHeaderAbv", "Is Readed"); t.order = desc ? QCoreApplication::translate("MailListHeaderAbv", "Readed") : QCoreApplication::translate("MailListHeaderAbv", "UnReaded"); break;
+    case 2: t.column = QCoreApplication::translate("MailListHeaderAbv", "Attachment"); t.order = desc ? QCoreApplication::translate("MailListHeaderAbv", "Yes") : QCoreApplication::translate("MailListHeaderAbv", "No"); break;
     case 3:
-    case 4: t.column = trBar("Contact"); t.order = desc ? trBar("From Z to A") : trBar("From A to Z"); break;
-    case 5: t.column = trBar("Subject"); t.order = desc ? trBar("From Z to A") : trBar("From A to Z"); break;
-    case 6: t.column = trBar("Time"); t.order = desc ? trBar("Newest") : trBar("Oldest"); break;
-    case 7: t.column = trBar("Size"); t.order = desc ? trBar("Biggest") : trBar("Smallest"); break;
+    case 4: t.column = QCoreApplication::translate("MailListHeaderAbv", "Contact"); t.order = desc ? QCoreApplication::translate("MailListHeaderAbv", "From Z to A") : QCoreApplication::translate("MailListHeaderAbv", "From A to Z"); break;
+    case 5: t.column = QCoreApplication::translate("MailListHeaderAbv", "Subject"); t.order = desc ? QCoreApplication::translate("MailListHeaderAbv", "From Z to A") : QCoreApplication::translate("MailListHeaderAbv", "From A to Z"); break;
+    case 6: t.column = QCoreApplication::translate("MailListHeaderAbv", "Time"); t.order = desc ? QCoreApplication::translate("MailListHeaderAbv", "Newest") : QCoreApplication::translate("MailListHeaderAbv", "Oldest"); break;
+    case 7: t.column = QCoreApplication::translate("MailListHeaderAbv", "Size"); t.order = desc ? QCoreApplication::translate("MailListHeaderAbv", "Biggest") : QCoreApplication::translate("MailListHeaderAbv", "Smallest"); break;
     default: t.known = false; break;
     }
     return t;

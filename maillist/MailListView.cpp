@@ -227,7 +227,6 @@ QVector<int> MailListView::listSignature() const
 
 void MailListView::resetModel()
 {
-    LOG_INFO(0, "%llu MailListView::resetModel %d Trace Begin", threadId(), __LINE__);
     IMailList* list = engineList();
     // A change that keeps every row where it was (flags, labels, a re-read of the same list) needs
     // only a repaint: the model reads the engine live, and a full re-read of a large folder costs.
@@ -238,7 +237,6 @@ void MailListView::resetModel()
         m_scrollTargetLocked = false;
         viewport()->update();
         header()->viewport()->update();
-        LOG_INFO(0, "%llu MailListView::resetModel %d Trace End", threadId(), __LINE__);
         return;
     }
     ++m_fullResets;
@@ -285,7 +283,6 @@ void MailListView::resetModel()
             scrollTo(top, QAbstractItemView::PositionAtTop);
     }
     m_scrollTargetLocked = false;
-    LOG_INFO(0, "%llu MailListView::resetModel %d Trace End", threadId(), __LINE__);
 }
 
 void MailListView::setLayoutMode(int mode)

@@ -6,6 +6,7 @@
 #include "marrow/IMail.h"
 #include "tessel/Singleton.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -48,11 +49,12 @@ MailHeader::MailHeader(QWidget* parent)
     const QFontMetrics metrics(font());
     m_hideButton = new QPushButton(tr("Hide Infomation"), this);
     m_hideButton->setStyleSheet(QLatin1String(kHideButtonStyle));
-    m_hideButton->setFixedWidth(metrics.horizontalAdvance(tr("Hide Infomation")) + 13);
+    m_hideButton->setFixedWidth(metrics.horizontalAdvance(tr("Hide Infomation")) + 30);
     m_hideButton->hide();
     m_showButton = new QPushButton(tr("Show Infomation"), this);
     m_showButton->setStyleSheet(QLatin1String(kShowButtonStyle));
-    m_showButton->setFixedWidth(metrics.horizontalAdvance(tr("Show Infomation")) + 13);
+    // Room for the longer of the two texts and the arrow beside it.
+    m_showButton->setFixedWidth(std::max(metrics.horizontalAdvance(tr("Show Infomation")), metrics.horizontalAdvance(tr("Hide Infomation"))) + 30);
     m_showButton->show();
 }
 

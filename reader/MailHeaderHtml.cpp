@@ -73,10 +73,14 @@ int textWidth(const QString& text, const QFont& font)
     return QFontMetrics(font).horizontalAdvance(text);
 }
 
-// The label "shi jian" / "da xiao" style: two translated halves with three blanks between them.
+// A label of two translated halves with three blanks between them (the Chinese two-character labels
+// line up with the four-character ones); a language whose word is whole in the first half shows it alone.
 QString splitLabel(const char* first, const char* second)
 {
-    return tr(first) + QStringLiteral("<span style=\"font-size:12px;\">&nbsp;&nbsp;&nbsp;</span>") + tr(second);
+    const QString tail = tr(second);
+    if (tail.trimmed().isEmpty())
+        return tr(first);
+    return tr(first) + QStringLiteral("<span style=\"font-size:12px;\">&nbsp;&nbsp;&nbsp;</span>") + tail;
 }
 
 } // namespace
@@ -86,7 +90,7 @@ QString pageTemplate()
     return QStringLiteral(
         "<html><style type=\"text/css\">a::selection{background-color:yellow;}body{background-color:#f6f6f6;"
         "        font-size: 10pt;        line-height:200%;        color:#666666;        text-decoration:none;"
-        "        font-family: Microsoft Yahei;        border-left: 15px solid #f2f3f7;        border-right: 15px solid #f2f3f7;"
+        "        font-family: DejaVu Sans, Noto Sans CJK SC, sans-serif;        border-left: 15px solid #f2f3f7;        border-right: 15px solid #f2f3f7;"
         "        border-top: none;        border-bottom: none;    margin: 0px;}a{    background-color:#ddebf8;"
         "    padding-left:8px;    padding-right:8px;    padding-bottom:4px;    color:#6d6d6d;"
         "    border: 1px solid #adcde3;    border-radius: 10px;    text-decoration: none;    margin-right: 4px;"
@@ -186,8 +190,8 @@ QString fullHtml(const Fields& fields, const Layout& layout)
     html += addressLine(tr("recipient"), fields.to, width, layout.font);
     html += addressLine(tr("CC"), fields.cc, width, layout.font);
     html += addressLine(tr("BCC"), fields.bcc, width, layout.font);
-    html += QStringLiteral("<br>") + splitLabel("shi", "jian") + QStringLiteral(" : ") + escape(timeText(fields.time));
-    html += QStringLiteral("<br>") + splitLabel("da", "xiao") + QStringLiteral(" : ") + escape(sizeText(fields.size, 1));
+    html += QStringLiteral("<br>") + splitLabel(QT_TRANSLATE_NOOP("MailHeader", "shi"), QT_TRANSLATE_NOOP("MailHeader", "jian")) + QStringLiteral(" : ") + escape(timeText(fields.time));
+    html += QStringLiteral("<br>") + splitLabel(QT_TRANSLATE_NOOP("MailHeader", "da"), QT_TRANSLATE_NOOP("MailHeader", "xiao")) + QStringLiteral(" : ") + escape(sizeText(fields.size, 1));
     html += QStringLiteral("</body></html>");
     return html;
 }

@@ -257,11 +257,6 @@ MailReader::~MailReader()
         delete w.data();
 }
 
-void MailReader::trace(int line, const char* what) const
-{
-    LOG_INFO(0, "%p MailReader::setMailID %d %s", static_cast<void*>(QThread::currentThreadId()), line, what);
-}
-
 bool MailReader::isLoadingShown() const
 {
     return !m_loadingLabel->isHidden();
@@ -269,18 +264,14 @@ bool MailReader::isLoadingShown() const
 
 void MailReader::setMailID(int id)
 {
-    trace(__LINE__, "Trace Begin");
     if (!Singleton<IMailList>::instance() || !Singleton<IMail>::instance()) {
-        trace(__LINE__, "Trace End");
         return;
     }
     switch (MailReaderState::stepFor(id, m_mailID, m_state, Singleton<IMailList>::instance()->isGroupID(id))) {
     case MailReaderState::Step::Nothing:
-        trace(__LINE__, "Trace End");
         return;
     case MailReaderState::Step::Ignore:
         m_state = MailReaderState::Shown;
-        trace(__LINE__, "Trace End");
         return;
     case MailReaderState::Step::Show:
         break;
@@ -321,7 +312,6 @@ void MailReader::setMailID(int id)
 
     m_scrollArea->verticalScrollBar()->setValue(0);
     m_horizontalScrollBar->setValue(0);
-    trace(__LINE__, "Trace End");
 }
 
 void MailReader::applyNoticeRow(int id)

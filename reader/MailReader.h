@@ -122,7 +122,6 @@ private:
     void openLink(const QUrl& url);
     void writeMailTo(const QUrl& url);
     void showTextWindow(const QString& text, const QString& title);
-    void trace(int line, const char* what) const;
 
     QMap<int, int> m_receiptWorks;
     QLabel* m_tipsLabel = nullptr;

@@ -3,6 +3,8 @@
 #include "MailContentNetwork.h"
 #include "tessel/Log.h"
 
+#include <QApplication>
+#include <QFont>
 #include <QNetworkRequest>
 #include <QUrl>
 #include <QWebFrame>
@@ -28,6 +30,10 @@ void applySafeSettings(QWebSettings* s, bool javascriptEnabled)
     // WebKit resolves prefetched host names itself, outside the page's network manager.
     s->setAttribute(QWebSettings::DnsPrefetchEnabled, false);
     s->setAttribute(QWebSettings::HyperlinkAuditingEnabled, false);
+    // Mail that names no font reads in the interface's own sans font, not WebKit's serif default.
+    const QString family = QApplication::font().family();
+    s->setFontFamily(QWebSettings::StandardFont, family);
+    s->setFontFamily(QWebSettings::SansSerifFont, family);
     s->setAttribute(QWebSettings::WebGLEnabled, false);
     s->setAttribute(QWebSettings::WebAudioEnabled, false);
     s->setAttribute(QWebSettings::MediaEnabled, false);

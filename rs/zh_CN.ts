@@ -1,101 +1,2030 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
-<context>
-    <name>MainWindow</name>
-    <message>
-        <source>Receive mail fail</source>
-        <translation>收信失败</translation>
-    </message>
-    <message>
-        <source>account locked!</source>
-        <translation>账户已锁定！</translation>
-    </message>
-    <message>
-        <source>unknown error!</source>
-        <translation>未知错误！</translation>
-    </message>
-    <message>
-        <source>tips</source>
-        <translation>提示</translation>
-    </message>
-    <message>
-        <source>capacity have full, should clear data</source>
-        <translation>邮箱容量已满，请清理数据</translation>
-    </message>
-    <message>
-        <source>mails archive is stopped.</source>
-        <translation>邮件归档已停止。</translation>
-    </message>
-    <message>
-        <source>Select a mail to read it here</source>
-        <translation>选择一封邮件在此阅读</translation>
-    </message>
-    <message>
-        <source>Lock Client</source>
-        <translation>锁定客户端</translation>
-    </message>
-    <message>
-        <source>Unlock Password</source>
-        <translation>解锁密码</translation>
-    </message>
-    <message>
-        <source>Exit</source>
-        <translation>退出</translation>
-    </message>
-    <message>
-        <source>Open Zedo</source>
-        <translation>打开 Zedo</translation>
-    </message>
-    <message>
-        <source>install tips:</source>
-        <translation>安装提示：</translation>
-    </message>
-    <message>
-        <source>the new version had downloaded,if you install now?</source>
-        <translation>新版本已下载，是否立即安装？</translation>
-    </message>
-</context>
-<context>
-    <name>UpdateTipsDlg</name>
-    <message>
-        <source>detection update</source>
-        <translation>检测更新</translation>
-    </message>
-    <message>
-        <source>update now</source>
-        <translation>立即更新</translation>
-    </message>
-    <message>
-        <source>ten mins later</source>
-        <translation>十分钟后</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>取消</translation>
-    </message>
-    <message>
-        <source>your client had new version,recommend update!</source>
-        <translation>您的客户端有新版本，建议更新！</translation>
-    </message>
-    <message>
-        <source>your client will be update,please wait!</source>
-        <translation>您的客户端即将更新，请稍候！</translation>
-    </message>
-    <message>
-        <source>the newest verion %1</source>
-        <translation>最新版本 %1</translation>
-    </message>
-    <message>
-        <source>update at %1 later</source>
-        <translation>%1 秒后更新</translation>
-    </message>
-</context>
-<context>
-    <name>MailWriter</name>
-    <message>
-        <source>Microsoft YaHei</source>
-        <translation>微软雅黑</translation>
-    </message>
-</context>
+    <context>
+        <name>AddressBook</name>
+        <message>
+            <source>"%1" is not a valid email address.</source>
+            <translation>“%1”不是有效的邮件地址。</translation>
+        </message>
+        <message>
+            <source>%1 (%2)</source>
+            <translation>%1（%2）</translation>
+        </message>
+        <message>
+            <source>%1 contacts chosen</source>
+            <translation>已选择 %1 个联系人</translation>
+        </message>
+        <message>
+            <source>%1 is in the address book already.</source>
+            <translation>%1 已在通讯录中。</translation>
+        </message>
+        <message>
+            <source>Add to Group</source>
+            <translation>添加到分组</translation>
+        </message>
+        <message>
+            <source>All Contacts (%1)</source>
+            <translation>全部联系人（%1）</translation>
+        </message>
+        <message>
+            <source>Delete</source>
+            <translation>删除</translation>
+        </message>
+        <message>
+            <source>Delete %1 contacts from the address book?</source>
+            <translation>从通讯录中删除 %1 个联系人？</translation>
+        </message>
+        <message>
+            <source>Delete %1 from the address book?</source>
+            <translation>从通讯录中删除 %1？</translation>
+        </message>
+        <message>
+            <source>Delete Group</source>
+            <translation>删除分组</translation>
+        </message>
+        <message>
+            <source>Delete the group "%1"? Its contacts stay in the book.</source>
+            <translation>删除分组“%1”？其中的联系人仍保留在通讯录中。</translation>
+        </message>
+        <message>
+            <source>Edit</source>
+            <translation>编辑</translation>
+        </message>
+        <message>
+            <source>Edit Contact</source>
+            <translation>编辑联系人</translation>
+        </message>
+        <message>
+            <source>Group name:</source>
+            <translation>分组名称：</translation>
+        </message>
+        <message>
+            <source>Groups: %1</source>
+            <translation>分组：%1</translation>
+        </message>
+        <message>
+            <source>New Contact</source>
+            <translation>新建联系人</translation>
+        </message>
+        <message>
+            <source>New Group</source>
+            <translation>新建分组</translation>
+        </message>
+        <message>
+            <source>No contact chosen</source>
+            <translation>未选择联系人</translation>
+        </message>
+        <message>
+            <source>Please enter a group name.</source>
+            <translation>请输入分组名称。</translation>
+        </message>
+        <message>
+            <source>Please enter an email address.</source>
+            <translation>请输入邮件地址。</translation>
+        </message>
+        <message>
+            <source>Remove from Group</source>
+            <translation>从分组中移除</translation>
+        </message>
+        <message>
+            <source>Rename Group</source>
+            <translation>重命名分组</translation>
+        </message>
+        <message>
+            <source>Search contacts</source>
+            <translation>搜索联系人</translation>
+        </message>
+        <message>
+            <source>The contact could not be stored.</source>
+            <translation>联系人无法保存。</translation>
+        </message>
+        <message>
+            <source>The group could not be renamed.</source>
+            <translation>分组无法重命名。</translation>
+        </message>
+        <message>
+            <source>View Mails</source>
+            <translation>查看邮件</translation>
+        </message>
+        <message>
+            <source>Write Mail</source>
+            <translation>写邮件</translation>
+        </message>
+        <message>
+            <source>Write to Group</source>
+            <translation>写信给分组</translation>
+        </message>
+    </context>
+    <context>
+        <name>CalendarPage</name>
+        <message>
+            <source>All day</source>
+            <translation>全天</translation>
+        </message>
+        <message>
+            <source>Calendar</source>
+            <translation>日历</translation>
+        </message>
+        <message>
+            <source>Delete</source>
+            <translation>删除</translation>
+        </message>
+        <message>
+            <source>Delete Event</source>
+            <translation>删除日程</translation>
+        </message>
+        <message>
+            <source>Delete the event "%1"?</source>
+            <translation>删除日程“%1”？</translation>
+        </message>
+        <message>
+            <source>Edit</source>
+            <translation>编辑</translation>
+        </message>
+        <message>
+            <source>Edit Event</source>
+            <translation>编辑日程</translation>
+        </message>
+        <message>
+            <source>Events belong to an account's calendar: please add a mail account first.</source>
+            <translation>日程属于账户的日历：请先添加邮件账户。</translation>
+        </message>
+        <message>
+            <source>New Event</source>
+            <translation>新建日程</translation>
+        </message>
+        <message>
+            <source>No events</source>
+            <translation>没有日程</translation>
+        </message>
+        <message>
+            <source>Please enter a title.</source>
+            <translation>请输入标题。</translation>
+        </message>
+        <message>
+            <source>The event could not be stored.</source>
+            <translation>日程无法保存。</translation>
+        </message>
+        <message>
+            <source>The event ends before it starts.</source>
+            <translation>日程的结束时间早于开始时间。</translation>
+        </message>
+        <message>
+            <source>Today</source>
+            <translation>今天</translation>
+        </message>
+    </context>
+    <context>
+        <name>CertificatePrompt</name>
+        <message>
+            <source>Issuer: %1</source>
+            <translation>颁发者：%1</translation>
+        </message>
+        <message>
+            <source>SHA-256 fingerprint:</source>
+            <translation>SHA-256 指纹：</translation>
+        </message>
+        <message>
+            <source>Subject: %1</source>
+            <translation>主题：%1</translation>
+        </message>
+        <message>
+            <source>The server %1 presented a certificate that is not trusted:</source>
+            <translation>服务器 %1 出示的证书不受信任：</translation>
+        </message>
+        <message>
+            <source>Trust this certificate for this server? Only do so when the fingerprint is the one your mail provider or administrator gave you. A different certificate will be asked about again.</source>
+            <translation>是否为此服务器信任该证书？仅当指纹与您的邮件服务商或管理员提供的一致时才这样做。证书变更后会再次询问。</translation>
+        </message>
+        <message>
+            <source>Untrusted certificate</source>
+            <translation>不受信任的证书</translation>
+        </message>
+        <message>
+            <source>Valid from %1 to %2</source>
+            <translation>有效期：%1 至 %2</translation>
+        </message>
+    </context>
+    <context>
+        <name>ConfirmSendEmailDialog</name>
+        <message>
+            <source>Not prompted again</source>
+            <translation>不再提示</translation>
+        </message>
+        <message>
+            <source>The following the recipient may be in the office area, will not receive the email, whether to continue to send?</source>
+            <translation>以下收件人可能处于办公区域网络，将收不到此邮件，是否继续发送？</translation>
+        </message>
+        <message>
+            <source>You are advised to office in the area to try to use network mailbox</source>
+            <translation>建议在办公区域内使用网页邮箱</translation>
+        </message>
+        <message>
+            <source>You enter Ctrl+Enter key,are you sure to send this email immediately? </source>
+            <translation>您按下了 Ctrl+Enter，确定立即发送这封邮件吗？</translation>
+        </message>
+        <message>
+            <source>proceed to send</source>
+            <translation>继续发送</translation>
+        </message>
+        <message>
+            <source>tips</source>
+            <translation>提示</translation>
+        </message>
+    </context>
+    <context>
+        <name>ContactEditDialog</name>
+        <message>
+            <source>Email:</source>
+            <translation>邮件地址：</translation>
+        </message>
+        <message>
+            <source>Name:</source>
+            <translation>姓名：</translation>
+        </message>
+    </context>
+    <context>
+        <name>ContactListModel</name>
+        <message>
+            <source>Email</source>
+            <translation>邮件地址</translation>
+        </message>
+        <message>
+            <source>Name</source>
+            <translation>姓名</translation>
+        </message>
+    </context>
+    <context>
+        <name>CustomColor</name>
+        <message>
+            <source>More Colors...</source>
+            <translation>更多颜色...</translation>
+        </message>
+        <message>
+            <source>Select Color</source>
+            <translation>选择颜色</translation>
+        </message>
+    </context>
+    <context>
+        <name>CustomTable</name>
+        <message>
+            <source>%1 x %2 Table</source>
+            <translation>%1 x %2 表格</translation>
+        </message>
+        <message>
+            <source>Insert Table</source>
+            <translation>插入表格</translation>
+        </message>
+    </context>
+    <context>
+        <name>Dialog</name>
+        <message>
+            <source>Abort</source>
+            <translation>中止</translation>
+        </message>
+        <message>
+            <source>Apply</source>
+            <translation>应用</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>取消</translation>
+        </message>
+        <message>
+            <source>Close</source>
+            <translation>关闭</translation>
+        </message>
+        <message>
+            <source>Discard</source>
+            <translation>放弃</translation>
+        </message>
+        <message>
+            <source>Help</source>
+            <translation>帮助</translation>
+        </message>
+        <message>
+            <source>Ignore</source>
+            <translation>忽略</translation>
+        </message>
+        <message>
+            <source>No</source>
+            <translation>否</translation>
+        </message>
+        <message>
+            <source>No to All</source>
+            <translation>全部否</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>确定</translation>
+        </message>
+        <message>
+            <source>Open</source>
+            <translation>打开</translation>
+        </message>
+        <message>
+            <source>Reset</source>
+            <translation>重置</translation>
+        </message>
+        <message>
+            <source>Restore Defaults</source>
+            <translation>恢复默认</translation>
+        </message>
+        <message>
+            <source>Retry</source>
+            <translation>重试</translation>
+        </message>
+        <message>
+            <source>Save</source>
+            <translation>保存</translation>
+        </message>
+        <message>
+            <source>Save All</source>
+            <translation>全部保存</translation>
+        </message>
+        <message>
+            <source>Yes</source>
+            <translation>是</translation>
+        </message>
+        <message>
+            <source>Yes to All</source>
+            <translation>全部是</translation>
+        </message>
+    </context>
+    <context>
+        <name>EventDialog</name>
+        <message>
+            <source>%1 day(s) before</source>
+            <translation>提前 %1 天</translation>
+        </message>
+        <message>
+            <source>%1 hour(s) before</source>
+            <translation>提前 %1 小时</translation>
+        </message>
+        <message>
+            <source>%1 minutes before</source>
+            <translation>提前 %1 分钟</translation>
+        </message>
+        <message>
+            <source>All day</source>
+            <translation>全天</translation>
+        </message>
+        <message>
+            <source>At the start</source>
+            <translation>开始时</translation>
+        </message>
+        <message>
+            <source>End:</source>
+            <translation>结束：</translation>
+        </message>
+        <message>
+            <source>No reminder</source>
+            <translation>不提醒</translation>
+        </message>
+        <message>
+            <source>Notes:</source>
+            <translation>备注：</translation>
+        </message>
+        <message>
+            <source>Place:</source>
+            <translation>地点：</translation>
+        </message>
+        <message>
+            <source>Reminder:</source>
+            <translation>提醒：</translation>
+        </message>
+        <message>
+            <source>Start:</source>
+            <translation>开始：</translation>
+        </message>
+        <message>
+            <source>Title:</source>
+            <translation>标题：</translation>
+        </message>
+    </context>
+    <context>
+        <name>FileDialog</name>
+        <message>
+            <source>Beyond the limit, will be truncated.</source>
+            <translation>超出长度限制，将被截断。</translation>
+        </message>
+        <message>
+            <source>Can only be letter or number!</source>
+            <translation>只能是字母或数字！</translation>
+        </message>
+        <message>
+            <source>New Mail Folder Name:</source>
+            <translation>新邮件夹名称：</translation>
+        </message>
+        <message>
+            <source>Select Copy Mail Folder:</source>
+            <translation>选择复制到的邮件夹：</translation>
+        </message>
+        <message>
+            <source>Select Export Folder:</source>
+            <translation>选择导出的邮件夹：</translation>
+        </message>
+        <message>
+            <source>Select Import Folder:</source>
+            <translation>选择导入的邮件夹：</translation>
+        </message>
+        <message>
+            <source>Select Mail Folder:</source>
+            <translation>选择邮件夹：</translation>
+        </message>
+        <message>
+            <source>Select Move Dest Mail Folder:</source>
+            <translation>选择移动到的邮件夹：</translation>
+        </message>
+        <message>
+            <source>Select Parent Mail Folder:</source>
+            <translation>选择上级邮件夹：</translation>
+        </message>
+    </context>
+    <context>
+        <name>Gantry</name>
+        <message>
+            <source>"%1" can run programs on this computer. Open it only when you trust its sender. Open it anyway?</source>
+            <translation>“%1”可以在这台电脑上运行程序。仅当您信任其发件人时才打开。仍要打开吗？</translation>
+        </message>
+        <message>
+            <source>Save All Attachment</source>
+            <translation>保存全部附件</translation>
+        </message>
+        <message>
+            <source>Save As</source>
+            <translation>另存为</translation>
+        </message>
+        <message>
+            <source>Saving the file failed.</source>
+            <translation>文件保存失败。</translation>
+        </message>
+        <message>
+            <source>Select Default Program</source>
+            <translation>选择默认程序</translation>
+        </message>
+        <message>
+            <source>The file does not exist.</source>
+            <translation>文件不存在。</translation>
+        </message>
+        <message>
+            <source>tips</source>
+            <translation>提示</translation>
+        </message>
+    </context>
+    <context>
+        <name>HyperLinksDialog</name>
+        <message>
+            <source>Address:</source>
+            <translation>地址：</translation>
+        </message>
+        <message>
+            <source>Insert Link</source>
+            <translation>插入链接</translation>
+        </message>
+        <message>
+            <source>Text:</source>
+            <translation>文字：</translation>
+        </message>
+        <message>
+            <source>This kind of address cannot be linked.</source>
+            <translation>这种地址不能设为链接。</translation>
+        </message>
+        <message>
+            <source>Title:</source>
+            <translation>标题：</translation>
+        </message>
+    </context>
+    <context>
+        <name>MailFolder</name>
+        <message>
+            <source>Archive Folder Export</source>
+            <translation>归档邮件夹导出</translation>
+        </message>
+        <message>
+            <source>Archive Folder Import</source>
+            <translation>归档邮件夹导入</translation>
+        </message>
+        <message>
+            <source>Are you sure you want to completely delete all the mails in this folder?</source>
+            <translation>确定要彻底删除此邮件夹中的所有邮件吗？</translation>
+        </message>
+        <message>
+            <source>Are you sure you want to delete all the mails in this folder?</source>
+            <translation>确定要删除此邮件夹中的所有邮件吗？</translation>
+        </message>
+        <message>
+            <source>Could not delete the folder that included sub folders.</source>
+            <translation>无法删除包含子邮件夹的邮件夹。</translation>
+        </message>
+        <message>
+            <source>Delete</source>
+            <translation>删除</translation>
+        </message>
+        <message>
+            <source>DeleteMailArchive</source>
+            <translation>删除邮件归档</translation>
+        </message>
+        <message>
+            <source>File Mail</source>
+            <translation>归档邮件</translation>
+        </message>
+        <message>
+            <source>Import mail</source>
+            <translation>导入邮件</translation>
+        </message>
+        <message>
+            <source>Mails will be moved to deleted folder.</source>
+            <translation>邮件将被移到已删除邮件夹。</translation>
+        </message>
+        <message>
+            <source>Mark all readed</source>
+            <translation>全部标为已读</translation>
+        </message>
+        <message>
+            <source>Move Mail</source>
+            <translation>移动邮件</translation>
+        </message>
+        <message>
+            <source>New folder</source>
+            <translation>新建邮件夹</translation>
+        </message>
+        <message>
+            <source>No mail (.eml files) could be imported from "%1".</source>
+            <translation>无法从“%1”导入邮件（.eml 文件）。</translation>
+        </message>
+        <message>
+            <source>No mail files (.eml) were found in what you picked.</source>
+            <translation>所选内容中没有找到邮件文件（.eml）。</translation>
+        </message>
+        <message>
+            <source>Non Spam</source>
+            <translation>非垃圾邮件</translation>
+        </message>
+        <message>
+            <source>Only %1 of %2 mails could be exported to "%3".</source>
+            <translation>只有 %2 封中的 %1 封邮件能导出到“%3”。</translation>
+        </message>
+        <message>
+            <source>Open Directory</source>
+            <translation>打开目录</translation>
+        </message>
+        <message>
+            <source>Please delete the folder in the mail first, then delete this folder.</source>
+            <translation>请先删除邮件夹中的邮件，再删除此邮件夹。</translation>
+        </message>
+        <message>
+            <source>Please enter the name of the folder.</source>
+            <translation>请输入邮件夹的名称。</translation>
+        </message>
+        <message>
+            <source>Please enter the name of the new folder.</source>
+            <translation>请输入新邮件夹的名称。</translation>
+        </message>
+        <message>
+            <source>Rename</source>
+            <translation>重命名</translation>
+        </message>
+        <message>
+            <source>Spam</source>
+            <translation>垃圾邮件</translation>
+        </message>
+        <message>
+            <source>The archive could not be deleted completely.</source>
+            <translation>归档无法完全删除。</translation>
+        </message>
+        <message>
+            <source>The folder "%1" could not be created there. A folder of that name may exist already.</source>
+            <translation>无法在此创建邮件夹“%1”。可能已存在同名邮件夹。</translation>
+        </message>
+        <message>
+            <source>The folder could not be deleted.</source>
+            <translation>邮件夹无法删除。</translation>
+        </message>
+        <message>
+            <source>The folder could not be renamed to "%1". A folder of that name may exist already.</source>
+            <translation>邮件夹无法重命名为“%1”。可能已存在同名邮件夹。</translation>
+        </message>
+        <message>
+            <source>The mail could not be imported into this folder.</source>
+            <translation>邮件无法导入到此邮件夹。</translation>
+        </message>
+        <message>
+            <source>The mails could not be moved to "%1".</source>
+            <translation>邮件无法移到“%1”。</translation>
+        </message>
+        <message>
+            <source>The mails of this folder could not be deleted.</source>
+            <translation>此邮件夹的邮件无法删除。</translation>
+        </message>
+        <message>
+            <source>The mails of this folder could not be marked as read.</source>
+            <translation>此邮件夹的邮件无法标为已读。</translation>
+        </message>
+        <message>
+            <source>This folder is not an archive of the account.</source>
+            <translation>此邮件夹不是该账户的归档。</translation>
+        </message>
+        <message>
+            <source>account setting</source>
+            <translation>账户设置</translation>
+        </message>
+        <message>
+            <source>archive mail will stop and all archive mails will be deleted, continue?</source>
+            <translation>邮件归档将停止，所有归档邮件将被删除，是否继续？</translation>
+        </message>
+        <message>
+            <source>receive mail</source>
+            <translation>收邮件</translation>
+        </message>
+        <message>
+            <source>tip</source>
+            <translation>提示</translation>
+        </message>
+    </context>
+    <context>
+        <name>MailHeader</name>
+        <message>
+            <source>BCC</source>
+            <translation>密送</translation>
+        </message>
+        <message>
+            <source>CC</source>
+            <translation>抄送</translation>
+        </message>
+        <message>
+            <source>Hide Infomation</source>
+            <translation>隐藏详情</translation>
+        </message>
+        <message>
+            <source>Show Infomation</source>
+            <translation>显示详情</translation>
+        </message>
+        <message>
+            <source>at</source>
+            <translation>于</translation>
+        </message>
+        <message>
+            <source>copy</source>
+            <translation>复制</translation>
+        </message>
+        <message>
+            <source>da</source>
+            <translation>大</translation>
+        </message>
+        <message>
+            <source>jian</source>
+            <translation>间</translation>
+        </message>
+        <message>
+            <source>recipient</source>
+            <translation>收件人</translation>
+        </message>
+        <message>
+            <source>send to </source>
+            <translation>发送给</translation>
+        </message>
+        <message>
+            <source>sender</source>
+            <translation>发件人</translation>
+        </message>
+        <message>
+            <source>shi</source>
+            <translation>时</translation>
+        </message>
+        <message>
+            <source>write mail</source>
+            <translation>写邮件</translation>
+        </message>
+        <message>
+            <source>xiao</source>
+            <translation>小</translation>
+        </message>
+    </context>
+    <context>
+        <name>MailList</name>
+        <message>
+            <source>%1(total%2package)</source>
+            <translation>%1（共%2封）</translation>
+        </message>
+        <message>
+            <source>&gt;&gt;more</source>
+            <translation>&gt;&gt;更多</translation>
+        </message>
+        <message>
+            <source>Contact: </source>
+            <translation>联系人：</translation>
+        </message>
+        <message>
+            <source>Mails are not collect</source>
+            <translation>封邮件尚未收取</translation>
+        </message>
+        <message>
+            <source>Mails are not syncOld</source>
+            <translation>封邮件尚未收取</translation>
+        </message>
+        <message>
+            <source>Try to search for all messages</source>
+            <translation>尝试搜索全部邮件</translation>
+        </message>
+        <message>
+            <source>all</source>
+            <translation>全部</translation>
+        </message>
+        <message>
+            <source>collect %1</source>
+            <translation>收取 %1 封</translation>
+        </message>
+        <message>
+            <source>view contact email</source>
+            <translation>查看联系人邮件</translation>
+        </message>
+    </context>
+    <context>
+        <name>MailListDelegate</name>
+        <message>
+            <source> (Show All)</source>
+            <translation>（显示全部）</translation>
+        </message>
+        <message>
+            <source> (Show Recently)</source>
+            <translation>（显示最近）</translation>
+        </message>
+        <message>
+            <source>Top Mail</source>
+            <translation>置顶邮件</translation>
+        </message>
+    </context>
+    <context>
+        <name>MailListDelegateLR</name>
+        <message>
+            <source>Yestoday</source>
+            <translation>昨天</translation>
+        </message>
+    </context>
+    <context>
+        <name>MailListHeaderAbv</name>
+        <message>
+            <source>Ascending</source>
+            <translation>升序</translation>
+        </message>
+        <message>
+            <source>Attachment</source>
+            <translation>附件</translation>
+        </message>
+        <message>
+            <source>Biggest</source>
+            <translation>最大</translation>
+        </message>
+        <message>
+            <source>Contact</source>
+            <translation>联系人</translation>
+        </message>
+        <message>
+            <source>Descending</source>
+            <translation>降序</translation>
+        </message>
+        <message>
+            <source>From A to Z</source>
+            <translation>从 A 到 Z</translation>
+        </message>
+        <message>
+            <source>From Z to A</source>
+            <translation>从 Z 到 A</translation>
+        </message>
+        <message>
+            <source>Is Readed</source>
+            <translation>是否已读</translation>
+        </message>
+        <message>
+            <source>Newest</source>
+            <translation>最新</translation>
+        </message>
+        <message>
+            <source>No</source>
+            <translation>否</translation>
+        </message>
+        <message>
+            <source>Oldest</source>
+            <translation>最早</translation>
+        </message>
+        <message>
+            <source>Readed</source>
+            <translation>已读</translation>
+        </message>
+        <message>
+            <source>Size</source>
+            <translation>大小</translation>
+        </message>
+        <message>
+            <source>Smallest</source>
+            <translation>最小</translation>
+        </message>
+        <message>
+            <source>Subject</source>
+            <translation>主题</translation>
+        </message>
+        <message>
+            <source>Time</source>
+            <translation>时间</translation>
+        </message>
+        <message>
+            <source>UnReaded</source>
+            <translation>未读</translation>
+        </message>
+        <message>
+            <source>Yes</source>
+            <translation>是</translation>
+        </message>
+    </context>
+    <context>
+        <name>MailListModel</name>
+        <message>
+            <source>Recipients</source>
+            <translation>收件人</translation>
+        </message>
+        <message>
+            <source>Sender</source>
+            <translation>发件人</translation>
+        </message>
+        <message>
+            <source>Size</source>
+            <translation>大小</translation>
+        </message>
+        <message>
+            <source>Subject</source>
+            <translation>主题</translation>
+        </message>
+        <message>
+            <source>Time</source>
+            <translation>时间</translation>
+        </message>
+        <message>
+            <source>abbreviations</source>
+            <translation>摘要</translation>
+        </message>
+        <message>
+            <source>folder</source>
+            <translation>邮件夹</translation>
+        </message>
+    </context>
+    <context>
+        <name>MailReader</name>
+        <message>
+            <source>Copy</source>
+            <translation>复制</translation>
+        </message>
+        <message>
+            <source>Copy Link</source>
+            <translation>复制链接</translation>
+        </message>
+        <message>
+            <source>Export mail</source>
+            <translation>导出邮件</translation>
+        </message>
+        <message>
+            <source>Have send a read receipt to the sender</source>
+            <translation>已向发件人发送阅读回执</translation>
+        </message>
+        <message>
+            <source>Images</source>
+            <translation>图片</translation>
+        </message>
+        <message>
+            <source>Is sending has read receipt</source>
+            <translation>正在发送阅读回执</translation>
+        </message>
+        <message>
+            <source>Loading...</source>
+            <translation>正在加载...</translation>
+        </message>
+        <message>
+            <source>Mail Coding</source>
+            <translation>邮件编码</translation>
+        </message>
+        <message>
+            <source>No folder for the print files could be created.</source>
+            <translation>无法创建打印文件的目录。</translation>
+        </message>
+        <message>
+            <source>No page could be rendered for printing.</source>
+            <translation>没有可供打印的页面。</translation>
+        </message>
+        <message>
+            <source>No printer was given.</source>
+            <translation>未指定打印机。</translation>
+        </message>
+        <message>
+            <source>Open Directory</source>
+            <translation>打开目录</translation>
+        </message>
+        <message>
+            <source>Open Link</source>
+            <translation>打开链接</translation>
+        </message>
+        <message>
+            <source>Page %1 could not be read for printing.</source>
+            <translation>无法读取第 %1 页进行打印。</translation>
+        </message>
+        <message>
+            <source>Please wait for downloading</source>
+            <translation>请等待下载完成</translation>
+        </message>
+        <message>
+            <source>Print</source>
+            <translation>打印</translation>
+        </message>
+        <message>
+            <source>Print Preview</source>
+            <translation>打印预览</translation>
+        </message>
+        <message>
+            <source>Save As</source>
+            <translation>另存为</translation>
+        </message>
+        <message>
+            <source>Save Image</source>
+            <translation>保存图片</translation>
+        </message>
+        <message>
+            <source>Select All</source>
+            <translation>全选</translation>
+        </message>
+        <message>
+            <source>Send</source>
+            <translation>发送</translation>
+        </message>
+        <message>
+            <source>The email has been sent via mass single show separately to each recipient</source>
+            <translation>此邮件已通过群发单显分别发送给每位收件人</translation>
+        </message>
+        <message>
+            <source>The image could not be saved.</source>
+            <translation>图片无法保存。</translation>
+        </message>
+        <message>
+            <source>The mail body could not be loaded. It is shown as soon as it arrives.</source>
+            <translation>邮件正文无法加载。收到后会立即显示。</translation>
+        </message>
+        <message>
+            <source>The mail body could not be shown.</source>
+            <translation>邮件正文无法显示。</translation>
+        </message>
+        <message>
+            <source>The mail could not be exported.</source>
+            <translation>邮件无法导出。</translation>
+        </message>
+        <message>
+            <source>The mail could not be printed to a PDF file.</source>
+            <translation>邮件无法打印到 PDF 文件。</translation>
+        </message>
+        <message>
+            <source>The mail could not be sent on to the remaining recipients, please try again later</source>
+            <translation>无法继续发送给其余收件人，请稍后再试</translation>
+        </message>
+        <message>
+            <source>The page renderer (mutool) was not found; please install mupdf-tools.</source>
+            <translation>未找到页面渲染程序（mutool），请安装 mupdf-tools。</translation>
+        </message>
+        <message>
+            <source>The page renderer could not be started: %1</source>
+            <translation>页面渲染程序无法启动：%1</translation>
+        </message>
+        <message>
+            <source>The page renderer failed (exit code %1).</source>
+            <translation>页面渲染程序失败（退出码 %1）。</translation>
+        </message>
+        <message>
+            <source>The page renderer took too long and was stopped.</source>
+            <translation>页面渲染程序耗时过长，已被停止。</translation>
+        </message>
+        <message>
+            <source>The printer could not be opened.</source>
+            <translation>无法打开打印机。</translation>
+        </message>
+        <message>
+            <source>The printer refused a new page.</source>
+            <translation>打印机拒绝了新页面。</translation>
+        </message>
+        <message>
+            <source>The read receipt could not be sent, please try again later</source>
+            <translation>阅读回执无法发送，请稍后再试</translation>
+        </message>
+        <message>
+            <source>The sender hope to receive your read receipt, send the receipt?</source>
+            <translation>发件人希望收到您的阅读回执，是否发送回执？</translation>
+        </message>
+        <message>
+            <source>There is no mail to print.</source>
+            <translation>没有可打印的邮件。</translation>
+        </message>
+        <message>
+            <source>This is a single show a mass E-mail, there are %1 recipient undelivered</source>
+            <translation>这是一封群发单显邮件，有 %1 位收件人未送达</translation>
+        </message>
+        <message>
+            <source>View mail html code</source>
+            <translation>查看邮件 HTML 代码</translation>
+        </message>
+        <message>
+            <source>View mail source code</source>
+            <translation>查看邮件源码</translation>
+        </message>
+        <message>
+            <source>cp936</source>
+            <translation>cp936</translation>
+        </message>
+        <message>
+            <source>decode again</source>
+            <translation>重新解码</translation>
+        </message>
+        <message>
+            <source>edit again</source>
+            <translation>再次编辑</translation>
+        </message>
+        <message>
+            <source>forward</source>
+            <translation>转发</translation>
+        </message>
+        <message>
+            <source>keepSend</source>
+            <translation>继续发送</translation>
+        </message>
+        <message>
+            <source>reply</source>
+            <translation>回复</translation>
+        </message>
+        <message>
+            <source>reply all</source>
+            <translation>回复全部</translation>
+        </message>
+        <message>
+            <source>tip</source>
+            <translation>提示</translation>
+        </message>
+        <message>
+            <source>utf-8</source>
+            <translation>utf-8</translation>
+        </message>
+    </context>
+    <context>
+        <name>MailSearchEdit</name>
+        <message>
+            <source>Search recive box</source>
+            <translation>搜索收件箱</translation>
+        </message>
+        <message>
+            <source>attachment</source>
+            <translation>附件</translation>
+        </message>
+        <message>
+            <source>date</source>
+            <translation>日期</translation>
+        </message>
+        <message>
+            <source>in one day</source>
+            <translation>一天内</translation>
+        </message>
+        <message>
+            <source>in one month</source>
+            <translation>一个月内</translation>
+        </message>
+        <message>
+            <source>in one year</source>
+            <translation>一年内</translation>
+        </message>
+        <message>
+            <source>in onw week</source>
+            <translation>一周内</translation>
+        </message>
+        <message>
+            <source>in six month</source>
+            <translation>六个月内</translation>
+        </message>
+        <message>
+            <source>in three day</source>
+            <translation>三天内</translation>
+        </message>
+        <message>
+            <source>in two month</source>
+            <translation>两个月内</translation>
+        </message>
+        <message>
+            <source>in two week</source>
+            <translation>两周内</translation>
+        </message>
+        <message>
+            <source>no limit</source>
+            <translation>不限</translation>
+        </message>
+        <message>
+            <source>recipients</source>
+            <translation>收件人</translation>
+        </message>
+        <message>
+            <source>sender</source>
+            <translation>发件人</translation>
+        </message>
+        <message>
+            <source>subject</source>
+            <translation>主题</translation>
+        </message>
+        <message>
+            <source>text</source>
+            <translation>正文</translation>
+        </message>
+    </context>
+    <context>
+        <name>MailSubject</name>
+        <message>
+            <source>Copy</source>
+            <translation>复制</translation>
+        </message>
+        <message>
+            <source>Select All</source>
+            <translation>全选</translation>
+        </message>
+    </context>
+    <context>
+        <name>MailToolBar</name>
+        <message>
+            <source>Accommodation Distribution</source>
+            <translation>分拣</translation>
+        </message>
+        <message>
+            <source>Are you sure you want to delete the selected message? After complete delete mail will not be restored.</source>
+            <translation>确定要删除所选邮件吗？彻底删除后邮件将无法恢复。</translation>
+        </message>
+        <message>
+            <source>Completely Delete</source>
+            <translation>彻底删除</translation>
+        </message>
+        <message>
+            <source>Copy</source>
+            <translation>复制</translation>
+        </message>
+        <message>
+            <source>Create Distribution Rule</source>
+            <translation>创建分拣规则</translation>
+        </message>
+        <message>
+            <source>Delete</source>
+            <translation>删除</translation>
+        </message>
+        <message>
+            <source>Formard</source>
+            <translation>转发</translation>
+        </message>
+        <message>
+            <source>Import</source>
+            <translation>导入</translation>
+        </message>
+        <message>
+            <source>Label</source>
+            <translation>标签</translation>
+        </message>
+        <message>
+            <source>Manager Rule</source>
+            <translation>管理规则</translation>
+        </message>
+        <message>
+            <source>Move</source>
+            <translation>移动</translation>
+        </message>
+        <message>
+            <source>Print Preview</source>
+            <translation>打印预览</translation>
+        </message>
+        <message>
+            <source>Readed/Unreaded</source>
+            <translation>已读/未读</translation>
+        </message>
+        <message>
+            <source>Reply</source>
+            <translation>回复</translation>
+        </message>
+        <message>
+            <source>Reply All</source>
+            <translation>回复全部</translation>
+        </message>
+        <message>
+            <source>Reply All(With attachment)</source>
+            <translation>回复全部（带附件）</translation>
+        </message>
+        <message>
+            <source>Reply(With attachment)</source>
+            <translation>回复（带附件）</translation>
+        </message>
+        <message>
+            <source>Spam</source>
+            <translation>垃圾邮件</translation>
+        </message>
+        <message>
+            <source>Target Star</source>
+            <translation>标记星标</translation>
+        </message>
+        <message>
+            <source>attackment</source>
+            <translation>附件</translation>
+        </message>
+        <message>
+            <source>copy to folder</source>
+            <translation>复制到邮件夹</translation>
+        </message>
+        <message>
+            <source>move to folder</source>
+            <translation>移动到邮件夹</translation>
+        </message>
+        <message>
+            <source>print</source>
+            <translation>打印</translation>
+        </message>
+    </context>
+    <context>
+        <name>MailWriter</name>
+        <message>
+            <source>%1 has opened,please close it make sure send mail success!</source>
+            <translation>%1 已被打开，请关闭它以确保邮件发送成功！</translation>
+        </message>
+        <message>
+            <source>%1 is folder,can't as enclosure.</source>
+            <translation>%1 是文件夹，不能作为附件。</translation>
+        </message>
+        <message>
+            <source>%1 is no exists,would you continue to send Email?</source>
+            <translation>%1 不存在，是否继续发送邮件？</translation>
+        </message>
+        <message>
+            <source>&lt;</source>
+            <translation>&lt;</translation>
+        </message>
+        <message>
+            <source>&lt;/div&gt;</source>
+            <translation>&lt;/div&gt;</translation>
+        </message>
+        <message>
+            <source>&lt;div style ="color:#333333; font-Size:12pt;font-family:DejaVu Sans, Noto Sans CJK SC, sans-serif;"&gt;</source>
+            <translation>&lt;div style ="color:#333333; font-Size:12pt;font-family:DejaVu Sans, Noto Sans CJK SC, sans-serif;"&gt;</translation>
+        </message>
+        <message>
+            <source>&gt;</source>
+            <translation>&gt;</translation>
+        </message>
+        <message>
+            <source>Add Attachment</source>
+            <translation>添加附件</translation>
+        </message>
+        <message>
+            <source>Addressee</source>
+            <translation>收件人</translation>
+        </message>
+        <message>
+            <source>Addresser :</source>
+            <translation>发件人：</translation>
+        </message>
+        <message>
+            <source>BCC</source>
+            <translation>密送</translation>
+        </message>
+        <message>
+            <source>CC</source>
+            <translation>抄送</translation>
+        </message>
+        <message>
+            <source>DejaVu Sans</source>
+            <translation>DejaVu Sans</translation>
+        </message>
+        <message>
+            <source>Enclosure</source>
+            <translation>附件</translation>
+        </message>
+        <message>
+            <source>Enclosure :</source>
+            <translation>附件：</translation>
+        </message>
+        <message>
+            <source>Fw:</source>
+            <translation>转发：</translation>
+        </message>
+        <message>
+            <source>Has requested to read receipt</source>
+            <translation>已请求阅读回执</translation>
+        </message>
+        <message>
+            <source>Re:</source>
+            <translation>回复：</translation>
+        </message>
+        <message>
+            <source>Remove</source>
+            <translation>移除</translation>
+        </message>
+        <message>
+            <source>Send</source>
+            <translation>发送</translation>
+        </message>
+        <message>
+            <source>Subject :</source>
+            <translation>主题：</translation>
+        </message>
+        <message>
+            <source>Subject is empty,would you continue to send ? </source>
+            <translation>主题为空，是否继续发送？</translation>
+        </message>
+        <message>
+            <source>The email address is Empty</source>
+            <translation>邮件地址为空</translation>
+        </message>
+        <message>
+            <source>The email address you entered is incorrect</source>
+            <translation>您输入的邮件地址不正确</translation>
+        </message>
+        <message>
+            <source>The mail is voer %1,would you send continue?</source>
+            <translation>邮件超过 %1，是否继续发送？</translation>
+        </message>
+        <message>
+            <source>The size of attachments is voer %1,please use other way to upload.</source>
+            <translation>附件大小超过 %1，请使用其他方式上传。</translation>
+        </message>
+        <message>
+            <source>Your mail mentioned in the attachment,
+ but you didn't add attachments. 
+ Would you continue to send ? </source>
+            <translation>您的邮件中提到了附件，
+但您没有添加附件。
+是否继续发送？</translation>
+        </message>
+        <message>
+            <source>at %1 save draft</source>
+            <translation>于 %1 保存草稿</translation>
+        </message>
+        <message>
+            <source>ccipient</source>
+            <translation>抄送</translation>
+        </message>
+        <message>
+            <source>recipient</source>
+            <translation>收件人</translation>
+        </message>
+        <message>
+            <source>send mail failed, please contact supporter.</source>
+            <translation>邮件发送失败，请联系技术支持。</translation>
+        </message>
+        <message>
+            <source>sender</source>
+            <translation>发件人</translation>
+        </message>
+        <message>
+            <source>subject</source>
+            <translation>主题</translation>
+        </message>
+        <message>
+            <source>time</source>
+            <translation>时间</translation>
+        </message>
+        <message>
+            <source>tips</source>
+            <translation>提示</translation>
+        </message>
+    </context>
+    <context>
+        <name>MailWriterToolBar</name>
+        <message>
+            <source>Add Attachment</source>
+            <translation>添加附件</translation>
+        </message>
+        <message>
+            <source>AddBCC</source>
+            <translation>添加密送</translation>
+        </message>
+        <message>
+            <source>Addresser</source>
+            <translation>发件人</translation>
+        </message>
+        <message>
+            <source>Read receipt</source>
+            <translation>阅读回执</translation>
+        </message>
+        <message>
+            <source>Save As Draft</source>
+            <translation>存为草稿</translation>
+        </message>
+    </context>
+    <context>
+        <name>MailWriterWindow</name>
+        <message>
+            <source>-MailWriter</source>
+            <translation>-写邮件</translation>
+        </message>
+        <message>
+            <source>MailWriter</source>
+            <translation>写邮件</translation>
+        </message>
+        <message>
+            <source>The email content had changed,would you want to save?</source>
+            <translation>邮件内容已更改，是否保存？</translation>
+        </message>
+        <message>
+            <source>tips</source>
+            <translation>提示</translation>
+        </message>
+    </context>
+    <context>
+        <name>MainWindow</name>
+        <message>
+            <source>
+ (Nimbo account can not used in lan,please check)</source>
+            <translation>
+（Nimbo 账户不能在局域网中使用，请检查）</translation>
+        </message>
+        <message>
+            <source>     %1</source>
+            <translation>     %1</translation>
+        </message>
+        <message>
+            <source> mails, a total of </source>
+            <translation> 封邮件，共 </translation>
+        </message>
+        <message>
+            <source>(no subject)</source>
+            <translation>（无主题）</translation>
+        </message>
+        <message>
+            <source>.</source>
+            <translation>。</translation>
+        </message>
+        <message>
+            <source>A label of that name exists already.</source>
+            <translation>已存在同名标签。</translation>
+        </message>
+        <message>
+            <source>Label name:</source>
+            <translation>标签名称：</translation>
+        </message>
+        <message>
+            <source>Lock Client</source>
+            <translation>锁定客户端</translation>
+        </message>
+        <message>
+            <source>Lock password:</source>
+            <translation>锁定密码：</translation>
+        </message>
+        <message>
+            <source>Minimization</source>
+            <translation>最小化</translation>
+        </message>
+        <message>
+            <source>New Label</source>
+            <translation>新建标签</translation>
+        </message>
+        <message>
+            <source>New mail</source>
+            <translation>新邮件</translation>
+        </message>
+        <message>
+            <source>Please enter a label name.</source>
+            <translation>请输入标签名称。</translation>
+        </message>
+        <message>
+            <source>Quit</source>
+            <translation>退出</translation>
+        </message>
+        <message>
+            <source>Receive mail fail</source>
+            <translation>收信失败</translation>
+        </message>
+        <message>
+            <source>Show Main Window</source>
+            <translation>显示主窗口</translation>
+        </message>
+        <message>
+            <source>System Lock Password</source>
+            <translation>系统锁定密码</translation>
+        </message>
+        <message>
+            <source>That has achiveprocess doing ,are you sure quit? </source>
+            <translation>正在进行邮件归档，确定要退出吗？</translation>
+        </message>
+        <message>
+            <source>The password is wrong.</source>
+            <translation>密码错误。</translation>
+        </message>
+        <message>
+            <source>Unlock Password</source>
+            <translation>解锁密码</translation>
+        </message>
+        <message>
+            <source>You chose </source>
+            <translation>您选择了 </translation>
+        </message>
+        <message>
+            <source>You have %1 new mails</source>
+            <translation>您有 %1 封新邮件</translation>
+        </message>
+        <message>
+            <source>account locked!</source>
+            <translation>账户已锁定！</translation>
+        </message>
+        <message>
+            <source>capacity have full, should clear data</source>
+            <translation>邮箱容量已满，请清理数据</translation>
+        </message>
+        <message>
+            <source>delete all labels</source>
+            <translation>删除全部标签</translation>
+        </message>
+        <message>
+            <source>install tips:</source>
+            <translation>安装提示：</translation>
+        </message>
+        <message>
+            <source>mails archive is stopped.</source>
+            <translation>邮件归档已停止。</translation>
+        </message>
+        <message>
+            <source>new label</source>
+            <translation>新建标签</translation>
+        </message>
+        <message>
+            <source>offline send email</source>
+            <translation>离线发送邮件</translation>
+        </message>
+        <message>
+            <source>the new version had downloaded,if you install now?</source>
+            <translation>新版本已下载，是否立即安装？</translation>
+        </message>
+        <message>
+            <source>tips</source>
+            <translation>提示</translation>
+        </message>
+        <message>
+            <source>unknown error!</source>
+            <translation>未知错误！</translation>
+        </message>
+    </context>
+    <context>
+        <name>MonthView</name>
+        <message>
+            <source>+%1 more</source>
+            <translation>还有 %1 封</translation>
+        </message>
+    </context>
+    <context>
+        <name>NewAccountDlg</name>
+        <message>
+            <source>Account create success</source>
+            <translation>账户创建成功</translation>
+        </message>
+        <message>
+            <source>Check Fail!</source>
+            <translation>检查失败！</translation>
+        </message>
+        <message>
+            <source>Checking</source>
+            <translation>正在检查</translation>
+        </message>
+        <message>
+            <source>Mail Account:</source>
+            <translation>邮件账户：</translation>
+        </message>
+        <message>
+            <source>Mail Account::</source>
+            <translation>邮件账户：</translation>
+        </message>
+        <message>
+            <source>Member Mailbox:</source>
+            <translation>成员邮箱：</translation>
+        </message>
+        <message>
+            <source>New Account</source>
+            <translation>新建账户</translation>
+        </message>
+        <message>
+            <source>Nimbo account can not login in Lan</source>
+            <translation>Nimbo 账户不能在局域网中登录</translation>
+        </message>
+        <message>
+            <source>Personal Mailbox</source>
+            <translation>个人邮箱</translation>
+        </message>
+        <message>
+            <source>Please fill in an effective email account</source>
+            <translation>请填写有效的邮件账户</translation>
+        </message>
+        <message>
+            <source>Please write current setting</source>
+            <translation>请填写正确的设置</translation>
+        </message>
+        <message>
+            <source>Port number can not be 0!</source>
+            <translation>端口号不能为 0！</translation>
+        </message>
+        <message>
+            <source>Port:</source>
+            <translation>端口：</translation>
+        </message>
+        <message>
+            <source>Public Mailbox</source>
+            <translation>公共邮箱</translation>
+        </message>
+        <message>
+            <source>Public Mailbox::</source>
+            <translation>公共邮箱：</translation>
+        </message>
+        <message>
+            <source>RecipientServer:</source>
+            <translation>收件服务器：</translation>
+        </message>
+        <message>
+            <source>Return</source>
+            <translation>返回</translation>
+        </message>
+        <message>
+            <source>SendingServer:</source>
+            <translation>发件服务器：</translation>
+        </message>
+        <message>
+            <source>Server Type:</source>
+            <translation>服务器类型：</translation>
+        </message>
+        <message>
+            <source>Should write recipientServer!</source>
+            <translation>请填写收件服务器！</translation>
+        </message>
+        <message>
+            <source>Should write senderServer!</source>
+            <translation>请填写发件服务器！</translation>
+        </message>
+        <message>
+            <source>The account already exists!</source>
+            <translation>账户已存在！</translation>
+        </message>
+        <message>
+            <source>add new account</source>
+            <translation>添加新账户</translation>
+        </message>
+        <message>
+            <source>create</source>
+            <translation>创建</translation>
+        </message>
+        <message>
+            <source>finish</source>
+            <translation>完成</translation>
+        </message>
+        <message>
+            <source>manual setting</source>
+            <translation>手动设置</translation>
+        </message>
+        <message>
+            <source>password:</source>
+            <translation>密码：</translation>
+        </message>
+        <message>
+            <source>sender name:</source>
+            <translation>发件人名称：</translation>
+        </message>
+    </context>
+    <context>
+        <name>PageNavigation</name>
+        <message>
+            <source>Address Book</source>
+            <translation>通讯录</translation>
+        </message>
+        <message>
+            <source>Calendar</source>
+            <translation>日历</translation>
+        </message>
+        <message>
+            <source>Mail</source>
+            <translation>邮件</translation>
+        </message>
+    </context>
+    <context>
+        <name>QFileDialog</name>
+        <message>
+            <source>All files (*)</source>
+            <translation>所有文件 (*)</translation>
+        </message>
+        <message>
+            <source>Mail files (*.eml)</source>
+            <translation>邮件文件 (*.eml)</translation>
+        </message>
+    </context>
+    <context>
+        <name>ReloginDialog</name>
+        <message>
+            <source>Account:</source>
+            <translation>账户：</translation>
+        </message>
+        <message>
+            <source>Password error</source>
+            <translation>密码错误</translation>
+        </message>
+        <message>
+            <source>Password:</source>
+            <translation>密码：</translation>
+        </message>
+        <message>
+            <source>The server refused the password. Enter the password again to go on.</source>
+            <translation>服务器拒绝了密码。请重新输入密码以继续。</translation>
+        </message>
+    </context>
+    <context>
+        <name>SearchComboBoxItemWget</name>
+        <message>
+            <source>date</source>
+            <translation>日期</translation>
+        </message>
+        <message>
+            <source>time</source>
+            <translation>时间</translation>
+        </message>
+    </context>
+    <context>
+        <name>SearchEdit</name>
+        <message>
+            <source>Clear</source>
+            <translation>清除</translation>
+        </message>
+    </context>
+    <context>
+        <name>SearchEditItemWget</name>
+        <message>
+            <source>atta</source>
+            <translation>附件</translation>
+        </message>
+        <message>
+            <source>email body</source>
+            <translation>邮件正文</translation>
+        </message>
+        <message>
+            <source>receive</source>
+            <translation>收件人</translation>
+        </message>
+        <message>
+            <source>search body</source>
+            <translation>搜索正文</translation>
+        </message>
+        <message>
+            <source>search theme</source>
+            <translation>搜索主题</translation>
+        </message>
+        <message>
+            <source>send</source>
+            <translation>发件人</translation>
+        </message>
+        <message>
+            <source>theme</source>
+            <translation>主题</translation>
+        </message>
+    </context>
+    <context>
+        <name>SearchconditionWget</name>
+        <message>
+            <source>attr</source>
+            <translation>附件</translation>
+        </message>
+        <message>
+            <source>content</source>
+            <translation>内容</translation>
+        </message>
+        <message>
+            <source>date</source>
+            <translation>日期</translation>
+        </message>
+        <message>
+            <source>recive person</source>
+            <translation>收件人</translation>
+        </message>
+        <message>
+            <source>send person</source>
+            <translation>发件人</translation>
+        </message>
+        <message>
+            <source>theme</source>
+            <translation>主题</translation>
+        </message>
+    </context>
+    <context>
+        <name>SeniorSearchWget</name>
+        <message>
+            <source>search condition</source>
+            <translation>搜索条件</translation>
+        </message>
+    </context>
+    <context>
+        <name>TitleBar</name>
+        <message>
+            <source>Close</source>
+            <translation>关闭</translation>
+        </message>
+        <message>
+            <source>Folder</source>
+            <translation>邮件夹</translation>
+        </message>
+        <message>
+            <source>Maximize</source>
+            <translation>最大化</translation>
+        </message>
+        <message>
+            <source>Menu</source>
+            <translation>菜单</translation>
+        </message>
+        <message>
+            <source>Minimize</source>
+            <translation>最小化</translation>
+        </message>
+        <message>
+            <source>Restore</source>
+            <translation>还原</translation>
+        </message>
+        <message>
+            <source>Setting</source>
+            <translation>设置</translation>
+        </message>
+        <message>
+            <source>Start</source>
+            <translation>开始</translation>
+        </message>
+        <message>
+            <source>View</source>
+            <translation>查看</translation>
+        </message>
+    </context>
+    <context>
+        <name>ToolBar</name>
+        <message>
+            <source>Delete</source>
+            <translation>删除</translation>
+        </message>
+        <message>
+            <source>List Above the Reader</source>
+            <translation>列表在阅读窗格上方</translation>
+        </message>
+        <message>
+            <source>List Beside the Reader</source>
+            <translation>列表在阅读窗格旁</translation>
+        </message>
+        <message>
+            <source>Mark Read</source>
+            <translation>标为已读</translation>
+        </message>
+        <message>
+            <source>Move</source>
+            <translation>移动</translation>
+        </message>
+        <message>
+            <source>Open</source>
+            <translation>打开</translation>
+        </message>
+        <message>
+            <source>Reading Pane</source>
+            <translation>阅读窗格</translation>
+        </message>
+        <message>
+            <source>Receive Mail</source>
+            <translation>收邮件</translation>
+        </message>
+        <message>
+            <source>Spam</source>
+            <translation>垃圾邮件</translation>
+        </message>
+        <message>
+            <source>Star</source>
+            <translation>星标</translation>
+        </message>
+        <message>
+            <source>View</source>
+            <translation>查看</translation>
+        </message>
+        <message>
+            <source>Write Mail</source>
+            <translation>写邮件</translation>
+        </message>
+    </context>
+    <context>
+        <name>UdishTitleBar</name>
+        <message>
+            <source>Close</source>
+            <translation>关闭</translation>
+        </message>
+        <message>
+            <source>Minimize</source>
+            <translation>最小化</translation>
+        </message>
+    </context>
+    <context>
+        <name>UpdateCapacity</name>
+        <message>
+            <source>A new version of the program is ready.</source>
+            <translation>程序的新版本已准备好。</translation>
+        </message>
+        <message>
+            <source>new version</source>
+            <translation>新版本</translation>
+        </message>
+        <message>
+            <source>update later</source>
+            <translation>稍后更新</translation>
+        </message>
+        <message>
+            <source>update mail</source>
+            <translation>更新</translation>
+        </message>
+        <message>
+            <source>update now</source>
+            <translation>立即更新</translation>
+        </message>
+    </context>
+    <context>
+        <name>UpdateTipsDlg</name>
+        <message>
+            <source>Cancel</source>
+            <translation>取消</translation>
+        </message>
+        <message>
+            <source>detection update</source>
+            <translation>检测更新</translation>
+        </message>
+        <message>
+            <source>ten mins later</source>
+            <translation>十分钟后</translation>
+        </message>
+        <message>
+            <source>the newest verion %1</source>
+            <translation>最新版本 %1</translation>
+        </message>
+        <message>
+            <source>update at %1 later</source>
+            <translation>%1 秒后更新</translation>
+        </message>
+        <message>
+            <source>update now</source>
+            <translation>立即更新</translation>
+        </message>
+        <message>
+            <source>your client had new version,recommend update!</source>
+            <translation>您的客户端有新版本，建议更新！</translation>
+        </message>
+        <message>
+            <source>your client had some problems,will be affect the normal usage ,recommend update!</source>
+            <translation>您的客户端存在问题，将影响正常使用，建议更新！</translation>
+        </message>
+        <message>
+            <source>your client will be update,please wait!</source>
+            <translation>您的客户端即将更新，请稍候！</translation>
+        </message>
+    </context>
+    <context>
+        <name>Work</name>
+        <message>
+            <source>work status</source>
+            <translation>工作状态</translation>
+        </message>
+    </context>
+    <context>
+        <name>WorkModel</name>
+        <message>
+            <source>Account</source>
+            <translation>账户</translation>
+        </message>
+        <message>
+            <source>Status</source>
+            <translation>状态</translation>
+        </message>
+    </context>
+    <context>
+        <name>WorkTitleBar</name>
+        <message>
+            <source>Mailbox capacity of server</source>
+            <translation>服务器邮箱容量</translation>
+        </message>
+        <message>
+            <source>Mailbox capacity: %1 / %2</source>
+            <translation>邮箱容量：%1 / %2</translation>
+        </message>
+        <message>
+            <source>Works</source>
+            <translation>工作</translation>
+        </message>
+    </context>
+    <context>
+        <name>Zedo</name>
+        <message>
+            <source>Zedo</source>
+            <translation>Zedo</translation>
+        </message>
+    </context>
+    <context>
+        <name>main</name>
+        <message>
+            <source>The mail store could not be opened.</source>
+            <translation>无法打开邮件存储。</translation>
+        </message>
+        <message>
+            <source>tips</source>
+            <translation>提示</translation>
+        </message>
+    </context>
 </TS>

@@ -1,5 +1,6 @@
 #include "NewAccountDlg.h"
 
+#include "CertificatePrompt.h"
 #include "NewAccountRules.h"
 #include "ShellHooks.h"
 #include "gantry/Action.h"
@@ -13,6 +14,8 @@
 #include "marrow/EngineEvents.h"
 #include "marrow/ICalendar.h"
 #include "marrow/TolanSkylet.h"
+#include "net/ServerConfig.h"
+#include "net/TransportError.h"
 #include "tessel/Log.h"
 #include "tessel/MailAccount.h"
 #include "tessel/Notify.h"
@@ -132,7 +135,8 @@ NewAccountDlg::NewAccountDlg(QWidget* parent)
     m_sendPortEdit = edit("m_senderPortEdit");
     for (QLineEdit* port : {m_recvPortEdit, m_sendPortEdit}) {
         port->setValidator(new QIntValidator(1, 65535, port));
-        port->setFixedWidth(48);
+        // Wide enough for five digits in the interface font, with the field's padding.
+        port->setFixedWidth(port->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 20);
     }
     m_recvPortEdit->setText(QStringLiteral("110"));
     m_sendPortEdit->setText(QStringLiteral("25"));
@@ -417,6 +421,12 @@ void NewAccountDlg::onNotify(LoginFailData data)
     const QString status = resultText(data.errorCode, data.message);
     m_statusLabel->setText(status);
     m_statusLabel->setMinimumWidth(status.size() > 40 ? 360 : 0);   // long messages wrap in a wide block
+    if (data.errorCode == int(marrow::net::TransportErrorCode::UntrustedCertificate) && !data.server.isEmpty()
+        && CertificatePrompt::askToTrust(data.server, this)) {
+        // Trusted now: the same request again, which passes the certificate check this time.
+        createAccount();
+        return;
+    }
     if (data.errorCode != 0) {
         m_finishButton->hide();
         m_backButton->show();
@@ -504,7 +514,8 @@ void NewAccountDlg::onServerTypeChanged()
     } else {
         m_recvServerEdit->clear();
         m_sendServerEdit->clear();
-        m_recvPortEdit->setText(imap ? QStringLiteral("143") : QStringLiteral("110"));
+        m_recvPortEdit->setText(QString::number(marrow::net::portAfterSslSwitch(
+            imap ? marrow::net::Protocol::Imap : marrow::net::Protocol::Pop3, 0, m_recvSsl->isChecked())));
     }
     if (m_recvServerEdit->text().trimmed().isEmpty())
         m_recvServerEdit->setText(serverNameFor(m_addressEdit->text(), type));
@@ -515,18 +526,26 @@ void NewAccountDlg::onServerTypeChanged()
 void NewAccountDlg::onReceiveSslToggled(bool checked)
 {
     DOMAIN_INFO info;
-    if (!AccountMgr::Instance()->GetService(accountText(), info))
-        return;
     const bool imap = m_serverType->currentText() == QLatin1String("IMAP");
-    m_recvPortEdit->setText(QString::number(recvPortFor(info, imap, checked)));
+    if (AccountMgr::Instance()->GetService(accountText(), info)) {
+        m_recvPortEdit->setText(QString::number(recvPortFor(info, imap, checked)));
+        return;
+    }
+    // A server the program knows nothing about: the well-known port moves with the SSL box.
+    const marrow::net::Protocol protocol = imap ? marrow::net::Protocol::Imap : marrow::net::Protocol::Pop3;
+    m_recvPortEdit->setText(
+        QString::number(marrow::net::portAfterSslSwitch(protocol, m_recvPortEdit->text().toInt(), checked)));
 }
 
 void NewAccountDlg::onSendSslToggled(bool checked)
 {
     DOMAIN_INFO info;
-    if (!AccountMgr::Instance()->GetService(accountText(), info))
+    if (AccountMgr::Instance()->GetService(accountText(), info)) {
+        m_sendPortEdit->setText(QString::number(checked ? info.smtpSSLPort : info.smtpPort));
         return;
-    m_sendPortEdit->setText(QString::number(checked ? info.smtpSSLPort : info.smtpPort));
+    }
+    m_sendPortEdit->setText(QString::number(
+        marrow::net::portAfterSslSwitch(marrow::net::Protocol::Smtp, m_sendPortEdit->text().toInt(), checked)));
 }
 
 void NewAccountDlg::keyPressEvent(QKeyEvent* event)

@@ -142,21 +142,22 @@ CJsonIo* CHttpWrapper::geturl()
     const char* op = "CHttpWrapper::geturl";
     CurlHandle h(curl_easy_init());
     if (!h) {
-        m_error = "libcurl中easy接口初始化失败";
+        m_error = "the libcurl easy interface could not be set up";
         UPDATE_DEBUG(op, "%s", m_error.c_str());
         return nullptr;
     }
     if (!setSharedOptions(h.get(), kCheckTimeoutMs)) {
-        m_error = "常规设置初始化失败";
+        m_error = "the common transfer options could not be set";
         UPDATE_DEBUG(op, "%s", m_error.c_str());
         return nullptr;
     }
 
     const UpdateRequest request(UpdateRequest::defaultConfigPath());
-    UPDATE_DEBUG(op, "加载配置文件【%s】", request.configPath().c_str());
+    UPDATE_DEBUG(op, "configuration file [%s]", request.configPath().c_str());
     const std::string body = request.toJson(false);
     const std::string target = request.requestUrl();
-    UPDATE_DEBUG(op, "request【%s】,url【%s】", body.c_str(), target.c_str());
+    // The body names the person's mail addresses: only the address asked goes to the log.
+    UPDATE_DEBUG(op, "update check at [%s]", target.c_str());
     if (target.empty() || body.empty())
         return nullptr;
 
@@ -186,7 +187,7 @@ CJsonIo* CHttpWrapper::geturl()
     const CURLcode rc = curl_easy_perform(h.get());
     if (rc != CURLE_OK) {
         m_error = curl_easy_strerror(rc);
-        UPDATE_DEBUG(op, "curl_easy_perform eccut err【%s】,", m_error.c_str());
+        UPDATE_DEBUG(op, "request failed: %s", m_error.c_str());
         return nullptr;
     }
     long status = 0;
@@ -194,12 +195,12 @@ CJsonIo* CHttpWrapper::geturl()
     if (status != 200) {
         // An error page is no answer: the caller retries soon instead of waiting hours.
         m_error = "update server answered HTTP " + std::to_string(status);
-        UPDATE_DEBUG(op, "请求HTTP返回码【 %ld】", status);
+        UPDATE_DEBUG(op, "HTTP status %ld", status);
         return nullptr;
     }
     if (m_reply.empty())
         return nullptr;
-    UPDATE_DEBUG(op, "curl_easy_perform【%s】,", m_reply.c_str());
+    UPDATE_DEBUG(op, "answer of %d bytes", int(m_reply.size()));
     return new CJsonIo(m_reply.c_str());
 }
 
@@ -207,17 +208,17 @@ CNewVersion* CHttpWrapper::check()
 {
     CJsonIo* io = geturl();
     if (!io) {
-        UPDATE_DEBUG("CHttpWrapper::check", "【CNewVersion】对象创建失败");
+        UPDATE_DEBUG("CHttpWrapper::check", "the answer could not be read");
         return nullptr;
     }
-    UPDATE_DEBUG("CHttpWrapper::check", "【CNewVersion】对象创建成功");
+    UPDATE_DEBUG("CHttpWrapper::check", "answer read");
     return new CNewVersion(io);
 }
 
 std::string CHttpWrapper::GetCurrentVersionNo()
 {
     const UpdateRequest request(UpdateRequest::defaultConfigPath());
-    UPDATE_DEBUG("CHttpWrapper::GetCurrentVersionNo", "加载配置文件【%s】", request.configPath().c_str());
+    UPDATE_DEBUG("CHttpWrapper::GetCurrentVersionNo", "configuration file [%s]", request.configPath().c_str());
     return request.versionNo();
 }
 
@@ -233,12 +234,12 @@ int64_t CHttpWrapper::download(const std::string& url, const QString& path, int6
     const char* op = "CHttpWrapper::download";
     CurlHandle h(curl_easy_init());
     if (!h) {
-        m_error = "libcurl库easy接口初始化失败";
+        m_error = "the libcurl easy interface could not be set up";
         UPDATE_DEBUG(op, "%s", m_error.c_str());
         return 0;
     }
     if (!setSharedOptions(h.get(), kDownloadTimeoutMs)) {
-        m_error = "常规设置初始化失败";
+        m_error = "the common transfer options could not be set";
         UPDATE_DEBUG(op, "%s", m_error.c_str());
         return 0;
     }
@@ -271,14 +272,14 @@ int64_t CHttpWrapper::download(const std::string& url, const QString& path, int6
 
     const CURLcode rc = curl_easy_perform(h.get());
     if (rc != CURLE_OK) {
-        UPDATE_DEBUG(op, "下载升级包失败:(%d)", static_cast<int>(rc));
+        UPDATE_DEBUG(op, "installer download failed (%d)", static_cast<int>(rc));
         if (sink.tooLarge)
             UPDATE_DEBUG(op, "more data than the announced %lld bytes", static_cast<long long>(sink.limit));
         return 0;
     }
     long status = 0;
     curl_easy_getinfo(h.get(), CURLINFO_RESPONSE_CODE, &status);
-    UPDATE_DEBUG(op, "请求HTTP返回码【 %ld】", status);
+    UPDATE_DEBUG(op, "HTTP status %ld", status);
     if (status != 200) {
         QFile::remove(path);
         return 0;
@@ -286,7 +287,7 @@ int64_t CHttpWrapper::download(const std::string& url, const QString& path, int6
     curl_off_t announced = -1;
     if (curl_easy_getinfo(h.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) != CURLE_OK)
         announced = -1;
-    UPDATE_DEBUG(op, "下载数据大小【%lld】, 实际下载大小：%lld", static_cast<long long>(announced),
+    UPDATE_DEBUG(op, "announced %lld bytes, received %lld", static_cast<long long>(announced),
                  static_cast<long long>(sink.received));
 
     // Complete means: as many bytes as the server announced (when it did) and as the reply promised.
@@ -294,10 +295,10 @@ int64_t CHttpWrapper::download(const std::string& url, const QString& path, int6
                           && (expected < 0 || sink.received == expected);
     if (!complete || !file.commit()) {
         file.cancelWriting();
-        UPDATE_DEBUG(op, "写文件失败");
+        UPDATE_DEBUG(op, "the installer could not be written");
         return 0;
     }
-    UPDATE_DEBUG(op, "写文件成功");
+    UPDATE_DEBUG(op, "installer written");
     return sink.received;
 }
 
@@ -340,7 +341,7 @@ int64_t CHttpWrapper::update(proc_param* param, bool needCallback)
         return 0;
     if (!IsUsableNewVersion(*io)) {
         m_error = io->summary;
-        UPDATE_DEBUG(op, "错误描述【%s】", m_error.c_str());
+        UPDATE_DEBUG(op, "error: %s", m_error.c_str());
         return 0;
     }
     const QString path = UpdatePaths::installerPath(*io);
@@ -354,7 +355,7 @@ int64_t CHttpWrapper::update(proc_param* param, bool needCallback)
         UPDATE_DEBUG(op, "cannot create [%s]", qPrintable(folder));
         return 0;
     }
-    UPDATE_DEBUG(op, "获取文件路径[%s]", qPrintable(path));
+    UPDATE_DEBUG(op, "installer path [%s]", qPrintable(path));
 
     if (QFileInfo::exists(path)) {
         if (UpdatePaths::fileSizeOf(path) == io->fileSize && ensureSignature(io->url, path))

@@ -1,4 +1,5 @@
 #include "Update.h"
+#include "UpdateRequest.h"
 
 #include "CHttpWrapper.h"
 
@@ -66,4 +67,9 @@ std::string GetCurrentVersionNo()
 {
     CHttpWrapper client;
     return client.GetCurrentVersionNo();
+}
+
+bool update_server_configured()
+{
+    return !UpdateRequest(UpdateRequest::defaultConfigPath()).requestUrl().empty();
 }

@@ -28,3 +28,5 @@ UPDATE_EXPORT bool install(std::string respond);
 UPDATE_EXPORT const char* getlasterr();
 // The installed build number from config/update.json, else the built-in one.
 UPDATE_EXPORT std::string GetCurrentVersionNo();
+// Whether an update server is known (built in, or set in config/update.json): without one no check runs.
+UPDATE_EXPORT bool update_server_configured();

@@ -95,7 +95,10 @@ std::string UpdateRequest::hostOverridePath()
 
 std::string UpdateRequest::builtInUrl()
 {
-    return std::string("http://") + ZEDO_UPDATE_SERVER_ADDRESS + ":8099/AppClientUpgrade/upgradeCheck.do";
+    const std::string server = ZEDO_UPDATE_SERVER_ADDRESS;
+    if (server.empty())
+        return std::string();   // built without an update server
+    return std::string("http://") + server + ":8099/AppClientUpgrade/upgradeCheck.do";
 }
 
 std::string UpdateRequest::standardHost()

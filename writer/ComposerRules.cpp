@@ -35,7 +35,7 @@ QString addressLink(const QString& entry)
 
 QString quoteLine(const QString& caption, const QString& value)
 {
-    return tr("<div style =\"color:#333333; font-Size:12pt;font-family:Microsoft YaHei;\">") + caption
+    return tr("<div style =\"color:#333333; font-Size:12pt;font-family:DejaVu Sans, Noto Sans CJK SC, sans-serif;\">") + caption
         + QStringLiteral(": ") + value + tr("</div>");
 }
 
@@ -341,20 +341,20 @@ QString signatureHtml(int mailId, const QString& address, const QString& userSig
     const QString id = QString::number(mailId);
     if (!userSign.isEmpty()) {
         return QStringLiteral("<div id='SIGNNAME%2'><hr id='QXSigSeperator' style='WIDTH: 210px; HEIGHT: 1px' color='#b5c4df' "
-                              "size='1' align='left'></div><div><span id='_TARVIKNAME%2' font-size:12pt;font-family:Microsoft YaHei;>"
+                              "size='1' align='left'></div><div><span id='_TARVIKNAME%2' font-size:12pt;font-family:DejaVu Sans, Noto Sans CJK SC, sans-serif;>"
                               "%1</span></div>")
             .arg(userSign, id);
     }
     const QString tabs = QStringLiteral("\t\t\t\t\t\t\t\t\t   ");
-    const QString inner = QStringLiteral("<span  font-family:Microsoft YaHei; font-size:12pt; style=\"  color:#333333;\">%1</span>")
+    const QString inner = QStringLiteral("<span  font-family:DejaVu Sans, Noto Sans CJK SC, sans-serif; font-size:12pt; style=\"  color:#333333;\">%1</span>")
                               .arg(address.toHtmlEscaped());
     QString block = QStringLiteral("<div id='SIGNNAME%2'><hr id='QXSigSeperator' style='WIDTH: 210px; HEIGHT: 1px' %3color='#b5c4df' "
                                    "size='1' align='left'></div><div><span id='_TARVIKNAME%2'><div style='MARGIN: 10px; %3FONT-FAMILY: "
-                                   "Microsoft YaHei; FONT-SIZE: 12pt; ' color='#000000'><div><font color='#000000'>%1</font></div></div>"
+                                   "DejaVu Sans, Noto Sans CJK SC, sans-serif; FONT-SIZE: 12pt; ' color='#000000'><div><font color='#000000'>%1</font></div></div>"
                                    "</span></div>")
                         .arg(inner, id, tabs);
     if (!link.isEmpty() && !linkText.isEmpty()) {
-        block += QStringLiteral("<div id='AUTOSIGNNAME%1' ><div  style='MARGIN: 10px; FONT-FAMILY: Microsoft YaHei; FONT-SIZE: 10pt;'>"
+        block += QStringLiteral("<div id='AUTOSIGNNAME%1' ><div  style='MARGIN: 10px; FONT-FAMILY: DejaVu Sans, Noto Sans CJK SC, sans-serif; FONT-SIZE: 10pt;'>"
                                 "<a href='%2'>%3</a></div></div>")
                      .arg(id, link.toHtmlEscaped(), linkText.toHtmlEscaped());
     }

@@ -1,5 +1,7 @@
 #include "MonthView.h"
 
+#include <algorithm>
+
 #include "CalendarRules.h"
 
 #include <QLocale>
@@ -38,7 +40,11 @@ void MonthView::paintCell(QPainter* painter, const QRect& rect, const QDate& dat
     painter->drawText(numberRect, Qt::AlignLeft | Qt::AlignTop, QString::number(date.day()));
 
     font.setBold(false);
-    font.setPointSizeF(font.pointSizeF() * 0.85);
+    // A style sheet may size the font in pixels: its point size is -1 then, and scaling that is an error.
+    if (font.pixelSize() > 0)
+        font.setPixelSize(std::max(1, qRound(font.pixelSize() * 0.85)));
+    else if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * 0.85);
     painter->setFont(font);
     const QFontMetrics metrics(font);
     const int line = metrics.height() + 2;

@@ -44,6 +44,10 @@ PageNavigation::PageNavigation(QWidget* parent)
     }
     m_group->button(MailPage)->setChecked(true);
     connect(m_group, &QButtonGroup::idClicked, this, [this](int id) {
+        // Each page has its own switcher: all of them light the page now shown, not the one left.
+        const QList<PageNavigation*> all = instances();
+        for (PageNavigation* nav : all)
+            nav->setCurrentPage(Page(id));
         if (id == MailPage)
             emit sigMailClicked();
         else if (id == AddressBookPage)

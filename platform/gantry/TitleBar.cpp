@@ -82,6 +82,10 @@ TitleBar::TitleBar(QWidget* window, int flags, int margin)
     layout->addStretch(1);
     layout->addWidget(m_middleTitle);
     layout->addStretch(1);
+    m_menuButton = makeButton("m_menuButton", tr("Menu"));
+    m_menuButton->setText(QStringLiteral("\u2630"));   // the "hamburger" sign
+    m_menuButton->hide();
+    layout->addWidget(m_menuButton);
     layout->addWidget(m_minButton);
     layout->addWidget(m_maxButton);
     layout->addWidget(m_closeButton);
@@ -99,6 +103,12 @@ QPushButton* TitleBar::makeButton(const char* name, const QString& tip)
     button->setFocusPolicy(Qt::NoFocus);
     button->setFixedSize(24, 24);
     return button;
+}
+
+void TitleBar::setWindowMenu(QMenu* menu)
+{
+    m_menuButton->setMenu(menu);
+    m_menuButton->setVisible(menu != nullptr);
 }
 
 void TitleBar::setTitleBarFlag(int flags)

@@ -6,6 +6,7 @@
 class QAbstractButton;
 class QButtonGroup;
 class QLabel;
+class QMenu;
 class QPushButton;
 
 // Bits of the title-bar flag set: which parts the bar shows and does.
@@ -46,6 +47,10 @@ public:
     void showNormal();
     bool isMaximized() const;
     QAbstractButton* closeButton() const;
+    // A menu button left of the minimise button (the main window's own menu where no tray offers one);
+    // null hides it. The bar does not own the menu.
+    void setWindowMenu(QMenu* menu);
+    QPushButton* windowMenuButton() const { return m_menuButton; }
 
 signals:
     void sigStartClicked();
@@ -76,6 +81,7 @@ private:
     QLabel* m_middleTitle;
     QWidget* m_tabs;
     QButtonGroup* m_tabGroup;
+    QPushButton* m_menuButton = nullptr;
     QPushButton* m_minButton;
     QPushButton* m_maxButton;
     QPushButton* m_closeButton;

@@ -159,9 +159,10 @@ bool addressExists(const QString& address)
     return false;
 }
 
-void answerCreation(int accountId, int code, const QString& message)
+void answerCreation(int accountId, int code, const QString& message, const QString& server = QString())
 {
     LoginFailData d;
+    d.server = server;
     d.accountid = accountId;
     d.errorCode = code;
     d.message = message;
@@ -184,11 +185,12 @@ int AccountMgr::CheckedNewAccount(const MailAccount& account, const QString& log
         return -12;
     core->post([a, loginUser, caFile]() {
         int code = 0;
-        const QString failure = NetTransport::checkAccount(a, loginUser, caFile, &code);
-        MarrowCore::toOwnerThread([a, loginUser, caFile, failure, code]() {
+        QString server;
+        const QString failure = NetTransport::checkAccount(a, loginUser, caFile, &code, &server);
+        MarrowCore::toOwnerThread([a, loginUser, caFile, failure, code, server]() {
             if (!failure.isEmpty()) {
                 LOG_INFO(0, "account %s not created: %s", qPrintable(a.address), qPrintable(failure));
-                answerCreation(0, code, QStringLiteral("%1: %2").arg(a.address, failure));
+                answerCreation(0, code, QStringLiteral("%1: %2").arg(a.address, failure), server);
                 return;
             }
             // Checked again: another request may have stored the address meanwhile.

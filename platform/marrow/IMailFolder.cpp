@@ -1,5 +1,7 @@
 #include "IMailFolder.h"
 
+#include "ImapSync.h"
+
 #include "IMailList.h"
 #include "IWork.h"
 #include "MarrowCore.h"
@@ -174,6 +176,8 @@ int IMailFolder::Add(int parentId, const QString& name, int type, QString extra,
     const int id = core->addFolder(parentId, name, type, extra, &error);
     if (id < 0)
         LOG_ERROR(1, "folder: not created: %s", qPrintable(error));
+    else
+        ImapSync::localFolderCreated(id);
     return id;
 }
 
@@ -182,7 +186,10 @@ bool IMailFolder::Rename(int id, const QString& name, QString extra, int flag)
     Q_UNUSED(extra);
     Q_UNUSED(flag);
     MarrowCore* core = MarrowCore::get();
-    return core && core->renameFolder(id, name);
+    if (!core || !core->renameFolder(id, name))
+        return false;
+    ImapSync::localFolderRenamed(id);
+    return true;
 }
 
 bool IMailFolder::Delete(int id)
@@ -190,7 +197,11 @@ bool IMailFolder::Delete(int id)
     MarrowCore* core = MarrowCore::get();
     if (!core)
         return false;
+    const int account = core->accountOfFolder(id);
+    const QStringList serverFolders = ImapSync::serverFoldersOf(id);
     const bool ok = core->deleteFolder(id);
+    if (ok)
+        ImapSync::localFolderDeleted(account, serverFolders);
     if (ok && Singleton<IMailList>::exists() && !core->folderExists(Singleton<IMailList>::instance()->currentMailFolder()))
         Singleton<IMailList>::instance()->setCurrentMailFolder(-1);
     return ok;

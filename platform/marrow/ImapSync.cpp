@@ -224,6 +224,36 @@ int findChild(MarrowCore* core, int parent, const QString& name, const QSet<int>
     return -1;
 }
 
+// Folders of the person's own that were deleted on the server (by another client): no longer mirrored,
+// and gone from the tree too when they hold nothing. One that still holds mail stays as a local folder.
+void forgetVanishedFolders(MarrowCore* core, const MailAccount& account, const QList<RemoteFolder>& remote,
+                           const QHash<QString, ImapFolderRow>& rows)
+{
+    QSet<QString> onServer;
+    for (const RemoteFolder& r : remote)
+        onServer.insert(ImapSync::encodePath(r.path));
+    MailStore& store = core->store();
+    QList<ImapFolderRow> gone;
+    for (const ImapFolderRow& row : rows)
+        if (!onServer.contains(row.path) && core->folderType(row.folder) == MF_USER)
+            gone.append(row);
+    // Deepest first, so that a parent is empty when its turn comes.
+    std::sort(gone.begin(), gone.end(),
+              [](const ImapFolderRow& a, const ImapFolderRow& b) { return a.path.size() > b.path.size(); });
+    ImapSync::ServerChangeScope fromServer;
+    for (const ImapFolderRow& row : qAsConst(gone)) {
+        store.deleteImapFolder(account.id, row.path);
+        store.unbindImapPath(account.id, row.path);
+        const FolderNode node = core->folder(row.folder);
+        if (node.children.isEmpty() && core->viewIds(row.folder).isEmpty() && core->deleteFolder(row.folder)) {
+            LOG_INFO(1, "account %d: folder %d was deleted on the server, and here", account.id, row.folder);
+        } else {
+            LOG_INFO(1, "account %d: folder %d was deleted on the server; kept here with its mail", account.id,
+                     row.folder);
+        }
+    }
+}
+
 // Server folders of the account with their local folders: special folders go to the account's system
 // folders, every other one becomes (or stays) a user folder below the account node, with its hierarchy.
 TransportError mapFolders(ImapSession& s, MarrowCore* core, const MailAccount& account, QList<MappedFolder>* out)
@@ -289,6 +319,7 @@ TransportError mapFolders(ImapSession& s, MarrowCore* core, const MailAccount& a
     }
     if (created)
         LOG_INFO(1, "account %d: server folders added to the folder tree", account.id);
+    forgetVanishedFolders(core, account, remote, rows);
     return TransportError::none();
 }
 
@@ -582,6 +613,14 @@ TransportError flushOps(ImapSession& s, MarrowCore* core, const MailAccount& acc
                     if (now.mail >= 0 && now.state == 2)
                         store.unbindImap(mails[k]);
                 }
+        } else if (op.op == QLatin1String("mkdir")) {
+            e = s.createFolder(ImapSync::decodePath(op.arg));
+        } else if (op.op == QLatin1String("rename")) {
+            const int at = op.arg.indexOf(QChar(0x1e));
+            if (at > 0)
+                e = s.renameFolder(ImapSync::decodePath(op.arg.left(at)), ImapSync::decodePath(op.arg.mid(at + 1)));
+        } else if (op.op == QLatin1String("rmdir")) {
+            e = s.deleteFolder(ImapSync::decodePath(op.arg));
         } else if (op.op == QLatin1String("draft")) {
             bool later = false;
             for (int k = i + 1; k < ops.size(); ++k)
@@ -777,6 +816,104 @@ void ImapSync::draftSaved(int mailId)
         return;
     if (core->store().addImapOp(r.account, QStringLiteral("draft"), mailId, QString()) > 0)
         scheduleFlush(r.account);
+}
+
+namespace {
+
+// The server folder of a local folder of an IMAP account: its path (encoded), empty for the account's own
+// node (the server's root), null when the folder is not mirrored.
+QString serverPathOf(MarrowCore* core, int account, int folderId)
+{
+    if (folderId == account)
+        return QLatin1String("");
+    for (const ImapFolderRow& r : core->store().imapFolders(account))
+        if (r.folder == folderId)
+            return r.path;
+    return QString();
+}
+
+bool mirroredFolder(MarrowCore* core, int folderId, int* account)
+{
+    if (!core || t_serverScope > 0 || core->folderType(folderId) != MF_USER)
+        return false;
+    *account = core->accountOfFolder(folderId);
+    return *account >= 0 && core->account(*account).IsImap();
+}
+
+}
+
+void ImapSync::localFolderCreated(int folderId)
+{
+    MarrowCore* core = MarrowCore::get();
+    int account = -1;
+    if (!mirroredFolder(core, folderId, &account))
+        return;
+    const FolderNode node = core->folder(folderId);
+    const QString parent = serverPathOf(core, account, node.row.parent);
+    if (parent.isNull())
+        return;   // below a folder of this computer only
+    QStringList path = parent.isEmpty() ? QStringList() : decodePath(parent);
+    path << node.row.name;
+    // Bound at once, so that mail moved into it before the server has it follows it there.
+    ImapFolderRow row;
+    row.account = account;
+    row.folder = folderId;
+    row.path = encodePath(path);
+    MailStore& store = core->store();
+    if (!store.saveImapFolder(row) || store.addImapOp(account, QStringLiteral("mkdir"), folderId, row.path) <= 0)
+        return;
+    scheduleFlush(account);
+}
+
+void ImapSync::localFolderRenamed(int folderId)
+{
+    MarrowCore* core = MarrowCore::get();
+    int account = -1;
+    if (!mirroredFolder(core, folderId, &account))
+        return;
+    const QString old = serverPathOf(core, account, folderId);
+    if (old.isEmpty())
+        return;
+    QStringList path = decodePath(old);
+    path.last() = core->folder(folderId).row.name;
+    const QString renamed = encodePath(path);
+    if (renamed == old)
+        return;
+    MailStore& store = core->store();
+    if (!store.renameImapPath(account, old, renamed)
+        || store.addImapOp(account, QStringLiteral("rename"), folderId, old + QChar(0x1e) + renamed) <= 0)
+        return;
+    scheduleFlush(account);
+}
+
+QStringList ImapSync::serverFoldersOf(int folderId)
+{
+    MarrowCore* core = MarrowCore::get();
+    int account = -1;
+    if (!mirroredFolder(core, folderId, &account))
+        return {};
+    const QString top = serverPathOf(core, account, folderId);
+    if (top.isEmpty())
+        return {};
+    QStringList out;
+    for (const ImapFolderRow& r : core->store().imapFolders(account))
+        if (r.path == top || r.path.startsWith(top + ImapFolderRow::kPathSep))
+            out << r.path;
+    std::sort(out.begin(), out.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    return out;
+}
+
+void ImapSync::localFolderDeleted(int accountId, const QStringList& serverFolders)
+{
+    MarrowCore* core = MarrowCore::get();
+    if (!core || serverFolders.isEmpty() || t_serverScope > 0)
+        return;
+    MailStore& store = core->store();
+    for (const QString& path : serverFolders) {
+        store.deleteImapFolder(accountId, path);
+        store.addImapOp(accountId, QStringLiteral("rmdir"), -1, path);
+    }
+    scheduleFlush(accountId);
 }
 
 void ImapSync::scheduleFlush(int accountId)

@@ -17,6 +17,13 @@ public:
     static void localMoved(const QVector<int>& ids, const QVector<int>& fromFolders, int toFolder);
     static void localRemoved(const QVector<int>& ids);
     static void draftSaved(int mailId);
+    // The person's folder changes under an IMAP account, mirrored as CREATE, RENAME and DELETE.
+    static void localFolderCreated(int folderId);
+    static void localFolderRenamed(int folderId);
+    // Before a folder is deleted here: the server folders of it and the folders below it, deepest first,
+    // for localFolderDeleted once the folder is gone.
+    static QStringList serverFoldersOf(int folderId);
+    static void localFolderDeleted(int accountId, const QStringList& serverFolders);
 
     // While one lives on a thread, the engine's changes made there come from the server: not written back.
     class ServerChangeScope {

@@ -1,5 +1,6 @@
 #include "MailStore.h"
 
+#include "AccountSecrets.h"
 #include "tessel/Log.h"
 
 #include <QDir>
@@ -23,6 +24,9 @@ QString text(const QString& s)
 }
 
 const char* kSep = "\n";
+// An account's data says where its passwords are: "keyring", or (absent) in the data itself.
+const char* kSecretsKey = "secrets";
+const char* kSecretsInKeyring = "keyring";
 
 QString joinList(const QStringList& l) { return l.join(QLatin1String(kSep)); }
 QStringList splitList(const QString& s)
@@ -505,8 +509,27 @@ QVector<MailAccount> MailStore::loadAccounts()
     QVector<MailAccount> out;
     QSqlQuery q(db());
     q.exec(QStringLiteral("SELECT id, data FROM accounts ORDER BY seq, id"));
-    while (q.next())
-        out.append(accountFromJson(q.value(0).toInt(), QJsonDocument::fromJson(q.value(1).toByteArray()).object()));
+    QVector<int> toMove;
+    while (q.next()) {
+        const QJsonObject o = QJsonDocument::fromJson(q.value(1).toByteArray()).object();
+        MailAccount a = accountFromJson(q.value(0).toInt(), o);
+        if (o.value(QLatin1String(kSecretsKey)).toString() == QLatin1String(kSecretsInKeyring)) {
+            // Not readable (the keyring is gone or stays locked): the login fails and the password is asked again.
+            a.password = AccountSecrets::read(m_path, a.id, AccountSecrets::Field::Password, nullptr);
+            a.memberPassword = AccountSecrets::read(m_path, a.id, AccountSecrets::Field::MemberPassword, nullptr);
+        } else if (!a.password.isEmpty() || !a.memberPassword.isEmpty()) {
+            toMove.append(out.size());
+        }
+        out.append(a);
+    }
+    q.finish();
+    // Passwords an older run kept in the store move to the keyring once one answers.
+    if (!toMove.isEmpty() && AccountSecrets::keyringAvailable()) {
+        for (int i : qAsConst(toMove)) {
+            if (saveAccount(out[i], i))
+                LOG_INFO(1, "store: the password of account %d moved to the keyring", out[i].id);
+        }
+    }
     return out;
 }
 
@@ -519,7 +542,20 @@ bool MailStore::saveAccount(const MailAccount& a, int seq)
     q.addBindValue(a.id);
     q.addBindValue(seq);
     q.addBindValue(text(a.address));
-    q.addBindValue(QString::fromUtf8(QJsonDocument(accountToJson(a)).toJson(QJsonDocument::Compact)));
+    // In the keyring when one answers and takes both secrets; else in the store, as the only place left.
+    MailAccount kept = a;
+    bool inKeyring = false;
+    if (AccountSecrets::keyringAvailable()
+        && AccountSecrets::write(m_path, a.id, AccountSecrets::Field::Password, a.password)
+        && AccountSecrets::write(m_path, a.id, AccountSecrets::Field::MemberPassword, a.memberPassword)) {
+        kept.password.clear();
+        kept.memberPassword.clear();
+        inKeyring = true;
+    }
+    QJsonObject o = accountToJson(kept);
+    if (inKeyring)
+        o[QLatin1String(kSecretsKey)] = QLatin1String(kSecretsInKeyring);
+    q.addBindValue(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)));
     if (!q.exec()) {
         m_lastError = q.lastError().text();
         LOG_ERROR(1, "store: save account %d failed: %s", a.id, qPrintable(m_lastError));
@@ -534,7 +570,10 @@ bool MailStore::deleteAccount(int id)
     QSqlQuery q(db());
     q.prepare(QStringLiteral("DELETE FROM accounts WHERE id=?"));
     q.addBindValue(id);
-    return q.exec();
+    const bool ok = q.exec();
+    if (ok && AccountSecrets::keyringAvailable())
+        AccountSecrets::remove(m_path, id);
+    return ok;
 }
 
 // ---- mails

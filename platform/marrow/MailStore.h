@@ -161,6 +161,9 @@ public:
     bool setImapBindingState(int mail, int state);
     bool unbindImap(int mail);
     bool unbindImapPath(int account, const QString& path);
+    // A server folder renamed: its own path and those of the folders below it, in the folder rows and the
+    // mails' UIDs.
+    bool renameImapPath(int account, const QString& oldPath, const QString& newPath);
     qint64 addImapOp(int account, const QString& op, int mail, const QString& arg);
     QVector<ImapPendingOp> imapOps(int account);
     QSet<int> imapMailsWithOps(int account);

@@ -158,6 +158,26 @@ bool MailStore::unbindImapPath(int account, const QString& path)
     return run(q, &m_lastError, "removing the UIDs of a folder");
 }
 
+bool MailStore::renameImapPath(int account, const QString& oldPath, const QString& newPath)
+{
+    QMutexLocker lock(&m_mutex);
+    const QString below = oldPath + ImapFolderRow::kPathSep;
+    for (const char* table : {"imap_folders", "imap_uids"}) {
+        QSqlQuery q(db());
+        q.prepare(QStringLiteral("UPDATE %1 SET path=? || substr(path, ?) WHERE account=? AND (path=? OR substr(path, 1, ?)=?)")
+                      .arg(QLatin1String(table)));
+        q.addBindValue(text(newPath));
+        q.addBindValue(oldPath.size() + 1);
+        q.addBindValue(account);
+        q.addBindValue(text(oldPath));
+        q.addBindValue(below.size());
+        q.addBindValue(below);
+        if (!run(q, &m_lastError, "renaming an IMAP folder"))
+            return false;
+    }
+    return true;
+}
+
 qint64 MailStore::addImapOp(int account, const QString& op, int mail, const QString& arg)
 {
     QMutexLocker lock(&m_writeMutex);

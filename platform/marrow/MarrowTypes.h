@@ -129,6 +129,7 @@ struct LoginFailData {
     int mailId = 0;
     QString sendText;
     bool bRecvNew = false;
+    QString server;   // "host:port" of the server that refused (an untrusted certificate is looked up by it)
 };
 
 struct NewMailData {

@@ -6,6 +6,7 @@
 #include "MarrowCore.h"
 #include "MarrowTypes.h"
 #include "net/AccountCheck.h"
+#include "net/CertificateVerifier.h"
 #include "net/HeaderEdit.h"
 #include "net/ImapSession.h"
 #include "net/Pop3Session.h"
@@ -77,11 +78,47 @@ ServerConfig NetTransport::configFor(const MailAccount& account, Protocol protoc
     c.user = login.isEmpty() ? account.address : login;
     c.password = account.password;
     c.extraTrustedCertFile = caFile;
+    c.pinnedCertificates = trustedCertificates(c.host, c.effectivePort(protocol));
     return c;
 }
 
+QString NetTransport::serverName(const QString& host, int port)
+{
+    return host.trimmed().toLower() + QLatin1Char(':') + QString::number(port);
+}
+
+QStringList NetTransport::trustedCertificates(const QString& host, int port)
+{
+    const QString pin = setting(QStringLiteral("trust/") + serverName(host, port));
+    return pin.isEmpty() ? QStringList() : QStringList{pin};
+}
+
+bool NetTransport::trustCertificate(const QString& host, int port, const QString& sha256)
+{
+    MarrowCore* core = MarrowCore::get();
+    const QString pin = normalizedFingerprint(sha256);
+    // A SHA-256 fingerprint has 32 bytes: anything else is no fingerprint.
+    if (!core || host.trimmed().isEmpty() || port <= 0 || pin.size() != 32 * 3 - 1)
+        return false;
+    const QString key = QStringLiteral("trust/") + serverName(host, port);
+    // One certificate per server: trusting a new one replaces the old. Written by the engine's thread,
+    // before any check posted after this call.
+    core->post([key, pin]() {
+        if (MarrowCore* c = MarrowCore::get())
+            c->store().setSetting(key, pin);
+    });
+    forgetRefusedCertificate(host, port);
+    LOG_INFO(1, "certificate %s trusted for %s", qPrintable(pin), qPrintable(serverName(host, port)));
+    return true;
+}
+
+CertificateInfo NetTransport::refusedCertificate(const QString& host, int port)
+{
+    return marrow::net::refusedCertificate(host, port);
+}
+
 QString NetTransport::checkAccount(const MailAccount& account, const QString& loginUser, const QString& caFile,
-                                   int* code)
+                                   int* code, QString* failedServer)
 {
     const Protocol recv = account.IsImap() ? Protocol::Imap : Protocol::Pop3;
     if (account.recvServer.trimmed().isEmpty() || account.sendServer.trimmed().isEmpty()) {
@@ -89,14 +126,20 @@ QString NetTransport::checkAccount(const MailAccount& account, const QString& lo
             *code = int(TransportErrorCode::BadInput);
         return QStringLiteral("The receiving and the sending server must both be given.");
     }
-    TransportError e = checkLogin(configFor(account, recv, loginUser, caFile), recv);
+    ServerConfig config = configFor(account, recv, loginUser, caFile);
+    TransportError e = checkLogin(config, recv);
     QString which = QStringLiteral("Receiving server");
+    Protocol checked = recv;
     if (e.ok()) {
-        e = checkLogin(configFor(account, Protocol::Smtp, loginUser, caFile), Protocol::Smtp);
+        config = configFor(account, Protocol::Smtp, loginUser, caFile);
+        checked = Protocol::Smtp;
+        e = checkLogin(config, Protocol::Smtp);
         which = QStringLiteral("Sending server");
     }
     if (code)
         *code = int(e.code);
+    if (failedServer)
+        *failedServer = e.ok() ? QString() : serverName(config.host, config.effectivePort(checked));
     return e.ok() ? QString() : QStringLiteral("%1: %2").arg(which, e.message);
 }
 

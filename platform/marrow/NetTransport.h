@@ -6,7 +6,9 @@
 //   "account/<id>/caFile"                a PEM file with a CA or certificate trusted besides the system store
 //   "account/<id>/pop3DeleteAfterFetch"  "true": POP3 mail is deleted on the server once stored here
 //   "pop3/<id>/uidls"                    the POP3 messages already fetched
+//   "trust/<host>:<port>"                the SHA-256 fingerprint of a server certificate the person trusted
 #include "MailTransport.h"
+#include "net/CertificateVerifier.h"
 #include "net/ServerConfig.h"
 
 class NetTransport : public MailTransport {
@@ -28,10 +30,18 @@ public:
                                                const QString& loginUser, const QString& caFile);
     // Logs in to the receiving and the sending server once; empty when both accepted, else the reason
     // (code set to the failing TransportErrorCode). Blocking: run it on the worker thread.
+    // failedServer: "host:port" of the server that refused, for the refused certificate's look-up.
     static QString checkAccount(const MailAccount& account, const QString& loginUser, const QString& caFile,
-                                int* code);
+                                int* code, QString* failedServer = nullptr);
     // The same for a stored account, with the login name and trusted file kept for it.
     static QString checkStoredAccount(const MailAccount& account, int* code);
+    // Certificates the person trusted: one per server ("host:port" as connected to), pinned by its SHA-256
+    // fingerprint; a server that shows another certificate is refused again. False for no fingerprint.
+    static bool trustCertificate(const QString& host, int port, const QString& sha256);
+    static QStringList trustedCertificates(const QString& host, int port);
+    // The certificate a server was last refused for (null when none): what the person is shown.
+    static marrow::net::CertificateInfo refusedCertificate(const QString& host, int port);
+    static QString serverName(const QString& host, int port);
     static void setLoginUser(int accountId, const QString& user);
     static void setExtraCaFile(int accountId, const QString& path);
     // POP3: delete each message on the server once it is stored here (off by default: mail stays there).

@@ -13,6 +13,7 @@
 namespace {
 ReceiveScheduler* g_scheduler = nullptr;
 int g_minuteMs = 60000;
+bool g_receiveAtOnce = false;
 
 qint64 nowMs()
 {
@@ -28,6 +29,16 @@ int ReceiveScheduler::effectiveMinutes(int storedInterval)
 void ReceiveScheduler::setMinuteForTests(int ms)
 {
     g_minuteMs = std::max(10, ms);
+}
+
+void ReceiveScheduler::setReceiveAtOnce(bool atOnce)
+{
+    g_receiveAtOnce = atOnce;
+}
+
+bool ReceiveScheduler::receiveAtOnce()
+{
+    return g_receiveAtOnce;
 }
 
 ReceiveScheduler* ReceiveScheduler::get()
@@ -51,10 +62,11 @@ ReceiveScheduler::ReceiveScheduler()
 {
     m_startMs = nowMs();
     m_timer = new QTimer(this);
-    // A tenth of a minute is fine enough for intervals counted in minutes.
-    m_timer->setInterval(std::min(6000, std::max(10, g_minuteMs / 10)));
+    // A second is fine enough for intervals counted in minutes and soon enough for a new account.
+    m_timer->setInterval(std::min(1000, std::max(10, g_minuteMs / 10)));
     connect(m_timer, &QTimer::timeout, this, [this]() { tick(); });
     m_timer->start();
+    QTimer::singleShot(0, this, [this]() { tick(); });
 }
 
 void ReceiveScheduler::tick()
@@ -70,8 +82,8 @@ void ReceiveScheduler::tick()
         if (minutes == 0)
             continue;
         Due d = m_due.value(a.id);
-        if (d.at == 0)
-            d.at = now + qint64(minutes) * g_minuteMs;   // the first receive waits one interval
+        if (d.at == 0)   // first seen: received now, or after one interval when not receiving at once
+            d.at = g_receiveAtOnce ? now : now + qint64(minutes) * g_minuteMs;
         if (now >= d.at) {
             // Busy (a receive of it runs already) or not: the next turn is one interval later; a finished
             // receive sets it again from its own end.

@@ -3,6 +3,9 @@
 // received again when its interval has passed, through the same path as IMailReceiver::syncAccount, so
 // an account is never received twice at once. After a network failure the account is tried again
 // sooner, with the transport's growing retry delays, but never later than its interval.
+// The program turns on receiving at once: every account is then received as soon as the scheduler first
+// sees it (at start, and right after the account was created), and every interval after that. Without it
+// (tests of other parts of the engine) the first receive waits one interval.
 // Lives on the thread that started the engine; StartupMarrowEnv starts it, ShutdownMarrowEnv stops it.
 #include <QHash>
 #include <QObject>
@@ -20,6 +23,9 @@ public:
 
     // Milliseconds one interval minute lasts (60000; tests make it short). Takes effect at the next start.
     static void setMinuteForTests(int ms);
+    // Whether an account is received as soon as it is first seen (off until the program turns it on).
+    static void setReceiveAtOnce(bool atOnce);
+    static bool receiveAtOnce();
     // Minutes between receives of an interval as stored on the account (0/negative: off).
     static int effectiveMinutes(int storedInterval);
 

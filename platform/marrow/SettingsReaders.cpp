@@ -53,7 +53,7 @@ QString textValue(const QString& value, const QString& whenEmpty)
 
 QString fontFamilyValue(const QString& value)
 {
-    return textValue(value, QStringLiteral("Microsoft YaHei"));
+    return textValue(value, QStringLiteral("DejaVu Sans"));
 }
 
 QString fontSizeValue(const QString& value)

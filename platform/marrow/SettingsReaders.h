@@ -36,7 +36,7 @@ QString switchText(bool on);
 // A text setting: the trimmed value, or whenEmpty when blank.
 QString textValue(const QString& value, const QString& whenEmpty);
 // SET_FONT_FAMILY / SET_FONT_SIZE / SET_FONT_COLOR
-QString fontFamilyValue(const QString& value);   // blank = "Microsoft YaHei"
+QString fontFamilyValue(const QString& value);   // blank = "DejaVu Sans"
 QString fontSizeValue(const QString& value);     // blank or not a positive number = "12"
 QString fontColorValue(const QString& value);    // blank or not #rrggbb = "#000000"
 // SET_REPLY_PREFIX_LANGUAGE: exactly "Chinese" uses the translated prefixes.

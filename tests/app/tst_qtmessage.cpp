@@ -89,6 +89,8 @@ void TestQtMessage::routedIntoMainLog()
     QVERIFY2(log.contains(expectedWarning), log.constData());
     QVERIFY2(log.contains("CRIT mainlog: critical-line ("), log.constData());
     QVERIFY2(log.contains("WARN mainlog: bare-context-line %s (:0, )"), log.constData());
+    // One line a message: no blank line after each.
+    QVERIFY2(!log.contains("\n\n"), log.constData());
 }
 
 QTEST_GUILESS_MAIN(TestQtMessage)

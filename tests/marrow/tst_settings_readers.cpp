@@ -73,7 +73,7 @@ private slots:
         row("switchOff", "false", false);
         row("switchOff", "true", true);
         row("switchOff", "yes", true);
-        row("fontFamily", "", "Microsoft YaHei");
+        row("fontFamily", "", "DejaVu Sans");
         row("fontFamily", "Noto Sans", "Noto Sans");
         row("fontSize", "", "12");
         row("fontSize", "14", "14");
@@ -164,7 +164,7 @@ private slots:
         QVERIFY(!exitOnClose());
         QVERIFY(popupRemind());
         QVERIFY(playSound());
-        QCOMPARE(fontFamily(), QStringLiteral("Microsoft YaHei"));
+        QCOMPARE(fontFamily(), QStringLiteral("DejaVu Sans"));
         QCOMPARE(fontSize(), QStringLiteral("12"));
         QCOMPARE(fontColor(), QStringLiteral("#000000"));
         QVERIFY(autoRefer());

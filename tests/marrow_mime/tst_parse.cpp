@@ -27,7 +27,7 @@ private slots:
         QTest::newRow("html only: text made from the HTML")
             << "html_only.eml" << "<p>Second &amp; last</p>" << "First line\nSecond & last" << "utf-8" << false << 0;
         QTest::newRow("text only: escaped, line breaks kept")
-            << "text_only.eml" << "Line one &lt;script&gt;alert(1)&lt;/script&gt;<br>\nLine two &amp; more"
+            << "text_only.eml" << "Line one &lt;script&gt;alert(1)&lt;/script&gt;\nLine two &amp; more"
             << "Line one <script>alert(1)</script>\nLine two & more" << "utf-8" << false << 0;
         QTest::newRow("gbk body") << "gbk_body.eml" << "中文正文内容" << "中文正文内容" << "gbk" << false << 0;
         QTest::newRow("gb2312 label with GBK-only character")
@@ -44,7 +44,7 @@ private slots:
         QTest::newRow("truncated in an attachment: text kept")
             << "truncated.eml" << "The text before the cut" << "The text before the cut" << "utf-8" << true << 1;
         QTest::newRow("format=flowed joins soft breaks")
-            << "format_flowed.eml" << "This is a long paragraph that was wrapped by the sender.<br>"
+            << "format_flowed.eml" << "This is a long paragraph that was wrapped by the sender.\n\n</div><blockquote class=\"quote\">quoted"
             << "This is a long paragraph that was wrapped by the sender.\n\n> quoted text that goes on\n"
                "From the start, stuffed\n-- \nAlice" << "utf-8" << false << 0;
         QTest::newRow("headers only, no body") << "no_structure.eml" << "" << "" << "utf-8" << false << 0;
@@ -74,27 +74,43 @@ private slots:
     void plainTextToHtml_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("html");   // the part inside the wrapper
-        QTest::newRow("escaped, breaks kept") << "a < b & c\nnext  line" << "a &lt; b &amp; c<br>\nnext  line";
+        QTest::addColumn<QString>("html");   // the body; T(x) is a text block, Q(n, x) a quote n deep
+        auto T = [](const QString& x) { return QStringLiteral("<div class=\"text\">") + x + QStringLiteral("</div>"); };
+        auto Q = [](int depth, const QString& x) {
+            return QString(QStringLiteral("<blockquote class=\"quote\">")).repeated(depth) + x
+                   + QString(QStringLiteral("</blockquote>")).repeated(depth);
+        };
+        // Line breaks stay line breaks of the preformatted block: no extra break that doubles them.
+        QTest::newRow("escaped, breaks kept") << "a < b & c\nnext  line" << T("a &lt; b &amp; c\nnext  line");
+        QTest::newRow("blank line once") << "one\n\ntwo" << T("one\n\ntwo");
+        QTest::newRow("trailing breaks dropped") << "one\n\n\n" << T("one");
         QTest::newRow("web link, sentence dot left out")
-            << "see http://example.com/a?b=1&c=2." << "see <a href=\"http://example.com/a?b=1&amp;c=2\">http://example.com/a?b=1&amp;c=2</a>.";
+            << "see http://example.com/a?b=1&c=2." << T("see <a href=\"http://example.com/a?b=1&amp;c=2\">http://example.com/a?b=1&amp;c=2</a>.");
         QTest::newRow("link in angle brackets") << "<https://example.com/x>"
-                                                << "&lt;<a href=\"https://example.com/x\">https://example.com/x</a>&gt;";
-        QTest::newRow("quoted link") << "\"http://example.com\"" << "&quot;<a href=\"http://example.com\">http://example.com</a>&quot;";
-        QTest::newRow("www") << "www.example.com" << "<a href=\"http://www.example.com\">www.example.com</a>";
+                                                << T("&lt;<a href=\"https://example.com/x\">https://example.com/x</a>&gt;");
+        QTest::newRow("quoted link") << "\"http://example.com\"" << T("&quot;<a href=\"http://example.com\">http://example.com</a>&quot;");
+        QTest::newRow("www") << "www.example.com" << T("<a href=\"http://www.example.com\">www.example.com</a>");
         QTest::newRow("mail address") << "write to bob@example.org, please"
-                                      << "write to <a href=\"mailto:bob@example.org\">bob@example.org</a>, please";
-        QTest::newRow("no script links") << "javascript:alert(1)" << "javascript:alert(1)";
-        QTest::newRow("CRLF") << "one\r\ntwo" << "one<br>\ntwo";
+                                      << T("write to <a href=\"mailto:bob@example.org\">bob@example.org</a>, please");
+        QTest::newRow("no script links") << "javascript:alert(1)" << T("javascript:alert(1)");
+        QTest::newRow("CRLF") << "one\r\ntwo" << T("one\ntwo");
+        QTest::newRow("quote") << "Hi\n> you wrote\n> more\nok" << T("Hi") + Q(1, "you wrote\nmore") + T("ok");
+        QTest::newRow("nested quote") << ">> old\n> new" << Q(2, "old") + Q(1, "new");
+        QTest::newRow("spaced marks") << "> > old" << Q(2, "old");
+        QTest::newRow("blank before quote") << "Hi\n\n> q" << T("Hi\n\n") + Q(1, "q");
+        QTest::newRow("escaped mark is no quote") << "a &gt; b" << T("a &amp;gt; b");
     }
     void plainTextToHtml()
     {
         QFETCH(QString, text);
         QFETCH(QString, html);
         const QString out = marrow::mime::plainTextToHtml(text);
-        const int start = out.indexOf(QLatin1String("break-word;\">")) + 13;
-        const int end = out.lastIndexOf(QLatin1String("</div>"));
+        const int start = out.indexOf(QLatin1String("<body>")) + 6;
+        const int end = out.lastIndexOf(QLatin1String("</body>"));
         QCOMPARE(out.mid(start, end - start), html);
+        // The interface's sans font, single-spaced preformatted text.
+        QVERIFY(out.contains(QLatin1String("font-family:sans-serif")));
+        QVERIFY(out.contains(QLatin1String("white-space:pre-wrap")));
     }
 
     void plainTextIsNeverLiveHtml()

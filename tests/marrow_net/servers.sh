@@ -8,6 +8,7 @@
 #   servers.sh stop-dovecot STATE_DIR           stop only Dovecot (the mail stays)
 #   servers.sh kill-dovecot STATE_DIR           crash Dovecot: SIGKILL to its master and the master's children
 #   servers.sh start-dovecot STATE_DIR          start Dovecot again on the same ports and mail
+#   servers.sh renew-cert STATE_DIR             a new self-signed certificate for the next start of Dovecot
 #   servers.sh add-user STATE_DIR NAME          a further Dovecot user with a fresh copy of the seed mail
 #                                               (tests that change a mailbox each take their own user)
 #
@@ -276,6 +277,12 @@ case "$cmd" in
       for i in $(seq 1 100); do kill -0 "$master" 2>/dev/null || break; sleep 0.1; done
     fi ;;
   start-dovecot) start_dovecot ;;
+  renew-cert)
+    rt="$(cat "$state/runtime")"
+    openssl req -x509 -newkey rsa:2048 -nodes -days 30 -subj "/CN=127.0.0.1" \
+      -addext "subjectAltName=IP:127.0.0.1" \
+      -keyout "$rt/tls/key.pem" -out "$rt/tls/cert.pem" >/dev/null 2>&1
+    cp "$rt/tls/cert.pem" "$state/ca.pem" ;;
   add-user)
     name="${3:-}"
     case "$name" in ''|*[!a-z0-9_-]*) echo "add-user: bad user name" >&2; exit 2 ;; esac

@@ -174,6 +174,34 @@ private slots:
         QCOMPARE(c.describe(Protocol::Imap), QStringLiteral("imap://ann@mail.example.com:993 (TLS)"));
         QVERIFY(!c.describe(Protocol::Imap).contains("hunter2"));
     }
+
+    // Ticking SSL moves a well-known port to its implicit-TLS counterpart and back; own ports stay.
+    void sslSwitch_data()
+    {
+        QTest::addColumn<int>("protocol");
+        QTest::addColumn<int>("port");
+        QTest::addColumn<bool>("ssl");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("imap on") << int(Protocol::Imap) << 143 << true << 993;
+        QTest::newRow("imap off") << int(Protocol::Imap) << 993 << false << 143;
+        QTest::newRow("pop3 on") << int(Protocol::Pop3) << 110 << true << 995;
+        QTest::newRow("pop3 off") << int(Protocol::Pop3) << 995 << false << 110;
+        QTest::newRow("smtp 25 on") << int(Protocol::Smtp) << 25 << true << 465;
+        QTest::newRow("smtp 587 on") << int(Protocol::Smtp) << 587 << true << 465;
+        QTest::newRow("smtp off") << int(Protocol::Smtp) << 465 << false << 587;
+        QTest::newRow("own port on") << int(Protocol::Imap) << 10143 << true << 10143;
+        QTest::newRow("own port off") << int(Protocol::Smtp) << 2465 << false << 2465;
+        QTest::newRow("empty on") << int(Protocol::Imap) << 0 << true << 993;
+        QTest::newRow("ticked again") << int(Protocol::Imap) << 993 << true << 993;
+    }
+    void sslSwitch()
+    {
+        QFETCH(int, protocol);
+        QFETCH(int, port);
+        QFETCH(bool, ssl);
+        QFETCH(int, expected);
+        QCOMPARE(portAfterSslSwitch(Protocol(protocol), port, ssl), expected);
+    }
 };
 
 QTEST_GUILESS_MAIN(ValuesTest)

@@ -62,7 +62,10 @@ void RequestTest::bodyWithoutConfigFile()
     const UpdateRequest request;
     QCOMPARE(QString::fromStdString(request.toJson(false)), QString::fromStdString(styled(kDefaults, {})));
     QCOMPARE(request.requestUrl(), UpdateRequest::builtInUrl());
-    QVERIFY(QString::fromStdString(request.requestUrl()).endsWith(":8099/AppClientUpgrade/upgradeCheck.do"));
+    // Built without an update server (the default): no address, so no check runs; with one, its check URL.
+    const QString url = QString::fromStdString(request.requestUrl());
+    QVERIFY2(url.isEmpty() || url.endsWith(":8099/AppClientUpgrade/upgradeCheck.do"), qPrintable(url));
+    QCOMPARE(update_server_configured(), !url.isEmpty());
     QCOMPARE(request.configPath(), UpdateRequest::defaultConfigPath());
 }
 

@@ -278,16 +278,79 @@ static QString linkified(const QString& escaped)
     return out;
 }
 
+// The quote depth of a line ("> > text" and ">>text" are both two) and the text after the marks.
+static int quoteDepth(const QString& line, QString* rest)
+{
+    int depth = 0;
+    int i = 0;
+    while (i < line.size()) {
+        if (line.at(i) == QLatin1Char('>')) {
+            ++depth;
+            ++i;
+        } else if (line.at(i) == QLatin1Char(' ') && depth > 0 && i + 1 < line.size() && line.at(i + 1) == QLatin1Char('>')) {
+            ++i;   // "> >": the blank between two marks
+        } else {
+            break;
+        }
+    }
+    if (depth > 0 && i < line.size() && line.at(i) == QLatin1Char(' '))
+        ++i;
+    *rest = line.mid(i);
+    return depth;
+}
+
 QString plainTextToHtml(const QString& text)
 {
     QString normalized = text;
     normalized.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     normalized.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QString body = linkified(normalized.toHtmlEscaped());
-    body.replace(QLatin1Char('\n'), QLatin1String("<br>\n"));
-    return QStringLiteral("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\"></head>"
-                          "<body><div style=\"white-space: pre-wrap; word-wrap: break-word;\">")
-        + body + QStringLiteral("</div></body></html>");
+    while (normalized.endsWith(QLatin1Char('\n')))
+        normalized.chop(1);
+    const QStringList lines = normalized.split(QLatin1Char('\n'));
+
+    // Runs of lines with the same quote depth become one block; the text keeps its own line breaks and
+    // spaces (pre-wrap) and wraps at the window's edge. A blank line stays one blank line.
+    QString body;
+    int blockDepth = -1;
+    QStringList block;
+    auto flush = [&]() {
+        if (block.isEmpty())
+            return;
+        QString content = linkified(block.join(QLatin1Char('\n')).toHtmlEscaped());
+        // A line break right before the end of a block shows nothing: a closing blank line needs one more.
+        if (block.last().isEmpty())
+            content += QLatin1Char('\n');
+        if (blockDepth == 0) {
+            body += QStringLiteral("<div class=\"text\">") + content + QStringLiteral("</div>");
+        } else {
+            QString open;
+            QString close;
+            for (int d = 0; d < blockDepth; ++d) {
+                open += QStringLiteral("<blockquote class=\"quote\">");
+                close += QStringLiteral("</blockquote>");
+            }
+            body += open + content + close;
+        }
+        block.clear();
+    };
+    for (const QString& line : lines) {
+        QString rest;
+        const int depth = quoteDepth(line, &rest);
+        if (depth != blockDepth) {
+            flush();
+            blockDepth = depth;
+        }
+        block << rest;
+    }
+    flush();
+    return QStringLiteral(
+               "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">"
+               "<style type=\"text/css\">"
+               "body{font-family:sans-serif;font-size:10pt;line-height:1.4;margin:8px;color:#222222;}"
+               "div.text,blockquote.quote{white-space:pre-wrap;word-wrap:break-word;}"
+               "blockquote.quote{margin:0 0 0 2px;padding:0 0 0 8px;border-left:2px solid #8fa3bf;color:#4a5a70;}"
+               "</style></head><body>")
+        + body + QStringLiteral("</body></html>");
 }
 
 QString sanitizeFileName(const QString& name)

@@ -2,8 +2,12 @@
 
 #include "net/OperationGuard.h"
 
+#include <QCryptographicHash>
 #include <QFile>
+#include <QHash>
 #include <QList>
+#include <QMutex>
+#include <QMutexLocker>
 #include <vector>
 
 #include <gnutls/gnutls.h>
@@ -26,15 +30,91 @@ struct CertList {
     ~CertList() { for (gnutls_x509_crt_t c : certs) gnutls_x509_crt_deinit(c); }
 };
 
+QMutex g_refusedLock;
+QHash<QString, CertificateInfo> g_refused;
+
+QString serverKey(const QString& host, int port)
+{
+    return host.trimmed().toLower() + QLatin1Char(':') + QString::number(port);
+}
+
+QString distinguishedName(gnutls_x509_crt_t crt, bool issuer)
+{
+    gnutls_datum_t dn{nullptr, 0};
+    const int rc = issuer ? gnutls_x509_crt_get_issuer_dn3(crt, &dn, 0) : gnutls_x509_crt_get_dn3(crt, &dn, 0);
+    if (rc < 0 || !dn.data)
+        return QString();
+    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(dn.data), int(dn.size));
+    gnutls_free(dn.data);
+    return text;
+}
+
+}
+
+QString normalizedFingerprint(const QString& fingerprint)
+{
+    QString hex;
+    for (const QChar c : fingerprint)
+        if (c.isLetterOrNumber())
+            hex += c.toUpper();
+    QString out;
+    for (int i = 0; i < hex.size(); i += 2) {
+        if (i)
+            out += QLatin1Char(':');
+        out += hex.mid(i, 2);
+    }
+    return out;
+}
+
+CertificateInfo describeCertificate(const QByteArray& der)
+{
+    CertificateInfo info;
+    gnutls_x509_crt_t crt = nullptr;
+    if (der.isEmpty() || gnutls_x509_crt_init(&crt) < 0)
+        return info;
+    gnutls_datum_t datum{reinterpret_cast<unsigned char*>(const_cast<char*>(der.constData())),
+                         static_cast<unsigned int>(der.size())};
+    if (gnutls_x509_crt_import(crt, &datum, GNUTLS_X509_FMT_DER) >= 0) {
+        info.subject = distinguishedName(crt, false);
+        info.issuer = distinguishedName(crt, true);
+        info.notBefore = QDateTime::fromSecsSinceEpoch(qint64(gnutls_x509_crt_get_activation_time(crt)), Qt::UTC);
+        info.notAfter = QDateTime::fromSecsSinceEpoch(qint64(gnutls_x509_crt_get_expiration_time(crt)), Qt::UTC);
+        info.sha256 = normalizedFingerprint(
+            QString::fromLatin1(QCryptographicHash::hash(der, QCryptographicHash::Sha256).toHex()));
+    }
+    gnutls_x509_crt_deinit(crt);
+    return info;
+}
+
+CertificateInfo refusedCertificate(const QString& host, int port)
+{
+    QMutexLocker locker(&g_refusedLock);
+    return g_refused.value(serverKey(host, port));
+}
+
+void forgetRefusedCertificate(const QString& host, int port)
+{
+    QMutexLocker locker(&g_refusedLock);
+    g_refused.remove(serverKey(host, port));
 }
 
 CertificateCheck checkCertificateChain(const QList<QByteArray>& chainDer, const QString& hostName,
-                                       const QString& extraTrustedFile)
+                                       const QString& extraTrustedFile, const QStringList& pinnedSha256)
 {
     CertificateCheck result;
     if (chainDer.isEmpty()) {
         result.problem = QStringLiteral("the server sent no certificate");
         return result;
+    }
+    result.leaf = describeCertificate(chainDer.first());
+    // The person trusted this very certificate for this server: it stands however it was issued.
+    if (!result.leaf.isNull()) {
+        for (const QString& pin : pinnedSha256) {
+            if (normalizedFingerprint(pin) == result.leaf.sha256) {
+                result.trusted = result.pinned = true;
+                return result;
+            }
+        }
     }
     TrustList trust;
     if (gnutls_x509_trust_list_init(&trust.list, 0) < 0) {
@@ -105,8 +185,9 @@ CertificateCheck checkCertificateChain(const QList<QByteArray>& chainDer, const 
     return result;
 }
 
-CertificateVerifier::CertificateVerifier(const QString& extraTrustedFile, std::shared_ptr<OperationGuard> guard)
-    : m_extraTrustedFile(extraTrustedFile), m_guard(std::move(guard))
+CertificateVerifier::CertificateVerifier(const QString& extraTrustedFile, const QStringList& pinnedSha256, int port,
+                                         std::shared_ptr<OperationGuard> guard)
+    : m_extraTrustedFile(extraTrustedFile), m_pinned(pinnedSha256), m_port(port), m_guard(std::move(guard))
 {
 }
 
@@ -118,9 +199,16 @@ void CertificateVerifier::verify(vmime::shared_ptr<vmime::security::cert::certif
         const vmime::byteArray bytes = chain->getAt(i)->getEncoded();
         der.append(QByteArray(reinterpret_cast<const char*>(bytes.data()), int(bytes.size())));
     }
-    const CertificateCheck check = checkCertificateChain(der, QString::fromStdString(hostname), m_extraTrustedFile);
+    const QString host = QString::fromStdString(hostname);
+    const CertificateCheck check = checkCertificateChain(der, host, m_extraTrustedFile, m_pinned);
     if (check.trusted)
         return;
+    {
+        CertificateInfo refused = check.leaf;
+        refused.problem = check.problem;
+        QMutexLocker locker(&g_refusedLock);
+        g_refused.insert(serverKey(host, m_port), refused);
+    }
     // vmime may wrap what we throw; the guard keeps the real reason for the error message.
     if (m_guard)
         m_guard->setCertificateProblem(check.problem);

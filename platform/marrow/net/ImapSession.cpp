@@ -507,6 +507,26 @@ TransportError ImapSession::createFolder(const QStringList& path)
     return TransportError::none();
 }
 
+TransportError ImapSession::renameFolder(const QStringList& path, const QStringList& newPath)
+{
+    if (!isConnected())
+        return d->notConnected();
+    if (path.isEmpty() || newPath.isEmpty())
+        return TransportError::make(TransportErrorCode::BadInput, QStringLiteral("No folder name given."));
+    d->service.beginOperation();
+    try {
+        if (d->currentPath == path) {
+            if (d->current && d->current->isOpen())
+                d->current->close(false);
+            d->dropFolder();
+        }
+        d->service.store()->getFolder(toVmimePath(path))->rename(toVmimePath(newPath));
+    } catch (...) {
+        return d->fail("imap rename folder");
+    }
+    return TransportError::none();
+}
+
 TransportError ImapSession::deleteFolder(const QStringList& path)
 {
     if (!isConnected())

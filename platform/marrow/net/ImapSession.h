@@ -61,6 +61,8 @@ public:
     TransportError appendMessage(const QStringList& folder, const QByteArray& raw, int flags,
                                  const QDateTime& date = QDateTime(), quint32* newUid = nullptr);
     TransportError createFolder(const QStringList& folder);
+    // Renames (or moves) a folder with the folders below it.
+    TransportError renameFolder(const QStringList& folder, const QStringList& newPath);
     // Deletes the folder with its messages on the server.
     TransportError deleteFolder(const QStringList& folder);
 

@@ -13,6 +13,16 @@ int defaultPort(Protocol protocol, Security security)
     return 0;
 }
 
+int portAfterSslSwitch(Protocol protocol, int port, bool implicitTls)
+{
+    const int plain = defaultPort(protocol, Security::StartTls);
+    const int tls = defaultPort(protocol, Security::ImplicitTls);
+    if (implicitTls)
+        // SMTP's old port 25 and the submission port both have the TLS port 465 as their counterpart.
+        return (port == plain || port <= 0 || (protocol == Protocol::Smtp && port == 25)) ? tls : port;
+    return (port == tls || port <= 0) ? plain : port;
+}
+
 QString protocolName(Protocol protocol)
 {
     switch (protocol) {

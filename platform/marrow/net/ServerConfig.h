@@ -1,6 +1,7 @@
 #pragma once
 // Where and how to reach one mail server: a plain value handed to every transport call.
 #include <QString>
+#include <QStringList>
 
 namespace marrow::net {
 
@@ -14,6 +15,7 @@ struct ServerConfig {
     QString user;                         // empty: no login (SMTP only)
     QString password;                     // never logged, never part of describe()
     QString extraTrustedCertFile;         // PEM with CA or server certificates trusted besides the system store
+    QStringList pinnedCertificates;       // SHA-256 fingerprints of server certificates the person trusted
     int timeoutSeconds = 60;              // no data for this long ends the operation
     int operationTimeoutSeconds = 1800;   // one operation (a fetch, a send) never takes longer than this
     qint64 maxMessageBytes = 64LL * 1024 * 1024;   // larger messages are not downloaded
@@ -24,6 +26,9 @@ struct ServerConfig {
 };
 
 int defaultPort(Protocol protocol, Security security);
+// The port after the SSL box of a server was ticked (implicitTls) or cleared: a well-known port moves to
+// its counterpart (143/993, 110/995, 25 or 587/465), a port of the person's own choosing stays.
+int portAfterSslSwitch(Protocol protocol, int port, bool implicitTls);
 QString protocolName(Protocol protocol);
 
 }

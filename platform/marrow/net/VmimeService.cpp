@@ -135,7 +135,8 @@ TransportError VmimeService::connect()
             m_service->setProperty("auth.username", m_config.user.toStdString());
             m_service->setProperty("auth.password", m_config.password.toStdString());
         }
-        m_service->setCertificateVerifier(std::make_shared<CertificateVerifier>(m_config.extraTrustedCertFile, m_guard));
+        m_service->setCertificateVerifier(std::make_shared<CertificateVerifier>(
+            m_config.extraTrustedCertFile, m_config.pinnedCertificates, m_config.effectivePort(m_protocol), m_guard));
         m_service->setSocketFactory(makeGuardedSocketFactory(m_guard));
         m_service->setTimeoutHandlerFactory(makeGuardedTimeoutFactory(m_guard));
         m_service->connect();

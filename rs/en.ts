@@ -1,0 +1,2030 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en">
+    <context>
+        <name>AddressBook</name>
+        <message>
+            <source>"%1" is not a valid email address.</source>
+            <translation>"%1" is not a valid email address.</translation>
+        </message>
+        <message>
+            <source>%1 (%2)</source>
+            <translation>%1 (%2)</translation>
+        </message>
+        <message>
+            <source>%1 contacts chosen</source>
+            <translation>%1 contacts chosen</translation>
+        </message>
+        <message>
+            <source>%1 is in the address book already.</source>
+            <translation>%1 is in the address book already.</translation>
+        </message>
+        <message>
+            <source>Add to Group</source>
+            <translation>Add to Group</translation>
+        </message>
+        <message>
+            <source>All Contacts (%1)</source>
+            <translation>All Contacts (%1)</translation>
+        </message>
+        <message>
+            <source>Delete</source>
+            <translation>Delete</translation>
+        </message>
+        <message>
+            <source>Delete %1 contacts from the address book?</source>
+            <translation>Delete %1 contacts from the address book?</translation>
+        </message>
+        <message>
+            <source>Delete %1 from the address book?</source>
+            <translation>Delete %1 from the address book?</translation>
+        </message>
+        <message>
+            <source>Delete Group</source>
+            <translation>Delete Group</translation>
+        </message>
+        <message>
+            <source>Delete the group "%1"? Its contacts stay in the book.</source>
+            <translation>Delete the group "%1"? Its contacts stay in the book.</translation>
+        </message>
+        <message>
+            <source>Edit</source>
+            <translation>Edit</translation>
+        </message>
+        <message>
+            <source>Edit Contact</source>
+            <translation>Edit Contact</translation>
+        </message>
+        <message>
+            <source>Group name:</source>
+            <translation>Group name:</translation>
+        </message>
+        <message>
+            <source>Groups: %1</source>
+            <translation>Groups: %1</translation>
+        </message>
+        <message>
+            <source>New Contact</source>
+            <translation>New Contact</translation>
+        </message>
+        <message>
+            <source>New Group</source>
+            <translation>New Group</translation>
+        </message>
+        <message>
+            <source>No contact chosen</source>
+            <translation>No contact chosen</translation>
+        </message>
+        <message>
+            <source>Please enter a group name.</source>
+            <translation>Please enter a group name.</translation>
+        </message>
+        <message>
+            <source>Please enter an email address.</source>
+            <translation>Please enter an email address.</translation>
+        </message>
+        <message>
+            <source>Remove from Group</source>
+            <translation>Remove from Group</translation>
+        </message>
+        <message>
+            <source>Rename Group</source>
+            <translation>Rename Group</translation>
+        </message>
+        <message>
+            <source>Search contacts</source>
+            <translation>Search contacts</translation>
+        </message>
+        <message>
+            <source>The contact could not be stored.</source>
+            <translation>The contact could not be stored.</translation>
+        </message>
+        <message>
+            <source>The group could not be renamed.</source>
+            <translation>The group could not be renamed.</translation>
+        </message>
+        <message>
+            <source>View Mails</source>
+            <translation>View Mails</translation>
+        </message>
+        <message>
+            <source>Write Mail</source>
+            <translation>Write Mail</translation>
+        </message>
+        <message>
+            <source>Write to Group</source>
+            <translation>Write to Group</translation>
+        </message>
+    </context>
+    <context>
+        <name>CalendarPage</name>
+        <message>
+            <source>All day</source>
+            <translation>All day</translation>
+        </message>
+        <message>
+            <source>Calendar</source>
+            <translation>Calendar</translation>
+        </message>
+        <message>
+            <source>Delete</source>
+            <translation>Delete</translation>
+        </message>
+        <message>
+            <source>Delete Event</source>
+            <translation>Delete Event</translation>
+        </message>
+        <message>
+            <source>Delete the event "%1"?</source>
+            <translation>Delete the event "%1"?</translation>
+        </message>
+        <message>
+            <source>Edit</source>
+            <translation>Edit</translation>
+        </message>
+        <message>
+            <source>Edit Event</source>
+            <translation>Edit Event</translation>
+        </message>
+        <message>
+            <source>Events belong to an account's calendar: please add a mail account first.</source>
+            <translation>Events belong to an account's calendar: please add a mail account first.</translation>
+        </message>
+        <message>
+            <source>New Event</source>
+            <translation>New Event</translation>
+        </message>
+        <message>
+            <source>No events</source>
+            <translation>No events</translation>
+        </message>
+        <message>
+            <source>Please enter a title.</source>
+            <translation>Please enter a title.</translation>
+        </message>
+        <message>
+            <source>The event could not be stored.</source>
+            <translation>The event could not be stored.</translation>
+        </message>
+        <message>
+            <source>The event ends before it starts.</source>
+            <translation>The event ends before it starts.</translation>
+        </message>
+        <message>
+            <source>Today</source>
+            <translation>Today</translation>
+        </message>
+    </context>
+    <context>
+        <name>CertificatePrompt</name>
+        <message>
+            <source>Issuer: %1</source>
+            <translation>Issuer: %1</translation>
+        </message>
+        <message>
+            <source>SHA-256 fingerprint:</source>
+            <translation>SHA-256 fingerprint:</translation>
+        </message>
+        <message>
+            <source>Subject: %1</source>
+            <translation>Subject: %1</translation>
+        </message>
+        <message>
+            <source>The server %1 presented a certificate that is not trusted:</source>
+            <translation>The server %1 presented a certificate that is not trusted:</translation>
+        </message>
+        <message>
+            <source>Trust this certificate for this server? Only do so when the fingerprint is the one your mail provider or administrator gave you. A different certificate will be asked about again.</source>
+            <translation>Trust this certificate for this server? Only do so when the fingerprint is the one your mail provider or administrator gave you. A different certificate will be asked about again.</translation>
+        </message>
+        <message>
+            <source>Untrusted certificate</source>
+            <translation>Untrusted certificate</translation>
+        </message>
+        <message>
+            <source>Valid from %1 to %2</source>
+            <translation>Valid from %1 to %2</translation>
+        </message>
+    </context>
+    <context>
+        <name>ConfirmSendEmailDialog</name>
+        <message>
+            <source>Not prompted again</source>
+            <translation>Don't ask again</translation>
+        </message>
+        <message>
+            <source>The following the recipient may be in the office area, will not receive the email, whether to continue to send?</source>
+            <translation>The following recipients may be in the office network and may not receive the mail. Send anyway?</translation>
+        </message>
+        <message>
+            <source>You are advised to office in the area to try to use network mailbox</source>
+            <translation>Within the office network, please use the web mailbox.</translation>
+        </message>
+        <message>
+            <source>You enter Ctrl+Enter key,are you sure to send this email immediately? </source>
+            <translation>You pressed Ctrl+Enter. Send this mail now?</translation>
+        </message>
+        <message>
+            <source>proceed to send</source>
+            <translation>Send anyway</translation>
+        </message>
+        <message>
+            <source>tips</source>
+            <translation>Note</translation>
+        </message>
+    </context>
+    <context>
+        <name>ContactEditDialog</name>
+        <message>
+            <source>Email:</source>
+            <translation>Email:</translation>
+        </message>
+        <message>
+            <source>Name:</source>
+            <translation>Name:</translation>
+        </message>
+    </context>
+    <context>
+        <name>ContactListModel</name>
+        <message>
+            <source>Email</source>
+            <translation>Email</translation>
+        </message>
+        <message>
+            <source>Name</source>
+            <translation>Name</translation>
+        </message>
+    </context>
+    <context>
+        <name>CustomColor</name>
+        <message>
+            <source>More Colors...</source>
+            <translation>More Colors...</translation>
+        </message>
+        <message>
+            <source>Select Color</source>
+            <translation>Select Color</translation>
+        </message>
+    </context>
+    <context>
+        <name>CustomTable</name>
+        <message>
+            <source>%1 x %2 Table</source>
+            <translation>%1 x %2 Table</translation>
+        </message>
+        <message>
+            <source>Insert Table</source>
+            <translation>Insert Table</translation>
+        </message>
+    </context>
+    <context>
+        <name>Dialog</name>
+        <message>
+            <source>Abort</source>
+            <translation>Abort</translation>
+        </message>
+        <message>
+            <source>Apply</source>
+            <translation>Apply</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Close</source>
+            <translation>Close</translation>
+        </message>
+        <message>
+            <source>Discard</source>
+            <translation>Discard</translation>
+        </message>
+        <message>
+            <source>Help</source>
+            <translation>Help</translation>
+        </message>
+        <message>
+            <source>Ignore</source>
+            <translation>Ignore</translation>
+        </message>
+        <message>
+            <source>No</source>
+            <translation>No</translation>
+        </message>
+        <message>
+            <source>No to All</source>
+            <translation>No to All</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Open</source>
+            <translation>Open</translation>
+        </message>
+        <message>
+            <source>Reset</source>
+            <translation>Reset</translation>
+        </message>
+        <message>
+            <source>Restore Defaults</source>
+            <translation>Restore Defaults</translation>
+        </message>
+        <message>
+            <source>Retry</source>
+            <translation>Retry</translation>
+        </message>
+        <message>
+            <source>Save</source>
+            <translation>Save</translation>
+        </message>
+        <message>
+            <source>Save All</source>
+            <translation>Save All</translation>
+        </message>
+        <message>
+            <source>Yes</source>
+            <translation>Yes</translation>
+        </message>
+        <message>
+            <source>Yes to All</source>
+            <translation>Yes to All</translation>
+        </message>
+    </context>
+    <context>
+        <name>EventDialog</name>
+        <message>
+            <source>%1 day(s) before</source>
+            <translation>%1 day(s) before</translation>
+        </message>
+        <message>
+            <source>%1 hour(s) before</source>
+            <translation>%1 hour(s) before</translation>
+        </message>
+        <message>
+            <source>%1 minutes before</source>
+            <translation>%1 minutes before</translation>
+        </message>
+        <message>
+            <source>All day</source>
+            <translation>All day</translation>
+        </message>
+        <message>
+            <source>At the start</source>
+            <translation>At the start</translation>
+        </message>
+        <message>
+            <source>End:</source>
+            <translation>End:</translation>
+        </message>
+        <message>
+            <source>No reminder</source>
+            <translation>No reminder</translation>
+        </message>
+        <message>
+            <source>Notes:</source>
+            <translation>Notes:</translation>
+        </message>
+        <message>
+            <source>Place:</source>
+            <translation>Place:</translation>
+        </message>
+        <message>
+            <source>Reminder:</source>
+            <translation>Reminder:</translation>
+        </message>
+        <message>
+            <source>Start:</source>
+            <translation>Start:</translation>
+        </message>
+        <message>
+            <source>Title:</source>
+            <translation>Title:</translation>
+        </message>
+    </context>
+    <context>
+        <name>FileDialog</name>
+        <message>
+            <source>Beyond the limit, will be truncated.</source>
+            <translation>Too long: the name will be shortened.</translation>
+        </message>
+        <message>
+            <source>Can only be letter or number!</source>
+            <translation>Only letters and digits are allowed.</translation>
+        </message>
+        <message>
+            <source>New Mail Folder Name:</source>
+            <translation>New folder name:</translation>
+        </message>
+        <message>
+            <source>Select Copy Mail Folder:</source>
+            <translation>Copy to folder:</translation>
+        </message>
+        <message>
+            <source>Select Export Folder:</source>
+            <translation>Export folder:</translation>
+        </message>
+        <message>
+            <source>Select Import Folder:</source>
+            <translation>Import into folder:</translation>
+        </message>
+        <message>
+            <source>Select Mail Folder:</source>
+            <translation>Folder:</translation>
+        </message>
+        <message>
+            <source>Select Move Dest Mail Folder:</source>
+            <translation>Move to folder:</translation>
+        </message>
+        <message>
+            <source>Select Parent Mail Folder:</source>
+            <translation>Parent folder:</translation>
+        </message>
+    </context>
+    <context>
+        <name>Gantry</name>
+        <message>
+            <source>"%1" can run programs on this computer. Open it only when you trust its sender. Open it anyway?</source>
+            <translation>"%1" can run programs on this computer. Open it only when you trust its sender. Open it anyway?</translation>
+        </message>
+        <message>
+            <source>Save All Attachment</source>
+            <translation>Save All Attachments</translation>
+        </message>
+        <message>
+            <source>Save As</source>
+            <translation>Save As</translation>
+        </message>
+        <message>
+            <source>Saving the file failed.</source>
+            <translation>The file could not be saved.</translation>
+        </message>
+        <message>
+            <source>Select Default Program</source>
+            <translation>Choose the Program</translation>
+        </message>
+        <message>
+            <source>The file does not exist.</source>
+            <translation>The file does not exist.</translation>
+        </message>
+        <message>
+            <source>tips</source>
+            <translation>Note</translation>
+        </message>
+    </context>
+    <context>
+        <name>HyperLinksDialog</name>
+        <message>
+            <source>Address:</source>
+            <translation>Address:</translation>
+        </message>
+        <message>
+            <source>Insert Link</source>
+            <translation>Insert Link</translation>
+        </message>
+        <message>
+            <source>Text:</source>
+            <translation>Text:</translation>
+        </message>
+        <message>
+            <source>This kind of address cannot be linked.</source>
+            <translation>This kind of address cannot be linked.</translation>
+        </message>
+        <message>
+            <source>Title:</source>
+            <translation>Title:</translation>
+        </message>
+    </context>
+    <context>
+        <name>MailFolder</name>
+        <message>
+            <source>Archive Folder Export</source>
+            <translation>Export Archive</translation>
+        </message>
+        <message>
+            <source>Archive Folder Import</source>
+            <translation>Import into Archive</translation>
+        </message>
+        <message>
+            <source>Are you sure you want to completely delete all the mails in this folder?</source>
+            <translation>Are you sure you want to completely delete all the mails in this folder?</translation>
+        </message>
+        <message>
+            <source>Are you sure you want to delete all the mails in this folder?</source>
+            <translation>Are you sure you want to delete all the mails in this folder?</translation>
+        </message>
+        <message>
+            <source>Could not delete the folder that included sub folders.</source>
+            <translation>A folder with subfolders cannot be deleted.</translation>
+        </message>
+        <message>
+            <source>Delete</source>
+            <translation>Delete</translation>
+        </message>
+        <message>
+            <source>DeleteMailArchive</source>
+            <translation>Delete Archive</translation>
+        </message>
+        <message>
+            <source>File Mail</source>
+            <translation>File Mail</translation>
+        </message>
+        <message>
+            <source>Import mail</source>
+            <translation>Import Mail</translation>
+        </message>
+        <message>
+            <source>Mails will be moved to deleted folder.</source>
+            <translation>The mail will be moved to the Deleted folder.</translation>
+        </message>
+        <message>
+            <source>Mark all readed</source>
+            <translation>Mark All as Read</translation>
+        </message>
+        <message>
+            <source>Move Mail</source>
+            <translation>Move Mail</translation>
+        </message>
+        <message>
+            <source>New folder</source>
+            <translation>New folder</translation>
+        </message>
+        <message>
+            <source>No mail (.eml files) could be imported from "%1".</source>
+            <translation>No mail (.eml files) could be imported from "%1".</translation>
+        </message>
+        <message>
+            <source>No mail files (.eml) were found in what you picked.</source>
+            <translation>No mail files (.eml) were found in what you picked.</translation>
+        </message>
+        <message>
+            <source>Non Spam</source>
+            <translation>Not Spam</translation>
+        </message>
+        <message>
+            <source>Only %1 of %2 mails could be exported to "%3".</source>
+            <translation>Only %1 of %2 mails could be exported to "%3".</translation>
+        </message>
+        <message>
+            <source>Open Directory</source>
+            <translation>Open Folder</translation>
+        </message>
+        <message>
+            <source>Please delete the folder in the mail first, then delete this folder.</source>
+            <translation>Please delete the mail in this folder first, then the folder.</translation>
+        </message>
+        <message>
+            <source>Please enter the name of the folder.</source>
+            <translation>Please enter the name of the folder.</translation>
+        </message>
+        <message>
+            <source>Please enter the name of the new folder.</source>
+            <translation>Please enter the name of the new folder.</translation>
+        </message>
+        <message>
+            <source>Rename</source>
+            <translation>Rename</translation>
+        </message>
+        <message>
+            <source>Spam</source>
+            <translation>Spam</translation>
+        </message>
+        <message>
+            <source>The archive could not be deleted completely.</source>
+            <translation>The archive could not be deleted completely.</translation>
+        </message>
+        <message>
+            <source>The folder "%1" could not be created there. A folder of that name may exist already.</source>
+            <translation>The folder "%1" could not be created there. A folder of that name may exist already.</translation>
+        </message>
+        <message>
+            <source>The folder could not be deleted.</source>
+            <translation>The folder could not be deleted.</translation>
+        </message>
+        <message>
+            <source>The folder could not be renamed to "%1". A folder of that name may exist already.</source>
+            <translation>The folder could not be renamed to "%1". A folder of that name may exist already.</translation>
+        </message>
+        <message>
+            <source>The mail could not be imported into this folder.</source>
+            <translation>The mail could not be imported into this folder.</translation>
+        </message>
+        <message>
+            <source>The mails could not be moved to "%1".</source>
+            <translation>The mails could not be moved to "%1".</translation>
+        </message>
+        <message>
+            <source>The mails of this folder could not be deleted.</source>
+            <translation>The mails of this folder could not be deleted.</translation>
+        </message>
+        <message>
+            <source>The mails of this folder could not be marked as read.</source>
+            <translation>The mails of this folder could not be marked as read.</translation>
+        </message>
+        <message>
+            <source>This folder is not an archive of the account.</source>
+            <translation>This folder is not an archive of the account.</translation>
+        </message>
+        <message>
+            <source>account setting</source>
+            <translation>Account Settings</translation>
+        </message>
+        <message>
+            <source>archive mail will stop and all archive mails will be deleted, continue?</source>
+            <translation>Archiving will stop and all archived mail will be deleted. Continue?</translation>
+        </message>
+        <message>
+            <source>receive mail</source>
+            <translation>Receive Mail</translation>
+        </message>
+        <message>
+            <source>tip</source>
+            <translation>Note</translation>
+        </message>
+    </context>
+    <context>
+        <name>MailHeader</name>
+        <message>
+            <source>BCC</source>
+            <translation>Bcc</translation>
+        </message>
+        <message>
+            <source>CC</source>
+            <translation>Cc</translation>
+        </message>
+        <message>
+            <source>Hide Infomation</source>
+            <translation>Hide details</translation>
+        </message>
+        <message>
+            <source>Show Infomation</source>
+            <translation>Show details</translation>
+        </message>
+        <message>
+            <source>at</source>
+            <translation>on </translation>
+        </message>
+        <message>
+            <source>copy</source>
+            <translation>Copy</translation>
+        </message>
+        <message>
+            <source>da</source>
+            <translation>Size</translation>
+        </message>
+        <message>
+            <source>jian</source>
+            <translation> </translation>
+        </message>
+        <message>
+            <source>recipient</source>
+            <translation>To</translation>
+        </message>
+        <message>
+            <source>send to </source>
+            <translation> to </translation>
+        </message>
+        <message>
+            <source>sender</source>
+            <translation>From</translation>
+        </message>
+        <message>
+            <source>shi</source>
+            <translation>Date</translation>
+        </message>
+        <message>
+            <source>write mail</source>
+            <translation>Write Mail</translation>
+        </message>
+        <message>
+            <source>xiao</source>
+            <translation> </translation>
+        </message>
+    </context>
+    <context>
+        <name>MailList</name>
+        <message>
+            <source>%1(total%2package)</source>
+            <translation>%1 (%2 mails)</translation>
+        </message>
+        <message>
+            <source>&gt;&gt;more</source>
+            <translation>More &gt;&gt;</translation>
+        </message>
+        <message>
+            <source>Contact: </source>
+            <translation>Contact: </translation>
+        </message>
+        <message>
+            <source>Mails are not collect</source>
+            <translation> older mails not downloaded</translation>
+        </message>
+        <message>
+            <source>Mails are not syncOld</source>
+            <translation>older mails are not downloaded yet</translation>
+        </message>
+        <message>
+            <source>Try to search for all messages</source>
+            <translation>Search all mail</translation>
+        </message>
+        <message>
+            <source>all</source>
+            <translation>All</translation>
+        </message>
+        <message>
+            <source>collect %1</source>
+            <translation>Download %1</translation>
+        </message>
+        <message>
+            <source>view contact email</source>
+            <translation>View Contact's Mail</translation>
+        </message>
+    </context>
+    <context>
+        <name>MailListDelegate</name>
+        <message>
+            <source> (Show All)</source>
+            <translation> (Show All)</translation>
+        </message>
+        <message>
+            <source> (Show Recently)</source>
+            <translation> (Show Recent)</translation>
+        </message>
+        <message>
+            <source>Top Mail</source>
+            <translation>Pinned</translation>
+        </message>
+    </context>
+    <context>
+        <name>MailListDelegateLR</name>
+        <message>
+            <source>Yestoday</source>
+            <translation>Yesterday</translation>
+        </message>
+    </context>
+    <context>
+        <name>MailListHeaderAbv</name>
+        <message>
+            <source>Ascending</source>
+            <translation>Ascending</translation>
+        </message>
+        <message>
+            <source>Attachment</source>
+            <translation>Attachment</translation>
+        </message>
+        <message>
+            <source>Biggest</source>
+            <translation>Largest first</translation>
+        </message>
+        <message>
+            <source>Contact</source>
+            <translation>Contact</translation>
+        </message>
+        <message>
+            <source>Descending</source>
+            <translation>Descending</translation>
+        </message>
+        <message>
+            <source>From A to Z</source>
+            <translation>From A to Z</translation>
+        </message>
+        <message>
+            <source>From Z to A</source>
+            <translation>From Z to A</translation>
+        </message>
+        <message>
+            <source>Is Readed</source>
+            <translation>Read</translation>
+        </message>
+        <message>
+            <source>Newest</source>
+            <translation>Newest first</translation>
+        </message>
+        <message>
+            <source>No</source>
+            <translation>No</translation>
+        </message>
+        <message>
+            <source>Oldest</source>
+            <translation>Oldest first</translation>
+        </message>
+        <message>
+            <source>Readed</source>
+            <translation>Read first</translation>
+        </message>
+        <message>
+            <source>Size</source>
+            <translation>Size</translation>
+        </message>
+        <message>
+            <source>Smallest</source>
+            <translation>Smallest first</translation>
+        </message>
+        <message>
+            <source>Subject</source>
+            <translation>Subject</translation>
+        </message>
+        <message>
+            <source>Time</source>
+            <translation>Time</translation>
+        </message>
+        <message>
+            <source>UnReaded</source>
+            <translation>Unread first</translation>
+        </message>
+        <message>
+            <source>Yes</source>
+            <translation>Yes</translation>
+        </message>
+    </context>
+    <context>
+        <name>MailListModel</name>
+        <message>
+            <source>Recipients</source>
+            <translation>To</translation>
+        </message>
+        <message>
+            <source>Sender</source>
+            <translation>From</translation>
+        </message>
+        <message>
+            <source>Size</source>
+            <translation>Size</translation>
+        </message>
+        <message>
+            <source>Subject</source>
+            <translation>Subject</translation>
+        </message>
+        <message>
+            <source>Time</source>
+            <translation>Time</translation>
+        </message>
+        <message>
+            <source>abbreviations</source>
+            <translation>Summary</translation>
+        </message>
+        <message>
+            <source>folder</source>
+            <translation>Folder</translation>
+        </message>
+    </context>
+    <context>
+        <name>MailReader</name>
+        <message>
+            <source>Copy</source>
+            <translation>Copy</translation>
+        </message>
+        <message>
+            <source>Copy Link</source>
+            <translation>Copy Link</translation>
+        </message>
+        <message>
+            <source>Export mail</source>
+            <translation>Export Mail</translation>
+        </message>
+        <message>
+            <source>Have send a read receipt to the sender</source>
+            <translation>A read receipt was sent to the sender.</translation>
+        </message>
+        <message>
+            <source>Images</source>
+            <translation>Images</translation>
+        </message>
+        <message>
+            <source>Is sending has read receipt</source>
+            <translation>Sending the read receipt</translation>
+        </message>
+        <message>
+            <source>Loading...</source>
+            <translation>Loading...</translation>
+        </message>
+        <message>
+            <source>Mail Coding</source>
+            <translation>Character Encoding</translation>
+        </message>
+        <message>
+            <source>No folder for the print files could be created.</source>
+            <translation>No folder for the print files could be created.</translation>
+        </message>
+        <message>
+            <source>No page could be rendered for printing.</source>
+            <translation>No page could be rendered for printing.</translation>
+        </message>
+        <message>
+            <source>No printer was given.</source>
+            <translation>No printer was given.</translation>
+        </message>
+        <message>
+            <source>Open Directory</source>
+            <translation>Open Folder</translation>
+        </message>
+        <message>
+            <source>Open Link</source>
+            <translation>Open Link</translation>
+        </message>
+        <message>
+            <source>Page %1 could not be read for printing.</source>
+            <translation>Page %1 could not be read for printing.</translation>
+        </message>
+        <message>
+            <source>Please wait for downloading</source>
+            <translation>Please wait for the download</translation>
+        </message>
+        <message>
+            <source>Print</source>
+            <translation>Print</translation>
+        </message>
+        <message>
+            <source>Print Preview</source>
+            <translation>Print Preview</translation>
+        </message>
+        <message>
+            <source>Save As</source>
+            <translation>Save As</translation>
+        </message>
+        <message>
+            <source>Save Image</source>
+            <translation>Save Image</translation>
+        </message>
+        <message>
+            <source>Select All</source>
+            <translation>Select All</translation>
+        </message>
+        <message>
+            <source>Send</source>
+            <translation>Send</translation>
+        </message>
+        <message>
+            <source>The email has been sent via mass single show separately to each recipient</source>
+            <translation>The mail was sent separately to each recipient.</translation>
+        </message>
+        <message>
+            <source>The image could not be saved.</source>
+            <translation>The image could not be saved.</translation>
+        </message>
+        <message>
+            <source>The mail body could not be loaded. It is shown as soon as it arrives.</source>
+            <translation>The mail body could not be loaded. It is shown as soon as it arrives.</translation>
+        </message>
+        <message>
+            <source>The mail body could not be shown.</source>
+            <translation>The mail body could not be shown.</translation>
+        </message>
+        <message>
+            <source>The mail could not be exported.</source>
+            <translation>The mail could not be exported.</translation>
+        </message>
+        <message>
+            <source>The mail could not be printed to a PDF file.</source>
+            <translation>The mail could not be printed to a PDF file.</translation>
+        </message>
+        <message>
+            <source>The mail could not be sent on to the remaining recipients, please try again later</source>
+            <translation>The mail could not be sent on to the remaining recipients, please try again later</translation>
+        </message>
+        <message>
+            <source>The page renderer (mutool) was not found; please install mupdf-tools.</source>
+            <translation>The page renderer (mutool) was not found; please install mupdf-tools.</translation>
+        </message>
+        <message>
+            <source>The page renderer could not be started: %1</source>
+            <translation>The page renderer could not be started: %1</translation>
+        </message>
+        <message>
+            <source>The page renderer failed (exit code %1).</source>
+            <translation>The page renderer failed (exit code %1).</translation>
+        </message>
+        <message>
+            <source>The page renderer took too long and was stopped.</source>
+            <translation>The page renderer took too long and was stopped.</translation>
+        </message>
+        <message>
+            <source>The printer could not be opened.</source>
+            <translation>The printer could not be opened.</translation>
+        </message>
+        <message>
+            <source>The printer refused a new page.</source>
+            <translation>The printer refused a new page.</translation>
+        </message>
+        <message>
+            <source>The read receipt could not be sent, please try again later</source>
+            <translation>The read receipt could not be sent, please try again later</translation>
+        </message>
+        <message>
+            <source>The sender hope to receive your read receipt, send the receipt?</source>
+            <translation>The sender asks for a read receipt. Send it?</translation>
+        </message>
+        <message>
+            <source>There is no mail to print.</source>
+            <translation>There is no mail to print.</translation>
+        </message>
+        <message>
+            <source>This is a single show a mass E-mail, there are %1 recipient undelivered</source>
+            <translation>This mail is sent separately to each recipient; %1 recipients have not received it yet.</translation>
+        </message>
+        <message>
+            <source>View mail html code</source>
+            <translation>View HTML</translation>
+        </message>
+        <message>
+            <source>View mail source code</source>
+            <translation>View Source</translation>
+        </message>
+        <message>
+            <source>cp936</source>
+            <translation>GBK (cp936)</translation>
+        </message>
+        <message>
+            <source>decode again</source>
+            <translation>Decode Again</translation>
+        </message>
+        <message>
+            <source>edit again</source>
+            <translation>Edit Again</translation>
+        </message>
+        <message>
+            <source>forward</source>
+            <translation>Forward</translation>
+        </message>
+        <message>
+            <source>keepSend</source>
+            <translation>Send the Rest</translation>
+        </message>
+        <message>
+            <source>reply</source>
+            <translation>Reply</translation>
+        </message>
+        <message>
+            <source>reply all</source>
+            <translation>Reply All</translation>
+        </message>
+        <message>
+            <source>tip</source>
+            <translation>Note</translation>
+        </message>
+        <message>
+            <source>utf-8</source>
+            <translation>UTF-8</translation>
+        </message>
+    </context>
+    <context>
+        <name>MailSearchEdit</name>
+        <message>
+            <source>Search recive box</source>
+            <translation>Search inbox</translation>
+        </message>
+        <message>
+            <source>attachment</source>
+            <translation>Attachment</translation>
+        </message>
+        <message>
+            <source>date</source>
+            <translation>Date</translation>
+        </message>
+        <message>
+            <source>in one day</source>
+            <translation>Within a day</translation>
+        </message>
+        <message>
+            <source>in one month</source>
+            <translation>Within a month</translation>
+        </message>
+        <message>
+            <source>in one year</source>
+            <translation>Within a year</translation>
+        </message>
+        <message>
+            <source>in onw week</source>
+            <translation>Within a week</translation>
+        </message>
+        <message>
+            <source>in six month</source>
+            <translation>Within six months</translation>
+        </message>
+        <message>
+            <source>in three day</source>
+            <translation>Within three days</translation>
+        </message>
+        <message>
+            <source>in two month</source>
+            <translation>Within two months</translation>
+        </message>
+        <message>
+            <source>in two week</source>
+            <translation>Within two weeks</translation>
+        </message>
+        <message>
+            <source>no limit</source>
+            <translation>Any time</translation>
+        </message>
+        <message>
+            <source>recipients</source>
+            <translation>To</translation>
+        </message>
+        <message>
+            <source>sender</source>
+            <translation>From</translation>
+        </message>
+        <message>
+            <source>subject</source>
+            <translation>Subject</translation>
+        </message>
+        <message>
+            <source>text</source>
+            <translation>Body</translation>
+        </message>
+    </context>
+    <context>
+        <name>MailSubject</name>
+        <message>
+            <source>Copy</source>
+            <translation>Copy</translation>
+        </message>
+        <message>
+            <source>Select All</source>
+            <translation>Select All</translation>
+        </message>
+    </context>
+    <context>
+        <name>MailToolBar</name>
+        <message>
+            <source>Accommodation Distribution</source>
+            <translation>Filter</translation>
+        </message>
+        <message>
+            <source>Are you sure you want to delete the selected message? After complete delete mail will not be restored.</source>
+            <translation>Delete the selected mail permanently? It cannot be restored.</translation>
+        </message>
+        <message>
+            <source>Completely Delete</source>
+            <translation>Delete Permanently</translation>
+        </message>
+        <message>
+            <source>Copy</source>
+            <translation>Copy</translation>
+        </message>
+        <message>
+            <source>Create Distribution Rule</source>
+            <translation>Create Filter Rule</translation>
+        </message>
+        <message>
+            <source>Delete</source>
+            <translation>Delete</translation>
+        </message>
+        <message>
+            <source>Formard</source>
+            <translation>Forward</translation>
+        </message>
+        <message>
+            <source>Import</source>
+            <translation>Import</translation>
+        </message>
+        <message>
+            <source>Label</source>
+            <translation>Label</translation>
+        </message>
+        <message>
+            <source>Manager Rule</source>
+            <translation>Manage Rules</translation>
+        </message>
+        <message>
+            <source>Move</source>
+            <translation>Move</translation>
+        </message>
+        <message>
+            <source>Print Preview</source>
+            <translation>Print Preview</translation>
+        </message>
+        <message>
+            <source>Readed/Unreaded</source>
+            <translation>Read/Unread</translation>
+        </message>
+        <message>
+            <source>Reply</source>
+            <translation>Reply</translation>
+        </message>
+        <message>
+            <source>Reply All</source>
+            <translation>Reply All</translation>
+        </message>
+        <message>
+            <source>Reply All(With attachment)</source>
+            <translation>Reply All with Attachments</translation>
+        </message>
+        <message>
+            <source>Reply(With attachment)</source>
+            <translation>Reply with Attachments</translation>
+        </message>
+        <message>
+            <source>Spam</source>
+            <translation>Spam</translation>
+        </message>
+        <message>
+            <source>Target Star</source>
+            <translation>Star</translation>
+        </message>
+        <message>
+            <source>attackment</source>
+            <translation>Attachments</translation>
+        </message>
+        <message>
+            <source>copy to folder</source>
+            <translation>Copy to Folder</translation>
+        </message>
+        <message>
+            <source>move to folder</source>
+            <translation>Move to Folder</translation>
+        </message>
+        <message>
+            <source>print</source>
+            <translation>Print</translation>
+        </message>
+    </context>
+    <context>
+        <name>MailWriter</name>
+        <message>
+            <source>%1 has opened,please close it make sure send mail success!</source>
+            <translation>%1 is open in another program. Please close it so that the mail can be sent.</translation>
+        </message>
+        <message>
+            <source>%1 is folder,can't as enclosure.</source>
+            <translation>%1 is a folder and cannot be attached.</translation>
+        </message>
+        <message>
+            <source>%1 is no exists,would you continue to send Email?</source>
+            <translation>%1 does not exist. Send the mail anyway?</translation>
+        </message>
+        <message>
+            <source>&lt;</source>
+            <translation>&lt;</translation>
+        </message>
+        <message>
+            <source>&lt;/div&gt;</source>
+            <translation>&lt;/div&gt;</translation>
+        </message>
+        <message>
+            <source>&lt;div style ="color:#333333; font-Size:12pt;font-family:DejaVu Sans, Noto Sans CJK SC, sans-serif;"&gt;</source>
+            <translation>&lt;div style ="color:#333333; font-Size:12pt;font-family:DejaVu Sans, Noto Sans CJK SC, sans-serif;"&gt;</translation>
+        </message>
+        <message>
+            <source>&gt;</source>
+            <translation>&gt;</translation>
+        </message>
+        <message>
+            <source>Add Attachment</source>
+            <translation>Add Attachment</translation>
+        </message>
+        <message>
+            <source>Addressee</source>
+            <translation>To</translation>
+        </message>
+        <message>
+            <source>Addresser :</source>
+            <translation>From:</translation>
+        </message>
+        <message>
+            <source>BCC</source>
+            <translation>Bcc</translation>
+        </message>
+        <message>
+            <source>CC</source>
+            <translation>Cc</translation>
+        </message>
+        <message>
+            <source>DejaVu Sans</source>
+            <translation>DejaVu Sans</translation>
+        </message>
+        <message>
+            <source>Enclosure</source>
+            <translation>Attachment</translation>
+        </message>
+        <message>
+            <source>Enclosure :</source>
+            <translation>Attachments:</translation>
+        </message>
+        <message>
+            <source>Fw:</source>
+            <translation>Fw:</translation>
+        </message>
+        <message>
+            <source>Has requested to read receipt</source>
+            <translation>Read receipt requested</translation>
+        </message>
+        <message>
+            <source>Re:</source>
+            <translation>Re:</translation>
+        </message>
+        <message>
+            <source>Remove</source>
+            <translation>Remove</translation>
+        </message>
+        <message>
+            <source>Send</source>
+            <translation>Send</translation>
+        </message>
+        <message>
+            <source>Subject :</source>
+            <translation>Subject:</translation>
+        </message>
+        <message>
+            <source>Subject is empty,would you continue to send ? </source>
+            <translation>The subject is empty. Send anyway?</translation>
+        </message>
+        <message>
+            <source>The email address is Empty</source>
+            <translation>No mail address was given.</translation>
+        </message>
+        <message>
+            <source>The email address you entered is incorrect</source>
+            <translation>The mail address you entered is not valid.</translation>
+        </message>
+        <message>
+            <source>The mail is voer %1,would you send continue?</source>
+            <translation>The mail is larger than %1. Send anyway?</translation>
+        </message>
+        <message>
+            <source>The size of attachments is voer %1,please use other way to upload.</source>
+            <translation>The attachments are larger than %1. Please send them another way.</translation>
+        </message>
+        <message>
+            <source>Your mail mentioned in the attachment,
+ but you didn't add attachments. 
+ Would you continue to send ? </source>
+            <translation>Your mail mentions an attachment,
+but none is attached.
+Send it anyway?</translation>
+        </message>
+        <message>
+            <source>at %1 save draft</source>
+            <translation>Draft saved at %1</translation>
+        </message>
+        <message>
+            <source>ccipient</source>
+            <translation>Cc</translation>
+        </message>
+        <message>
+            <source>recipient</source>
+            <translation>To</translation>
+        </message>
+        <message>
+            <source>send mail failed, please contact supporter.</source>
+            <translation>The mail could not be sent. Please contact support.</translation>
+        </message>
+        <message>
+            <source>sender</source>
+            <translation>From</translation>
+        </message>
+        <message>
+            <source>subject</source>
+            <translation>Subject</translation>
+        </message>
+        <message>
+            <source>time</source>
+            <translation>Date</translation>
+        </message>
+        <message>
+            <source>tips</source>
+            <translation>Note</translation>
+        </message>
+    </context>
+    <context>
+        <name>MailWriterToolBar</name>
+        <message>
+            <source>Add Attachment</source>
+            <translation>Add Attachment</translation>
+        </message>
+        <message>
+            <source>AddBCC</source>
+            <translation>Add Bcc</translation>
+        </message>
+        <message>
+            <source>Addresser</source>
+            <translation>From</translation>
+        </message>
+        <message>
+            <source>Read receipt</source>
+            <translation>Read receipt</translation>
+        </message>
+        <message>
+            <source>Save As Draft</source>
+            <translation>Save as Draft</translation>
+        </message>
+    </context>
+    <context>
+        <name>MailWriterWindow</name>
+        <message>
+            <source>-MailWriter</source>
+            <translation> - Write Mail</translation>
+        </message>
+        <message>
+            <source>MailWriter</source>
+            <translation>Write Mail</translation>
+        </message>
+        <message>
+            <source>The email content had changed,would you want to save?</source>
+            <translation>The mail has changed. Save it?</translation>
+        </message>
+        <message>
+            <source>tips</source>
+            <translation>Note</translation>
+        </message>
+    </context>
+    <context>
+        <name>MainWindow</name>
+        <message>
+            <source>
+ (Nimbo account can not used in lan,please check)</source>
+            <translation>
+ (Nimbo accounts cannot be used in the LAN, please check)</translation>
+        </message>
+        <message>
+            <source>     %1</source>
+            <translation>     %1</translation>
+        </message>
+        <message>
+            <source> mails, a total of </source>
+            <translation> mails, </translation>
+        </message>
+        <message>
+            <source>(no subject)</source>
+            <translation>(no subject)</translation>
+        </message>
+        <message>
+            <source>.</source>
+            <translation>.</translation>
+        </message>
+        <message>
+            <source>A label of that name exists already.</source>
+            <translation>A label of that name exists already.</translation>
+        </message>
+        <message>
+            <source>Label name:</source>
+            <translation>Label name:</translation>
+        </message>
+        <message>
+            <source>Lock Client</source>
+            <translation>Lock Client</translation>
+        </message>
+        <message>
+            <source>Lock password:</source>
+            <translation>Lock password:</translation>
+        </message>
+        <message>
+            <source>Minimization</source>
+            <translation>Minimize</translation>
+        </message>
+        <message>
+            <source>New Label</source>
+            <translation>New Label</translation>
+        </message>
+        <message>
+            <source>New mail</source>
+            <translation>New mail</translation>
+        </message>
+        <message>
+            <source>Please enter a label name.</source>
+            <translation>Please enter a label name.</translation>
+        </message>
+        <message>
+            <source>Quit</source>
+            <translation>Quit</translation>
+        </message>
+        <message>
+            <source>Receive mail fail</source>
+            <translation>Receiving mail failed</translation>
+        </message>
+        <message>
+            <source>Show Main Window</source>
+            <translation>Show Main Window</translation>
+        </message>
+        <message>
+            <source>System Lock Password</source>
+            <translation>Client Lock Password</translation>
+        </message>
+        <message>
+            <source>That has achiveprocess doing ,are you sure quit? </source>
+            <translation>Mail is being archived. Quit anyway?</translation>
+        </message>
+        <message>
+            <source>The password is wrong.</source>
+            <translation>The password is wrong.</translation>
+        </message>
+        <message>
+            <source>Unlock Password</source>
+            <translation>Unlock Password</translation>
+        </message>
+        <message>
+            <source>You chose </source>
+            <translation>You selected </translation>
+        </message>
+        <message>
+            <source>You have %1 new mails</source>
+            <translation>You have %1 new mails</translation>
+        </message>
+        <message>
+            <source>account locked!</source>
+            <translation>The account is locked.</translation>
+        </message>
+        <message>
+            <source>capacity have full, should clear data</source>
+            <translation>The mailbox is full. Please delete some mail.</translation>
+        </message>
+        <message>
+            <source>delete all labels</source>
+            <translation>Remove All Labels</translation>
+        </message>
+        <message>
+            <source>install tips:</source>
+            <translation>Installation:</translation>
+        </message>
+        <message>
+            <source>mails archive is stopped.</source>
+            <translation>Archiving was stopped.</translation>
+        </message>
+        <message>
+            <source>new label</source>
+            <translation>New Label</translation>
+        </message>
+        <message>
+            <source>offline send email</source>
+            <translation>Sent while offline</translation>
+        </message>
+        <message>
+            <source>the new version had downloaded,if you install now?</source>
+            <translation>The new version was downloaded. Install it now?</translation>
+        </message>
+        <message>
+            <source>tips</source>
+            <translation>Note</translation>
+        </message>
+        <message>
+            <source>unknown error!</source>
+            <translation>Unknown error.</translation>
+        </message>
+    </context>
+    <context>
+        <name>MonthView</name>
+        <message>
+            <source>+%1 more</source>
+            <translation>and %1 more</translation>
+        </message>
+    </context>
+    <context>
+        <name>NewAccountDlg</name>
+        <message>
+            <source>Account create success</source>
+            <translation>The account was created</translation>
+        </message>
+        <message>
+            <source>Check Fail!</source>
+            <translation>The check failed.</translation>
+        </message>
+        <message>
+            <source>Checking</source>
+            <translation>Checking</translation>
+        </message>
+        <message>
+            <source>Mail Account:</source>
+            <translation>Mail address:</translation>
+        </message>
+        <message>
+            <source>Mail Account::</source>
+            <translation>Mail address:</translation>
+        </message>
+        <message>
+            <source>Member Mailbox:</source>
+            <translation>Member Mailbox:</translation>
+        </message>
+        <message>
+            <source>New Account</source>
+            <translation>New Account</translation>
+        </message>
+        <message>
+            <source>Nimbo account can not login in Lan</source>
+            <translation>Nimbo accounts cannot log in from the LAN</translation>
+        </message>
+        <message>
+            <source>Personal Mailbox</source>
+            <translation>Personal Mailbox</translation>
+        </message>
+        <message>
+            <source>Please fill in an effective email account</source>
+            <translation>Please enter a valid mail address</translation>
+        </message>
+        <message>
+            <source>Please write current setting</source>
+            <translation>Please enter the server settings</translation>
+        </message>
+        <message>
+            <source>Port number can not be 0!</source>
+            <translation>The port cannot be 0.</translation>
+        </message>
+        <message>
+            <source>Port:</source>
+            <translation>Port:</translation>
+        </message>
+        <message>
+            <source>Public Mailbox</source>
+            <translation>Public Mailbox</translation>
+        </message>
+        <message>
+            <source>Public Mailbox::</source>
+            <translation>Public mailbox:</translation>
+        </message>
+        <message>
+            <source>RecipientServer:</source>
+            <translation>Incoming server:</translation>
+        </message>
+        <message>
+            <source>Return</source>
+            <translation>Back</translation>
+        </message>
+        <message>
+            <source>SendingServer:</source>
+            <translation>Outgoing server:</translation>
+        </message>
+        <message>
+            <source>Server Type:</source>
+            <translation>Server Type:</translation>
+        </message>
+        <message>
+            <source>Should write recipientServer!</source>
+            <translation>Please enter the incoming server.</translation>
+        </message>
+        <message>
+            <source>Should write senderServer!</source>
+            <translation>Please enter the outgoing server.</translation>
+        </message>
+        <message>
+            <source>The account already exists!</source>
+            <translation>The account exists already.</translation>
+        </message>
+        <message>
+            <source>add new account</source>
+            <translation>Add Account</translation>
+        </message>
+        <message>
+            <source>create</source>
+            <translation>Create</translation>
+        </message>
+        <message>
+            <source>finish</source>
+            <translation>Finish</translation>
+        </message>
+        <message>
+            <source>manual setting</source>
+            <translation>Manual Setup</translation>
+        </message>
+        <message>
+            <source>password:</source>
+            <translation>Password:</translation>
+        </message>
+        <message>
+            <source>sender name:</source>
+            <translation>Sender name:</translation>
+        </message>
+    </context>
+    <context>
+        <name>PageNavigation</name>
+        <message>
+            <source>Address Book</source>
+            <translation>Address Book</translation>
+        </message>
+        <message>
+            <source>Calendar</source>
+            <translation>Calendar</translation>
+        </message>
+        <message>
+            <source>Mail</source>
+            <translation>Mail</translation>
+        </message>
+    </context>
+    <context>
+        <name>QFileDialog</name>
+        <message>
+            <source>All files (*)</source>
+            <translation>All files (*)</translation>
+        </message>
+        <message>
+            <source>Mail files (*.eml)</source>
+            <translation>Mail files (*.eml)</translation>
+        </message>
+    </context>
+    <context>
+        <name>ReloginDialog</name>
+        <message>
+            <source>Account:</source>
+            <translation>Account:</translation>
+        </message>
+        <message>
+            <source>Password error</source>
+            <translation>Wrong password</translation>
+        </message>
+        <message>
+            <source>Password:</source>
+            <translation>Password:</translation>
+        </message>
+        <message>
+            <source>The server refused the password. Enter the password again to go on.</source>
+            <translation>The server refused the password. Enter the password again to go on.</translation>
+        </message>
+    </context>
+    <context>
+        <name>SearchComboBoxItemWget</name>
+        <message>
+            <source>date</source>
+            <translation>Date</translation>
+        </message>
+        <message>
+            <source>time</source>
+            <translation>Date</translation>
+        </message>
+    </context>
+    <context>
+        <name>SearchEdit</name>
+        <message>
+            <source>Clear</source>
+            <translation>Clear</translation>
+        </message>
+    </context>
+    <context>
+        <name>SearchEditItemWget</name>
+        <message>
+            <source>atta</source>
+            <translation>Attachment</translation>
+        </message>
+        <message>
+            <source>email body</source>
+            <translation>Body</translation>
+        </message>
+        <message>
+            <source>receive</source>
+            <translation>To</translation>
+        </message>
+        <message>
+            <source>search body</source>
+            <translation>Search body</translation>
+        </message>
+        <message>
+            <source>search theme</source>
+            <translation>Search subject</translation>
+        </message>
+        <message>
+            <source>send</source>
+            <translation>From</translation>
+        </message>
+        <message>
+            <source>theme</source>
+            <translation>Subject</translation>
+        </message>
+    </context>
+    <context>
+        <name>SearchconditionWget</name>
+        <message>
+            <source>attr</source>
+            <translation>Attachment</translation>
+        </message>
+        <message>
+            <source>content</source>
+            <translation>Body</translation>
+        </message>
+        <message>
+            <source>date</source>
+            <translation>Date</translation>
+        </message>
+        <message>
+            <source>recive person</source>
+            <translation>To</translation>
+        </message>
+        <message>
+            <source>send person</source>
+            <translation>From</translation>
+        </message>
+        <message>
+            <source>theme</source>
+            <translation>Subject</translation>
+        </message>
+    </context>
+    <context>
+        <name>SeniorSearchWget</name>
+        <message>
+            <source>search condition</source>
+            <translation>Search conditions</translation>
+        </message>
+    </context>
+    <context>
+        <name>TitleBar</name>
+        <message>
+            <source>Close</source>
+            <translation>Close</translation>
+        </message>
+        <message>
+            <source>Folder</source>
+            <translation>Folder</translation>
+        </message>
+        <message>
+            <source>Maximize</source>
+            <translation>Maximize</translation>
+        </message>
+        <message>
+            <source>Menu</source>
+            <translation>Menu</translation>
+        </message>
+        <message>
+            <source>Minimize</source>
+            <translation>Minimize</translation>
+        </message>
+        <message>
+            <source>Restore</source>
+            <translation>Restore</translation>
+        </message>
+        <message>
+            <source>Setting</source>
+            <translation>Settings</translation>
+        </message>
+        <message>
+            <source>Start</source>
+            <translation>Start</translation>
+        </message>
+        <message>
+            <source>View</source>
+            <translation>View</translation>
+        </message>
+    </context>
+    <context>
+        <name>ToolBar</name>
+        <message>
+            <source>Delete</source>
+            <translation>Delete</translation>
+        </message>
+        <message>
+            <source>List Above the Reader</source>
+            <translation>List Above the Reader</translation>
+        </message>
+        <message>
+            <source>List Beside the Reader</source>
+            <translation>List Beside the Reader</translation>
+        </message>
+        <message>
+            <source>Mark Read</source>
+            <translation>Mark Read</translation>
+        </message>
+        <message>
+            <source>Move</source>
+            <translation>Move</translation>
+        </message>
+        <message>
+            <source>Open</source>
+            <translation>Open</translation>
+        </message>
+        <message>
+            <source>Reading Pane</source>
+            <translation>Reading Pane</translation>
+        </message>
+        <message>
+            <source>Receive Mail</source>
+            <translation>Receive Mail</translation>
+        </message>
+        <message>
+            <source>Spam</source>
+            <translation>Spam</translation>
+        </message>
+        <message>
+            <source>Star</source>
+            <translation>Star</translation>
+        </message>
+        <message>
+            <source>View</source>
+            <translation>View</translation>
+        </message>
+        <message>
+            <source>Write Mail</source>
+            <translation>Write Mail</translation>
+        </message>
+    </context>
+    <context>
+        <name>UdishTitleBar</name>
+        <message>
+            <source>Close</source>
+            <translation>Close</translation>
+        </message>
+        <message>
+            <source>Minimize</source>
+            <translation>Minimize</translation>
+        </message>
+    </context>
+    <context>
+        <name>UpdateCapacity</name>
+        <message>
+            <source>A new version of the program is ready.</source>
+            <translation>A new version of the program is ready.</translation>
+        </message>
+        <message>
+            <source>new version</source>
+            <translation>New version</translation>
+        </message>
+        <message>
+            <source>update later</source>
+            <translation>Later</translation>
+        </message>
+        <message>
+            <source>update mail</source>
+            <translation>Update</translation>
+        </message>
+        <message>
+            <source>update now</source>
+            <translation>Update Now</translation>
+        </message>
+    </context>
+    <context>
+        <name>UpdateTipsDlg</name>
+        <message>
+            <source>Cancel</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>detection update</source>
+            <translation>Check for Updates</translation>
+        </message>
+        <message>
+            <source>ten mins later</source>
+            <translation>In ten minutes</translation>
+        </message>
+        <message>
+            <source>the newest verion %1</source>
+            <translation>The newest version is %1</translation>
+        </message>
+        <message>
+            <source>update at %1 later</source>
+            <translation>Updating in %1 s</translation>
+        </message>
+        <message>
+            <source>update now</source>
+            <translation>Update Now</translation>
+        </message>
+        <message>
+            <source>your client had new version,recommend update!</source>
+            <translation>A new version is available. Updating is recommended.</translation>
+        </message>
+        <message>
+            <source>your client had some problems,will be affect the normal usage ,recommend update!</source>
+            <translation>This version has problems that affect normal use. Please update.</translation>
+        </message>
+        <message>
+            <source>your client will be update,please wait!</source>
+            <translation>The program is being updated, please wait.</translation>
+        </message>
+    </context>
+    <context>
+        <name>Work</name>
+        <message>
+            <source>work status</source>
+            <translation>Tasks</translation>
+        </message>
+    </context>
+    <context>
+        <name>WorkModel</name>
+        <message>
+            <source>Account</source>
+            <translation>Account</translation>
+        </message>
+        <message>
+            <source>Status</source>
+            <translation>Status</translation>
+        </message>
+    </context>
+    <context>
+        <name>WorkTitleBar</name>
+        <message>
+            <source>Mailbox capacity of server</source>
+            <translation>Mailbox size on the server</translation>
+        </message>
+        <message>
+            <source>Mailbox capacity: %1 / %2</source>
+            <translation>Mailbox size: %1 / %2</translation>
+        </message>
+        <message>
+            <source>Works</source>
+            <translation>Tasks</translation>
+        </message>
+    </context>
+    <context>
+        <name>Zedo</name>
+        <message>
+            <source>Zedo</source>
+            <translation>Zedo</translation>
+        </message>
+    </context>
+    <context>
+        <name>main</name>
+        <message>
+            <source>The mail store could not be opened.</source>
+            <translation>The mail store could not be opened.</translation>
+        </message>
+        <message>
+            <source>tips</source>
+            <translation>Note</translation>
+        </message>
+    </context>
+</TS>

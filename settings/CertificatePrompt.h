@@ -1,0 +1,22 @@
+#pragma once
+// Asking the person whether to trust a server certificate that the system does not trust (self-signed,
+// a private CA, another host name): the certificate is shown (subject, issuer, validity, SHA-256
+// fingerprint) and, when trusted, pinned for that server by its fingerprint. The new-account dialog and
+// the account settings call it when a login failed on the certificate.
+#include <QString>
+
+class QWidget;
+
+namespace marrow::net { struct CertificateInfo; }
+
+namespace CertificatePrompt {
+
+// The text shown: server, subject, issuer, validity and fingerprint, each on its own line.
+QString describe(const QString& server, const marrow::net::CertificateInfo& certificate);
+
+// For a failed login with `server` ("host:port") that refused a certificate: shows it and asks. True
+// when the person trusted it (it is pinned then and the login can be tried again); false when there is
+// no refused certificate for that server or the person declined.
+bool askToTrust(const QString& server, QWidget* parent = nullptr);
+
+}

@@ -1,0 +1,71 @@
+// One language for the whole interface: the translation follows the person's locale unless the
+// "language" setting names one, and what is chosen really loads (Zedo's texts and, for Chinese,
+// Qt's own dialogs).
+#include "Language.h"
+
+#include <QCoreApplication>
+#include <QTranslator>
+#include <QtTest>
+
+class TestLanguage : public QObject {
+    Q_OBJECT
+private slots:
+    void choice_data()
+    {
+        QTest::addColumn<QStringList>("locale");
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QString>("loaded");
+        QTest::newRow("english system") << QStringList{"en-US", "en"} << "" << "en";
+        QTest::newRow("british") << QStringList{"en-GB"} << "" << "en";
+        QTest::newRow("chinese system") << QStringList{"zh-CN", "zh-Hans-CN", "zh"} << "" << "zh_CN";
+        QTest::newRow("chinese, script form") << QStringList{"zh-Hans-CN"} << "" << "zh_CN";
+        QTest::newRow("taiwan") << QStringList{"zh-TW"} << "" << "zh_CN";
+        QTest::newRow("german, english second") << QStringList{"de-DE", "en-US"} << "" << "en";
+        QTest::newRow("german, chinese second") << QStringList{"de-DE", "zh-CN"} << "" << "zh_CN";
+        QTest::newRow("nothing known") << QStringList{"fr-FR", "de"} << "" << "en";
+        QTest::newRow("empty locale") << QStringList{} << "" << "en";
+        QTest::newRow("setting english on chinese") << QStringList{"zh-CN"} << "en" << "en";
+        QTest::newRow("setting chinese on english") << QStringList{"en-US"} << "zh_CN" << "zh_CN";
+        QTest::newRow("setting with dash") << QStringList{"en-US"} << "zh-CN" << "zh_CN";
+        QTest::newRow("setting auto") << QStringList{"zh-CN"} << "auto" << "zh_CN";
+        QTest::newRow("setting unknown") << QStringList{"en-US"} << "klingon" << "en";
+    }
+    void choice()
+    {
+        QFETCH(QStringList, locale);
+        QFETCH(QString, setting);
+        QFETCH(QString, loaded);
+        QCOMPARE(Language::choose(locale, setting), loaded);
+    }
+
+    // The shipped translations turn the source texts into the language's own.
+    void translationsLoad_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("context");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("english fixes spelling") << "en" << "MainWindow" << "tips" << "Note";
+        QTest::newRow("chinese") << "zh_CN" << "MainWindow" << "tips" << "提示";
+    }
+    void translationsLoad()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, context);
+        QFETCH(QString, source);
+        QFETCH(QString, shown);
+        QTranslator t;
+        QVERIFY(t.load(QStringLiteral(":/rs/%1.qm").arg(language)));
+        QCOMPARE(t.translate(context.toUtf8().constData(), source.toUtf8().constData()), shown);
+    }
+
+    void qtDialogsFollowChinese()
+    {
+        QTranslator t;
+        QVERIFY(t.load(QStringLiteral(":/rs/qt_zh_CN.qm")));
+        QVERIFY(!t.translate("QFileDialog", "Cancel").isEmpty() || !t.translate("QPlatformTheme", "Cancel").isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLanguage)
+#include "tst_language.moc"

@@ -1,0 +1,76 @@
+// Ending the program from outside: SIGTERM (the session, `kill`) and SIGINT (Ctrl+C in a terminal) shut
+// it down in order, also while the first-account dialog waits; the store is closed cleanly and a second
+// start works on it.
+#include "ZedoProcess.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+
+using namespace ZedoProcess;
+
+namespace {
+const QByteArray kReady = "log module configure OK";
+}
+
+class TestShutdown : public QObject {
+    Q_OBJECT
+private slots:
+    void signalEndsInOrder_data()
+    {
+        QTest::addColumn<int>("signalNumber");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+    }
+    void signalEndsInOrder()
+    {
+        QFETCH(int, signalNumber);
+        QTemporaryDir tmp;
+        const QString home = tmp.filePath(QStringLiteral("home"));
+        QProcess p;
+        start(p, home);
+        QElapsedTimer t;
+        t.start();
+        while (countInLog(home, kReady) == 0 && p.state() != QProcess::NotRunning && t.elapsed() < 60000)
+            QTest::qWait(50);
+        QVERIFY2(countInLog(home, kReady) > 0, mainLog(home).right(2000).constData());
+        ::kill(pid_t(p.processId()), signalNumber);
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);   // not killed by the signal
+        QCOMPARE(p.exitCode(), 0);
+        QVERIFY(countInLog(home, "orderly shut-down requested") > 0);
+        // Nobody holds the data root any more: the next start goes through.
+        QProcess again;
+        start(again, home);
+        t.restart();
+        while (countInLog(home, kReady) < 2 && again.state() != QProcess::NotRunning && t.elapsed() < 60000)
+            QTest::qWait(50);
+        QCOMPARE(countInLog(home, kReady), 2);
+        ::kill(pid_t(again.processId()), SIGTERM);
+        QVERIFY(again.waitForFinished(30000));
+        QCOMPARE(again.exitCode(), 0);
+    }
+
+    void signalDuringFirstAccountDialog()
+    {
+        QTemporaryDir tmp;
+        const QString home = tmp.filePath(QStringLiteral("home"));
+        QProcess p;
+        startWithoutSeeding(p, home);
+        QElapsedTimer t;
+        t.start();
+        while (countInLog(home, "the new-account dialog runs") == 0 && p.state() != QProcess::NotRunning
+               && t.elapsed() < 60000)
+            QTest::qWait(50);
+        QVERIFY(countInLog(home, "the new-account dialog runs") > 0);
+        ::kill(pid_t(p.processId()), SIGTERM);
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QVERIFY(countInLog(home, "signal 15 received") > 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestShutdown)
+#include "tst_shutdown.moc"

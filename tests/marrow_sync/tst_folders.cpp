@@ -1,0 +1,115 @@
+// Folders of an IMAP account kept the same on both sides: a folder created, renamed or deleted here is
+// created, renamed or deleted on the server, mail moved into it goes there too, and folders another
+// client creates or deletes on the server appear in or vanish from the tree. A second client (Python's
+// imaplib) looks at the server.
+#include "SyncTestBase.h"
+
+#include "marrow/IMailFolder.h"
+
+#include <QProcess>
+
+class TestFolders : public SyncTestBase {
+    Q_OBJECT
+
+    // Runs the second client; its output lines, or {"<failed>"}.
+    QStringList peek(const QString& user, const QStringList& command)
+    {
+        QProcess p;
+        QStringList args{qEnvironmentVariable("ZEDO_SOURCE_DIR") + QStringLiteral("/tests/marrow_sync/imap_peek.py"),
+                         QString::number(servers.port("imaps")), servers.caFile(), user, servers.password()};
+        p.start(QStringLiteral("/usr/bin/python3"), args + command);
+        if (!p.waitForFinished(60000) || p.exitCode() != 0)
+            return {QStringLiteral("<failed>")};
+        return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), QString::SkipEmptyParts);
+    }
+    QStringList serverFolders(const QString& user) { return peek(user, {QStringLiteral("list")}); }
+    int serverCount(const QString& user, const QString& folder)
+    {
+        const QStringList out = peek(user, {QStringLiteral("count"), folder});
+        bool ok = false;
+        const int n = out.value(0).toInt(&ok);
+        return ok ? n : -1;
+    }
+
+private slots:
+    void initTestCase() { setUp(); }
+    void cleanupTestCase() { tearDown(); }
+
+    void localChangesReachTheServer()
+    {
+        const QString user = freshUser();
+        QVERIFY(!user.isEmpty());
+        const int account = addAccount(user);
+        QVERIFY(receive(account));
+        MarrowCore* core = MarrowCore::get();
+        const int inbox = core->systemFolder(account, MF_INBOX);
+        const int trash = core->systemFolder(account, MF_DELETED);
+        QCOMPARE(serverCount(user, "INBOX"), 5);
+
+        // Created here: on the server, and mail moved into it goes there.
+        const int projects = IMailFolder::Instance()->Add(account, QStringLiteral("Projects"), MF_USER);
+        QVERIFY(projects > 0);
+        const int lunch = idOf(inbox, QStringLiteral("Lunch on Friday?"));
+        QVERIFY(lunch > 0);
+        QVERIFY(Singleton<IMailList>::instance()->move({lunch}, projects));
+        QVERIFY(drainWorker());
+        QVERIFY2(serverFolders(user).contains(QStringLiteral("Projects")), qPrintable(serverFolders(user).join(", ")));
+        QCOMPARE(serverCount(user, "Projects"), 1);
+        QCOMPARE(serverCount(user, "INBOX"), 4);
+
+        // A folder below it, then the parent renamed: both follow.
+        const int drafts = IMailFolder::Instance()->Add(projects, QStringLiteral("Drafts 2027"), MF_USER);
+        QVERIFY(drafts > 0);
+        QVERIFY(drainWorker());
+        QVERIFY(serverFolders(user).contains(QStringLiteral("Projects/Drafts 2027")));
+        QVERIFY(IMailFolder::Instance()->Rename(projects, QStringLiteral("Plans")));
+        QVERIFY(drainWorker());
+        QStringList folders = serverFolders(user);
+        QVERIFY2(folders.contains(QStringLiteral("Plans")) && !folders.contains(QStringLiteral("Projects")),
+                 qPrintable(folders.join(", ")));
+        QVERIFY(folders.contains(QStringLiteral("Plans/Drafts 2027")));
+        QCOMPARE(serverCount(user, "Plans"), 1);
+        // The next receive keeps the renamed folder and its mail as they are: nothing twice, nothing lost.
+        QVERIFY(receive(account));
+        QCOMPARE(childNamed(account, QStringLiteral("Plans")), projects);
+        QCOMPARE(count(projects), 1);
+        QCOMPARE(childNamed(account, QStringLiteral("Projects")), -1);
+
+        // Deleted here: gone on the server with the folder below it; its mail went to the trash.
+        QVERIFY(IMailFolder::Instance()->Delete(projects));
+        QVERIFY(drainWorker());
+        folders = serverFolders(user);
+        QVERIFY2(!folders.contains(QStringLiteral("Plans")) && !folders.contains(QStringLiteral("Plans/Drafts 2027")),
+                 qPrintable(folders.join(", ")));
+        QCOMPARE(mailApi()->Folder(lunch), trash);
+        QCOMPARE(serverCount(user, "Trash"), 1);
+        QVERIFY(receive(account));
+        QCOMPARE(childNamed(account, QStringLiteral("Plans")), -1);
+    }
+
+    void serverChangesReachTheTree()
+    {
+        const QString user = freshUser();
+        QVERIFY(!user.isEmpty());
+        const int account = addAccount(user);
+        QVERIFY(receive(account));
+        QVERIFY(peek(user, {QStringLiteral("create"), QStringLiteral("Elsewhere")}).isEmpty());
+        QVERIFY(receive(account));
+        const int elsewhere = childNamed(account, QStringLiteral("Elsewhere"));
+        QVERIFY(elsewhere > 0);
+        QVERIFY(peek(user, {QStringLiteral("delete"), QStringLiteral("Elsewhere")}).isEmpty());
+        QVERIFY(receive(account));
+        QCOMPARE(childNamed(account, QStringLiteral("Elsewhere")), -1);
+        QVERIFY(!MarrowCore::get()->folderExists(elsewhere));
+        // A folder that still holds mail here stays, as a folder of this computer.
+        const int work = childNamed(account, QStringLiteral("Work"));
+        QVERIFY(work > 0 && count(work) > 0);
+        QVERIFY(peek(user, {QStringLiteral("delete"), QStringLiteral("Work")}).isEmpty());
+        QVERIFY(receive(account));
+        QCOMPARE(childNamed(account, QStringLiteral("Work")), work);
+        QVERIFY(count(work) > 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFolders)
+#include "tst_folders.moc"
