@@ -3,6 +3,7 @@
 #include "AboutDialog.h"
 #include "ClientLockState.h"
 #include "ImportDialog.h"
+#include "NumberSelectionDialog.h"
 #include "MainWindow.h"
 #include "NewMailTip.h"
 #include "OlderMailFlow.h"
@@ -39,17 +40,13 @@ NoticeHub::NoticeHub(MainWindow* window, Work* work, WorkTitleBar* strip)
     connect(window, &MainWindow::sigHistoryRecvFinished, m_olderMail, &OlderMailFlow::onHistoryRecvFinished,
             Qt::QueuedConnection);
 
-    // How many of a folder's older mails to fetch: all of them, or none for now.
-    m_olderMail->setAskCount([](int, int waiting) {
+    // How many of a folder's older mails to fetch: all of them, none for now, or the most recent N.
+    m_olderMail->setAskCount([](int folderId, int waiting) {
         OlderMailFlow::Answer answer;
-        Messagebox box(QMessageBox::Question, tr("Collect older mail"),
-                       tr("%1 older mails of this folder are still on the server. Collect them all now?").arg(waiting),
-                       QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
-        box.setBtnText(QMessageBox::Ok, tr("Collect All"));
-        box.setBtnText(QMessageBox::Cancel, tr("Do noe Collect"));
-        const int result = box.exec();
-        answer.accepted = result == QMessageBox::Ok;
-        answer.choice = result == QMessageBox::Ok ? OlderMailFlow::CollectAll : OlderMailFlow::CollectNone;
+        NumberSelectionDialog dialog(folderId, waiting);
+        answer.accepted = dialog.exec() == QMessageBox::Ok;
+        answer.choice = dialog.collectChoice();
+        answer.number = dialog.collectCount();
         return answer;
     });
     if (MailFolder* folders = window->getMailFolder())

@@ -160,7 +160,7 @@ bool MailStore::unbindImapPath(int account, const QString& path)
 
 bool MailStore::renameImapPath(int account, const QString& oldPath, const QString& newPath)
 {
-    QMutexLocker lock(&m_mutex);
+    QMutexLocker lock(&m_writeMutex);
     const QString below = oldPath + ImapFolderRow::kPathSep;
     for (const char* table : {"imap_folders", "imap_uids"}) {
         QSqlQuery q(db());
