@@ -2,6 +2,48 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en">
     <context>
+        <name>AboutDialog</name>
+        <message>
+            <source>About</source>
+            <translation>About</translation>
+        </message>
+        <message>
+            <source>copyright</source>
+            <translation>Copyright</translation>
+        </message>
+        <message>
+            <source>version</source>
+            <translation>Version</translation>
+        </message>
+        <message>
+            <source>version:</source>
+            <translation>Version:</translation>
+        </message>
+    </context>
+    <context>
+        <name>AddressBar</name>
+        <message>
+            <source>Copy</source>
+            <translation>Copy</translation>
+        </message>
+        <message>
+            <source>Cut</source>
+            <translation>Cut</translation>
+        </message>
+        <message>
+            <source>Delete</source>
+            <translation>Delete</translation>
+        </message>
+        <message>
+            <source>Paste</source>
+            <translation>Paste</translation>
+        </message>
+        <message>
+            <source>SelectAll</source>
+            <translation>Select All</translation>
+        </message>
+    </context>
+    <context>
         <name>AddressBook</name>
         <message>
             <source>"%1" is not a valid email address.</source>
@@ -117,6 +159,195 @@
         </message>
     </context>
     <context>
+        <name>AddressLineEdit</name>
+        <message>
+            <source>&lt;</source>
+            <translation>&lt;</translation>
+        </message>
+        <message>
+            <source>&gt;;</source>
+            <translation>&gt;;</translation>
+        </message>
+        <message>
+            <source>Copy</source>
+            <translation>Copy</translation>
+        </message>
+        <message>
+            <source>Cut</source>
+            <translation>Cut</translation>
+        </message>
+        <message>
+            <source>Delete</source>
+            <translation>Delete</translation>
+        </message>
+        <message>
+            <source>Paste</source>
+            <translation>Paste</translation>
+        </message>
+        <message>
+            <source>SelectAll</source>
+            <translation>Select All</translation>
+        </message>
+    </context>
+    <context>
+        <name>AddressListModel</name>
+        <message>
+            <source>&lt;</source>
+            <translation>&lt;</translation>
+        </message>
+        <message>
+            <source>&gt;</source>
+            <translation>&gt;</translation>
+        </message>
+    </context>
+    <context>
+        <name>AttachmentEdit</name>
+        <message>
+            <source>Delete</source>
+            <translation>Delete</translation>
+        </message>
+        <message>
+            <source>Open</source>
+            <translation>Open</translation>
+        </message>
+        <message>
+            <source>Rename</source>
+            <translation>Rename</translation>
+        </message>
+        <message>
+            <source>SelectAll</source>
+            <translation>Select All</translation>
+        </message>
+    </context>
+    <context>
+        <name>AttachmentList</name>
+        <message>
+            <source>Copy</source>
+            <translation>Copy</translation>
+        </message>
+        <message>
+            <source>Open As</source>
+            <translation>Choose a Program...</translation>
+        </message>
+        <message>
+            <source>Open with</source>
+            <translation>Open With</translation>
+        </message>
+        <message>
+            <source>Save All Attachment</source>
+            <translation>Save All Attachments</translation>
+        </message>
+        <message>
+            <source>Save As</source>
+            <translation>Save As</translation>
+        </message>
+        <message>
+            <source>Total %1 Attachments</source>
+            <translation>%1 attachments in total</translation>
+        </message>
+        <message>
+            <source>attachment:</source>
+            <translation>Attachments:</translation>
+        </message>
+        <message>
+            <source>open</source>
+            <translation>Open</translation>
+        </message>
+    </context>
+    <context>
+        <name>AttachmentManageWindow</name>
+        <message>
+            <source>%1(total %2 attachments)</source>
+            <translation>%1 (%2 attachments in total)</translation>
+        </message>
+        <message>
+            <source>According to the attachment name lookup</source>
+            <translation>Search by attachment name</translation>
+        </message>
+        <message>
+            <source>Are you sure you want to delete it?</source>
+            <translation>Are you sure you want to delete it?</translation>
+        </message>
+        <message>
+            <source>Attachment Manage</source>
+            <translation>Attachment Manager</translation>
+        </message>
+        <message>
+            <source>Delete</source>
+            <translation>Delete</translation>
+        </message>
+        <message>
+            <source>Delete Attachment</source>
+            <translation>Delete Attachment</translation>
+        </message>
+        <message>
+            <source>Forward</source>
+            <translation>Forward</translation>
+        </message>
+        <message>
+            <source>Forward Attachment</source>
+            <translation>Forward Attachment</translation>
+        </message>
+        <message>
+            <source>Open</source>
+            <translation>Open</translation>
+        </message>
+        <message>
+            <source>Open Mail</source>
+            <translation>Open Mail</translation>
+        </message>
+        <message>
+            <source>Save</source>
+            <translation>Save</translation>
+        </message>
+        <message>
+            <source>Save Attachment</source>
+            <translation>Save Attachment</translation>
+        </message>
+        <message>
+            <source>The attachment could not be read from its mail.</source>
+            <translation>The attachment could not be read from its mail.</translation>
+        </message>
+        <message>
+            <source>tips</source>
+            <translation>Note</translation>
+        </message>
+    </context>
+    <context>
+        <name>AttachmentTableModel</name>
+        <message>
+            <source>Attachment Name</source>
+            <translation>Attachment Name</translation>
+        </message>
+        <message>
+            <source>Sender</source>
+            <translation>Sender</translation>
+        </message>
+        <message>
+            <source>Size</source>
+            <translation>Size</translation>
+        </message>
+        <message>
+            <source>Subject of Mail</source>
+            <translation>Mail Subject</translation>
+        </message>
+        <message>
+            <source>Time</source>
+            <translation>Time</translation>
+        </message>
+    </context>
+    <context>
+        <name>AttachmentTableView</name>
+        <message>
+            <source>Open Way</source>
+            <translation>Open With</translation>
+        </message>
+        <message>
+            <source>Select Default Program</source>
+            <translation>Choose the Program</translation>
+        </message>
+    </context>
+    <context>
         <name>CalendarPage</name>
         <message>
             <source>All day</source>
@@ -207,6 +438,25 @@
         </message>
     </context>
     <context>
+        <name>ConfirmEncrptyDialog</name>
+        <message>
+            <source>Delete the classified information</source>
+            <translation>Remove the classified information</translation>
+        </message>
+        <message>
+            <source>Secure Mail</source>
+            <translation>Secure Mail</translation>
+        </message>
+        <message>
+            <source>The message contains sensitive information, you can delete the classified information to send or encryption to send</source>
+            <translation>The mail contains sensitive information. Remove the classified information before sending, or send the mail encrypted.</translation>
+        </message>
+        <message>
+            <source>tips</source>
+            <translation>Note</translation>
+        </message>
+    </context>
+    <context>
         <name>ConfirmSendEmailDialog</name>
         <message>
             <source>Not prompted again</source>
@@ -242,6 +492,17 @@
         <message>
             <source>Name:</source>
             <translation>Name:</translation>
+        </message>
+    </context>
+    <context>
+        <name>ContactEntries</name>
+        <message>
+            <source>&lt;</source>
+            <translation>&lt;</translation>
+        </message>
+        <message>
+            <source>&gt;</source>
+            <translation>&gt;</translation>
         </message>
     </context>
     <context>
@@ -494,6 +755,167 @@
         <message>
             <source>Title:</source>
             <translation>Title:</translation>
+        </message>
+    </context>
+    <context>
+        <name>ImportDialog</name>
+        <message>
+            <source>%1: %2 of %3</source>
+            <translation>%1: %2 of %3</translation>
+        </message>
+        <message>
+            <source>Click Start button to import 1.7 old version mails</source>
+            <translation>Click Start to import the mail of version 1.7</translation>
+        </message>
+        <message>
+            <source>Click Start button to import 2.0 old version mails</source>
+            <translation>Click Start to import the mail of version 2.0</translation>
+        </message>
+        <message>
+            <source>Click Start button to import old mail filter</source>
+            <translation>Click Start to import the old mail filters</translation>
+        </message>
+        <message>
+            <source>Click Start button to import old mails</source>
+            <translation>Click Start to import the old mail</translation>
+        </message>
+        <message>
+            <source>Click Start button to import old version mails</source>
+            <translation>Click Start to import the mail of the old version</translation>
+        </message>
+        <message>
+            <source>Click Start button to move mail</source>
+            <translation>Click Start to move the mail</translation>
+        </message>
+        <message>
+            <source>Import Old Mail</source>
+            <translation>Import Old Mail</translation>
+        </message>
+        <message>
+            <source>Start</source>
+            <translation>Start</translation>
+        </message>
+        <message>
+            <source>Stop</source>
+            <translation>Stop</translation>
+        </message>
+        <message>
+            <source>Stopping...</source>
+            <translation>Stopping...</translation>
+        </message>
+        <message>
+            <source>The task could not be started.</source>
+            <translation>The task could not be started.</translation>
+        </message>
+    </context>
+    <context>
+        <name>InputEncrptyPwdDlg</name>
+        <message>
+            <source>About</source>
+            <translation>About</translation>
+        </message>
+        <message>
+            <source>Email encrypt</source>
+            <translation>Encrypt Mail</translation>
+        </message>
+        <message>
+            <source>Show the password</source>
+            <translation>Show the password</translation>
+        </message>
+        <message>
+            <source>The recipient, enter the following password to check email:</source>
+            <translation>Recipients enter the following password to read the mail:</translation>
+        </message>
+    </context>
+    <context>
+        <name>LockoutPwdDialog</name>
+        <message>
+            <source>Change lock password success</source>
+            <translation>The lock password was changed.</translation>
+        </message>
+        <message>
+            <source>Confirm password:</source>
+            <translation>Confirm password:</translation>
+        </message>
+        <message>
+            <source>Input password:</source>
+            <translation>Password:</translation>
+        </message>
+        <message>
+            <source>Lock password:</source>
+            <translation>Lock password:</translation>
+        </message>
+        <message>
+            <source>Mail Account:</source>
+            <translation>Mail account:</translation>
+        </message>
+        <message>
+            <source>Mail Password:</source>
+            <translation>Mail password:</translation>
+        </message>
+        <message>
+            <source>New password:</source>
+            <translation>New password:</translation>
+        </message>
+        <message>
+            <source>Old password:</source>
+            <translation>Old password:</translation>
+        </message>
+        <message>
+            <source>Password length of 6 to 20 characters</source>
+            <translation>The password has 6 to 20 characters</translation>
+        </message>
+        <message>
+            <source>Password lock for locking the client in order to protect the important information.</source>
+            <translation>The password lock locks the client to protect your important information.</translation>
+        </message>
+        <message>
+            <source>Please enter a password within 20</source>
+            <translation>Please enter at most 20 characters</translation>
+        </message>
+        <message>
+            <source>Please enter the lock password to unlock.</source>
+            <translation>Please enter the lock password to unlock.</translation>
+        </message>
+        <message>
+            <source>Please select a mail account for validation.</source>
+            <translation>Please choose a mail account for the verification.</translation>
+        </message>
+        <message>
+            <source>Remove Lock</source>
+            <translation>Remove Lock</translation>
+        </message>
+        <message>
+            <source>Set Lock Password error.Error code:%1</source>
+            <translation>The lock password could not be set. Error code: %1</translation>
+        </message>
+        <message>
+            <source>System Lock Password</source>
+            <translation>Lock Password</translation>
+        </message>
+        <message>
+            <source>The original password mistake, please enter again</source>
+            <translation>The old password is wrong, please enter it again</translation>
+        </message>
+        <message>
+            <source>The password is error,please repeat input!</source>
+            <translation>Wrong password, please enter it again.</translation>
+        </message>
+        <message>
+            <source>Verify password input, please input again</source>
+            <translation>The passwords do not match, please enter them again</translation>
+        </message>
+        <message>
+            <source>remove</source>
+            <translation>Remove</translation>
+        </message>
+        <message>
+            <source>return</source>
+            <translation>Back</translation>
+        </message>
+        <message>
+            <source>tips</source>
+            <translation>Note</translation>
         </message>
     </context>
     <context>
@@ -870,7 +1292,26 @@
         </message>
     </context>
     <context>
+        <name>MailListView</name>
+        <message>
+            <source>Completely Delete</source>
+            <translation>Delete Permanently</translation>
+        </message>
+        <message>
+            <source>Do you want to Completely Delete?</source>
+            <translation>Delete the mail permanently?</translation>
+        </message>
+        <message>
+            <source>Open Directory</source>
+            <translation>Open Folder</translation>
+        </message>
+    </context>
+    <context>
         <name>MailReader</name>
+        <message>
+            <source>Cancel</source>
+            <translation>Cancel</translation>
+        </message>
         <message>
             <source>Copy</source>
             <translation>Copy</translation>
@@ -932,12 +1373,20 @@
             <translation>Please wait for the download</translation>
         </message>
         <message>
+            <source>Preparing the pages for printing...</source>
+            <translation>Preparing the pages for printing...</translation>
+        </message>
+        <message>
             <source>Print</source>
             <translation>Print</translation>
         </message>
         <message>
             <source>Print Preview</source>
             <translation>Print Preview</translation>
+        </message>
+        <message>
+            <source>Printing was cancelled.</source>
+            <translation>Printing was cancelled.</translation>
         </message>
         <message>
             <source>Save As</source>
@@ -1252,6 +1701,10 @@
             <translation>%1 is a folder and cannot be attached.</translation>
         </message>
         <message>
+            <source>%1 is no exists</source>
+            <translation>%1 does not exist</translation>
+        </message>
+        <message>
             <source>%1 is no exists,would you continue to send Email?</source>
             <translation>%1 does not exist. Send the mail anyway?</translation>
         </message>
@@ -1276,24 +1729,8 @@
             <translation>Add Attachment</translation>
         </message>
         <message>
-            <source>Addressee</source>
-            <translation>To</translation>
-        </message>
-        <message>
             <source>Addresser :</source>
             <translation>From:</translation>
-        </message>
-        <message>
-            <source>BCC</source>
-            <translation>Bcc</translation>
-        </message>
-        <message>
-            <source>CC</source>
-            <translation>Cc</translation>
-        </message>
-        <message>
-            <source>DejaVu Sans</source>
-            <translation>DejaVu Sans</translation>
         </message>
         <message>
             <source>Enclosure</source>
@@ -1316,10 +1753,6 @@
             <translation>Re:</translation>
         </message>
         <message>
-            <source>Remove</source>
-            <translation>Remove</translation>
-        </message>
-        <message>
             <source>Send</source>
             <translation>Send</translation>
         </message>
@@ -1330,6 +1763,10 @@
         <message>
             <source>Subject is empty,would you continue to send ? </source>
             <translation>The subject is empty. Send anyway?</translation>
+        </message>
+        <message>
+            <source>The draft was not saved: %1</source>
+            <translation>The draft was not saved: %1</translation>
         </message>
         <message>
             <source>The email address is Empty</source>
@@ -1380,6 +1817,10 @@ Send it anyway?</translation>
             <translation>Subject</translation>
         </message>
         <message>
+            <source>the mail store refused it (is its account still there?)</source>
+            <translation>the mail store refused it (does its account still exist?)</translation>
+        </message>
+        <message>
             <source>time</source>
             <translation>Date</translation>
         </message>
@@ -1403,6 +1844,14 @@ Send it anyway?</translation>
             <translation>From</translation>
         </message>
         <message>
+            <source>Contacts</source>
+            <translation>Contacts</translation>
+        </message>
+        <message>
+            <source>Mass to single</source>
+            <translation>Send Separately</translation>
+        </message>
+        <message>
             <source>Read receipt</source>
             <translation>Read receipt</translation>
         </message>
@@ -1420,6 +1869,10 @@ Send it anyway?</translation>
         <message>
             <source>MailWriter</source>
             <translation>Write Mail</translation>
+        </message>
+        <message>
+            <source>The draft could not be saved: %1</source>
+            <translation>The draft could not be saved: %1</translation>
         </message>
         <message>
             <source>The email content had changed,would you want to save?</source>
@@ -1447,16 +1900,16 @@ Send it anyway?</translation>
             <translation> mails, </translation>
         </message>
         <message>
-            <source>(no subject)</source>
-            <translation>(no subject)</translation>
-        </message>
-        <message>
             <source>.</source>
             <translation>.</translation>
         </message>
         <message>
             <source>A label of that name exists already.</source>
             <translation>A label of that name exists already.</translation>
+        </message>
+        <message>
+            <source>About</source>
+            <translation>About</translation>
         </message>
         <message>
             <source>Label name:</source>
@@ -1467,8 +1920,8 @@ Send it anyway?</translation>
             <translation>Lock Client</translation>
         </message>
         <message>
-            <source>Lock password:</source>
-            <translation>Lock password:</translation>
+            <source>Lock code has been removed</source>
+            <translation>The lock password has been removed</translation>
         </message>
         <message>
             <source>Minimization</source>
@@ -1477,10 +1930,6 @@ Send it anyway?</translation>
         <message>
             <source>New Label</source>
             <translation>New Label</translation>
-        </message>
-        <message>
-            <source>New mail</source>
-            <translation>New mail</translation>
         </message>
         <message>
             <source>Please enter a label name.</source>
@@ -1499,16 +1948,8 @@ Send it anyway?</translation>
             <translation>Show Main Window</translation>
         </message>
         <message>
-            <source>System Lock Password</source>
-            <translation>Client Lock Password</translation>
-        </message>
-        <message>
             <source>That has achiveprocess doing ,are you sure quit? </source>
             <translation>Mail is being archived. Quit anyway?</translation>
-        </message>
-        <message>
-            <source>The password is wrong.</source>
-            <translation>The password is wrong.</translation>
         </message>
         <message>
             <source>Unlock Password</source>
@@ -1517,10 +1958,6 @@ Send it anyway?</translation>
         <message>
             <source>You chose </source>
             <translation>You selected </translation>
-        </message>
-        <message>
-            <source>You have %1 new mails</source>
-            <translation>You have %1 new mails</translation>
         </message>
         <message>
             <source>account locked!</source>
@@ -1686,6 +2123,70 @@ Send it anyway?</translation>
         </message>
     </context>
     <context>
+        <name>NewMailTip</name>
+        <message>
+            <source>You received</source>
+            <translation>You received</translation>
+        </message>
+        <message>
+            <source>emails</source>
+            <translation>new mails</translation>
+        </message>
+    </context>
+    <context>
+        <name>NoticeHub</name>
+        <message>
+            <source>%1 older mails of this folder are still on the server. Collect them all now?</source>
+            <translation>%1 older mails of this folder are still on the server. Download them all now?</translation>
+        </message>
+        <message>
+            <source>Collect All</source>
+            <translation>Download All</translation>
+        </message>
+        <message>
+            <source>Collect older mail</source>
+            <translation>Download older mail</translation>
+        </message>
+        <message>
+            <source>Do noe Collect</source>
+            <translation>Don't download</translation>
+        </message>
+    </context>
+    <context>
+        <name>OlderMailFlow</name>
+        <message>
+            <source>Is being collected, please wait!</source>
+            <translation>The mail is being downloaded, please wait.</translation>
+        </message>
+        <message>
+            <source>tip</source>
+            <translation>Note</translation>
+        </message>
+    </context>
+    <context>
+        <name>OpenWith</name>
+        <message>
+            <source>"%1" could not be started.</source>
+            <translation>"%1" could not be started.</translation>
+        </message>
+        <message>
+            <source>"%1" is a program or a script that could harm this computer, so it is not opened. Choose where to save it; open it later only when you trust its sender.</source>
+            <translation>"%1" is a program or a script that could harm this computer, so it is not opened. Choose where to save it; open it later only when you trust its sender.</translation>
+        </message>
+        <message>
+            <source>Choose a program</source>
+            <translation>Choose a program</translation>
+        </message>
+        <message>
+            <source>The attachment could not be read from the mail.</source>
+            <translation>The attachment could not be read from the mail.</translation>
+        </message>
+        <message>
+            <source>tips</source>
+            <translation>Note</translation>
+        </message>
+    </context>
+    <context>
         <name>PageNavigation</name>
         <message>
             <source>Address Book</source>
@@ -1709,6 +2210,40 @@ Send it anyway?</translation>
         <message>
             <source>Mail files (*.eml)</source>
             <translation>Mail files (*.eml)</translation>
+        </message>
+    </context>
+    <context>
+        <name>QObject</name>
+        <message>
+            <source>Account Settings</source>
+            <translation>Account Settings</translation>
+        </message>
+        <message>
+            <source>Settings</source>
+            <translation>Settings</translation>
+        </message>
+        <message>
+            <source>System Settings</source>
+            <translation>System Settings</translation>
+        </message>
+    </context>
+    <context>
+        <name>RecipientBars</name>
+        <message>
+            <source>Addressee</source>
+            <translation>To</translation>
+        </message>
+        <message>
+            <source>BCC</source>
+            <translation>Bcc</translation>
+        </message>
+        <message>
+            <source>CC</source>
+            <translation>Cc</translation>
+        </message>
+        <message>
+            <source>Each recipient gets a copy of his own and sees only his own address.</source>
+            <translation>Each recipient gets a separate copy and sees only their own address.</translation>
         </message>
     </context>
     <context>
@@ -1807,10 +2342,192 @@ Send it anyway?</translation>
         </message>
     </context>
     <context>
+        <name>SelArchiveTimeDlg</name>
+        <message>
+            <source>File Mail</source>
+            <translation>File Mail</translation>
+        </message>
+        <message>
+            <source>all</source>
+            <translation>All</translation>
+        </message>
+        <message>
+            <source>del mail from server</source>
+            <translation>Delete the mail from the server</translation>
+        </message>
+        <message>
+            <source>file mail</source>
+            <translation>File Mail</translation>
+        </message>
+        <message>
+            <source>one year ago</source>
+            <translation>Older than one year</translation>
+        </message>
+        <message>
+            <source>six months ago</source>
+            <translation>Older than six months</translation>
+        </message>
+        <message>
+            <source>three months ago</source>
+            <translation>Older than three months</translation>
+        </message>
+        <message>
+            <source>time range:</source>
+            <translation>Time range:</translation>
+        </message>
+        <message>
+            <source>tips: you will not saw these mails on web or phone if you delete mails from server</source>
+            <translation>Note: once the mail is deleted from the server, you will no longer see it on the web or on your phone</translation>
+        </message>
+        <message>
+            <source>two year ago</source>
+            <translation>Older than two years</translation>
+        </message>
+    </context>
+    <context>
         <name>SeniorSearchWget</name>
         <message>
             <source>search condition</source>
             <translation>Search conditions</translation>
+        </message>
+    </context>
+    <context>
+        <name>SysSettingDialog</name>
+        <message>
+            <source>Advanced</source>
+            <translation>Advanced</translation>
+        </message>
+        <message>
+            <source>Advanced:</source>
+            <translation>Advanced:</translation>
+        </message>
+        <message>
+            <source>Automatic reply reference the original message</source>
+            <translation>Quote the original message when replying</translation>
+        </message>
+        <message>
+            <source>Change Lock Pwd</source>
+            <translation>Change Lock Password</translation>
+        </message>
+        <message>
+            <source>Close the main window:</source>
+            <translation>Close the main window:</translation>
+        </message>
+        <message>
+            <source>Convention</source>
+            <translation>General</translation>
+        </message>
+        <message>
+            <source>Convention:</source>
+            <translation>General:</translation>
+        </message>
+        <message>
+            <source>Corvel Email Notifier:</source>
+            <translation>New mail notification:</translation>
+        </message>
+        <message>
+            <source>Every</source>
+            <translation>Every</translation>
+        </message>
+        <message>
+            <source>Font:</source>
+            <translation>Font:</translation>
+        </message>
+        <message>
+            <source>Lock code has been removed</source>
+            <translation>The lock password has been removed</translation>
+        </message>
+        <message>
+            <source>MinimzieToTray:</source>
+            <translation>Minimize to the tray:</translation>
+        </message>
+        <message>
+            <source>Play Sound</source>
+            <translation>Play a sound</translation>
+        </message>
+        <message>
+            <source>Popup window to remind</source>
+            <translation>Show a popup window</translation>
+        </message>
+        <message>
+            <source>PowerBoot</source>
+            <translation>Start with the session</translation>
+        </message>
+        <message>
+            <source>Program Settings:</source>
+            <translation>Program settings:</translation>
+        </message>
+        <message>
+            <source>Reply/forward prefix:</source>
+            <translation>Reply/forward prefix:</translation>
+        </message>
+        <message>
+            <source>Reply/forward:</source>
+            <translation>Reply/forward:</translation>
+        </message>
+        <message>
+            <source>Restore Defaults</source>
+            <translation>Restore Defaults</translation>
+        </message>
+        <message>
+            <source>Save:</source>
+            <translation>Save:</translation>
+        </message>
+        <message>
+            <source>Set to the default email client</source>
+            <translation>Make it the default mail client</translation>
+        </message>
+        <message>
+            <source>Signature</source>
+            <translation>Signature</translation>
+        </message>
+        <message>
+            <source>Signature:</source>
+            <translation>Signature:</translation>
+        </message>
+        <message>
+            <source>Start the password lock to lock in the client</source>
+            <translation>Use a password lock to lock the client</translation>
+        </message>
+        <message>
+            <source>System Settings</source>
+            <translation>System Settings</translation>
+        </message>
+        <message>
+            <source>The default mail program could not be set.</source>
+            <translation>The default mail program could not be set.</translation>
+        </message>
+        <message>
+            <source>The start with the session could not be changed.</source>
+            <translation>The start with the session could not be changed.</translation>
+        </message>
+        <message>
+            <source>To enable the signature</source>
+            <translation>Use the signature</translation>
+        </message>
+        <message>
+            <source>Write</source>
+            <translation>Write</translation>
+        </message>
+        <message>
+            <source>Write:</source>
+            <translation>Write:</translation>
+        </message>
+        <message>
+            <source>Writing style:</source>
+            <translation>Writing style:</translation>
+        </message>
+        <message>
+            <source>exit program:</source>
+            <translation>Exit the program:</translation>
+        </message>
+        <message>
+            <source>minutes automatically save draft</source>
+            <translation>minutes, save the draft automatically</translation>
+        </message>
+        <message>
+            <source>tips</source>
+            <translation>Note</translation>
         </message>
     </context>
     <context>
@@ -1855,8 +2572,36 @@ Send it anyway?</translation>
     <context>
         <name>ToolBar</name>
         <message>
+            <source>Account Settings</source>
+            <translation>Account Settings</translation>
+        </message>
+        <message>
+            <source>Attachments</source>
+            <translation>Attachments</translation>
+        </message>
+        <message>
+            <source>Completely Delete</source>
+            <translation>Delete Permanently</translation>
+        </message>
+        <message>
+            <source>Copy</source>
+            <translation>Copy</translation>
+        </message>
+        <message>
             <source>Delete</source>
             <translation>Delete</translation>
+        </message>
+        <message>
+            <source>File Mail</source>
+            <translation>File Mail</translation>
+        </message>
+        <message>
+            <source>Forward</source>
+            <translation>Forward</translation>
+        </message>
+        <message>
+            <source>Left Right</source>
+            <translation>Side by Side</translation>
         </message>
         <message>
             <source>List Above the Reader</source>
@@ -1867,16 +2612,16 @@ Send it anyway?</translation>
             <translation>List Beside the Reader</translation>
         </message>
         <message>
-            <source>Mark Read</source>
-            <translation>Mark Read</translation>
-        </message>
-        <message>
             <source>Move</source>
             <translation>Move</translation>
         </message>
         <message>
-            <source>Open</source>
-            <translation>Open</translation>
+            <source>New folder</source>
+            <translation>New Folder</translation>
+        </message>
+        <message>
+            <source>Readed/Unreaded</source>
+            <translation>Read/Unread</translation>
         </message>
         <message>
             <source>Reading Pane</source>
@@ -1887,12 +2632,40 @@ Send it anyway?</translation>
             <translation>Receive Mail</translation>
         </message>
         <message>
+            <source>Receive for all accounts</source>
+            <translation>Receive for All Accounts</translation>
+        </message>
+        <message>
+            <source>Reply</source>
+            <translation>Reply</translation>
+        </message>
+        <message>
+            <source>Reply All</source>
+            <translation>Reply All</translation>
+        </message>
+        <message>
+            <source>Reply All(With attachment)</source>
+            <translation>Reply All with Attachments</translation>
+        </message>
+        <message>
+            <source>Reply(With attachment)</source>
+            <translation>Reply with Attachments</translation>
+        </message>
+        <message>
             <source>Spam</source>
             <translation>Spam</translation>
         </message>
         <message>
-            <source>Star</source>
+            <source>System Settings</source>
+            <translation>System Settings</translation>
+        </message>
+        <message>
+            <source>Target Star</source>
             <translation>Star</translation>
+        </message>
+        <message>
+            <source>The attachments of all mail</source>
+            <translation>Attachments of All Mail</translation>
         </message>
         <message>
             <source>View</source>
@@ -1901,6 +2674,46 @@ Send it anyway?</translation>
         <message>
             <source>Write Mail</source>
             <translation>Write Mail</translation>
+        </message>
+        <message>
+            <source>all mark readed</source>
+            <translation>Mark All as Read</translation>
+        </message>
+        <message>
+            <source>backup emails to local</source>
+            <translation>Back Up Mail Locally</translation>
+        </message>
+        <message>
+            <source>check update</source>
+            <translation>Check for Updates</translation>
+        </message>
+        <message>
+            <source>delete</source>
+            <translation>Delete</translation>
+        </message>
+        <message>
+            <source>export mail</source>
+            <translation>Export Mail</translation>
+        </message>
+        <message>
+            <source>import mail</source>
+            <translation>Import Mail</translation>
+        </message>
+        <message>
+            <source>new window open</source>
+            <translation>Open in New Window</translation>
+        </message>
+        <message>
+            <source>only list</source>
+            <translation>List Only</translation>
+        </message>
+        <message>
+            <source>rename</source>
+            <translation>Rename</translation>
+        </message>
+        <message>
+            <source>up down layout</source>
+            <translation>Top and Bottom</translation>
         </message>
     </context>
     <context>
@@ -1977,10 +2790,282 @@ Send it anyway?</translation>
         </message>
     </context>
     <context>
+        <name>UserSetDlg</name>
+        <message>
+            <source>Add</source>
+            <translation>Add</translation>
+        </message>
+        <message>
+            <source>Apply</source>
+            <translation>Apply</translation>
+        </message>
+        <message>
+            <source>Auto Save to Sender Folder</source>
+            <translation>Save sent mail to the Sent folder</translation>
+        </message>
+        <message>
+            <source>BaseSet</source>
+            <translation>General</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Check Fail!</source>
+            <translation>The check failed.</translation>
+        </message>
+        <message>
+            <source>Checking</source>
+            <translation>Checking</translation>
+        </message>
+        <message>
+            <source>Delete</source>
+            <translation>Delete</translation>
+        </message>
+        <message>
+            <source>Delete Account</source>
+            <translation>Delete Account</translation>
+        </message>
+        <message>
+            <source>Do you want to delete </source>
+            <translation>Do you want to delete </translation>
+        </message>
+        <message>
+            <source>Do you want to delete account "%1" ?</source>
+            <translation>Do you want to delete the account "%1"?</translation>
+        </message>
+        <message>
+            <source>Down</source>
+            <translation>Down</translation>
+        </message>
+        <message>
+            <source>Email is always request read receipt</source>
+            <translation>Always request a read receipt</translation>
+        </message>
+        <message>
+            <source>Every</source>
+            <translation>Every</translation>
+        </message>
+        <message>
+            <source>Local mail in your account will be permanently deleted (messages on the server will not be affected).</source>
+            <translation>The local mail of this account will be deleted permanently (the mail on the server is not affected).</translation>
+        </message>
+        <message>
+            <source>Mail Account:</source>
+            <translation>Mail address:</translation>
+        </message>
+        <message>
+            <source>Member Mailbox:</source>
+            <translation>Member Mailbox:</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Port number can not be 0!</source>
+            <translation>The port cannot be 0.</translation>
+        </message>
+        <message>
+            <source>Port:</source>
+            <translation>Port:</translation>
+        </message>
+        <message>
+            <source>Public Mailbox:</source>
+            <translation>Public mailbox:</translation>
+        </message>
+        <message>
+            <source>Recipient Server</source>
+            <translation>Incoming Server</translation>
+        </message>
+        <message>
+            <source>Sender Server</source>
+            <translation>Outgoing Server</translation>
+        </message>
+        <message>
+            <source>Server Type:</source>
+            <translation>Server Type:</translation>
+        </message>
+        <message>
+            <source>ServerSet</source>
+            <translation>Servers</translation>
+        </message>
+        <message>
+            <source>Should write Port!</source>
+            <translation>Please enter the port.</translation>
+        </message>
+        <message>
+            <source>Should write recipientServer!</source>
+            <translation>Please enter the incoming server.</translation>
+        </message>
+        <message>
+            <source>Should write senderServer!</source>
+            <translation>Please enter the outgoing server.</translation>
+        </message>
+        <message>
+            <source>The account could not be stored.</source>
+            <translation>The account could not be stored.</translation>
+        </message>
+        <message>
+            <source>Up</source>
+            <translation>Up</translation>
+        </message>
+        <message>
+            <source>account set</source>
+            <translation>Account Settings</translation>
+        </message>
+        <message>
+            <source>add new account</source>
+            <translation>Add Account</translation>
+        </message>
+        <message>
+            <source>display name:</source>
+            <translation>Display name:</translation>
+        </message>
+        <message>
+            <source>mail account:</source>
+            <translation>Mail address:</translation>
+        </message>
+        <message>
+            <source>minutes Regular mail</source>
+            <translation>minutes, check for new mail</translation>
+        </message>
+        <message>
+            <source>password:</source>
+            <translation>Password:</translation>
+        </message>
+        <message>
+            <source>sender name:</source>
+            <translation>Sender name:</translation>
+        </message>
+    </context>
+    <context>
+        <name>WContactInfoDialog</name>
+        <message>
+            <source>Add to Address Book</source>
+            <translation>Add to Address Book</translation>
+        </message>
+        <message>
+            <source>Contact</source>
+            <translation>Contact</translation>
+        </message>
+        <message>
+            <source>Edit Contact</source>
+            <translation>Edit Contact</translation>
+        </message>
+        <message>
+            <source>In your address book</source>
+            <translation>In your address book</translation>
+        </message>
+        <message>
+            <source>In your address book, groups: %1</source>
+            <translation>In your address book, groups: %1</translation>
+        </message>
+        <message>
+            <source>Not in your address book</source>
+            <translation>Not in your address book</translation>
+        </message>
+        <message>
+            <source>Write Mail</source>
+            <translation>Write Mail</translation>
+        </message>
+    </context>
+    <context>
+        <name>WSelectContactDialog</name>
+        <message>
+            <source>%1 (group of %2)</source>
+            <translation>%1 (group of %2)</translation>
+        </message>
+        <message>
+            <source>Add -&gt;</source>
+            <translation>Add -&gt;</translation>
+        </message>
+        <message>
+            <source>Bcc -&gt;</source>
+            <translation>Bcc -&gt;</translation>
+        </message>
+        <message>
+            <source>Cc -&gt;</source>
+            <translation>Cc -&gt;</translation>
+        </message>
+        <message>
+            <source>Remove</source>
+            <translation>Remove</translation>
+        </message>
+        <message>
+            <source>Search contacts</source>
+            <translation>Search contacts</translation>
+        </message>
+        <message>
+            <source>Select contacts</source>
+            <translation>Select contacts</translation>
+        </message>
+        <message>
+            <source>To -&gt;</source>
+            <translation>To -&gt;</translation>
+        </message>
+    </context>
+    <context>
         <name>Work</name>
+        <message>
+            <source>&lt;html&gt;&lt;span&gt;fail&lt;/span&gt;&lt;font color='#ff0000'&gt;%1&lt;/font&gt;&lt;span&gt;mails&lt;/span&gt;&lt;/html&gt;</source>
+            <translation>&lt;html&gt;&lt;span&gt;Failed: &lt;/span&gt;&lt;font color='#ff0000'&gt;%1&lt;/font&gt;&lt;span&gt; mails&lt;/span&gt;&lt;/html&gt;</translation>
+        </message>
+        <message>
+            <source>Archiving finished: %1 mails archived.</source>
+            <translation>Archiving finished: %1 mails archived.</translation>
+        </message>
+        <message>
+            <source>FileMailing-%1</source>
+            <translation>Archiving - %1</translation>
+        </message>
+        <message>
+            <source>detail</source>
+            <translation>Details</translation>
+        </message>
         <message>
             <source>work status</source>
             <translation>Tasks</translation>
+        </message>
+    </context>
+    <context>
+        <name>WorkDelegate</name>
+        <message>
+            <source> failed)</source>
+            <translation> failed)</translation>
+        </message>
+        <message>
+            <source> mails)</source>
+            <translation> mails)</translation>
+        </message>
+        <message>
+            <source> mails, </source>
+            <translation> mails, </translation>
+        </message>
+        <message>
+            <source>Archiving (</source>
+            <translation>Archiving (</translation>
+        </message>
+        <message>
+            <source>Archiving paused (</source>
+            <translation>Archiving paused (</translation>
+        </message>
+        <message>
+            <source>Continue</source>
+            <translation>Continue</translation>
+        </message>
+        <message>
+            <source>Details</source>
+            <translation>Details</translation>
+        </message>
+        <message>
+            <source>Pause</source>
+            <translation>Pause</translation>
+        </message>
+        <message>
+            <source>Pausing (</source>
+            <translation>Pausing (</translation>
         </message>
     </context>
     <context>
@@ -1997,6 +3082,14 @@ Send it anyway?</translation>
     <context>
         <name>WorkTitleBar</name>
         <message>
+            <source>Check the network again</source>
+            <translation>Check the network again</translation>
+        </message>
+        <message>
+            <source>LAN</source>
+            <translation>LAN</translation>
+        </message>
+        <message>
             <source>Mailbox capacity of server</source>
             <translation>Mailbox size on the server</translation>
         </message>
@@ -2005,7 +3098,23 @@ Send it anyway?</translation>
             <translation>Mailbox size: %1 / %2</translation>
         </message>
         <message>
-            <source>Works</source>
+            <source>NETWORK_CHECKING</source>
+            <translation>Checking the network...</translation>
+        </message>
+        <message>
+            <source>WAN</source>
+            <translation>Internet</translation>
+        </message>
+        <message>
+            <source>network error</source>
+            <translation>Network error</translation>
+        </message>
+        <message>
+            <source>network reseting</source>
+            <translation>Resetting the network</translation>
+        </message>
+        <message>
+            <source>work status</source>
             <translation>Tasks</translation>
         </message>
     </context>

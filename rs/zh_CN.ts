@@ -2,6 +2,48 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
     <context>
+        <name>AboutDialog</name>
+        <message>
+            <source>About</source>
+            <translation>关于</translation>
+        </message>
+        <message>
+            <source>copyright</source>
+            <translation>版权所有</translation>
+        </message>
+        <message>
+            <source>version</source>
+            <translation>版本</translation>
+        </message>
+        <message>
+            <source>version:</source>
+            <translation>版本：</translation>
+        </message>
+    </context>
+    <context>
+        <name>AddressBar</name>
+        <message>
+            <source>Copy</source>
+            <translation>复制</translation>
+        </message>
+        <message>
+            <source>Cut</source>
+            <translation>剪切</translation>
+        </message>
+        <message>
+            <source>Delete</source>
+            <translation>删除</translation>
+        </message>
+        <message>
+            <source>Paste</source>
+            <translation>粘贴</translation>
+        </message>
+        <message>
+            <source>SelectAll</source>
+            <translation>全选</translation>
+        </message>
+    </context>
+    <context>
         <name>AddressBook</name>
         <message>
             <source>"%1" is not a valid email address.</source>
@@ -117,6 +159,195 @@
         </message>
     </context>
     <context>
+        <name>AddressLineEdit</name>
+        <message>
+            <source>&lt;</source>
+            <translation>&lt;</translation>
+        </message>
+        <message>
+            <source>&gt;;</source>
+            <translation>&gt;;</translation>
+        </message>
+        <message>
+            <source>Copy</source>
+            <translation>复制</translation>
+        </message>
+        <message>
+            <source>Cut</source>
+            <translation>剪切</translation>
+        </message>
+        <message>
+            <source>Delete</source>
+            <translation>删除</translation>
+        </message>
+        <message>
+            <source>Paste</source>
+            <translation>粘贴</translation>
+        </message>
+        <message>
+            <source>SelectAll</source>
+            <translation>全选</translation>
+        </message>
+    </context>
+    <context>
+        <name>AddressListModel</name>
+        <message>
+            <source>&lt;</source>
+            <translation>&lt;</translation>
+        </message>
+        <message>
+            <source>&gt;</source>
+            <translation>&gt;</translation>
+        </message>
+    </context>
+    <context>
+        <name>AttachmentEdit</name>
+        <message>
+            <source>Delete</source>
+            <translation>删除</translation>
+        </message>
+        <message>
+            <source>Open</source>
+            <translation>打开</translation>
+        </message>
+        <message>
+            <source>Rename</source>
+            <translation>重命名</translation>
+        </message>
+        <message>
+            <source>SelectAll</source>
+            <translation>全选</translation>
+        </message>
+    </context>
+    <context>
+        <name>AttachmentList</name>
+        <message>
+            <source>Copy</source>
+            <translation>复制</translation>
+        </message>
+        <message>
+            <source>Open As</source>
+            <translation>选择程序...</translation>
+        </message>
+        <message>
+            <source>Open with</source>
+            <translation>打开方式</translation>
+        </message>
+        <message>
+            <source>Save All Attachment</source>
+            <translation>保存全部附件</translation>
+        </message>
+        <message>
+            <source>Save As</source>
+            <translation>另存为</translation>
+        </message>
+        <message>
+            <source>Total %1 Attachments</source>
+            <translation>共 %1 个附件</translation>
+        </message>
+        <message>
+            <source>attachment:</source>
+            <translation>附件：</translation>
+        </message>
+        <message>
+            <source>open</source>
+            <translation>打开</translation>
+        </message>
+    </context>
+    <context>
+        <name>AttachmentManageWindow</name>
+        <message>
+            <source>%1(total %2 attachments)</source>
+            <translation>%1（共 %2 个附件）</translation>
+        </message>
+        <message>
+            <source>According to the attachment name lookup</source>
+            <translation>按附件名称查找</translation>
+        </message>
+        <message>
+            <source>Are you sure you want to delete it?</source>
+            <translation>确定要删除吗？</translation>
+        </message>
+        <message>
+            <source>Attachment Manage</source>
+            <translation>附件管理</translation>
+        </message>
+        <message>
+            <source>Delete</source>
+            <translation>删除</translation>
+        </message>
+        <message>
+            <source>Delete Attachment</source>
+            <translation>删除附件</translation>
+        </message>
+        <message>
+            <source>Forward</source>
+            <translation>转发</translation>
+        </message>
+        <message>
+            <source>Forward Attachment</source>
+            <translation>转发附件</translation>
+        </message>
+        <message>
+            <source>Open</source>
+            <translation>打开</translation>
+        </message>
+        <message>
+            <source>Open Mail</source>
+            <translation>打开邮件</translation>
+        </message>
+        <message>
+            <source>Save</source>
+            <translation>保存</translation>
+        </message>
+        <message>
+            <source>Save Attachment</source>
+            <translation>保存附件</translation>
+        </message>
+        <message>
+            <source>The attachment could not be read from its mail.</source>
+            <translation>无法从邮件中读取该附件。</translation>
+        </message>
+        <message>
+            <source>tips</source>
+            <translation>提示</translation>
+        </message>
+    </context>
+    <context>
+        <name>AttachmentTableModel</name>
+        <message>
+            <source>Attachment Name</source>
+            <translation>附件名称</translation>
+        </message>
+        <message>
+            <source>Sender</source>
+            <translation>发件人</translation>
+        </message>
+        <message>
+            <source>Size</source>
+            <translation>大小</translation>
+        </message>
+        <message>
+            <source>Subject of Mail</source>
+            <translation>邮件主题</translation>
+        </message>
+        <message>
+            <source>Time</source>
+            <translation>时间</translation>
+        </message>
+    </context>
+    <context>
+        <name>AttachmentTableView</name>
+        <message>
+            <source>Open Way</source>
+            <translation>打开方式</translation>
+        </message>
+        <message>
+            <source>Select Default Program</source>
+            <translation>选择默认程序</translation>
+        </message>
+    </context>
+    <context>
         <name>CalendarPage</name>
         <message>
             <source>All day</source>
@@ -207,6 +438,25 @@
         </message>
     </context>
     <context>
+        <name>ConfirmEncrptyDialog</name>
+        <message>
+            <source>Delete the classified information</source>
+            <translation>删除涉密信息</translation>
+        </message>
+        <message>
+            <source>Secure Mail</source>
+            <translation>加密邮件</translation>
+        </message>
+        <message>
+            <source>The message contains sensitive information, you can delete the classified information to send or encryption to send</source>
+            <translation>邮件中含有敏感信息，您可以删除涉密信息后发送，或加密后发送</translation>
+        </message>
+        <message>
+            <source>tips</source>
+            <translation>提示</translation>
+        </message>
+    </context>
+    <context>
         <name>ConfirmSendEmailDialog</name>
         <message>
             <source>Not prompted again</source>
@@ -242,6 +492,17 @@
         <message>
             <source>Name:</source>
             <translation>姓名：</translation>
+        </message>
+    </context>
+    <context>
+        <name>ContactEntries</name>
+        <message>
+            <source>&lt;</source>
+            <translation>&lt;</translation>
+        </message>
+        <message>
+            <source>&gt;</source>
+            <translation>&gt;</translation>
         </message>
     </context>
     <context>
@@ -494,6 +755,167 @@
         <message>
             <source>Title:</source>
             <translation>标题：</translation>
+        </message>
+    </context>
+    <context>
+        <name>ImportDialog</name>
+        <message>
+            <source>%1: %2 of %3</source>
+            <translation>%1：%2 / %3</translation>
+        </message>
+        <message>
+            <source>Click Start button to import 1.7 old version mails</source>
+            <translation>点击“开始”导入 1.7 旧版本的邮件</translation>
+        </message>
+        <message>
+            <source>Click Start button to import 2.0 old version mails</source>
+            <translation>点击“开始”导入 2.0 旧版本的邮件</translation>
+        </message>
+        <message>
+            <source>Click Start button to import old mail filter</source>
+            <translation>点击“开始”导入旧的邮件分拣规则</translation>
+        </message>
+        <message>
+            <source>Click Start button to import old mails</source>
+            <translation>点击“开始”导入旧邮件</translation>
+        </message>
+        <message>
+            <source>Click Start button to import old version mails</source>
+            <translation>点击“开始”导入旧版本的邮件</translation>
+        </message>
+        <message>
+            <source>Click Start button to move mail</source>
+            <translation>点击“开始”移动邮件</translation>
+        </message>
+        <message>
+            <source>Import Old Mail</source>
+            <translation>导入旧邮件</translation>
+        </message>
+        <message>
+            <source>Start</source>
+            <translation>开始</translation>
+        </message>
+        <message>
+            <source>Stop</source>
+            <translation>停止</translation>
+        </message>
+        <message>
+            <source>Stopping...</source>
+            <translation>正在停止...</translation>
+        </message>
+        <message>
+            <source>The task could not be started.</source>
+            <translation>任务无法启动。</translation>
+        </message>
+    </context>
+    <context>
+        <name>InputEncrptyPwdDlg</name>
+        <message>
+            <source>About</source>
+            <translation>关于</translation>
+        </message>
+        <message>
+            <source>Email encrypt</source>
+            <translation>邮件加密</translation>
+        </message>
+        <message>
+            <source>Show the password</source>
+            <translation>显示密码</translation>
+        </message>
+        <message>
+            <source>The recipient, enter the following password to check email:</source>
+            <translation>收件人需输入以下密码才能查看邮件：</translation>
+        </message>
+    </context>
+    <context>
+        <name>LockoutPwdDialog</name>
+        <message>
+            <source>Change lock password success</source>
+            <translation>锁定密码修改成功</translation>
+        </message>
+        <message>
+            <source>Confirm password:</source>
+            <translation>确认密码：</translation>
+        </message>
+        <message>
+            <source>Input password:</source>
+            <translation>输入密码：</translation>
+        </message>
+        <message>
+            <source>Lock password:</source>
+            <translation>锁定密码：</translation>
+        </message>
+        <message>
+            <source>Mail Account:</source>
+            <translation>邮件账户：</translation>
+        </message>
+        <message>
+            <source>Mail Password:</source>
+            <translation>邮件密码：</translation>
+        </message>
+        <message>
+            <source>New password:</source>
+            <translation>新密码：</translation>
+        </message>
+        <message>
+            <source>Old password:</source>
+            <translation>旧密码：</translation>
+        </message>
+        <message>
+            <source>Password length of 6 to 20 characters</source>
+            <translation>密码长度为 6 到 20 个字符</translation>
+        </message>
+        <message>
+            <source>Password lock for locking the client in order to protect the important information.</source>
+            <translation>密码锁用于锁定客户端，以保护重要信息。</translation>
+        </message>
+        <message>
+            <source>Please enter a password within 20</source>
+            <translation>请输入不超过 20 位的密码</translation>
+        </message>
+        <message>
+            <source>Please enter the lock password to unlock.</source>
+            <translation>请输入锁定密码以解锁。</translation>
+        </message>
+        <message>
+            <source>Please select a mail account for validation.</source>
+            <translation>请选择一个邮件账户进行验证。</translation>
+        </message>
+        <message>
+            <source>Remove Lock</source>
+            <translation>解除锁定</translation>
+        </message>
+        <message>
+            <source>Set Lock Password error.Error code:%1</source>
+            <translation>设置锁定密码出错。错误代码：%1</translation>
+        </message>
+        <message>
+            <source>System Lock Password</source>
+            <translation>系统锁定密码</translation>
+        </message>
+        <message>
+            <source>The original password mistake, please enter again</source>
+            <translation>原密码错误，请重新输入</translation>
+        </message>
+        <message>
+            <source>The password is error,please repeat input!</source>
+            <translation>密码错误，请重新输入！</translation>
+        </message>
+        <message>
+            <source>Verify password input, please input again</source>
+            <translation>两次输入的密码不一致，请重新输入</translation>
+        </message>
+        <message>
+            <source>remove</source>
+            <translation>解除</translation>
+        </message>
+        <message>
+            <source>return</source>
+            <translation>返回</translation>
+        </message>
+        <message>
+            <source>tips</source>
+            <translation>提示</translation>
         </message>
     </context>
     <context>
@@ -870,7 +1292,26 @@
         </message>
     </context>
     <context>
+        <name>MailListView</name>
+        <message>
+            <source>Completely Delete</source>
+            <translation>彻底删除</translation>
+        </message>
+        <message>
+            <source>Do you want to Completely Delete?</source>
+            <translation>确定要彻底删除吗？</translation>
+        </message>
+        <message>
+            <source>Open Directory</source>
+            <translation>打开目录</translation>
+        </message>
+    </context>
+    <context>
         <name>MailReader</name>
+        <message>
+            <source>Cancel</source>
+            <translation>取消</translation>
+        </message>
         <message>
             <source>Copy</source>
             <translation>复制</translation>
@@ -932,12 +1373,20 @@
             <translation>请等待下载完成</translation>
         </message>
         <message>
+            <source>Preparing the pages for printing...</source>
+            <translation>正在准备打印页面...</translation>
+        </message>
+        <message>
             <source>Print</source>
             <translation>打印</translation>
         </message>
         <message>
             <source>Print Preview</source>
             <translation>打印预览</translation>
+        </message>
+        <message>
+            <source>Printing was cancelled.</source>
+            <translation>打印已取消。</translation>
         </message>
         <message>
             <source>Save As</source>
@@ -1252,6 +1701,10 @@
             <translation>%1 是文件夹，不能作为附件。</translation>
         </message>
         <message>
+            <source>%1 is no exists</source>
+            <translation>%1 不存在</translation>
+        </message>
+        <message>
             <source>%1 is no exists,would you continue to send Email?</source>
             <translation>%1 不存在，是否继续发送邮件？</translation>
         </message>
@@ -1276,24 +1729,8 @@
             <translation>添加附件</translation>
         </message>
         <message>
-            <source>Addressee</source>
-            <translation>收件人</translation>
-        </message>
-        <message>
             <source>Addresser :</source>
             <translation>发件人：</translation>
-        </message>
-        <message>
-            <source>BCC</source>
-            <translation>密送</translation>
-        </message>
-        <message>
-            <source>CC</source>
-            <translation>抄送</translation>
-        </message>
-        <message>
-            <source>DejaVu Sans</source>
-            <translation>DejaVu Sans</translation>
         </message>
         <message>
             <source>Enclosure</source>
@@ -1316,10 +1753,6 @@
             <translation>回复：</translation>
         </message>
         <message>
-            <source>Remove</source>
-            <translation>移除</translation>
-        </message>
-        <message>
             <source>Send</source>
             <translation>发送</translation>
         </message>
@@ -1330,6 +1763,10 @@
         <message>
             <source>Subject is empty,would you continue to send ? </source>
             <translation>主题为空，是否继续发送？</translation>
+        </message>
+        <message>
+            <source>The draft was not saved: %1</source>
+            <translation>草稿未保存：%1</translation>
         </message>
         <message>
             <source>The email address is Empty</source>
@@ -1380,6 +1817,10 @@
             <translation>主题</translation>
         </message>
         <message>
+            <source>the mail store refused it (is its account still there?)</source>
+            <translation>邮件存储拒绝了它（其账户是否仍然存在？）</translation>
+        </message>
+        <message>
             <source>time</source>
             <translation>时间</translation>
         </message>
@@ -1403,6 +1844,14 @@
             <translation>发件人</translation>
         </message>
         <message>
+            <source>Contacts</source>
+            <translation>联系人</translation>
+        </message>
+        <message>
+            <source>Mass to single</source>
+            <translation>群发单显</translation>
+        </message>
+        <message>
             <source>Read receipt</source>
             <translation>阅读回执</translation>
         </message>
@@ -1420,6 +1869,10 @@
         <message>
             <source>MailWriter</source>
             <translation>写邮件</translation>
+        </message>
+        <message>
+            <source>The draft could not be saved: %1</source>
+            <translation>草稿无法保存：%1</translation>
         </message>
         <message>
             <source>The email content had changed,would you want to save?</source>
@@ -1447,16 +1900,16 @@
             <translation> 封邮件，共 </translation>
         </message>
         <message>
-            <source>(no subject)</source>
-            <translation>（无主题）</translation>
-        </message>
-        <message>
             <source>.</source>
             <translation>。</translation>
         </message>
         <message>
             <source>A label of that name exists already.</source>
             <translation>已存在同名标签。</translation>
+        </message>
+        <message>
+            <source>About</source>
+            <translation>关于</translation>
         </message>
         <message>
             <source>Label name:</source>
@@ -1467,8 +1920,8 @@
             <translation>锁定客户端</translation>
         </message>
         <message>
-            <source>Lock password:</source>
-            <translation>锁定密码：</translation>
+            <source>Lock code has been removed</source>
+            <translation>锁定密码已解除</translation>
         </message>
         <message>
             <source>Minimization</source>
@@ -1477,10 +1930,6 @@
         <message>
             <source>New Label</source>
             <translation>新建标签</translation>
-        </message>
-        <message>
-            <source>New mail</source>
-            <translation>新邮件</translation>
         </message>
         <message>
             <source>Please enter a label name.</source>
@@ -1499,16 +1948,8 @@
             <translation>显示主窗口</translation>
         </message>
         <message>
-            <source>System Lock Password</source>
-            <translation>系统锁定密码</translation>
-        </message>
-        <message>
             <source>That has achiveprocess doing ,are you sure quit? </source>
             <translation>正在进行邮件归档，确定要退出吗？</translation>
-        </message>
-        <message>
-            <source>The password is wrong.</source>
-            <translation>密码错误。</translation>
         </message>
         <message>
             <source>Unlock Password</source>
@@ -1517,10 +1958,6 @@
         <message>
             <source>You chose </source>
             <translation>您选择了 </translation>
-        </message>
-        <message>
-            <source>You have %1 new mails</source>
-            <translation>您有 %1 封新邮件</translation>
         </message>
         <message>
             <source>account locked!</source>
@@ -1686,6 +2123,70 @@
         </message>
     </context>
     <context>
+        <name>NewMailTip</name>
+        <message>
+            <source>You received</source>
+            <translation>您收到了</translation>
+        </message>
+        <message>
+            <source>emails</source>
+            <translation>封新邮件</translation>
+        </message>
+    </context>
+    <context>
+        <name>NoticeHub</name>
+        <message>
+            <source>%1 older mails of this folder are still on the server. Collect them all now?</source>
+            <translation>此邮件夹还有 %1 封较早的邮件在服务器上。现在全部收取吗？</translation>
+        </message>
+        <message>
+            <source>Collect All</source>
+            <translation>全部收取</translation>
+        </message>
+        <message>
+            <source>Collect older mail</source>
+            <translation>收取较早的邮件</translation>
+        </message>
+        <message>
+            <source>Do noe Collect</source>
+            <translation>暂不收取</translation>
+        </message>
+    </context>
+    <context>
+        <name>OlderMailFlow</name>
+        <message>
+            <source>Is being collected, please wait!</source>
+            <translation>正在收取，请稍候！</translation>
+        </message>
+        <message>
+            <source>tip</source>
+            <translation>提示</translation>
+        </message>
+    </context>
+    <context>
+        <name>OpenWith</name>
+        <message>
+            <source>"%1" could not be started.</source>
+            <translation>无法启动“%1”。</translation>
+        </message>
+        <message>
+            <source>"%1" is a program or a script that could harm this computer, so it is not opened. Choose where to save it; open it later only when you trust its sender.</source>
+            <translation>“%1”是可能危害这台电脑的程序或脚本，因此不会被打开。请选择保存位置；仅当您信任其发件人时再打开它。</translation>
+        </message>
+        <message>
+            <source>Choose a program</source>
+            <translation>选择程序</translation>
+        </message>
+        <message>
+            <source>The attachment could not be read from the mail.</source>
+            <translation>无法从邮件中读取该附件。</translation>
+        </message>
+        <message>
+            <source>tips</source>
+            <translation>提示</translation>
+        </message>
+    </context>
+    <context>
         <name>PageNavigation</name>
         <message>
             <source>Address Book</source>
@@ -1709,6 +2210,40 @@
         <message>
             <source>Mail files (*.eml)</source>
             <translation>邮件文件 (*.eml)</translation>
+        </message>
+    </context>
+    <context>
+        <name>QObject</name>
+        <message>
+            <source>Account Settings</source>
+            <translation>账户设置</translation>
+        </message>
+        <message>
+            <source>Settings</source>
+            <translation>设置</translation>
+        </message>
+        <message>
+            <source>System Settings</source>
+            <translation>系统设置</translation>
+        </message>
+    </context>
+    <context>
+        <name>RecipientBars</name>
+        <message>
+            <source>Addressee</source>
+            <translation>收件人</translation>
+        </message>
+        <message>
+            <source>BCC</source>
+            <translation>密送</translation>
+        </message>
+        <message>
+            <source>CC</source>
+            <translation>抄送</translation>
+        </message>
+        <message>
+            <source>Each recipient gets a copy of his own and sees only his own address.</source>
+            <translation>每位收件人将收到单独的一份邮件，且只能看到自己的地址。</translation>
         </message>
     </context>
     <context>
@@ -1807,10 +2342,192 @@
         </message>
     </context>
     <context>
+        <name>SelArchiveTimeDlg</name>
+        <message>
+            <source>File Mail</source>
+            <translation>归档邮件</translation>
+        </message>
+        <message>
+            <source>all</source>
+            <translation>全部</translation>
+        </message>
+        <message>
+            <source>del mail from server</source>
+            <translation>从服务器删除邮件</translation>
+        </message>
+        <message>
+            <source>file mail</source>
+            <translation>归档邮件</translation>
+        </message>
+        <message>
+            <source>one year ago</source>
+            <translation>一年前</translation>
+        </message>
+        <message>
+            <source>six months ago</source>
+            <translation>六个月前</translation>
+        </message>
+        <message>
+            <source>three months ago</source>
+            <translation>三个月前</translation>
+        </message>
+        <message>
+            <source>time range:</source>
+            <translation>时间范围：</translation>
+        </message>
+        <message>
+            <source>tips: you will not saw these mails on web or phone if you delete mails from server</source>
+            <translation>提示：如果从服务器删除邮件，您将无法在网页或手机上看到这些邮件</translation>
+        </message>
+        <message>
+            <source>two year ago</source>
+            <translation>两年前</translation>
+        </message>
+    </context>
+    <context>
         <name>SeniorSearchWget</name>
         <message>
             <source>search condition</source>
             <translation>搜索条件</translation>
+        </message>
+    </context>
+    <context>
+        <name>SysSettingDialog</name>
+        <message>
+            <source>Advanced</source>
+            <translation>高级</translation>
+        </message>
+        <message>
+            <source>Advanced:</source>
+            <translation>高级：</translation>
+        </message>
+        <message>
+            <source>Automatic reply reference the original message</source>
+            <translation>回复时自动引用原邮件</translation>
+        </message>
+        <message>
+            <source>Change Lock Pwd</source>
+            <translation>修改锁定密码</translation>
+        </message>
+        <message>
+            <source>Close the main window:</source>
+            <translation>关闭主窗口时：</translation>
+        </message>
+        <message>
+            <source>Convention</source>
+            <translation>常规</translation>
+        </message>
+        <message>
+            <source>Convention:</source>
+            <translation>常规：</translation>
+        </message>
+        <message>
+            <source>Corvel Email Notifier:</source>
+            <translation>新邮件提醒：</translation>
+        </message>
+        <message>
+            <source>Every</source>
+            <translation>每</translation>
+        </message>
+        <message>
+            <source>Font:</source>
+            <translation>字体：</translation>
+        </message>
+        <message>
+            <source>Lock code has been removed</source>
+            <translation>锁定密码已解除</translation>
+        </message>
+        <message>
+            <source>MinimzieToTray:</source>
+            <translation>最小化到托盘：</translation>
+        </message>
+        <message>
+            <source>Play Sound</source>
+            <translation>播放声音</translation>
+        </message>
+        <message>
+            <source>Popup window to remind</source>
+            <translation>弹窗提醒</translation>
+        </message>
+        <message>
+            <source>PowerBoot</source>
+            <translation>开机启动</translation>
+        </message>
+        <message>
+            <source>Program Settings:</source>
+            <translation>程序设置：</translation>
+        </message>
+        <message>
+            <source>Reply/forward prefix:</source>
+            <translation>回复/转发前缀：</translation>
+        </message>
+        <message>
+            <source>Reply/forward:</source>
+            <translation>回复/转发：</translation>
+        </message>
+        <message>
+            <source>Restore Defaults</source>
+            <translation>恢复默认</translation>
+        </message>
+        <message>
+            <source>Save:</source>
+            <translation>保存：</translation>
+        </message>
+        <message>
+            <source>Set to the default email client</source>
+            <translation>设为默认邮件客户端</translation>
+        </message>
+        <message>
+            <source>Signature</source>
+            <translation>签名</translation>
+        </message>
+        <message>
+            <source>Signature:</source>
+            <translation>签名：</translation>
+        </message>
+        <message>
+            <source>Start the password lock to lock in the client</source>
+            <translation>启用密码锁来锁定客户端</translation>
+        </message>
+        <message>
+            <source>System Settings</source>
+            <translation>系统设置</translation>
+        </message>
+        <message>
+            <source>The default mail program could not be set.</source>
+            <translation>无法设置默认邮件程序。</translation>
+        </message>
+        <message>
+            <source>The start with the session could not be changed.</source>
+            <translation>无法更改开机启动设置。</translation>
+        </message>
+        <message>
+            <source>To enable the signature</source>
+            <translation>启用签名</translation>
+        </message>
+        <message>
+            <source>Write</source>
+            <translation>写信</translation>
+        </message>
+        <message>
+            <source>Write:</source>
+            <translation>写信：</translation>
+        </message>
+        <message>
+            <source>Writing style:</source>
+            <translation>写信格式：</translation>
+        </message>
+        <message>
+            <source>exit program:</source>
+            <translation>退出程序：</translation>
+        </message>
+        <message>
+            <source>minutes automatically save draft</source>
+            <translation>分钟自动保存草稿</translation>
+        </message>
+        <message>
+            <source>tips</source>
+            <translation>提示</translation>
         </message>
     </context>
     <context>
@@ -1855,8 +2572,36 @@
     <context>
         <name>ToolBar</name>
         <message>
+            <source>Account Settings</source>
+            <translation>账户设置</translation>
+        </message>
+        <message>
+            <source>Attachments</source>
+            <translation>附件</translation>
+        </message>
+        <message>
+            <source>Completely Delete</source>
+            <translation>彻底删除</translation>
+        </message>
+        <message>
+            <source>Copy</source>
+            <translation>复制</translation>
+        </message>
+        <message>
             <source>Delete</source>
             <translation>删除</translation>
+        </message>
+        <message>
+            <source>File Mail</source>
+            <translation>归档邮件</translation>
+        </message>
+        <message>
+            <source>Forward</source>
+            <translation>转发</translation>
+        </message>
+        <message>
+            <source>Left Right</source>
+            <translation>左右布局</translation>
         </message>
         <message>
             <source>List Above the Reader</source>
@@ -1867,16 +2612,16 @@
             <translation>列表在阅读窗格旁</translation>
         </message>
         <message>
-            <source>Mark Read</source>
-            <translation>标为已读</translation>
-        </message>
-        <message>
             <source>Move</source>
             <translation>移动</translation>
         </message>
         <message>
-            <source>Open</source>
-            <translation>打开</translation>
+            <source>New folder</source>
+            <translation>新建邮件夹</translation>
+        </message>
+        <message>
+            <source>Readed/Unreaded</source>
+            <translation>已读/未读</translation>
         </message>
         <message>
             <source>Reading Pane</source>
@@ -1887,12 +2632,40 @@
             <translation>收邮件</translation>
         </message>
         <message>
+            <source>Receive for all accounts</source>
+            <translation>所有账户收信</translation>
+        </message>
+        <message>
+            <source>Reply</source>
+            <translation>回复</translation>
+        </message>
+        <message>
+            <source>Reply All</source>
+            <translation>回复全部</translation>
+        </message>
+        <message>
+            <source>Reply All(With attachment)</source>
+            <translation>回复全部（带附件）</translation>
+        </message>
+        <message>
+            <source>Reply(With attachment)</source>
+            <translation>回复（带附件）</translation>
+        </message>
+        <message>
             <source>Spam</source>
             <translation>垃圾邮件</translation>
         </message>
         <message>
-            <source>Star</source>
-            <translation>星标</translation>
+            <source>System Settings</source>
+            <translation>系统设置</translation>
+        </message>
+        <message>
+            <source>Target Star</source>
+            <translation>标记星标</translation>
+        </message>
+        <message>
+            <source>The attachments of all mail</source>
+            <translation>所有邮件的附件</translation>
         </message>
         <message>
             <source>View</source>
@@ -1901,6 +2674,46 @@
         <message>
             <source>Write Mail</source>
             <translation>写邮件</translation>
+        </message>
+        <message>
+            <source>all mark readed</source>
+            <translation>全部标为已读</translation>
+        </message>
+        <message>
+            <source>backup emails to local</source>
+            <translation>备份邮件到本地</translation>
+        </message>
+        <message>
+            <source>check update</source>
+            <translation>检查更新</translation>
+        </message>
+        <message>
+            <source>delete</source>
+            <translation>删除</translation>
+        </message>
+        <message>
+            <source>export mail</source>
+            <translation>导出邮件</translation>
+        </message>
+        <message>
+            <source>import mail</source>
+            <translation>导入邮件</translation>
+        </message>
+        <message>
+            <source>new window open</source>
+            <translation>在新窗口中打开</translation>
+        </message>
+        <message>
+            <source>only list</source>
+            <translation>仅显示列表</translation>
+        </message>
+        <message>
+            <source>rename</source>
+            <translation>重命名</translation>
+        </message>
+        <message>
+            <source>up down layout</source>
+            <translation>上下布局</translation>
         </message>
     </context>
     <context>
@@ -1977,10 +2790,282 @@
         </message>
     </context>
     <context>
+        <name>UserSetDlg</name>
+        <message>
+            <source>Add</source>
+            <translation>添加</translation>
+        </message>
+        <message>
+            <source>Apply</source>
+            <translation>应用</translation>
+        </message>
+        <message>
+            <source>Auto Save to Sender Folder</source>
+            <translation>自动保存到已发送</translation>
+        </message>
+        <message>
+            <source>BaseSet</source>
+            <translation>基本设置</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>取消</translation>
+        </message>
+        <message>
+            <source>Check Fail!</source>
+            <translation>检查失败！</translation>
+        </message>
+        <message>
+            <source>Checking</source>
+            <translation>正在检查</translation>
+        </message>
+        <message>
+            <source>Delete</source>
+            <translation>删除</translation>
+        </message>
+        <message>
+            <source>Delete Account</source>
+            <translation>删除账户</translation>
+        </message>
+        <message>
+            <source>Do you want to delete </source>
+            <translation>确定要删除 </translation>
+        </message>
+        <message>
+            <source>Do you want to delete account "%1" ?</source>
+            <translation>确定要删除账户“%1”吗？</translation>
+        </message>
+        <message>
+            <source>Down</source>
+            <translation>下移</translation>
+        </message>
+        <message>
+            <source>Email is always request read receipt</source>
+            <translation>发信时总是请求阅读回执</translation>
+        </message>
+        <message>
+            <source>Every</source>
+            <translation>每</translation>
+        </message>
+        <message>
+            <source>Local mail in your account will be permanently deleted (messages on the server will not be affected).</source>
+            <translation>该账户的本地邮件将被永久删除（服务器上的邮件不受影响）。</translation>
+        </message>
+        <message>
+            <source>Mail Account:</source>
+            <translation>邮件账户：</translation>
+        </message>
+        <message>
+            <source>Member Mailbox:</source>
+            <translation>成员邮箱：</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>确定</translation>
+        </message>
+        <message>
+            <source>Port number can not be 0!</source>
+            <translation>端口号不能为 0！</translation>
+        </message>
+        <message>
+            <source>Port:</source>
+            <translation>端口：</translation>
+        </message>
+        <message>
+            <source>Public Mailbox:</source>
+            <translation>公共邮箱：</translation>
+        </message>
+        <message>
+            <source>Recipient Server</source>
+            <translation>收件服务器</translation>
+        </message>
+        <message>
+            <source>Sender Server</source>
+            <translation>发件服务器</translation>
+        </message>
+        <message>
+            <source>Server Type:</source>
+            <translation>服务器类型：</translation>
+        </message>
+        <message>
+            <source>ServerSet</source>
+            <translation>服务器设置</translation>
+        </message>
+        <message>
+            <source>Should write Port!</source>
+            <translation>请填写端口！</translation>
+        </message>
+        <message>
+            <source>Should write recipientServer!</source>
+            <translation>请填写收件服务器！</translation>
+        </message>
+        <message>
+            <source>Should write senderServer!</source>
+            <translation>请填写发件服务器！</translation>
+        </message>
+        <message>
+            <source>The account could not be stored.</source>
+            <translation>账户无法保存。</translation>
+        </message>
+        <message>
+            <source>Up</source>
+            <translation>上移</translation>
+        </message>
+        <message>
+            <source>account set</source>
+            <translation>账户设置</translation>
+        </message>
+        <message>
+            <source>add new account</source>
+            <translation>添加新账户</translation>
+        </message>
+        <message>
+            <source>display name:</source>
+            <translation>显示名称：</translation>
+        </message>
+        <message>
+            <source>mail account:</source>
+            <translation>邮件账户：</translation>
+        </message>
+        <message>
+            <source>minutes Regular mail</source>
+            <translation>分钟定时收信</translation>
+        </message>
+        <message>
+            <source>password:</source>
+            <translation>密码：</translation>
+        </message>
+        <message>
+            <source>sender name:</source>
+            <translation>发件人名称：</translation>
+        </message>
+    </context>
+    <context>
+        <name>WContactInfoDialog</name>
+        <message>
+            <source>Add to Address Book</source>
+            <translation>添加到通讯录</translation>
+        </message>
+        <message>
+            <source>Contact</source>
+            <translation>联系人</translation>
+        </message>
+        <message>
+            <source>Edit Contact</source>
+            <translation>编辑联系人</translation>
+        </message>
+        <message>
+            <source>In your address book</source>
+            <translation>已在您的通讯录中</translation>
+        </message>
+        <message>
+            <source>In your address book, groups: %1</source>
+            <translation>已在您的通讯录中，分组：%1</translation>
+        </message>
+        <message>
+            <source>Not in your address book</source>
+            <translation>不在您的通讯录中</translation>
+        </message>
+        <message>
+            <source>Write Mail</source>
+            <translation>写邮件</translation>
+        </message>
+    </context>
+    <context>
+        <name>WSelectContactDialog</name>
+        <message>
+            <source>%1 (group of %2)</source>
+            <translation>%1（%2 人的分组）</translation>
+        </message>
+        <message>
+            <source>Add -&gt;</source>
+            <translation>添加 -&gt;</translation>
+        </message>
+        <message>
+            <source>Bcc -&gt;</source>
+            <translation>密送 -&gt;</translation>
+        </message>
+        <message>
+            <source>Cc -&gt;</source>
+            <translation>抄送 -&gt;</translation>
+        </message>
+        <message>
+            <source>Remove</source>
+            <translation>移除</translation>
+        </message>
+        <message>
+            <source>Search contacts</source>
+            <translation>搜索联系人</translation>
+        </message>
+        <message>
+            <source>Select contacts</source>
+            <translation>选择联系人</translation>
+        </message>
+        <message>
+            <source>To -&gt;</source>
+            <translation>收件人 -&gt;</translation>
+        </message>
+    </context>
+    <context>
         <name>Work</name>
+        <message>
+            <source>&lt;html&gt;&lt;span&gt;fail&lt;/span&gt;&lt;font color='#ff0000'&gt;%1&lt;/font&gt;&lt;span&gt;mails&lt;/span&gt;&lt;/html&gt;</source>
+            <translation>&lt;html&gt;&lt;span&gt;失败 &lt;/span&gt;&lt;font color='#ff0000'&gt;%1&lt;/font&gt;&lt;span&gt; 封邮件&lt;/span&gt;&lt;/html&gt;</translation>
+        </message>
+        <message>
+            <source>Archiving finished: %1 mails archived.</source>
+            <translation>归档完成：已归档 %1 封邮件。</translation>
+        </message>
+        <message>
+            <source>FileMailing-%1</source>
+            <translation>邮件归档 - %1</translation>
+        </message>
+        <message>
+            <source>detail</source>
+            <translation>详情</translation>
+        </message>
         <message>
             <source>work status</source>
             <translation>工作状态</translation>
+        </message>
+    </context>
+    <context>
+        <name>WorkDelegate</name>
+        <message>
+            <source> failed)</source>
+            <translation> 封失败)</translation>
+        </message>
+        <message>
+            <source> mails)</source>
+            <translation> 封邮件)</translation>
+        </message>
+        <message>
+            <source> mails, </source>
+            <translation> 封邮件, </translation>
+        </message>
+        <message>
+            <source>Archiving (</source>
+            <translation>正在归档 (</translation>
+        </message>
+        <message>
+            <source>Archiving paused (</source>
+            <translation>归档已暂停 (</translation>
+        </message>
+        <message>
+            <source>Continue</source>
+            <translation>继续</translation>
+        </message>
+        <message>
+            <source>Details</source>
+            <translation>详情</translation>
+        </message>
+        <message>
+            <source>Pause</source>
+            <translation>暂停</translation>
+        </message>
+        <message>
+            <source>Pausing (</source>
+            <translation>正在暂停 (</translation>
         </message>
     </context>
     <context>
@@ -1997,6 +3082,14 @@
     <context>
         <name>WorkTitleBar</name>
         <message>
+            <source>Check the network again</source>
+            <translation>重新检测网络</translation>
+        </message>
+        <message>
+            <source>LAN</source>
+            <translation>局域网</translation>
+        </message>
+        <message>
             <source>Mailbox capacity of server</source>
             <translation>服务器邮箱容量</translation>
         </message>
@@ -2005,8 +3098,24 @@
             <translation>邮箱容量：%1 / %2</translation>
         </message>
         <message>
-            <source>Works</source>
-            <translation>工作</translation>
+            <source>NETWORK_CHECKING</source>
+            <translation>正在检测网络...</translation>
+        </message>
+        <message>
+            <source>WAN</source>
+            <translation>互联网</translation>
+        </message>
+        <message>
+            <source>network error</source>
+            <translation>网络错误</translation>
+        </message>
+        <message>
+            <source>network reseting</source>
+            <translation>正在重置网络</translation>
+        </message>
+        <message>
+            <source>work status</source>
+            <translation>任务状态</translation>
         </message>
     </context>
     <context>
