@@ -805,7 +805,7 @@ static bool isMailFolderType(int type)
 }
 
 int MarrowCore::storeMessage(int folderId, const QByteArray& raw, quint32 flags, QString* error, bool notify,
-                             int replaceId)
+                             int replaceId, bool keepUnreadable)
 {
     if (raw.trimmed().isEmpty()) {
         if (error)
@@ -823,7 +823,11 @@ int MarrowCore::storeMessage(int folderId, const QByteArray& raw, quint32 flags,
         }
         account = it->row.account;
     }
-    const MailParsing::Parsed p = MailParsing::parse(raw);
+    MailParsing::Parsed p = MailParsing::parse(raw);
+    if (!p.ok && keepUnreadable) {
+        LOG_ERROR(1, "store: message kept as source only: %s", qPrintable(p.error));
+        p = MailParsing::unreadable(p.error);
+    }
     if (!p.ok) {
         if (error)
             *error = QStringLiteral("Not a mail message: %1").arg(p.error);

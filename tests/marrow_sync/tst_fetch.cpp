@@ -153,6 +153,63 @@ private slots:
         QCOMPARE(count(work), 3);
     }
 
+    // Three new messages, the middle one poison: all three arrive, the poison one with its source kept, and
+    // the next receive neither stops at it nor brings anything twice.
+    void poisonMessageNeverStopsReceiving_data()
+    {
+        QTest::addColumn<bool>("imap");
+        QTest::addColumn<QString>("poison");
+        QTest::addColumn<QByteArray>("marker");      // a line of the poison message's source
+        QTest::addColumn<QString>("subject");       // what the list shows for it
+        for (const bool imap : {false, true}) {
+            const char* protocol = imap ? "IMAP" : "POP3";
+            QTest::newRow(qPrintable(QStringLiteral("%1, NUL in a header").arg(protocol)))
+                << imap << "poison_nul_header.eml" << QByteArray("The body after a NUL byte in a header.")
+                << QStringLiteral("Nul in the subject");
+            QTest::newRow(qPrintable(QStringLiteral("%1, no header at all").arg(protocol)))
+                << imap << "poison_no_header.eml" << QByteArray("this message came without any header line at all.")
+                << QStringLiteral("(no subject)");
+            QTest::newRow(qPrintable(QStringLiteral("%1, binary junk").arg(protocol)))
+                << imap << "not_mail.bin" << QByteArray() << QStringLiteral("(no subject)");
+        }
+    }
+    void poisonMessageNeverStopsReceiving()
+    {
+        QFETCH(bool, imap);
+        QFETCH(QString, poison);
+        QFETCH(QByteArray, marker);
+        QFETCH(QString, subject);
+        const QString user = freshUser();
+        QVERIFY(!user.isEmpty());
+        const QString data = qEnvironmentVariable("ZEDO_SOURCE_DIR") + QStringLiteral("/tests/data/marrow/");
+        QVERIFY(servers.run(QStringLiteral("add-mail"),
+                            {user, QStringLiteral("INBOX"), data + QStringLiteral("gbk_chinese.eml"), data + poison,
+                             data + QStringLiteral("utf8_chinese.eml")}));
+        const int account = addAccount(user, imap);
+        const int inbox = MarrowCore::get()->systemFolder(account, MF_INBOX);
+        QVERIFY(receive(account));
+        QCOMPARE(count(inbox), 5 + 3);
+        QVERIFY(idOf(inbox, QStringLiteral("关于项目进度的会议通知")) > 0);
+        QVERIFY(idOf(inbox, QStringLiteral("Q1季度财务报告")) > 0);
+        int poisonId = -1;
+        for (int id : MarrowCore::get()->viewIds(inbox)) {
+            const QByteArray raw = MarrowCore::get()->rawMessage(id);
+            if (marker.isEmpty() ? MarrowCore::get()->mail(id).has(MAIL_PARSE_FAILED) : raw.contains(marker))
+                poisonId = id;
+        }
+        QVERIFY(poisonId > 0);
+        QCOMPARE(mailApi()->Subject(poisonId), subject);
+        QVERIFY(!mailApi()->message(poisonId).isEmpty());
+        QByteArray html;
+        QString charset;
+        QCOMPARE(mailApi()->htmlText(poisonId, html, charset), 0);
+        QVERIFY(!html.isEmpty());
+        if (!marker.isEmpty())
+            QVERIFY2(html.contains(marker), html.constData());
+        QVERIFY(receive(account));
+        QCOMPARE(count(inbox), 5 + 3);
+    }
+
     void pop3LeavesMailUnlessAskedToDelete()
     {
         const QString keep = freshUser();
