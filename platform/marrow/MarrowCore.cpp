@@ -95,6 +95,8 @@ bool MarrowCore::open(QString* error)
         return false;
     MessageFiles::removeStaleTemporaries(m_mailRoot);
     loadAll();
+    // Nothing writes yet: every file without its row is left over from a batch a crash cut off.
+    MessageFiles::removeOrphans(m_mailRoot, [this](int id) { return m_mails.contains(id); });
     m_worker = new QThread();
     m_worker->setObjectName(QStringLiteral("marrow-worker"));
     m_workerObject = new QObject();
