@@ -1,6 +1,7 @@
 #include "Update.h"
 
 #include "CHttpWrapper.h"
+#include "UpdatePaths.h"
 
 #include "tessel/Log.h"
 
@@ -60,6 +61,11 @@ const char* getlasterr()
     std::lock_guard<std::mutex> lock(g_errorMutex);
     copy = g_lastError;
     return copy.c_str();
+}
+
+std::string GetUpdateFolder()
+{
+    return UpdatePaths::updateRoot().toStdString();
 }
 
 std::string GetCurrentVersionNo()

@@ -28,3 +28,5 @@ UPDATE_EXPORT bool install(std::string respond);
 UPDATE_EXPORT const char* getlasterr();
 // The installed build number from config/update.json, else the built-in one.
 UPDATE_EXPORT std::string GetCurrentVersionNo();
+// The folder that holds downloaded installers (<data root>/update), emptied after an installation.
+UPDATE_EXPORT std::string GetUpdateFolder();

@@ -95,7 +95,8 @@ std::string UpdateRequest::hostOverridePath()
 
 std::string UpdateRequest::builtInUrl()
 {
-    return std::string("http://") + ZEDO_UPDATE_SERVER_ADDRESS + ":8099/AppClientUpgrade/upgradeCheck.do";
+    // TLS: the reply decides what is downloaded and offered to the user.
+    return std::string("https://") + ZEDO_UPDATE_SERVER_ADDRESS + ":8099/AppClientUpgrade/upgradeCheck.do";
 }
 
 std::string UpdateRequest::standardHost()
