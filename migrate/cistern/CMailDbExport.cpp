@@ -1,0 +1,460 @@
+#include "CMailDbExport.h"
+
+#include "CqrFileOject.h"
+#include "DumpFormat.h"
+#include "MailFileStore.h"
+
+#include "tessel/AppPaths.h"
+#include "tessel/TextUtil.h"
+
+#include <QDir>
+#include <QFile>
+#include <QString>
+
+#include <algorithm>
+#include <fstream>
+#include <iostream>
+#include <vector>
+
+using DumpFormat::RecordWriter;
+using namespace OldStore;
+
+namespace {
+
+enum Protocol : std::uint8_t { ProtocolPop = 1, ProtocolImap = 2 };
+enum FolderType : std::uint16_t { AccountFolder = 1 };
+enum DeleteFlag : std::uint16_t { DeletedForGood = 2 };
+enum MailType : std::uint16_t { MailTypeNotMigrated = 3 };
+
+std::ostream* g_output = &std::cout;
+
+std::string beforeFirstSlash(const std::string& path) { return path.substr(0, path.find('/')); }
+
+// The account a folder belongs to: its path's first segment, with "_POP" or "_IMAP" by its protocol.
+std::string accountKey(const std::string& prefix, std::uint8_t protocol, bool withPop = true)
+{
+    if (protocol == ProtocolPop && withPop)
+        return prefix + "_POP";
+    if (protocol == ProtocolImap)
+        return prefix + "_IMAP";
+    return prefix;
+}
+
+std::string folderKey(const CMailFolderInfo& f, bool withPop = true)
+{
+    return accountKey(beforeFirstSlash(f.sLocalPath), f.iProtocol, withPop);
+}
+
+template <typename Row>
+const Row* lastOf(const std::vector<Row>& rows)
+{
+    return rows.empty() ? nullptr : &rows.back();
+}
+
+} // namespace
+
+void CMailDbExport::setOutput(std::ostream* out) { g_output = out ? out : &std::cout; }
+std::ostream& CMailDbExport::output() { return *g_output; }
+
+void CMailDbExport::onDbError(int, const char*, int, void*)
+{
+    output() << "crash" << std::endl;
+}
+
+std::string CMailDbExport::replaceAll(const std::string& source, const std::string& from, const std::string& to)
+{
+    if (from.empty())
+        return source;
+    std::string out = source;
+    std::size_t at = 0;
+    while ((at = out.find(from, at)) != std::string::npos) {
+        out.replace(at, from.size(), to);
+        at += to.size();
+    }
+    return out;
+}
+
+CMailDbExport* CMailDbExport::instance()
+{
+    static CMailDbExport* exporter = [] {
+        auto* e = new CMailDbExport;
+        e->open();
+        return e;
+    }();
+    return exporter;
+}
+
+CMailDbExport::CMailDbExport()
+{
+    m_store.setErrorHandler([](int code, const std::string& message) {
+        onDbError(code, message.c_str(), 0, nullptr);
+    });
+}
+
+bool CMailDbExport::open()
+{
+    if (isOpen()) {
+        m_open = true;
+        return true;
+    }
+    m_name = "mailDb";
+    std::string home;
+    if (MailFileStore::getExeDir(home)) {
+        try {
+            // A "mailDb_new.fdb" beside the store belongs to an unfinished compaction of the older
+            // client: the store named "mailDb" is the one it was reading.
+            m_open = m_store.open(home + m_name + ".fdb");
+        } catch (...) {
+            m_open = false;
+        }
+    } else {
+        onDbError(0, "no data folder", 0, nullptr);
+    }
+    return m_open;
+}
+
+bool CMailDbExport::isOpen() const { return m_open && m_store.isOpen(); }
+
+void CMailDbExport::close()
+{
+    m_store.close();
+    m_open = false;
+}
+
+std::string CMailDbExport::importFolder(bool create) const
+{
+    std::string home;
+    MailFileStore::getExeDir(home);
+    const std::string folder = home + "import";
+    if (create && MailFileStore::makeDirIfMissing(folder) != 0)
+        return std::string();
+    return folder;
+}
+
+std::string CMailDbExport::writeImportFile(const std::string& name, const std::string& records) const
+{
+    const std::string folder = importFolder(true);
+    if (folder.empty())
+        return "fail";
+    const std::string path = folder + "/" + name;
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        if (!out)
+            return "fail";
+        out << records << '\n';
+    }
+    return MailFileStore::fileExists(path) ? path : "fail";
+}
+
+std::string CMailDbExport::loadFolder()
+{
+    RecordWriter w;
+    try {
+        std::vector<CMailFolderInfo> rows;
+        m_store.folders(&rows);
+        for (const auto& f : rows) {
+            const std::size_t lastSlash = f.sLocalPath.rfind('/');
+            if (lastSlash == std::string::npos)
+                continue;
+            w.text(folderKey(f));
+            w.text(f.sLocalPath.substr(0, lastSlash));
+            w.text(f.sFolderName);
+            w.endRecord();
+        }
+    } catch (...) {
+    }
+    return w.result();
+}
+
+std::string CMailDbExport::loadFilterRule()
+{
+    RecordWriter w;
+    try {
+        std::vector<CRuleInfo> rows;
+        m_store.rules(&rows);
+        for (const auto& r : rows) {
+            std::vector<CMailFolderInfo> account;
+            m_store.foldersById(r.uAccountID, &account);
+            const CMailFolderInfo* a = lastOf(account);
+            std::string movePath;
+            if (r.uMoveFolderID > 1) {
+                std::vector<CMailFolderInfo> target;
+                m_store.foldersById(r.uMoveFolderID, &target);
+                if (const CMailFolderInfo* t = lastOf(target))
+                    movePath = t->sLocalPath;
+            }
+            w.text(a ? accountKey(a->sFolderName, a->iProtocol) : std::string());
+            w.text(movePath);
+            w.text(r.sRuleName);
+            w.number(r.uEnableRule);
+            w.number(r.uSeqNum);
+            w.text(r.sSenderRule);
+            w.text(r.sRecipentRule);
+            w.text(r.sSubjectRule);
+            w.number(r.uSize);
+            w.number(r.uSizeLess);
+            w.number(r.uEnableSender);
+            w.number(r.uEnableRecipent);
+            w.number(r.uEnableSubject);
+            w.number(r.uEnableSize);
+            w.number(r.uRuleType);
+            w.number(r.uResultType);
+            w.number(r.uHasMove);
+            w.endRecord();
+        }
+    } catch (...) {
+    }
+    return w.result();
+}
+
+void CMailDbExport::readFolderNumbers(std::map<int, int>& out)
+{
+    std::string home;
+    MailFileStore::getExeDir(home);
+    if (CqrFileOject::instance()->open(QString::fromStdString(home + "config/marrow.conf")))
+        CqrFileOject::instance()->readTable(out);
+}
+
+std::string CMailDbExport::loadImapNumberControl()
+{
+    try {
+        std::map<int, int> numbers;
+        readFolderNumbers(numbers);
+        if (numbers.empty())
+            return "fail";
+        RecordWriter w;
+        std::vector<CImapNumContol> rows;
+        m_store.imapNumbers(&rows);
+        for (const auto& row : rows) {
+            const auto number = numbers.find(static_cast<int>(row.uFolderID));
+            if (number == numbers.end())
+                continue;
+            std::vector<CMailFolderInfo> folders;
+            m_store.foldersById(row.uFolderID, &folders);
+            const CMailFolderInfo* f = lastOf(folders);
+            std::vector<std::uint32_t> uids;
+            if (f && f->iProtocol == ProtocolImap) {
+                std::vector<CMailInfo> mails;
+                if (f->iFolderType == AccountFolder)
+                    m_store.mailsByAccountFolder(row.uFolderID, &mails);
+                else
+                    m_store.mailsByFolder(row.uFolderID, &mails);
+                for (const auto& m : mails)
+                    uids.push_back(static_cast<std::uint32_t>(CTrans::STOI(m.sMailUid)));
+                std::sort(uids.begin(), uids.end());
+            }
+            std::uint64_t highest = std::uint64_t(row.uImapID) + 1;
+            std::uint64_t lowest = highest;
+            if (!uids.empty()) {
+                highest = std::max<std::uint64_t>(uids.back(), row.uImapID);
+                lowest = std::min<std::uint64_t>(uids.front(), row.uImapID);
+            }
+            w.text(f ? folderKey(*f, false) : std::string());
+            w.text(f ? f->sLocalPath : std::string());
+            w.signedNumber(number->second);
+            w.number(highest);
+            w.number(lowest);
+            w.endRecord();
+        }
+        return w.result();
+    } catch (...) {
+        return std::string();
+    }
+}
+
+std::string CMailDbExport::loadLabel()
+{
+    try {
+        RecordWriter w;
+        std::vector<CMailLabel> rows;
+        m_store.labels(&rows);
+        for (const auto& l : rows) {
+            w.text(l.sLabelName);
+            w.text(l.sShortcutKey);
+            w.text(l.sLabelColor);
+            w.number(l.uLabelSeq);
+            w.endRecord();
+        }
+        return w.result();
+    } catch (...) {
+        return std::string();
+    }
+}
+
+std::string CMailDbExport::loadLabelRef()
+{
+    try {
+        RecordWriter w;
+        std::vector<CMailLabelRef> refs;
+        m_store.labelRefs(&refs);
+        for (const auto& ref : refs) {
+            std::vector<CMailLabel> labels;
+            m_store.labelsById(ref.uLabelID, &labels);
+            const CMailLabel* l = lastOf(labels);
+            if (!l)
+                continue;
+            w.text(l->sLabelName);
+            w.number(ref.rAdudID);
+            w.endRecord();
+        }
+        if (w.recordCount() == 0)
+            return "fail";
+        return writeImportFile("labelRefImport", w.result());
+    } catch (...) {
+        return std::string();
+    }
+}
+
+std::string CMailDbExport::loadImapCommand()
+{
+    try {
+        RecordWriter w;
+        std::vector<CImapCommand> rows;
+        m_store.imapCommands(&rows);
+        for (const auto& c : rows) {
+            std::vector<CMailFolderInfo> source, target;
+            m_store.foldersById(c.uSrcFolderID, &source);
+            m_store.foldersById(c.uDesFolderID, &target);
+            const CMailFolderInfo* s = lastOf(source);
+            const CMailFolderInfo* t = lastOf(target);
+            std::string key;
+            if (s)
+                key = s->sLocalPath.find('/') == std::string::npos ? s->sLocalPath : folderKey(*s);
+            w.number(c.uDbMailUid);
+            w.number(c.iType);
+            w.number(c.iStatus);
+            w.text(c.sMailUid);
+            w.text(s ? s->sLocalPath : std::string());
+            w.text(t ? t->sLocalPath : std::string());
+            w.text(key);
+            w.number(c.uSize);
+            w.endRecord();
+        }
+        if (w.recordCount() == 0)
+            return "fail";
+        return writeImportFile("imapcommand", w.result());
+    } catch (...) {
+        return std::string();
+    }
+}
+
+std::string CMailDbExport::loadMaxMailID()
+{
+    try {
+        std::optional<std::uint32_t> id;
+        m_store.maxMailId(&id);
+        return id ? std::to_string(*id) : std::string();
+    } catch (...) {
+        return std::string();
+    }
+}
+
+std::string CMailDbExport::dumpMail(int id)
+{
+    const std::string mailFile = MailFileStore::getMailFilePath(id);
+    RecordWriter w;
+    try {
+        const std::uint32_t key = static_cast<std::uint32_t>(id);
+        std::vector<CMailInfo> mails;
+        if (!m_store.mailsById(key, &mails))
+            return std::string();
+        if (mails.empty()) {
+            QFile::remove(QString::fromStdString(mailFile));
+            return "delete";
+        }
+        const CMailInfo& m = mails.front();
+        if (m.iDelFalg == DeletedForGood || m.iMailType == MailTypeNotMigrated)
+            return "delete";
+
+        std::vector<CMailFolderInfo> folders;
+        std::vector<CMailExtendInfo> extends;
+        std::vector<CAttachmentInfo> attachments;
+        if (!m_store.foldersById(m.uFolderID, &folders) || !m_store.extendsByMail(key, &extends) ||
+            !m_store.attachmentsByMail(key, &attachments))
+            return std::string();
+        const CMailFolderInfo* f = lastOf(folders);
+        if (!f)
+            return "fail";
+        if (f->sLocalPath.find('/') == std::string::npos)
+            return std::string();
+        if (f->iProtocol == ProtocolImap) {
+            const std::int64_t fileSize = MailFileStore::getFileSize(mailFile);
+            if (fileSize - 4 < std::int64_t(m.rAdudSize) - 10) {
+                QFile::remove(QString::fromStdString(mailFile));
+                return "delete";
+            }
+        }
+        const CMailExtendInfo* e = lastOf(extends);
+        w.text(folderKey(*f));
+        w.text(f->sLocalPath);
+        w.text(m.sSubject);
+        w.text(m.sSender);
+        w.text(m.sReceiver);
+        w.text(m.sCcReceiver);
+        w.text(m.sBccReceiver);
+        w.signedNumber(m.cMailTime);
+        w.number(m.rAdudSize);
+        w.number(m.rAdudStar);
+        w.number(m.iMailStatus);
+        w.number(m.iDelFalg);
+        w.text(m.sMailUid);
+        w.number(m.iFilterStatus);
+        w.text(m.sAttachName);
+        w.number(m.uHaveAttach);
+        w.number(m.rAdudGroup);
+        w.number(m.uEncrypt);
+        w.number(m.iSendStatus);
+        w.number(m.iMailType);
+        w.number(m.uReadReceipt);
+        w.empty();
+        w.text(mailFile);
+        w.number(m.uDbMailUid);
+        w.text(e ? e->sSentList : std::string());
+        w.text(e ? e->sEncryptedPwd : std::string());
+        w.text(e ? e->sPCFlag : std::string());
+        w.endRecord();
+        for (const auto& a : attachments) {
+            w.number(a.uAttachmentSize);
+            w.text(a.sAttachmentName);
+            w.endRecord();
+        }
+        return writeImportFile(std::to_string(id), w.result());
+    } catch (...) {
+        return w.result();
+    }
+}
+
+int CisternMain()
+{
+    std::string home;
+    MailFileStore::getExeDir(home);
+    QDir::setCurrent(QString::fromStdString(home));
+    CMailDbExport* exporter = CMailDbExport::instance();
+
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty())
+            continue;
+        std::string answer;
+        if (line == "loadFolder")
+            answer = exporter->loadFolder();
+        else if (line == "loadFilterRule")
+            answer = exporter->loadFilterRule();
+        else if (line == "loadImapNumberControl")
+            answer = exporter->loadImapNumberControl();
+        else if (line == "loadLabel")
+            answer = exporter->loadLabel();
+        else if (line == "loadLabelRef")
+            answer = exporter->loadLabelRef();
+        else if (line == "loadImapCommand")
+            answer = exporter->loadImapCommand();
+        else if (line == "loadMaxMailID")
+            answer = exporter->loadMaxMailID();
+        else
+            answer = exporter->dumpMail(static_cast<int>(static_cast<std::int32_t>(CTrans::STOI(line))));
+        CMailDbExport::output() << answer << std::endl;
+    }
+    return 0;
+}

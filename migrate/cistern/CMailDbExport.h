@@ -1,0 +1,52 @@
+#pragma once
+// Cistern's exporter: owns the older mail store and answers each command of the migration's line
+// protocol ("loadFolder", ..., or a mail id) with its answer text. Bulky answers are written as
+// files into the import folder below the data root and answered with their path.
+#include "OldMailStore.h"
+
+#include <map>
+#include <ostream>
+#include <string>
+
+class CMailDbExport {
+public:
+    // The single exporter; the first call opens the store.
+    static CMailDbExport* instance();
+
+    bool open();
+    bool isOpen() const;
+    void close();
+
+    std::string loadFolder();
+    std::string loadFilterRule();
+    std::string loadImapNumberControl();
+    std::string loadLabel();
+    std::string loadLabelRef();
+    std::string loadImapCommand();
+    std::string loadMaxMailID();
+    std::string dumpMail(int id);
+
+    // The folder-number table of "config/marrow.conf"; empty when the file cannot be opened.
+    void readFolderNumbers(std::map<int, int>& out);
+
+    // The store's error handler: writes "crash" and a line end to standard output at once.
+    static void onDbError(int error, const char* message, int argument, void* context);
+    // Every occurrence of `from`, left to right, replaced by `to`.
+    static std::string replaceAll(const std::string& source, const std::string& from, const std::string& to);
+
+    // Where answers and "crash" lines go (standard output; tests may point it elsewhere).
+    static void setOutput(std::ostream* out);
+    static std::ostream& output();
+
+private:
+    CMailDbExport();
+    std::string importFolder(bool create) const;
+    std::string writeImportFile(const std::string& name, const std::string& records) const;
+
+    OldMailStore m_store;
+    bool m_open = false;
+    std::string m_name;
+};
+
+// Serves the line protocol on standard input until it ends; 0 then.
+int CisternMain();

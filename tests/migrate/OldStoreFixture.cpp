@@ -1,0 +1,491 @@
+#include "OldStoreFixture.h"
+
+#include "CqrFileOject.h"
+#include "MailFileStore.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QTextCodec>
+
+#include <sqlite3.h>
+
+using namespace OldStore;
+
+namespace OldStoreFixture {
+
+const Mail* Content::mail(std::uint32_t id) const
+{
+    for (const auto& m : mails)
+        if (m.row.uDbMailUid == id)
+            return &m;
+    return nullptr;
+}
+
+const CMailFolderInfo* Content::folder(std::uint32_t id) const
+{
+    const CMailFolderInfo* found = nullptr;
+    for (const auto& f : folders)
+        if (f.uFolderId == id)
+            found = &f;
+    return found;
+}
+
+namespace {
+
+CMailFolderInfo folderRow(std::uint32_t id, std::uint32_t parent, std::uint16_t type, std::uint8_t protocol,
+                          const std::string& name, const std::string& path, std::uint32_t account)
+{
+    CMailFolderInfo f;
+    f.uFolderId = id;
+    f.uParentId = parent;
+    f.iFolderType = type;
+    f.iProtocol = protocol;
+    f.sFolderName = name;
+    f.sLocalPath = path;
+    f.uAccountId = account;
+    return f;
+}
+
+std::string qp(const QByteArray& bytes)
+{
+    std::string out;
+    int column = 0;
+    for (const char ch : bytes) {
+        const auto c = static_cast<unsigned char>(ch);
+        std::string piece;
+        if (c == '\n') {
+            out += "\r\n";
+            column = 0;
+            continue;
+        }
+        if ((c >= 33 && c <= 126 && c != '=') || c == ' ')
+            piece = std::string(1, char(c));
+        else {
+            char buf[4];
+            std::snprintf(buf, sizeof buf, "=%02X", c);
+            piece = buf;
+        }
+        if (column + int(piece.size()) > 75) {
+            out += "=\r\n";
+            column = 0;
+        }
+        out += piece;
+        column += int(piece.size());
+    }
+    return out;
+}
+
+std::string base64Lines(const QByteArray& bytes)
+{
+    const QByteArray b64 = bytes.toBase64();
+    std::string out;
+    for (int i = 0; i < b64.size(); i += 76)
+        out += b64.mid(i, 76).toStdString() + "\r\n";
+    return out;
+}
+
+std::string encodedWord(const std::string& utf8)
+{
+    return "=?UTF-8?B?" + QByteArray::fromStdString(utf8).toBase64().toStdString() + "?=";
+}
+
+const char* const Paragraphs[] = {
+    "Please find the figures for the third quarter below. The totals changed after the last review,\n"
+    "so check the lines marked in the summary before Friday.\n",
+    "Les résultats de la réunion sont prêts. Merci de relire le compte rendu et de répondre avant jeudi.\n"
+    "À bientôt, François\n",
+    "各位同事：本周五下午三点在三楼会议室召开项目进度会议，请准时参加。会议资料已经放在共享目录中。\n",
+    "Die Übersicht über die Änderungen liegt bei. Grüße aus München und schönes Wochenende!\n",
+};
+
+} // namespace
+
+std::string realisticMessage(int seed, const std::string& from, const std::string& to, const std::string& subject,
+                             std::vector<std::pair<std::string, std::uint32_t>>* attachments)
+{
+    const int kind = seed % 4;
+    std::string m;
+    m += "Return-Path: <" + from + ">\r\n";
+    m += "Received: from mail.example.net (mail.example.net [192.0.2.7]) by mx.example.com; "
+         "Tue, 3 Mar 2026 09:12:" + std::to_string(10 + seed % 50) + " +0100\r\n";
+    m += "Message-ID: <old-" + std::to_string(seed) + "@mail.example.net>\r\n";
+    m += "Date: Tue, 3 Mar 2026 09:12:00 +0100\r\n";
+    m += "From: " + from + "\r\n";
+    m += "To: " + to + "\r\n";
+    m += "Subject: " + encodedWord(subject) + "\r\n";
+    m += "MIME-Version: 1.0\r\n";
+    QByteArray body;
+    for (int i = 0; i < 6 + seed % 20; ++i)
+        body += Paragraphs[(seed + i) % 4];
+    switch (kind) {
+    case 0:
+        m += "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n";
+        m += qp(body);
+        break;
+    case 1: {
+        QTextCodec* latin = QTextCodec::codecForName("ISO-8859-1");
+        QByteArray text;
+        for (int i = 0; i < 8 + seed % 10; ++i)
+            text += latin->fromUnicode(QString::fromUtf8(Paragraphs[1]));
+        m += "Content-Type: text/plain; charset=iso-8859-1\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n";
+        m += qp(text);
+        break;
+    }
+    case 2: {
+        QTextCodec* gbk = QTextCodec::codecForName("GBK");
+        QByteArray text;
+        for (int i = 0; i < 10 + seed % 10; ++i)
+            text += gbk->fromUnicode(QString::fromUtf8(Paragraphs[2]));
+        m += "Content-Type: multipart/alternative; boundary=\"alt-" + std::to_string(seed) + "\"\r\n\r\n";
+        m += "--alt-" + std::to_string(seed) + "\r\nContent-Type: text/plain; charset=gbk\r\n"
+             "Content-Transfer-Encoding: base64\r\n\r\n" + base64Lines(text);
+        m += "--alt-" + std::to_string(seed) + "\r\nContent-Type: text/html; charset=gbk\r\n"
+             "Content-Transfer-Encoding: base64\r\n\r\n" +
+             base64Lines("<html><body><p>" + text + "</p></body></html>");
+        m += "--alt-" + std::to_string(seed) + "--\r\n";
+        break;
+    }
+    default: {
+        QByteArray data;
+        for (int i = 0; i < 6000 + seed * 97; ++i)
+            data += char((i * 7 + seed) & 0xff);
+        const std::string name = seed % 8 == 3 ? "Bericht Übersicht.pdf" : "report-" + std::to_string(seed) + ".pdf";
+        m += "Content-Type: multipart/mixed; boundary=\"mix-" + std::to_string(seed) + "\"\r\n\r\n";
+        m += "--mix-" + std::to_string(seed) + "\r\nContent-Type: text/plain; charset=utf-8\r\n"
+             "Content-Transfer-Encoding: quoted-printable\r\n\r\n" + qp(body);
+        m += "--mix-" + std::to_string(seed) + "\r\nContent-Type: application/pdf\r\n"
+             "Content-Disposition: attachment; filename*=UTF-8''" +
+             QByteArray::fromStdString(name).toPercentEncoding().toStdString() +
+             "\r\nContent-Transfer-Encoding: base64\r\n\r\n" + base64Lines(data);
+        m += "--mix-" + std::to_string(seed) + "--\r\n";
+        if (attachments)
+            attachments->push_back({name, std::uint32_t(data.size())});
+        break;
+    }
+    }
+    return m;
+}
+
+Content standard(int mailCount)
+{
+    Content c;
+    c.folders = {
+        folderRow(AliceAccount, 1, 1, 1, "alice@example.com", "alice@example.com", 1),
+        folderRow(AliceInbox, AliceAccount, 0, 1, "Inbox", "alice@example.com/Inbox", 1),
+        folderRow(AliceSent, AliceAccount, 0, 1, "Sent", "alice@example.com/Sent", 1),
+        folderRow(AliceProjects, AliceInbox, 0, 1, "Projects", "alice@example.com/Inbox/Projects", 1),
+        folderRow(AliceProjects2026, AliceProjects, 0, 1, "2026 报告", "alice@example.com/Inbox/Projects/2026 报告", 1),
+        folderRow(BobAccount, 1, 1, 2, "bob@example.org", "bob@example.org", 2),
+        folderRow(BobInbox, BobAccount, 0, 2, "INBOX", "bob@example.org/INBOX", 2),
+        folderRow(BobArchive, BobAccount, 0, 2, "Archive", "bob@example.org/Archive", 2),
+        folderRow(LooseFolder, 1, 0, 0, "Loose", "Loose", 0),
+    };
+    const std::uint32_t ordinaryFolders[] = {AliceInbox, AliceSent, AliceProjects, AliceProjects2026, BobInbox,
+                                             BobArchive};
+    const char* const subjects[] = {"Quarterly figures", "Compte rendu de la réunion", "项目进度会议通知",
+                                    "Änderungen im Bericht"};
+    std::uint32_t attachmentId = 1;
+    for (int i = 1; i <= mailCount; ++i) {
+        Mail mail;
+        CMailInfo& r = mail.row;
+        r.uDbMailUid = std::uint32_t(i);
+        r.uFolderID = ordinaryFolders[i % 6];
+        const bool imap = r.uFolderID == BobInbox || r.uFolderID == BobArchive;
+        r.uAccountFolderID = imap ? BobAccount : AliceAccount;
+        r.sMailUid = imap ? std::to_string(100 + i) : "UID" + std::to_string(7000 + i);
+        r.cMailTime = 1772524800 + i * 3600;
+        r.sSubject = std::string(subjects[i % 4]) + " #" + std::to_string(i);
+        r.sSender = i % 2 ? "\"Carol Sender\" <carol@example.net>" : "李明 <liming@example.cn>";
+        r.sReceiver = imap ? "bob@example.org" : "alice@example.com";
+        r.sCcReceiver = i % 5 == 0 ? "dave@example.net" : "";
+        r.rAdudStar = i % 7 == 0;
+        r.iMailStatus = std::uint16_t(i % 3 == 0 ? 0 : 1);
+        std::vector<std::pair<std::string, std::uint32_t>> attached;
+        mail.message = realisticMessage(i, r.sSender, r.sReceiver, r.sSubject, &attached);
+        r.rAdudSize = std::uint32_t(mail.message.size());
+        r.uHaveAttach = !attached.empty();
+        for (const auto& a : attached) {
+            r.sAttachName += (r.sAttachName.empty() ? "" : ";") + a.first;
+            CAttachmentInfo info;
+            info.uAttachmentId = attachmentId++;
+            info.uDbMailUid = r.uDbMailUid;
+            info.uFolderID = r.uFolderID;
+            info.uAttachmentSize = a.second;
+            info.sAttachmentName = a.first;
+            info.uTime = r.cMailTime;
+            info.sSubject = r.sSubject;
+            info.sSender = r.sSender;
+            c.attachments.push_back(info);
+        }
+        c.mails.push_back(mail);
+        if (i % 4 == 1) {
+            CMailExtendInfo e;
+            e.uDbMailUid = r.uDbMailUid;
+            e.sPCFlag = "PC-" + std::to_string(i);
+            e.sSentList = i % 8 == 1 ? "x@example.net;y@example.net" : "";
+            c.extends.push_back(e);
+        }
+    }
+
+    auto special = [&](std::uint32_t id, std::uint32_t folder, const std::string& subject) -> Mail& {
+        Mail mail;
+        mail.row.uDbMailUid = id;
+        mail.row.uFolderID = folder;
+        mail.row.sSubject = subject;
+        mail.row.sSender = "special@example.com";
+        mail.row.cMailTime = 1772600000;
+        mail.message = realisticMessage(int(id), "special@example.com", "alice@example.com", subject, nullptr);
+        mail.row.rAdudSize = std::uint32_t(mail.message.size());
+        c.mails.push_back(mail);
+        return c.mails.back();
+    };
+    special(MailDeleted, AliceInbox, "deleted for good").row.iDelFalg = 2;
+    special(MailTypeThree, AliceInbox, "type three").row.iMailType = 3;
+    special(MailInAccountRoot, LooseFolder, "in a folder without an account");
+    special(MailWithoutFolder, 4242, "its folder is gone");
+    {
+        Mail& m = special(MailImapShortFile, BobInbox, "short IMAP file");
+        m.message.assign(993, 'x');
+        m.row.rAdudSize = 1000;
+        m.row.sMailUid = "98";
+    }
+    {
+        Mail& m = special(MailImapExactFile, BobInbox, "IMAP file just long enough");
+        m.message.assign(994, 'x');
+        m.row.rAdudSize = 1000;
+        m.row.sMailUid = "99";
+    }
+    {
+        Mail& m = special(MailImapMissingFile, BobArchive, "IMAP file missing");
+        m.writeFile = false;
+        m.row.rAdudSize = 6;
+        m.row.sMailUid = "150";
+    }
+    {
+        Mail& m = special(MailHostile, AliceInbox, std::string("tab\there\fform feed\r\nbreak \\n zero\0after", 42));
+        m.row.sSender = std::string("\"Evil\tName\" <evil@example.com>\n\f", 33);
+        m.row.sReceiver = "a@example.com\\";
+        m.row.sAttachName = std::string("x\0y.exe", 7);
+    }
+    {
+        std::string huge;
+        huge.reserve(2 * 1024 * 1024);
+        while (huge.size() < 2 * 1024 * 1024)
+            huge += "Ünïcödé subject part with\ta tab and a\nbreak; ";
+        special(MailHugeSubject, AliceProjects, huge);
+    }
+    {
+        Mail& m = special(MailSmallImapNoFile, BobArchive, "small IMAP mail without file");
+        m.writeFile = false;
+        m.row.rAdudSize = 5;
+        m.row.sMailUid = "160";
+    }
+    special(HighestMailId, AliceSent, "the highest id");
+
+    CRuleInfo move;
+    move.uRuleID = 1;
+    move.uAccountID = AliceAccount;
+    move.sRuleName = "Projects to their folder";
+    move.uEnableRule = true;
+    move.uSeqNum = 1;
+    move.sSubjectRule = "项目;Projekt";
+    move.uEnableSubject = true;
+    move.uSize = 4000000000u;
+    move.uEnableSize = true;
+    move.uSizeLess = true;
+    move.uRuleType = 1;
+    move.uResultType = 2;
+    move.uMoveFolderID = AliceProjects;
+    move.uHasMove = true;
+    CRuleInfo noMove;
+    noMove.uRuleID = 2;
+    noMove.uAccountID = BobAccount;
+    noMove.sRuleName = "Newsletters";
+    noMove.uSeqNum = 2;
+    noMove.sSenderRule = "news@example.net";
+    noMove.uEnableSender = true;
+    noMove.uMoveFolderID = 1;
+    CRuleInfo orphan;
+    orphan.uRuleID = 3;
+    orphan.uAccountID = 777;
+    orphan.sRuleName = "Rule of a removed account";
+    orphan.uSeqNum = 3;
+    c.rules = {move, noMove, orphan};
+
+    CMailLabel work;
+    work.uLabelID = 1;
+    work.sLabelName = "Work";
+    work.sShortcutKey = "W";
+    work.sLabelColor = "#d0021b";
+    work.uLabelSeq = 1;
+    CMailLabel family;
+    family.uLabelID = 2;
+    family.sLabelName = "家庭";
+    family.sLabelColor = "#4a90e2";
+    family.uLabelSeq = 2;
+    c.labels = {work, family};
+    for (std::uint32_t id = 1; id <= std::uint32_t(mailCount); id += 3)
+        c.labelRefs.push_back({id, id % 2 ? 1u : 2u});
+    c.labelRefs.push_back({2, 99});   // its label is gone
+
+    c.imapNumbers = {{BobInbox, 100}, {BobArchive, 4000000000u}, {4242, 7}};
+    c.folderNumbers = {{BobInbox, 5}, {BobArchive, -6}, {4242, 9}};
+
+    CImapCommand flagged;
+    flagged.uCommandID = 1;
+    flagged.uDbMailUid = 5;
+    flagged.iType = 2;
+    flagged.sMailUid = "105";
+    flagged.uSrcFolderID = BobInbox;
+    flagged.uDesFolderID = BobArchive;
+    flagged.uAccountID = 2;
+    flagged.uSize = 2048;
+    CImapCommand noFolder;
+    noFolder.uCommandID = 2;
+    noFolder.uDbMailUid = 6;
+    noFolder.iType = 1;
+    noFolder.sMailUid = "106";
+    noFolder.uSrcFolderID = 5555;
+    c.imapCommands = {flagged, noFolder};
+    return c;
+}
+
+namespace {
+
+class Writer {
+public:
+    explicit Writer(sqlite3* db) : m_db(db) {}
+    bool exec(const char* sql) { return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+    // Inserts one row; each value is an integer or a text of bytes.
+    struct Value {
+        Value(std::int64_t v) : isText(false), number(v) {}
+        Value(const std::string& t) : isText(true), text(t) {}
+        bool isText;
+        std::int64_t number = 0;
+        std::string text;
+    };
+    bool insert(const char* table, const std::vector<Value>& values)
+    {
+        std::string sql = std::string("INSERT INTO ") + table + " VALUES (";
+        for (std::size_t i = 0; i < values.size(); ++i)
+            sql += i ? ",?" : "?";
+        sql += ")";
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
+            return false;
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const int at = int(i) + 1;
+            if (values[i].isText)
+                sqlite3_bind_text(stmt, at, values[i].text.data(), int(values[i].text.size()), SQLITE_TRANSIENT);
+            else
+                sqlite3_bind_int64(stmt, at, values[i].number);
+        }
+        const bool ok = sqlite3_step(stmt) == SQLITE_DONE;
+        sqlite3_finalize(stmt);
+        return ok;
+    }
+
+private:
+    sqlite3* m_db;
+};
+
+std::string labelBlob(const std::vector<std::int32_t>& labels)
+{
+    std::string blob;
+    for (const std::int32_t v : labels)
+        for (int b = 0; b < 4; ++b)
+            blob += char((std::uint32_t(v) >> (8 * b)) & 0xff);
+    return blob;
+}
+
+// The older store kept its integers in their declared widths: a 4-byte column holds a signed value.
+std::int64_t int4(std::uint32_t v) { return std::int32_t(v); }
+
+} // namespace
+
+bool write(const QString& folder, const Content& c, QString* error)
+{
+    auto fail = [error](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    QDir().mkpath(folder);
+    const QString storePath = folder + QStringLiteral("/mailDb.fdb");
+    QFile::remove(storePath);
+    sqlite3* db = nullptr;
+    if (sqlite3_open(storePath.toUtf8().constData(), &db) != SQLITE_OK)
+        return fail(QStringLiteral("cannot create ") + storePath);
+    Writer w(db);
+    bool ok = w.exec("BEGIN");
+    for (const char* create : CreateStatements)
+        ok = ok && w.exec(create);
+    ok = ok && w.exec("CREATE INDEX mail_id ON CMailInfo (uDbMailUid)") &&
+         w.exec("CREATE INDEX folder_id ON CMailFolderInfo (uFolderId)") &&
+         w.exec("CREATE INDEX attachment_mail ON CAttachmentInfo (uDbMailUid)") &&
+         w.exec("CREATE INDEX extend_mail ON CMailExtendInfo (uDbMailUid)");
+    for (const auto& f : c.folders)
+        ok = ok && w.insert("CMailFolderInfo", {int4(f.uFolderId), int4(f.uParentId), f.iFolderType, f.iProtocol,
+                                                f.iSortType, f.sFolderName, f.sLocalPath, int4(f.uAccountId)});
+    for (const auto& mail : c.mails) {
+        const CMailInfo& m = mail.row;
+        ok = ok && w.insert("CMailInfo",
+                            {int4(m.uDbMailUid), m.sMailUid, m.cMailTime, m.sSubject, m.sSender, m.sReceiver,
+                             m.sCcReceiver, m.sBccReceiver, int4(m.rAdudSize), m.rAdudStar, m.iMailStatus,
+                             m.rAdudReplayFlag, m.rAdudFwFlag, m.iDelFalg, m.sPlainText, m.iReceiveStatus,
+                             m.iFilterStatus, m.uAgentStatus, int4(m.uFolderID), int4(m.uLastFolderID),
+                             int4(m.uAccountFolderID), int4(m.uFileID), m.sAttachName, m.uHaveAttach, m.rAdudGroup,
+                             m.uEncrypt, m.iSendStatus, m.iMailType, m.uReadReceipt, labelBlob(m.arrayLabel)});
+    }
+    for (const auto& a : c.attachments)
+        ok = ok && w.insert("CAttachmentInfo", {int4(a.uAttachmentId), int4(a.uDbMailUid), int4(a.uFolderID),
+                                                int4(a.uAttachmentSize), a.sAttachmentName, a.uTime,
+                                                int4(a.uAccountId), a.sSubject, a.sSender});
+    for (const auto& e : c.extends)
+        ok = ok && w.insert("CMailExtendInfo", {int4(e.uDbMailUid), e.sPCFlag, e.sSentList, e.sEncryptedPwd});
+    for (const auto& r : c.rules)
+        ok = ok && w.insert("CRuleInfo", {int4(r.uRuleID), int4(r.uAccountID), r.sRuleName, r.uEnableRule,
+                                          int4(r.uSeqNum), r.sSenderRule, r.sRecipentRule, r.sSubjectRule,
+                                          int4(r.uSize), r.uSizeLess, r.uEnableSender, r.uEnableRecipent,
+                                          r.uEnableSubject, r.uEnableSize, r.uRuleType, r.uResultType,
+                                          int4(r.uMoveFolderID), r.uHasMove, r.uExecHistory});
+    for (const auto& l : c.labels)
+        ok = ok && w.insert("CMailLabel", {int4(l.uLabelID), l.sLabelName, l.sShortcutKey, l.sLabelColor,
+                                           int4(l.uLabelSeq)});
+    for (const auto& r : c.labelRefs)
+        ok = ok && w.insert("CMailLabelRef", {int4(r.rAdudID), int4(r.uLabelID)});
+    for (const auto& n : c.imapNumbers)
+        ok = ok && w.insert("CImapNumContol", {int4(n.uFolderID), int4(n.uImapID)});
+    for (const auto& i : c.imapCommands)
+        ok = ok && w.insert("CImapCommand", {int4(i.uCommandID), int4(i.uDbMailUid), i.iType, i.iStatus, i.sMailUid,
+                                             int4(i.uSrcFolderID), int4(i.uDesFolderID), int4(i.uAccountID),
+                                             int4(i.uSize)});
+    ok = ok && w.insert("CDBVersion", {std::int64_t(3)}) && w.exec("COMMIT");
+    sqlite3_close(db);
+    if (!ok)
+        return fail(QStringLiteral("cannot fill ") + storePath);
+
+    for (const auto& mail : c.mails) {
+        if (!mail.writeFile)
+            continue;
+        const QString path = folder + QStringLiteral("/storage/") +
+                             QString::fromStdString(MailFileStore::getMailRelativePath("all", int(mail.row.uDbMailUid)));
+        QDir().mkpath(path.left(path.lastIndexOf('/')));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) ||
+            file.write(mail.message.data(), qint64(mail.message.size())) != qint64(mail.message.size()))
+            return fail(QStringLiteral("cannot write ") + path);
+    }
+    if (c.writeFolderNumbers) {
+        QDir().mkpath(folder + QStringLiteral("/config"));
+        CqrFileOject table;
+        if (!table.open(folder + QStringLiteral("/config/marrow.conf")) || !table.writeTable(c.folderNumbers))
+            return fail(QStringLiteral("cannot write the folder-number table"));
+        table.close();
+    }
+    return true;
+}
+
+} // namespace OldStoreFixture

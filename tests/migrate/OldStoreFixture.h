@@ -1,0 +1,59 @@
+#pragma once
+// Writes an older client's data folder as the older version left it: the mail store "mailDb.fdb"
+// with its thirteen tables, the message files under "storage/all", and the engine's folder-number
+// table in "config/marrow.conf". The standard content has two accounts (POP and IMAP), nested
+// folders, labels, rules, IMAP state, mails in several charsets with attachments, and the awkward
+// rows the migration must cope with.
+#include "OldStoreTables.h"
+
+#include <QString>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace OldStoreFixture {
+
+struct Mail {
+    OldStore::CMailInfo row;
+    std::string message;        // the message file's bytes
+    bool writeFile = true;      // false: the message file is missing
+};
+
+struct Content {
+    std::vector<OldStore::CMailFolderInfo> folders;
+    std::vector<Mail> mails;
+    std::vector<OldStore::CMailExtendInfo> extends;
+    std::vector<OldStore::CAttachmentInfo> attachments;
+    std::vector<OldStore::CRuleInfo> rules;
+    std::vector<OldStore::CMailLabel> labels;
+    std::vector<OldStore::CMailLabelRef> labelRefs;
+    std::vector<OldStore::CImapNumContol> imapNumbers;
+    std::vector<OldStore::CImapCommand> imapCommands;
+    std::map<int, int> folderNumbers;   // marrow.conf; not written when empty
+    bool writeFolderNumbers = true;
+
+    const Mail* mail(std::uint32_t id) const;
+    const OldStore::CMailFolderInfo* folder(std::uint32_t id) const;
+};
+
+// Ids of the standard content that the tests name.
+enum Ids : std::uint32_t {
+    AliceAccount = 10, AliceInbox = 11, AliceSent = 12, AliceProjects = 13, AliceProjects2026 = 14,
+    BobAccount = 20, BobInbox = 21, BobArchive = 22, LooseFolder = 30,
+    MailDeleted = 900, MailTypeThree = 901, MailInAccountRoot = 902, MailWithoutFolder = 903,
+    MailImapShortFile = 904, MailImapExactFile = 905, MailImapMissingFile = 906, MailHostile = 907,
+    MailHugeSubject = 908, MailSmallImapNoFile = 909, HighestMailId = 910
+};
+
+// The standard content: `mailCount` ordinary mails (ids 1..mailCount) plus the awkward ones above.
+Content standard(int mailCount = 40);
+
+// Writes `content` into `folder` (made when missing); false with a reason in `error`.
+bool write(const QString& folder, const Content& content, QString* error);
+
+// A realistic message: headers, and a body in one of several charsets and kinds, some with attachments.
+std::string realisticMessage(int seed, const std::string& from, const std::string& to, const std::string& subject,
+                             std::vector<std::pair<std::string, std::uint32_t>>* attachments);
+
+} // namespace OldStoreFixture

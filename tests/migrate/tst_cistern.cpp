@@ -1,0 +1,309 @@
+// Cistern against a generated older data folder: every command of the line protocol, the dump
+// files, the hostile fields that must come back byte for byte, and a missing or broken store.
+#include "DumpFormat.h"
+#include "MailFileStore.h"
+#include "OldStoreFixture.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using DumpFormat::Record;
+using namespace OldStoreFixture;
+
+namespace {
+
+std::vector<Record> records(const QByteArray& text)
+{
+    std::vector<Record> out;
+    const bool ok = DumpFormat::parseRecords(text.toStdString(), &out);
+    if (!ok)
+        qWarning("records do not parse");
+    return out;
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+std::string num(std::uint64_t v) { return std::to_string(v); }
+
+} // namespace
+
+class TestCistern : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    Content m_content;
+
+    QString importFolder() const { return m_dir.path() + QStringLiteral("/import"); }
+
+    // Runs Cistern on `home` with `input` on its standard input; its output lines.
+    QList<QByteArray> run(const QByteArray& input, const QString& home = QString())
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ZEDO_HOME"), home.isEmpty() ? m_dir.path() : home);
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(QDir::tempPath());
+        p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/cistern"), QStringList());
+        if (!p.waitForStarted(10000))
+            return {"not started"};
+        p.write(input);
+        p.closeWriteChannel();
+        p.waitForFinished(60000);
+        QByteArray out = p.readAllStandardOutput();
+        if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+            return {"exit " + QByteArray::number(p.exitCode())};
+        if (out.isEmpty())
+            return {};
+        // Every answer ends with a line feed, an empty answer included.
+        if (out.endsWith('\n'))
+            out.chop(1);
+        return out.split('\n');
+    }
+
+    QByteArray ask(const QByteArray& command)
+    {
+        const QList<QByteArray> lines = run(command + '\n');
+        return lines.size() == 1 ? lines.front() : QByteArray("<" + QByteArray::number(lines.size()) + " lines>");
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_content = standard(40);
+        QString error;
+        QVERIFY2(write(m_dir.path(), m_content, &error), qPrintable(error));
+    }
+
+    void protocol_data()
+    {
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<QList<QByteArray>>("expected");   // "{import}" stands for the import folder
+        using L = QList<QByteArray>;
+        QTest::newRow("highest id") << QByteArray("loadMaxMailID\n") << L{"910"};
+        QTest::newRow("empty lines give no answer") << QByteArray("\n\nloadMaxMailID\n\n\n") << L{"910"};
+        QTest::newRow("carriage return dropped") << QByteArray("loadMaxMailID\r\n") << L{"910"};
+        QTest::newRow("last line without line feed") << QByteArray("loadMaxMailID") << L{"910"};
+        QTest::newRow("two commands, two lines") << QByteArray("loadMaxMailID\n910\n")
+                                                 << L{"910", "{import}/910"};
+        QTest::newRow("command word with a blank is a mail id") << QByteArray("loadFolder \n") << L{"delete"};
+        QTest::newRow("command words are case-sensitive") << QByteArray("loadmaxmailid\n") << L{"delete"};
+        QTest::newRow("deleted for good") << QByteArray("900\n") << L{"delete"};
+        QTest::newRow("mail type three") << QByteArray("901\n") << L{"delete"};
+        QTest::newRow("folder without account") << QByteArray("902\n") << L{""};
+        QTest::newRow("folder missing") << QByteArray("903\n") << L{"fail"};
+        QTest::newRow("IMAP file 993 of 1000 bytes") << QByteArray("904\n") << L{"delete"};
+        QTest::newRow("IMAP file 994 of 1000 bytes") << QByteArray("905\n") << L{"{import}/905"};
+        QTest::newRow("IMAP file missing, size 6") << QByteArray("906\n") << L{"delete"};
+        QTest::newRow("IMAP file missing, size 5") << QByteArray("909\n") << L{"{import}/909"};
+        QTest::newRow("unknown mail id") << QByteArray("5000\n") << L{"delete"};
+        QTest::newRow("ordinary mail") << QByteArray("7\n") << L{"{import}/7"};
+        QTest::newRow("no label references yields file") << QByteArray("loadLabelRef\n")
+                                                         << L{"{import}/labelRefImport"};
+        QTest::newRow("IMAP commands") << QByteArray("loadImapCommand\n") << L{"{import}/imapcommand"};
+    }
+
+    void protocol()
+    {
+        QFETCH(QByteArray, input);
+        QFETCH(QList<QByteArray>, expected);
+        for (QByteArray& line : expected)
+            line.replace("{import}", importFolder().toUtf8());
+        QCOMPARE(run(input), expected);
+    }
+
+    void unknownMailRemovesItsFile()
+    {
+        const QString stray = QString::fromStdString(m_dir.path().toStdString() + "/storage/" +
+                                                     MailFileStore::getMailRelativePath("all", 6000));
+        QDir().mkpath(stray.left(stray.lastIndexOf('/')));
+        QFile f(stray);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        QCOMPARE(ask("6000"), QByteArray("delete"));
+        QVERIFY(!QFile::exists(stray));
+    }
+
+    void folders()
+    {
+        std::vector<Record> expected;
+        for (const auto& f : m_content.folders) {
+            const auto slash = f.sLocalPath.rfind('/');
+            if (slash == std::string::npos)
+                continue;
+            const std::string account = f.sLocalPath.substr(0, f.sLocalPath.find('/'));
+            expected.push_back({account + (f.iProtocol == 1 ? "_POP" : "_IMAP"), f.sLocalPath.substr(0, slash),
+                                f.sFolderName});
+        }
+        QCOMPARE(records(ask("loadFolder")), expected);
+        QCOMPARE(expected.size(), std::size_t(6));
+    }
+
+    void rules()
+    {
+        const auto got = records(ask("loadFilterRule"));
+        QCOMPARE(got.size(), std::size_t(3));
+        const Record move{"alice@example.com_POP", "alice@example.com/Inbox/Projects", "Projects to their folder",
+                          "1", "1", "", "", "项目;Projekt", "4000000000", "1", "0", "0", "1", "1", "1", "2", "1"};
+        QCOMPARE(got[0], move);
+        QCOMPARE(got[1][0], std::string("bob@example.org_IMAP"));
+        QCOMPARE(got[1][1], std::string());   // move target 1 is the root: no lookup
+        QCOMPARE(got[2][0], std::string());   // the rule's account folder is gone
+        for (const auto& r : got)
+            QCOMPARE(r.size(), std::size_t(17));
+    }
+
+    void imapNumbers()
+    {
+        // The folder's UIDs beside the stored highest UID decide the range.
+        auto uidRange = [this](std::uint32_t folder, std::uint32_t imapId) {
+            std::uint64_t lo = imapId, hi = imapId;
+            bool any = false;
+            for (const auto& m : m_content.mails)
+                if (m.row.uFolderID == folder) {
+                    const std::uint64_t uid = std::stoull(m.row.sMailUid);
+                    lo = std::min(lo, uid);
+                    hi = std::max(hi, uid);
+                    any = true;
+                }
+            return any ? std::make_pair(hi, lo) : std::make_pair(std::uint64_t(imapId) + 1, std::uint64_t(imapId) + 1);
+        };
+        const auto inbox = uidRange(BobInbox, 100);
+        const auto archive = uidRange(BobArchive, 4000000000u);
+        const std::vector<Record> expected{
+            {"bob@example.org_IMAP", "bob@example.org/INBOX", "5", num(inbox.first), num(inbox.second)},
+            {"bob@example.org_IMAP", "bob@example.org/Archive", "-6", num(archive.first), num(archive.second)},
+            {"", "", "9", "8", "8"},
+        };
+        QCOMPARE(records(ask("loadImapNumberControl")), expected);
+        QCOMPARE(archive.first, std::uint64_t(4000000000u));
+        QVERIFY(inbox.second < 100);
+    }
+
+    void labels()
+    {
+        const std::vector<Record> expected{{"Work", "W", "#d0021b", "1"}, {"家庭", "", "#4a90e2", "2"}};
+        QCOMPARE(records(ask("loadLabel")), expected);
+
+        const QByteArray path = ask("loadLabelRef");
+        std::vector<Record> refs;
+        for (const auto& r : m_content.labelRefs)
+            if (r.uLabelID == 1 || r.uLabelID == 2)
+                refs.push_back({r.uLabelID == 1 ? "Work" : "家庭", num(r.rAdudID)});
+        const QByteArray file = fileBytes(QString::fromUtf8(path));
+        QVERIFY(file.endsWith('\n'));
+        QCOMPARE(records(file), refs);
+    }
+
+    void imapCommands()
+    {
+        const QByteArray file = fileBytes(QString::fromUtf8(ask("loadImapCommand")));
+        const std::vector<Record> expected{
+            {"5", "2", "0", "105", "bob@example.org/INBOX", "bob@example.org/Archive", "bob@example.org_IMAP", "2048"},
+            {"6", "1", "0", "106", "", "", "", "0"},
+        };
+        QCOMPARE(records(file), expected);
+    }
+
+    void mailDump_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::newRow("with attachment and extension row") << 1;
+        QTest::newRow("plain, no extension row") << 2;
+        QTest::newRow("gbk, cc") << 10;
+        QTest::newRow("IMAP") << 5;
+        QTest::newRow("tabs, breaks, form feeds and zero bytes") << int(MailHostile);
+        QTest::newRow("2 MB subject") << int(MailHugeSubject);
+    }
+
+    void mailDump()
+    {
+        QFETCH(int, id);
+        const Mail* mail = m_content.mail(std::uint32_t(id));
+        QVERIFY(mail);
+        const auto& m = mail->row;
+        const auto* folder = m_content.folder(m.uFolderID);
+        const std::string account = folder->sLocalPath.substr(0, folder->sLocalPath.find('/'));
+        const OldStore::CMailExtendInfo* ext = nullptr;
+        for (const auto& e : m_content.extends)
+            if (e.uDbMailUid == m.uDbMailUid)
+                ext = &e;
+        const Record expected{account + (folder->iProtocol == 1 ? "_POP" : "_IMAP"), folder->sLocalPath,
+                              m.sSubject, m.sSender, m.sReceiver, m.sCcReceiver, m.sBccReceiver,
+                              std::to_string(m.cMailTime), num(m.rAdudSize), num(m.rAdudStar), num(m.iMailStatus),
+                              num(m.iDelFalg), m.sMailUid, num(m.iFilterStatus), m.sAttachName, num(m.uHaveAttach),
+                              num(m.rAdudGroup), num(m.uEncrypt), num(m.iSendStatus), num(m.iMailType),
+                              num(m.uReadReceipt), "",
+                              m_dir.path().toStdString() + "/storage/" + MailFileStore::getMailRelativePath("all", id),
+                              num(m.uDbMailUid), ext ? ext->sSentList : "", ext ? ext->sEncryptedPwd : "",
+                              ext ? ext->sPCFlag : ""};
+        const QByteArray path = ask(QByteArray::number(id));
+        QCOMPARE(path, (importFolder() + '/' + QString::number(id)).toUtf8());
+        const QByteArray file = fileBytes(QString::fromUtf8(path));
+        QCOMPARE(file.count('\n'), 1);
+        const auto got = records(file);
+        QVERIFY(!got.empty());
+        QCOMPARE(got.front(), expected);
+        std::vector<Record> attachments;
+        for (const auto& a : m_content.attachments)
+            if (a.uDbMailUid == m.uDbMailUid)
+                attachments.push_back({num(a.uAttachmentSize), a.sAttachmentName});
+        QCOMPARE(std::vector<Record>(got.begin() + 1, got.end()), attachments);
+    }
+
+    void brokenStores_data()
+    {
+        QTest::addColumn<QByteArray>("storeBytes");   // empty: no store file at all
+        QTest::newRow("missing store") << QByteArray();
+        QTest::newRow("not a database") << QByteArray(8192, '\x5a');
+        QTest::newRow("database without the tables") << QByteArray("create");
+    }
+
+    void brokenStores()
+    {
+        QFETCH(QByteArray, storeBytes);
+        QTemporaryDir home;
+        if (storeBytes == "create") {
+            Content empty;
+            QVERIFY(write(home.path(), empty, nullptr));
+            QFile::resize(home.path() + QStringLiteral("/mailDb.fdb"), 0);
+        } else if (!storeBytes.isEmpty()) {
+            QFile f(home.path() + QStringLiteral("/mailDb.fdb"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(storeBytes);
+        }
+        const QList<QByteArray> lines = run("loadMaxMailID\nloadFolder\n12\n", home.path());
+        // Each engine error is reported as "crash", and every command is still answered.
+        QVERIFY(lines.contains("crash"));
+        QCOMPARE(lines.count("crash") + lines.count(""), lines.size());
+        QVERIFY(lines.count("") == 3);
+    }
+
+    void emptyFolderNumberTable()
+    {
+        QTemporaryDir home;
+        Content c = standard(3);
+        c.folderNumbers.clear();
+        QVERIFY(write(home.path(), c, nullptr));
+        QCOMPARE(run("loadImapNumberControl\n", home.path()), QList<QByteArray>{"fail"});
+        c.writeFolderNumbers = false;
+        c.labelRefs.clear();
+        c.imapCommands.clear();
+        QTemporaryDir bare;
+        QVERIFY(write(bare.path(), c, nullptr));
+        QCOMPARE(run("loadImapNumberControl\nloadLabelRef\nloadImapCommand\n", bare.path()),
+                 (QList<QByteArray>{"fail", "fail", "fail"}));
+        QVERIFY(!QFile::exists(bare.path() + QStringLiteral("/import/labelRefImport")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCistern)
+#include "tst_cistern.moc"
