@@ -2,6 +2,8 @@
 // duplicates, older mail is collected on request, and POP3 deletes on the server only when asked to.
 #include "SyncTestBase.h"
 
+#include <QRegularExpression>
+
 class TestImapFetch : public SyncTestBase {
     Q_OBJECT
 private slots:
@@ -146,11 +148,16 @@ private slots:
         }
         const int account = addAccount(user);
         QVERIFY(receive(account));
+        // The junk is kept as its source (seed 2 + junk + the mail after it), and never fetched twice.
         const int work = childNamed(account, QStringLiteral("Work"));
-        QCOMPARE(count(work), 3);
+        QCOMPARE(count(work), 4);
         QVERIFY(idOf(work, QStringLiteral("After the junk")) > 0);
+        int kept = 0;
+        for (int id : MarrowCore::get()->viewIds(work))
+            kept += MarrowCore::get()->rawMessage(id).contains("no headers at all") ? 1 : 0;
+        QCOMPARE(kept, 1);
         QVERIFY(receive(account));
-        QCOMPARE(count(work), 3);
+        QCOMPARE(count(work), 4);
     }
 
     // Three new messages, the middle one poison: all three arrive, the poison one with its source kept, and
@@ -160,17 +167,18 @@ private slots:
         QTest::addColumn<bool>("imap");
         QTest::addColumn<QString>("poison");
         QTest::addColumn<QByteArray>("marker");      // a line of the poison message's source
-        QTest::addColumn<QString>("subject");       // what the list shows for it
+        QTest::addColumn<QString>("subject");       // what the list shows for it (a pattern: Dovecot's IMAP
+                                                    // hands out a NUL as the byte 0x80)
         for (const bool imap : {false, true}) {
             const char* protocol = imap ? "IMAP" : "POP3";
             QTest::newRow(qPrintable(QStringLiteral("%1, NUL in a header").arg(protocol)))
                 << imap << "poison_nul_header.eml" << QByteArray("The body after a NUL byte in a header.")
-                << QStringLiteral("Nul in the subject");
+                << QStringLiteral("^Nul.in the subject$");
             QTest::newRow(qPrintable(QStringLiteral("%1, no header at all").arg(protocol)))
                 << imap << "poison_no_header.eml" << QByteArray("this message came without any header line at all.")
-                << QStringLiteral("(no subject)");
+                << QStringLiteral("^\\(no subject\\)$");
             QTest::newRow(qPrintable(QStringLiteral("%1, binary junk").arg(protocol)))
-                << imap << "not_mail.bin" << QByteArray() << QStringLiteral("(no subject)");
+                << imap << "not_mail.bin" << QByteArray() << QStringLiteral("^\\(no subject\\)$");
         }
     }
     void poisonMessageNeverStopsReceiving()
@@ -198,7 +206,7 @@ private slots:
                 poisonId = id;
         }
         QVERIFY(poisonId > 0);
-        QCOMPARE(mailApi()->Subject(poisonId), subject);
+        QVERIFY2(mailApi()->Subject(poisonId).contains(QRegularExpression(subject)), qPrintable(mailApi()->Subject(poisonId)));
         QVERIFY(!mailApi()->message(poisonId).isEmpty());
         QByteArray html;
         QString charset;
