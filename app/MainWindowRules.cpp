@@ -73,7 +73,7 @@ int storedPaneSize(const QString& setting, int fallback)
 
 QStringList asyncResultParts(const QString& text)
 {
-    const QStringList parts = text.split(QLatin1Char(';'), QString::SkipEmptyParts);
+    const QStringList parts = text.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     return parts.size() >= 2 ? parts : QStringList();
 }
 
