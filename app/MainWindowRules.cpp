@@ -66,7 +66,7 @@ CloseAction closeAction(bool exitOnClose, bool lockPassword, bool locked, bool t
 
 QStringList asyncResultParts(const QString& text)
 {
-    const QStringList parts = text.split(QLatin1Char(';'), QString::SkipEmptyParts);
+    const QStringList parts = text.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     return parts.size() >= 2 ? parts : QStringList();
 }
 

@@ -146,11 +146,7 @@ void UpdateThread::waitForNextCycle()
 void UpdateThread::run()
 {
     qWarning() << "UpdateThread::run" << "Thread ID:" << QThread::currentThreadId();
-    if (settings()->getValue(QStringLiteral("bInstall")).toBool()) {
-        const QString dir = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/update/"));
-        if (QDir(dir).exists() && clearDirectory(dir))
-            settings()->setValue(QStringLiteral("bInstall"), false);
-    }
+    cleanAfterInstall();
     if (m_calls.serverConfigured && !m_calls.serverConfigured()) {
         LOG_INFO(0, "no update server is configured: the program does not look for updates");
         return;
@@ -163,6 +159,18 @@ void UpdateThread::run()
         if (m_interval == kAnsweredInterval && !askAgainLater)
             stop();
     }
+}
+
+bool UpdateThread::cleanAfterInstall()
+{
+    if (!settings()->getValue(QStringLiteral("bInstall")).toBool())
+        return false;
+    // The folder the installers were downloaded to; nothing there is nothing left to clean.
+    const QString dir = QString::fromStdString(GetUpdateFolder());
+    if (QDir(dir).exists() && !clearDirectory(dir))
+        return false;
+    settings()->setValue(QStringLiteral("bInstall"), false);
+    return true;
 }
 
 bool UpdateThread::runCycle()

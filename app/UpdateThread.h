@@ -50,6 +50,9 @@ public:
     // Deletes everything below a directory (not the directory itself); false when it does not exist
     // or something could not be removed.
     static bool clearDirectory(const QString& path);
+    // After an installation ("bInstall"): empties the update folder and clears the mark, so that the
+    // start-up check runs again; false when there was nothing to do or the folder could not be emptied.
+    static bool cleanAfterInstall();
     // Ends the loop at its next wake-up and wakes it now.
     void stop();
     bool isStopped() const { return m_stop.load(); }

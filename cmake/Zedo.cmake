@@ -32,4 +32,11 @@ function(zedo_library target)
   endif()
   target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/..)
   target_link_libraries(${target} PUBLIC ${L_PUBLIC_LIBS} PRIVATE ${L_LIBS})
+  zedo_product_warnings(${target})
+endfunction()
+
+# The product's own code (every library and the program, not tests or benchmarks) builds with -Wall
+# -Wextra; with ZEDO_WARNINGS_AS_ERRORS a warning there fails the build.
+function(zedo_product_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra $<$<BOOL:${ZEDO_WARNINGS_AS_ERRORS}>:-Werror>)
 endfunction()

@@ -33,6 +33,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDesktopServices>
+#include <QMessageBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -199,6 +200,7 @@ MailReader::MailReader(QWidget* parent)
     connect(m_keepSendBtn, &QPushButton::clicked, this, &MailReader::onKeepSendClicked);
     // Links of the mail open only after a click, and only http(s) in the browser / mailto in ours.
     connect(m_page, &SafeMailPage::externalLinkClicked, this, [](const QUrl& url) { QDesktopServices::openUrl(url); });
+    connect(m_page, &SafeMailPage::misleadingLinkClicked, this, &MailReader::confirmMisleadingLink);
     connect(m_page, &SafeMailPage::mailtoClicked, this, &MailReader::writeMailTo);
     connect(m_targetStarButton, &QPushButton::clicked, this, [this] {
         IMail* mail = Singleton<IMail>::instance();
@@ -666,6 +668,21 @@ void MailReader::writeMailTo(const QUrl& url)
 {
     emit sigWriteMailTo(url);
     WriterHandoff::newMailFor(url);
+}
+
+void MailReader::confirmMisleadingLink(const QUrl& url, const QString& shownText)
+{
+    QMessageBox box(QMessageBox::Warning, tr("Open link"),
+                    tr("This link shows \"%1\" but leads somewhere else:").arg(shownText.left(200)),
+                    QMessageBox::NoButton, this);
+    box.setInformativeText(url.toDisplayString());
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QPushButton* open = box.addButton(tr("Open the real target"), QMessageBox::AcceptRole);
+    box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.exec();
+    if (box.clickedButton() == open)
+        QDesktopServices::openUrl(url);
 }
 
 void MailReader::openLink(const QUrl& url)

@@ -120,6 +120,8 @@ private:
     void retryBody();
     void openWriter(int mode);
     void openLink(const QUrl& url);
+    // A link whose text shows another address: the real target first, opened only when the user agrees.
+    void confirmMisleadingLink(const QUrl& url, const QString& shownText);
     void writeMailTo(const QUrl& url);
     void showTextWindow(const QString& text, const QString& title);
 

@@ -1,5 +1,6 @@
 #include "SafeMailPage.h"
 
+#include "LinkTarget.h"
 #include "MailContentNetwork.h"
 #include "tessel/Log.h"
 
@@ -7,6 +8,7 @@
 #include <QFont>
 #include <QNetworkRequest>
 #include <QUrl>
+#include <QWebElement>
 #include <QWebFrame>
 #include <QWebSettings>
 
@@ -44,6 +46,15 @@ void applySafeSettings(QWebSettings* s, bool javascriptEnabled)
     s->setAttribute(QWebSettings::ErrorPageEnabled, false);
     s->setAttribute(QWebSettings::XSSAuditingEnabled, true);
     s->setAttribute(QWebSettings::WebSecurityEnabled, true);
+}
+
+// One spelling of a link target, whether it came from the page's markup or from WebKit's request.
+QString linkKey(const QUrl& url)
+{
+    QUrl u = url.adjusted(QUrl::NormalizePathSegments | QUrl::RemoveFragment);
+    if (u.path().isEmpty())
+        u.setPath(QStringLiteral("/"));
+    return u.toString(QUrl::FullyEncoded);
 }
 
 bool isBlankDocument(const QUrl& url)
@@ -85,6 +96,21 @@ SafeMailPage::SafeMailPage(bool javascriptEnabled, QObject* parent)
     setForwardUnsupportedContent(false);
     connect(this, &QWebPage::frameCreated, this, &SafeMailPage::guardFrame);
     guardFrame(mainFrame());
+    connect(this, &QWebPage::loadFinished, this, &SafeMailPage::inspectLinks);
+}
+
+void SafeMailPage::inspectLinks()
+{
+    m_misleadingLinks.clear();
+    QWebFrame* frame = mainFrame();
+    for (QWebElement base : frame->findAllElements(QStringLiteral("base")))
+        base.removeFromDocument();
+    for (const QWebElement& link : frame->findAllElements(QStringLiteral("a[href]"))) {
+        const QUrl target = frame->baseUrl().resolved(QUrl(link.attribute(QStringLiteral("href")).trimmed()));
+        const QString text = link.toPlainText().trimmed();
+        if (linkAction(target) == LinkAction::OpenInBrowser && LinkTarget::isMisleading(text, target))
+            m_misleadingLinks.insert(linkKey(target), text);
+    }
 }
 
 void SafeMailPage::guardFrame(QWebFrame* frame)
@@ -114,7 +140,10 @@ bool SafeMailPage::acceptNavigationRequest(QWebFrame* frame, const QNetworkReque
         // never goes anywhere, the owner decides what to open.
         switch (linkAction(url)) {
         case LinkAction::OpenInBrowser:
-            emit externalLinkClicked(url);
+            if (m_misleadingLinks.contains(linkKey(url)))
+                emit misleadingLinkClicked(url, m_misleadingLinks.value(linkKey(url)));
+            else
+                emit externalLinkClicked(url);
             break;
         case LinkAction::Compose:
             emit mailtoClicked(url);

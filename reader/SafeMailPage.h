@@ -4,6 +4,7 @@
 // off, and all loading goes through a MailContentNetwork. The page never navigates on the mail's behalf:
 // forms do not submit, meta refresh and script redirects go nowhere, and a clicked link is only
 // reported (http and https through externalLinkClicked, mailto through mailtoClicked).
+#include <QHash>
 #include <QWebPage>
 
 class MailContentNetwork;
@@ -25,6 +26,9 @@ public:
 signals:
     // The user clicked an http or https link; the owner opens it in the system browser.
     void externalLinkClicked(const QUrl& url);
+    // The user clicked a link whose text shows another address (shownText) than where it leads (url):
+    // the owner shows the real target and opens it only when the user agrees.
+    void misleadingLinkClicked(const QUrl& url, const QString& shownText);
     // The user clicked a mailto link; the owner opens the composer.
     void mailtoClicked(const QUrl& url);
     // A navigation the page refused (a form, a redirect, a link to another scheme, a new window).
@@ -47,6 +51,10 @@ private:
     // Script, when the user allows it, still may not open sockets of its own (WebKit's WebSocket
     // does not go through the page's network manager).
     void guardFrame(QWebFrame* frame);
+    // After each load: drops <base> (relative links must not reach a host the mail chose) and notes
+    // the links whose text shows another address than their target.
+    void inspectLinks();
 
     MailContentNetwork* m_network;
+    QHash<QString, QString> m_misleadingLinks;   // target -> the text its link shows
 };

@@ -7,6 +7,10 @@ if command -v ninja >/dev/null 2>&1; then GEN=(-G Ninja); fi
 if [ ! -f build/CMakeCache.txt ]; then
   cmake -S . -B build "${GEN[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
+# ZEDO_WARNINGS_AS_ERRORS=ON|OFF in the environment: whether a warning in the product's code fails the build.
+if [ -n "${ZEDO_WARNINGS_AS_ERRORS:-}" ]; then
+  cmake -S . -B build -DZEDO_WARNINGS_AS_ERRORS="$ZEDO_WARNINGS_AS_ERRORS" >/dev/null
+fi
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 # Let a fresh clone in another folder reuse earlier compilations.
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1

@@ -215,6 +215,11 @@ CNewVersion* CHttpWrapper::check()
     return new CNewVersion(io);
 }
 
+int64_t CHttpWrapper::runningVersionNo()
+{
+    return QString::fromStdString(GetCurrentVersionNo()).toLongLong();
+}
+
 std::string CHttpWrapper::GetCurrentVersionNo()
 {
     const UpdateRequest request(UpdateRequest::defaultConfigPath());
@@ -302,7 +307,7 @@ int64_t CHttpWrapper::download(const std::string& url, const QString& path, int6
     return sink.received;
 }
 
-bool CHttpWrapper::ensureSignature(const std::string& url, const QString& path)
+bool CHttpWrapper::ensureSignature(const std::string& url, const QString& path, int64_t versionNo)
 {
     const char* op = "CHttpWrapper::update";
     const QString sigPath = InstallerSignature::signaturePathFor(path);
@@ -319,7 +324,7 @@ bool CHttpWrapper::ensureSignature(const std::string& url, const QString& path)
         }
     }
     QString why;
-    if (!InstallerSignature::verifyInstaller(path, &why)) {
+    if (!InstallerSignature::verifyInstaller(path, versionNo, &why)) {
         UPDATE_DEBUG(op, "installer refused: %s", qPrintable(why));
         m_error = "the installer carries no valid publisher signature";
         removeInstallerFiles(path);
@@ -344,6 +349,12 @@ int64_t CHttpWrapper::update(proc_param* param, bool needCallback)
         UPDATE_DEBUG(op, "error: %s", m_error.c_str());
         return 0;
     }
+    // A reply may be forged: an older (signed) build offered as new would be a downgrade.
+    if (io->latestVersionNo <= runningVersionNo()) {
+        m_error = "the update server offered no version newer than this one";
+        UPDATE_DEBUG(op, "%s: %lld", m_error.c_str(), static_cast<long long>(io->latestVersionNo));
+        return 0;
+    }
     const QString path = UpdatePaths::installerPath(*io);
     if (path.isEmpty()) {
         m_error = "the update server named an unusable installer file";
@@ -358,7 +369,7 @@ int64_t CHttpWrapper::update(proc_param* param, bool needCallback)
     UPDATE_DEBUG(op, "installer path [%s]", qPrintable(path));
 
     if (QFileInfo::exists(path)) {
-        if (UpdatePaths::fileSizeOf(path) == io->fileSize && ensureSignature(io->url, path))
+        if (UpdatePaths::fileSizeOf(path) == io->fileSize && ensureSignature(io->url, path, io->latestVersionNo))
             return io->fileSize;
         removeInstallerFiles(path);
     }
@@ -372,7 +383,7 @@ int64_t CHttpWrapper::update(proc_param* param, bool needCallback)
     const int64_t got = download(io->url, path, io->fileSize);
     if (got != io->fileSize)
         return 0;
-    if (!ensureSignature(io->url, path))
+    if (!ensureSignature(io->url, path, io->latestVersionNo))
         return 0;
     return got;
 }
@@ -390,7 +401,12 @@ CHttpWrapper::InstallerState CHttpWrapper::locateInstaller(const std::string& re
     if (requireSize && (io->fileSize <= 0 || UpdatePaths::fileSizeOf(path) != io->fileSize))
         return InstallerState::Missing;
     QString why;
-    if (!InstallerSignature::verifyInstaller(path, &why)) {
+    if (io->latestVersionNo <= runningVersionNo()) {
+        UPDATE_DEBUG(op, "installer refused: version %lld is not newer than this one",
+                     static_cast<long long>(io->latestVersionNo));
+        return InstallerState::Unsigned;
+    }
+    if (!InstallerSignature::verifyInstaller(path, io->latestVersionNo, &why)) {
         UPDATE_DEBUG(op, "installer refused: %s", qPrintable(why));
         return InstallerState::Unsigned;
     }

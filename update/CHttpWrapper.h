@@ -52,7 +52,9 @@ private:
     // there, with the announced size when requireSize is true, and signed by the publisher.
     InstallerState locateInstaller(const std::string& respond, const char* op, bool requireSize, QString& path);
     // Gets and checks the installer's ".sig"; deletes both files when the check fails.
-    bool ensureSignature(const std::string& url, const QString& path);
+    bool ensureSignature(const std::string& url, const QString& path, int64_t versionNo);
+    // The build number this program runs as (the one the update request sends).
+    int64_t runningVersionNo();
 
     std::string m_error;
     std::string m_reply;

@@ -1,5 +1,6 @@
 #include "InstallerSignature.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QMutex>
 
@@ -49,7 +50,24 @@ void overridePublisherKey(const QByteArray& pem)
     g_keyOverride = pem;
 }
 
-bool verifyFile(const QString& file, const QString& sigFile, const QByteArray& publicKeyPem, QString* why)
+QByteArray statement(int64_t versionNo, const QByteArray& sha256Hex)
+{
+    return QByteArray("Zedo installer\nversion: ") + QByteArray::number(static_cast<qlonglong>(versionNo))
+           + QByteArray("\nsha256: ") + sha256Hex.toLower() + QByteArray("\n");
+}
+
+QByteArray fileSha256(const QString& file)
+{
+    QFile data(file);
+    if (!data.open(QIODevice::ReadOnly) || data.size() <= 0)
+        return QByteArray();
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&data))
+        return QByteArray();
+    return hash.result().toHex();
+}
+
+bool verifyData(const QByteArray& data, const QString& sigFile, const QByteArray& publicKeyPem, QString* why)
 {
     std::unique_ptr<BIO, BioFree> bio(BIO_new_mem_buf(publicKeyPem.constData(), publicKeyPem.size()));
     std::unique_ptr<EVP_PKEY, PkeyFree> key(bio ? PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr)
@@ -77,19 +95,6 @@ bool verifyFile(const QString& file, const QString& sigFile, const QByteArray& p
     }
     const QByteArray signature = sig.readAll();
 
-    QFile data(file);
-    if (!data.open(QIODevice::ReadOnly) || data.size() <= 0) {
-        setWhy(why, QStringLiteral("installer %1 cannot be read").arg(file));
-        return false;
-    }
-    // Mapped rather than read: installers are large, and Ed25519 needs the whole message at once.
-    const qint64 size = data.size();
-    uchar* bytes = data.map(0, size);
-    if (!bytes) {
-        setWhy(why, QStringLiteral("installer %1 cannot be mapped").arg(file));
-        return false;
-    }
-
     std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx(EVP_MD_CTX_new());
     EVP_PKEY_CTX* pctx = nullptr;
     bool ok = ctx
@@ -100,17 +105,22 @@ bool verifyFile(const QString& file, const QString& sigFile, const QByteArray& p
     }
     const bool valid = ok
                        && EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(signature.constData()),
-                                           static_cast<size_t>(signature.size()), bytes,
-                                           static_cast<size_t>(size)) == 1;
-    data.unmap(bytes);
+                                           static_cast<size_t>(signature.size()),
+                                           reinterpret_cast<const unsigned char*>(data.constData()),
+                                           static_cast<size_t>(data.size())) == 1;
     if (!valid)
-        setWhy(why, QStringLiteral("the signature of %1 does not match the publisher key").arg(file));
+        setWhy(why, QStringLiteral("the signature in %1 does not match the publisher key").arg(sigFile));
     return valid;
 }
 
-bool verifyInstaller(const QString& installer, QString* why)
+bool verifyInstaller(const QString& installer, int64_t versionNo, QString* why)
 {
-    return verifyFile(installer, signaturePathFor(installer), publisherKey(), why);
+    const QByteArray hash = fileSha256(installer);
+    if (hash.isEmpty()) {
+        setWhy(why, QStringLiteral("installer %1 cannot be read").arg(installer));
+        return false;
+    }
+    return verifyData(statement(versionNo, hash), signaturePathFor(installer), publisherKey(), why);
 }
 
 }

@@ -2,6 +2,7 @@
 #include "UpdateRequest.h"
 
 #include "CHttpWrapper.h"
+#include "UpdatePaths.h"
 
 #include "tessel/Log.h"
 
@@ -61,6 +62,11 @@ const char* getlasterr()
     std::lock_guard<std::mutex> lock(g_errorMutex);
     copy = g_lastError;
     return copy.c_str();
+}
+
+std::string GetUpdateFolder()
+{
+    return UpdatePaths::updateRoot().toStdString();
 }
 
 std::string GetCurrentVersionNo()

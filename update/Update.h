@@ -30,3 +30,5 @@ UPDATE_EXPORT const char* getlasterr();
 UPDATE_EXPORT std::string GetCurrentVersionNo();
 // Whether an update server is known (built in, or set in config/update.json): without one no check runs.
 UPDATE_EXPORT bool update_server_configured();
+// The folder that holds downloaded installers (<data root>/update), emptied after an installation.
+UPDATE_EXPORT std::string GetUpdateFolder();

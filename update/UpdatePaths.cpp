@@ -28,9 +28,14 @@ std::string installerFileName(const std::string& latestVersionName)
     return latestVersionName + ".exe";
 }
 
+QString updateRoot()
+{
+    return GetDataRoot() + QStringLiteral("/update");
+}
+
 QString versionFolder(int64_t versionNo)
 {
-    return GetDataRoot() + QStringLiteral("/update/") + QString::number(versionNo);
+    return updateRoot() + QLatin1Char('/') + QString::number(versionNo);
 }
 
 QString installerPath(const CJsonIo& io)

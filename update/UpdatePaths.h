@@ -13,6 +13,8 @@ namespace UpdatePaths {
 bool isSafeInstallerName(const std::string& latestVersionName);
 // latestVersionName when it contains ".exe", else latestVersionName + ".exe".
 std::string installerFileName(const std::string& latestVersionName);
+// <data root>/update: the one folder of downloaded installers.
+QString updateRoot();
 // <data root>/update/<versionNo>.
 QString versionFolder(int64_t versionNo);
 // The installer's full path; empty when the reply names no usable version number or an unsafe name.

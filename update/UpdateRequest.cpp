@@ -98,7 +98,8 @@ std::string UpdateRequest::builtInUrl()
     const std::string server = ZEDO_UPDATE_SERVER_ADDRESS;
     if (server.empty())
         return std::string();   // built without an update server
-    return std::string("http://") + server + ":8099/AppClientUpgrade/upgradeCheck.do";
+    // TLS: the reply decides what is downloaded and offered to the user.
+    return std::string("https://") + server + ":8099/AppClientUpgrade/upgradeCheck.do";
 }
 
 std::string UpdateRequest::standardHost()

@@ -9,6 +9,7 @@
 #include "tessel/Singleton.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QReadLocker>
 #include <QRegularExpression>
@@ -205,12 +206,16 @@ QString IMail::GetAttachment(int id, int index) const
     if (!core || index < 0 || index >= list.size())
         return QString();
     const AttachmentRecord& a = list[index];
-    const QString dir = core->cacheRoot() + QStringLiteral("/attachments/") + QString::number(id);
+    // One folder per part, named by its place in the message: parts alike in name and size never share a file.
+    const QString dir = core->cacheRoot() + QStringLiteral("/attachments/") + QString::number(id) + QStringLiteral("/part-")
+        + QString::number(a.index);
     QDir().mkpath(dir);
-    // Already extracted: the same name and size in the mail's own cache folder.
-    const QFileInfo existing(dir + QLatin1Char('/') + MailParsing::safeFileName(a.name, QStringLiteral("attachment")));
-    if (existing.exists() && existing.size() == a.size)
-        return existing.absoluteFilePath();
+    // Already extracted: the only file in the part's folder, whole.
+    const QFileInfoList existing = QDir(dir).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+    if (existing.size() == 1 && existing.first().size() == a.size && !existing.first().isSymLink())
+        return existing.first().absoluteFilePath();
+    for (const QFileInfo& stale : existing)
+        QFile::remove(stale.absoluteFilePath());
     const QString path = MailParsing::extractAttachment(core->rawMessage(id), a.index, dir);
     if (path.isEmpty())
         LOG_ERROR(1, "attachment %d of mail %d could not be extracted", index, id);
@@ -293,13 +298,15 @@ int IMail::htmlText(int id, QByteArray& bytes, QString& charset) const
         html = p.html;
         // Inline images: cid: references point at copies in the mail's cache folder.
         if (html.contains(QLatin1String("cid:"), Qt::CaseInsensitive)) {
-            const QString dir = core->cacheRoot() + QStringLiteral("/inline/") + QString::number(id);
             for (const AttachmentRecord& a : p.attachments) {
                 if (a.contentId.isEmpty())
                     continue;
                 const QString ref = QStringLiteral("cid:") + a.contentId;
                 if (!html.contains(ref, Qt::CaseInsensitive))
                     continue;
+                // Per part, as attachments: two images called "image.png" are two files.
+                const QString dir = core->cacheRoot() + QStringLiteral("/inline/") + QString::number(id)
+                    + QStringLiteral("/part-") + QString::number(a.index);
                 QDir().mkpath(dir);
                 const QString name = MailParsing::safeFileName(a.name, QStringLiteral("inline-%1").arg(a.index));
                 const QString path = dir + QLatin1Char('/') + name;

@@ -284,7 +284,7 @@ void IMailList::rebuild()
     m_total = 0;
     m_starCount = 0;
     MarrowCore* core = MarrowCore::get();
-    if (!core || m_folder == -1 && m_keys.isEmpty())
+    if (!core || (m_folder == -1 && m_keys.isEmpty()))
         return;
     QVector<int> base;
     if (m_contact) {

@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QThread>
 
 #include <future>
@@ -55,6 +56,52 @@ LoadedBatch loadBatch(const QStringList& paths)
     b.parsed = MarrowCore::parseMany(b.raws);
     return b;
 }
+
+// The mails already in the folders an import writes to, so that an import run again after a crash cut it
+// off stores nothing twice: a mail counts as there when one of the folder has its Message-ID (or, without
+// one, its size and subject) and the very same bytes.
+class StoredMails {
+public:
+    explicit StoredMails(MarrowCore* core) : m_core(core) {}
+
+    bool contains(int folder, const QByteArray& raw, const MailParsing::Parsed& p)
+    {
+        const QHash<QString, QVector<int>>& index = folderIndex(folder);
+        const auto it = index.constFind(keyOf(p.messageId, raw.size(), p.subject));
+        if (it == index.cend())
+            return false;
+        for (int id : *it)
+            if (m_core->mail(id).size == raw.size() && m_core->rawMessage(id) == raw)
+                return true;
+        return false;
+    }
+    void add(int folder, int id, const QByteArray& raw, const MailParsing::Parsed& p)
+    {
+        folderIndex(folder)[keyOf(p.messageId, raw.size(), p.subject)].append(id);
+    }
+
+private:
+    MarrowCore* m_core;
+    QHash<int, QHash<QString, QVector<int>>> m_folders;
+
+    static QString keyOf(const QString& messageId, qint64 size, const QString& subject)
+    {
+        return messageId.isEmpty() ? QStringLiteral("%1\n%2").arg(size).arg(subject) : QStringLiteral("id\n") + messageId;
+    }
+    QHash<QString, QVector<int>>& folderIndex(int folder)
+    {
+        auto it = m_folders.find(folder);
+        if (it != m_folders.end())
+            return *it;
+        QHash<QString, QVector<int>>& index = m_folders[folder];
+        for (int id : m_core->viewIds(folder)) {
+            const MailRecord r = m_core->mail(id);
+            if (r.folder == folder)
+                index[keyOf(r.messageId, r.size, r.subject)].append(id);
+        }
+        return index;
+    }
+};
 
 void raiseText(int event, const QString& text)
 {
@@ -227,10 +274,21 @@ int IWork::startImportMap(const QMap<QString, int>& fileToFolder, int type)
             std::future<LoadedBatch> loaded;
         };
         std::unique_ptr<Pending> pending;
+        StoredMails stored(core);
         auto commitPending = [&]() {
             if (!pending)
                 return;
-            const LoadedBatch b = pending->loaded.get();
+            LoadedBatch b = pending->loaded.get();
+            int skipped = 0;
+            for (int i = b.raws.size() - 1; i >= 0; --i) {
+                if (!b.parsed[i].ok || !stored.contains(pending->folder, b.raws[i], b.parsed[i]))
+                    continue;
+                LOG_INFO(1, "import: %s is stored already, passed over", qPrintable(b.names[i]));
+                b.raws.removeAt(i);
+                b.names.removeAt(i);
+                b.parsed.remove(i);
+                ++skipped;
+            }
             for (const QString& path : b.unreadable) {
                 w->failMailNum++;
                 w->addFailedDetail(path);
@@ -240,14 +298,17 @@ int IWork::startImportMap(const QMap<QString, int>& fileToFolder, int type)
             const QVector<int> ids = b.raws.isEmpty()
                 ? QVector<int>()
                 : core->storeMessages(pending->folder, b.raws, MAIL_READ, &errors, &b.parsed);
-            for (int i = 0; i < ids.size() && i < b.names.size(); ++i)
+            for (int i = 0; i < ids.size() && i < b.names.size(); ++i) {
                 if (ids[i] < 0) {
                     w->failMailNum++;
                     w->addFailedDetail(b.names[i]);
+                } else {
+                    stored.add(pending->folder, ids[i], b.raws[i], b.parsed[i]);
                 }
+            }
             for (const QString& e : qAsConst(errors))
                 LOG_ERROR(1, "import: %s", qPrintable(e));
-            w->currentProgress += b.raws.size() + b.unreadable.size();
+            w->currentProgress += b.raws.size() + b.unreadable.size() + skipped;
             pending.reset();
             w->touch();
             raiseWorkEvent(4, w);

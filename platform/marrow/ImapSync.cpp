@@ -343,12 +343,14 @@ bool takeMessage(MarrowCore* core, const MailAccount& account, ImapFolderRow& ro
         applyServerFlags(core, {{existing, localFromRemote(m.flags)}});
         return true;
     }
-    const int id = core->storeMessage(row.folder, m.raw, localFromRemote(m.flags), storeError);
+    // A message that is not readable as mail is kept as its source: refusing it would stop the folder at the
+    // same place every time.
+    const int id = core->storeMessage(row.folder, m.raw, localFromRemote(m.flags), storeError, true, -1, true);
     if (id < 0) {
-        // A message that is not mail would stop the folder at the same place every time: pass over it.
-        // Any other failure (the disk) keeps it for the next receive.
-        if (m.raw.trimmed().isEmpty() || !MailParsing::parse(m.raw).ok) {
-            LOG_ERROR(1, "account %d: server message UID %u is not a mail message, skipped", account.id, m.uid);
+        // An empty message has nothing to keep: pass over it. Any other failure (the disk) keeps it for the
+        // next receive.
+        if (m.raw.trimmed().isEmpty()) {
+            LOG_ERROR(1, "account %d: server message UID %u is empty, skipped", account.id, m.uid);
             if (storeError)
                 storeError->clear();
             return true;

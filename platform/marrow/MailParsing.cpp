@@ -32,6 +32,14 @@ QString safeFileName(const QString& name, const QString& fallback)
     return out;
 }
 
+Parsed unreadable(const QString& reason)
+{
+    Parsed p;
+    p.ok = true;
+    p.error = reason.isEmpty() ? QStringLiteral("The message could not be read; its source is kept.") : reason;
+    return p;
+}
+
 #ifdef ZEDO_HAVE_MIME
 bool available() { return true; }
 

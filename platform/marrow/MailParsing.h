@@ -29,6 +29,8 @@ struct Parsed {
 
 bool available();
 Parsed parse(const QByteArray& raw);
+// What is stored for a message that cannot be read as mail: no headers, no body, the reason as error.
+Parsed unreadable(const QString& reason);
 QByteArray attachmentData(const QByteArray& raw, int index);
 QString extractAttachment(const QByteArray& raw, int index, const QString& dir);
 QByteArray partByContentId(const QByteArray& raw, const QString& cid, QString* contentType);

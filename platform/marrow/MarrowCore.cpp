@@ -101,6 +101,8 @@ bool MarrowCore::open(QString* error)
         return false;
     MessageFiles::removeStaleTemporaries(m_mailRoot);
     loadAll();
+    // Nothing writes yet: every file without its row is left over from a batch a crash cut off.
+    MessageFiles::removeOrphans(m_mailRoot, [this](int id) { return m_mails.contains(id); });
     MailStore* store = &m_store;
     m_writer->start(nullptr, [store]() { store->releaseThisThread(); });
     m_worker = new QThread();
@@ -851,7 +853,7 @@ static bool isMailFolderType(int type)
 }
 
 int MarrowCore::storeMessage(int folderId, const QByteArray& raw, quint32 flags, QString* error, bool notify,
-                             int replaceId)
+                             int replaceId, bool keepUnreadable)
 {
     if (raw.trimmed().isEmpty()) {
         if (error)
@@ -871,7 +873,11 @@ int MarrowCore::storeMessage(int folderId, const QByteArray& raw, quint32 flags,
     }
     // Parsing and the file happen on the caller's thread, outside the writer's transaction: the row that
     // names the file is written only once the file is complete.
-    const MailParsing::Parsed p = MailParsing::parse(raw);
+    MailParsing::Parsed p = MailParsing::parse(raw);
+    if (!p.ok && keepUnreadable) {
+        LOG_ERROR(1, "store: message kept as source only: %s", qPrintable(p.error));
+        p = MailParsing::unreadable(p.error);
+    }
     if (!p.ok) {
         if (error)
             *error = QStringLiteral("Not a mail message: %1").arg(p.error);

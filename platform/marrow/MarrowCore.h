@@ -85,8 +85,10 @@ public:
     bool deleteFolder(int id);
 
     // Stores a raw message into a folder: file, index row, attachments and text index. Returns the id.
+    // keepUnreadable: a message that is not readable as mail (received from a server) is stored with empty
+    // headers and its source kept, rather than refused.
     int storeMessage(int folderId, const QByteArray& raw, quint32 flags, QString* error, bool notify = true,
-                     int replaceId = -1);
+                     int replaceId = -1, bool keepUnreadable = false);
     // Bulk form used by imports: one transaction, one memory update, one notification.
     QVector<int> storeMessages(int folderId, const QList<QByteArray>& raws, quint32 flags, QStringList* errors,
                                const QVector<MailParsing::Parsed>* preParsed = nullptr);

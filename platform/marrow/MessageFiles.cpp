@@ -142,4 +142,24 @@ int removeStaleTemporaries(const QString& mailRoot)
     return n;
 }
 
+int removeOrphans(const QString& mailRoot, const std::function<bool(int)>& isStored)
+{
+    int n = 0;
+    QDirIterator it(mailRoot, {QStringLiteral("*.eml")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        bool isNumber = false;
+        const int id = it.fileInfo().completeBaseName().toInt(&isNumber);
+        // Only files this store names itself: "<id / 1000>/<id>.eml".
+        if (!isNumber || id <= 0 || it.fileInfo().absoluteFilePath() != QFileInfo(pathFor(mailRoot, id)).absoluteFilePath()
+            || isStored(id))
+            continue;
+        if (QFile::remove(path))
+            ++n;
+    }
+    if (n)
+        LOG_INFO(1, "store: removed %d message files without a stored mail", n);
+    return n;
+}
+
 }

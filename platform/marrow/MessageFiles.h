@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 namespace MessageFiles {
 
 // "<root>/marrow/mails/<id / 1000>/<id>.eml"
@@ -17,5 +19,7 @@ QByteArray read(const QString& path, bool* ok = nullptr);
 bool remove(const QString& path);
 // Deletes temporary files left by a crash in the mail folder tree.
 int removeStaleTemporaries(const QString& mailRoot);
+// Deletes message files that no stored mail owns (a batch cut off by a crash before its commit).
+int removeOrphans(const QString& mailRoot, const std::function<bool(int)>& isStored);
 
 }

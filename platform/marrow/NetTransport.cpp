@@ -364,8 +364,11 @@ int NetTransport::receivePop3(const MailAccount& account, QString* error, int* e
         if (m.tooLarge) {
             LOG_ERROR(1, "account %d: POP3 message %s (%lld bytes) too large, skipped", account.id,
                       qPrintable(m.uidl), static_cast<long long>(m.size));
+        } else if (m.raw.trimmed().isEmpty()) {
+            LOG_ERROR(1, "account %d: POP3 message %s is empty, skipped", account.id, qPrintable(m.uidl));
         } else {
-            const int id = core->storeMessage(inbox, m.raw, 0, &storeError);
+            // A message that cannot be read is kept as its source: refusing it would stop every later poll here.
+            const int id = core->storeMessage(inbox, m.raw, 0, &storeError, true, -1, true);
             if (id < 0)
                 return false;
             stored << id;

@@ -16,7 +16,11 @@ namespace ZedoProcess {
 
 QString binary()
 {
+#ifdef ZEDO_HOOKS_BINARY
+    return QStringLiteral(ZEDO_HOOKS_BINARY);   // the test build with the crash hook
+#else
     return QStringLiteral(ZEDO_BINARY);
+#endif
 }
 
 static QProcessEnvironment environmentFor(const QString& home, const QStringList& extraEnv)

@@ -7,6 +7,7 @@
 #include "tessel/SettingsSingleton.h"
 #include "tessel/Singleton.h"
 #include "update/CNewVersion.h"
+#include "update/Update.h"
 
 #include <QDir>
 #include <QFile>
@@ -102,6 +103,8 @@ private slots:
     void pendingUpdate();
     void clearDirectoryEmptiesNestedFolders();
     void clearDirectoryMissing();
+    void cleanAfterInstall_data();
+    void cleanAfterInstall();
     void tipsTexts_data();
     void tipsTexts();
     void versionDesc_data();
@@ -286,6 +289,34 @@ void TestUpdate::clearDirectoryEmptiesNestedFolders()
     QVERIFY(QDir(root).exists());
     QVERIFY(QDir(root).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty());
     QVERIFY(QFile::exists(outside + QStringLiteral("/precious.txt")));
+}
+
+// After an installation the next start empties the data root's update folder, where the installers were
+// downloaded, and clears the mark, so the start-up check runs again.
+void TestUpdate::cleanAfterInstall_data()
+{
+    QTest::addColumn<bool>("withFiles");
+    QTest::newRow("installer left behind") << true;
+    QTest::newRow("no update folder") << false;
+}
+
+void TestUpdate::cleanAfterInstall()
+{
+    QFETCH(bool, withFiles);
+    const QString folder = QString::fromStdString(GetUpdateFolder());
+    QCOMPARE(folder, m_home.path() + QStringLiteral("/update"));
+    QDir(folder).removeRecursively();
+    if (withFiles) {
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/47600")));
+        QFile f(folder + QStringLiteral("/47600/Zedo-2.7.exe"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("installer");
+    }
+    settings()->setValue(QStringLiteral("bInstall"), true);
+    QVERIFY(UpdateThread::cleanAfterInstall());
+    QCOMPARE(settings()->getValue(QStringLiteral("bInstall")).toBool(), false);
+    QVERIFY(!QFile::exists(folder + QStringLiteral("/47600/Zedo-2.7.exe")));
+    QVERIFY(!UpdateThread::cleanAfterInstall());   // nothing more to do
 }
 
 void TestUpdate::clearDirectoryMissing()

@@ -201,6 +201,10 @@ private slots:
         QTest::newRow("event handler") << QByteArray("<p><img src=x.png onerror=\"steal()\">") << "steal";
         QTest::newRow("javascript link") << QByteArray("<p><a href=\"javascript:steal()\">x</a>") << "javascript:";
         QTest::newRow("iframe") << QByteArray("<p>a</p><iframe src=\"http://x\"></iframe>") << "iframe";
+        QTest::newRow("base href") << QByteArray("<html><head><base href=\"http://evil.example/\"></head><a href=\"login\">x</a>")
+                                   << "evil.example";
+        QTest::newRow("BASE with target") << QByteArray("<BASE target=_blank HREF='http://evil.example/'><a href=a>x</a>")
+                                          << "evil.example";
         QTest::newRow("meta refresh") << QByteArray("<html><head><meta http-equiv=\"refresh\" content=\"0;url=http://x\"></head><p>a") << "refresh";
     }
     void compatHtmlRemovesActiveContent()

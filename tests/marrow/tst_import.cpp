@@ -104,6 +104,8 @@ private slots:
         QTest::newRow("binary junk") << "not_mail.bin" << false;
         QTest::newRow("truncated multipart") << "truncated.eml" << true;
         QTest::newRow("unknown charset and encoding") << "broken_charset.eml" << true;
+        QTest::newRow("NUL in a header") << "poison_nul_header.eml" << true;
+        QTest::newRow("no header at all") << "poison_no_header.eml" << true;
     }
     void badInputGivesClearResults()
     {
@@ -135,6 +137,12 @@ private slots:
         QString charset;
         QCOMPARE(mail()->htmlText(id, html, charset), 0);
         QVERIFY2(html.contains("<b>digest</b>"), html.constData());   // HTML preferred over plain text
+        // Damaged but readable messages open as well.
+        for (const char* damaged : {"poison_nul_header.eml", "poison_no_header.eml"}) {
+            const int other = mail()->openEmlFile(dataFile(damaged));
+            QVERIFY2(other > 0, damaged);
+            QVERIFY(mail()->htmlText(other, html, charset) == 0 && html.contains("header"));
+        }
         QCOMPARE(mail()->openEmlFile(dataFile("not_mail.bin")), -1);
         QCOMPARE(mail()->openEmlFile(dataFile("empty.eml")), -1);
         QCOMPARE(mail()->openEmlFile(dataFile("missing.eml")), -1);
@@ -166,6 +174,24 @@ private slots:
         QList<QString> all;
         QCOMPARE(mail()->GetAttachment(id, all), 2);
         QVERIFY(!QFile::exists(env->dir.path() + QStringLiteral("/evil.sh")));
+    }
+
+    // Five parts of one name and size: each is its own file with its own bytes, asked for in any order,
+    // once or again (what forward and edit-again send).
+    void attachmentsAlikeInNameAndSizeStayApart()
+    {
+        const int id = importOne(dataFile("../marrow_mime/attachments_alike.eml"));
+        QVERIFY(id > 0);
+        QCOMPARE(mail()->AttachmentNumber(id), 5);
+        for (const int i : {2, 0, 4, 1, 3, 2, 0}) {
+            const QString path = mail()->GetAttachment(id, i);
+            QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("report.txt"));
+            QCOMPARE(MessageFiles::read(path), QByteArray("report #") + QByteArray::number(i + 1));
+        }
+        QList<QString> all;
+        QCOMPARE(mail()->GetAttachment(id, all), 5);
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(MessageFiles::read(all.at(i)), QByteArray("report #") + QByteArray::number(i + 1));
     }
 
     void exportWritesSafeNamesWithoutOverwriting()

@@ -13,3 +13,12 @@ inline QByteArray mimeFixture(const QString& name)
         qFatal("missing fixture %s", qPrintable(file.fileName()));
     return file.readAll();
 }
+
+// The engine's fixtures (tests/data/marrow), which the MIME layer reads as well.
+inline QByteArray marrowFixture(const QString& name)
+{
+    QFile file(qEnvironmentVariable("ZEDO_SOURCE_DIR") + QStringLiteral("/tests/data/marrow/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing fixture %s", qPrintable(file.fileName()));
+    return file.readAll();
+}

@@ -75,6 +75,68 @@ private slots:
         QCOMPARE(full.subject, subject);
     }
 
+    // Messages as they are: the sender and subject shown for each.
+    void sendersFromFiles_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("subject");
+        QTest::newRow("broken encoded word in the name: the address stays")
+            << "from_broken_word.eml" << QStringLiteral("你好 =?utf-8?Q?broken_name <alice@example.com>")
+            << QStringLiteral("Broken name");
+        QTest::newRow("bare local part: no domain added") << "from_bare.eml" << QStringLiteral("foo")
+                                                          << QStringLiteral("Bare sender");
+        QTest::newRow("empty <> sender shows as empty") << "from_empty_angle.eml" << QString() << QStringLiteral("Bounce");
+        QTest::newRow("leftover GBK byte does not swallow the next word")
+            << "subject_spill_gbk.eml" << QStringLiteral("Alice <alice@example.com>") << QStringLiteral("你\uFFFDABC");
+    }
+    void sendersFromFiles()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, from);
+        QFETCH(QString, subject);
+        const ParsedMail m = parse(mimeFixture(file));
+        QVERIFY(m.ok);
+        QCOMPARE(m.from, from);
+        QCOMPARE(m.subject, subject);
+        QCOMPARE(parseHeadersOnly(mimeFixture(file)).from, from);
+    }
+
+    // Address-list values: each entry decoded on its own, kept as written, never completed.
+    void addressLists_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("bare names and addresses") << QByteArray("foo, Bar Baz <bar>, baz@example.com")
+                                                  << QStringList{"foo", "Bar Baz <bar>", "baz@example.com"};
+        QTest::newRow("comment as name") << QByteArray("alice@example.com (Alice Liddell)")
+                                         << QStringList{"Alice Liddell <alice@example.com>"};
+        QTest::newRow("quoted encoded name") << QByteArray("\"=?UTF-8?B?5L2g5aW9?=\" <a@example.com>")
+                                             << QStringList{QStringLiteral("你好 <a@example.com>")};
+        QTest::newRow("quoted comma and escaped quote") << QByteArray("\"Doe, \\\"J\\\"\" <j@example.com>, k@example.com")
+                                                        << QStringList{"Doe, \"J\" <j@example.com>", "k@example.com"};
+        QTest::newRow("group") << QByteArray("Team: a@example.com, B <b@example.com>;, c@example.com")
+                               << QStringList{"a@example.com", "B <b@example.com>", "c@example.com"};
+        QTest::newRow("empty group") << QByteArray("undisclosed-recipients:;") << QStringList{};
+        QTest::newRow("empty angle") << QByteArray("<>") << QStringList{};
+        QTest::newRow("broken Q word keeps the address") << QByteArray("=?utf-8?Q?Bad=ZZname?= <x@example.com>")
+                                                         << QStringList{"Bad=ZZname <x@example.com>"};
+        QTest::newRow("unknown charset in the name") << QByteArray("=?x-nothing?Q?Nobody?= <n@example.com>")
+                                                     << QStringList{"Nobody <n@example.com>"};
+        QTest::newRow("source route") << QByteArray("<@relay.example.com:r@example.com>") << QStringList{"r@example.com"};
+        QTest::newRow("display name only") << QByteArray("Undisclosed recipients") << QStringList{"Undisclosed recipients"};
+        QTest::newRow("blanks around @") << QByteArray("joe @ example.com") << QStringList{"joe@example.com"};
+        QTest::newRow("unterminated quote") << QByteArray("\"Alice <alice@example.com>")
+                                            << QStringList{"Alice <alice@example.com>"};
+    }
+    void addressLists()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(QStringList, shown);
+        const ParsedMail m = parseHeadersOnly("Subject: s\r\nTo: " + value + "\r\n\r\n");
+        QCOMPARE(m.to, shown);
+    }
+
     void addressesAndFlags()
     {
         const ParsedMail m = parseHeadersOnly(mimeFixture(QStringLiteral("receipt_request.eml")));
@@ -156,9 +218,42 @@ private slots:
         QTest::addColumn<QByteArray>("raw");
         QTest::newRow("0 bytes") << mimeFixture(QStringLiteral("empty.eml"));
         QTest::newRow("binary junk") << mimeFixture(QStringLiteral("junk.bin"));
-        QTest::newRow("prose") << QByteArray("Dear diary, today I wrote no mail.\n");
-        QTest::newRow("continuation first") << QByteArray(" Subject: x\r\n\r\n");
+        QTest::newRow("blank") << QByteArray(" \r\n\t\r\n");
     }
+    // Text without any header line, and headers with a stray NUL, are messages: what can be read is shown.
+    void poisonMessagesAreRead_data()
+    {
+        QTest::addColumn<QByteArray>("raw");
+        QTest::addColumn<QString>("subject");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("prose") << QByteArray("Dear diary, today I wrote no mail.\n") << QString() << QString()
+                               << QStringLiteral("Dear diary, today I wrote no mail.");
+        QTest::newRow("continuation first") << QByteArray(" Subject: x\r\n\r\n") << QString() << QString()
+                                            << QStringLiteral("Subject: x");
+        QTest::newRow("no header, fixture") << marrowFixture(QStringLiteral("poison_no_header.eml")) << QString() << QString()
+                                            << QStringLiteral("Hello Bob,\n\nthis message came without any header line at all.\n\nAlice");
+        QTest::newRow("NUL in the subject") << marrowFixture(QStringLiteral("poison_nul_header.eml")) << QStringLiteral("Nul in the subject")
+                                            << QStringLiteral("Alice <alice@example.com>")
+                                            << QStringLiteral("The body after a NUL byte in a header.");
+        QTest::newRow("NUL in a field name ends the headers")
+            << QByteArrayLiteral("From: a@example.com\nX-B\0ad: 1\nSubject: later\n\nbody\n") << QString()
+            << QStringLiteral("a@example.com") << QStringLiteral("X-B\uFFFDad: 1\nSubject: later\n\nbody");
+    }
+    void poisonMessagesAreRead()
+    {
+        QFETCH(QByteArray, raw);
+        QFETCH(QString, subject);
+        QFETCH(QString, from);
+        QFETCH(QString, text);
+        const ParsedMail m = parse(raw);
+        QVERIFY(m.ok);
+        QCOMPARE(m.subject, subject);
+        QCOMPARE(m.from, from);
+        QCOMPARE(m.textBody.trimmed(), text);
+        QCOMPARE(parseHeadersOnly(raw).ok, true);
+    }
+
     void notMail()
     {
         QFETCH(QByteArray, raw);

@@ -51,6 +51,20 @@ private slots:
         QTest::newRow("html without charset label: read by its meta, meta now says utf-8")
             << "html_meta_gbk.eml" << "charset=utf-8\"></head><body><p>中文网页</p>" << "中文网页" << "gb2312" << false << 0;
         QTest::newRow("raw GBK subject and body") << "subject_raw_8bit_gbk.eml" << "正文" << "正文" << "gbk" << false << 0;
+        QTest::newRow("Content-Type text without subtype is text/plain")
+            << "text_no_subtype.eml" << "Plain words without a subtype." << "Plain words without a subtype." << "utf-8"
+            << false << 0;
+        QTest::newRow("text without subtype inside a digest is text/plain, not a message")
+            << "text_no_subtype_digest.eml" << "A digest entry that is text." << "A digest entry that is text."
+            << "us-ascii" << false << 0;
+        QTest::newRow("quoted-printable soft breaks after blanks")
+            << "qp_soft_break_blanks.eml" << "A soft break and another plain one; café stays."
+            << "A soft break and another plain one; café stays." << "utf-8" << false << 0;
+        QTest::newRow("base64 chunks joined after their padding")
+            << "base64_chunks.eml" << "Hello world, again. 你好" << "Hello world, again. 你好" << "utf-8" << false << 0;
+        QTest::newRow("nested past the limit: what was read, and a notice")
+            << "too_deep.eml" << "The message nests its parts too deeply" << "Read before the depth limit." << "utf-8"
+            << true << 0;
     }
     void bodies()
     {
@@ -162,6 +176,22 @@ private slots:
         QCOMPARE(m.from, QStringLiteral("a@b.c"));
         for (int i = 0; i < m.attachments.size(); ++i)
             attachmentData(raw, i);
+    }
+
+    void partCountIsCapped()
+    {
+        QByteArray raw = "From: a@b.c\r\nContent-Type: multipart/mixed; boundary=\"p\"\r\n\r\n"
+                         "--p\r\nContent-Type: text/plain\r\n\r\nThe text comes first.\r\n";
+        for (int i = 0; i < 200000; ++i)
+            raw += "--p\r\nContent-Type: application/octet-stream\r\n\r\nx\r\n";
+        raw += "--p--\r\n";
+        const ParsedMail m = parse(raw);
+        QVERIFY(m.ok);
+        QVERIFY2(m.attachments.size() < 1000, qPrintable(QString::number(m.attachments.size())));
+        QVERIFY(m.attachments.size() > 900);
+        QCOMPARE(m.textBody.trimmed(), QStringLiteral("The text comes first."));
+        QVERIFY2(m.htmlBody.contains(QStringLiteral("more than 1000 parts")), qPrintable(m.htmlBody.left(500)));
+        QCOMPARE(attachmentData(raw, m.attachments.size() - 1), QByteArray("x"));
     }
 
     void nulDoesNotCutTheText()

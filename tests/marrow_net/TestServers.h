@@ -59,4 +59,10 @@ struct TestServers {
             args.append(option);
         return QProcess::execute(QStringLiteral("bash"), args) == 0;
     }
+    bool run(const QString& command, const QStringList& options) const
+    {
+        return QProcess::execute(QStringLiteral("bash"),
+                                 QStringList{qEnvironmentVariable("MARROW_NET_SH"), command, state} + options)
+            == 0;
+    }
 };

@@ -11,6 +11,9 @@
 #   servers.sh renew-cert STATE_DIR             a new self-signed certificate for the next start of Dovecot
 #   servers.sh add-user STATE_DIR NAME          a further Dovecot user with a fresh copy of the seed mail
 #                                               (tests that change a mailbox each take their own user)
+#   servers.sh add-mail STATE_DIR NAME FOLDER FILE...
+#                                               put the files into a user's folder as they are, in this order
+#                                               (bytes IMAP APPEND would refuse, such as NUL)
 #
 # STATE_DIR gets: ports/<name> (imap imaps pop3 pop3s smtp smtp_auth smtps), pids/<name>, runtime (path of the
 # folder that holds config, mail and logs), ca.pem (the test certificate), password (of every test user).
@@ -293,5 +296,20 @@ case "$cmd" in
       if grep -q "^$name:" "$rt/users"; then echo "add-user: $name exists" >&2; exit 1; fi
       SEED_MODE=a seed_homes "$rt" "$name"
     ) 9>"$rt/users.lock" ;;
+  add-mail)
+    name="${3:-}"; folder="${4:-}"
+    case "$name" in ''|*[!a-z0-9_-]*) echo "add-mail: bad user name" >&2; exit 2 ;; esac
+    case "$folder" in ''|*[!A-Za-z0-9_-]*) echo "add-mail: bad folder name" >&2; exit 2 ;; esac
+    rt="$(cat "$state/runtime")"
+    target="$rt/home/$name/Maildir"
+    [ "$folder" = INBOX ] || target="$target/.$folder"
+    [ -d "$target/cur" ] || { echo "add-mail: no folder $folder for $name" >&2; exit 1; }
+    n=0
+    for f in "${@:5}"; do
+      n=$((n + 1))
+      dest="$target/cur/$((1800000000 + n)).M${n}P$$.zedo:2,"
+      cp "$f" "$dest"
+      chown "$MAIL_UID:$MAIL_GID" "$dest"
+    done ;;
   *) echo "unknown command $cmd" >&2; exit 2 ;;
 esac

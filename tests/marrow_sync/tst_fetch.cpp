@@ -2,6 +2,8 @@
 // duplicates, older mail is collected on request, and POP3 deletes on the server only when asked to.
 #include "SyncTestBase.h"
 
+#include <QRegularExpression>
+
 class TestImapFetch : public SyncTestBase {
     Q_OBJECT
 private slots:
@@ -146,11 +148,74 @@ private slots:
         }
         const int account = addAccount(user);
         QVERIFY(receive(account));
+        // The junk is kept as its source (seed 2 + junk + the mail after it), and never fetched twice.
         const int work = childNamed(account, QStringLiteral("Work"));
-        QCOMPARE(count(work), 3);
+        QCOMPARE(count(work), 4);
         QVERIFY(idOf(work, QStringLiteral("After the junk")) > 0);
+        int kept = 0;
+        for (int id : MarrowCore::get()->viewIds(work))
+            kept += MarrowCore::get()->rawMessage(id).contains("no headers at all") ? 1 : 0;
+        QCOMPARE(kept, 1);
         QVERIFY(receive(account));
-        QCOMPARE(count(work), 3);
+        QCOMPARE(count(work), 4);
+    }
+
+    // Three new messages, the middle one poison: all three arrive, the poison one with its source kept, and
+    // the next receive neither stops at it nor brings anything twice.
+    void poisonMessageNeverStopsReceiving_data()
+    {
+        QTest::addColumn<bool>("imap");
+        QTest::addColumn<QString>("poison");
+        QTest::addColumn<QByteArray>("marker");      // a line of the poison message's source
+        QTest::addColumn<QString>("subject");       // what the list shows for it (a pattern: Dovecot's IMAP
+                                                    // hands out a NUL as the byte 0x80)
+        for (const bool imap : {false, true}) {
+            const char* protocol = imap ? "IMAP" : "POP3";
+            QTest::newRow(qPrintable(QStringLiteral("%1, NUL in a header").arg(protocol)))
+                << imap << "poison_nul_header.eml" << QByteArray("The body after a NUL byte in a header.")
+                << QStringLiteral("^Nul.in the subject$");
+            QTest::newRow(qPrintable(QStringLiteral("%1, no header at all").arg(protocol)))
+                << imap << "poison_no_header.eml" << QByteArray("this message came without any header line at all.")
+                << QStringLiteral("^\\(no subject\\)$");
+            QTest::newRow(qPrintable(QStringLiteral("%1, binary junk").arg(protocol)))
+                << imap << "not_mail.bin" << QByteArray() << QStringLiteral("^\\(no subject\\)$");
+        }
+    }
+    void poisonMessageNeverStopsReceiving()
+    {
+        QFETCH(bool, imap);
+        QFETCH(QString, poison);
+        QFETCH(QByteArray, marker);
+        QFETCH(QString, subject);
+        const QString user = freshUser();
+        QVERIFY(!user.isEmpty());
+        const QString data = qEnvironmentVariable("ZEDO_SOURCE_DIR") + QStringLiteral("/tests/data/marrow/");
+        QVERIFY(servers.run(QStringLiteral("add-mail"),
+                            {user, QStringLiteral("INBOX"), data + QStringLiteral("gbk_chinese.eml"), data + poison,
+                             data + QStringLiteral("utf8_chinese.eml")}));
+        const int account = addAccount(user, imap);
+        const int inbox = MarrowCore::get()->systemFolder(account, MF_INBOX);
+        QVERIFY(receive(account));
+        QCOMPARE(count(inbox), 5 + 3);
+        QVERIFY(idOf(inbox, QStringLiteral("关于项目进度的会议通知")) > 0);
+        QVERIFY(idOf(inbox, QStringLiteral("Q1季度财务报告")) > 0);
+        int poisonId = -1;
+        for (int id : MarrowCore::get()->viewIds(inbox)) {
+            const QByteArray raw = MarrowCore::get()->rawMessage(id);
+            if (marker.isEmpty() ? MarrowCore::get()->mail(id).has(MAIL_PARSE_FAILED) : raw.contains(marker))
+                poisonId = id;
+        }
+        QVERIFY(poisonId > 0);
+        QVERIFY2(mailApi()->Subject(poisonId).contains(QRegularExpression(subject)), qPrintable(mailApi()->Subject(poisonId)));
+        QVERIFY(!mailApi()->message(poisonId).isEmpty());
+        QByteArray html;
+        QString charset;
+        QCOMPARE(mailApi()->htmlText(poisonId, html, charset), 0);
+        QVERIFY(!html.isEmpty());
+        if (!marker.isEmpty())
+            QVERIFY2(html.contains(marker), html.constData());
+        QVERIFY(receive(account));
+        QCOMPARE(count(inbox), 5 + 3);
     }
 
     void pop3LeavesMailUnlessAskedToDelete()

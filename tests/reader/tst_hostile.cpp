@@ -1,7 +1,9 @@
 // Hostile mail in the reading pane's web page: no script, no remote or local content, no form posts,
 // no redirects; the mail's own parts are served.
 #include "MailContentNetwork.h"
+#include "LinkTarget.h"
 #include "SafeMailPage.h"
+#include "gantry/TextHelpers.h"
 #include "tessel/AppPaths.h"
 
 #include <QDir>
@@ -85,6 +87,10 @@ private slots:
     void sameContentIdInTwoMails();
     void linksAreOnlyReported_data();
     void linksAreOnlyReported();
+    void misleadingLinkText_data();
+    void misleadingLinkText();
+    void baseHrefIsDropped_data();
+    void baseHrefIsDropped();
     void whatTheNetworkServes_data();
     void whatTheNetworkServes();
     void contentIdOfUrl_data();
@@ -386,12 +392,14 @@ void tst_Hostile::linksAreOnlyReported_data()
     QTest::addColumn<QString>("link");
     QTest::addColumn<int>("browser");
     QTest::addColumn<int>("composer");
-    QTest::newRow("http opens the browser") << "#web" << 1 << 0;
-    QTest::newRow("mailto opens the composer") << "#mail" << 0 << 1;
-    QTest::newRow("file goes nowhere") << "#file" << 0 << 0;
-    QTest::newRow("javascript goes nowhere") << "#script" << 0 << 0;
-    QTest::newRow("new window opens the browser, no window") << "#blank" << 1 << 0;
-    QTest::newRow("in-page anchor stays in the page") << "#anchor" << 0 << 0;
+    QTest::addColumn<int>("misleading");
+    QTest::newRow("http opens the browser") << "#web" << 1 << 0 << 0;
+    QTest::newRow("mailto opens the composer") << "#mail" << 0 << 1 << 0;
+    QTest::newRow("file goes nowhere") << "#file" << 0 << 0 << 0;
+    QTest::newRow("javascript goes nowhere") << "#script" << 0 << 0 << 0;
+    QTest::newRow("new window opens the browser, no window") << "#blank" << 1 << 0 << 0;
+    QTest::newRow("in-page anchor stays in the page") << "#anchor" << 0 << 0 << 0;
+    QTest::newRow("text shows another address: the real target is asked about") << "#misleading" << 0 << 0 << 1;
 }
 
 void tst_Hostile::linksAreOnlyReported()
@@ -399,6 +407,7 @@ void tst_Hostile::linksAreOnlyReported()
     QFETCH(QString, link);
     QFETCH(int, browser);
     QFETCH(int, composer);
+    QFETCH(int, misleading);
     m_server.connections = 0;
     QWebView view;
     auto* page = new SafeMailPage(false, &view);
@@ -408,21 +417,81 @@ void tst_Hostile::linksAreOnlyReported()
     QVERIFY(QTest::qWaitForWindowExposed(&view, 30000));
     QSignalSpy external(page, &SafeMailPage::externalLinkClicked);
     QSignalSpy mailto(page, &SafeMailPage::mailtoClicked);
+    QSignalSpy asked(page, &SafeMailPage::misleadingLinkClicked);
     load(view, QStringLiteral("links.html"));
     QCOMPARE(external.size(), 0);   // nothing opens before a click
     const QRect rect = page->mainFrame()->findFirstElement(link).geometry();
     QVERIFY(rect.isValid());
     QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, QPoint(rect.left() + 5, rect.center().y()));
     // Wait for what the click must do; links that lead nowhere have nothing to wait for.
-    QTRY_VERIFY_WITH_TIMEOUT(external.size() >= browser && mailto.size() >= composer, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(external.size() >= browser && mailto.size() >= composer && asked.size() >= misleading, 30000);
     QTest::qWait(300);
     QCOMPARE(external.size(), browser);
     QCOMPARE(mailto.size(), composer);
+    QCOMPARE(asked.size(), misleading);
+    if (misleading) {
+        QCOMPARE(asked.first().at(0).toUrl().path(), QStringLiteral("/steal"));
+        QCOMPARE(asked.first().at(1).toString(), QStringLiteral("https://www.bank.example/login"));
+    }
     if (composer)
         QCOMPARE(mailto.first().at(0).toUrl().scheme(), QStringLiteral("mailto"));
     QCOMPARE(m_server.connections, 0);
     QCOMPARE(page->mainFrame()->findFirstElement(QStringLiteral("#target")).toPlainText(),
              QStringLiteral("original"));
+}
+
+void tst_Hostile::misleadingLinkText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("misleading");
+    QTest::newRow("other host") << "https://www.bank.example/login" << "http://bank.example.evil.test/" << true;
+    QTest::newRow("bare host shown") << "www.bank.example" << "https://lookalike.test/bank" << true;
+    QTest::newRow("same host") << "https://bank.example/a" << "https://bank.example/b?c" << false;
+    QTest::newRow("www and without") << "bank.example" << "https://www.bank.example/" << false;
+    QTest::newRow("words, not an address") << "Click here" << "https://anywhere.test/" << false;
+    QTest::newRow("upper case host") << "WWW.Bank.Example" << "https://www.bank.example/" << false;
+}
+
+void tst_Hostile::misleadingLinkText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, target);
+    QFETCH(bool, misleading);
+    QCOMPARE(LinkTarget::isMisleading(text, QUrl(target)), misleading);
+}
+
+void tst_Hostile::baseHrefIsDropped_data()
+{
+    QTest::addColumn<bool>("cleaned");
+    QTest::newRow("the reader's cleaning") << true;
+    QTest::newRow("the page alone") << false;
+}
+
+void tst_Hostile::baseHrefIsDropped()
+{
+    QFETCH(bool, cleaned);
+    m_server.connections = 0;
+    QWebView view;
+    auto* page = new SafeMailPage(false, &view);
+    view.setPage(page);
+    view.resize(640, 480);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view, 30000));
+    QSignalSpy external(page, &SafeMailPage::externalLinkClicked);
+    const QString html = fixture(QStringLiteral("links-base.html"));
+    QSignalSpy finished(&view, &QWebView::loadFinished);
+    view.setHtml(cleaned ? CompatHtml(html.toUtf8(), QStringLiteral("utf-8")) : html);
+    if (finished.isEmpty())
+        QVERIFY(finished.wait(30000));
+    const QRect rect = page->mainFrame()->findFirstElement(QStringLiteral("#relative")).geometry();
+    QVERIFY(rect.isValid());
+    QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, QPoint(rect.left() + 5, rect.center().y()));
+    QTest::qWait(500);
+    for (const QList<QVariant>& call : qAsConst(external))
+        QVERIFY2(call.at(0).toUrl().host().isEmpty(), qPrintable(call.at(0).toUrl().toString()));
+    QCOMPARE(external.size(), 0);
+    QCOMPARE(m_server.connections, 0);
 }
 
 void tst_Hostile::whatTheNetworkServes_data()

@@ -1,5 +1,7 @@
 #include "UpdateTestSupport.h"
 
+#include <QCryptographicHash>
+
 #include "relayne/CProxyConfig.h"
 #include "tessel/AppPaths.h"
 #include "tessel/SettingsSingleton.h"
@@ -178,14 +180,25 @@ QByteArray makeKeyPair(const QString& dir, const QString& name, bool rsa)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-bool sign(const QString& dir, const QString& name, const QString& file, const QString& sigFile, bool rsa)
+bool sign(const QString& dir, const QString& name, const QString& file, const QString& sigFile, bool rsa,
+          qint64 version)
 {
     const QString key = dir + '/' + name + ".key";
+    QFile data(file);
+    if (!data.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray hash = QCryptographicHash::hash(data.readAll(), QCryptographicHash::Sha256).toHex();
+    const QString statement = dir + "/statement-" + name;
+    QFile out(statement);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    out.write("Zedo installer\nversion: " + QByteArray::number(version) + "\nsha256: " + hash + "\n");
+    out.close();
     if (rsa) {
         return run("openssl", {"dgst", "-sha256", "-sigopt", "rsa_padding_mode:pss", "-sigopt",
-                               "rsa_pss_saltlen:32", "-sign", key, "-out", sigFile, file});
+                               "rsa_pss_saltlen:32", "-sign", key, "-out", sigFile, statement});
     }
-    return run("openssl", {"pkeyutl", "-sign", "-rawin", "-inkey", key, "-in", file, "-out", sigFile});
+    return run("openssl", {"pkeyutl", "-sign", "-rawin", "-inkey", key, "-in", statement, "-out", sigFile});
 }
 
 bool makeTlsFiles(const QString& dir)

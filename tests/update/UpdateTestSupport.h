@@ -65,8 +65,12 @@ namespace TestKeys {
 bool run(const QString& program, const QStringList& arguments, QByteArray* output = nullptr);
 // Makes an Ed25519 (or RSA 2048) key pair in dir; the PEM of the public key, or empty on failure.
 QByteArray makeKeyPair(const QString& dir, const QString& name, bool rsa = false);
-// Signs file with dir/<name>.key into sigFile (Ed25519 raw, RSA with PSS over SHA-256).
-bool sign(const QString& dir, const QString& name, const QString& file, const QString& sigFile, bool rsa = false);
+// The version number the tests' update server offers; newer than the build this program runs as.
+const qint64 kOfferedVersion = 47600;
+// Signs the statement of `version` and file's SHA-256 (what the update library checks) with dir/<name>.key
+// into sigFile (Ed25519 raw, RSA with PSS over SHA-256).
+bool sign(const QString& dir, const QString& name, const QString& file, const QString& sigFile, bool rsa = false,
+          qint64 version = kOfferedVersion);
 // A test CA and a server certificate for 127.0.0.1/localhost signed by it, in dir: ca.pem, server.pem,
 // server.key.
 bool makeTlsFiles(const QString& dir);

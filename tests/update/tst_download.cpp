@@ -55,6 +55,8 @@ private slots:
     void signature_data();
     void signature();
     void rsaPssSignature();
+    void signatureCoversTheVersion();
+    void notNewerThanRunningIsRefused();
     void isDownloadStates();
 
 private:
@@ -64,11 +66,11 @@ private:
     QByteArray reply() const { return m_reply; }
     QString installerPath(const QString& file = QStringLiteral("Zedo-2.7.exe")) const
     {
-        return m_root->file("update/27600/" + file);
+        return m_root->file("update/47600/" + file);
     }
     QStringList versionFolderEntries() const
     {
-        return QDir(m_root->file("update/27600")).entryList(QDir::Files | QDir::Hidden);
+        return QDir(m_root->file("update/47600")).entryList(QDir::Files | QDir::Hidden);
     }
     int installerGets() const;
 
@@ -117,7 +119,7 @@ void DownloadTest::publish(qint64 size, qint64 announced, const QString& name, c
     QVERIFY(TestKeys::sign(m_keys->path(), "publisher", file, file + ".sig"));
     m_server->setFileRoute("/files/Zedo-2.7.bin", file);
     m_server->setFileRoute("/files/Zedo-2.7.bin.sig", file + ".sig");
-    m_reply = replyJson(1, 27600, name, announced, 1, m_server->baseUrl() + "/files/Zedo-2.7.bin", code);
+    m_reply = replyJson(1, 47600, name, announced, 1, m_server->baseUrl() + "/files/Zedo-2.7.bin", code);
     m_server->setRoute("/check", 200, m_reply);
 }
 
@@ -171,7 +173,7 @@ void DownloadTest::wrongAnnouncedSize()
 void DownloadTest::notFoundRemovesOldFile()
 {
     publish(1000, 1000);
-    m_root->writeFile("update/27600/Zedo-2.7.exe", "stale");
+    m_root->writeFile("update/47600/Zedo-2.7.exe", "stale");
     m_server->clearRoutes();
     m_server->setRoute("/check", 200, m_reply);
     proc_param zero{};
@@ -222,7 +224,7 @@ void DownloadTest::alreadyComplete()
 void DownloadTest::wrongSizeOnDiskIsReplaced()
 {
     publish(4096, 4096);
-    m_root->writeFile("update/27600/Zedo-2.7.exe", QByteArray(100, 'x'));
+    m_root->writeFile("update/47600/Zedo-2.7.exe", QByteArray(100, 'x'));
     proc_param zero{};
     QCOMPARE(update_mail(&zero, false, false), 0);
     QFile f(installerPath());
@@ -237,7 +239,7 @@ void DownloadTest::exeNameFormsAreOneFile()
     proc_param zero{};
     QCOMPARE(update_mail(&zero, false, false), 0);
     QVERIFY(QFile::exists(installerPath()));
-    const QByteArray without = replyJson(1, 27600, "Zedo-2.7", 4096, 1, "http://unused/");
+    const QByteArray without = replyJson(1, 47600, "Zedo-2.7", 4096, 1, "http://unused/");
     QVERIFY(isDownload(withExe.toStdString()));
     QVERIFY(isDownload(without.toStdString()));
 }
@@ -286,7 +288,7 @@ void DownloadTest::onlyHttpAddresses()
 {
     QFETCH(QString, url);
     publish(4096, 4096);
-    m_server->setRoute("/check", 200, replyJson(1, 27600, "Zedo-2.7", 4096, 1, url));
+    m_server->setRoute("/check", 200, replyJson(1, 47600, "Zedo-2.7", 4096, 1, url));
     proc_param zero{};
     QCOMPARE(update_mail(&zero, false, false), -1);
     QCOMPARE(QString::fromUtf8(getlasterr()), QString());
@@ -302,7 +304,7 @@ void DownloadTest::httpsWithTrustedCa()
     publish(8192, 8192);
     secure.setFileRoute("/files/Zedo-2.7.bin", m_keys->filePath("installer.bin"));
     secure.setFileRoute("/files/Zedo-2.7.bin.sig", m_keys->filePath("installer.bin.sig"));
-    m_reply = replyJson(1, 27600, "Zedo-2.7", 8192, 1, secure.baseUrl() + "/files/Zedo-2.7.bin");
+    m_reply = replyJson(1, 47600, "Zedo-2.7", 8192, 1, secure.baseUrl() + "/files/Zedo-2.7.bin");
     secure.setRoute("/check", 200, m_reply);
     m_root->writeFile("config/update.json", QStringLiteral("{\"url\":\"%1/check\"}").arg(secure.baseUrl()).toUtf8());
     qputenv("SSL_CERT_FILE", tls.filePath("ca.pem").toLocal8Bit());
@@ -367,6 +369,35 @@ void DownloadTest::signature()
     QVERIFY(!isDownload(m_reply.toStdString()));
 }
 
+// A forged reply that offers an older signed installer under a newer number: the signature names the
+// version it was made for, so the installer is refused and nothing stays.
+void DownloadTest::signatureCoversTheVersion()
+{
+    publish(16384, 16384);
+    const QString file = m_keys->filePath("installer.bin");
+    QVERIFY(TestKeys::sign(m_keys->path(), "publisher", file, file + ".sig", false, 30000));
+    proc_param zero{};
+    QCOMPARE(update_mail(&zero, false, false), -1);
+    QVERIFY(versionFolderEntries().isEmpty());
+    QVERIFY(!isDownload(m_reply.toStdString()));
+}
+
+// An offer of a build older than (or as old as) the running one is never downloaded, signed or not.
+void DownloadTest::notNewerThanRunningIsRefused()
+{
+    const qint64 running = QString::fromStdString(GetCurrentVersionNo()).toLongLong();
+    QVERIFY(running > 1);
+    publish(4096, 4096);
+    const QString file = m_keys->filePath("installer.bin");
+    QVERIFY(TestKeys::sign(m_keys->path(), "publisher", file, file + ".sig", false, running - 1));
+    m_reply = replyJson(1, int(running - 1), "Zedo-2.7", 4096, 1, m_server->baseUrl() + "/files/Zedo-2.7.bin");
+    m_server->setRoute("/check", 200, m_reply);
+    proc_param zero{};
+    QCOMPARE(update_mail(&zero, false, false), -1);
+    QCOMPARE(installerGets(), 0);
+    QVERIFY(!isDownload(m_reply.toStdString()));
+}
+
 void DownloadTest::rsaPssSignature()
 {
     const QByteArray pub = TestKeys::makeKeyPair(m_keys->path(), "rsa", true);
@@ -390,7 +421,7 @@ void DownloadTest::isDownloadStates()
     publish(4096, 4096);
     const std::string respond = m_reply.toStdString();
     QVERIFY(!isDownload(respond));                       // nothing there
-    m_root->writeFile("update/27600/Zedo-2.7.exe", QByteArray(4095, 'x'));
+    m_root->writeFile("update/47600/Zedo-2.7.exe", QByteArray(4095, 'x'));
     QVERIFY(!isDownload(respond));                       // wrong size
     QFile::remove(installerPath());
     proc_param zero{};

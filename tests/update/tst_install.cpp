@@ -46,8 +46,8 @@ private slots:
 private:
     // Puts a signed (or otherwise signed) installer in place and returns the reply text naming it.
     QByteArray placeInstaller(const QByteArray& content, const QString& signer = QStringLiteral("publisher"));
-    QString installerPath() const { return m_root->file("update/27600/Zedo-2.7.exe"); }
-    QString argsPath() const { return m_root->file("update/27600/args.txt"); }
+    QString installerPath() const { return m_root->file("update/47600/Zedo-2.7.exe"); }
+    QString argsPath() const { return m_root->file("update/47600/args.txt"); }
     QStringList waitForArgs() const;
     void setProduct(const QString& programName, const QString& updaterName = QStringLiteral("UpdateApp"));
     bool installFlag() const
@@ -84,11 +84,11 @@ void InstallTest::cleanup()
 
 QByteArray InstallTest::placeInstaller(const QByteArray& content, const QString& signer)
 {
-    m_root->writeFile("update/27600/Zedo-2.7.exe", content);
+    m_root->writeFile("update/47600/Zedo-2.7.exe", content);
     if (signer != QLatin1String("publisher"))
         TestKeys::makeKeyPair(m_keys->path(), signer);
     TestKeys::sign(m_keys->path(), signer, installerPath(), installerPath() + ".sig");
-    return replyJson(1, 27600, "Zedo-2.7", content.size(), 2, "http://127.0.0.1:1/unused");
+    return replyJson(1, 47600, "Zedo-2.7", content.size(), 2, "http://127.0.0.1:1/unused");
 }
 
 QStringList InstallTest::waitForArgs() const
@@ -158,7 +158,7 @@ void InstallTest::directInstallUnsigned()
     if (how == "replaced") {
         QByteArray evil = kFakeInstaller;
         evil.replace("printf", "echo  ");   // same size, other content
-        m_root->writeFile("update/27600/Zedo-2.7.exe", evil);
+        m_root->writeFile("update/47600/Zedo-2.7.exe", evil);
     }
     QVERIFY(!install(respond.toStdString()));
     QVERIFY(!QFile::exists(argsPath()));
@@ -260,7 +260,7 @@ void InstallTest::updateMailWithInstall()
     server.setFileRoute("/Zedo-2.7", file);
     server.setFileRoute("/Zedo-2.7.sig", file + ".sig");
     server.setRoute("/check", 200,
-                    replyJson(1, 27600, "Zedo-2.7", kFakeInstaller.size(), 2, server.baseUrl() + "/Zedo-2.7"));
+                    replyJson(1, 47600, "Zedo-2.7", kFakeInstaller.size(), 2, server.baseUrl() + "/Zedo-2.7"));
     m_root->writeFile("config/update.json", QStringLiteral("{\"url\":\"%1/check\"}").arg(server.baseUrl()).toUtf8());
 
     proc_param zero{};

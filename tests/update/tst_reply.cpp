@@ -42,11 +42,11 @@ void ReplyTest::parse_data()
     QTest::addColumn<QString>("code");
     QTest::addColumn<bool>("keepsRespond");
 
-    QTest::newRow("recommended") << replyJson(1, 27600, "Zedo-2.7", 1234, 1, "http://h/f") << 1 << 27600
+    QTest::newRow("recommended") << replyJson(1, 47600, "Zedo-2.7", 1234, 1, "http://h/f") << 1 << 47600
                                  << "Zedo-2.7" << qint64(1234) << 1 << "S_OK" << true;
-    QTest::newRow("forced") << replyJson(1, 27600, "Zedo-2.7", 1234, 2, "http://h/f") << 1 << 27600 << "Zedo-2.7"
+    QTest::newRow("forced") << replyJson(1, 47600, "Zedo-2.7", 1234, 2, "http://h/f") << 1 << 47600 << "Zedo-2.7"
                             << qint64(1234) << 2 << "S_OK" << true;
-    QTest::newRow("notice keeps no respond") << replyJson(1, 27600, "Zedo-2.7", 1234, 0, "http://h/f") << 1 << 27600
+    QTest::newRow("notice keeps no respond") << replyJson(1, 47600, "Zedo-2.7", 1234, 0, "http://h/f") << 1 << 47600
                                              << "Zedo-2.7" << qint64(1234) << 0 << "S_OK" << false;
     QTest::newRow("size above 4 GiB") << replyJson(1, 3, "big", 5000000000LL, 1, "http://h/f") << 1 << 3 << "big"
                                       << qint64(5000000000LL) << 1 << "S_OK" << true;
@@ -95,14 +95,14 @@ void ReplyTest::acceptance_data()
 {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<bool>("accepted");
-    QTest::newRow("usable") << replyJson(1, 27600, "n", 10, 1, "u") << true;
-    QTest::newRow("notice level is usable too") << replyJson(1, 27600, "n", 10, 0, "u") << true;
-    QTest::newRow("code in lower case") << replyJson(1, 27600, "n", 10, 1, "u", "s_ok") << false;
-    QTest::newRow("other code") << replyJson(1, 27600, "n", 10, 1, "u", "E_BUSY") << false;
-    QTest::newRow("no new version") << replyJson(0, 27600, "n", 10, 1, "u") << false;
+    QTest::newRow("usable") << replyJson(1, 47600, "n", 10, 1, "u") << true;
+    QTest::newRow("notice level is usable too") << replyJson(1, 47600, "n", 10, 0, "u") << true;
+    QTest::newRow("code in lower case") << replyJson(1, 47600, "n", 10, 1, "u", "s_ok") << false;
+    QTest::newRow("other code") << replyJson(1, 47600, "n", 10, 1, "u", "E_BUSY") << false;
+    QTest::newRow("no new version") << replyJson(0, 47600, "n", 10, 1, "u") << false;
     QTest::newRow("version number 0") << replyJson(1, 0, "n", 10, 1, "u") << false;
-    QTest::newRow("size 0") << replyJson(1, 27600, "n", 0, 1, "u") << false;
-    QTest::newRow("negative size") << replyJson(1, 27600, "n", -5, 1, "u") << false;
+    QTest::newRow("size 0") << replyJson(1, 47600, "n", 0, 1, "u") << false;
+    QTest::newRow("negative size") << replyJson(1, 47600, "n", -5, 1, "u") << false;
     QTest::newRow("no data") << QByteArray("garbage") << false;
 }
 
@@ -131,12 +131,12 @@ void ReplyTest::newVersionWithoutData()
 
 void ReplyTest::newVersionCopiesOwnRecord()
 {
-    auto* first = new CNewVersion{replyJson(1, 27600, "Zedo-2.7", 99, 2, "http://h/f").toStdString()};
+    auto* first = new CNewVersion{replyJson(1, 47600, "Zedo-2.7", 99, 2, "http://h/f").toStdString()};
     CNewVersion second{std::string()};
     second = *first;
     CNewVersion third(*first);
     delete first;   // the copies keep records of their own
-    QCOMPARE(second.getLastVersionNo(), 27600L);
+    QCOMPARE(second.getLastVersionNo(), 47600L);
     QCOMPARE(third.getLastVersionName(), std::string("Zedo-2.7"));
     second = second;
     QCOMPARE(second.getLastVersionLevel(), 2);
@@ -166,13 +166,13 @@ void ReplyTest::installerName()
     QFETCH(QString, file);
     TestDataRoot root;
     CJsonIo io;
-    io.latestVersionNo = 27600;
+    io.latestVersionNo = 47600;
     io.latestVersionName = name.toStdString();
     const QString path = UpdatePaths::installerPath(io);
     if (file.isEmpty()) {
         QVERIFY(path.isEmpty());
     } else {
-        QCOMPARE(path, root.file("update/27600/" + file));
+        QCOMPARE(path, root.file("update/47600/" + file));
     }
 }
 
@@ -211,7 +211,7 @@ void ReplyTest::checkReturnsParsedAnswer()
     TestDataRoot root;
     TestServer server;
     QVERIFY(server.start());
-    const QByteArray reply = replyJson(1, 27600, "Zedo-2.7", 4096, 1, "http://h/f", "S_OK", "修复若干问题");
+    const QByteArray reply = replyJson(1, 47600, "Zedo-2.7", 4096, 1, "http://h/f", "S_OK", "修复若干问题");
     server.setRoute("/check", 200, reply);
     root.writeFile("config/update.json", QStringLiteral("{\"url\":\"%1/check\"}").arg(server.baseUrl()).toUtf8());
     std::unique_ptr<CNewVersion> v(check_version());
@@ -228,7 +228,7 @@ void ReplyTest::checkRefusesErrorStatus()
     TestServer server;
     QVERIFY(server.start());
     // A proxy's error page may even look like an answer: the status decides.
-    server.setRoute("/check", 500, replyJson(1, 27600, "Zedo-2.7", 4096, 1, "http://h/f"));
+    server.setRoute("/check", 500, replyJson(1, 47600, "Zedo-2.7", 4096, 1, "http://h/f"));
     root.writeFile("config/update.json", QStringLiteral("{\"url\":\"%1/check\"}").arg(server.baseUrl()).toUtf8());
     QVERIFY(check_version() == nullptr);
     QVERIFY(QString::fromUtf8(getlasterr()).contains("500"));

@@ -50,6 +50,7 @@ private slots:
     void unreadableConfigKeepsDefaults_data();
     void unreadableConfigKeepsDefaults();
     void hostOverride();
+    void builtInUrlUsesTls();
     void currentVersionNo_data();
     void currentVersionNo();
     void defaultVersionNoRule_data();
@@ -181,6 +182,12 @@ void RequestTest::unreadableConfigKeepsDefaults()
     QCOMPARE(QString::fromStdString(request.toJson(false)), QString::fromStdString(styled(kDefaults, {})));
     QCOMPARE(request.url(), UpdateRequest::builtInUrl());
     QCOMPARE(GetCurrentVersionNo(), std::string("1"));
+}
+
+void RequestTest::builtInUrlUsesTls()
+{
+    // The check's reply decides what is downloaded: never in clear by default.
+    QVERIFY(QString::fromStdString(UpdateRequest::builtInUrl()).startsWith(QStringLiteral("https://")));
 }
 
 void RequestTest::hostOverride()

@@ -1,16 +1,13 @@
 // The top header block of a message: splitting, addresses, dates and the listing fast path.
 #include "MimeMessage.h"
 #include "MimeInternal.h"
+#include "MimeAddress.h"
 
 #include <QRegularExpression>
 
 #include <cstring>
 
-#include <vmime/addressList.hpp>
-#include <vmime/emailAddress.hpp>
 #include <vmime/dateTime.hpp>
-#include <vmime/mailbox.hpp>
-#include <vmime/mailboxGroup.hpp>
 
 namespace marrow::mime {
 
@@ -22,27 +19,19 @@ bool isFieldNameChar(char c)
     return u >= 33 && u <= 126 && c != ':';
 }
 
-QString formatMailbox(const vmime::mailbox& mbox, const QString& hint)
+// Few control bytes (random binary has one in eight): text, whatever its charset.
+bool looksLikeText(const char* data, int size)
 {
-    QString name = textFromVmime(mbox.getName(), hint).trimmed();
-    if (name.size() >= 2 && ((name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"')))
-                             || (name.startsWith(QLatin1Char('\'')) && name.endsWith(QLatin1Char('\'')))))
-        name = name.mid(1, name.size() - 2).trimmed();
-    name = cleanHeaderText(name);
-    // Local part and domain as written (emailAddress::toString() runs every domain through IDNA: slow).
-    const vmime::emailAddress& email = mbox.getEmail();
-    QByteArray bytes;
-    if (!email.isEmpty()) {
-        bytes = QByteArray::fromStdString(email.getLocalName().getBuffer());
-        if (!email.getDomainName().getBuffer().empty())
-            bytes += '@' + QByteArray::fromStdString(email.getDomainName().getBuffer());
+    int control = 0;
+    int printable = 0;
+    for (int i = 0; i < size; ++i) {
+        const auto ch = static_cast<unsigned char>(data[i]);
+        if (ch < 0x20 && ch != '\r' && ch != '\n' && ch != '\t' && ch != '\f' && ch != 0x1b)
+            ++control;
+        else if (ch > ' ')
+            ++printable;
     }
-    const QString addr = cleanHeaderText(decodeUnlabelled(bytes));
-    if (addr.isEmpty() || addr == QLatin1String("@"))
-        return name;
-    if (name.isEmpty() || name.compare(addr, Qt::CaseInsensitive) == 0)
-        return addr;
-    return name + QStringLiteral(" <") + addr + QLatin1Char('>');
+    return printable > 0 && control * 20 <= size;
 }
 
 QDateTime parseMailDate(const QByteArray& value)
@@ -159,16 +148,17 @@ RawHeaders splitHeaders(const QByteArray& raw, int start, int end)
         pos = next;
     }
     h.headerStart = start;
-    const int headerEnd = h.bodyOffset < 0 ? (h.fields.isEmpty() ? start : pos) : h.bodyOffset;
-    int control = 0;
-    for (int i = start; i < headerEnd; ++i) {
-        const auto ch = static_cast<unsigned char>(data[i]);
-        if (ch == 0)
-            control += 1000;
-        else if (ch < 0x20 && ch != '\r' && ch != '\n' && ch != '\t')
-            ++control;
+    if (h.fields.isEmpty()) {
+        // No header at all: text is a message with empty headers (a stray NUL is repaired when shown);
+        // binary junk is not a message.
+        h.looksLikeMail = looksLikeText(data + start, qMin(end - start, 64 * 1024));
+        if (h.looksLikeMail && h.bodyOffset < 0)
+            h.bodyOffset = start;
+    } else {
+        // A NUL or other control byte in a header is repaired (read as a blank), not a reason to refuse.
+        const int headerEnd = h.bodyOffset < 0 ? pos : h.bodyOffset;
+        h.looksLikeMail = looksLikeText(data + start, headerEnd - start);
     }
-    h.looksLikeMail = !h.fields.isEmpty() && control * 20 <= headerEnd - start;
     for (auto& f : h.fields)
         f.second = f.second.trimmed();
     return h;
@@ -214,35 +204,8 @@ QByteArray headerParameter(const QByteArray& value, const QByteArray& name)
 QStringList decodeAddressList(const QByteArray& value, const QString& rawCharsetHint)
 {
     QStringList out;
-    if (value.trimmed().isEmpty())
-        return out;
-    try {
-        vmime::addressList list;
-        list.parse(value.toStdString());
-        for (size_t i = 0; i < list.getAddressCount(); ++i) {
-            const auto addr = list.getAddressAt(i);
-            if (addr->isGroup()) {
-                const auto group = vmime::dynamicCast<const vmime::mailboxGroup>(addr);
-                if (!group)
-                    continue;
-                for (size_t k = 0; k < group->getMailboxCount(); ++k) {
-                    const QString one = formatMailbox(*group->getMailboxAt(k), rawCharsetHint);
-                    if (!one.isEmpty())
-                        out << one;
-                }
-            } else if (const auto mbox = vmime::dynamicCast<const vmime::mailbox>(addr)) {
-                const QString one = formatMailbox(*mbox, rawCharsetHint);
-                if (!one.isEmpty())
-                    out << one;
-            }
-        }
-        return out;
-    } catch (const std::exception&) {
-    } catch (...) {
-    }
-    out.clear();
-    for (const QByteArray& part : value.split(',')) {
-        const QString one = decodeHeaderTextWithHint(part, rawCharsetHint);
+    for (const Mailbox& m : splitAddressList(value)) {
+        const QString one = m.format(rawCharsetHint);
         if (!one.isEmpty())
             out << one;
     }
@@ -323,6 +286,8 @@ ParsedMail headersFrom(const QByteArray& raw, const RawHeaders& h)
     }
     mail.ok = true;
     mail.size = raw.size();
+    if (h.fields.isEmpty())
+        mail.error = QStringLiteral("The message has no header lines; it is shown as plain text.");
     fillHeaderFields(mail, raw, h);
     return mail;
 }

@@ -6,8 +6,6 @@
 #include <QString>
 #include <QStringList>
 
-namespace vmime { class text; }
-
 namespace marrow::mime {
 
 // Lower-case charset name without quotes or an RFC 2231 language suffix.
@@ -17,9 +15,8 @@ bool isValidUtf8(const QByteArray& bytes);
 QString decodeUnlabelled(const QByteArray& bytes);
 // decodeText() telling apart an unknown charset (*known false: guessed) and bytes invalid in a known one.
 QString decodeTextChecked(const QByteArray& bytes, const QString& charset, bool* known, bool* clean);
-// A vmime text (RFC 2047 words) as one string; adjacent words of one charset are joined before conversion.
-// Unencoded 8-bit words use rawCharsetHint when they are not UTF-8.
-QString textFromVmime(const vmime::text& text, const QString& rawCharsetHint);
+// Header text with RFC 2047 words, each decoded on its own. Unencoded 8-bit text uses rawCharsetHint when it
+// is not UTF-8.
 QString decodeHeaderTextWithHint(const QByteArray& raw, const QString& rawCharsetHint);
 // One-line header text: control characters become blanks, ends trimmed.
 QString cleanHeaderText(QString text);

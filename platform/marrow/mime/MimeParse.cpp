@@ -115,6 +115,7 @@ public:
     Body body;
     QList<FoundAttachment> attachments;
     QStringList problems;
+    QStringList notices;     // problems the reader must see above the body: what is shown is not all there is
 
     void walk(const MimePart& root)
     {
@@ -141,6 +142,12 @@ private:
         if (!problems.contains(text))
             problems << text;
     }
+    void notice(const QString& text)
+    {
+        problem(text);
+        if (!notices.contains(text))
+            notices << text;
+    }
 
     void handle(const MimePart& part, int depth, Body& into)
     {
@@ -149,7 +156,9 @@ private:
             if (part.unterminated)
                 problem(QStringLiteral("The message is incomplete (it ends inside a part)."));
             if (part.tooDeep)
-                problem(QStringLiteral("The message nests its parts too deeply; the innermost parts are left out."));
+                notice(QStringLiteral("The message nests its parts too deeply; the innermost parts are left out."));
+            if (part.tooMany)
+                notice(QStringLiteral("The message has more than %1 parts; the rest are left out.").arg(kMaxMimeParts));
             if (part.children.empty()) {
                 if (part.tooDeep)
                     return;
@@ -239,6 +248,8 @@ private:
         bool clean = true;
         QString text = decodeTextChecked(bytes, QString::fromLatin1(cs), &known, &clean);
         text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        // A NUL would cut the text short wherever it goes next (the view, the text index).
+        text.replace(QChar(0), QChar(QChar::ReplacementCharacter));
         if (info.flowed && info.subtype == "plain")
             text = unflowed(text, info.delsp);
         if (!known) {
@@ -372,6 +383,14 @@ ParsedMail parse(const QByteArray& raw)
             mail.htmlBody = plainTextToHtml(body.text);
         }
         mail.charset = body.charset;
+        if (!walker.notices.isEmpty()) {
+            QString notice;
+            for (const QString& n : qAsConst(walker.notices))
+                notice += QStringLiteral("<div style=\"border: 1px solid #e0c060; background: #fff8dc; padding: 4px; "
+                                         "margin-bottom: 8px;\">")
+                    + n.toHtmlEscaped() + QStringLiteral("</div>");
+            mail.htmlBody = notice + mail.htmlBody;
+        }
         for (AttachmentInfo& a : mail.attachments) {
             if (!a.contentId.isEmpty() && body.haveHtml)
                 a.isInline = body.html.contains(QStringLiteral("cid:") + a.contentId, Qt::CaseInsensitive)
@@ -379,7 +398,8 @@ ParsedMail parse(const QByteArray& raw)
                                                        + QString::fromLatin1(QUrl::toPercentEncoding(a.contentId)),
                                                    Qt::CaseInsensitive);
         }
-        mail.error = problems.join(QLatin1Char(' '));
+        if (!problems.isEmpty())
+            mail.error = (mail.error + QLatin1Char(' ') + problems.join(QLatin1Char(' '))).trimmed();
         if (!mail.error.isEmpty())
             LOG_INFO(1, "mime: %s (message-id %s)", mail.error.toUtf8().constData(), mail.messageId.toUtf8().constData());
     } catch (const std::exception& e) {

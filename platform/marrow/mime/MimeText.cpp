@@ -4,11 +4,10 @@
 
 #include <QRegularExpression>
 #include <QTextCodec>
+#include <QVector>
 
 #include <vmime/charset.hpp>
 #include <vmime/charsetConverterOptions.hpp>
-#include <vmime/text.hpp>
-#include <vmime/word.hpp>
 
 namespace marrow::mime {
 
@@ -159,63 +158,140 @@ QString decodeText(const QByteArray& bytes, const QString& charset, bool* ok)
     return text;
 }
 
-QString textFromVmime(const vmime::text& text, const QString& rawCharsetHint)
+namespace {
+
+struct HeaderPiece {
+    QByteArray charset;   // lower case; empty for unencoded text
+    QByteArray bytes;     // decoded bytes of an encoded word, or the text as written
+};
+
+// The bytes of an encoded word's text: "B" is base64 (invalid characters skipped), "Q" is quoted-printable
+// with "_" for a blank; a stray "=" stays as written.
+QByteArray decodeWordText(const QByteArray& text, char encoding)
+{
+    if (encoding == 'b' || encoding == 'B') {
+        QByteArray clean;
+        clean.reserve(text.size());
+        for (char c : text)
+            if (isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '/')
+                clean += c;
+        while (clean.size() % 4 == 1)   // a lone sextet carries no whole byte
+            clean.chop(1);
+        return QByteArray::fromBase64(clean);
+    }
+    QByteArray out;
+    out.reserve(text.size());
+    for (int i = 0; i < text.size(); ++i) {
+        const char c = text.at(i);
+        if (c == '_') {
+            out += ' ';
+        } else if (c == '=' && i + 2 < text.size() && isxdigit(static_cast<unsigned char>(text.at(i + 1)))
+                   && isxdigit(static_cast<unsigned char>(text.at(i + 2)))) {
+            out += char(QByteArray::fromHex(text.mid(i + 1, 2)).at(0));
+            i += 2;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// Splits unfolded header text into RFC 2047 encoded words ("=?charset?B|Q?text?=") and the text between
+// them; blanks between two encoded words are dropped.
+QVector<HeaderPiece> splitEncodedWords(const QByteArray& raw)
+{
+    static const QRegularExpression word(QStringLiteral("=\\?([^?\\s]+)\\?([bBqQ])\\?([^?\\s]*)\\?="));
+    const QString text = QString::fromLatin1(raw);
+    QVector<HeaderPiece> pieces;
+    int last = 0;
+    bool previousEncoded = false;
+    QByteArray pendingBase64;   // a base64 word cut inside a quantum, waiting for the rest of its text
+    QByteArray pendingCharset;
+    QRegularExpressionMatchIterator it = word.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        const QByteArray between = raw.mid(last, m.capturedStart(0) - last);
+        QByteArray charset = normalizedCharset(m.captured(1));
+        if (charset.isEmpty())
+            charset = "us-ascii";
+        const char encoding = m.captured(2).at(0).toLatin1();
+        QByteArray wordText = m.captured(3).toLatin1();
+        const bool base64 = encoding == 'b' || encoding == 'B';
+        if (!pendingBase64.isEmpty()) {
+            if (base64 && charset == pendingCharset && between.trimmed().isEmpty()) {
+                wordText.prepend(pendingBase64);
+            } else {
+                pieces.append({pendingCharset, decodeWordText(pendingBase64, 'B')});
+            }
+            pendingBase64.clear();
+        }
+        if (!between.isEmpty() && !(previousEncoded && between.trimmed().isEmpty()))
+            pieces.append({QByteArray(), between});
+        last = m.capturedEnd(0);
+        previousEncoded = true;
+        // Unpadded base64 that stops inside a quantum was cut by the sender in the middle of its text.
+        if (base64 && !wordText.contains('=') && wordText.size() % 4 != 0) {
+            pendingBase64 = wordText;
+            pendingCharset = charset;
+            continue;
+        }
+        pieces.append({charset, decodeWordText(wordText, encoding)});
+    }
+    if (!pendingBase64.isEmpty())
+        pieces.append({pendingCharset, decodeWordText(pendingBase64, 'B')});
+    if (last < raw.size())
+        pieces.append({QByteArray(), raw.mid(last)});
+    return pieces;
+}
+
+QString decodePieces(const QVector<HeaderPiece>& pieces, const QString& rawCharsetHint)
 {
     QString result;
-    QByteArray pending;
-    std::string pendingCharset;
-    bool havePending = false;
-    auto flush = [&]() {
-        if (!havePending)
-            return;
-        const QByteArray cs = QByteArray::fromStdString(pendingCharset).toLower();
-        if (cs == "us-ascii" || cs.isEmpty()) {
+    for (int i = 0; i < pieces.size(); ++i) {
+        const HeaderPiece& p = pieces.at(i);
+        if (p.charset.isEmpty()) {
             // Unencoded header text: 8-bit bytes here are raw, mostly UTF-8 or the body's charset.
-            if (!isAscii(pending) && !isValidUtf8(pending) && !rawCharsetHint.isEmpty())
-                result += decodeText(pending, rawCharsetHint);
+            if (!isAscii(p.bytes) && !isValidUtf8(p.bytes) && !rawCharsetHint.isEmpty())
+                result += decodeText(p.bytes, rawCharsetHint);
             else
-                result += decodeUnlabelled(pending);
-        } else {
-            result += decodeText(pending, QString::fromLatin1(cs));
+                result += decodeUnlabelled(p.bytes);
+            continue;
         }
-        pending.clear();
-        havePending = false;
-    };
-    const size_t count = text.getWordCount();
-    for (size_t i = 0; i < count; ++i) {
-        const auto word = text.getWordAt(i);
-        const std::string cs = word->getCharset().getName();
-        // Adjacent words of one charset decode together: a character may be split between two words.
-        if (havePending && qstricmp(cs.c_str(), pendingCharset.c_str()) != 0)
-            flush();
-        if (!havePending) {
-            pendingCharset = cs;
-            havePending = true;
+        // Each encoded word is decoded on its own, so that a broken one keeps its damage to itself. Only a
+        // word that ends inside a character takes the next words of its charset that go on with
+        // non-ASCII bytes, while that makes the text whole (mailers that cut words between bytes).
+        const QString charset = QString::fromLatin1(p.charset);
+        bool clean = true;
+        QString decoded = decodeText(p.bytes, charset, &clean);
+        if (!clean) {
+            QByteArray joined = p.bytes;
+            int last = i;
+            while (!clean && last + 1 < pieces.size() && pieces.at(last + 1).charset == p.charset
+                   && !pieces.at(last + 1).bytes.isEmpty() && (pieces.at(last + 1).bytes.at(0) & 0x80)) {
+                joined += pieces.at(++last).bytes;
+                decodeText(joined, charset, &clean);
+            }
+            if (clean) {
+                decoded = decodeText(joined, charset);
+                i = last;
+            }
         }
-        const std::string& buf = word->getBuffer();
-        pending.append(buf.data(), int(buf.size()));
+        result += decoded;
     }
-    flush();
     return result;
 }
+
+} // namespace
 
 QString decodeHeaderTextWithHint(const QByteArray& raw, const QString& rawCharsetHint)
 {
     if (raw.isEmpty())
         return QString();
-    if (!raw.contains("=?") && isAscii(raw)) {
-        QByteArray unfolded = raw;
-        unfolded.replace("\r\n", "").replace('\n', "");
+    QByteArray unfolded = raw;
+    unfolded.replace("\r\n", "").replace('\n', "");
+    if (!unfolded.contains("=?") && isAscii(unfolded))
         return cleanHeaderText(QString::fromLatin1(unfolded.constData(), unfolded.size()));
-    }
-    try {
-        const auto text = vmime::text::decodeAndUnfold(raw.toStdString());
-        if (text)
-            return cleanHeaderText(textFromVmime(*text, rawCharsetHint));
-    } catch (const std::exception&) {
-    } catch (...) {
-    }
-    return cleanHeaderText(decodeUnlabelled(raw));
+    return cleanHeaderText(decodePieces(splitEncodedWords(unfolded), rawCharsetHint));
 }
 
 QString decodeHeaderText(const QByteArray& rfc2047Text)

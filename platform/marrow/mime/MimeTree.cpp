@@ -60,11 +60,20 @@ PartInfo readPartInfo(const RawHeaders& h, const QString& hint, const QByteArray
     const int slash = defaultType.indexOf('/');
     info.type = defaultType.left(slash);
     info.subtype = defaultType.mid(slash + 1);
-    if (const auto ctf = parseField<vmime::contentTypeField>("Content-Type", h.value("Content-Type"))) {
-        if (const auto mt = ctf->getValue<vmime::mediaType>()) {
+    const QByteArray contentType = h.value("Content-Type");
+    if (const auto ctf = parseField<vmime::contentTypeField>("Content-Type", contentType)) {
+        // A Content-Type that is there but not a full type/subtype is text/plain (RFC 2045), whatever the
+        // surrounding multipart's default; vmime would make "text" text/octet-stream.
+        info.type = "text";
+        info.subtype = "plain";
+        const int semicolon = contentType.indexOf(';');
+        const QByteArray media = (semicolon < 0 ? contentType : contentType.left(semicolon)).trimmed();
+        const int slash = media.indexOf('/');
+        const bool fullType = slash > 0 && !media.left(slash).trimmed().isEmpty() && !media.mid(slash + 1).trimmed().isEmpty();
+        if (const auto mt = fullType ? ctf->getValue<vmime::mediaType>() : nullptr) {
             const QByteArray type = QByteArray::fromStdString(mt->getType()).toLower().trimmed();
             const QByteArray sub = QByteArray::fromStdString(mt->getSubType()).toLower().trimmed();
-            if (!type.isEmpty() && !sub.isEmpty()) {
+            if (!type.isEmpty() && !sub.isEmpty() && !type.contains(' ') && !sub.contains(' ')) {
                 info.type = type;
                 info.subtype = sub;
             }
@@ -99,7 +108,7 @@ PartInfo readPartInfo(const RawHeaders& h, const QString& hint, const QByteArray
 // Finds the delimiter lines of a multipart body and calls back with each section between them.
 // Returns false when the closing delimiter is missing.
 bool splitSections(const QByteArray& raw, int bodyStart, int bodyEnd, const QByteArray& boundary,
-                   const std::function<void(int, int)>& section)
+                   const std::function<bool(int, int)>& section)
 {
     const QByteArray delim = "--" + boundary;
     const char* data = raw.constData();
@@ -135,7 +144,8 @@ bool splitSections(const QByteArray& raw, int bodyStart, int bodyEnd, const QByt
                 --sectionEnd;
             if (sectionEnd > sectionStart && data[sectionEnd - 1] == '\r')
                 --sectionEnd;
-            section(sectionStart, sectionEnd);
+            if (!section(sectionStart, sectionEnd))
+                return true;
         }
         if (closing)
             return true;
@@ -148,9 +158,10 @@ bool splitSections(const QByteArray& raw, int bodyStart, int bodyEnd, const QByt
 }
 
 MimePart parsePart(const QByteArray& raw, const RawHeaders& h, int bodyStart, int bodyEnd, const QString& hint,
-                   const QByteArray& defaultType, int depth)
+                   const QByteArray& defaultType, int depth, int* partsLeft)
 {
     MimePart part;
+    --*partsLeft;
     part.info = readPartInfo(h, hint, defaultType);
     part.bodyStart = bodyStart;
     part.bodyEnd = qMax(bodyStart, bodyEnd);
@@ -162,13 +173,18 @@ MimePart parsePart(const QByteArray& raw, const RawHeaders& h, int bodyStart, in
     }
     const QByteArray childDefault = part.info.subtype == "digest" ? QByteArray("message/rfc822") : QByteArray("text/plain");
     const bool closed = splitSections(raw, part.bodyStart, part.bodyEnd, part.info.boundary, [&](int start, int end) {
+        if (*partsLeft <= 0) {
+            part.tooMany = true;
+            return false;
+        }
         const RawHeaders ph = splitHeaders(raw, start, end);
         int childStart;
         if (ph.fields.isEmpty())
             childStart = ph.bodyOffset >= 0 ? ph.bodyOffset : start; // blank first line, or no headers at all
         else
             childStart = ph.bodyOffset >= 0 ? ph.bodyOffset : end;   // headers only
-        part.children.push_back(parsePart(raw, ph, childStart, end, hint, childDefault, depth + 1));
+        part.children.push_back(parsePart(raw, ph, childStart, end, hint, childDefault, depth + 1, partsLeft));
+        return true;
     });
     part.unterminated = !closed;
     return part;
@@ -213,16 +229,20 @@ QByteArray decodeQuotedPrintable(const char* data, int size)
             out += c;
             continue;
         }
-        if (i + 1 < size && data[i + 1] == '\n') { // soft line break
-            i += 1;
+        // A soft line break: "=", perhaps blanks a mailer or gateway left behind, then the line end.
+        int k = i + 1;
+        while (k < size && (data[k] == ' ' || data[k] == '\t'))
+            ++k;
+        if (k < size && data[k] == '\n') {
+            i = k;
             continue;
         }
-        if (i + 2 < size && data[i + 1] == '\r' && data[i + 2] == '\n') {
-            i += 2;
+        if (k + 1 < size && data[k] == '\r' && data[k + 1] == '\n') {
+            i = k + 1;
             continue;
         }
-        if (i + 1 == size) // a soft break at the very end
-            continue;
+        if (k == size) // a soft break at the very end
+            break;
         if (i + 2 < size && hexValue(data[i + 1]) >= 0 && hexValue(data[i + 2]) >= 0) {
             out += char(hexValue(data[i + 1]) * 16 + hexValue(data[i + 2]));
             i += 2;
@@ -243,8 +263,12 @@ QByteArray decodeBase64(const char* data, int size)
     int bits = 0;
     for (int i = 0; i < size; ++i) {
         const int v = base64Value(data[i]);
-        if (v < 0)
+        if (v < 0) {
+            // Padding ends a chunk: mailers that join encoded pieces start the next one afresh.
+            if (data[i] == '=')
+                bits = 0;
             continue;
+        }
         buffer = ((buffer << 6) | unsigned(v)) & 0xFFFFFF;
         bits += 6;
         if (bits >= 8) {
@@ -311,7 +335,8 @@ QByteArray stripAngles(QByteArray id)
 MimePart parseMimeTree(const QByteArray& raw, const RawHeaders& h, const QString& hint)
 {
     const int bodyStart = h.bodyOffset < 0 ? raw.size() : h.bodyOffset;
-    return parsePart(raw, h, bodyStart, raw.size(), hint, QByteArray("text/plain"), 0);
+    int partsLeft = kMaxMimeParts;
+    return parsePart(raw, h, bodyStart, raw.size(), hint, QByteArray("text/plain"), 0, &partsLeft);
 }
 
 QByteArray decodedBody(const QByteArray& raw, const MimePart& part, bool* encodingOk)
@@ -344,12 +369,19 @@ qint64 decodedBodySize(const QByteArray& raw, const MimePart& part)
     if (isIdentityEncoding(part.info.transferEncoding))
         return size;
     if (part.info.transferEncoding == "base64") {
+        // As decodeBase64() counts: each chunk up to a padding on its own.
         const char* data = raw.constData() + part.bodyStart;
+        qint64 bytes = 0;
         qint64 sextets = 0;
-        for (int i = 0; i < size; ++i)
-            if (base64Value(data[i]) >= 0)
+        for (int i = 0; i < size; ++i) {
+            if (base64Value(data[i]) >= 0) {
                 ++sextets;
-        return sextets * 6 / 8;
+            } else if (data[i] == '=') {
+                bytes += sextets * 6 / 8;
+                sextets = 0;
+            }
+        }
+        return bytes + sextets * 6 / 8;
     }
     return decodedBody(raw, part).size();
 }

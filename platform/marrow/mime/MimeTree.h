@@ -32,10 +32,13 @@ struct MimePart {
     std::vector<MimePart> children;
     bool unterminated = false;   // a multipart whose closing delimiter never came
     bool tooDeep = false;        // nesting stopped here
+    bool tooMany = false;        // the message's part count reached kMaxMimeParts in this multipart
 };
 
 // Parts nest at most this deep; deeper multiparts are left unread.
 const int kMaxMimeDepth = 40;
+// A message has at most this many parts (each would be an attachment row); the rest are left unread.
+const int kMaxMimeParts = 1000;
 
 // The tree of raw, whose top header block is h. hint: charset for raw 8-bit names.
 MimePart parseMimeTree(const QByteArray& raw, const RawHeaders& h, const QString& hint);

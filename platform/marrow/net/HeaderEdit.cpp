@@ -3,6 +3,7 @@
 #include "net/SmtpSender.h"
 
 #include <QList>
+#include <QRegularExpression>
 
 #include <vmime/addressList.hpp>
 #include <vmime/emailAddress.hpp>
@@ -202,6 +203,11 @@ QString readReceiptAddress(const QByteArray& raw)
         return QString();
     const QByteArray value = headerFieldValue(raw, "Disposition-Notification-To");
     if (value.isEmpty() || value.size() > 1000)
+        return QString();
+    // Without a domain there is nothing to send to, and vmime would complete the address with this
+    // machine's name (looking it up).
+    static const QRegularExpression withDomain(QStringLiteral("@[^\\s>@]"));
+    if (!QString::fromLatin1(value).contains(withDomain))
         return QString();
     try {
         vmime::addressList list;

@@ -1,0 +1,108 @@
+// An import killed with SIGKILL part-way: the next start leaves no message file without its mail, and the
+// same import run again stores each mail exactly once.
+#include "MarrowTestEnv.h"
+
+#include "marrow/IWork.h"
+#include "marrow/MarrowEnv.h"
+#include "marrow/MessageFiles.h"
+#include "tessel/Singleton.h"
+
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSet>
+#include <QtTest>
+
+#include <signal.h>
+
+using namespace MarrowTest;
+
+class TestCrashImport : public QObject {
+    Q_OBJECT
+
+    static bool startEngine(const QString& home)
+    {
+        qputenv("ZEDO_HOME", home.toUtf8());
+        ResetDataRootForTests();
+        return StartupMarrowEnv();
+    }
+    static QStringList messageFiles(const QString& home)
+    {
+        QStringList out;
+        QDirIterator it(home + QStringLiteral("/marrow/mails"), {QStringLiteral("*.eml")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            out << it.next();
+        return out;
+    }
+
+private slots:
+    void killedImportLeavesNoOrphansAndNoDuplicates()
+    {
+        const int total = 3000;
+        QTemporaryDir source;
+        QTemporaryDir home;
+        const QDateTime when(QDate(2026, 12, 1), QTime(9, 0), Qt::UTC);
+        for (int i = 0; i < total; ++i) {
+            QFile f(source.filePath(QStringLiteral("%1.eml").arg(i, 5, 10, QLatin1Char('0'))));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(makeMail(QStringLiteral("Mail number %1").arg(i), QStringLiteral("a@example.com"),
+                             QStringLiteral("me@example.com"), when.addSecs(i), QString(200, QLatin1Char('x'))));
+        }
+        // Yesterday's twin: a mail of the same Message-ID but other bytes is not a duplicate.
+        QVERIFY(startEngine(home.path()));
+        MailAccount me;
+        me.address = QStringLiteral("me@example.com");
+        me.password = QStringLiteral("secret");
+        const int account = AccountMgr::Instance()->addAccountUnchecked(me);
+        const int inbox = IMailFolder::Instance()->inboxID(account);
+        QVERIFY(inbox > 0);
+        QByteArray twin = MessageFiles::read(source.filePath(QStringLiteral("00007.eml")));
+        twin.replace("Subject:", "X-Edited: yes\r\nSubject:");
+        QVERIFY(MarrowCore::get()->storeMessage(inbox, twin, 0, nullptr) > 0);
+        ShutdownMarrowEnv();
+
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ZEDO_HOME"), home.path());
+        child.setProcessEnvironment(env);
+        child.start(QStringLiteral(MARROW_IMPORT_CHILD),
+                    {home.path(), QString::number(inbox), source.path()});
+        QVERIFY(child.waitForStarted());
+        // Killed as soon as the first message files of a batch are on disk, before the batch is committed.
+        QElapsedTimer t;
+        t.start();
+        while (messageFiles(home.path()).size() < 2 && t.elapsed() < 60000 && child.state() == QProcess::Running)
+            QThread::usleep(200);
+        QCOMPARE(child.state(), QProcess::Running);
+        ::kill(pid_t(child.processId()), SIGKILL);
+        QVERIFY(child.waitForFinished(10000));
+        const int filesLeft = messageFiles(home.path()).size();
+
+        QVERIFY(startEngine(home.path()));
+        MarrowCore* core = MarrowCore::get();
+        const int before = core->viewIds(inbox).size();
+        // The kill came in the middle of a batch: files were there that no committed mail owned.
+        QVERIFY2(filesLeft > before, qPrintable(QStringLiteral("%1 files, %2 mails").arg(filesLeft).arg(before)));
+        QCOMPARE(messageFiles(home.path()).size(), before);
+        for (const QString& file : messageFiles(home.path()))
+            QVERIFY2(core->hasMail(QFileInfo(file).completeBaseName().toInt()), qPrintable(file + " has no mail"));
+
+        QStringList files;
+        for (const QString& name : QDir(source.path()).entryList(QDir::Files, QDir::Name))
+            files << source.filePath(name);
+        QVERIFY(Singleton<IWork>::instance()->startImport(files, inbox) > 0);
+        QVERIFY(Singleton<IWork>::instance()->waitForIdle(300000));
+        const QVector<int> ids = core->viewIds(inbox);
+        QCOMPARE(ids.size(), total + 1);
+        QSet<QString> subjects;
+        for (int id : ids)
+            subjects.insert(core->mail(id).subject + (core->rawMessage(id).contains("X-Edited") ? "*" : ""));
+        QCOMPARE(subjects.size(), total + 1);
+        QCOMPARE(messageFiles(home.path()).size(), total + 1);
+        ShutdownMarrowEnv();
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCrashImport)
+#include "tst_crashimport.moc"
