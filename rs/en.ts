@@ -1365,6 +1365,14 @@
             <translation>Open Link</translation>
         </message>
         <message>
+            <source>Open link</source>
+            <translation>Open link</translation>
+        </message>
+        <message>
+            <source>Open the real target</source>
+            <translation>Open the real target</translation>
+        </message>
+        <message>
             <source>Page %1 could not be read for printing.</source>
             <translation>Page %1 could not be read for printing.</translation>
         </message>
@@ -1471,6 +1479,10 @@
         <message>
             <source>This is a single show a mass E-mail, there are %1 recipient undelivered</source>
             <translation>This mail is sent separately to each recipient; %1 recipients have not received it yet.</translation>
+        </message>
+        <message>
+            <source>This link shows "%1" but leads somewhere else:</source>
+            <translation>This link shows "%1" but leads somewhere else:</translation>
         </message>
         <message>
             <source>View mail html code</source>
@@ -2134,22 +2146,30 @@ Send it anyway?</translation>
         </message>
     </context>
     <context>
-        <name>NoticeHub</name>
-        <message>
-            <source>%1 older mails of this folder are still on the server. Collect them all now?</source>
-            <translation>%1 older mails of this folder are still on the server. Download them all now?</translation>
-        </message>
+        <name>NumberSelectionDialog</name>
         <message>
             <source>Collect All</source>
-            <translation>Download All</translation>
+            <translation>Collect all</translation>
         </message>
         <message>
-            <source>Collect older mail</source>
-            <translation>Download older mail</translation>
+            <source>Collect Mail</source>
+            <translation>Collect Mail</translation>
+        </message>
+        <message>
+            <source>Collect Recently</source>
+            <translation>Collect the most recent</translation>
         </message>
         <message>
             <source>Do noe Collect</source>
-            <translation>Don't download</translation>
+            <translation>Don't collect</translation>
+        </message>
+        <message>
+            <source>In %1,there are %2 mails not received.</source>
+            <translation>In %1, there are %2 mails not received yet.</translation>
+        </message>
+        <message>
+            <source>mails</source>
+            <translation>mails</translation>
         </message>
     </context>
     <context>

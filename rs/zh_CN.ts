@@ -1365,6 +1365,14 @@
             <translation>打开链接</translation>
         </message>
         <message>
+            <source>Open link</source>
+            <translation>打开链接</translation>
+        </message>
+        <message>
+            <source>Open the real target</source>
+            <translation>打开真实地址</translation>
+        </message>
+        <message>
             <source>Page %1 could not be read for printing.</source>
             <translation>无法读取第 %1 页进行打印。</translation>
         </message>
@@ -1471,6 +1479,10 @@
         <message>
             <source>This is a single show a mass E-mail, there are %1 recipient undelivered</source>
             <translation>这是一封群发单显邮件，有 %1 位收件人未送达</translation>
+        </message>
+        <message>
+            <source>This link shows "%1" but leads somewhere else:</source>
+            <translation>此链接显示为“%1”，但实际指向别处：</translation>
         </message>
         <message>
             <source>View mail html code</source>
@@ -2134,22 +2146,30 @@
         </message>
     </context>
     <context>
-        <name>NoticeHub</name>
-        <message>
-            <source>%1 older mails of this folder are still on the server. Collect them all now?</source>
-            <translation>此邮件夹还有 %1 封较早的邮件在服务器上。现在全部收取吗？</translation>
-        </message>
+        <name>NumberSelectionDialog</name>
         <message>
             <source>Collect All</source>
             <translation>全部收取</translation>
         </message>
         <message>
-            <source>Collect older mail</source>
-            <translation>收取较早的邮件</translation>
+            <source>Collect Mail</source>
+            <translation>收取邮件</translation>
+        </message>
+        <message>
+            <source>Collect Recently</source>
+            <translation>收取最近的</translation>
         </message>
         <message>
             <source>Do noe Collect</source>
             <translation>暂不收取</translation>
+        </message>
+        <message>
+            <source>In %1,there are %2 mails not received.</source>
+            <translation>%1中还有 %2 封邮件未收取。</translation>
+        </message>
+        <message>
+            <source>mails</source>
+            <translation>封邮件</translation>
         </message>
     </context>
     <context>
