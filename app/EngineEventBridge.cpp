@@ -27,7 +27,7 @@ std::function<void(const EngineEventBridge::ReaderVisitor&)> g_readerEnumerator;
 QList<int> EngineEventBridge::channels()
 {
     return {NOTIFY_MAIL, NOTIFY_ACCOUNT, NOTIFY_NETWORK, NOTIFY_SEND, NOTIFY_UDISK, NOTIFY_WORK,
-            NOTIFY_FOLDER, NOTIFY_UPDATE, NOTIFY_CAPACITY, NOTIFY_RESULT, NOTIFY_HISTORY};
+            NOTIFY_FOLDER, NOTIFY_UPDATE, NOTIFY_CAPACITY, NOTIFY_RESULT, NOTIFY_HISTORY, NOTIFY_ARCHIVE};
 }
 
 void EngineEventBridge::dispatch(int event, void* data, MainWindow* window)

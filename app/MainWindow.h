@@ -8,6 +8,7 @@
 #include "tessel/Singleton.h"
 
 #include <QList>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QVector>
@@ -211,6 +212,8 @@ private:
     NoticeHub* m_notices = nullptr;
     QStackedWidget* m_clientWidget = nullptr;
     QSystemTrayIcon* m_trayIcon = nullptr;
+    // Windows the client lock hid, shown again when it opens.
+    QList<QPointer<QWidget>> m_hiddenWindows;
     QAction* m_quitAction = nullptr;
     bool m_isReady = false;
     Messagebox* m_capacityBox = nullptr;

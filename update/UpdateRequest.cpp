@@ -95,9 +95,13 @@ std::string UpdateRequest::hostOverridePath()
 
 std::string UpdateRequest::builtInUrl()
 {
-    const std::string server = ZEDO_UPDATE_SERVER_ADDRESS;
+    return urlForServer(ZEDO_UPDATE_SERVER_ADDRESS);
+}
+
+std::string UpdateRequest::urlForServer(const std::string& server)
+{
     if (server.empty())
-        return std::string();   // built without an update server
+        return std::string();   // no update server
     // TLS: the reply decides what is downloaded and offered to the user.
     return std::string("https://") + server + ":8099/AppClientUpgrade/upgradeCheck.do";
 }

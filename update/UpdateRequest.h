@@ -47,6 +47,8 @@ public:
 
     // The built-in check URL and the host name that the override file may replace (build settings).
     static std::string builtInUrl();
+    // The check address on a server (empty for no server).
+    static std::string urlForServer(const std::string& server);
     static std::string standardHost();
     // tolan_update_server.ini under the data root.
     static std::string hostOverridePath();

@@ -176,14 +176,17 @@ void TestNotices::cleanup()
 
 QStringList TestNotices::writeMails(int count)
 {
-    const QString dir = m_home.filePath(QStringLiteral("mails%1").arg(count));
+    static int series = 0;
+    ++series;
+    const QString dir = m_home.filePath(QStringLiteral("mails%1-%2").arg(count).arg(series));
     QDir().mkpath(dir);
     QStringList files;
-    for (int i = 0; i < count; ++i) {
-        const QString path = dir + QStringLiteral("/m%1.eml").arg(i);
+    for (int n = 0; n < count; ++n) {
+        const int i = series * 100000 + n;
+        const QString path = dir + QStringLiteral("/m%1.eml").arg(n);
         QFile f(path);
         f.open(QIODevice::WriteOnly);
-        f.write(eml(QStringLiteral("Sender %1 <s%1@example.org>").arg(i), QStringLiteral("Subject %1").arg(i), i).toUtf8());
+        f.write(eml(QStringLiteral("Sender %1 <s%1@example.org>").arg(n), QStringLiteral("Subject %1").arg(n), i).toUtf8());
         files << path;
     }
     return files;
@@ -294,7 +297,7 @@ void TestNotices::popupSettings_data()
     QTest::newRow("popup only") << "" << "false" << true << false;
     QTest::newRow("sound only") << "false" << "" << false << true;
     QTest::newRow("both on") << "true" << "true" << true << true;
-    QTest::newRow("False with capital F plays") << "false" << "False" << false << true;
+    QTest::newRow("False with capital F is off too") << "false" << "False" << false << false;
 }
 
 void TestNotices::popupSettings()
@@ -361,6 +364,8 @@ void TestNotices::lockedPopupShowsNoContent()
     QVERIFY(Singleton<IWork>::instance()->waitForIdle(60000));
     const QVector<int> ids = MarrowCore::get()->viewIds(m_inbox);
     QVERIFY(!ids.isEmpty());
+    // A lock counts only with its password behind it.
+    QCOMPARE(AccountMgr::Instance()->setLockPassword(QStringLiteral("secret-lock")), 0);
     config()->set(QStringLiteral("isLock"), QStringLiteral("true"));
     NewMailData data;
     data.accountID = m_account;
@@ -523,6 +528,7 @@ void TestNotices::webWindowLoadsLoopbackPage()
 
 void TestNotices::webWindowStaysShutWhileLocked()
 {
+    QCOMPARE(AccountMgr::Instance()->setLockPassword(QStringLiteral("secret-lock")), 0);
     config()->set(QStringLiteral("isLock"), QStringLiteral("true"));
     if (Singleton<WebviwDialog>::exists())
         Singleton<WebviwDialog>::instance()->hide();

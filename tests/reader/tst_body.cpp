@@ -8,6 +8,7 @@
 #include "tessel/AppPaths.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -97,11 +98,14 @@ void tst_Body::inlinePartsShowAndNothingElse()
     QCOMPARE(frameA->findFirstElement(QStringLiteral("#logo")).geometry().size(), logo);
 
     // The logo of A as a file, and a private picture: mail B may show neither.
-    const QDir partsOfA(MailBody::inlinePartFolder(a));
-    const QStringList files = partsOfA.entryList(QDir::Files);
+    // Each part is kept in a folder of its own (named by its place in the message).
+    QStringList files;
+    QDirIterator it(MailBody::inlinePartFolder(a), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
     QCOMPARE(files.size(), 1);
-    QVERIFY(QFile::copy(partsOfA.filePath(files.first()), secret));
-    const int b = store(QStringLiteral("inline-cid.eml"), secret.toUtf8(), partsOfA.filePath(files.first()).toUtf8());
+    QVERIFY(QFile::copy(files.first(), secret));
+    const int b = store(QStringLiteral("inline-cid.eml"), secret.toUtf8(), files.first().toUtf8());
     QVERIFY(b > 0);
     QWebView viewB;
     show(viewB, b);

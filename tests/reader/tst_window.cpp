@@ -645,11 +645,14 @@ void tst_Window::temporaryMailFromAFile()
     for (const char* name : {"m_replyButton", "m_replyAllButton", "m_forwardButton", "m_printButton"})
         QVERIFY2(bar->button(QLatin1String(name))->isEnabled(), name);
 
-    // Import puts a copy of the file into the chosen folder.
-    const int before = IMailFolder::Instance()->mailNumber(m_inbox);
-    MailToolBar::setFolderPicker([this](int mode, int, bool) { return mode == 1 ? m_inbox : -1; });
+    // Import puts a copy of the file into the chosen folder (one that does not hold that mail yet: a copy
+    // already there is not stored twice).
+    const int target = IMailFolder::Instance()->Add(m_inbox, QStringLiteral("Imported"), MF_USER);
+    QVERIFY(target > 0);
+    const int before = IMailFolder::Instance()->mailNumber(target);
+    MailToolBar::setFolderPicker([target](int mode, int, bool) { return mode == 1 ? target : -1; });
     bar->importMail();
-    QTRY_COMPARE(IMailFolder::Instance()->mailNumber(m_inbox), before + 1);
+    QTRY_COMPARE(IMailFolder::Instance()->mailNumber(target), before + 1);
 }
 
 QTEST_MAIN(tst_Window)

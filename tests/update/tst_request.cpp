@@ -187,7 +187,10 @@ void RequestTest::unreadableConfigKeepsDefaults()
 void RequestTest::builtInUrlUsesTls()
 {
     // The check's reply decides what is downloaded: never in clear by default.
-    QVERIFY(QString::fromStdString(UpdateRequest::builtInUrl()).startsWith(QStringLiteral("https://")));
+    QVERIFY(QString::fromStdString(UpdateRequest::urlForServer("updates.example.com")).startsWith(QStringLiteral("https://")));
+    QVERIFY(UpdateRequest::urlForServer(std::string()).empty());
+    const QString builtIn = QString::fromStdString(UpdateRequest::builtInUrl());
+    QVERIFY(builtIn.isEmpty() || builtIn.startsWith(QStringLiteral("https://")));
 }
 
 void RequestTest::hostOverride()
