@@ -172,7 +172,10 @@ private slots:
             else if (!r.isInline)
                 QCOMPARE(MailParsing::attachmentData(raw, r.index), QByteArray("Zeile eins\nZeile zwei\n"));
         }
-        const QJsonObject envelope = QJsonDocument::fromJson(readAll(QString(stored).replace(".eml", ".json"))).object();
+        // The sink writes the envelope beside the message, just after it.
+        const QString envelopeFile = QString(stored).replace(".eml", ".json");
+        QTRY_VERIFY_WITH_TIMEOUT(QJsonDocument::fromJson(readAll(envelopeFile)).isObject(), 15000);
+        const QJsonObject envelope = QJsonDocument::fromJson(readAll(envelopeFile)).object();
         QStringList rcpt;
         for (const auto& v : envelope.value("rcpt_tos").toArray())
             rcpt << v.toString();
