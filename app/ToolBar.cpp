@@ -178,7 +178,6 @@ void ToolBar::buildMailPage()
     layout->addStretch();
     layout->addWidget(new SkyletButton);
     addViewButton(page);
-    SettingsEntry::addToolBarButton(page);
 }
 
 void ToolBar::buildFolderPage()
@@ -222,6 +221,7 @@ void ToolBar::buildSettingPage()
     connect(account, &QPushButton::clicked, this, [] { SettingsEntry::openAccountSettings(); });
     QPushButton* system = addButton(page, "m_systemSetButton", tr("System Settings"));
     connect(system, &QPushButton::clicked, this, [] { SettingsEntry::openSystemSettings(); });
+    SettingsEntry::addToolBarButton(page);
     // The feedback service cannot be reached: its button is not offered. The update check needs the
     // updater program beside the client.
     if (UpdateCapacity::updaterInstalled()) {
@@ -314,6 +314,9 @@ void ToolBar::setCurrentPage(int index)
 
 void ToolBar::initAfterShown()
 {
+    // Buttons keep their whole caption: the window grows rather than cut a button's text.
+    for (QPushButton* b : findChildren<QPushButton*>())
+        b->setMinimumWidth(b->sizeHint().width());
     // Reading pane shown unless turned off; list beside the reader unless stored as above it.
     Action(ACTION_PREVIEW_PANE)->setData(SettingsReaders::previewShown());
     Action(ACTION_READER_LAYOUT)->setData(SettingsReaders::listAboveReader());
