@@ -31,11 +31,6 @@ IMailList* engineList()
     return Singleton<IMailList>::instance();
 }
 
-unsigned long long threadId()
-{
-    return static_cast<unsigned long long>(reinterpret_cast<quintptr>(QThread::currentThreadId()));
-}
-
 const int kDefaultWidths[] = {230, 230, 300, 170, 60, 130, 0};
 }
 

@@ -75,17 +75,6 @@ QString fontFamily()
     return SettingsReaders::fontFamily();
 }
 
-// Entries as one line of a recipient field, each in its display form.
-QString fieldText(const QStringList& entries)
-{
-    QStringList shown;
-    for (const QString& e : entries) {
-        if (!e.trimmed().isEmpty())
-            shown << ChangeEmailToStandardAddress(e, false);
-    }
-    return shown.join(QStringLiteral("; "));
-}
-
 QLabel* lineLabel(const char* name)
 {
     auto* label = new QLabel;
