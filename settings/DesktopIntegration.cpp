@@ -17,7 +17,7 @@ const char* const kEntryGroup = "Desktop Entry";
 QString envPath(const char* name, const QString& fallback)
 {
     const QString value = QString::fromLocal8Bit(qgetenv(name));
-    // The specification ignores relative values.
+    // XDG base folders must be absolute: a relative value counts as unset.
     return !value.isEmpty() && QDir::isAbsolutePath(value) ? value : fallback;
 }
 

@@ -18,8 +18,8 @@ QString mimeappsPath();               // <config home>/mimeapps.list
 QString applicationEntryPath();       // <data home>/applications/zedo.desktop
 QString autostartEntryPath();         // <config home>/autostart/zedo.desktop
 
-// One program path as an argument of a desktop entry's Exec key (quoted and escaped as the entry
-// specification asks, so paths with blanks, quotes or percent signs survive).
+// One program path as an argument of a desktop entry's Exec key (quoted and escaped as desktop entries
+// require, so paths with blanks, quotes or percent signs survive).
 QString execArgument(const QString& program);
 // The first argument of an Exec value, unquoted; empty when the value is malformed.
 QString execProgram(const QString& exec);

@@ -51,7 +51,7 @@ QByteArray unquoted(const QByteArray& s)
     return out.trimmed();
 }
 
-// An addr-spec without blanks and comments; `comment` gets the first comment's text ("a@b (Alice)").
+// A bare address (local part @ domain) without blanks and comments; `comment` gets the first comment's text ("a@b (Alice)").
 QByteArray bareAddress(const QByteArray& s, QByteArray* comment)
 {
     QByteArray out;

@@ -9,7 +9,7 @@ namespace marrow::mime {
 
 struct Mailbox {
     QByteArray name;      // display name as written: quotes removed, RFC 2047 words still encoded
-    QByteArray address;   // addr-spec as written, without angle brackets, blanks or comments; may be empty
+    QByteArray address;   // the bare address as written, without angle brackets, blanks or comments; may be empty
 
     // "Name <addr>", "addr", or the name alone when no address was given; empty for "<>".
     QString format(const QString& rawCharsetHint) const;
