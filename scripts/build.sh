@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Configures and builds into build/ (Ninja and ccache when present), with one job per core.
+# Configures and builds into build/ (Ninja and ccache when present), with one job per core
+# (ZEDO_JOBS=N in the environment sets another number).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 GEN=()
@@ -14,9 +15,9 @@ fi
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 # Let a fresh clone in another folder reuse earlier compilations.
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
-if ! cmake --build build -j "$(nproc)"; then
+if ! cmake --build build -j "${ZEDO_JOBS:-$(nproc)}"; then
   # Qt's moc cache can miss classes in headers that arrived with a pull; rebuild it once.
   echo "Build failed; regenerating moc output and trying once more."
   find build -maxdepth 4 -type d -name '*_autogen' -prune -exec rm -rf {} +
-  cmake --build build -j "$(nproc)"
+  cmake --build build -j "${ZEDO_JOBS:-$(nproc)}"
 fi
