@@ -71,7 +71,10 @@ bool IMailReceiver::runReceive(int accountId)
         LOG_DEBUG(1, "receive for account %d not started: one is under way", a.id);
         return false;
     }
-    core->post([transport, a]() {
+    // The end is reported to the scheduler of this run of the engine: after a restart, the new scheduler's
+    // first receive of the account must not be put off by a receive of the old run that ended late.
+    const int generation = ReceiveScheduler::currentGeneration();
+    core->post([transport, a, generation]() {
         QString error;
         int code = 0;
         const bool ok = transport->receive(a, &error, &code) >= 0;
@@ -81,8 +84,9 @@ bool IMailReceiver::runReceive(int accountId)
         if (!ok)
             LOG_ERROR(1, "receiving for account %d failed: %s", a.id, qPrintable(error));
         const int accountId = a.id;
-        MarrowCore::toOwnerThread([ok, retryable, error, accountId]() {
-            if (ReceiveScheduler* scheduler = ReceiveScheduler::get())
+        MarrowCore::toOwnerThread([ok, retryable, error, accountId, generation]() {
+            ReceiveScheduler* scheduler = ReceiveScheduler::get();
+            if (scheduler && scheduler->generation() == generation)
                 scheduler->receiveEnded(accountId, ok, retryable);
             if (!ok) {
                 QString t = error;

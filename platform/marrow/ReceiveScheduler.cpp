@@ -9,11 +9,13 @@
 #include <QDateTime>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 
 namespace {
 ReceiveScheduler* g_scheduler = nullptr;
 int g_minuteMs = 60000;
 bool g_receiveAtOnce = false;
+std::atomic<int> g_generation{0};
 
 qint64 nowMs()
 {
@@ -46,10 +48,17 @@ ReceiveScheduler* ReceiveScheduler::get()
     return g_scheduler;
 }
 
+int ReceiveScheduler::currentGeneration()
+{
+    return g_generation.load();
+}
+
 void ReceiveScheduler::start()
 {
-    if (!g_scheduler)
+    if (!g_scheduler) {
+        ++g_generation;
         g_scheduler = new ReceiveScheduler();
+    }
 }
 
 void ReceiveScheduler::stop()
@@ -61,6 +70,7 @@ void ReceiveScheduler::stop()
 ReceiveScheduler::ReceiveScheduler()
 {
     m_startMs = nowMs();
+    m_generation = g_generation.load();
     m_timer = new QTimer(this);
     // A second is fine enough for intervals counted in minutes and soon enough for a new account.
     m_timer->setInterval(std::min(1000, std::max(10, g_minuteMs / 10)));

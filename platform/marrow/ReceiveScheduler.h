@@ -20,6 +20,10 @@ public:
 
     // Called on the owner thread when a receive of an account has ended.
     void receiveEnded(int accountId, bool succeeded, bool retryable);
+    // Which start of the engine the scheduler belongs to (any thread): a receive that began before a
+    // restart reports its end to the scheduler of its own run only, never to the next one's.
+    int generation() const { return m_generation; }
+    static int currentGeneration();
 
     // Milliseconds one interval minute lasts (60000; tests make it short). Takes effect at the next start.
     static void setMinuteForTests(int ms);
@@ -40,4 +44,5 @@ private:
     QTimer* m_timer = nullptr;
     QHash<int, Due> m_due;
     qint64 m_startMs = 0;
+    int m_generation = 0;
 };

@@ -72,10 +72,8 @@ private slots:
 
     void receivedAtStart()
     {
-        // Known fault, open: from a fresh build the mail that arrived while the engine was down is not
-        // fetched by the receive at start within the wait; the program's own start (with a window) is
-        // tested in the app tests.
-        QSKIP("receive at an engine restart does not fetch yet from a fresh build");
+        // The end of the receive of the run before may reach the event loop only after the restart: it
+        // must not put off the new run's receive at start by a whole interval.
         QVERIFY(m_account > 0);
         const int before = IMailFolder::Instance()->mailNumber(IMailFolder::Instance()->inboxID(m_account));
         ShutdownMarrowEnv();
