@@ -280,7 +280,7 @@ int AccountMgr::CheckedModifyAccount(int id, const MailAccount& account)
         return -1;
     MailAccount a = account;
     a.id = id;
-    core->post([a]() {
+    core->postForAccount(a.id, [a]() {
         int code = 0;
         const QString failure = NetTransport::checkStoredAccount(a, &code);
         MarrowCore::toOwnerThread([a, failure, code]() {

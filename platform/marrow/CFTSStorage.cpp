@@ -1,8 +1,18 @@
 #include "CFTSStorage.h"
 
+#include "IWork.h"
 #include "MarrowCore.h"
+#include "WorkEvents.h"
 #include "tessel/Log.h"
 #include "tessel/Singleton.h"
+#include "tessel/WorkInfo.h"
+
+#include <QSharedPointer>
+
+namespace {
+// Mails read and parsed together; the writer takes them in short slices.
+constexpr int kBatch = 256;
+}
 
 bool CFTSStorage::InitMailContentTransferThread()
 {
@@ -25,18 +35,47 @@ int CFTSStorage::indexMissing()
     MarrowCore* core = MarrowCore::get();
     if (!core)
         return 0;
-    const QVector<int> missing = core->store().mailsWithoutText();
+    MailStore& store = core->store();
+    const bool rebuilding = !store.wordIndexReady();
+    const QVector<int> missing = store.mailsWithoutText();
+    QSharedPointer<WorkInfo> w;
+    if (rebuilding && !missing.isEmpty()) {
+        // An earlier store's whole mail: shown in the work list with its progress.
+        w.reset(new WorkInfo());
+        w->type = IWork::WorkReindex;
+        w->totalProgress = missing.size();
+        w->setDescription(QStringLiteral("Rebuilding the search index"));
+        AddWorkInfo(w);
+        raiseWorkEvent(1, w);
+        LOG_INFO(1, "word index: %d mail(s) of an earlier store to index", int(missing.size()));
+    }
     int done = 0;
-    for (int id : missing) {
-        if (m_stop)
+    bool stopped = false;
+    for (int at = 0; at < missing.size(); at += kBatch) {
+        if (m_stop || (w && w->stopRequested.load())) {
+            stopped = true;
             break;
-        // Reading the message again writes its index row; a message that cannot be read stays out.
-        if (core->reparse(id))
-            ++done;
-        else
-            LOG_ERROR(1, "text index: mail %d could not be indexed again", id);
+        }
+        const QVector<int> batch = missing.mid(at, kBatch);
+        done += core->indexWords(batch);
+        if (w) {
+            w->currentProgress += batch.size();
+            w->touch();
+            raiseWorkEvent(4, w);
+        }
+    }
+    if (done < missing.size() && !stopped)
+        LOG_ERROR(1, "word index: %d mail(s) could not be read to be indexed", int(missing.size()) - done);
+    if (rebuilding && !stopped) {
+        // Every mail that can be read has its words: searches move to the word index.
+        core->runOnWriter([&store]() { store.dropOldTextIndex(); });
+    }
+    if (w) {
+        w->status = stopped ? WorkInfo::Cancel : WorkInfo::Success;
+        w->touch();
+        raiseWorkEvent(3, w);
     }
     if (!missing.isEmpty())
-        LOG_INFO(1, "text index: %d of %d missing mail(s) indexed again", done, missing.size());
+        LOG_INFO(1, "text index: %d of %d missing mail(s) indexed", done, int(missing.size()));
     return done;
 }

@@ -196,12 +196,30 @@ QVector<int> IMailList::filtered(const QVector<int>& base) const
             textHits.intersect(hits);
         }
     };
+    // The word index answers for the sender, the recipients and the subject as well; the trigram index of
+    // an earlier store being re-indexed holds them too, but is searched the old way (a scan of memory).
+    const bool words = core->store().wordIndexReady();
     for (const auto& k : m_keys) {
         const QString& t = k.first;
         switch (k.second) {
-        case SEARCH_SENDER: senders << t; break;
-        case SEARCH_RECIPIENTS: recipients << t; break;
-        case SEARCH_SUBJECT: subjects << t; break;
+        case SEARCH_SENDER:
+            if (words)
+                intersect(core->textSearch(QStringLiteral("sender"), t));
+            else
+                senders << t;
+            break;
+        case SEARCH_RECIPIENTS:
+            if (words)
+                intersect(core->textSearch(QStringLiteral("recipients"), t));
+            else
+                recipients << t;
+            break;
+        case SEARCH_SUBJECT:
+            if (words)
+                intersect(core->textSearch(QStringLiteral("subject"), t));
+            else
+                subjects << t;
+            break;
         case SEARCH_TEXT: intersect(core->textSearch(QStringLiteral("body subject"), t)); break;
         case SEARCH_ATTACHMENT: intersect(core->textSearch(QStringLiteral("attachments"), t)); break;
         case SEARCH_DATE: {

@@ -74,7 +74,7 @@ bool IMailReceiver::runReceive(int accountId)
     // The end is reported to the scheduler of this run of the engine: after a restart, the new scheduler's
     // first receive of the account must not be put off by a receive of the old run that ended late.
     const int generation = ReceiveScheduler::currentGeneration();
-    core->post([transport, a, generation]() {
+    core->postForAccount(a.id, [transport, a, generation]() {
         QString error;
         int code = 0;
         const bool ok = transport->receive(a, &error, &code) >= 0;
@@ -155,7 +155,7 @@ bool IMailReceiver::syncOld(int folderId, int count, bool all)
         g_historyWorks.insert(folderId, w->id);
     }
     raiseWorkEvent(1, w);
-    core->post([a, folderId, count, w]() {
+    core->postForAccount(a.id, [a, folderId, count, w]() {
         QString error;
         int code = 0;
         const int n = ImapSync::syncOld(a, folderId, count,

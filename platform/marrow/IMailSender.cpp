@@ -395,7 +395,7 @@ void IMailSender::sendQueued(int mailId)
     std::shared_ptr<MailTransport> transport = MailTransportRegistry::current();
     if (!core || !transport)
         return;   // stays in the outbox until a transport sends it
-    core->post([core, transport, mailId]() {
+    core->postForAccount(core->mail(mailId).account, [core, transport, mailId]() {
         const MailRecord r = core->mail(mailId);
         const MailAccount a = core->account(r.account);
         QString error;
@@ -578,7 +578,7 @@ int IMailSender::sendReadReceipt(int accountId, int mailId)
         g_receiptsInFlight.insert(mailId);
     }
     const auto work = startMailWork(mailId, a.id, 1, QStringLiteral("Sending a read receipt for \"%1\"").arg(r.subject));
-    core->post([core, transport, work, a, mailId, raw, target]() {
+    core->postForAccount(a.id, [core, transport, work, a, mailId, raw, target]() {
         const QString name = a.senderName.isEmpty() ? a.displayName : a.senderName;
         const QString from = name.isEmpty() ? a.address : QStringLiteral("%1 <%2>").arg(name, a.address);
         QString error;

@@ -8,7 +8,8 @@
 
 class IWork {
 public:
-    enum WorkType { WorkQuiet = 1, WorkImport = 2, WorkArchive = 3, WorkExport = 4, WorkCopy = 5, WorkFilter = 6 };
+    enum WorkType { WorkQuiet = 1, WorkImport = 2, WorkArchive = 3, WorkExport = 4, WorkCopy = 5, WorkFilter = 6,
+                    WorkReindex = 8 };
 
     int at(int row) const;                 // work id at a position, -1 when none
     int totalNumber() const;

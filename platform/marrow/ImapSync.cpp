@@ -918,6 +918,12 @@ void ImapSync::localFolderDeleted(int accountId, const QStringList& serverFolder
     scheduleFlush(accountId);
 }
 
+void ImapSync::forgetQueuedFlushes()
+{
+    QMutexLocker lock(&g_flushLock);
+    g_flushQueued.clear();
+}
+
 void ImapSync::scheduleFlush(int accountId)
 {
     MarrowCore* core = MarrowCore::get();
@@ -929,7 +935,7 @@ void ImapSync::scheduleFlush(int accountId)
             return;
         g_flushQueued.insert(accountId);
     }
-    core->post([accountId]() {
+    core->postForAccount(accountId, [accountId]() {
         {
             QMutexLocker lock(&g_flushLock);
             g_flushQueued.remove(accountId);

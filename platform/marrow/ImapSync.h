@@ -57,6 +57,9 @@ public:
     static int initialWindow();
     // Drops every queued change and mirror state of an account (the account is gone).
     static void forgetAccount(int accountId);
+    // The engine stopped: flushes it had queued were dropped with its threads (the changes stay in the store
+    // and go out with the next receive or change).
+    static void forgetQueuedFlushes();
 
     static QString encodePath(const QStringList& path);
     static QStringList decodePath(const QString& path);

@@ -1,5 +1,7 @@
 #include "MailStore.h"
 
+#include "SearchText.h"
+
 #include "AccountSecrets.h"
 #include "tessel/Log.h"
 
@@ -164,6 +166,17 @@ const char* kSchemaV3[] = {
     "CREATE INDEX IF NOT EXISTS imap_ops_account ON imap_ops(account, id)",
     nullptr
 };
+
+// Version 4: the word index in place of the trigram index. It keeps no copy of the text; each indexing of a
+// mail is a document of its own (mail_docs), so a mail indexed again or removed leaves its old document
+// unreachable instead of needing the old text to take it out. A store of an earlier version keeps
+// searching its trigram index (mail_fts) until every mail is in the word index (CFTSStorage).
+const char* kSchemaV4[] = {
+    "CREATE VIRTUAL TABLE IF NOT EXISTS mail_words USING fts5(subject, sender, recipients, body, attachments,"
+    " content='', tokenize='unicode61 remove_diacritics 2')",
+    "CREATE TABLE IF NOT EXISTS mail_docs(doc INTEGER PRIMARY KEY AUTOINCREMENT, mail INTEGER NOT NULL UNIQUE)",
+    nullptr
+};
 }
 
 MailStore::MailStore()
@@ -308,8 +321,10 @@ bool MailStore::checkAndMigrate(QString* error)
         return false;
     // The text index is most of an import's work: a larger in-memory buffer and fewer merges of its
     // segments save about a third of it, and searches stay as fast. The index keeps both values.
-    exec(QStringLiteral("INSERT INTO mail_fts(mail_fts, rank) VALUES('hashsize', 8388608)"));
-    exec(QStringLiteral("INSERT INTO mail_fts(mail_fts, rank) VALUES('automerge', 8)"));
+    exec(QStringLiteral("INSERT INTO mail_words(mail_words, rank) VALUES('hashsize', 8388608)"));
+    exec(QStringLiteral("INSERT INTO mail_words(mail_words, rank) VALUES('automerge', 8)"));
+    QSqlQuery t(db());
+    m_oldTextIndex = t.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name='mail_fts'")) && t.next();
     return true;
 }
 
@@ -342,6 +357,7 @@ bool MailStore::migrate(int from, QString* error)
     static const Step steps[] = {
         {2, kSchemaV2, "Cannot add the address book to the mail store: %1"},
         {3, kSchemaV3, "Cannot update the mail store: %1"},
+        {4, kSchemaV4, "Cannot add the word index to the mail store: %1"},
     };
     for (const Step& step : steps) {
         if (from >= step.version)
@@ -354,6 +370,13 @@ bool MailStore::migrate(int from, QString* error)
                 return false;
             }
         }
+    }
+    // A new store has no mail for the trigram index: it starts with the word index alone.
+    if (from < 1 && !exec(QStringLiteral("DROP TABLE IF EXISTS mail_fts"))) {
+        if (error)
+            *error = QStringLiteral("Cannot create the mail store: %1").arg(m_lastError);
+        rollback();
+        return false;
     }
     QSqlQuery q(db());
     q.prepare(QStringLiteral("UPDATE schema_version SET version=?"));
@@ -694,10 +717,16 @@ bool MailStore::deleteMail(int id)
     q.prepare(QStringLiteral("DELETE FROM mails WHERE id=?"));
     q.addBindValue(id);
     bool ok = q.exec();
-    QSqlQuery f(db());
-    f.prepare(QStringLiteral("DELETE FROM mail_fts WHERE rowid=?"));
-    f.addBindValue(id);
-    ok = f.exec() && ok;
+    QSqlQuery w(db());
+    w.prepare(QStringLiteral("DELETE FROM mail_docs WHERE mail=?"));
+    w.addBindValue(id);
+    ok = w.exec() && ok;
+    if (m_oldTextIndex) {
+        QSqlQuery f(db());
+        f.prepare(QStringLiteral("DELETE FROM mail_fts WHERE rowid=?"));
+        f.addBindValue(id);
+        ok = f.exec() && ok;
+    }
     return ok;
 }
 
@@ -752,24 +781,77 @@ bool MailStore::indexText(int mail, const QString& subject, const QString& sende
                           const QString& body, const QString& attachmentNames, bool fresh)
 {
     QMutexLocker lock(&m_writeMutex);
+    if (m_oldTextIndex) {
+        // Searches read the trigram index until the word index is complete: it stays current meanwhile.
+        if (!fresh) {
+            QSqlQuery& d = prepared(QStringLiteral("DELETE FROM mail_fts WHERE rowid=?"));
+            d.addBindValue(mail);
+            d.exec();
+        }
+        QSqlQuery& q = prepared(QStringLiteral("INSERT INTO mail_fts(rowid, subject, sender, recipients, body, "
+                                               "attachments) VALUES(?,?,?,?,?,?)"));
+        q.addBindValue(mail);
+        q.addBindValue(text(subject));
+        q.addBindValue(text(sender));
+        q.addBindValue(text(recipients));
+        q.addBindValue(text(body));
+        q.addBindValue(text(attachmentNames));
+        if (!q.exec()) {
+            m_lastError = q.lastError().text();
+            LOG_ERROR(1, "store: text index of mail %d failed: %s", mail, qPrintable(m_lastError));
+            return false;
+        }
+    }
+    return indexWords(mail, subject, sender, recipients, body, attachmentNames, fresh);
+}
+
+bool MailStore::indexWords(int mail, const QString& subject, const QString& sender, const QString& recipients,
+                           const QString& body, const QString& attachmentNames, bool fresh)
+{
+    QMutexLocker lock(&m_writeMutex);
     if (!fresh) {
-        QSqlQuery& d = prepared(QStringLiteral("DELETE FROM mail_fts WHERE rowid=?"));
+        QSqlQuery& d = prepared(QStringLiteral("DELETE FROM mail_docs WHERE mail=?"));
         d.addBindValue(mail);
         d.exec();
     }
-    QSqlQuery& q = prepared(QStringLiteral("INSERT INTO mail_fts(rowid, subject, sender, recipients, body, "
-                                           "attachments) VALUES(?,?,?,?,?,?)"));
-    q.addBindValue(mail);
-    q.addBindValue(text(subject));
-    q.addBindValue(text(sender));
-    q.addBindValue(text(recipients));
-    q.addBindValue(text(body));
-    q.addBindValue(text(attachmentNames));
-    if (!q.exec()) {
-        m_lastError = q.lastError().text();
-        LOG_ERROR(1, "store: text index of mail %d failed: %s", mail, qPrintable(m_lastError));
+    QSqlQuery& n = prepared(QStringLiteral("INSERT INTO mail_docs(mail) VALUES(?)"));
+    n.addBindValue(mail);
+    if (!n.exec()) {
+        m_lastError = n.lastError().text();
+        LOG_ERROR(1, "store: word index of mail %d failed: %s", mail, qPrintable(m_lastError));
         return false;
     }
+    const qint64 doc = n.lastInsertId().toLongLong();
+    QSqlQuery& q = prepared(QStringLiteral("INSERT INTO mail_words(rowid, subject, sender, recipients, body, "
+                                           "attachments) VALUES(?,?,?,?,?,?)"));
+    q.addBindValue(doc);
+    q.addBindValue(SearchText::indexForm(subject));
+    q.addBindValue(SearchText::indexForm(sender));
+    q.addBindValue(SearchText::indexForm(recipients));
+    q.addBindValue(SearchText::indexForm(body));
+    q.addBindValue(SearchText::indexForm(attachmentNames));
+    if (!q.exec()) {
+        m_lastError = q.lastError().text();
+        LOG_ERROR(1, "store: word index of mail %d failed: %s", mail, qPrintable(m_lastError));
+        return false;
+    }
+    return true;
+}
+
+bool MailStore::wordIndexReady() const
+{
+    return !m_oldTextIndex;
+}
+
+bool MailStore::dropOldTextIndex()
+{
+    QMutexLocker lock(&m_writeMutex);
+    if (!m_oldTextIndex)
+        return true;
+    if (!exec(QStringLiteral("DROP TABLE IF EXISTS mail_fts")))
+        return false;
+    m_oldTextIndex = false;
+    LOG_INFO(1, "store: the word index is complete; the trigram index was removed");
     return true;
 }
 
@@ -791,7 +873,14 @@ QSet<int> MailStore::ftsContains(const QString& column, const QString& key)
     }
     QSqlQuery q(db());
     q.setForwardOnly(true);
-    if (key.size() >= 3) {
+    if (!m_oldTextIndex) {
+        const QString query = SearchText::matchQuery(key, cols);
+        if (query.isEmpty())
+            return out;   // nothing in the key that words are made of
+        q.prepare(QStringLiteral("SELECT d.mail FROM mail_words w JOIN mail_docs d ON d.doc=w.rowid "
+                                 "WHERE mail_words MATCH ?"));
+        q.addBindValue(query);
+    } else if (key.size() >= 3) {
         // Three characters or more: the trigram index answers a phrase query (a substring match, any case,
         // CJK included). The key travels as a bound phrase; quotes inside it are doubled.
         QString phrase = key;

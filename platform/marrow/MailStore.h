@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QString>
 #include <QVector>
+#include <atomic>
 #include <functional>
 
 class QSqlDatabase;
@@ -63,7 +64,7 @@ struct FolderRow {
 
 class MailStore {
 public:
-    static const int SchemaVersion = 3;
+    static const int SchemaVersion = 4;
 
     MailStore();
     ~MailStore();
@@ -107,11 +108,20 @@ public:
     bool replaceAttachments(int mail, const QList<AttachmentRecord>& list, bool fresh = false);
     QList<AttachmentRecord> attachments(int mail);
 
-    // full-text index; the trigram tokenizer finds words inside CJK text
+    // full-text index (see SearchText): the word index, and while a store of an earlier version is being
+    // re-indexed, its trigram index as well.
     bool indexText(int mail, const QString& subject, const QString& sender, const QString& recipients,
                    const QString& body, const QString& attachmentNames, bool fresh = false);
-    // Mails whose column contains key (case-insensitive). column: "subject", "sender", "recipients",
-    // "body", "attachments" (several separated by blanks), or "" for any text column.
+    // The word index alone (the re-index of an earlier store's mail).
+    bool indexWords(int mail, const QString& subject, const QString& sender, const QString& recipients,
+                    const QString& body, const QString& attachmentNames, bool fresh = false);
+    // False while searches read the trigram index of an earlier version (until every mail has words).
+    bool wordIndexReady() const;
+    // The re-index is complete: searches move to the word index and the trigram index goes.
+    bool dropOldTextIndex();
+    // Mails whose column matches key (see SearchText::matchQuery; in the trigram index: contains it, any
+    // case). column: "subject", "sender", "recipients", "body", "attachments" (several separated by
+    // blanks), or "" for any text column.
     QSet<int> ftsContains(const QString& column, const QString& key);
 
     // labels
@@ -149,7 +159,7 @@ public:
     int insertCalendarEvent(const CalendarEvent& e);
     bool updateCalendarEvent(const CalendarEvent& e);
     bool deleteCalendarEvent(int id);
-    QVector<int> mailsWithoutText();                  // stored mails missing from the text index
+    QVector<int> mailsWithoutText();                  // stored mails missing from the word index, by id
 
     // IMAP mirror state (MailStoreImap.cpp)
     QVector<ImapFolderRow> imapFolders(int account);
@@ -191,6 +201,7 @@ private:
 
     QString m_path;
     bool m_open = false;
+    std::atomic<bool> m_oldTextIndex{false};
     QString m_connPrefix;
     QSet<QString> m_connections;
     QHash<QString, QHash<QString, std::shared_ptr<QSqlQuery>>> m_statements;

@@ -297,7 +297,7 @@ QVector<int> MailStore::mailsWithoutText()
 {
     QVector<int> out;
     QSqlQuery q(db());
-    if (q.exec(QStringLiteral("SELECT m.id FROM mails m WHERE NOT EXISTS (SELECT 1 FROM mail_fts f WHERE f.rowid=m.id)"
+    if (q.exec(QStringLiteral("SELECT m.id FROM mails m WHERE NOT EXISTS (SELECT 1 FROM mail_docs d WHERE d.mail=m.id)"
                               " ORDER BY m.id")))
         while (q.next())
             out.append(q.value(0).toInt());

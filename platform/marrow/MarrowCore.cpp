@@ -1,5 +1,6 @@
 #include "MarrowCore.h"
 
+#include "AccountThreads.h"
 #include "EngineEvents.h"
 #include "IMailList.h"
 #include "ImapSync.h"
@@ -8,6 +9,7 @@
 #include "MessageFiles.h"
 #include "ParallelFor.h"
 #include "StoreWriter.h"
+#include "net/OperationGuard.h"
 #include "tessel/AppPaths.h"
 #include "tessel/Log.h"
 #include "tessel/Notify.h"
@@ -32,6 +34,9 @@
 namespace {
 std::atomic<MarrowCore*> g_core{nullptr};
 
+// How long shut-down waits for the network works of the accounts once they were asked to stop.
+constexpr int kNetworkStopWaitMs = 10000;
+
 bool isVirtualType(int type)
 {
     return type == MF_ACCOUNT || type == MF_GROUP || type == MF_COMMON || type == MF_STAR || type == MF_LABEL_NODE
@@ -53,10 +58,13 @@ MarrowCore* MarrowCore::get()
 MarrowCore::MarrowCore()
     : m_writer(new StoreWriter())
 {
+    MailStore* store = &m_store;
+    m_accountThreads.reset(new AccountThreads([store]() { store->releaseThisThread(); }));
 }
 
 MarrowCore::~MarrowCore()
 {
+    m_accountThreads.reset();
     if (m_worker) {
         MailStore* store = &m_store;
         QMetaObject::invokeMethod(m_workerObject, [store]() { store->releaseThisThread(); }, Qt::BlockingQueuedConnection);
@@ -74,6 +82,7 @@ bool MarrowCore::start(QString* error)
 {
     if (get())
         return true;
+    marrow::net::OperationGuard::allowAll();
     auto* core = new MarrowCore();
     if (!core->open(error)) {
         delete core;
@@ -86,7 +95,17 @@ bool MarrowCore::start(QString* error)
 void MarrowCore::stop()
 {
     MarrowCore* core = g_core.exchange(nullptr);
-    delete core;
+    if (!core)
+        return;
+    // Running sessions end their operation within a socket wait; one stuck past the bound (a name look-up
+    // that hangs) keeps the engine's memory, which it may still use, until the process ends.
+    marrow::net::OperationGuard::stopAll();
+    if (core->m_accountThreads->stop(kNetworkStopWaitMs))
+        delete core;
+    else
+        LOG_ERROR(1, "engine stopped with network work still running");
+    // Sessions opened from now on (by the next start, or outside the engine) work again.
+    marrow::net::OperationGuard::allowAll();
 }
 
 bool MarrowCore::open(QString* error)
@@ -116,6 +135,32 @@ bool MarrowCore::open(QString* error)
 void MarrowCore::post(const std::function<void()>& fn)
 {
     QMetaObject::invokeMethod(m_workerObject, fn, Qt::QueuedConnection);
+}
+
+void MarrowCore::postForAccount(int accountId, const std::function<void()>& fn)
+{
+    if (accountId <= 0 || !m_accountThreads->post(accountId, fn))
+        post(fn);
+}
+
+void MarrowCore::postBehindAll(const std::function<void()>& fn)
+{
+    // One count for each thread that still has to pass the marker, and one held by this call until every
+    // marker is posted, so fn cannot run before the last one is.
+    auto left = std::make_shared<std::atomic<int>>(1);
+    const std::function<void()> arrive = [left, fn]() {
+        if (left->fetch_sub(1) == 1)
+            fn();
+    };
+    m_accountThreads->postToAll(arrive, [left]() { left->fetch_add(1); });
+    left->fetch_add(1);
+    post(arrive);
+    arrive();
+}
+
+int MarrowCore::accountThreadCount() const
+{
+    return m_accountThreads->threadCount();
 }
 
 bool MarrowCore::onWriter() const
@@ -834,17 +879,78 @@ MailRecord MarrowCore::recordFromParse(const MailParsing::Parsed& p, qint64 rawS
     return r;
 }
 
-bool MarrowCore::indexParsed(int id, const MailRecord& r, const MailParsing::Parsed& p, bool fresh)
+namespace {
+// What the text index holds of a mail: the body as far as a search needs it, the attachments' names.
+struct IndexedText {
+    QString recipients;
+    QString body;
+    QString attachmentNames;
+};
+
+IndexedText indexedText(const MailRecord& r, const MailParsing::Parsed& p)
 {
+    IndexedText t;
     QStringList names;
     for (const AttachmentRecord& a : p.attachments)
         names << a.name;
-    QString body = p.text;
-    if (body.size() > 256 * 1024)
-        body.truncate(256 * 1024);
+    t.recipients = (r.to + r.cc + r.bcc).join(QLatin1Char(' '));
+    t.body = p.text;
+    if (t.body.size() > 256 * 1024)
+        t.body.truncate(256 * 1024);
+    t.attachmentNames = names.join(QLatin1Char(' '));
+    return t;
+}
+}
+
+bool MarrowCore::indexParsed(int id, const MailRecord& r, const MailParsing::Parsed& p, bool fresh)
+{
+    const IndexedText t = indexedText(r, p);
     return m_store.replaceAttachments(id, p.attachments, fresh)
-        && m_store.indexText(id, r.subject, r.from, (r.to + r.cc + r.bcc).join(QLatin1Char(' ')), body,
-                             names.join(QLatin1Char(' ')), fresh);
+        && m_store.indexText(id, r.subject, r.from, t.recipients, t.body, t.attachmentNames, fresh);
+}
+
+int MarrowCore::indexWords(const QVector<int>& ids)
+{
+    // Reading and parsing happen on the calling thread (and its helpers); the writer only inserts.
+    QList<QByteArray> raws;
+    QVector<int> kept;
+    for (int id : ids) {
+        QByteArray raw = rawMessage(id);
+        if (raw.isEmpty()) {
+            LOG_ERROR(1, "word index: the message file of mail %d is missing", id);
+            continue;
+        }
+        raws << raw;
+        kept << id;
+    }
+    const QVector<MailParsing::Parsed> parsed = parseMany(raws);
+    raws.clear();
+    int done = 0;
+    int pos = 0;
+    constexpr int kSliceMs = 20;
+    while (pos < kept.size()) {
+        runOnWriter([&]() {
+            QElapsedTimer timer;
+            timer.start();
+            if (!m_store.begin()) {
+                pos = kept.size();
+                return;
+            }
+            int added = 0;
+            for (; pos < kept.size() && (added == 0 || timer.elapsed() < kSliceMs); ++pos) {
+                const int id = kept[pos];
+                const MailRecord r = mail(id);
+                if (r.id < 0 || !parsed[pos].ok)
+                    continue;   // removed meanwhile, or no longer readable as mail
+                const IndexedText t = indexedText(r, parsed[pos]);
+                if (m_store.indexWords(id, r.subject, r.from, t.recipients, t.body, t.attachmentNames))
+                    ++added;
+            }
+            if (m_store.commit())
+                done += added;
+        });
+    }
+    return done;
 }
 
 static bool isMailFolderType(int type)

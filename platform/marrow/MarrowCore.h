@@ -26,6 +26,7 @@
 #include <memory>
 #include <vector>
 
+class AccountThreads;
 class QThread;
 class StoreWriter;
 constexpr int kGroupIdBaseForTemp = 0x40000000;
@@ -43,6 +44,7 @@ class MarrowCore {
 public:
     static MarrowCore* get();          // null before StartupMarrowEnv / after ShutdownMarrowEnv
     static bool start(QString* error);
+    // Asks every running network session to stop and waits for them a bounded time, then closes the store.
     static void stop();
 
     MailStore& store() { return m_store; }
@@ -101,6 +103,9 @@ public:
     // An empty composer record in memory only (never stored until saved).
     int addBlankRecord(int accountId);
     bool reparse(int id);
+    // Puts mails into the word index from their message files (the re-index of a store of an earlier
+    // version); the number indexed. Parses on the calling thread, inserts in short slices on the writer.
+    int indexWords(const QVector<int>& ids);
     QByteArray rawMessage(int id) const;
     QString rawPath(int id) const;
 
@@ -124,6 +129,13 @@ public:
 
     // Runs fn on the engine's worker thread.
     void post(const std::function<void()>& fn);
+    // Runs fn on the network thread of an account (see AccountThreads); accountId <= 0: the worker thread.
+    void postForAccount(int accountId, const std::function<void()>& fn);
+    // Accounts that have a network thread now.
+    int accountThreadCount() const;
+    // Runs fn once the worker and every account's thread have run what was posted to them before this call
+    // (on whichever of those threads finishes last, or at once on the caller's when all are idle).
+    void postBehindAll(const std::function<void()>& fn);
     // The one writer of the store.
     StoreWriter& writer() { return *m_writer; }
     bool onWriter() const;
@@ -181,6 +193,7 @@ private:
     QVector<MailLabel> m_labels;
     QThread* m_worker = nullptr;
     QObject* m_workerObject = nullptr;
+    std::unique_ptr<AccountThreads> m_accountThreads;
     mutable QHash<int, QPair<int, int>> m_viewCounts;   // virtual folders: (total, unread)
     int m_nextTempId = kGroupIdBaseForTemp - 1;
     int m_nextMailId = 1;   // the writer's: the next id a stored mail takes

@@ -8,12 +8,14 @@
 #include "IMailReceiver.h"
 #include "IMailSender.h"
 #include "IWork.h"
+#include "ImapSync.h"
 #include "MarrowCore.h"
 #include "MarrowTypes.h"
 #include "NetTransport.h"
 #include "NetworkState.h"
 #include "ReceiveScheduler.h"
 #include "TolanNetWorkCheck.h"
+#include "net/OperationGuard.h"
 #include "tessel/Log.h"
 #include "tessel/Singleton.h"
 #include "tessel/WorkInfo.h"
@@ -64,6 +66,9 @@ void InitAfterMainWindow(void*)
 void ShutdownMarrowEnv()
 {
     ReceiveScheduler::stop();
+    // Every running network session ends its operation at its next socket wait; MarrowCore::stop waits for
+    // the accounts' threads a bounded time.
+    marrow::net::OperationGuard::stopAll();
     if (Singleton<ITaskInterface>::exists())
         Singleton<ITaskInterface>::instance()->stopUdiskThread();
     if (Singleton<CFTSStorage>::exists())
@@ -77,7 +82,9 @@ void ShutdownMarrowEnv()
     Singleton<IContactInfo>::clear();
     Singleton<ICalendar>::clear();
     IMailReceiver::forgetReceives();
+    ImapSync::forgetQueuedFlushes();
     NetworkState::reset();
     ClearWorkInfos();
+    marrow::net::OperationGuard::allowAll();
     LOG_INFO(0, "mail engine stopped");
 }

@@ -101,12 +101,9 @@ bool NetTransport::trustCertificate(const QString& host, int port, const QString
     if (!core || host.trimmed().isEmpty() || port <= 0 || pin.size() != 32 * 3 - 1)
         return false;
     const QString key = QStringLiteral("trust/") + serverName(host, port);
-    // One certificate per server: trusting a new one replaces the old. Written by the engine's thread,
-    // before any check posted after this call.
-    core->post([key, pin]() {
-        if (MarrowCore* c = MarrowCore::get())
-            c->store().setSetting(key, pin);
-    });
+    // One certificate per server: trusting a new one replaces the old. Written by the store's writer before
+    // this returns, so that every check started after this call (on any account's thread) sees it.
+    core->runOnWriter([core, key, pin]() { core->store().setSetting(key, pin); });
     forgetRefusedCertificate(host, port);
     LOG_INFO(1, "certificate %s trusted for %s", qPrintable(pin), qPrintable(serverName(host, port)));
     return true;

@@ -159,10 +159,10 @@ void TestNewMail::nothingNewAnnouncesNothing()
 {
     const int before = m_arrivals.size();
     QVERIFY(Singleton<IMailReceiver>::instance()->receiveMail());
-    // Receives run one after another on the engine's worker: once a marker posted after it has run,
+    // Receives of an account run one after another on its thread: once a marker posted after them has run,
     // the receive is over and whatever it announced is queued to this thread.
     auto done = std::make_shared<QAtomicInt>(0);
-    MarrowCore::get()->post([done]() { done->storeRelease(1); });
+    MarrowCore::get()->postBehindAll([done]() { done->storeRelease(1); });
     QTRY_VERIFY_WITH_TIMEOUT(done->loadAcquire() == 1, 60000);
     QTest::qWait(200);
     QCOMPARE(m_arrivals.size(), before);

@@ -57,16 +57,17 @@ class TestTransportReceive : public QObject {
         return id;
     }
 
-    // Waits until the worker has run everything posted so far (receives run there one after another).
+    // Waits until the worker and the accounts' threads have run everything posted so far (the receives of
+    // one account run one after another).
     static bool drainWorker()
     {
         auto done = std::make_shared<QAtomicInt>(0);
-        MarrowCore::get()->post([done]() { done->storeRelease(1); });
+        MarrowCore::get()->postBehindAll([done]() { done->storeRelease(1); });
         QElapsedTimer t;
         t.start();
         while (done->loadAcquire() == 0 && t.elapsed() < 120000)
             QTest::qWait(20);
-        QCoreApplication::processEvents();   // events the worker handed to this thread
+        QCoreApplication::processEvents();   // events those threads handed to this thread
         return done->loadAcquire() == 1;
     }
 

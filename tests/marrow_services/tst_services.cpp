@@ -2,6 +2,7 @@
 // the group-folder password hand-over, the text-index catch-up, and the store step that adds the
 // address book and calendar to an older store.
 #include "../marrow/MarrowTestEnv.h"
+#include "../shared/RawStoreSql.h"
 
 #include "marrow/CFTSStorage.h"
 #include "marrow/CImapRecordInfo.h"
@@ -43,23 +44,7 @@ void networkEvent(int event, void* data, void*)
         g_networkType = *static_cast<int*>(data);
 }
 
-// Runs SQL on the store file while the engine is stopped.
-bool rawSql(const QStringList& statements)
-{
-    bool ok = true;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
-        db.setDatabaseName(DataPath(QStringLiteral("marrow/store.db")));
-        ok = db.open();
-        QSqlQuery q(db);
-        for (const QString& s : statements)
-            ok = q.exec(s) && ok;
-        q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("raw"));
-    return ok;
-}
+using EngineTest::rawSql;
 }
 
 class TestServices : public QObject {
@@ -213,7 +198,7 @@ private slots:
                                                  QStringLiteral("the zebracrossing numbers")));
         QVERIFY(id > 0);
         ShutdownMarrowEnv();
-        QVERIFY(rawSql({QStringLiteral("DELETE FROM mail_fts WHERE rowid=%1").arg(id)}));
+        QVERIFY(rawSql({QStringLiteral("DELETE FROM mail_docs WHERE mail=%1").arg(id)}));
         QVERIFY(StartupMarrowEnv());
         QVERIFY(!MarrowCore::get()->textSearch(QStringLiteral("body"), QStringLiteral("zebracrossing")).contains(id));
         CFTSStorage* fts = Singleton<CFTSStorage>::instance();

@@ -90,7 +90,7 @@ protected:
     static bool drainWorker()
     {
         auto done = std::make_shared<QAtomicInt>(0);
-        MarrowCore::get()->post([done]() { done->storeRelease(1); });
+        MarrowCore::get()->postBehindAll([done]() { done->storeRelease(1); });
         QElapsedTimer t;
         t.start();
         while (done->loadAcquire() == 0 && t.elapsed() < 120000)

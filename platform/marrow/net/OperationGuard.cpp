@@ -109,6 +109,8 @@ private:
 
 }
 
+std::atomic<bool> OperationGuard::s_stopAll{false};
+
 OperationGuard::OperationGuard(qint64 maxReplyBytes, int idleSeconds, int operationSeconds)
     : m_maxBytes(maxReplyBytes > 0 ? maxReplyBytes : 256LL * 1024 * 1024),
       m_idleSeconds(idleSeconds > 0 ? idleSeconds : 60),

@@ -25,7 +25,11 @@ public:
 
     void requestStop() { m_stop = true; }
     void clearStop() { m_stop = false; }
-    bool stopRequested() const { return m_stop; }
+    bool stopRequested() const { return m_stop || s_stopAll; }
+    // Stops every operation of every session, running or started later, until allowAll (the engine's
+    // shut-down and start).
+    static void stopAll() { s_stopAll = true; }
+    static void allowAll() { s_stopAll = false; }
 
     void setCertificateProblem(const QString& text);
     QString certificateProblem() const;
@@ -37,6 +41,7 @@ private:
     std::atomic<qint64> m_received{0};
     std::atomic<bool> m_overLimit{false};
     std::atomic<bool> m_stop{false};
+    static std::atomic<bool> s_stopAll;
     std::atomic<std::chrono::steady_clock::rep> m_started{0};
     mutable std::mutex m_mutex;
     QString m_certificateProblem;

@@ -104,6 +104,8 @@ TransportError VmimeService::connect()
     beginOperation();
     m_guard->clearStop();
     const QString where = m_config.describe(m_protocol);
+    if (m_guard->stopRequested())   // the program is shutting down
+        return TransportError::make(TransportErrorCode::Stopped, QStringLiteral("The operation was stopped."));
     if (!hostResolves(m_config.host)) {
         const TransportError e = TransportError::make(
             TransportErrorCode::UnknownHost, QStringLiteral("Unknown host \"%1\".").arg(m_config.host));
