@@ -7,6 +7,7 @@
 #include "MarrowCore.h"
 #include "NetworkState.h"
 #include "ReceiveScheduler.h"
+#include "net/TransportError.h"
 #include "tessel/Log.h"
 #include "tessel/Notify.h"
 #include "tessel/WorkInfo.h"
@@ -84,11 +85,13 @@ bool IMailReceiver::runReceive(int accountId)
         if (!ok)
             LOG_ERROR(1, "receiving for account %d failed: %s", a.id, qPrintable(error));
         const int accountId = a.id;
-        MarrowCore::toOwnerThread([ok, retryable, error, accountId, generation]() {
+        // A receive stopped by the engine's shut-down is no failure to show.
+        const bool stopped = !ok && code == int(marrow::net::TransportErrorCode::Stopped);
+        MarrowCore::toOwnerThread([ok, retryable, stopped, error, accountId, generation]() {
             ReceiveScheduler* scheduler = ReceiveScheduler::get();
             if (scheduler && scheduler->generation() == generation)
                 scheduler->receiveEnded(accountId, ok, retryable);
-            if (!ok) {
+            if (!ok && !stopped) {
                 QString t = error;
                 ExecNotify(NOTIFY_RESULT, EV_OPT_RESULT_WARNING, &t);
             }
