@@ -180,9 +180,6 @@ int main(int argc, char** argv)
 
     Singleton<SysInfo>::instance()->SetSoftVersion(softVersion);
 
-    // Before the engine starts: an older client's data would be taken over here.
-    IFerrow::instance();
-
     // Mail shows at once: every account is received at start and right after it is created, then at
     // its interval.
     ReceiveScheduler::setReceiveAtOnce(true);
@@ -196,6 +193,10 @@ int main(int argc, char** argv)
         Startup::cleanupBeforeExit(false);
         return -1;
     }
+
+    // An older version's data in the data root: its accounts, folders, rules and labels are taken over
+    // now (the engine holds them from here on), its mail later in the background.
+    IFerrow::instance();
 
     std::vector<MailAccount> accounts;
     if (Startup::ensureFirstAccount(accounts) == Startup::FirstAccountResult::Cancelled) {

@@ -2,13 +2,13 @@
 
 #include "tessel/AppPaths.h"
 
-#include <QStandardPaths>
+#include <QCoreApplication>
 
 namespace MigratePaths {
 
 QString oldDataFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Nimbomail");
+    return GetDataRoot();
 }
 
 QString oldStoreFile()
@@ -19,6 +19,16 @@ QString oldStoreFile()
 QString statusDatabaseFile()
 {
     return GetDataRoot() + QStringLiteral("/orlenmigrate.db");
+}
+
+MigrateLocations standard()
+{
+    MigrateLocations l;
+    l.oldFolder = oldDataFolder();
+    l.statusDatabase = statusDatabaseFile();
+    l.cisternProgram = QCoreApplication::applicationDirPath() + QStringLiteral("/cistern");
+    l.importFolder = GetDataRoot() + QStringLiteral("/import");
+    return l;
 }
 
 } // namespace MigratePaths
