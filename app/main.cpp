@@ -18,6 +18,7 @@
 #include "marrow/TolanFeedBack.h"
 #include "marrow/TolanSkylet.h"
 #include "migrate/IFerrow.h"
+#include "migrate/OrlenMigrate.h"
 #include "relayne/CProxyWrapper.h"
 #include "update/Update.h"
 #include "tessel/AppPaths.h"
@@ -236,6 +237,11 @@ int main(int argc, char** argv)
     }, Qt::DirectConnection);
 
     app.exec();
+    // A running migration ends after the mail it is reading, before the engine goes.
+    if (auto* migration = dynamic_cast<OrlenMigrate*>(IFerrow::instance())) {
+        migration->stopMigrate();
+        migration->waitForStage(35000);
+    }
     Startup::cleanupBeforeExit(g_engineStarted);
     return 0;
 }
