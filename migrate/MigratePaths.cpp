@@ -3,12 +3,21 @@
 #include "tessel/AppPaths.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 
 namespace MigratePaths {
 
+QString chooseOldFolder(const QString& dataRoot, const QString& programFolder)
+{
+    const QString store = QStringLiteral("/mailDb.fdb");
+    if (!QFileInfo::exists(dataRoot + store) && !programFolder.isEmpty() && QFileInfo::exists(programFolder + store))
+        return programFolder;
+    return dataRoot;
+}
+
 QString oldDataFolder()
 {
-    return GetDataRoot();
+    return chooseOldFolder(GetDataRoot(), GetAppPath());
 }
 
 QString oldStoreFile()
@@ -27,7 +36,8 @@ MigrateLocations standard()
     l.oldFolder = oldDataFolder();
     l.statusDatabase = statusDatabaseFile();
     l.cisternProgram = QCoreApplication::applicationDirPath() + QStringLiteral("/cistern");
-    l.importFolder = GetDataRoot() + QStringLiteral("/import");
+    // Cistern is started on the older folder as its data root, so its answer files are made there.
+    l.importFolder = l.oldFolder + QStringLiteral("/import");
     return l;
 }
 

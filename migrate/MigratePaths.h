@@ -1,7 +1,7 @@
 #pragma once
 // Where the older client's data are, and where the migration keeps its status. The older client kept
 // everything in its program folder; here that is the data root (a portable copy's data root is its
-// program folder), which is also where Cistern reads them.
+// program folder), or the program folder itself when an older copy's folder holds the new program.
 #include <QString>
 
 struct MigrateLocations {
@@ -17,7 +17,10 @@ struct MigrateLocations {
 
 namespace MigratePaths {
 
-// The older client's folder: the data root.
+// Where the older client's data are: the data root when it holds an older store; else the program
+// folder when that does (an older portable copy the program was put into); else the data root.
+QString chooseOldFolder(const QString& dataRoot, const QString& programFolder);
+// The older client's folder as chooseOldFolder picks it for this program.
 QString oldDataFolder();
 // The older client's mail store in that folder ("mailDb.fdb").
 QString oldStoreFile();

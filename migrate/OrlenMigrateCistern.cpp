@@ -6,6 +6,7 @@
 #include "tessel/Log.h"
 
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -52,6 +53,10 @@ bool OrlenMigrate::ensureCistern(QProcess& process)
         process.setArguments({});
         process.setReadChannel(QProcess::StandardOutput);
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // Cistern reads the older data below its data root.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("ZEDO_HOME"), m_loc.oldFolder);
+        process.setProcessEnvironment(environment);
         process.start(QIODevice::ReadWrite);
         if (process.waitForStarted(10000))
             return true;

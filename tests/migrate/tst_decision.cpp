@@ -176,6 +176,29 @@ private slots:
         QVERIFY(QFile::exists(dir.filePath(QStringLiteral("mailDb.fdb"))));
     }
 
+    void oldFolder_data()
+    {
+        QTest::addColumn<bool>("storeInRoot");
+        QTest::addColumn<bool>("storeInProgram");
+        QTest::addColumn<bool>("expectProgram");
+        QTest::newRow("nowhere") << false << false << false;
+        QTest::newRow("data root") << true << false << false;
+        QTest::newRow("older portable copy") << false << true << true;
+        QTest::newRow("both: the data root wins") << true << true << false;
+    }
+    void oldFolder()
+    {
+        QFETCH(bool, storeInRoot);
+        QFETCH(bool, storeInProgram);
+        QTemporaryDir root, program;
+        if (storeInRoot)
+            QVERIFY(QFile(root.filePath(QStringLiteral("mailDb.fdb"))).open(QIODevice::WriteOnly));
+        if (storeInProgram)
+            QVERIFY(QFile(program.filePath(QStringLiteral("mailDb.fdb"))).open(QIODevice::WriteOnly));
+        QFETCH(bool, expectProgram);
+        QCOMPARE(MigratePaths::chooseOldFolder(root.path(), program.path()), expectProgram ? program.path() : root.path());
+    }
+
     void removeAccount()
     {
         QTemporaryDir dir;

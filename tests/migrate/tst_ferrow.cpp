@@ -259,6 +259,38 @@ private slots:
         ShutdownMarrowEnv();
     }
 
+    void removedAccountIsSkipped()
+    {
+        QTemporaryDir home;
+        Content c = OldStoreFixture::standard(30);
+        QString error;
+        QVERIFY2(OldStoreFixture::write(home.path(), c, &error), qPrintable(error));
+        QVERIFY(startEngine(home.path()));
+        {
+            OrlenMigrate migrate(MigratePaths::standard());
+            const int bob = accountOf(QStringLiteral("bob@example.org"));
+            QVERIFY(migrate.isAccountToMigrate(bob));
+            // The user deletes the account before its mail moved.
+            migrate.removeAccount(bob);
+            QVERIFY(!migrate.isAccountToMigrate(bob));
+            QVERIFY(runToEnd(migrate));
+            QSet<int> expected = expectedMails(c);
+            for (const auto& m : c.mails)
+                if (const auto* f = c.folder(m.row.uFolderID))
+                    if (f->iProtocol == 2)
+                        expected.remove(int(m.row.uDbMailUid));
+            verifyMails(c, expected);
+            // Its mails count as handled, not as failed; their dump files are gone.
+            QCOMPARE(migrate.failedCount(), 2);
+            QDirIterator left(home.filePath(QStringLiteral("import")), QDir::Files);
+            while (left.hasNext()) {
+                const QString name = QFileInfo(left.next()).fileName();
+                QVERIFY2(name == QLatin1String("labelRefImport") || name == QLatin1String("imapcommand"), qPrintable(name));
+            }
+        }
+        ShutdownMarrowEnv();
+    }
+
     void cisternThatCannotStart()
     {
         QTemporaryDir home;
