@@ -228,6 +228,10 @@ private slots:
             verifyMails(c, expectedMails(c));
         }
         QCOMPARE(statusValue(home.path(), pendingRows), 0);
+        // After the restart, new mail still takes ids above every older one.
+        const int inbox = IMailFolder::Instance()->inboxID(accountOf(QStringLiteral("alice@example.com")));
+        QVERIFY(MarrowCore::get()->storeMessage(inbox, "From: a@b.c\r\nSubject: new\r\n\r\nbody\r\n", 0, nullptr) >
+                int(OldStoreFixture::HighestMailId));
         ShutdownMarrowEnv();
     }
 
