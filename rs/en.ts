@@ -2,6 +2,188 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en">
     <context>
+        <name>ADRuleManagerDialog</name>
+        <message>
+            <source>Are you sure you want to delete it?</source>
+            <translation>Are you sure you want to delete it?</translation>
+        </message>
+        <message>
+            <source>Choose the folder</source>
+            <translation>Choose the folder</translation>
+        </message>
+        <message>
+            <source>Delete</source>
+            <translation>Delete</translation>
+        </message>
+        <message>
+            <source>Edit</source>
+            <translation>Edit</translation>
+        </message>
+        <message>
+            <source>Enable</source>
+            <translation>Enable</translation>
+        </message>
+        <message>
+            <source>Filter rules are kept for POP3 accounts; there is no POP3 account.</source>
+            <translation>Filter rules are kept for POP3 accounts; there is no POP3 account.</translation>
+        </message>
+        <message>
+            <source>Immediate Execution</source>
+            <translation>Immediate Execution</translation>
+        </message>
+        <message>
+            <source>Manage Rule</source>
+            <translation>Manage Rule</translation>
+        </message>
+        <message>
+            <source>New Rule</source>
+            <translation>New Rule</translation>
+        </message>
+        <message>
+            <source>Rule(Perform in display order)</source>
+            <translation>Rule(Perform in display order)</translation>
+        </message>
+        <message>
+            <source>Shift Down</source>
+            <translation>Shift Down</translation>
+        </message>
+        <message>
+            <source>Shift Up</source>
+            <translation>Shift Up</translation>
+        </message>
+        <message>
+            <source>The rules could not be run on this folder.</source>
+            <translation>The rules could not be run on this folder.</translation>
+        </message>
+        <message>
+            <source>This rule applies to</source>
+            <translation>This rule applies to</translation>
+        </message>
+        <message>
+            <source>import old mail filter</source>
+            <translation>import old mail filter</translation>
+        </message>
+        <message>
+            <source>tip</source>
+            <translation>tip</translation>
+        </message>
+    </context>
+    <context>
+        <name>ADRuleNewDialog</name>
+        <message>
+            <source>;</source>
+            <translation>;</translation>
+        </message>
+        <message>
+            <source>Choose the folder</source>
+            <translation>Choose the folder</translation>
+        </message>
+        <message>
+            <source>KB</source>
+            <translation>KB</translation>
+        </message>
+        <message>
+            <source>New Rule</source>
+            <translation>New Rule</translation>
+        </message>
+        <message>
+            <source>Pick from the address book</source>
+            <translation>Pick from the address book</translation>
+        </message>
+        <message>
+            <source>Support input multiple keywords,separate with semicolon</source>
+            <translation>Support input multiple keywords,separate with semicolon</translation>
+        </message>
+        <message>
+            <source>apply rule to history</source>
+            <translation>apply rule to history</translation>
+        </message>
+        <message>
+            <source>be</source>
+            <translation>be</translation>
+        </message>
+        <message>
+            <source>delOperation</source>
+            <translation>delOperation</translation>
+        </message>
+        <message>
+            <source>drop folder</source>
+            <translation>drop folder</translation>
+        </message>
+        <message>
+            <source>emailArrived:</source>
+            <translation>emailArrived:</translation>
+        </message>
+        <message>
+            <source>execOperation</source>
+            <translation>execOperation</translation>
+        </message>
+        <message>
+            <source>greate or equal</source>
+            <translation>greate or equal</translation>
+        </message>
+        <message>
+            <source>if email sizes</source>
+            <translation>if email sizes</translation>
+        </message>
+        <message>
+            <source>if recipient contain</source>
+            <translation>if recipient contain</translation>
+        </message>
+        <message>
+            <source>if sender contain</source>
+            <translation>if sender contain</translation>
+        </message>
+        <message>
+            <source>if subject contain</source>
+            <translation>if subject contain</translation>
+        </message>
+        <message>
+            <source>it must be no empty</source>
+            <translation>it must be no empty</translation>
+        </message>
+        <message>
+            <source>less than</source>
+            <translation>less than</translation>
+        </message>
+        <message>
+            <source>meetAllConditions</source>
+            <translation>meetAllConditions</translation>
+        </message>
+        <message>
+            <source>meetAnyConditions</source>
+            <translation>meetAnyConditions</translation>
+        </message>
+        <message>
+            <source>please input recipients</source>
+            <translation>please input recipients</translation>
+        </message>
+        <message>
+            <source>please input sender</source>
+            <translation>please input sender</translation>
+        </message>
+        <message>
+            <source>please input size</source>
+            <translation>please input size</translation>
+        </message>
+        <message>
+            <source>please input subject</source>
+            <translation>please input subject</translation>
+        </message>
+        <message>
+            <source>ruleName:</source>
+            <translation>ruleName:</translation>
+        </message>
+        <message>
+            <source>select one condition at least</source>
+            <translation>select one condition at least</translation>
+        </message>
+        <message>
+            <source>sender contain</source>
+            <translation>sender contain</translation>
+        </message>
+    </context>
+    <context>
         <name>AboutDialog</name>
         <message>
             <source>About</source>
@@ -539,6 +721,33 @@
         </message>
     </context>
     <context>
+        <name>DeleteDialog</name>
+        <message>
+            <source>Delete together</source>
+            <translation>Delete together</translation>
+        </message>
+        <message>
+            <source>Do you want to Delete </source>
+            <translation>Do you want to Delete </translation>
+        </message>
+        <message>
+            <source>Its mail will:</source>
+            <translation>Its mail will:</translation>
+        </message>
+        <message>
+            <source>Move to Inbox</source>
+            <translation>Move to Inbox</translation>
+        </message>
+        <message>
+            <source>and its child folder)?</source>
+            <translation>and its child folder)?</translation>
+        </message>
+        <message>
+            <source>tip</source>
+            <translation>tip</translation>
+        </message>
+    </context>
+    <context>
         <name>Dialog</name>
         <message>
             <source>Abort</source>
@@ -704,6 +913,57 @@
         </message>
     </context>
     <context>
+        <name>FileMailDialog</name>
+        <message>
+            <source>%1</source>
+            <translation>%1</translation>
+        </message>
+        <message>
+            <source>%1,have %2 mails,all %3 zone,suggest you save to local</source>
+            <translation>%1,have %2 mails,all %3 zone,suggest you save to local</translation>
+        </message>
+        <message>
+            <source>File Mail</source>
+            <translation>File Mail</translation>
+        </message>
+        <message>
+            <source>customize time</source>
+            <translation>customize time</translation>
+        </message>
+        <message>
+            <source>delete mail sync from server</source>
+            <translation>delete mail sync from server</translation>
+        </message>
+        <message>
+            <source>file mail</source>
+            <translation>file mail</translation>
+        </message>
+        <message>
+            <source>one year ago</source>
+            <translation>one year ago</translation>
+        </message>
+        <message>
+            <source>six months ago</source>
+            <translation>six months ago</translation>
+        </message>
+        <message>
+            <source>the range of time</source>
+            <translation>the range of time</translation>
+        </message>
+        <message>
+            <source>three months ago</source>
+            <translation>three months ago</translation>
+        </message>
+        <message>
+            <source>to</source>
+            <translation>to</translation>
+        </message>
+        <message>
+            <source>two years ago</source>
+            <translation>two years ago</translation>
+        </message>
+    </context>
+    <context>
         <name>Gantry</name>
         <message>
             <source>"%1" can run programs on this computer. Open it only when you trust its sender. Open it anyway?</source>
@@ -825,6 +1085,51 @@
         <message>
             <source>The recipient, enter the following password to check email:</source>
             <translation>Recipients enter the following password to read the mail:</translation>
+        </message>
+    </context>
+    <context>
+        <name>LabelDialog</name>
+        <message>
+            <source>About</source>
+            <translation>About</translation>
+        </message>
+        <message>
+            <source>edit Label</source>
+            <translation>edit Label</translation>
+        </message>
+        <message>
+            <source>new Label</source>
+            <translation>new Label</translation>
+        </message>
+        <message>
+            <source>please input the label name</source>
+            <translation>please input the label name</translation>
+        </message>
+        <message>
+            <source>sign name:</source>
+            <translation>sign name:</translation>
+        </message>
+        <message>
+            <source>the label had existed</source>
+            <translation>the label had existed</translation>
+        </message>
+    </context>
+    <context>
+        <name>LabelManageDialog</name>
+        <message>
+            <source>Label Manage</source>
+            <translation>Label Manage</translation>
+        </message>
+        <message>
+            <source>you can edit,move or delete label</source>
+            <translation>you can edit,move or delete label</translation>
+        </message>
+    </context>
+    <context>
+        <name>LabelManageModel</name>
+        <message>
+            <source>Name</source>
+            <translation>Name</translation>
         </message>
     </context>
     <context>
@@ -1916,16 +2221,8 @@ Send it anyway?</translation>
             <translation>.</translation>
         </message>
         <message>
-            <source>A label of that name exists already.</source>
-            <translation>A label of that name exists already.</translation>
-        </message>
-        <message>
             <source>About</source>
             <translation>About</translation>
-        </message>
-        <message>
-            <source>Label name:</source>
-            <translation>Label name:</translation>
         </message>
         <message>
             <source>Lock Client</source>
@@ -1936,16 +2233,16 @@ Send it anyway?</translation>
             <translation>The lock password has been removed</translation>
         </message>
         <message>
+            <source>Manage label</source>
+            <translation>Manage label</translation>
+        </message>
+        <message>
             <source>Minimization</source>
             <translation>Minimize</translation>
         </message>
         <message>
             <source>New Label</source>
             <translation>New Label</translation>
-        </message>
-        <message>
-            <source>Please enter a label name.</source>
-            <translation>Please enter a label name.</translation>
         </message>
         <message>
             <source>Quit</source>
@@ -1990,6 +2287,10 @@ Send it anyway?</translation>
         <message>
             <source>mails archive is stopped.</source>
             <translation>Archiving was stopped.</translation>
+        </message>
+        <message>
+            <source>manage label</source>
+            <translation>manage label</translation>
         </message>
         <message>
             <source>new label</source>
@@ -2235,8 +2536,40 @@ Send it anyway?</translation>
     <context>
         <name>QObject</name>
         <message>
+            <source>;</source>
+            <translation>;</translation>
+        </message>
+        <message>
+            <source>&lt;</source>
+            <translation>&lt;</translation>
+        </message>
+        <message>
+            <source>&gt;</source>
+            <translation>&gt;</translation>
+        </message>
+        <message>
             <source>Account Settings</source>
             <translation>Account Settings</translation>
+        </message>
+        <message>
+            <source>Close</source>
+            <translation>Close</translation>
+        </message>
+        <message>
+            <source>Del</source>
+            <translation>Del</translation>
+        </message>
+        <message>
+            <source>Down</source>
+            <translation>Down</translation>
+        </message>
+        <message>
+            <source>Edit</source>
+            <translation>Edit</translation>
+        </message>
+        <message>
+            <source>New</source>
+            <translation>New</translation>
         </message>
         <message>
             <source>Settings</source>
@@ -2245,6 +2578,10 @@ Send it anyway?</translation>
         <message>
             <source>System Settings</source>
             <translation>System Settings</translation>
+        </message>
+        <message>
+            <source>Up</source>
+            <translation>Up</translation>
         </message>
     </context>
     <context>
@@ -2592,6 +2929,10 @@ Send it anyway?</translation>
     <context>
         <name>ToolBar</name>
         <message>
+            <source>Accommodation Distribution</source>
+            <translation>Accommodation Distribution</translation>
+        </message>
+        <message>
             <source>Account Settings</source>
             <translation>Account Settings</translation>
         </message>
@@ -2608,6 +2949,10 @@ Send it anyway?</translation>
             <translation>Copy</translation>
         </message>
         <message>
+            <source>Create Distribution Rule</source>
+            <translation>Create Distribution Rule</translation>
+        </message>
+        <message>
             <source>Delete</source>
             <translation>Delete</translation>
         </message>
@@ -2620,6 +2965,10 @@ Send it anyway?</translation>
             <translation>Forward</translation>
         </message>
         <message>
+            <source>Label</source>
+            <translation>Label</translation>
+        </message>
+        <message>
             <source>Left Right</source>
             <translation>Side by Side</translation>
         </message>
@@ -2630,6 +2979,10 @@ Send it anyway?</translation>
         <message>
             <source>List Beside the Reader</source>
             <translation>List Beside the Reader</translation>
+        </message>
+        <message>
+            <source>Manager Rule</source>
+            <translation>Manager Rule</translation>
         </message>
         <message>
             <source>Move</source>
