@@ -67,7 +67,7 @@ ADRuleManagerDialog::ADRuleManagerDialog(QWidget* parent)
     header->setSectionsClickable(false);
     header->setSectionsMovable(false);
     header->setSectionResizeMode(0, QHeaderView::Fixed);
-    header->resizeSection(0, 40);
+    header->resizeSection(0, 56);
     header->setSectionResizeMode(1, QHeaderView::Stretch);
     m_descriptionEdit = new QTextEdit;
     m_descriptionEdit->setObjectName(QStringLiteral("m_descriptionEdit"));
@@ -106,7 +106,7 @@ ADRuleManagerDialog::ADRuleManagerDialog(QWidget* parent)
     accountLabel->setObjectName(QStringLiteral("accountLabel"));
     accountLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     accountRow->addWidget(accountLabel);
-    accountRow->addWidget(m_accountCombo);
+    accountRow->addWidget(m_accountCombo, 1);
     layout->addLayout(accountRow);
     auto* buttonRow = new QHBoxLayout;
     buttonRow->setSpacing(10);
@@ -146,7 +146,6 @@ ADRuleManagerDialog::ADRuleManagerDialog(QWidget* parent)
         for (QWidget* w : std::initializer_list<QWidget*>{m_accountCombo, m_newButton, m_ruleTable, m_openMailfoderButton,
                                                           m_execButton})
             w->setEnabled(false);
-        m_descriptionEdit->setPlainText(tr("Filter rules are kept for POP3 accounts; there is no POP3 account."));
         onSelectionChanged();
         m_descriptionEdit->setPlainText(tr("Filter rules are kept for POP3 accounts; there is no POP3 account."));
         return;

@@ -30,6 +30,7 @@ CustomLabelColor::CustomLabelColor(QWidget* parent)
             auto* button = new QPushButton(this);
             button->setStyleSheet(QStringLiteral("background-color:%1;").arg(colour));
             button->setProperty("color", colour);
+            button->setFixedSize(16, 16);
             connect(button, &QPushButton::clicked, this, &CustomLabelColor::slotButtonClicked);
             grid->addWidget(button, row, column);
         }

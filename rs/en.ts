@@ -61,11 +61,11 @@
         </message>
         <message>
             <source>import old mail filter</source>
-            <translation>import old mail filter</translation>
+            <translation>Running the filter rules</translation>
         </message>
         <message>
             <source>tip</source>
-            <translation>tip</translation>
+            <translation>Tip</translation>
         </message>
     </context>
     <context>
@@ -92,55 +92,55 @@
         </message>
         <message>
             <source>Support input multiple keywords,separate with semicolon</source>
-            <translation>Support input multiple keywords,separate with semicolon</translation>
+            <translation>Several keywords can be separated by semicolons</translation>
         </message>
         <message>
             <source>apply rule to history</source>
-            <translation>apply rule to history</translation>
+            <translation>Apply the rule to earlier mail</translation>
         </message>
         <message>
             <source>be</source>
-            <translation>be</translation>
+            <translation>then</translation>
         </message>
         <message>
             <source>delOperation</source>
-            <translation>delOperation</translation>
+            <translation>delete it</translation>
         </message>
         <message>
             <source>drop folder</source>
-            <translation>drop folder</translation>
+            <translation>to the folder</translation>
         </message>
         <message>
             <source>emailArrived:</source>
-            <translation>emailArrived:</translation>
+            <translation>When mail arrives:</translation>
         </message>
         <message>
             <source>execOperation</source>
-            <translation>execOperation</translation>
+            <translation>move it</translation>
         </message>
         <message>
             <source>greate or equal</source>
-            <translation>greate or equal</translation>
+            <translation>at least</translation>
         </message>
         <message>
             <source>if email sizes</source>
-            <translation>if email sizes</translation>
+            <translation>if the size is</translation>
         </message>
         <message>
             <source>if recipient contain</source>
-            <translation>if recipient contain</translation>
+            <translation>if a recipient contains</translation>
         </message>
         <message>
             <source>if sender contain</source>
-            <translation>if sender contain</translation>
+            <translation>if the sender contains</translation>
         </message>
         <message>
             <source>if subject contain</source>
-            <translation>if subject contain</translation>
+            <translation>if the subject contains</translation>
         </message>
         <message>
             <source>it must be no empty</source>
-            <translation>it must be no empty</translation>
+            <translation>Please enter a name.</translation>
         </message>
         <message>
             <source>less than</source>
@@ -148,39 +148,39 @@
         </message>
         <message>
             <source>meetAllConditions</source>
-            <translation>meetAllConditions</translation>
+            <translation>meet all conditions</translation>
         </message>
         <message>
             <source>meetAnyConditions</source>
-            <translation>meetAnyConditions</translation>
+            <translation>meet any condition</translation>
         </message>
         <message>
             <source>please input recipients</source>
-            <translation>please input recipients</translation>
+            <translation>Please enter the recipients.</translation>
         </message>
         <message>
             <source>please input sender</source>
-            <translation>please input sender</translation>
+            <translation>Please enter the sender.</translation>
         </message>
         <message>
             <source>please input size</source>
-            <translation>please input size</translation>
+            <translation>Please enter the size.</translation>
         </message>
         <message>
             <source>please input subject</source>
-            <translation>please input subject</translation>
+            <translation>Please enter the subject.</translation>
         </message>
         <message>
             <source>ruleName:</source>
-            <translation>ruleName:</translation>
+            <translation>Rule name:</translation>
         </message>
         <message>
             <source>select one condition at least</source>
-            <translation>select one condition at least</translation>
+            <translation>Please choose at least one condition.</translation>
         </message>
         <message>
             <source>sender contain</source>
-            <translation>sender contain</translation>
+            <translation>Sender contains </translation>
         </message>
     </context>
     <context>
@@ -728,11 +728,11 @@
         </message>
         <message>
             <source>Do you want to Delete </source>
-            <translation>Do you want to Delete </translation>
+            <translation>Do you want to delete </translation>
         </message>
         <message>
             <source>Its mail will:</source>
-            <translation>Its mail will:</translation>
+            <translation>Its mail will be:</translation>
         </message>
         <message>
             <source>Move to Inbox</source>
@@ -740,11 +740,11 @@
         </message>
         <message>
             <source>and its child folder)?</source>
-            <translation>and its child folder)?</translation>
+            <translation> and its child folders?</translation>
         </message>
         <message>
             <source>tip</source>
-            <translation>tip</translation>
+            <translation>Tip</translation>
         </message>
     </context>
     <context>
@@ -920,7 +920,7 @@
         </message>
         <message>
             <source>%1,have %2 mails,all %3 zone,suggest you save to local</source>
-            <translation>%1,have %2 mails,all %3 zone,suggest you save to local</translation>
+            <translation>%1 has %2 mails taking %3; we suggest saving them on this computer.</translation>
         </message>
         <message>
             <source>File Mail</source>
@@ -928,15 +928,15 @@
         </message>
         <message>
             <source>customize time</source>
-            <translation>customize time</translation>
+            <translation>custom range</translation>
         </message>
         <message>
             <source>delete mail sync from server</source>
-            <translation>delete mail sync from server</translation>
+            <translation>Delete the mail from the server</translation>
         </message>
         <message>
             <source>file mail</source>
-            <translation>file mail</translation>
+            <translation>File Mail</translation>
         </message>
         <message>
             <source>one year ago</source>
@@ -948,7 +948,7 @@
         </message>
         <message>
             <source>the range of time</source>
-            <translation>the range of time</translation>
+            <translation>Time range</translation>
         </message>
         <message>
             <source>three months ago</source>
@@ -1091,27 +1091,27 @@
         <name>LabelDialog</name>
         <message>
             <source>About</source>
-            <translation>About</translation>
+            <translation>Label</translation>
         </message>
         <message>
             <source>edit Label</source>
-            <translation>edit Label</translation>
+            <translation>Edit Label</translation>
         </message>
         <message>
             <source>new Label</source>
-            <translation>new Label</translation>
+            <translation>New Label</translation>
         </message>
         <message>
             <source>please input the label name</source>
-            <translation>please input the label name</translation>
+            <translation>Please enter the label name.</translation>
         </message>
         <message>
             <source>sign name:</source>
-            <translation>sign name:</translation>
+            <translation>Name:</translation>
         </message>
         <message>
             <source>the label had existed</source>
-            <translation>the label had existed</translation>
+            <translation>A label of that name exists already.</translation>
         </message>
     </context>
     <context>
@@ -1122,7 +1122,7 @@
         </message>
         <message>
             <source>you can edit,move or delete label</source>
-            <translation>you can edit,move or delete label</translation>
+            <translation>You can edit, move or delete labels.</translation>
         </message>
     </context>
     <context>
@@ -2234,7 +2234,7 @@ Send it anyway?</translation>
         </message>
         <message>
             <source>Manage label</source>
-            <translation>Manage label</translation>
+            <translation>Manage Labels</translation>
         </message>
         <message>
             <source>Minimization</source>
@@ -2290,7 +2290,7 @@ Send it anyway?</translation>
         </message>
         <message>
             <source>manage label</source>
-            <translation>manage label</translation>
+            <translation>Manage Labels</translation>
         </message>
         <message>
             <source>new label</source>
@@ -2930,7 +2930,7 @@ Send it anyway?</translation>
         <name>ToolBar</name>
         <message>
             <source>Accommodation Distribution</source>
-            <translation>Accommodation Distribution</translation>
+            <translation>Filter</translation>
         </message>
         <message>
             <source>Account Settings</source>
@@ -2950,7 +2950,7 @@ Send it anyway?</translation>
         </message>
         <message>
             <source>Create Distribution Rule</source>
-            <translation>Create Distribution Rule</translation>
+            <translation>Create Filter Rule</translation>
         </message>
         <message>
             <source>Delete</source>
@@ -2982,7 +2982,7 @@ Send it anyway?</translation>
         </message>
         <message>
             <source>Manager Rule</source>
-            <translation>Manager Rule</translation>
+            <translation>Manage Rules</translation>
         </message>
         <message>
             <source>Move</source>

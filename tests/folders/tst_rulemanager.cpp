@@ -1,7 +1,7 @@
 // The filter rule manager over the real engine: which accounts it lists, the buttons per selection,
 // new, delete with its question, shifts and the Enable boxes, storing by account id (also after the
 // accounts were reordered), no crash without a POP3 account, and "Immediate Execution" over a few
-// hundred stored mails as an engine work that moves exactly the matching ones.
+// hundred stored mails (one dated past 2038) as an engine work that moves exactly the matching ones.
 #include "FolderTestEnv.h"
 
 #include "folders/ADRuleManagerDialog.h"
@@ -255,6 +255,12 @@ private slots:
             QVERIFY(id > 0);
             (hit ? matching : others) << id;
         }
+        // A mail dated past 2038 is matched and moved like the others and keeps its date.
+        QByteArray late = makeMail(QStringLiteral("Invoice of 2041"));
+        late.replace("Tue, 10 Mar 2020", "Mon, 11 Mar 2041");
+        const int lateId = EngineTest::Env::store(inboxA, late);
+        QVERIFY(lateId > 0);
+        matching << lateId;
         store(popA, {}, targetA);
         int shownWork = -1;
         ADRuleManagerDialog::setProgressShower([&shownWork](int work, const QString&) { shownWork = work; });
@@ -283,8 +289,8 @@ private slots:
             const QSharedPointer<WorkInfo> work = WorkInfoById(d.lastWorkId());
             QVERIFY(work);
             QCOMPARE(work->status.load(), int(WorkInfo::Success));
-            QCOMPARE(work->totalProgress.load(), 300);
-            QCOMPARE(work->currentProgress.load(), 300);
+            QCOMPARE(work->totalProgress.load(), 301);
+            QCOMPARE(work->currentProgress.load(), 301);
             QCOMPARE(work->type, int(IWork::WorkFilter));
         }
         ADRuleManagerDialog::setProgressShower(nullptr);
@@ -293,6 +299,7 @@ private slots:
             QCOMPARE(mail->Folder(id), targetA);
         for (int id : qAsConst(others))
             QCOMPARE(mail->Folder(id), inboxA);
+        QCOMPARE(mail->Time(lateId).toUTC().date(), QDate(2041, 3, 11));
     }
 };
 
