@@ -7,6 +7,7 @@
 #include "folders/ADRuleManagerDialog.h"
 #include "folders/ADRuleNewDialog.h"
 #include "folders/MailFolderModel.h"
+#include "folders/RuleCreation.h"
 #include "gantry/ComboBox.h"
 #include "marrow/AccountMgr.h"
 #include "marrow/IFilterRule.h"
@@ -242,6 +243,34 @@ private slots:
         }
         QCOMPARE(namesOf(popA), QStringList{"for a(off)"});
         QCOMPARE(namesOf(popB), QStringList{"for b"});
+    }
+
+    // "Create Distribution Rule": the editor prefilled from the mail; Ok puts the rule first in the
+    // list of the mail's account, Cancel changes nothing.
+    void createFromMailPutsTheRuleFirst()
+    {
+        store(popB, {"old"}, -1);
+        const int mail = EngineTest::Env::store(Env::folder(popB, 3), makeMail(QStringLiteral("Team lunch"),
+                                                                               QStringLiteral("Carla <carla@example.com>")));
+        QVERIFY(mail > 0);
+        ModalDriver cancel;
+        cancel.then([](QWidget* w) { qobject_cast<QDialog*>(w)->done(QMessageBox::Cancel); });
+        QVERIFY(!RuleCreation::createFromMail(mail));
+        QCOMPARE(namesOf(popB), QStringList{"old"});
+        ModalDriver ok;
+        ok.then([](QWidget* w) {
+            auto* e = qobject_cast<ADRuleNewDialog*>(w);
+            QVERIFY(e);
+            QVERIFY(e->senderCheck()->isChecked());
+            e->button(QMessageBox::Ok)->click();
+        });
+        QVERIFY(RuleCreation::createFromMail(mail));
+        const QString sender = Singleton<IMail>::instance()->Sender(mail);
+        QCOMPARE(namesOf(popB), (QStringList{QStringLiteral("sender contain") + sender, "old"}));
+        QList<MailFiterBase> list;
+        rules()->all(popB, list);
+        QCOMPARE(list.first().subjectKeys, QStringLiteral("Team lunch"));
+        QVERIFY(list.first().useSubject);
     }
 
     // "Immediate Execution" over 300 mails: an engine work with progress that moves exactly the matching
