@@ -59,7 +59,7 @@ MailListCommands::MailListCommands(MailListView* view)
         Action(ACTION_SPAM, menuText("spam"));
     Action(ACTION_DELETE, menuText("delete"));
     Action(ACTION_COMPLETELY_DELETE, menuText("completely delete"));
-    Action(ACTION_CREATE_RULE, menuText("Create Distribution Rule"));
+    Action(ACTION_CREATE_RULE, menuText(QT_TRANSLATE_NOOP("MailListView", "Create Distribution Rule")));
 
     connect(Action(ACTION_EXPORT_MAIL), &QAction::triggered, this, &MailListCommands::exportMails);
     connect(Action(ACTION_MOVE_TO_FOLDER), &QAction::triggered, this, &MailListCommands::moveMails);

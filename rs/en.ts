@@ -1603,6 +1603,10 @@
             <translation>Delete Permanently</translation>
         </message>
         <message>
+            <source>Create Distribution Rule</source>
+            <translation>Create Filter Rule</translation>
+        </message>
+        <message>
             <source>Do you want to Completely Delete?</source>
             <translation>Delete the mail permanently?</translation>
         </message>

@@ -1603,6 +1603,10 @@
             <translation>彻底删除</translation>
         </message>
         <message>
+            <source>Create Distribution Rule</source>
+            <translation>创建分拣规则</translation>
+        </message>
+        <message>
             <source>Do you want to Completely Delete?</source>
             <translation>确定要彻底删除吗？</translation>
         </message>
