@@ -2,6 +2,188 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
     <context>
+        <name>ADRuleManagerDialog</name>
+        <message>
+            <source>Are you sure you want to delete it?</source>
+            <translation>确定要删除吗？</translation>
+        </message>
+        <message>
+            <source>Choose the folder</source>
+            <translation>选择文件夹</translation>
+        </message>
+        <message>
+            <source>Delete</source>
+            <translation>删除</translation>
+        </message>
+        <message>
+            <source>Edit</source>
+            <translation>编辑</translation>
+        </message>
+        <message>
+            <source>Enable</source>
+            <translation>启用</translation>
+        </message>
+        <message>
+            <source>Filter rules are kept for POP3 accounts; there is no POP3 account.</source>
+            <translation>过滤规则仅适用于 POP3 账户，当前没有 POP3 账户。</translation>
+        </message>
+        <message>
+            <source>Immediate Execution</source>
+            <translation>立即执行</translation>
+        </message>
+        <message>
+            <source>Manage Rule</source>
+            <translation>管理规则</translation>
+        </message>
+        <message>
+            <source>New Rule</source>
+            <translation>新建规则</translation>
+        </message>
+        <message>
+            <source>Rule(Perform in display order)</source>
+            <translation>规则（按显示顺序执行）</translation>
+        </message>
+        <message>
+            <source>Shift Down</source>
+            <translation>下移</translation>
+        </message>
+        <message>
+            <source>Shift Up</source>
+            <translation>上移</translation>
+        </message>
+        <message>
+            <source>The rules could not be run on this folder.</source>
+            <translation>无法在此文件夹上运行规则。</translation>
+        </message>
+        <message>
+            <source>This rule applies to</source>
+            <translation>此规则适用于</translation>
+        </message>
+        <message>
+            <source>import old mail filter</source>
+            <translation>对已有邮件执行过滤</translation>
+        </message>
+        <message>
+            <source>tip</source>
+            <translation>提示</translation>
+        </message>
+    </context>
+    <context>
+        <name>ADRuleNewDialog</name>
+        <message>
+            <source>;</source>
+            <translation>；</translation>
+        </message>
+        <message>
+            <source>Choose the folder</source>
+            <translation>选择文件夹</translation>
+        </message>
+        <message>
+            <source>KB</source>
+            <translation>KB</translation>
+        </message>
+        <message>
+            <source>New Rule</source>
+            <translation>新建规则</translation>
+        </message>
+        <message>
+            <source>Pick from the address book</source>
+            <translation>从通讯录选择</translation>
+        </message>
+        <message>
+            <source>Support input multiple keywords,separate with semicolon</source>
+            <translation>支持输入多个关键字，以分号分隔</translation>
+        </message>
+        <message>
+            <source>apply rule to history</source>
+            <translation>对历史邮件应用规则</translation>
+        </message>
+        <message>
+            <source>be</source>
+            <translation>则</translation>
+        </message>
+        <message>
+            <source>delOperation</source>
+            <translation>删除邮件</translation>
+        </message>
+        <message>
+            <source>drop folder</source>
+            <translation>移动到文件夹</translation>
+        </message>
+        <message>
+            <source>emailArrived:</source>
+            <translation>邮件到达时：</translation>
+        </message>
+        <message>
+            <source>execOperation</source>
+            <translation>执行操作</translation>
+        </message>
+        <message>
+            <source>greate or equal</source>
+            <translation>大于或等于</translation>
+        </message>
+        <message>
+            <source>if email sizes</source>
+            <translation>如果邮件大小</translation>
+        </message>
+        <message>
+            <source>if recipient contain</source>
+            <translation>如果收件人包含</translation>
+        </message>
+        <message>
+            <source>if sender contain</source>
+            <translation>如果发件人包含</translation>
+        </message>
+        <message>
+            <source>if subject contain</source>
+            <translation>如果主题包含</translation>
+        </message>
+        <message>
+            <source>it must be no empty</source>
+            <translation>不能为空</translation>
+        </message>
+        <message>
+            <source>less than</source>
+            <translation>小于</translation>
+        </message>
+        <message>
+            <source>meetAllConditions</source>
+            <translation>满足所有条件</translation>
+        </message>
+        <message>
+            <source>meetAnyConditions</source>
+            <translation>满足任一条件</translation>
+        </message>
+        <message>
+            <source>please input recipients</source>
+            <translation>请输入收件人</translation>
+        </message>
+        <message>
+            <source>please input sender</source>
+            <translation>请输入发件人</translation>
+        </message>
+        <message>
+            <source>please input size</source>
+            <translation>请输入大小</translation>
+        </message>
+        <message>
+            <source>please input subject</source>
+            <translation>请输入主题</translation>
+        </message>
+        <message>
+            <source>ruleName:</source>
+            <translation>规则名称：</translation>
+        </message>
+        <message>
+            <source>select one condition at least</source>
+            <translation>请至少选择一个条件</translation>
+        </message>
+        <message>
+            <source>sender contain</source>
+            <translation>发件人包含</translation>
+        </message>
+    </context>
+    <context>
         <name>AboutDialog</name>
         <message>
             <source>About</source>
@@ -539,6 +721,33 @@
         </message>
     </context>
     <context>
+        <name>DeleteDialog</name>
+        <message>
+            <source>Delete together</source>
+            <translation>一并删除</translation>
+        </message>
+        <message>
+            <source>Do you want to Delete </source>
+            <translation>确定要删除 </translation>
+        </message>
+        <message>
+            <source>Its mail will:</source>
+            <translation>其中的邮件将：</translation>
+        </message>
+        <message>
+            <source>Move to Inbox</source>
+            <translation>移到收件箱</translation>
+        </message>
+        <message>
+            <source>and its child folder)?</source>
+            <translation>及其子文件夹吗？</translation>
+        </message>
+        <message>
+            <source>tip</source>
+            <translation>提示</translation>
+        </message>
+    </context>
+    <context>
         <name>Dialog</name>
         <message>
             <source>Abort</source>
@@ -704,6 +913,57 @@
         </message>
     </context>
     <context>
+        <name>FileMailDialog</name>
+        <message>
+            <source>%1</source>
+            <translation>%1</translation>
+        </message>
+        <message>
+            <source>%1,have %2 mails,all %3 zone,suggest you save to local</source>
+            <translation>%1，共有 %2 封邮件，共占用 %3 空间，建议保存到本地</translation>
+        </message>
+        <message>
+            <source>File Mail</source>
+            <translation>归档邮件</translation>
+        </message>
+        <message>
+            <source>customize time</source>
+            <translation>自定义时间</translation>
+        </message>
+        <message>
+            <source>delete mail sync from server</source>
+            <translation>同时从服务器删除邮件</translation>
+        </message>
+        <message>
+            <source>file mail</source>
+            <translation>归档邮件</translation>
+        </message>
+        <message>
+            <source>one year ago</source>
+            <translation>一年前</translation>
+        </message>
+        <message>
+            <source>six months ago</source>
+            <translation>六个月前</translation>
+        </message>
+        <message>
+            <source>the range of time</source>
+            <translation>时间范围</translation>
+        </message>
+        <message>
+            <source>three months ago</source>
+            <translation>三个月前</translation>
+        </message>
+        <message>
+            <source>to</source>
+            <translation>至</translation>
+        </message>
+        <message>
+            <source>two years ago</source>
+            <translation>两年前</translation>
+        </message>
+    </context>
+    <context>
         <name>Gantry</name>
         <message>
             <source>"%1" can run programs on this computer. Open it only when you trust its sender. Open it anyway?</source>
@@ -825,6 +1085,51 @@
         <message>
             <source>The recipient, enter the following password to check email:</source>
             <translation>收件人需输入以下密码才能查看邮件：</translation>
+        </message>
+    </context>
+    <context>
+        <name>LabelDialog</name>
+        <message>
+            <source>About</source>
+            <translation>关于</translation>
+        </message>
+        <message>
+            <source>edit Label</source>
+            <translation>编辑标签</translation>
+        </message>
+        <message>
+            <source>new Label</source>
+            <translation>新建标签</translation>
+        </message>
+        <message>
+            <source>please input the label name</source>
+            <translation>请输入标签名称</translation>
+        </message>
+        <message>
+            <source>sign name:</source>
+            <translation>标签名称：</translation>
+        </message>
+        <message>
+            <source>the label had existed</source>
+            <translation>该标签已存在</translation>
+        </message>
+    </context>
+    <context>
+        <name>LabelManageDialog</name>
+        <message>
+            <source>Label Manage</source>
+            <translation>标签管理</translation>
+        </message>
+        <message>
+            <source>you can edit,move or delete label</source>
+            <translation>您可以编辑、移动或删除标签</translation>
+        </message>
+    </context>
+    <context>
+        <name>LabelManageModel</name>
+        <message>
+            <source>Name</source>
+            <translation>名称</translation>
         </message>
     </context>
     <context>
@@ -1296,6 +1601,10 @@
         <message>
             <source>Completely Delete</source>
             <translation>彻底删除</translation>
+        </message>
+        <message>
+            <source>Create Distribution Rule</source>
+            <translation>创建分拣规则</translation>
         </message>
         <message>
             <source>Do you want to Completely Delete?</source>
@@ -1916,16 +2225,8 @@
             <translation>。</translation>
         </message>
         <message>
-            <source>A label of that name exists already.</source>
-            <translation>已存在同名标签。</translation>
-        </message>
-        <message>
             <source>About</source>
             <translation>关于</translation>
-        </message>
-        <message>
-            <source>Label name:</source>
-            <translation>标签名称：</translation>
         </message>
         <message>
             <source>Lock Client</source>
@@ -1936,16 +2237,16 @@
             <translation>锁定密码已解除</translation>
         </message>
         <message>
+            <source>Manage label</source>
+            <translation>管理标签</translation>
+        </message>
+        <message>
             <source>Minimization</source>
             <translation>最小化</translation>
         </message>
         <message>
             <source>New Label</source>
             <translation>新建标签</translation>
-        </message>
-        <message>
-            <source>Please enter a label name.</source>
-            <translation>请输入标签名称。</translation>
         </message>
         <message>
             <source>Quit</source>
@@ -1990,6 +2291,10 @@
         <message>
             <source>mails archive is stopped.</source>
             <translation>邮件归档已停止。</translation>
+        </message>
+        <message>
+            <source>manage label</source>
+            <translation>管理标签</translation>
         </message>
         <message>
             <source>new label</source>
@@ -2250,8 +2555,40 @@
     <context>
         <name>QObject</name>
         <message>
+            <source>;</source>
+            <translation>；</translation>
+        </message>
+        <message>
+            <source>&lt;</source>
+            <translation>&lt;</translation>
+        </message>
+        <message>
+            <source>&gt;</source>
+            <translation>&gt;</translation>
+        </message>
+        <message>
             <source>Account Settings</source>
             <translation>账户设置</translation>
+        </message>
+        <message>
+            <source>Close</source>
+            <translation>关闭</translation>
+        </message>
+        <message>
+            <source>Del</source>
+            <translation>删除</translation>
+        </message>
+        <message>
+            <source>Down</source>
+            <translation>下移</translation>
+        </message>
+        <message>
+            <source>Edit</source>
+            <translation>编辑</translation>
+        </message>
+        <message>
+            <source>New</source>
+            <translation>新建</translation>
         </message>
         <message>
             <source>Settings</source>
@@ -2260,6 +2597,10 @@
         <message>
             <source>System Settings</source>
             <translation>系统设置</translation>
+        </message>
+        <message>
+            <source>Up</source>
+            <translation>上移</translation>
         </message>
     </context>
     <context>
@@ -2607,6 +2948,10 @@
     <context>
         <name>ToolBar</name>
         <message>
+            <source>Accommodation Distribution</source>
+            <translation>分拣</translation>
+        </message>
+        <message>
             <source>Account Settings</source>
             <translation>账户设置</translation>
         </message>
@@ -2623,6 +2968,10 @@
             <translation>复制</translation>
         </message>
         <message>
+            <source>Create Distribution Rule</source>
+            <translation>创建分拣规则</translation>
+        </message>
+        <message>
             <source>Delete</source>
             <translation>删除</translation>
         </message>
@@ -2635,6 +2984,10 @@
             <translation>转发</translation>
         </message>
         <message>
+            <source>Label</source>
+            <translation>标签</translation>
+        </message>
+        <message>
             <source>Left Right</source>
             <translation>左右布局</translation>
         </message>
@@ -2645,6 +2998,10 @@
         <message>
             <source>List Beside the Reader</source>
             <translation>列表在阅读窗格旁</translation>
+        </message>
+        <message>
+            <source>Manager Rule</source>
+            <translation>管理规则</translation>
         </message>
         <message>
             <source>Move</source>
