@@ -93,6 +93,7 @@ SysSettingDialog::SysSettingDialog(QWidget* parent)
     m_tabBar->setShape(QTabBar::TriangularWest);
     m_tabBar->setExpanding(false);
     m_tabBar->setDrawBase(false);
+    m_tabBar->setElideMode(Qt::ElideNone);   // the style shortens the upright label itself
     m_tabStyle = new CustomTabStyle(QSize(140, 40));
     m_tabBar->setStyle(m_tabStyle);
     m_tabBar->installEventFilter(this);

@@ -16,6 +16,7 @@
 #include "writer/AddressBar.h"
 #include "writer/AddressLineEdit.h"
 #include "writer/ComposerRules.h"
+#include "writer/CustomTextEdit.h"
 #include "writer/MailWriter.h"
 #include "writer/MailWriterToolBar.h"
 #include "writer/MailWriterWindow.h"

@@ -17,6 +17,7 @@
 #include "writer/ComposerRules.h"
 #include "writer/FileDropLineEdit.h"
 #include "writer/InputEncrptyPwdDlg.h"
+#include "writer/CustomTextEdit.h"
 #include "writer/MailWriter.h"
 #include "writer/MailWriterToolBar.h"
 #include "writer/MailWriterWindow.h"
@@ -437,7 +438,7 @@ void TestRecipients::sensitiveWordsAreMasked()
     MailWriter* writer = shownComposer();
     QVERIFY(writer);
     writer->bodyEdit()->setHtml("<p>the secret plan</p>");
-    writer->subjectEdit()->setText("internal memo");
+    writer->subjectEdit()->setPlainText("internal memo");
     const QString path = env->dir.path() + "/secret-list.txt";
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
