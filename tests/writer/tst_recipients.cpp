@@ -32,6 +32,9 @@
 #include <QListView>
 #include <QListWidget>
 #include <QMimeData>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QUrl>
 #include <QPushButton>
 #include <QWebView>
 #include <QtTest>
@@ -91,6 +94,7 @@ private slots:
     void contactPickerFillsTheBars();
     void massToSingleSendsOneCopyEach();
     void sensitiveWordsAreMasked();
+    void subjectFieldIsOneLineAndTakesFiles();
     void passwordDialogTakesLettersAndDigits();
     void fileDropLineEditAttachesFiles();
 };
@@ -438,7 +442,7 @@ void TestRecipients::sensitiveWordsAreMasked()
     MailWriter* writer = shownComposer();
     QVERIFY(writer);
     writer->bodyEdit()->setHtml("<p>the secret plan</p>");
-    writer->subjectEdit()->setPlainText("internal memo");
+    writer->subjectEdit()->setPlainText("Internal memo");
     const QString path = env->dir.path() + "/secret-list.txt";
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
@@ -452,13 +456,19 @@ void TestRecipients::sensitiveWordsAreMasked()
     QStringList files{path, other};
     writer->slotAddAttachmentList(files);
     QString password;
-    closer->answer = [](QWidget* modal) {
+    bool subjectMarked = false;
+    closer->answer = [&subjectMarked, writer](QWidget* modal) {
+        // While the question is up, the word is marked in the subject as the user spelled it.
+        QTextCursor c(writer->subjectEdit()->document());
+        c.setPosition(3);
+        subjectMarked = c.charFormat().background().color() == QColor(Qt::yellow);
         if (auto* dialog = qobject_cast<QDialog*>(modal))
             dialog->done(QMessageBox::Ok);   // "Delete the classified information"
     };
     QVERIFY(!writer->checkSensitiveWords(writer->subjectText(), writer->attachmentPaths().join(" "), password));
     closer->answer = nullptr;
     QVERIFY(closer->seen.join("\n").contains("The message contains sensitive information"));
+    QVERIFY(subjectMarked);
     QVERIFY(writer->bodyEdit()->getPlainText().contains("the ** plan"));
     QCOMPARE(writer->subjectText(), QString("** memo"));
     QCOMPARE(writer->attachmentPaths(), QStringList{other});
@@ -467,6 +477,43 @@ void TestRecipients::sensitiveWordsAreMasked()
     QVERIFY(writer->checkSensitiveWords(writer->subjectText(), writer->attachmentPaths().join(" "), password));
     QVERIFY(closer->seen.isEmpty());
     Singleton<CConfigMgr>::instance()->set(QString("sensitiveWords"), "");
+}
+
+void TestRecipients::subjectFieldIsOneLineAndTakesFiles()
+{
+    MailWriter* writer = shownComposer();
+    QVERIFY(writer);
+    CustomTextEdit* subject = writer->subjectEdit();
+    QCOMPARE(subject->objectName(), QString("m_subjectEdit"));
+    QCOMPARE(subject->height(), 26);
+    QCOMPARE(subject->maxLength(), 100);
+    // A subject set from a folded header stays one line.
+    writer->setSubjectText("Re: a folded\r\n subject");
+    QCOMPARE(writer->subjectText(), QString("Re: a folded  subject"));
+    QCOMPARE(subject->document()->blockCount(), 1);
+    // Return does not break it; pasted lines keep the first.
+    subject->setFocus();
+    subject->moveCursor(QTextCursor::End);
+    QTest::keyClick(subject, Qt::Key_Return);
+    QApplication::clipboard()->setText(" more\nnot this");
+    QTest::keyClick(subject, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(writer->subjectText(), QString("Re: a folded  subject more"));
+    // Files pasted into the subject become attachments.
+    const QString path = env->dir.path() + "/pasted.txt";
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("p");
+    f.close();
+    auto* data = new QMimeData;
+    data->setUrls({QUrl::fromLocalFile(path)});
+    QApplication::clipboard()->setMimeData(data);
+    QTest::keyClick(subject, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(writer->attachmentPaths(), QStringList{path});
+    QCOMPARE(writer->subjectText(), QString("Re: a folded  subject more"));
+    // Tab leaves the field without a tab character.
+    QTest::keyClick(subject, Qt::Key_Tab);
+    QVERIFY(!writer->subjectText().contains('\t'));
+    QVERIFY(!subject->hasFocus());
 }
 
 void TestRecipients::passwordDialogTakesLettersAndDigits()
