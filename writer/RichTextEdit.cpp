@@ -749,6 +749,7 @@ void RichTextEdit::slotSetDefaultFont()
         fmt.setFontPointSize(points);
     m_comboSize->setCurrentIndex(m_comboSize->findText(size, Qt::MatchExactly | Qt::MatchCaseSensitive));
     applyCharFormat(fmt);
+    updateTextColorButton(QColor(colour));
     // The family goes into a style sheet: quoted, and without what would end the rule.
     QString safeFamily = family;
     safeFamily.remove(QRegularExpression(QStringLiteral("[\"';{}\\\\]")));
