@@ -40,6 +40,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -248,6 +249,7 @@ void MailWriter::setupUi()
     // Files dropped on the body become attachments instead of a new page (the recipient bars and the
     // subject field hand dropped files on themselves).
     m_bodyEdit->getWebView()->installEventFilter(this);
+    m_subjectEdit->installEventFilter(this);
 }
 
 void MailWriter::initLabelsAndSender()
@@ -327,6 +329,7 @@ void MailWriter::initConnections()
     });
     connect(m_recipients, &RecipientBars::sigAddAttachmentList, this, &MailWriter::slotAddAttachmentList);
     connect(m_recipients, &RecipientBars::sigContactsRequested, this, &MailWriter::slotShowSelectContactDlg);
+    connect(m_recipients, &RecipientBars::sigTabOut, this, [this]() { m_subjectEdit->setFocus(Qt::TabFocusReason); });
 }
 
 // ---- content -------------------------------------------------------------------------------------
@@ -1009,6 +1012,12 @@ bool MailWriter::eventFilter(QObject* watched, QEvent* event)
             }
             return true;
         }
+    }
+    // Tab from the subject always goes on to the text of the mail.
+    if (watched == m_subjectEdit && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Tab && static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+        m_bodyEdit->getWebView()->setFocus(Qt::TabFocusReason);
+        return true;
     }
     if (watched == m_addresserTextLabel) {
         // A press and a release on the sender label, with nothing in between, open the sender menu.

@@ -95,6 +95,7 @@ private slots:
     void massToSingleSendsOneCopyEach();
     void sensitiveWordsAreMasked();
     void subjectFieldIsOneLineAndTakesFiles();
+    void tabWalksBarsSubjectAndBody();
     void passwordDialogTakesLettersAndDigits();
     void fileDropLineEditAttachesFiles();
 };
@@ -513,7 +514,48 @@ void TestRecipients::subjectFieldIsOneLineAndTakesFiles()
     // Tab leaves the field without a tab character.
     QTest::keyClick(subject, Qt::Key_Tab);
     QVERIFY(!writer->subjectText().contains('\t'));
-    QVERIFY(!subject->hasFocus());
+    QTRY_VERIFY(writer->bodyEdit()->getWebView()->hasFocus());
+}
+
+namespace {
+// Tab as the keyboard delivers it: the press to the widget with the focus, the release to the one that
+// has it afterwards.
+void pressTab(QWidget* widget)
+{
+    QTest::keyPress(widget, Qt::Key_Tab);
+    QTest::keyRelease(QApplication::focusWidget() ? QApplication::focusWidget() : widget, Qt::Key_Tab);
+}
+}
+
+void TestRecipients::tabWalksBarsSubjectAndBody()
+{
+    MailWriter* writer = shownComposer();
+    QVERIFY(writer);
+    AddressLineEdit* editor = openEditor(writer->toEdit());
+    QVERIFY(editor);
+    QTest::keyClicks(editor, "ann@x.org");
+    // To -> Cc (a new entry, the typed chip kept).
+    pressTab(editor);
+    QCOMPARE(writer->toEdit()->entries(), QStringList{"ann@x.org"});
+    auto* ccEditor = qobject_cast<AddressLineEdit*>(QApplication::focusWidget());
+    QVERIFY(ccEditor);
+    QVERIFY(writer->ccEdit()->isAncestorOf(ccEditor));
+    QTest::keyClicks(ccEditor, "bob@x.org");
+    // Cc -> the subject while Bcc is hidden, then on into the text of the mail.
+    pressTab(ccEditor);
+    QCOMPARE(writer->ccEdit()->entries(), QStringList{"bob@x.org"});
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(writer->subjectEdit()));
+    pressTab(writer->subjectEdit());
+    QTRY_VERIFY(writer->bodyEdit()->getWebView()->hasFocus());
+    // With Bcc shown, Cc leads to it.
+    writer->slotBCCBtnClicked(true);
+    AddressLineEdit* again = openEditor(writer->ccEdit());
+    QVERIFY(again);
+    pressTab(again);
+    auto* bccEditor = qobject_cast<AddressLineEdit*>(QApplication::focusWidget());
+    QVERIFY(bccEditor);
+    QVERIFY(writer->bccEdit()->isAncestorOf(bccEditor));
+    QCOMPARE(writer->ccEdit()->entries(), QStringList{"bob@x.org"});
 }
 
 void TestRecipients::passwordDialogTakesLettersAndDigits()
