@@ -203,6 +203,10 @@
     <context>
         <name>AttachmentEdit</name>
         <message>
+            <source>%1 is not there any more.</source>
+            <translation>%1 is not there any more.</translation>
+        </message>
+        <message>
             <source>Delete</source>
             <translation>Delete</translation>
         </message>
@@ -217,6 +221,10 @@
         <message>
             <source>SelectAll</source>
             <translation>Select All</translation>
+        </message>
+        <message>
+            <source>tips</source>
+            <translation>Note</translation>
         </message>
     </context>
     <context>

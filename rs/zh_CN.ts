@@ -203,6 +203,10 @@
     <context>
         <name>AttachmentEdit</name>
         <message>
+            <source>%1 is not there any more.</source>
+            <translation>%1 已不存在。</translation>
+        </message>
+        <message>
             <source>Delete</source>
             <translation>删除</translation>
         </message>
@@ -217,6 +221,10 @@
         <message>
             <source>SelectAll</source>
             <translation>全选</translation>
+        </message>
+        <message>
+            <source>tips</source>
+            <translation>提示</translation>
         </message>
     </context>
     <context>
