@@ -2628,6 +2628,10 @@ Send it anyway?</translation>
             <translation>Minimize to the tray:</translation>
         </message>
         <message>
+            <source>One word per line</source>
+            <translation>One word per line</translation>
+        </message>
+        <message>
             <source>Play Sound</source>
             <translation>Play a sound</translation>
         </message>
@@ -2658,6 +2662,10 @@ Send it anyway?</translation>
         <message>
             <source>Save:</source>
             <translation>Save:</translation>
+        </message>
+        <message>
+            <source>Sensitive words:</source>
+            <translation>Sensitive words:</translation>
         </message>
         <message>
             <source>Set to the default email client</source>

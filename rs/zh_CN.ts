@@ -2628,6 +2628,10 @@
             <translation>最小化到托盘：</translation>
         </message>
         <message>
+            <source>One word per line</source>
+            <translation>每行一个词</translation>
+        </message>
+        <message>
             <source>Play Sound</source>
             <translation>播放声音</translation>
         </message>
@@ -2658,6 +2662,10 @@
         <message>
             <source>Save:</source>
             <translation>保存：</translation>
+        </message>
+        <message>
+            <source>Sensitive words:</source>
+            <translation>敏感词：</translation>
         </message>
         <message>
             <source>Set to the default email client</source>

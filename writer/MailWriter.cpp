@@ -2,9 +2,9 @@
 
 #include "AddressBar.h"
 #include "AttachmentEdit.h"
+#include "CustomTextEdit.h"
 #include "MailWriterWindow.h"
 #include "RecipientBars.h"
-#include "CustomTextEdit.h"
 #include "SensitiveWordStep.h"
 #include "WriterResources.h"
 #include "gantry/BaseFileDialog.h"
@@ -39,9 +39,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QKeyEvent>
-#include <QLineEdit>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
@@ -165,7 +164,7 @@ void MailWriter::setupUi()
     m_subjectEdit->setSingleLine(true);
     m_subjectEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_subjectEdit->setAcceptRichText(false);
-    // Tab leaves the one-line field like it leaves the recipient fields.
+    // No tab characters in a subject: Shift+Tab leaves it backwards, Tab goes on to the text (eventFilter).
     m_subjectEdit->setTabChangesFocus(true);
     m_enclosureLabel = new QLabel;
     m_enclosureLabel->setObjectName(QStringLiteral("m_enclosureLabel"));

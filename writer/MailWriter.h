@@ -15,7 +15,6 @@ class RecipientBars;
 class AttachmentEdit;
 class QListWidgetItem;
 class QLabel;
-class QLineEdit;
 class CustomTextEdit;
 class QListWidget;
 class QPushButton;

@@ -18,6 +18,7 @@
 #include <QFontComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -193,6 +194,23 @@ private slots:
             {SET_AUTO_SAVE_DRAFT, SettingsReaders::autoSaveDraft}, {SET_USE_SIGN, SettingsReaders::useSign},
         };
         QCOMPARE(readers.value(item)(), !shown);
+    }
+
+    // The composer's sensitive words: empty by default, one per line on the page, stored as the
+    // "sensitiveWords" setting (blank lines dropped) and shown again the next time.
+    void sensitiveWordsRoundTrip()
+    {
+        SysSettingDialog* dlg = SysSettingDialog::instance();
+        auto* edit = dlg->findChild<QPlainTextEdit*>("m_sensitiveWordsEdit");
+        QVERIFY(edit);
+        QVERIFY(edit->toPlainText().isEmpty());
+        edit->setPlainText(QString::fromUtf8("secret\n\n  机密 \nProject Zeus"));
+        dlg->slotSaveSettings();
+        QCOMPARE(config()->get(QStringLiteral("sensitiveWords")), QString::fromUtf8("secret\n机密\nProject Zeus"));
+        SysSettingDialog::closeInstance();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        dlg = SysSettingDialog::instance();
+        QCOMPARE(dlg->findChild<QPlainTextEdit*>("m_sensitiveWordsEdit")->toPlainText(), QString::fromUtf8("secret\n机密\nProject Zeus"));
     }
 
     void writingStyleRoundTrip()
