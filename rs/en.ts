@@ -385,6 +385,10 @@
     <context>
         <name>AttachmentEdit</name>
         <message>
+            <source>%1 is not there any more.</source>
+            <translation>%1 is not there any more.</translation>
+        </message>
+        <message>
             <source>Delete</source>
             <translation>Delete</translation>
         </message>
@@ -399,6 +403,10 @@
         <message>
             <source>SelectAll</source>
             <translation>Select All</translation>
+        </message>
+        <message>
+            <source>tips</source>
+            <translation>Note</translation>
         </message>
     </context>
     <context>
@@ -634,6 +642,10 @@
             <translation>The mail contains sensitive information. Remove the classified information before sending, or send the mail encrypted.</translation>
         </message>
         <message>
+            <source>The message contains sensitive information. Delete the classified information and look at the mail again before you send it?</source>
+            <translation>The message contains sensitive information. Delete the classified information and look at the mail again before you send it?</translation>
+        </message>
+        <message>
             <source>tips</source>
             <translation>Note</translation>
         </message>
@@ -718,6 +730,29 @@
         <message>
             <source>Insert Table</source>
             <translation>Insert Table</translation>
+        </message>
+    </context>
+    <context>
+        <name>CustomTextEdit</name>
+        <message>
+            <source>Copy</source>
+            <translation>Copy</translation>
+        </message>
+        <message>
+            <source>Cut</source>
+            <translation>Cut</translation>
+        </message>
+        <message>
+            <source>Delete</source>
+            <translation>Delete</translation>
+        </message>
+        <message>
+            <source>Paste</source>
+            <translation>Paste</translation>
+        </message>
+        <message>
+            <source>SelectAll</source>
+            <translation>Select All</translation>
         </message>
     </context>
     <context>
@@ -2642,6 +2677,137 @@ Send it anyway?</translation>
         </message>
     </context>
     <context>
+        <name>RichTextEdit</name>
+        <message>
+            <source>      &amp;IndentLeft</source>
+            <translation>      Decrease &amp;Indent</translation>
+        </message>
+        <message>
+            <source>      &amp;IndentRight</source>
+            <translation>      Increase &amp;Indent</translation>
+        </message>
+        <message>
+            <source>      &amp;Left</source>
+            <translation>      &amp;Left</translation>
+        </message>
+        <message>
+            <source>      &amp;None</source>
+            <translation>      &amp;None</translation>
+        </message>
+        <message>
+            <source>      &amp;Right</source>
+            <translation>      &amp;Right</translation>
+        </message>
+        <message>
+            <source>      C&amp;enter</source>
+            <translation>      C&amp;enter</translation>
+        </message>
+        <message>
+            <source>      CNDecimal</source>
+            <translation>      Chinese Numbers</translation>
+        </message>
+        <message>
+            <source>      CNDecimalBracket</source>
+            <translation>      Chinese Numbers in Brackets</translation>
+        </message>
+        <message>
+            <source>      Decimal</source>
+            <translation>      1. 2. 3.</translation>
+        </message>
+        <message>
+            <source>      DecimalRight</source>
+            <translation>      1) 2) 3)</translation>
+        </message>
+        <message>
+            <source>      LowerAlpha</source>
+            <translation>      a. b. c.</translation>
+        </message>
+        <message>
+            <source>      LowerRoman</source>
+            <translation>      i. ii. iii.</translation>
+        </message>
+        <message>
+            <source>      UpperAlpha</source>
+            <translation>      A. B. C.</translation>
+        </message>
+        <message>
+            <source>Bold</source>
+            <translation>Bold</translation>
+        </message>
+        <message>
+            <source>Image Files (*.png *.jpg *.bmp)</source>
+            <translation>Image Files (*.png *.jpg *.bmp)</translation>
+        </message>
+        <message>
+            <source>Italic</source>
+            <translation>Italic</translation>
+        </message>
+        <message>
+            <source>Open Image</source>
+            <translation>Open Image</translation>
+        </message>
+        <message>
+            <source>StrikeOut</source>
+            <translation>Strikethrough</translation>
+        </message>
+        <message>
+            <source>UnderLine</source>
+            <translation>Underline</translation>
+        </message>
+        <message>
+            <source>align</source>
+            <translation>Alignment</translation>
+        </message>
+        <message>
+            <source>background_color</source>
+            <translation>Background colour</translation>
+        </message>
+        <message>
+            <source>bullet_List</source>
+            <translation>Bulleted list</translation>
+        </message>
+        <message>
+            <source>font</source>
+            <translation>Font</translation>
+        </message>
+        <message>
+            <source>font_color</source>
+            <translation>Text colour</translation>
+        </message>
+        <message>
+            <source>font_size</source>
+            <translation>Font size</translation>
+        </message>
+        <message>
+            <source>formatMatch</source>
+            <translation>Format painter</translation>
+        </message>
+        <message>
+            <source>insertAnchor</source>
+            <translation>Insert link</translation>
+        </message>
+        <message>
+            <source>insertImage</source>
+            <translation>Insert image</translation>
+        </message>
+        <message>
+            <source>insertTable</source>
+            <translation>Insert table</translation>
+        </message>
+        <message>
+            <source>numberBulletList</source>
+            <translation>Numbered list</translation>
+        </message>
+        <message>
+            <source>redo</source>
+            <translation>Redo</translation>
+        </message>
+        <message>
+            <source>undo</source>
+            <translation>Undo</translation>
+        </message>
+    </context>
+    <context>
         <name>SearchComboBoxItemWget</name>
         <message>
             <source>date</source>
@@ -2818,6 +2984,10 @@ Send it anyway?</translation>
             <translation>Minimize to the tray:</translation>
         </message>
         <message>
+            <source>One word per line</source>
+            <translation>One word per line</translation>
+        </message>
+        <message>
             <source>Play Sound</source>
             <translation>Play a sound</translation>
         </message>
@@ -2848,6 +3018,10 @@ Send it anyway?</translation>
         <message>
             <source>Save:</source>
             <translation>Save:</translation>
+        </message>
+        <message>
+            <source>Sensitive words:</source>
+            <translation>Sensitive words:</translation>
         </message>
         <message>
             <source>Set to the default email client</source>

@@ -385,6 +385,10 @@
     <context>
         <name>AttachmentEdit</name>
         <message>
+            <source>%1 is not there any more.</source>
+            <translation>%1 已不存在。</translation>
+        </message>
+        <message>
             <source>Delete</source>
             <translation>删除</translation>
         </message>
@@ -399,6 +403,10 @@
         <message>
             <source>SelectAll</source>
             <translation>全选</translation>
+        </message>
+        <message>
+            <source>tips</source>
+            <translation>提示</translation>
         </message>
     </context>
     <context>
@@ -634,6 +642,10 @@
             <translation>邮件中含有敏感信息，您可以删除涉密信息后发送，或加密后发送</translation>
         </message>
         <message>
+            <source>The message contains sensitive information. Delete the classified information and look at the mail again before you send it?</source>
+            <translation>邮件中含有敏感信息。是否删除敏感信息，并在发送前再检查一遍邮件？</translation>
+        </message>
+        <message>
             <source>tips</source>
             <translation>提示</translation>
         </message>
@@ -718,6 +730,29 @@
         <message>
             <source>Insert Table</source>
             <translation>插入表格</translation>
+        </message>
+    </context>
+    <context>
+        <name>CustomTextEdit</name>
+        <message>
+            <source>Copy</source>
+            <translation>复制</translation>
+        </message>
+        <message>
+            <source>Cut</source>
+            <translation>剪切</translation>
+        </message>
+        <message>
+            <source>Delete</source>
+            <translation>删除</translation>
+        </message>
+        <message>
+            <source>Paste</source>
+            <translation>粘贴</translation>
+        </message>
+        <message>
+            <source>SelectAll</source>
+            <translation>全选</translation>
         </message>
     </context>
     <context>
@@ -2642,6 +2677,137 @@
         </message>
     </context>
     <context>
+        <name>RichTextEdit</name>
+        <message>
+            <source>      &amp;IndentLeft</source>
+            <translation>      减少缩进(&amp;I)</translation>
+        </message>
+        <message>
+            <source>      &amp;IndentRight</source>
+            <translation>      增加缩进(&amp;I)</translation>
+        </message>
+        <message>
+            <source>      &amp;Left</source>
+            <translation>      左对齐(&amp;L)</translation>
+        </message>
+        <message>
+            <source>      &amp;None</source>
+            <translation>      无(&amp;N)</translation>
+        </message>
+        <message>
+            <source>      &amp;Right</source>
+            <translation>      右对齐(&amp;R)</translation>
+        </message>
+        <message>
+            <source>      C&amp;enter</source>
+            <translation>      居中(&amp;E)</translation>
+        </message>
+        <message>
+            <source>      CNDecimal</source>
+            <translation>      一、二、三、</translation>
+        </message>
+        <message>
+            <source>      CNDecimalBracket</source>
+            <translation>      (一) (二) (三)</translation>
+        </message>
+        <message>
+            <source>      Decimal</source>
+            <translation>      1. 2. 3.</translation>
+        </message>
+        <message>
+            <source>      DecimalRight</source>
+            <translation>      1) 2) 3)</translation>
+        </message>
+        <message>
+            <source>      LowerAlpha</source>
+            <translation>      a. b. c.</translation>
+        </message>
+        <message>
+            <source>      LowerRoman</source>
+            <translation>      i. ii. iii.</translation>
+        </message>
+        <message>
+            <source>      UpperAlpha</source>
+            <translation>      A. B. C.</translation>
+        </message>
+        <message>
+            <source>Bold</source>
+            <translation>加粗</translation>
+        </message>
+        <message>
+            <source>Image Files (*.png *.jpg *.bmp)</source>
+            <translation>图片文件 (*.png *.jpg *.bmp)</translation>
+        </message>
+        <message>
+            <source>Italic</source>
+            <translation>斜体</translation>
+        </message>
+        <message>
+            <source>Open Image</source>
+            <translation>打开图片</translation>
+        </message>
+        <message>
+            <source>StrikeOut</source>
+            <translation>删除线</translation>
+        </message>
+        <message>
+            <source>UnderLine</source>
+            <translation>下划线</translation>
+        </message>
+        <message>
+            <source>align</source>
+            <translation>对齐</translation>
+        </message>
+        <message>
+            <source>background_color</source>
+            <translation>背景色</translation>
+        </message>
+        <message>
+            <source>bullet_List</source>
+            <translation>项目符号</translation>
+        </message>
+        <message>
+            <source>font</source>
+            <translation>字体</translation>
+        </message>
+        <message>
+            <source>font_color</source>
+            <translation>字体颜色</translation>
+        </message>
+        <message>
+            <source>font_size</source>
+            <translation>字号</translation>
+        </message>
+        <message>
+            <source>formatMatch</source>
+            <translation>格式刷</translation>
+        </message>
+        <message>
+            <source>insertAnchor</source>
+            <translation>插入链接</translation>
+        </message>
+        <message>
+            <source>insertImage</source>
+            <translation>插入图片</translation>
+        </message>
+        <message>
+            <source>insertTable</source>
+            <translation>插入表格</translation>
+        </message>
+        <message>
+            <source>numberBulletList</source>
+            <translation>编号</translation>
+        </message>
+        <message>
+            <source>redo</source>
+            <translation>恢复</translation>
+        </message>
+        <message>
+            <source>undo</source>
+            <translation>撤销</translation>
+        </message>
+    </context>
+    <context>
         <name>SearchComboBoxItemWget</name>
         <message>
             <source>date</source>
@@ -2818,6 +2984,10 @@
             <translation>最小化到托盘：</translation>
         </message>
         <message>
+            <source>One word per line</source>
+            <translation>每行一个词</translation>
+        </message>
+        <message>
             <source>Play Sound</source>
             <translation>播放声音</translation>
         </message>
@@ -2848,6 +3018,10 @@
         <message>
             <source>Save:</source>
             <translation>保存：</translation>
+        </message>
+        <message>
+            <source>Sensitive words:</source>
+            <translation>敏感词：</translation>
         </message>
         <message>
             <source>Set to the default email client</source>
