@@ -14,6 +14,7 @@
 #include "Work.h"
 #include "WorkTitleBar.h"
 
+#include "folders/ADRuleManagerDialog.h"
 #include "folders/LeftNavigation.h"
 #include "folders/MailFolder.h"
 #include "folders/MailFolderModel.h"
@@ -31,6 +32,7 @@
 #include "maillist/MailListCommands.h"
 #include "maillist/MailListModel.h"
 #include "maillist/MailListView.h"
+#include "reader/MailToolBar.h"
 #include "reader/MailReader.h"
 #include "settings/NewAccountDlg.h"
 #include "reader/MailReaderWindow.h"
@@ -222,6 +224,19 @@ void MainWindow::buildLayout()
     mainSplitter->setHandleWidth(1);
     mainSplitter->setChildrenCollapsible(false);
     mailLayout->addWidget(mainSplitter, 1);
+    // The move of an older version's mail runs in the background; its progress shows under the panes.
+    m_migrateLabel = new QLabel;
+    m_migrateLabel->setObjectName(QStringLiteral("migrateProgressLabel"));
+    m_migrateLabel->setTextFormat(Qt::PlainText);
+    m_migrateLabel->setContentsMargins(8, 2, 8, 2);
+    m_migrateLabel->hide();
+    mailLayout->addWidget(m_migrateLabel);
+    IFerrow* ferrow = IFerrow::instance();
+    connect(ferrow, &IFerrow::progressChanged, this, [this, ferrow]() {
+        m_migrateLabel->setText(ferrow->progressText());
+        m_migrateLabel->setVisible(!ferrow->isMigrateFinished());
+    }, Qt::QueuedConnection);
+    connect(ferrow, &IFerrow::sigMigrateFinished, m_migrateLabel, &QLabel::hide, Qt::QueuedConnection);
 
     auto* rightSide = new QWidget;
     rightSide->setObjectName(QStringLiteral("rightSide"));
@@ -340,8 +355,20 @@ void MainWindow::wireSignals()
     SettingsEntry::attach(this);
     connect(m_rightSplitter, &QSplitter::splitterMoved, this, &MainWindow::onSplitterMoved);
 
-    // The labels: a new label from the folder tree's label node (the manager has no window yet).
+    // The labels: a new label and the label manager, from the folder tree's label node.
     connect(Action(ACTION_NEW_LABEL, tr("New Label")), &QAction::triggered, this, [] { LabelMenu::promptNewLabel({}); });
+    connect(Action(ACTION_MANAGE_LABEL, tr("Manage label")), &QAction::triggered, this, [] { LabelMenu::manageLabels(); });
+    // The reader windows' label and rule buttons use the same menu and manager.
+    MailToolBar::setLabelMenuFactory([](int mailId) { return LabelMenu::create({mailId}); });
+    MailToolBar::setRuleManagerOpener([] {
+        ADRuleManagerDialog dialog(nullptr);
+        dialog.exec();
+    });
+    // The filter rules' run over a folder shows its progress in the progress dialog of engine works.
+    ADRuleManagerDialog::setProgressShower([this](int workId, const QString& title) {
+        if (m_notices)
+            m_notices->showWorkProgress(workId, title);
+    });
 
     wireCommands();
 
