@@ -14,6 +14,7 @@
 #include "NetworkState.h"
 #include "ReceiveScheduler.h"
 #include "TolanNetWorkCheck.h"
+#include "UDiskMail.h"
 #include "tessel/Log.h"
 #include "tessel/Singleton.h"
 #include "tessel/WorkInfo.h"
@@ -72,6 +73,9 @@ void ShutdownMarrowEnv()
     if (Singleton<IWork>::exists())
         Singleton<IWork>::instance()->stopAll();
     Singleton<IMailList>::clear();
+    // A portable copy reads the store: it stops before the store closes.
+    if (Singleton<UDiskMail>::exists())
+        Singleton<UDiskMail>::instance()->resetThreadAndTask();
     MailTransportRegistry::install(nullptr);
     MarrowCore::stop();
     Singleton<IContactInfo>::clear();
