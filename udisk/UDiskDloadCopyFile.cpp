@@ -121,11 +121,11 @@ UDiskDloadCopyFile::UDiskDloadCopyFile(UDiskMail::UDISK_PARAMS params, qint64 do
 
     m_downIcon = new QLabel(this);
     m_downIcon->setObjectName(QStringLiteral("statusLab"));
-    m_downIcon->setGeometry(200, 222, 24, 24);
+    m_downIcon->setGeometry(55, 274, 24, 24);
     m_downIcon->setProperty("Style", QStringLiteral("normal"));
     m_copyIcon = new QLabel(this);
     m_copyIcon->setObjectName(QStringLiteral("statusLab"));
-    m_copyIcon->setGeometry(390, 222, 24, 24);
+    m_copyIcon->setGeometry(255, 274, 24, 24);
     m_copyIcon->setProperty("Style", QStringLiteral("normal"));
 
     bottomWidget()->hide();
