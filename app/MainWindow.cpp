@@ -35,6 +35,7 @@
 #include "reader/MailToolBar.h"
 #include "reader/MailReader.h"
 #include "settings/NewAccountDlg.h"
+#include "udisk/UDiskSendAllDialog.h"
 #include "reader/MailReaderWindow.h"
 #include "marrow/AccountMgr.h"
 #include "marrow/CConfigMgr.h"
@@ -1205,6 +1206,11 @@ void MainWindow::slotNetNotify(int iEvent)
     if (iEvent == 0) {
         // The mail waits in the outbox until the network is back.
         Messagebox::information(tr("tips"), tr("offline send email"));
+        return;
+    }
+    if (iEvent == 2) {
+        // Back online: the mail that failed meanwhile goes out, asked first unless the user said not to.
+        UDiskSendAllDialog::offerToSend(nullptr);
         return;
     }
     if (iEvent != 3)

@@ -19,6 +19,11 @@
 #include "tessel/MailAccount.h"
 #include "tessel/Singleton.h"
 #include "writer/MailWriterWindow.h"
+#include "gantry/Messagebox.h"
+#include "marrow/UDiskMail.h"
+#include "settings/NewAccountDlg.h"
+#include "udisk/UDiskAccounts.h"
+#include "udisk/UDiskWizard.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -185,6 +190,11 @@ void ToolBar::buildMailPage()
     m_fileMailButton->setToolTip(tr("backup emails to local"));
     connect(m_fileMailButton, &QPushButton::clicked, this, &ToolBar::slotFileMailClicked);
     AttachmentManagerLauncher::addButton(page);
+    m_exportUDiskButton = addButton(page, "m_pExportUDisk", tr("export udisk"));
+    m_exportUDiskButton->setToolTip(tr("install the program and mail onto a removable drive"));
+    connect(m_exportUDiskButton, &QPushButton::clicked, this, &ToolBar::slotInstallUDisk);
+    m_udiskArrow = addArrow(page, "m_pUDiskArrow");
+    connect(m_udiskArrow, &QPushButton::clicked, this, &ToolBar::slotOnlyInstallClicked);
     layout->addStretch();
     layout->addWidget(new SkyletButton);
     addViewButton(page);
@@ -545,4 +555,53 @@ void ToolBar::slotMoveClicked()
 void ToolBar::slotFileMailClicked()
 {
     runMenu(fileMailMenu(), m_fileMailButton, nullptr);
+}
+
+void ToolBar::runUDiskWizard()
+{
+    UDiskWizardState state{udiskCopyOnly, udiskFirstRun, udiskDownload};
+    UDiskWizard::run(state, UDiskWizard::defaultHooks([this] {
+        // The drive page's "last step": a new wizard in the full mode, after the account check.
+        QMetaObject::invokeMethod(this, &ToolBar::slotInstallUDisk, Qt::QueuedConnection);
+    }));
+    udiskCopyOnly = state.copyOnly;
+    udiskFirstRun = state.firstRun;
+    udiskDownload = state.download;
+}
+
+void ToolBar::slotInstallUDisk()
+{
+    udiskCopyOnly = false;
+    if (UDiskMail* udisk = UDiskMail::instance())
+        udisk->resetData();
+    if (UDiskAccounts::hasCopyable()) {
+        runUDiskWizard();
+        return;
+    }
+    Messagebox box(QMessageBox::Question, tr("tips"), tr("now havn't Nimbo mail account"),
+                   QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok, nullptr);
+    box.setBtnText(QMessageBox::Ok, tr("add account"));
+    if (box.exec() != QMessageBox::Ok)
+        return;
+    NewAccountDlg dialog(nullptr);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    std::vector<MailAccount> accounts;
+    AccountMgr::Instance()->GetAllBySeq(accounts);
+    if (!accounts.empty() && Singleton<MainWindow>::exists())
+        Singleton<MainWindow>::instance()->collectOldMail(AccountMgr::Instance()->mailFolder(accounts.back().id));
+}
+
+void ToolBar::slotOnlyInstallClicked()
+{
+    auto* menu = new QMenu(this);
+    connect(menu->addAction(tr("install udisk")), &QAction::triggered, this, [this] {
+        udiskCopyOnly = false;
+        slotInstallUDisk();
+    });
+    connect(menu->addAction(tr("only install udisk")), &QAction::triggered, this, [this] {
+        udiskCopyOnly = true;
+        runUDiskWizard();
+    });
+    runMenu(menu, m_exportUDiskButton, m_udiskArrow);
 }

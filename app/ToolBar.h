@@ -37,6 +37,13 @@ public:
     QMenu* ruleMenu();
     QMenu* fileMailMenu();
 
+    // The portable-drive install wizard, in the mode the flags below hold.
+    void runUDiskWizard();
+    // The wizard's state between runs: copy-only mode, the account page's first run, download first.
+    bool udiskCopyOnly = false;
+    bool udiskFirstRun = true;
+    bool udiskDownload = true;
+
 signals:
     void sigWriteMail();
     void sigRespondTriggered();
@@ -55,6 +62,10 @@ public slots:
     // Action 48 changed: the move button moves with a menu, or (archives) copies.
     void slotFolderStateChange();
     void slotToolBarUpdate();
+    // The portable-drive button: the full install, after making sure an account can go onto the drive.
+    void slotInstallUDisk();
+    // Its arrow: the full install or the program alone.
+    void slotOnlyInstallClicked();
 
 protected slots:
     void slotWriteButtonClicked();
@@ -98,6 +109,8 @@ private:
     QPushButton* m_labelButton = nullptr;
     QPushButton* m_ruleButton = nullptr;
     QPushButton* m_fileMailButton = nullptr;
+    QPushButton* m_exportUDiskButton = nullptr;
+    QPushButton* m_udiskArrow = nullptr;
     QPushButton* m_updownlayoutButton = nullptr;
     QPushButton* m_leftRightLayoutButton = nullptr;
     QPushButton* m_onlylistButton = nullptr;

@@ -783,6 +783,49 @@
         </message>
     </context>
     <context>
+        <name>DetectionDevicesWget</name>
+        <message>
+            <source>2.install udisk</source>
+            <translation>2. Install</translation>
+        </message>
+        <message>
+            <source>No device, please reDetection</source>
+            <translation>No drive found. Plug one in and search again.</translation>
+        </message>
+        <message>
+            <source>RozavUDido</source>
+            <translation>Portable Drive</translation>
+        </message>
+        <message>
+            <source>Rozavudido</source>
+            <translation>Portable Drive</translation>
+        </message>
+        <message>
+            <source>are you sure quit install</source>
+            <translation>Do you want to stop the installation?</translation>
+        </message>
+        <message>
+            <source>last step</source>
+            <translation>Back</translation>
+        </message>
+        <message>
+            <source>next step</source>
+            <translation>Next</translation>
+        </message>
+        <message>
+            <source>please select device</source>
+            <translation>Choose a drive:</translation>
+        </message>
+        <message>
+            <source>redetection</source>
+            <translation>Search Again</translation>
+        </message>
+        <message>
+            <source>select device free is not enough</source>
+            <translation>Not enough free space on this drive</translation>
+        </message>
+    </context>
+    <context>
         <name>Dialog</name>
         <message>
             <source>Abort</source>
@@ -1030,6 +1073,17 @@
         </message>
     </context>
     <context>
+        <name>GuideDialog</name>
+        <message>
+            <source>Nimbo udisk</source>
+            <translation>Portable Drive</translation>
+        </message>
+        <message>
+            <source>next step</source>
+            <translation>Next</translation>
+        </message>
+    </context>
+    <context>
         <name>HyperLinksDialog</name>
         <message>
             <source>Address:</source>
@@ -1256,6 +1310,33 @@
         <message>
             <source>tips</source>
             <translation>Note</translation>
+        </message>
+    </context>
+    <context>
+        <name>LoginDialog</name>
+        <message>
+            <source>Rozavudido</source>
+            <translation>Portable Drive</translation>
+        </message>
+        <message>
+            <source>input phone number</source>
+            <translation>Phone number</translation>
+        </message>
+        <message>
+            <source>login</source>
+            <translation>Log In</translation>
+        </message>
+        <message>
+            <source>password is empty</source>
+            <translation>Enter a phone number</translation>
+        </message>
+        <message>
+            <source>phone number shuold 11</source>
+            <translation>A phone number has 11 digits</translation>
+        </message>
+        <message>
+            <source>the account could not be created</source>
+            <translation>The account could not be created</translation>
         </message>
     </context>
     <context>
@@ -3242,6 +3323,10 @@ Send it anyway?</translation>
             <translation>Write Mail</translation>
         </message>
         <message>
+            <source>add account</source>
+            <translation>Add Account</translation>
+        </message>
+        <message>
             <source>all mark readed</source>
             <translation>Mark All as Read</translation>
         </message>
@@ -3262,12 +3347,32 @@ Send it anyway?</translation>
             <translation>Export Mail</translation>
         </message>
         <message>
+            <source>export udisk</source>
+            <translation>Portable Drive</translation>
+        </message>
+        <message>
             <source>import mail</source>
             <translation>Import Mail</translation>
         </message>
         <message>
+            <source>install the program and mail onto a removable drive</source>
+            <translation>Install the program and mail onto a removable drive</translation>
+        </message>
+        <message>
+            <source>install udisk</source>
+            <translation>Install</translation>
+        </message>
+        <message>
             <source>new window open</source>
             <translation>Open in New Window</translation>
+        </message>
+        <message>
+            <source>now havn't Nimbo mail account</source>
+            <translation>There is no account that can go onto a portable drive yet.</translation>
+        </message>
+        <message>
+            <source>only install udisk</source>
+            <translation>Install the Program Only</translation>
         </message>
         <message>
             <source>only list</source>
@@ -3278,8 +3383,356 @@ Send it anyway?</translation>
             <translation>Rename</translation>
         </message>
         <message>
+            <source>tips</source>
+            <translation>Note</translation>
+        </message>
+        <message>
             <source>up down layout</source>
             <translation>Top and Bottom</translation>
+        </message>
+    </context>
+    <context>
+        <name>UDiskAutoLoginDialog</name>
+        <message>
+            <source>login</source>
+            <translation>Log In</translation>
+        </message>
+        <message>
+            <source>release this computer</source>
+            <translation>Forget This Computer</translation>
+        </message>
+    </context>
+    <context>
+        <name>UDiskCapacityDialog</name>
+        <message>
+            <source>capacity shortage</source>
+            <translation> (not enough space)</translation>
+        </message>
+        <message>
+            <source>count cloud data</source>
+            <translation>Counting the mail to copy...</translation>
+        </message>
+        <message>
+            <source>count wrong</source>
+            <translation>The mail could not be counted.</translation>
+        </message>
+        <message>
+            <source>free sizee</source>
+            <translation>Free: </translation>
+        </message>
+        <message>
+            <source>inline sync</source>
+            <translation>Sync</translation>
+        </message>
+        <message>
+            <source>sync data num:%1</source>
+            <translation>Mails to sync: %1</translation>
+        </message>
+        <message>
+            <source>sync now</source>
+            <translation>Sync Now</translation>
+        </message>
+        <message>
+            <source>total size</source>
+            <translation>Needed: </translation>
+        </message>
+    </context>
+    <context>
+        <name>UDiskDloadCopyFile</name>
+        <message>
+            <source>2.install udisk</source>
+            <translation>2. Install</translation>
+        </message>
+        <message>
+            <source>NimboRAdud</source>
+            <translation>Portable Drive</translation>
+        </message>
+        <message>
+            <source>RozavUDido</source>
+            <translation>Portable Drive</translation>
+        </message>
+        <message>
+            <source>Rozavudido</source>
+            <translation>Portable Drive</translation>
+        </message>
+        <message>
+            <source>are you sure quit install</source>
+            <translation>Do you want to stop the installation?</translation>
+        </message>
+        <message>
+            <source>backup or override udisk failed.</source>
+            <translation>The copy already on the drive could not be moved aside.</translation>
+        </message>
+        <message>
+            <source>cancel</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>close</source>
+            <translation>Close</translation>
+        </message>
+        <message>
+            <source>close and open</source>
+            <translation>Close and Open the Copy</translation>
+        </message>
+        <message>
+            <source>copy finished</source>
+            <translation>Copied</translation>
+        </message>
+        <message>
+            <source>copying</source>
+            <translation>Copying</translation>
+        </message>
+        <message>
+            <source>current status:</source>
+            <translation>Status: </translation>
+        </message>
+        <message>
+            <source>current status:install failed(not enough free space on the udisk)</source>
+            <translation>Status: failed (not enough free space on the drive)</translation>
+        </message>
+        <message>
+            <source>current status:install failed(udisk full)</source>
+            <translation>Status: failed (the drive is full)</translation>
+        </message>
+        <message>
+            <source>current status:install failed(udisk removed)</source>
+            <translation>Status: failed (the drive was removed)</translation>
+        </message>
+        <message>
+            <source>current status:install success</source>
+            <translation>Status: installed</translation>
+        </message>
+        <message>
+            <source>download finished</source>
+            <translation>Downloaded</translation>
+        </message>
+        <message>
+            <source>downloading</source>
+            <translation>Downloading</translation>
+        </message>
+        <message>
+            <source>finish</source>
+            <translation>Finish</translation>
+        </message>
+        <message>
+            <source>install failed</source>
+            <translation>Installation failed</translation>
+        </message>
+        <message>
+            <source>install udisk</source>
+            <translation>Installing </translation>
+        </message>
+        <message>
+            <source>jump</source>
+            <translation>Skip</translation>
+        </message>
+        <message>
+            <source>jump %1 feng download</source>
+            <translation>%1 mails not downloaded</translation>
+        </message>
+        <message>
+            <source>return</source>
+            <translation>Start Again</translation>
+        </message>
+        <message>
+            <source>the drive could not be bound to the account</source>
+            <translation>The drive could not be bound to the account</translation>
+        </message>
+    </context>
+    <context>
+        <name>UDiskDownloadWget</name>
+        <message>
+            <source>Rozavudido</source>
+            <translation>Portable Drive</translation>
+        </message>
+        <message>
+            <source>download mail content</source>
+            <translation>Downloading mail </translation>
+        </message>
+        <message>
+            <source>download speed</source>
+            <translation>Speed</translation>
+        </message>
+        <message>
+            <source>download speed </source>
+            <translation>Speed </translation>
+        </message>
+    </context>
+    <context>
+        <name>UDiskInstallWget</name>
+        <message>
+            <source>RozavUDido</source>
+            <translation>Portable Drive</translation>
+        </message>
+        <message>
+            <source>Rozavudido user deal</source>
+            <translation>User Agreement</translation>
+        </message>
+        <message>
+            <source>are you sure quit install</source>
+            <translation>Do you want to stop the installation?</translation>
+        </message>
+        <message>
+            <source>cancel</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>have read and agreen</source>
+            <translation>I have read and agree</translation>
+        </message>
+        <message>
+            <source>next step</source>
+            <translation>Next</translation>
+        </message>
+    </context>
+    <context>
+        <name>UDiskLoginDialog</name>
+        <message>
+            <source>Rozavudido</source>
+            <translation>Portable Drive</translation>
+        </message>
+        <message>
+            <source>forget password</source>
+            <translation>Forgot Password?</translation>
+        </message>
+        <message>
+            <source>login</source>
+            <translation>Log In</translation>
+        </message>
+        <message>
+            <source>login failed</source>
+            <translation>Login failed</translation>
+        </message>
+        <message>
+            <source>passwd not empty</source>
+            <translation>Enter the password</translation>
+        </message>
+        <message>
+            <source>password is wrong</source>
+            <translation>Wrong password</translation>
+        </message>
+        <message>
+            <source>remeber password</source>
+            <translation>Remember</translation>
+        </message>
+    </context>
+    <context>
+        <name>UDiskPasswdWrongDialog</name>
+        <message>
+            <source>dear user, you mail %1 password is wrong</source>
+            <translation>The password of %1 is wrong.</translation>
+        </message>
+        <message>
+            <source>not modify password</source>
+            <translation>Changed it elsewhere?</translation>
+        </message>
+        <message>
+            <source>search password</source>
+            <translation>Reset Password</translation>
+        </message>
+        <message>
+            <source>tips</source>
+            <translation>Note</translation>
+        </message>
+    </context>
+    <context>
+        <name>UDiskSelectListDelegate</name>
+        <message>
+            <source>       (%1feng)</source>
+            <translation>       (%1 mails)</translation>
+        </message>
+    </context>
+    <context>
+        <name>UDiskSelectListModel</name>
+        <message>
+            <source>/total capacity%1</source>
+            <translation> / total %1</translation>
+        </message>
+        <message>
+            <source>free capacity%1</source>
+            <translation>  free %1</translation>
+        </message>
+    </context>
+    <context>
+        <name>UDiskSelectUserList</name>
+        <message>
+            <source>RozavUDido</source>
+            <translation>Portable Drive</translation>
+        </message>
+        <message>
+            <source>Rozavudido</source>
+            <translation>Portable Drive</translation>
+        </message>
+        <message>
+            <source>are you sure quit install</source>
+            <translation>Do you want to stop the installation?</translation>
+        </message>
+        <message>
+            <source>date range</source>
+            <translation>Mail of the</translation>
+        </message>
+        <message>
+            <source>disable to install</source>
+            <translation>No mail in this range</translation>
+        </message>
+        <message>
+            <source>last step</source>
+            <translation>Back</translation>
+        </message>
+        <message>
+            <source>mail account:</source>
+            <translation>Accounts:</translation>
+        </message>
+        <message>
+            <source>near one day</source>
+            <translation>last day</translation>
+        </message>
+        <message>
+            <source>near seven day</source>
+            <translation>last 7 days</translation>
+        </message>
+        <message>
+            <source>near thirting day</source>
+            <translation>last 30 days</translation>
+        </message>
+        <message>
+            <source>next step</source>
+            <translation>Next</translation>
+        </message>
+        <message>
+            <source>please select account</source>
+            <translation>Choose an account</translation>
+        </message>
+    </context>
+    <context>
+        <name>UDiskSendAllDialog</name>
+        <message>
+            <source>No Remind</source>
+            <translation>Do not ask again</translation>
+        </message>
+        <message>
+            <source>send %1 all mail</source>
+            <translation>%1 mails could not be sent while offline. Send them now?</translation>
+        </message>
+        <message>
+            <source>send all</source>
+            <translation>Send All</translation>
+        </message>
+        <message>
+            <source>tips</source>
+            <translation>Note</translation>
+        </message>
+    </context>
+    <context>
+        <name>UDiskWizard</name>
+        <message>
+            <source>current off line</source>
+            <translation>You are offline: mail already here is copied, nothing is downloaded.</translation>
+        </message>
+        <message>
+            <source>tips</source>
+            <translation>Note</translation>
         </message>
     </context>
     <context>
@@ -3291,6 +3744,25 @@ Send it anyway?</translation>
         <message>
             <source>Minimize</source>
             <translation>Minimize</translation>
+        </message>
+    </context>
+    <context>
+        <name>UdiskToolBar</name>
+        <message>
+            <source>close</source>
+            <translation>Close</translation>
+        </message>
+        <message>
+            <source>install udisk</source>
+            <translation>3. Install</translation>
+        </message>
+        <message>
+            <source>select account</source>
+            <translation>2. Accounts</translation>
+        </message>
+        <message>
+            <source>select udisk</source>
+            <translation>1. Drive</translation>
         </message>
     </context>
     <context>

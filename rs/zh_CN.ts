@@ -783,6 +783,49 @@
         </message>
     </context>
     <context>
+        <name>DetectionDevicesWget</name>
+        <message>
+            <source>2.install udisk</source>
+            <translation>2.安装到U盘</translation>
+        </message>
+        <message>
+            <source>No device, please reDetection</source>
+            <translation>未检测到设备，请重新检测</translation>
+        </message>
+        <message>
+            <source>RozavUDido</source>
+            <translation>随身邮</translation>
+        </message>
+        <message>
+            <source>Rozavudido</source>
+            <translation>随身邮</translation>
+        </message>
+        <message>
+            <source>are you sure quit install</source>
+            <translation>确定要退出安装吗？</translation>
+        </message>
+        <message>
+            <source>last step</source>
+            <translation>上一步</translation>
+        </message>
+        <message>
+            <source>next step</source>
+            <translation>下一步</translation>
+        </message>
+        <message>
+            <source>please select device</source>
+            <translation>请选择设备：</translation>
+        </message>
+        <message>
+            <source>redetection</source>
+            <translation>重新检测</translation>
+        </message>
+        <message>
+            <source>select device free is not enough</source>
+            <translation>所选设备剩余空间不足</translation>
+        </message>
+    </context>
+    <context>
         <name>Dialog</name>
         <message>
             <source>Abort</source>
@@ -1030,6 +1073,17 @@
         </message>
     </context>
     <context>
+        <name>GuideDialog</name>
+        <message>
+            <source>Nimbo udisk</source>
+            <translation>随身邮</translation>
+        </message>
+        <message>
+            <source>next step</source>
+            <translation>下一步</translation>
+        </message>
+    </context>
+    <context>
         <name>HyperLinksDialog</name>
         <message>
             <source>Address:</source>
@@ -1256,6 +1310,33 @@
         <message>
             <source>tips</source>
             <translation>提示</translation>
+        </message>
+    </context>
+    <context>
+        <name>LoginDialog</name>
+        <message>
+            <source>Rozavudido</source>
+            <translation>随身邮</translation>
+        </message>
+        <message>
+            <source>input phone number</source>
+            <translation>请输入手机号码</translation>
+        </message>
+        <message>
+            <source>login</source>
+            <translation>登录</translation>
+        </message>
+        <message>
+            <source>password is empty</source>
+            <translation>号码不能为空</translation>
+        </message>
+        <message>
+            <source>phone number shuold 11</source>
+            <translation>手机号码应为11位</translation>
+        </message>
+        <message>
+            <source>the account could not be created</source>
+            <translation>无法创建账号</translation>
         </message>
     </context>
     <context>
@@ -3242,6 +3323,10 @@
             <translation>写邮件</translation>
         </message>
         <message>
+            <source>add account</source>
+            <translation>添加账号</translation>
+        </message>
+        <message>
             <source>all mark readed</source>
             <translation>全部标为已读</translation>
         </message>
@@ -3262,12 +3347,32 @@
             <translation>导出邮件</translation>
         </message>
         <message>
+            <source>export udisk</source>
+            <translation>随身邮</translation>
+        </message>
+        <message>
             <source>import mail</source>
             <translation>导入邮件</translation>
         </message>
         <message>
+            <source>install the program and mail onto a removable drive</source>
+            <translation>将程序和邮件安装到移动存储设备</translation>
+        </message>
+        <message>
+            <source>install udisk</source>
+            <translation>安装到U盘</translation>
+        </message>
+        <message>
             <source>new window open</source>
             <translation>在新窗口中打开</translation>
+        </message>
+        <message>
+            <source>now havn't Nimbo mail account</source>
+            <translation>当前没有可安装到U盘的邮箱账号</translation>
+        </message>
+        <message>
+            <source>only install udisk</source>
+            <translation>仅安装程序到U盘</translation>
         </message>
         <message>
             <source>only list</source>
@@ -3278,8 +3383,356 @@
             <translation>重命名</translation>
         </message>
         <message>
+            <source>tips</source>
+            <translation>提示</translation>
+        </message>
+        <message>
             <source>up down layout</source>
             <translation>上下布局</translation>
+        </message>
+    </context>
+    <context>
+        <name>UDiskAutoLoginDialog</name>
+        <message>
+            <source>login</source>
+            <translation>登录</translation>
+        </message>
+        <message>
+            <source>release this computer</source>
+            <translation>解除本机绑定</translation>
+        </message>
+    </context>
+    <context>
+        <name>UDiskCapacityDialog</name>
+        <message>
+            <source>capacity shortage</source>
+            <translation>（容量不足）</translation>
+        </message>
+        <message>
+            <source>count cloud data</source>
+            <translation>正在统计云端数据...</translation>
+        </message>
+        <message>
+            <source>count wrong</source>
+            <translation>统计失败</translation>
+        </message>
+        <message>
+            <source>free sizee</source>
+            <translation>剩余空间：</translation>
+        </message>
+        <message>
+            <source>inline sync</source>
+            <translation>在线同步</translation>
+        </message>
+        <message>
+            <source>sync data num:%1</source>
+            <translation>同步邮件数：%1</translation>
+        </message>
+        <message>
+            <source>sync now</source>
+            <translation>立即同步</translation>
+        </message>
+        <message>
+            <source>total size</source>
+            <translation>所需空间：</translation>
+        </message>
+    </context>
+    <context>
+        <name>UDiskDloadCopyFile</name>
+        <message>
+            <source>2.install udisk</source>
+            <translation>2.安装到U盘</translation>
+        </message>
+        <message>
+            <source>NimboRAdud</source>
+            <translation>随身邮</translation>
+        </message>
+        <message>
+            <source>RozavUDido</source>
+            <translation>随身邮</translation>
+        </message>
+        <message>
+            <source>Rozavudido</source>
+            <translation>随身邮</translation>
+        </message>
+        <message>
+            <source>are you sure quit install</source>
+            <translation>确定要退出安装吗？</translation>
+        </message>
+        <message>
+            <source>backup or override udisk failed.</source>
+            <translation>备份或覆盖U盘数据失败。</translation>
+        </message>
+        <message>
+            <source>cancel</source>
+            <translation>取消</translation>
+        </message>
+        <message>
+            <source>close</source>
+            <translation>关闭</translation>
+        </message>
+        <message>
+            <source>close and open</source>
+            <translation>关闭并打开</translation>
+        </message>
+        <message>
+            <source>copy finished</source>
+            <translation>拷贝完成</translation>
+        </message>
+        <message>
+            <source>copying</source>
+            <translation>正在拷贝</translation>
+        </message>
+        <message>
+            <source>current status:</source>
+            <translation>当前状态：</translation>
+        </message>
+        <message>
+            <source>current status:install failed(not enough free space on the udisk)</source>
+            <translation>当前状态：安装失败（U盘剩余空间不足）</translation>
+        </message>
+        <message>
+            <source>current status:install failed(udisk full)</source>
+            <translation>当前状态：安装失败（U盘已满）</translation>
+        </message>
+        <message>
+            <source>current status:install failed(udisk removed)</source>
+            <translation>当前状态：安装失败（U盘已拔出）</translation>
+        </message>
+        <message>
+            <source>current status:install success</source>
+            <translation>当前状态：安装成功</translation>
+        </message>
+        <message>
+            <source>download finished</source>
+            <translation>下载完成</translation>
+        </message>
+        <message>
+            <source>downloading</source>
+            <translation>正在下载</translation>
+        </message>
+        <message>
+            <source>finish</source>
+            <translation>完成</translation>
+        </message>
+        <message>
+            <source>install failed</source>
+            <translation>安装失败</translation>
+        </message>
+        <message>
+            <source>install udisk</source>
+            <translation>安装到U盘</translation>
+        </message>
+        <message>
+            <source>jump</source>
+            <translation>跳过</translation>
+        </message>
+        <message>
+            <source>jump %1 feng download</source>
+            <translation>跳过%1封邮件的下载</translation>
+        </message>
+        <message>
+            <source>return</source>
+            <translation>返回</translation>
+        </message>
+        <message>
+            <source>the drive could not be bound to the account</source>
+            <translation>无法将U盘绑定到账号</translation>
+        </message>
+    </context>
+    <context>
+        <name>UDiskDownloadWget</name>
+        <message>
+            <source>Rozavudido</source>
+            <translation>随身邮</translation>
+        </message>
+        <message>
+            <source>download mail content</source>
+            <translation>下载邮件内容</translation>
+        </message>
+        <message>
+            <source>download speed</source>
+            <translation>下载速度</translation>
+        </message>
+        <message>
+            <source>download speed </source>
+            <translation>下载速度 </translation>
+        </message>
+    </context>
+    <context>
+        <name>UDiskInstallWget</name>
+        <message>
+            <source>RozavUDido</source>
+            <translation>随身邮</translation>
+        </message>
+        <message>
+            <source>Rozavudido user deal</source>
+            <translation>随身邮用户协议</translation>
+        </message>
+        <message>
+            <source>are you sure quit install</source>
+            <translation>确定要退出安装吗？</translation>
+        </message>
+        <message>
+            <source>cancel</source>
+            <translation>取消</translation>
+        </message>
+        <message>
+            <source>have read and agreen</source>
+            <translation>我已阅读并同意</translation>
+        </message>
+        <message>
+            <source>next step</source>
+            <translation>下一步</translation>
+        </message>
+    </context>
+    <context>
+        <name>UDiskLoginDialog</name>
+        <message>
+            <source>Rozavudido</source>
+            <translation>随身邮</translation>
+        </message>
+        <message>
+            <source>forget password</source>
+            <translation>忘记密码</translation>
+        </message>
+        <message>
+            <source>login</source>
+            <translation>登录</translation>
+        </message>
+        <message>
+            <source>login failed</source>
+            <translation>登录失败</translation>
+        </message>
+        <message>
+            <source>passwd not empty</source>
+            <translation>密码不能为空</translation>
+        </message>
+        <message>
+            <source>password is wrong</source>
+            <translation>密码错误</translation>
+        </message>
+        <message>
+            <source>remeber password</source>
+            <translation>记住密码</translation>
+        </message>
+    </context>
+    <context>
+        <name>UDiskPasswdWrongDialog</name>
+        <message>
+            <source>dear user, you mail %1 password is wrong</source>
+            <translation>尊敬的用户，您的邮箱%1密码错误</translation>
+        </message>
+        <message>
+            <source>not modify password</source>
+            <translation>未修改密码？</translation>
+        </message>
+        <message>
+            <source>search password</source>
+            <translation>找回密码</translation>
+        </message>
+        <message>
+            <source>tips</source>
+            <translation>提示</translation>
+        </message>
+    </context>
+    <context>
+        <name>UDiskSelectListDelegate</name>
+        <message>
+            <source>       (%1feng)</source>
+            <translation>       (%1封)</translation>
+        </message>
+    </context>
+    <context>
+        <name>UDiskSelectListModel</name>
+        <message>
+            <source>/total capacity%1</source>
+            <translation>/总容量%1</translation>
+        </message>
+        <message>
+            <source>free capacity%1</source>
+            <translation>  剩余容量%1</translation>
+        </message>
+    </context>
+    <context>
+        <name>UDiskSelectUserList</name>
+        <message>
+            <source>RozavUDido</source>
+            <translation>随身邮</translation>
+        </message>
+        <message>
+            <source>Rozavudido</source>
+            <translation>随身邮</translation>
+        </message>
+        <message>
+            <source>are you sure quit install</source>
+            <translation>确定要退出安装吗？</translation>
+        </message>
+        <message>
+            <source>date range</source>
+            <translation>时间范围</translation>
+        </message>
+        <message>
+            <source>disable to install</source>
+            <translation>所选账号在该时间范围内无邮件</translation>
+        </message>
+        <message>
+            <source>last step</source>
+            <translation>上一步</translation>
+        </message>
+        <message>
+            <source>mail account:</source>
+            <translation>邮箱账号：</translation>
+        </message>
+        <message>
+            <source>near one day</source>
+            <translation>最近一天</translation>
+        </message>
+        <message>
+            <source>near seven day</source>
+            <translation>最近七天</translation>
+        </message>
+        <message>
+            <source>near thirting day</source>
+            <translation>最近三十天</translation>
+        </message>
+        <message>
+            <source>next step</source>
+            <translation>下一步</translation>
+        </message>
+        <message>
+            <source>please select account</source>
+            <translation>请选择账号</translation>
+        </message>
+    </context>
+    <context>
+        <name>UDiskSendAllDialog</name>
+        <message>
+            <source>No Remind</source>
+            <translation>不再提醒</translation>
+        </message>
+        <message>
+            <source>send %1 all mail</source>
+            <translation>有%1封邮件在离线时发送失败，是否全部发送？</translation>
+        </message>
+        <message>
+            <source>send all</source>
+            <translation>全部发送</translation>
+        </message>
+        <message>
+            <source>tips</source>
+            <translation>提示</translation>
+        </message>
+    </context>
+    <context>
+        <name>UDiskWizard</name>
+        <message>
+            <source>current off line</source>
+            <translation>当前处于离线状态</translation>
+        </message>
+        <message>
+            <source>tips</source>
+            <translation>提示</translation>
         </message>
     </context>
     <context>
@@ -3291,6 +3744,25 @@
         <message>
             <source>Minimize</source>
             <translation>最小化</translation>
+        </message>
+    </context>
+    <context>
+        <name>UdiskToolBar</name>
+        <message>
+            <source>close</source>
+            <translation>关闭</translation>
+        </message>
+        <message>
+            <source>install udisk</source>
+            <translation>3.安装到U盘</translation>
+        </message>
+        <message>
+            <source>select account</source>
+            <translation>2.选择账号</translation>
+        </message>
+        <message>
+            <source>select udisk</source>
+            <translation>1.选择U盘</translation>
         </message>
     </context>
     <context>

@@ -1,5 +1,6 @@
 #include "AccountMgr.h"
 
+#include "CConfigMgr.h"
 #include "DomainDefaults.h"
 #include "IMailList.h"
 #include "EngineEvents.h"
@@ -300,6 +301,83 @@ int AccountMgr::CheckedModifyAccount(int id, const MailAccount& account)
         });
     });
     return -10;
+}
+
+int AccountMgr::Login(const QString& address, const QString& password, QString protocol)
+{
+    MarrowCore* core = MarrowCore::get();
+    if (!core || password.isEmpty())
+        return -1;
+    MailAccount a;
+    for (const MailAccount& each : core->accounts())
+        if (each.address == address)
+            a = each;
+    if (a.id < 0)
+        return -1;
+    if (!protocol.isEmpty())
+        a.protocol = protocol;
+    a.password = password;
+    core->post([a]() {
+        int code = 0;
+        const QString failure = NetTransport::checkStoredAccount(a, &code);
+        MarrowCore::toOwnerThread([a, failure, code]() {
+            LoginFailData d;
+            d.accountid = a.id;
+            d.type = 1;
+            if (!failure.isEmpty()) {
+                LOG_INFO(0, "login of account %d refused: %s", a.id, qPrintable(failure));
+                d.errorCode = code != 0 ? code : -1;
+                d.message = failure;
+            } else {
+                MailAccount stored;
+                if (!AccountMgr::Instance()->Get(a.id, stored))
+                    stored = a;
+                stored.password = a.password;
+                d.errorCode = AccountMgr::Instance()->ModifyAccount(a.id, stored);
+                if (d.errorCode != 0)
+                    d.message = QStringLiteral("The account could not be stored.");
+            }
+            ExecNotify(NOTIFY_ACCOUNT, EV_LOGIN_RESULT, &d);
+        });
+    });
+    return -10;
+}
+
+int AccountMgr::NewAccount(const QString& phoneNumber)
+{
+    MarrowCore* core = MarrowCore::get();
+    if (!core || phoneNumber.size() != 11)
+        return -1;
+    for (const QChar c : phoneNumber)
+        if (!c.isDigit() || c.unicode() > 0x7f)
+            return -1;
+    const QString domain = Singleton<CConfigMgr>::instance()->get(QStringLiteral("ServiceMailDomain")).trimmed();
+    if (domain.isEmpty())
+        return -1;
+    MailAccount a;
+    a.address = phoneNumber + QLatin1Char('@') + domain;
+    DOMAIN_INFO info;
+    if (GetService(a.address, info)) {
+        a.protocol = QStringLiteral("IMAP");
+        a.recvSSL = info.imapSSL;
+        a.sendSSL = info.smtpSSL;
+        a.recvServer = QString::fromStdString(info.imapServer);
+        a.recvPort = a.recvSSL ? info.imapSSLPort : info.imapPort;
+        a.sendServer = QString::fromStdString(info.smtpServer);
+        a.sendPort = a.sendSSL ? info.smtpSSLPort : info.smtpPort;
+    }
+    // Without a password it cannot receive yet: the portable copy's login asks for it.
+    a.regularRecv = false;
+    return addAccountUnchecked(a, nullptr);
+}
+
+int AccountMgr::savaFilterAccount(char driveLetter, int days, std::vector<int>& accountIds)
+{
+    QStringList ids;
+    for (int id : accountIds)
+        ids.append(QString::number(id));
+    const QString value = QStringLiteral("%1;%2;%3").arg(QChar::fromLatin1(driveLetter)).arg(days).arg(ids.join(QLatin1Char(',')));
+    return Singleton<CConfigMgr>::instance()->set(QStringLiteral("UDiskFilterAccount"), value) ? 0 : -1;
 }
 
 int AccountMgr::Delete(int id)

@@ -52,6 +52,18 @@ public:
     // -10 when the request is accepted (-1 for an unknown account); its answer is one EV_ACCOUNT_CHECKED on
     // NOTIFY_ACCOUNT whose LoginFailData holds the id, 0 or the failure code, and the reason.
     int CheckedModifyAccount(int id, const MailAccount& account);
+    // Logs in to the stored account of that address (case-sensitive) with a password typed by the user:
+    // the receiving and sending servers are tried on the worker thread and the password is stored only
+    // when both accept it. Returns -10 when the request is accepted, -1 for an unknown address or an
+    // empty password; the answer is one EV_LOGIN_RESULT (36) on NOTIFY_ACCOUNT whose LoginFailData holds
+    // the account's id, 0 or the failure code, and the reason. protocol: the account's own when empty.
+    int Login(const QString& address, const QString& password, QString protocol);
+    // An account of the mail service's own domain (setting "ServiceMailDomain") for a phone number
+    // (11 digits), with the domain's server defaults and no password yet. Its id, or -1.
+    int NewAccount(const QString& phoneNumber);
+    // Records which accounts, and how many days of their mail, went onto the drive of that letter
+    // (setting "UDiskFilterAccount": letter, days and ids). 0 when stored.
+    int savaFilterAccount(char driveLetter, int days, std::vector<int>& accountIds);
     int Delete(int id);                                 // removes the account with its local mail and folders
 
     // The lock password: the stored salted hash (empty = no lock), set (empty clears) and check.

@@ -16,6 +16,7 @@
 #include "ReceiveScheduler.h"
 #include "TolanNetWorkCheck.h"
 #include "net/OperationGuard.h"
+#include "UDiskMail.h"
 #include "tessel/Log.h"
 #include "tessel/Singleton.h"
 #include "tessel/WorkInfo.h"
@@ -77,6 +78,9 @@ void ShutdownMarrowEnv()
     if (Singleton<IWork>::exists())
         Singleton<IWork>::instance()->stopAll();
     Singleton<IMailList>::clear();
+    // A portable copy reads the store: it stops before the store closes.
+    if (Singleton<UDiskMail>::exists())
+        Singleton<UDiskMail>::instance()->resetThreadAndTask();
     MailTransportRegistry::install(nullptr);
     MarrowCore::stop();
     Singleton<IContactInfo>::clear();

@@ -1,0 +1,404 @@
+#include "UDiskCopy.h"
+
+#include "MailStore.h"
+#include "MarrowCore.h"
+#include "MessageFiles.h"
+#include "UDiskDrives.h"
+#include "tessel/AppPaths.h"
+#include "tessel/Log.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+// Room the copy's store takes beyond the message files: its tables and the row of each mail.
+constexpr quint64 kStoreBaseBytes = 256 * 1024;
+constexpr quint64 kStoreBytesPerMail = 2048;
+// Below this much free space after a failed write, the write failed because the drive is full.
+constexpr quint64 kFullBelowBytes = 1024 * 1024;
+constexpr int kMailsPerTransaction = 200;
+
+QString stagingName()
+{
+    return QStringLiteral(".") + UDiskCopy::folderName() + QStringLiteral(".partial");
+}
+
+bool syncFolderVolume(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return false;
+    const bool ok = ::syncfs(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// The program's own library folders: "lib" beside the program folder (a build or an installation) and
+// "lib" inside it (a portable copy copying itself).
+QStringList ownLibraryFolders()
+{
+    QStringList out;
+    const QString app = GetAppPath();
+    for (const QString& candidate : {app + QStringLiteral("/../lib"), app + QStringLiteral("/lib")}) {
+        const QString canonical = QFileInfo(candidate).canonicalFilePath();
+        if (!canonical.isEmpty())
+            out.append(canonical + QLatin1Char('/'));
+    }
+    return out;
+}
+}
+
+QVector<UDiskCopy::ProgramFile> UDiskCopy::programFiles()
+{
+    QVector<ProgramFile> out;
+    QSet<QString> seen;
+    auto add = [&](const QString& source, const QString& target) {
+        const QString canonical = QFileInfo(source).canonicalFilePath();
+        if (canonical.isEmpty() || seen.contains(target))
+            return;
+        seen.insert(target);
+        out.append({canonical, target});
+    };
+    const QString exe = QCoreApplication::instance() ? QCoreApplication::applicationFilePath()
+                                                      : QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+    add(exe, QFileInfo(exe).fileName());
+    for (const char* helper : {"cistern"}) {
+        const QString path = GetAppPath() + QLatin1Char('/') + QLatin1String(helper);
+        if (QFileInfo(path).isExecutable())
+            add(path, QLatin1String(helper));
+    }
+    const QStringList libFolders = ownLibraryFolders();
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (maps.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : maps.readAll().split('\n')) {
+            const int slash = line.indexOf('/');
+            if (slash < 0)
+                continue;
+            const QString path = QString::fromLocal8Bit(line.mid(slash)).trimmed();
+            if (!path.contains(QLatin1String(".so")))
+                continue;
+            for (const QString& folder : libFolders)
+                if (path.startsWith(folder))
+                    add(path, QStringLiteral("lib/") + QFileInfo(path).fileName());
+        }
+    }
+    return out;
+}
+
+QVector<int> UDiskCopy::mailsOf(int accountId, int days)
+{
+    QVector<int> out;
+    MarrowCore* core = MarrowCore::get();
+    if (!core)
+        return out;
+    // The same range as the account page's count (AccountMgr::calMailNumber).
+    const qint64 since = days > 0 ? QDateTime::currentDateTime().addDays(-days).toMSecsSinceEpoch() : 0;
+    // The account's node lists every mail of the account.
+    for (int id : core->viewIds(accountId)) {
+        const MailRecord r = core->mail(id);
+        if (r.id < 0 || r.account != accountId || r.time < since || r.has(MAIL_QUEUED))
+            continue;
+        out.append(r.id);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+quint64 UDiskCopy::plannedBytes(const Plan& plan)
+{
+    quint64 bytes = 0;
+    for (const ProgramFile& f : programFiles())
+        bytes += quint64(QFileInfo(f.source).size());
+    if (plan.copyOnly)
+        return bytes;
+    bytes += kStoreBaseBytes;
+    MarrowCore* core = MarrowCore::get();
+    for (const AccountPick& pick : plan.accounts)
+        for (int id : mailsOf(pick.accountId, pick.days)) {
+            bytes += kStoreBytesPerMail;
+            if (core)
+                bytes += quint64(qMax<qint64>(0, QFileInfo(core->rawPath(id)).size()));
+        }
+    return bytes;
+}
+
+bool UDiskCopy::enoughSpace(quint64 freeBytes, quint64 neededBytes)
+{
+    // The copy's own bytes plus a margin for the file system's blocks and the store's journal.
+    const quint64 margin = qMax<quint64>(neededBytes / 20, 1024 * 1024);
+    return freeBytes >= neededBytes + margin;
+}
+
+UDiskCopy::UDiskCopy(const Plan& plan)
+    : m_plan(plan)
+    , m_staging(QDir(plan.driveRoot).filePath(stagingName()))
+{
+}
+
+QString UDiskCopy::targetPath() const
+{
+    return QDir(m_plan.driveRoot).filePath(folderName());
+}
+
+bool UDiskCopy::stopped() const
+{
+    return m_cancel || m_diskFull || m_driveGone;
+}
+
+void UDiskCopy::advance(qint64 bytes)
+{
+    m_done += quint64(qMax<qint64>(0, bytes));
+    const quint64 total = qMax<quint64>(m_total, m_done);
+    const int totalKiB = int(qMin<quint64>(total / 1024 + 1, INT_MAX));
+    const int doneKiB = int(qMin<quint64>(m_done / 1024, quint64(totalKiB)));
+    const int percent = int(quint64(doneKiB) * 100 / quint64(totalKiB));
+    if (percent == m_lastReported || !m_progress)
+        return;
+    m_lastReported = percent;
+    m_progress(doneKiB, totalKiB);
+}
+
+bool UDiskCopy::write(const QString& path, const QByteArray& data, QString* error)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(data) != data.size() || !f.flush()) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(path, f.errorString());
+        if (UDiskDrives::freeBytesAt(m_plan.driveRoot) < kFullBelowBytes)
+            m_diskFull = true;
+        if (m_gone && m_gone())
+            m_driveGone = true;
+        return false;
+    }
+    f.close();
+    advance(data.size());
+    return true;
+}
+
+bool UDiskCopy::copyFile(const QString& from, const QString& to, QString* error)
+{
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(from, in.errorString());
+        return false;
+    }
+    return write(to, in.readAll(), error);
+}
+
+bool UDiskCopy::copyProgram(QString* error)
+{
+    for (const ProgramFile& f : programFiles()) {
+        if (stopped() || (m_gone && m_gone())) {
+            m_driveGone = m_driveGone || (m_gone && m_gone());
+            return false;
+        }
+        const QString to = QDir(m_staging).filePath(f.target);
+        if (!copyFile(f.source, to, error))
+            return false;
+        QFile::setPermissions(to, QFile::permissions(f.source));
+    }
+    // The marker that makes the copied program keep its data beside itself.
+    return write(QDir(m_staging).filePath(QString::fromLatin1(PortableMarkerName())), QByteArray(), error);
+}
+
+bool UDiskCopy::copyStore(QString* error)
+{
+    MarrowCore* core = MarrowCore::get();
+    if (!core) {
+        if (error)
+            *error = QStringLiteral("the mail engine is not running");
+        return false;
+    }
+    MailStore& from = core->store();
+    QSet<int> accountIds;
+    QVector<int> mails;
+    for (const AccountPick& pick : qAsConst(m_plan.accounts)) {
+        accountIds.insert(pick.accountId);
+        mails += mailsOf(pick.accountId, pick.days);
+    }
+    const QString mailRoot = QDir(m_staging).filePath(QStringLiteral("marrow/mails"));
+    MailStore to;
+    QString why;
+    if (!to.open(QDir(m_staging).filePath(QStringLiteral("marrow/store.db")), &why)) {
+        if (error)
+            *error = why;
+        if (UDiskDrives::freeBytesAt(m_plan.driveRoot) < kFullBelowBytes)
+            m_diskFull = true;
+        return false;
+    }
+    bool ok = to.begin();
+    // Folders shared by every account (root, common folders, label folders) and the chosen accounts' own.
+    QSet<int> folders;
+    for (const FolderRow& row : from.loadFolders()) {
+        if (row.account >= 0 && !accountIds.contains(row.account))
+            continue;
+        ok = ok && to.insertFolder(row) == row.id;
+        folders.insert(row.id);
+    }
+    int seq = 0;
+    for (const MailAccount& account : core->accounts()) {
+        if (!accountIds.contains(account.id))
+            continue;
+        MailAccount copy = account;
+        copy.password.clear();
+        copy.memberPassword.clear();
+        ok = ok && to.saveAccount(copy, seq++);
+        for (const ImapFolderRow& row : from.imapFolders(account.id))
+            ok = ok && to.saveImapFolder(row);
+    }
+    QHash<int, int> labelIds;
+    for (const MailLabel& label : from.loadLabels()) {
+        const int id = to.insertLabel(label);
+        ok = ok && id > 0;
+        labelIds.insert(label.id, id);
+    }
+    ok = ok && to.commit();
+    const QHash<int, QVector<int>> labelRefs = from.loadLabelRefs();
+    int inTransaction = 0;
+    for (int i = 0; ok && i < mails.size(); ++i) {
+        if (stopped() || (m_gone && m_gone())) {
+            m_driveGone = m_driveGone || (m_gone && m_gone());
+            ok = false;
+            break;
+        }
+        const MailRecord r = core->mail(mails.at(i));
+        if (r.id < 0 || !folders.contains(r.folder))
+            continue;
+        bool read = false;
+        const QByteArray raw = MessageFiles::read(core->rawPath(r.id), &read);
+        if (!read) {
+            LOG_ERROR(1, "portable copy: the message file of mail %d cannot be read; left out", r.id);
+            continue;
+        }
+        if (!write(MessageFiles::pathFor(mailRoot, r.id), raw, error)) {
+            ok = false;
+            break;
+        }
+        if (inTransaction == 0)
+            ok = to.begin();
+        ok = ok && to.insertMail(r) == r.id;
+        ok = ok && to.replaceAttachments(r.id, from.attachments(r.id), true);
+        for (int label : labelRefs.value(r.id))
+            if (labelIds.contains(label))
+                ok = ok && to.attachLabel(labelIds.value(label), r.id);
+        const ImapBinding binding = from.imapBinding(r.id);
+        if (binding.mail == r.id && binding.state == 0)
+            ok = ok && to.bindImap(binding);
+        advance(qint64(kStoreBytesPerMail));
+        if (++inTransaction >= kMailsPerTransaction || i + 1 == mails.size()) {
+            ok = ok && to.commit();
+            inTransaction = 0;
+        }
+    }
+    if (!ok) {
+        if (error && error->isEmpty())
+            *error = to.lastError();
+        if (inTransaction > 0)
+            to.rollback();
+        if (UDiskDrives::freeBytesAt(m_plan.driveRoot) < kFullBelowBytes)
+            m_diskFull = true;
+    }
+    to.releaseThisThread();
+    to.close();
+    return ok;
+}
+
+UDiskCopy::Outcome UDiskCopy::failure(QString* error)
+{
+    // Whatever was written goes; the drive keeps what it held before.
+    if (QFileInfo::exists(m_staging) && !QDir(m_staging).removeRecursively())
+        LOG_ERROR(1, "portable copy: the unfinished copy %s could not be removed", qPrintable(m_staging));
+    if (m_driveGone || (m_gone && m_gone()))
+        return DriveRemoved;
+    if (m_cancel)
+        return Cancelled;
+    if (m_diskFull) {
+        if (error)
+            *error = QStringLiteral("the drive is full");
+        return DiskFull;
+    }
+    return Failed;
+}
+
+UDiskCopy::Outcome UDiskCopy::putInPlace(QString* error)
+{
+    const QString target = targetPath();
+    const QString backup = target + QStringLiteral(".bak");
+    QDir root(m_plan.driveRoot);
+    if (QFileInfo::exists(target)) {
+        // The copy already there may hold mail received on the road: it is kept beside the new one.
+        if (QFileInfo::exists(backup) && !QDir(backup).removeRecursively()) {
+            if (error)
+                *error = QStringLiteral("the older backup %1 cannot be removed").arg(backup);
+            failure(nullptr);
+            return BackupFailed;
+        }
+        if (!root.rename(folderName(), QFileInfo(backup).fileName())) {
+            if (error)
+                *error = QStringLiteral("the copy already on the drive cannot be moved aside");
+            failure(nullptr);
+            return BackupFailed;
+        }
+    }
+    if (!root.rename(stagingName(), folderName())) {
+        if (QFileInfo::exists(backup))
+            root.rename(QFileInfo(backup).fileName(), folderName());
+        if (error)
+            *error = QStringLiteral("the new copy cannot be put in place");
+        return failure(nullptr) == DriveRemoved ? DriveRemoved : BackupFailed;
+    }
+    if (!syncFolderVolume(target)) {
+        if (m_gone && m_gone())
+            return DriveRemoved;
+    }
+    return Finished;
+}
+
+UDiskCopy::Outcome UDiskCopy::run(const Progress& progress, const DriveGone& gone, QString* error)
+{
+    m_progress = progress;
+    m_gone = gone;
+    if (m_gone && m_gone())
+        return DriveRemoved;
+    // Left over from a copy that a crash or an unplugged drive cut off.
+    if (QFileInfo::exists(m_staging) && !QDir(m_staging).removeRecursively()) {
+        if (error)
+            *error = QStringLiteral("an unfinished copy on the drive cannot be removed");
+        return Failed;
+    }
+    m_total = plannedBytes(m_plan);
+    const quint64 free = UDiskDrives::freeBytesAt(m_plan.driveRoot);
+    if (!enoughSpace(free, m_total)) {
+        if (error)
+            *error = QStringLiteral("the copy needs %1 bytes, the drive has %2 free").arg(m_total).arg(free);
+        return NotEnoughSpace;
+    }
+    if (!QDir().mkpath(m_staging)) {
+        if (error)
+            *error = QStringLiteral("the drive cannot be written");
+        return failure(error);
+    }
+    advance(0);
+    if (!copyProgram(error))
+        return failure(error);
+    if (!m_plan.copyOnly && !copyStore(error))
+        return failure(error);
+    if (stopped() || (m_gone && m_gone()))
+        return failure(error);
+    if (!syncFolderVolume(m_staging)) {
+        if (m_gone && m_gone()) {
+            m_driveGone = true;
+            return failure(error);
+        }
+    }
+    return putInPlace(error);
+}

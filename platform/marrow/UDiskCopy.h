@@ -1,0 +1,83 @@
+#pragma once
+// One portable copy onto a drive, run on a thread of its own: the program's files and, unless only the
+// program is wanted, the chosen accounts' folders and their mail of the last days, written as a store of
+// its own with the portable marker, so that the program started from the drive takes that folder as its
+// data root. Everything is written into a hidden staging folder on the drive first and renamed into place
+// at the end: a cancel, a full drive or any failure removes the staging folder and leaves the drive as it
+// was. Account passwords are never copied: the copy asks for them.
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <atomic>
+#include <functional>
+
+class UDiskCopy {
+public:
+    // How a copy ended.
+    enum Outcome { Finished, Cancelled, Failed, DiskFull, DriveRemoved, BackupFailed, NotEnoughSpace };
+
+    struct AccountPick {
+        int accountId = -1;
+        int days = 0;            // mail of the last days; 0 or less: all of it
+    };
+
+    struct Plan {
+        QString driveRoot;       // the drive's mount point (or the folder standing for it)
+        bool copyOnly = false;   // the program alone
+        QVector<AccountPick> accounts;
+    };
+
+    // A program file and where it goes below the copy's folder.
+    struct ProgramFile {
+        QString source;
+        QString target;
+    };
+
+    // Progress: bytes written and bytes to write (both in KiB, as the progress event carries them).
+    using Progress = std::function<void(int doneKiB, int totalKiB)>;
+    // Asked between files; true when the drive is gone.
+    using DriveGone = std::function<bool()>;
+
+    // The folder below the drive root that holds the copy.
+    static QString folderName() { return QStringLiteral("NimboRadud"); }
+    // The files of the running program: its executable, the helper programs beside it, and the program's
+    // own shared libraries that this process loaded (the system's libraries are not copied).
+    static QVector<ProgramFile> programFiles();
+    // The bytes a plan writes: program files, the chosen mail's message files, and room for its store.
+    static quint64 plannedBytes(const Plan& plan);
+    // Mail ids of an account received in the last days (all when days <= 0), without unsaved or
+    // temporary records and without mail still waiting in the outbox.
+    static QVector<int> mailsOf(int accountId, int days);
+    // The space rule checked before a copy starts: the drive must hold what the copy writes.
+    static bool enoughSpace(quint64 freeBytes, quint64 neededBytes);
+
+    explicit UDiskCopy(const Plan& plan);
+
+    // Runs the whole copy on the calling thread. error gets the reason of a failure.
+    Outcome run(const Progress& progress, const DriveGone& gone, QString* error);
+    // Stops a running copy at its next step (any thread).
+    void cancel() { m_cancel = true; }
+    QString stagingPath() const { return m_staging; }
+    QString targetPath() const;
+
+private:
+    bool copyProgram(QString* error);
+    bool copyStore(QString* error);
+    bool copyFile(const QString& from, const QString& to, QString* error);
+    bool write(const QString& path, const QByteArray& data, QString* error);
+    bool stopped() const;
+    Outcome failure(QString* error);
+    Outcome putInPlace(QString* error);
+    void advance(qint64 bytes);
+
+    Plan m_plan;
+    QString m_staging;
+    std::atomic<bool> m_cancel{false};
+    quint64 m_total = 0;
+    quint64 m_done = 0;
+    int m_lastReported = -1;
+    Progress m_progress;
+    DriveGone m_gone;
+    bool m_diskFull = false;
+    bool m_driveGone = false;
+};
