@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "CertificateTrustFlow.h"
 #include "EngineEventBridge.h"
 #include "LabelMenu.h"
 #include "MainWindowRules.h"
@@ -159,6 +160,8 @@ MainWindow::MainWindow()
 
     for (int channel : notifyChannels())
         AddNotify(static_cast<NotifyType>(channel), &MainWindow::notifyDispatch, this);
+    // An existing account's server that shows an untrusted certificate is asked about here.
+    new CertificateTrustFlow(CertificateTrustFlow::Ask(), this);
 
     m_readingStack = new QStackedWidget;
     m_readingStack->setObjectName(QStringLiteral("m_readingStack"));
@@ -679,6 +682,8 @@ void MainWindow::shutDownNow()
     // waiting to be sent stays queued in the store; the engine closes the store after the loop ends.
     LOG_INFO(0, "orderly shut-down requested");
     m_isReady = false;
+    // What the person was writing is kept: nobody is there to answer "save?".
+    MailWriterWindow::saveOpenDrafts();
     for (QWidget* widget : QApplication::topLevelWidgets())
         widget->hide();
     clear2();
@@ -744,8 +749,10 @@ void MainWindow::onShowRequested()
 bool MainWindow::onOpenPathRequested(const QString& path)
 {
     const QByteArray utf8 = path.toUtf8();
-    LOG_INFO(0, "open request received: %s", utf8.constData());
-    if (!QFileInfo(path).isFile())
+    const bool mailto = path.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive);
+    // A mailto link names addresses: only its scheme goes to the log.
+    LOG_INFO(0, "open request received: %s", mailto ? "mailto link" : utf8.constData());
+    if (!mailto && !QFileInfo(path).isFile())
         LOG_INFO(0, "open request: no such file");
     // A locked client opens nothing before the password was given.
     if (isClientLocked()) {
@@ -754,6 +761,12 @@ bool MainWindow::onOpenPathRequested(const QString& path)
             LOG_INFO(0, "open request refused: the client is locked");
             return false;
         }
+    }
+    if (mailto) {
+        // The program is the desktop's mail handler: a mailto link opens a composer filled from it.
+        m_openedInReaderWindow = false;
+        MailWriterWindow::newWinForMailto(QUrl(path));
+        return true;
     }
     return onOpenExternalFile(path);
 }

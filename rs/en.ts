@@ -1313,6 +1313,10 @@
             <translation>Cancel</translation>
         </message>
         <message>
+            <source>Cc:</source>
+            <translation>Cc:</translation>
+        </message>
+        <message>
             <source>Copy</source>
             <translation>Copy</translation>
         </message>
@@ -1321,8 +1325,16 @@
             <translation>Copy Link</translation>
         </message>
         <message>
+            <source>Date:</source>
+            <translation>Date:</translation>
+        </message>
+        <message>
             <source>Export mail</source>
             <translation>Export Mail</translation>
+        </message>
+        <message>
+            <source>From:</source>
+            <translation>From:</translation>
         </message>
         <message>
             <source>Have send a read receipt to the sender</source>
@@ -1413,6 +1425,10 @@
             <translation>Send</translation>
         </message>
         <message>
+            <source>Subject:</source>
+            <translation>Subject:</translation>
+        </message>
+        <message>
             <source>The email has been sent via mass single show separately to each recipient</source>
             <translation>The mail was sent separately to each recipient.</translation>
         </message>
@@ -1483,6 +1499,10 @@
         <message>
             <source>This link shows "%1" but leads somewhere else:</source>
             <translation>This link shows "%1" but leads somewhere else:</translation>
+        </message>
+        <message>
+            <source>To:</source>
+            <translation>To:</translation>
         </message>
         <message>
             <source>View mail html code</source>

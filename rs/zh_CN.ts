@@ -1313,6 +1313,10 @@
             <translation>取消</translation>
         </message>
         <message>
+            <source>Cc:</source>
+            <translation>抄送：</translation>
+        </message>
+        <message>
             <source>Copy</source>
             <translation>复制</translation>
         </message>
@@ -1321,8 +1325,16 @@
             <translation>复制链接</translation>
         </message>
         <message>
+            <source>Date:</source>
+            <translation>日期：</translation>
+        </message>
+        <message>
             <source>Export mail</source>
             <translation>导出邮件</translation>
+        </message>
+        <message>
+            <source>From:</source>
+            <translation>发件人：</translation>
         </message>
         <message>
             <source>Have send a read receipt to the sender</source>
@@ -1413,6 +1425,10 @@
             <translation>发送</translation>
         </message>
         <message>
+            <source>Subject:</source>
+            <translation>主题：</translation>
+        </message>
+        <message>
             <source>The email has been sent via mass single show separately to each recipient</source>
             <translation>此邮件已通过群发单显分别发送给每位收件人</translation>
         </message>
@@ -1483,6 +1499,10 @@
         <message>
             <source>This link shows "%1" but leads somewhere else:</source>
             <translation>此链接显示为“%1”，但实际指向别处：</translation>
+        </message>
+        <message>
+            <source>To:</source>
+            <translation>收件人：</translation>
         </message>
         <message>
             <source>View mail html code</source>

@@ -6,6 +6,7 @@
 #include "ImapSync.h"
 #include "MailParsing.h"
 #include "MailTransport.h"
+#include "NetTransport.h"
 #include "NetworkState.h"
 #include "MarrowCore.h"
 #include "IWork.h"
@@ -385,6 +386,7 @@ static void deliverOneByOne(MailTransport& transport, const MailRecord& r, const
         LOG_ERROR(1, "mass mail %d: %d recipient(s) not served", mailId, int(failures.size()));
         if (loginFailed)
             reportSendLoginFailure(a.id, mailId, error);
+        NetTransport::reportRefusedCertificate(a, marrow::net::Protocol::Smtp, errorCode, 2, mailId, error);
         reportFailure(QStringLiteral("The mail was not delivered to every recipient:\n%1").arg(error));
     }
 }
@@ -419,6 +421,7 @@ void IMailSender::sendQueued(int mailId)
             core->store().setSetting(errorKey(mailId), error.isEmpty() ? QStringLiteral("Sending failed.") : error);
             if (loginFailed)
                 reportSendLoginFailure(a.id, mailId, error);
+            NetTransport::reportRefusedCertificate(a, marrow::net::Protocol::Smtp, errorCode, 2, mailId, error);
             reportFailure(error);
             return;
         }
