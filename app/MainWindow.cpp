@@ -1227,12 +1227,19 @@ void MainWindow::onArchiveStopped(int accountId)
 
 void MainWindow::showOptResult(int level, QString errorInfo)
 {
+    // A failure that repeats (a server that stays away, polled every few minutes) shows one box, not
+    // a pile of the same box.
+    if (m_shownResults.contains(errorInfo))
+        return;
+    m_shownResults.insert(errorInfo);
+    const QString title = QApplication::applicationName().isEmpty() ? QStringLiteral("Zedo") : QApplication::applicationName();
     if (level == 0)
-        Messagebox::information(QString(), errorInfo, QMessageBox::Ok, QMessageBox::Ok);
+        Messagebox::information(title, errorInfo, QMessageBox::Ok, QMessageBox::Ok);
     else if (level == 1)
-        Messagebox::warning(QString(), errorInfo, QMessageBox::Ok, QMessageBox::Ok);
+        Messagebox::warning(title, errorInfo, QMessageBox::Ok, QMessageBox::Ok);
     else
-        Messagebox::critical(QString(), errorInfo, QMessageBox::Ok, QMessageBox::NoButton);
+        Messagebox::critical(title, errorInfo, QMessageBox::Ok, QMessageBox::NoButton);
+    m_shownResults.remove(errorInfo);
 }
 
 void MainWindow::showErrorTip(NewMailTipData data)

@@ -197,6 +197,7 @@ private:
     void connectWorkStatus(QWidget* pane);
 
     bool m_reloginShowing = false;
+    QSet<QString> m_shownResults;   // result texts whose box is on the screen
     TitleBar* m_titleBar = nullptr;
     ToolBar* m_toolBar = nullptr;
     LeftNavigation* m_leftNavigation = nullptr;

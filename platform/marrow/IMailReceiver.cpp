@@ -7,6 +7,7 @@
 #include "MarrowCore.h"
 #include "NetworkState.h"
 #include "ReceiveScheduler.h"
+#include "net/TransportError.h"
 #include "tessel/Log.h"
 #include "tessel/Notify.h"
 #include "tessel/WorkInfo.h"
@@ -81,10 +82,12 @@ bool IMailReceiver::runReceive(int accountId)
         if (!ok)
             LOG_ERROR(1, "receiving for account %d failed: %s", a.id, qPrintable(error));
         const int accountId = a.id;
-        MarrowCore::toOwnerThread([ok, retryable, error, accountId]() {
+        // An untrusted certificate is asked about (EV_CERTIFICATE_REFUSED) rather than reported.
+        const bool askedAbout = code == int(marrow::net::TransportErrorCode::UntrustedCertificate);
+        MarrowCore::toOwnerThread([ok, retryable, error, accountId, askedAbout]() {
             if (ReceiveScheduler* scheduler = ReceiveScheduler::get())
                 scheduler->receiveEnded(accountId, ok, retryable);
-            if (!ok) {
+            if (!ok && !askedAbout) {
                 QString t = error;
                 ExecNotify(NOTIFY_RESULT, EV_OPT_RESULT_WARNING, &t);
             }

@@ -12,6 +12,7 @@
 #include "IWork.h"
 #include "net/HeaderEdit.h"
 #include "net/SmtpSender.h"
+#include "net/TransportError.h"
 #include "tessel/Log.h"
 #include "tessel/Notify.h"
 #include "tessel/Singleton.h"
@@ -421,8 +422,11 @@ void IMailSender::sendQueued(int mailId)
             core->store().setSetting(errorKey(mailId), error.isEmpty() ? QStringLiteral("Sending failed.") : error);
             if (loginFailed)
                 reportSendLoginFailure(a.id, mailId, error);
-            NetTransport::reportRefusedCertificate(a, marrow::net::Protocol::Smtp, errorCode, 2, mailId, error);
-            reportFailure(error);
+            // An untrusted certificate is asked about (EV_CERTIFICATE_REFUSED) rather than reported.
+            if (errorCode == int(marrow::net::TransportErrorCode::UntrustedCertificate))
+                NetTransport::reportRefusedCertificate(a, marrow::net::Protocol::Smtp, errorCode, 2, mailId, error);
+            else
+                reportFailure(error);
             return;
         }
         core->store().dequeue(mailId);
