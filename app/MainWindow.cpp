@@ -79,6 +79,7 @@
 #include <QSystemTrayIcon>
 #include <QThread>
 #include <QTimer>
+#include <QDateTime>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -1227,11 +1228,13 @@ void MainWindow::onArchiveStopped(int accountId)
 
 void MainWindow::showOptResult(int level, QString errorInfo)
 {
-    // A failure that repeats (a server that stays away, polled every few minutes) shows one box, not
-    // a pile of the same box.
-    if (m_shownResults.contains(errorInfo))
+    // A failure that repeats (a server that stays away, polled and retried every few minutes) shows one
+    // box, not a pile of the same box, and the same text again only after half an hour.
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 kRepeatAfterMs = 30 * 60 * 1000;
+    if (m_shownResults.contains(errorInfo) && now - m_shownResults.value(errorInfo) < kRepeatAfterMs)
         return;
-    m_shownResults.insert(errorInfo);
+    m_shownResults.insert(errorInfo, now);
     const QString title = QApplication::applicationName().isEmpty() ? QStringLiteral("Zedo") : QApplication::applicationName();
     if (level == 0)
         Messagebox::information(title, errorInfo, QMessageBox::Ok, QMessageBox::Ok);
@@ -1239,7 +1242,7 @@ void MainWindow::showOptResult(int level, QString errorInfo)
         Messagebox::warning(title, errorInfo, QMessageBox::Ok, QMessageBox::Ok);
     else
         Messagebox::critical(title, errorInfo, QMessageBox::Ok, QMessageBox::NoButton);
-    m_shownResults.remove(errorInfo);
+    m_shownResults.insert(errorInfo, QDateTime::currentMSecsSinceEpoch());
 }
 
 void MainWindow::showErrorTip(NewMailTipData data)

@@ -1294,6 +1294,10 @@
     <context>
         <name>MailListView</name>
         <message>
+            <source>Cancel Star</source>
+            <translation>Remove Star</translation>
+        </message>
+        <message>
             <source>Completely Delete</source>
             <translation>Delete Permanently</translation>
         </message>
@@ -1302,8 +1306,64 @@
             <translation>Delete the mail permanently?</translation>
         </message>
         <message>
+            <source>Export mail</source>
+            <translation>Export Mail</translation>
+        </message>
+        <message>
+            <source>Mark Readed</source>
+            <translation>Mark as Read</translation>
+        </message>
+        <message>
+            <source>Mark Star</source>
+            <translation>Add Star</translation>
+        </message>
+        <message>
+            <source>Mark UnReaded</source>
+            <translation>Mark as Unread</translation>
+        </message>
+        <message>
             <source>Open Directory</source>
             <translation>Open Folder</translation>
+        </message>
+        <message>
+            <source>completely delete</source>
+            <translation>Delete Permanently</translation>
+        </message>
+        <message>
+            <source>copy to folder</source>
+            <translation>Copy to Folder</translation>
+        </message>
+        <message>
+            <source>delete</source>
+            <translation>Delete</translation>
+        </message>
+        <message>
+            <source>edit again</source>
+            <translation>Edit Again</translation>
+        </message>
+        <message>
+            <source>forward</source>
+            <translation>Forward</translation>
+        </message>
+        <message>
+            <source>move to</source>
+            <translation>Move To</translation>
+        </message>
+        <message>
+            <source>move to folder</source>
+            <translation>Move to Folder</translation>
+        </message>
+        <message>
+            <source>reply</source>
+            <translation>Reply</translation>
+        </message>
+        <message>
+            <source>reply all</source>
+            <translation>Reply All</translation>
+        </message>
+        <message>
+            <source>spam</source>
+            <translation>Spam</translation>
         </message>
     </context>
     <context>

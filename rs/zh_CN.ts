@@ -1294,6 +1294,10 @@
     <context>
         <name>MailListView</name>
         <message>
+            <source>Cancel Star</source>
+            <translation>取消星标</translation>
+        </message>
+        <message>
             <source>Completely Delete</source>
             <translation>彻底删除</translation>
         </message>
@@ -1302,8 +1306,64 @@
             <translation>确定要彻底删除吗？</translation>
         </message>
         <message>
+            <source>Export mail</source>
+            <translation>导出邮件</translation>
+        </message>
+        <message>
+            <source>Mark Readed</source>
+            <translation>标记为已读</translation>
+        </message>
+        <message>
+            <source>Mark Star</source>
+            <translation>标记星标</translation>
+        </message>
+        <message>
+            <source>Mark UnReaded</source>
+            <translation>标记为未读</translation>
+        </message>
+        <message>
             <source>Open Directory</source>
             <translation>打开目录</translation>
+        </message>
+        <message>
+            <source>completely delete</source>
+            <translation>彻底删除</translation>
+        </message>
+        <message>
+            <source>copy to folder</source>
+            <translation>复制到文件夹</translation>
+        </message>
+        <message>
+            <source>delete</source>
+            <translation>删除</translation>
+        </message>
+        <message>
+            <source>edit again</source>
+            <translation>再次编辑</translation>
+        </message>
+        <message>
+            <source>forward</source>
+            <translation>转发</translation>
+        </message>
+        <message>
+            <source>move to</source>
+            <translation>移动到</translation>
+        </message>
+        <message>
+            <source>move to folder</source>
+            <translation>移动到文件夹</translation>
+        </message>
+        <message>
+            <source>reply</source>
+            <translation>回复</translation>
+        </message>
+        <message>
+            <source>reply all</source>
+            <translation>回复全部</translation>
+        </message>
+        <message>
+            <source>spam</source>
+            <translation>垃圾邮件</translation>
         </message>
     </context>
     <context>
