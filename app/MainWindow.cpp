@@ -226,6 +226,19 @@ void MainWindow::buildLayout()
     mainSplitter->setHandleWidth(1);
     mainSplitter->setChildrenCollapsible(false);
     mailLayout->addWidget(mainSplitter, 1);
+    // The move of an older version's mail runs in the background; its progress shows under the panes.
+    m_migrateLabel = new QLabel;
+    m_migrateLabel->setObjectName(QStringLiteral("migrateProgressLabel"));
+    m_migrateLabel->setTextFormat(Qt::PlainText);
+    m_migrateLabel->setContentsMargins(8, 2, 8, 2);
+    m_migrateLabel->hide();
+    mailLayout->addWidget(m_migrateLabel);
+    IFerrow* ferrow = IFerrow::instance();
+    connect(ferrow, &IFerrow::progressChanged, this, [this, ferrow]() {
+        m_migrateLabel->setText(ferrow->progressText());
+        m_migrateLabel->setVisible(!ferrow->isMigrateFinished());
+    }, Qt::QueuedConnection);
+    connect(ferrow, &IFerrow::sigMigrateFinished, m_migrateLabel, &QLabel::hide, Qt::QueuedConnection);
 
     auto* rightSide = new QWidget;
     rightSide->setObjectName(QStringLiteral("rightSide"));

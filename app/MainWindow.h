@@ -209,6 +209,7 @@ private:
     QWidget* m_mailReader = nullptr;
     QStackedWidget* m_readingStack = nullptr;
     QLabel* m_previewLabel = nullptr;
+    QLabel* m_migrateLabel = nullptr;   // the older version's mail moving in
     WorkTitleBar* m_workTitleBar = nullptr;
     Work* m_work = nullptr;
     NoticeHub* m_notices = nullptr;

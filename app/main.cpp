@@ -18,6 +18,7 @@
 #include "marrow/TolanFeedBack.h"
 #include "marrow/TolanSkylet.h"
 #include "migrate/IFerrow.h"
+#include "migrate/OrlenMigrate.h"
 #include "relayne/CProxyWrapper.h"
 #include "update/Update.h"
 #include "tessel/AppPaths.h"
@@ -180,9 +181,6 @@ int main(int argc, char** argv)
 
     Singleton<SysInfo>::instance()->SetSoftVersion(softVersion);
 
-    // Before the engine starts: an older client's data would be taken over here.
-    IFerrow::instance();
-
     // Mail shows at once: every account is received at start and right after it is created, then at
     // its interval.
     ReceiveScheduler::setReceiveAtOnce(true);
@@ -196,6 +194,10 @@ int main(int argc, char** argv)
         Startup::cleanupBeforeExit(false);
         return -1;
     }
+
+    // An older version's data in the data root: its accounts, folders, rules and labels are taken over
+    // now (the engine holds them from here on), its mail later in the background.
+    IFerrow::instance();
 
     std::vector<MailAccount> accounts;
     if (Startup::ensureFirstAccount(accounts) == Startup::FirstAccountResult::Cancelled) {
@@ -235,6 +237,11 @@ int main(int argc, char** argv)
     }, Qt::DirectConnection);
 
     app.exec();
+    // A running migration ends after the mail it is reading, before the engine goes.
+    if (auto* migration = dynamic_cast<OrlenMigrate*>(IFerrow::instance())) {
+        migration->stopMigrate();
+        migration->waitForStage(35000);
+    }
     Startup::cleanupBeforeExit(g_engineStarted);
     return 0;
 }

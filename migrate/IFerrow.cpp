@@ -6,6 +6,6 @@ IFerrow* IFerrow::instance()
 {
     static IFerrow* s_instance = nullptr;
     if (!s_instance)
-        s_instance = new OrlenMigrate(MigratePaths::oldStoreFile(), MigratePaths::statusDatabaseFile());
+        s_instance = new OrlenMigrate(MigratePaths::standard());
     return s_instance;
 }

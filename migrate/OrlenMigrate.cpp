@@ -1,8 +1,14 @@
 #include "OrlenMigrate.h"
 
 #include "marrow/AccountMgr.h"
+#include "marrow/CImapRecordInfo.h"
+#include "marrow/MarrowCore.h"
 #include "tessel/Log.h"
+#include "tessel/Singleton.h"
 
+#include <QDebug>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QReadLocker>
@@ -17,9 +23,21 @@ const QString kStateTable = QStringLiteral("sta_state");
 const QString kProgressTable = QStringLiteral("message_progress");
 }
 
-OrlenMigrate::OrlenMigrate(const QString& oldStoreFile, const QString& statusDatabaseFile)
-    : m_oldStoreFile(oldStoreFile)
-    , m_statusDatabaseFile(statusDatabaseFile)
+void OrlenMigrateThread::run()
+{
+    qWarning() << "OrlenMigrateThread::run" << "Thread ID:" << QThread::currentThreadId();
+    if (m_owner->isInitFinished())
+        m_owner->migrateMessage();
+    else
+        m_owner->recordMessageList();
+    // The engine's calls of this thread left it a store connection of its own.
+    if (MarrowCore* core = MarrowCore::get())
+        core->store().releaseThisThread();
+}
+
+OrlenMigrate::OrlenMigrate(const MigrateLocations& locations)
+    : m_loc(locations)
+    , m_thread(this)
 {
     initStatusDb();
     if (!isMigrateFinished()) {
@@ -33,88 +51,138 @@ OrlenMigrate::OrlenMigrate(const QString& oldStoreFile, const QString& statusDat
 
 OrlenMigrate::~OrlenMigrate()
 {
+    m_stopRequested = true;
+    m_thread.wait();
     if (m_connectionName.isEmpty())
         return;
     m_db.close();
     m_db = QSqlDatabase();
+    m_stageDb = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+bool OrlenMigrate::openStatusDb()
+{
+    // A connection of its own: the default connection may belong to someone else in this process.
+    static std::atomic<int> s_connections{0};
+    m_connectionName = QStringLiteral("orlenmigrate-%1").arg(++s_connections);
+    m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+    m_db.setDatabaseName(m_loc.statusDatabase);
+    m_stageDb = m_db;
+    // Only a file (or nothing yet) can be the database; a folder in its place is not opened.
+    if (QFileInfo::exists(m_loc.statusDatabase) && !QFileInfo(m_loc.statusDatabase).isFile())
+        return false;
+    return m_db.open();
 }
 
 void OrlenMigrate::initStatusDb()
 {
     using MigrateDecision::Start;
-    const bool oldStore = QFileInfo::exists(m_oldStoreFile);
-    if (!oldStore) {
-        m_decision = MigrateDecision::decide(false, false, 0, 0);
+    if (!QFileInfo::exists(m_loc.oldStoreFile())) {
+        m_decision = Start::NothingToMigrate;
         {
             QMutexLocker lock(&m_mutex);
             m_total = 0;
             m_finished = 0;
         }
         m_initFinished = true;
-        LOG_INFO(0, "migration: no older mail store at %s, nothing to migrate", qPrintable(m_oldStoreFile));
+        Singleton<CImapRecordInfo>::instance()->SetMigrateFinished(true);
+        LOG_INFO(0, "migration: no older mail store at %s, nothing to migrate", qPrintable(m_loc.oldStoreFile()));
         return;
     }
 
-    // A connection of its own: the default connection may belong to someone else in this process.
-    static std::atomic<int> s_connections{0};
-    m_connectionName = QStringLiteral("orlenmigrate-%1").arg(++s_connections);
-    m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
-    m_db.setDatabaseName(m_statusDatabaseFile);
-    const bool opened = QFileInfo(m_statusDatabaseFile).isFile() || !QFileInfo::exists(m_statusDatabaseFile)
-                            ? m_db.open()
-                            : false;
+    const bool opened = openStatusDb();
     int tables = 0;
     int recordState = 0;
     if (opened) {
         tables = m_db.tables(QSql::Tables).size();
-        if (tables == 2) {
-            QSqlQuery q(m_db);
-            if (q.exec(QStringLiteral("SELECT recordMessageState FROM %1;").arg(kStateTable)) && q.next())
-                recordState = q.value(0).toInt();
-        }
+        if (tables == 2)
+            recordState = countRows(m_db, QStringLiteral("SELECT recordMessageState FROM %1;").arg(kStateTable));
     }
     m_decision = MigrateDecision::decide(true, opened, tables, recordState);
 
     switch (m_decision) {
     case Start::StatusDbUnavailable:
-        LOG_ERROR(0, "migration: status database %s cannot be opened: %s", qPrintable(m_statusDatabaseFile),
+        LOG_ERROR(0, "migration: status database %s cannot be opened: %s", qPrintable(m_loc.statusDatabase),
                   qPrintable(m_db.lastError().text()));
         break;
     case Start::MessagesPending:
-        recountProgress();
+        recountProgress(m_db);
         m_initFinished = true;
         LOG_INFO(0, "migration: %d older mail(s) wait to be moved", totalCount());
         break;
     case Start::ListPending:
-    case Start::FirstRun:
-        // The older accounts and the list of old mail would be read here; that part of the migration is
-        // not in this build, so nothing is written and the next start decides again.
-        LOG_ERROR(0, "migration: older mail store %s found; moving its accounts and mail is not available",
-                  qPrintable(m_oldStoreFile));
+        LOG_INFO(0, "migration: the list of older mail was not completed; listing again");
+        m_thread.start(QThread::InheritPriority);
         break;
+    case Start::FirstRun: {
+        LOG_INFO(0, "migration: older data found in %s; taking over accounts, folders, rules and labels",
+                 qPrintable(m_loc.oldFolder));
+        m_db.transaction();
+        createTables();
+        recordAccountList();
+        migrateAccount();
+        m_db.commit();
+        // The older version's text index is set aside: the engine builds its own.
+        QFile::rename(m_loc.oldFolder + QStringLiteral("/fts.fdb"), m_loc.oldFolder + QStringLiteral("/fts_del.fdb"));
+        m_thread.start(QThread::InheritPriority);
+        break;
+    }
     case Start::NothingToMigrate:
         break;
     }
 }
 
-int OrlenMigrate::countRows(const QString& statement)
+void OrlenMigrate::createTables()
 {
     QSqlQuery q(m_db);
+    // Statements that fail (a table of an earlier, unfinished first run) change nothing.
+    q.exec(QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY, accountMigrateState TEXT DEFAULT '', "
+                          "fastdbCrashNumberSta INTEGER DEFAULT 0, recordMessageState INTEGER DEFAULT 0);")
+               .arg(kStateTable));
+    q.exec(QStringLiteral("INSERT INTO %1 (id) VALUES(1);").arg(kStateTable));
+    q.exec(QStringLiteral("CREATE TABLE %1 (mailID INTEGER PRIMARY KEY, path TEXT DEFAULT '', "
+                          "state INTEGER DEFAULT 0);").arg(kProgressTable));
+    q.exec(QStringLiteral("CREATE INDEX state_index ON %1 (state);").arg(kProgressTable));
+}
+
+int OrlenMigrate::countRows(QSqlDatabase& db, const QString& statement)
+{
+    QSqlQuery q(db);
     if (!q.exec(statement) || !q.next())
         return 0;
     return q.value(0).toInt();
 }
 
-void OrlenMigrate::recountProgress()
+void OrlenMigrate::recountProgress(QSqlDatabase& db)
 {
-    const int pending = countRows(QStringLiteral("SELECT count(1) FROM %1 WHERE state == 0;").arg(kProgressTable));
+    const int pending = countRows(db, QStringLiteral("SELECT count(1) FROM %1 WHERE state == 0;").arg(kProgressTable));
     {
         QMutexLocker lock(&m_mutex);
         m_total = pending;
         m_finished = 0;
     }
-    m_alreadyDone = countRows(QStringLiteral("SELECT count(1) FROM %1 WHERE state == 1;").arg(kProgressTable));
+    // Rows given up count as handled: the progress shows how far the list has come.
+    m_alreadyDone = countRows(db, QStringLiteral("SELECT count(1) FROM %1 WHERE state != 0;").arg(kProgressTable));
+}
+
+void OrlenMigrate::setText(const QString& text, bool announce)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        m_text = text;
+    }
+    if (announce)
+        emit progressChanged();
+}
+
+int OrlenMigrate::failedCount()
+{
+    if (!m_db.isOpen() || m_thread.isRunning())
+        return 0;
+    return countRows(m_db, QStringLiteral("SELECT count(1) FROM %1 WHERE state == %2;")
+                               .arg(kProgressTable)
+                               .arg(int(MessageState::Failed)));
 }
 
 bool OrlenMigrate::isInitFinished()
@@ -134,17 +202,20 @@ bool OrlenMigrate::startMigrate()
     if (!m_initFinished)
         return false;
     m_stopRequested = false;
-    if (isMigrateFinished())
-        return true;   // nothing waits
-    // The mail itself would move in the background here; that stage is not in this build.
-    LOG_ERROR(0, "migration: %d older mail(s) wait, but moving mail is not available", totalCount());
-    return false;
+    if (!m_thread.isRunning())
+        m_thread.start(QThread::InheritPriority);
+    return true;
 }
 
 bool OrlenMigrate::stopMigrate()
 {
     m_stopRequested = true;
     return true;
+}
+
+bool OrlenMigrate::waitForStage(unsigned long ms)
+{
+    return m_thread.wait(ms);
 }
 
 int OrlenMigrate::totalCount()

@@ -1,23 +1,49 @@
 #pragma once
-// The migration object behind IFerrow: decides at construction, from the older client's mail store
-// and the status database, whether anything is left to migrate, and keeps the progress counters.
-// Moving the older accounts, folders and mail themselves is not part of this build: where they would
-// be needed, the object stays unfinished and says so in the log.
+// The migration object behind IFerrow. At construction it decides, from the older client's mail store
+// and the status database "orlenmigrate.db", what is left to do; on the first run it takes over the
+// older accounts, folders, filter rules, labels and IMAP state at once. Its worker thread then lists
+// the older mails (list stage) and, once the main program asks, moves them into the engine in batches
+// (message stage). The status database keeps where it stands, so an interrupted run resumes.
 #include "IFerrow.h"
 #include "MigrateDecision.h"
 #include "MigratePaths.h"
 
+#include <QHash>
+#include <QMap>
 #include <QMutex>
 #include <QReadWriteLock>
 #include <QSet>
 #include <QSqlDatabase>
+#include <QThread>
+#include <QVector>
 #include <atomic>
+#include <set>
+
+class OrlenMigrate;
+class QDir;
+class QProcess;
+struct MigratedMail;
+
+// Runs one stage per start: the list stage until the list is recorded, the message stage after.
+class OrlenMigrateThread : public QThread {
+    Q_OBJECT
+public:
+    explicit OrlenMigrateThread(OrlenMigrate* owner) : m_owner(owner) {}
+
+protected:
+    void run() override;
+
+private:
+    OrlenMigrate* m_owner;
+};
+
+// State of one row of the list of older mails.
+enum class MessageState { Pending = 0, Done = 1, Failed = 2 };
 
 class OrlenMigrate : public IFerrow {
     Q_OBJECT
 public:
-    // oldStoreFile: the older client's mail store; statusDatabaseFile: where the status is kept.
-    OrlenMigrate(const QString& oldStoreFile, const QString& statusDatabaseFile);
+    explicit OrlenMigrate(const MigrateLocations& locations);
     ~OrlenMigrate() override;
 
     bool isInitFinished() override;
@@ -35,17 +61,67 @@ public:
     MigrateDecision::Start startDecision() const { return m_decision; }
     // Whether an account's older data may still be migrated.
     bool isAccountToMigrate(int accountId) const;
+    // Waits for the running stage to end (tests and shut-down).
+    bool waitForStage(unsigned long ms);
+    // Mails given up (Cistern could not read them, or the engine refused them) since the list was made.
+    int failedCount();
+
+    // ---- stages (the worker thread)
+    void recordMessageList();
+    void migrateMessage();
+
+    // The new account id of an older account key ("<address>_POP" or "_IMAP", maybe followed by "/..."),
+    // -1 when none or when its older data are no longer to be migrated.
+    int accountIdFromKey(const QString& key);
 
 private:
-    void initStatusDb();
-    int countRows(const QString& statement);
-    void recountProgress();
+    friend class OrlenMigrateThread;
 
-    QString m_oldStoreFile;
-    QString m_statusDatabaseFile;
+    // start-up
+    void initStatusDb();
+    bool openStatusDb();
+    void createTables();
+    int countRows(QSqlDatabase& db, const QString& statement);
+    void recountProgress(QSqlDatabase& db);
+    void setText(const QString& text, bool announce);
+
+    // first run: accounts and the command sequence
+    void recordAccountList();
+    void migrateAccount();
+    int createAccount(const QString& name, bool imap);
+    bool loadMaxMailID(bool seed);
+    bool loadFolder();
+    bool loadFilterRule();
+    bool loadImapNumberControl();
+    bool loadLabel();
+    bool loadLabelRef();
+    bool loadImapCommand();
+    QString answerFile(const QString& answer) const;
+
+    // Cistern
+    bool sendCommand(const QString& command, QProcess& process, QString& answer);
+    bool requestMailDump(QProcess& process, int mailId, QString& answer);
+    bool ensureCistern(QProcess& process);
+    void loadCrashCount();
+    void storeCrashCount();
+
+    // message stage
+    int countMessageFiles(const QDir& dir);
+    // Fills the mail from a dump; accountGone: the account's older data are no longer wanted.
+    bool parseMailDump(const QByteArray& dump, MigratedMail& mail, bool* accountGone);
+    void loadLabelRefs();
+    void finishMigration(QSqlDatabase& db);
+    // The status database of the thread running now: the start-up connection on the GUI thread during
+    // construction, the worker's own connection during a stage.
+    QSqlDatabase& db() { return m_stageDb; }
+
+    MigrateLocations m_loc;
     QString m_connectionName;
     QSqlDatabase m_db;
+    QSqlDatabase m_stageDb;
+    QString m_workerConnection;
     MigrateDecision::Start m_decision = MigrateDecision::Start::NothingToMigrate;
+    OrlenMigrateThread m_thread;
 
     std::atomic<bool> m_initFinished{false};
     std::atomic<bool> m_stopRequested{false};
@@ -56,6 +132,13 @@ private:
     QString m_text;
     mutable QMutex m_mutex;   // guards m_total, m_finished and m_text
 
+    std::set<QString> m_migratedSections;
     QSet<int> m_accountsToMigrate;
     mutable QReadWriteLock m_accountsLock;
+    QMap<QString, int> m_accountKeyCache;
+    QMap<QString, int> m_folderPathCache;
+    int m_crashCount = -1;              // Cistern failures since its last answer; -1 until read
+    int m_maxOldMailId = 0;
+    int m_idOffset = -1;                // added to an older mail id to give its id here; -1 until read
+    QHash<int, QVector<int>> m_labelRefs;   // older mail id -> label ids
 };

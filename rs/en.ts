@@ -2287,6 +2287,21 @@ Send it anyway?</translation>
         </message>
     </context>
     <context>
+        <name>OrlenMigrate</name>
+        <message>
+            <source>Being Migration From V2.2 %1/%2</source>
+            <translation>Moving mail from version 2.2: %1/%2</translation>
+        </message>
+        <message>
+            <source>Init Migration %1/%2</source>
+            <translation>Preparing the migration: %1/%2</translation>
+        </message>
+        <message>
+            <source>Total Migration %1</source>
+            <translation>Mails to move: %1</translation>
+        </message>
+    </context>
+    <context>
         <name>PageNavigation</name>
         <message>
             <source>Address Book</source>

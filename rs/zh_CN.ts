@@ -2287,6 +2287,21 @@
         </message>
     </context>
     <context>
+        <name>OrlenMigrate</name>
+        <message>
+            <source>Being Migration From V2.2 %1/%2</source>
+            <translation>正在从 V2.2 迁移邮件 %1/%2</translation>
+        </message>
+        <message>
+            <source>Init Migration %1/%2</source>
+            <translation>正在准备迁移 %1/%2</translation>
+        </message>
+        <message>
+            <source>Total Migration %1</source>
+            <translation>共需迁移 %1 封邮件</translation>
+        </message>
+    </context>
+    <context>
         <name>PageNavigation</name>
         <message>
             <source>Address Book</source>

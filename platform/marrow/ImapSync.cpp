@@ -382,7 +382,8 @@ TransportError syncFolder(ImapSession& s, MarrowCore* core, const MailAccount& a
     TransportError e = s.folderStatus(path, &st);
     if (!e.ok())
         return e;
-    if (row.firstUid != 0 && st.uidValidity != 0 && row.uidValidity != st.uidValidity) {
+    // A validity of 0 was never learnt (a folder taken over from an older version): the server's is adopted.
+    if (row.firstUid != 0 && st.uidValidity != 0 && row.uidValidity != 0 && row.uidValidity != st.uidValidity) {
         // Every UID we knew is void. The messages are fetched again and matched to the local mail.
         LOG_INFO(1, "account %d: UIDVALIDITY of %s changed; matching its mail again", account.id,
                  qPrintable(path.join(QLatin1Char('/'))));

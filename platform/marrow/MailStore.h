@@ -97,6 +97,8 @@ public:
     void loadMails(const std::function<void(MailRecord&)>& each);
     int insertMail(const MailRecord& r);              // new id (r.id when set) or -1
     int lastMailId();                                 // the highest id a mail ever had, 0 when none
+    // Ids up to `id` are never given to new mail (MailStoreMigrate.cpp).
+    bool raiseMailSequence(int id);
     bool updateMail(const MailRecord& r);
     // Sets and clears bits of the stored flags in one statement (no value read earlier is written back).
     bool changeFlags(int id, quint32 setBits, quint32 clearBits);

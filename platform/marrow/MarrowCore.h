@@ -31,6 +31,7 @@ class StoreWriter;
 constexpr int kGroupIdBaseForTemp = 0x40000000;
 class QObject;
 namespace MailParsing { struct Parsed; }
+struct MigratedMail;
 
 struct FolderNode {
     FolderRow row;
@@ -119,6 +120,12 @@ public:
     bool attachLabel(const QVector<int>& mails, int label);
     bool detachLabel(const QVector<int>& mails, int label);
     bool clearLabels(const QVector<int>& mails);
+
+    // ---- an older version's data moving in (MarrowCoreMigrate.cpp)
+    // Reserves count ids that new mail never takes (also after a restart); the first of them.
+    int reserveMigratedIds(int count);
+    // Stores a migrated mail under its reserved id; its id when stored now or before, -1 otherwise.
+    int storeMigratedMail(const MigratedMail& mail, QString* error);
 
     QSet<int> textSearch(const QString& column, const QString& key) { return m_store.ftsContains(column, key); }
 

@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QSettings>
+#include <QStringList>
 #include <QTextCodec>
 
 #include <sqlite3.h>
@@ -348,6 +350,17 @@ Content standard(int mailCount)
     noFolder.sMailUid = "106";
     noFolder.uSrcFolderID = 5555;
     c.imapCommands = {flagged, noFolder};
+
+    OldAccount alice;
+    alice.name = "alice@example.com";
+    alice.uid = 1;
+    alice.password = "alice-secret";
+    OldAccount bob;
+    bob.name = "bob@example.org";
+    bob.imap = true;
+    bob.uid = 2;
+    bob.password = "bob-secret";
+    c.accounts = {alice, bob};
     return c;
 }
 
@@ -462,6 +475,17 @@ bool write(const QString& folder, const Content& c, QString* error)
         ok = ok && w.insert("CImapCommand", {int4(i.uCommandID), int4(i.uDbMailUid), i.iType, i.iStatus, i.sMailUid,
                                              int4(i.uSrcFolderID), int4(i.uDesFolderID), int4(i.uAccountID),
                                              int4(i.uSize)});
+    if (!c.poisonMailIds.empty()) {
+        // Reading a poisoned mail's extension row makes the store report an error (integer overflow).
+        std::string ids;
+        for (const std::uint32_t id : c.poisonMailIds)
+            ids += (ids.empty() ? "" : ",") + std::to_string(id);
+        const std::string view =
+            "CREATE VIEW CMailExtendInfo AS SELECT rowid AS rowid, uDbMailUid, sPCFlag, sSentList, CASE WHEN "
+            "uDbMailUid IN (" + ids +
+            ") THEN abs(-9223372036854775807 - 1) ELSE sEncryptedPwd END AS sEncryptedPwd FROM CMailExtendInfoRows";
+        ok = ok && w.exec("ALTER TABLE CMailExtendInfo RENAME TO CMailExtendInfoRows") && w.exec(view.c_str());
+    }
     ok = ok && w.insert("CDBVersion", {std::int64_t(3)}) && w.exec("COMMIT");
     sqlite3_close(db);
     if (!ok)
@@ -477,6 +501,32 @@ bool write(const QString& folder, const Content& c, QString* error)
         if (!file.open(QIODevice::WriteOnly) ||
             file.write(mail.message.data(), qint64(mail.message.size())) != qint64(mail.message.size()))
             return fail(QStringLiteral("cannot write ") + path);
+    }
+    if (!c.accounts.empty()) {
+        QDir().mkpath(folder + QStringLiteral("/config"));
+        QSettings ini(folder + QStringLiteral("/config/config.ini"), QSettings::IniFormat);
+        QStringList names;
+        for (const auto& a : c.accounts) {
+            const QString name = QString::fromStdString(a.name);
+            if (!names.contains(name))
+                names << name;
+            const QString section = name + (a.imap ? QStringLiteral("_IMAP/") : QStringLiteral("_POP/"));
+            ini.setValue(section + QStringLiteral("user_uid"), a.uid);
+            ini.setValue(section + QStringLiteral("password"), QString::fromStdString(a.password));
+            // Servers that answer nothing: the tests never reach them.
+            ini.setValue(section + QStringLiteral("server_in"), QStringLiteral("127.0.0.1"));
+            ini.setValue(section + QStringLiteral("port_in"), 9);
+            ini.setValue(section + QStringLiteral("ssl_in"), false);
+            ini.setValue(section + QStringLiteral("server_out"), QStringLiteral("127.0.0.1"));
+            ini.setValue(section + QStringLiteral("port_out"), 9);
+            ini.setValue(section + QStringLiteral("ssl_out"), false);
+            if (!a.imap)
+                ini.setValue(section + QStringLiteral("is_pub_mail"), a.publicMailbox ? 1 : 0);
+        }
+        ini.setValue(QStringLiteral("Account/user_name"), names.join(QLatin1Char('|')) + QLatin1Char('|'));
+        ini.sync();
+        if (ini.status() != QSettings::NoError)
+            return fail(QStringLiteral("cannot write config.ini"));
     }
     if (c.writeFolderNumbers) {
         QDir().mkpath(folder + QStringLiteral("/config"));

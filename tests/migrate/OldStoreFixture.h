@@ -20,6 +20,15 @@ struct Mail {
     bool writeFile = true;      // false: the message file is missing
 };
 
+// An account of the older client's config.ini (its section name + "_POP" or "_IMAP").
+struct OldAccount {
+    std::string name;            // the address (a public mailbox: the address, "_" and a suffix)
+    bool imap = false;
+    int uid = 0;                 // the older client's id; 0: no account of this protocol
+    bool publicMailbox = false;
+    std::string password;
+};
+
 struct Content {
     std::vector<OldStore::CMailFolderInfo> folders;
     std::vector<Mail> mails;
@@ -32,6 +41,9 @@ struct Content {
     std::vector<OldStore::CImapCommand> imapCommands;
     std::map<int, int> folderNumbers;   // marrow.conf; not written when empty
     bool writeFolderNumbers = true;
+    std::vector<OldAccount> accounts;   // config/config.ini; not written when empty
+    // Mails whose reading makes the store report an error every time. Each needs an extension row.
+    std::vector<std::uint32_t> poisonMailIds;
 
     const Mail* mail(std::uint32_t id) const;
     const OldStore::CMailFolderInfo* folder(std::uint32_t id) const;

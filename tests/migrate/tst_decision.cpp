@@ -50,6 +50,17 @@ bool writeStatusDb(const QString& path, int tables, int recordState, int pending
     return ok;
 }
 
+// Locations in a test folder; Cistern is absent, so nothing of the older data can be read.
+MigrateLocations locationsIn(const QString& oldFolder, const QString& status)
+{
+    MigrateLocations l;
+    l.oldFolder = oldFolder;
+    l.statusDatabase = status;
+    l.cisternProgram = oldFolder + QStringLiteral("/no-cistern");
+    l.importFolder = oldFolder + QStringLiteral("/import");
+    return l;
+}
+
 } // namespace
 
 class TestDecision : public QObject {
@@ -93,9 +104,6 @@ private slots:
         QTest::newRow("no old data") << false << -1 << 0 << 0 << 0 << true << true << 0;
         QTest::newRow("old data, all mail moved") << true << 2 << 1 << 0 << 5 << true << true << 0;
         QTest::newRow("old data, mail waiting") << true << 2 << 1 << 3 << 2 << true << false << 3;
-        QTest::newRow("old data, list never completed") << true << 2 << 0 << 1 << 0 << false << false << 0;
-        QTest::newRow("old data, first run") << true << -1 << 0 << 0 << 0 << false << false << 0;
-        QTest::newRow("old data, one table") << true << 1 << 1 << 0 << 0 << false << false << 0;
     }
     void startUp()
     {
@@ -119,7 +127,7 @@ private slots:
         if (tables >= 0)
             QVERIFY(writeStatusDb(status, tables, recordState, pending, handled));
 
-        OrlenMigrate migrate(store, status);
+        OrlenMigrate migrate(locationsIn(dir.filePath(QStringLiteral("old")), status));
         QCOMPARE(migrate.isInitFinished(), initFinished);
         QCOMPARE(migrate.isMigrateFinished(), migrateFinished);
         QCOMPARE(migrate.totalCount(), total);
@@ -127,8 +135,9 @@ private slots:
         QCOMPARE(migrate.progressText(), QString());
         if (!oldStore)
             QVERIFY2(!QFile::exists(status), "nothing to migrate creates no status database");
-        // A start is refused while the first stage is unfinished, and while mail would have to move.
-        QCOMPARE(migrate.startMigrate(), migrateFinished);
+        // A start is refused only while the list of older mail is unfinished.
+        QCOMPARE(migrate.startMigrate(), initFinished);
+        QVERIFY(migrate.waitForStage(60000));
     }
 
     void unopenableStatusDatabase()
@@ -140,32 +149,60 @@ private slots:
         // A folder where the database file should be.
         const QString status = dir.filePath(QStringLiteral("orlenmigrate.db"));
         QVERIFY(QDir().mkpath(status));
-        OrlenMigrate migrate(store, status);
+        OrlenMigrate migrate(locationsIn(dir.path(), status));
         QCOMPARE(migrate.startDecision(), Start::StatusDbUnavailable);
         QVERIFY(!migrate.isMigrateFinished());
         QVERIFY(!migrate.startMigrate());
     }
 
-    void firstRunWritesNothingItCannotFinish()
+    void firstRunWithoutCistern()
     {
-        // The next start must still see a first run, so no tables are created for it.
+        // Without Cistern nothing of the older store can be read: the tables are made, the failures
+        // counted, and the list ends empty; the next start does not begin again.
         QTemporaryDir dir;
-        const QString store = dir.filePath(QStringLiteral("mailDb.fdb"));
-        QFile f(store);
+        QFile f(dir.filePath(QStringLiteral("mailDb.fdb")));
         QVERIFY(f.open(QIODevice::WriteOnly));
         const QString status = dir.filePath(QStringLiteral("orlenmigrate.db"));
         {
-            OrlenMigrate first(store, status);
+            OrlenMigrate first(locationsIn(dir.path(), status));
             QCOMPARE(first.startDecision(), Start::FirstRun);
+            QVERIFY(first.waitForStage(60000));
+            QVERIFY(first.isInitFinished());
+            QCOMPARE(first.totalCount(), 0);
         }
-        OrlenMigrate second(store, status);
-        QCOMPARE(second.startDecision(), Start::FirstRun);
+        OrlenMigrate second(locationsIn(dir.path(), status));
+        QCOMPARE(second.startDecision(), Start::MessagesPending);
+        QVERIFY(second.isMigrateFinished());
+        QVERIFY(QFile::exists(dir.filePath(QStringLiteral("mailDb.fdb"))));
+    }
+
+    void oldFolder_data()
+    {
+        QTest::addColumn<bool>("storeInRoot");
+        QTest::addColumn<bool>("storeInProgram");
+        QTest::addColumn<bool>("expectProgram");
+        QTest::newRow("nowhere") << false << false << false;
+        QTest::newRow("data root") << true << false << false;
+        QTest::newRow("older portable copy") << false << true << true;
+        QTest::newRow("both: the data root wins") << true << true << false;
+    }
+    void oldFolder()
+    {
+        QFETCH(bool, storeInRoot);
+        QFETCH(bool, storeInProgram);
+        QTemporaryDir root, program;
+        if (storeInRoot)
+            QVERIFY(QFile(root.filePath(QStringLiteral("mailDb.fdb"))).open(QIODevice::WriteOnly));
+        if (storeInProgram)
+            QVERIFY(QFile(program.filePath(QStringLiteral("mailDb.fdb"))).open(QIODevice::WriteOnly));
+        QFETCH(bool, expectProgram);
+        QCOMPARE(MigratePaths::chooseOldFolder(root.path(), program.path()), expectProgram ? program.path() : root.path());
     }
 
     void removeAccount()
     {
         QTemporaryDir dir;
-        OrlenMigrate migrate(dir.filePath(QStringLiteral("none.fdb")), dir.filePath(QStringLiteral("s.db")));
+        OrlenMigrate migrate(locationsIn(dir.filePath(QStringLiteral("none")), dir.filePath(QStringLiteral("s.db"))));
         QVERIFY(!migrate.isAccountToMigrate(7));
         migrate.removeAccount(7);   // absent: nothing changes
         QVERIFY(!migrate.isAccountToMigrate(7));

@@ -1,0 +1,379 @@
+// The first run: the older accounts move into the engine, then Cistern is asked, one command after the
+// other, for the older folders, the highest mail id, the filter rules, the IMAP state and the labels.
+#include "CisternAnswer.h"
+#include "DumpFormat.h"
+#include "FolderPaths.h"
+#include "OldAccountConfig.h"
+#include "OrlenMigrate.h"
+
+#include "marrow/AccountMgr.h"
+#include "marrow/IFilterRule.h"
+#include "marrow/IMailFolder.h"
+#include "marrow/IMailLabel.h"
+#include "marrow/MarrowTypes.h"
+#include "marrow/MigrationImport.h"
+#include "tessel/Log.h"
+#include "tessel/MailAccount.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QReadLocker>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QSqlQuery>
+#include <QVariant>
+#include <QWriteLocker>
+#include <algorithm>
+#include <vector>
+
+namespace {
+const QString kStateTable = QStringLiteral("sta_state");
+
+// Records of an answer, each with exactly `fields` fields; others are left out.
+std::vector<DumpFormat::Record> recordsOf(const QString& answer, std::size_t fields)
+{
+    std::vector<DumpFormat::Record> all;
+    DumpFormat::parseRecords(answer.toLocal8Bit().toStdString(), &all);
+    std::vector<DumpFormat::Record> kept;
+    for (auto& r : all)
+        if (r.size() == fields)
+            kept.push_back(std::move(r));
+    return kept;
+}
+
+QString text(const std::string& field) { return QString::fromUtf8(field.data(), int(field.size())); }
+int number(const std::string& field) { return text(field).toInt(); }
+bool flag(const std::string& field) { return number(field) != 0; }
+
+void renameListFiles(const QString& folder, const QString& from, const QString& to)
+{
+    const QString pattern = folder + QStringLiteral("/maillist/%1");
+    QFile::rename(pattern.arg(from + QStringLiteral("_.dat")), pattern.arg(to + QStringLiteral("_.dat")));
+    QFile::rename(pattern.arg(from + QStringLiteral(".dat")), pattern.arg(to + QStringLiteral(".dat")));
+}
+} // namespace
+
+void OrlenMigrate::recordAccountList()
+{
+    QSettings ini(m_loc.oldConfigFile(), QSettings::IniFormat);
+    const QString list = ini.value(QStringLiteral("Account/user_name")).toString();
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("UPDATE %1 SET accountMigrateState = ? WHERE id == 1;").arg(kStateTable));
+    q.addBindValue(list);
+    q.exec();
+}
+
+int OrlenMigrate::createAccount(const QString& name, bool imap)
+{
+    QSettings ini(m_loc.oldConfigFile(), QSettings::IniFormat);
+    MailAccount account;
+    if (!OldAccountConfig::accountFromIni(ini, name, imap, account))
+        qWarning() << "OrlenMigrate::migrateAccount" << (imap ? "fetch IMAP oldAccount fail:" : "fetch POP oldAccount fail:")
+                   << name;
+    // An account of that address may exist already (a first run cut off before its end).
+    std::vector<MailAccount> existing;
+    AccountMgr::Instance()->GetAllBySeq(existing);
+    for (const MailAccount& a : existing)
+        if (a.address.compare(account.address, Qt::CaseInsensitive) == 0) {
+            if (a.IsImap() == imap)
+                return a.id;
+            LOG_ERROR(0, "migration: %s exists here with another protocol; its older %s data stay behind",
+                      qPrintable(name), imap ? "IMAP" : "POP");
+            return -1;
+        }
+    QString error;
+    const int id = AccountMgr::Instance()->addAccountUnchecked(account, &error);
+    if (id < 0)
+        LOG_ERROR(0, "migration: account %s not created: %s", qPrintable(name), qPrintable(error));
+    else
+        OldAccountConfig::forgetPassword(ini, name, imap);
+    return id;
+}
+
+void OrlenMigrate::migrateAccount()
+{
+    QStringList names;
+    {
+        QSqlQuery q(db());
+        if (!q.exec(QStringLiteral("SELECT accountMigrateState FROM %1;").arg(kStateTable)) || !q.next())
+            return;
+        names = q.value(0).toString().split(QLatin1Char('|'), Qt::SkipEmptyParts);
+    }
+    if (names.isEmpty())
+        return;
+
+    QMap<QString, int> popIds;
+    for (QString name : qAsConst(names)) {
+        const QString popSection = OldAccountConfig::section(name, false);
+        if (m_migratedSections.count(popSection) == 0) {
+            QSettings ini(m_loc.oldConfigFile(), QSettings::IniFormat);
+            const int oldId = ini.value(popSection + QStringLiteral("/user_uid"), 0).toInt();
+            if (oldId > 0) {
+                renameListFiles(m_loc.oldFolder, QString::number(oldId), name);
+                if (ini.value(popSection + QStringLiteral("/is_pub_mail"), 0).toInt() == 1 &&
+                    name.lastIndexOf(QLatin1Char('_')) > 0)
+                    name = name.left(name.lastIndexOf(QLatin1Char('_')));
+                const int newId = createAccount(name, false);
+                popIds[name] = newId;
+                LOG_DEBUG(0, "migrate pop account %s, old id:%d, new id: %d", qPrintable(name), oldId, newId);
+                ini.setValue(popSection + QStringLiteral("/user_uid"), QString::number(newId));
+                m_migratedSections.insert(popSection);
+                for (auto it = popIds.cbegin(); it != popIds.cend(); ++it)
+                    renameListFiles(m_loc.oldFolder, it.key(), QString::number(it.value()));
+            }
+        }
+        const QString imapSection = OldAccountConfig::section(name, true);
+        if (m_migratedSections.count(imapSection) == 0) {
+            QSettings ini(m_loc.oldConfigFile(), QSettings::IniFormat);
+            const int oldId = ini.value(imapSection + QStringLiteral("/user_uid"), 0).toInt();
+            if (oldId <= 0)
+                continue;
+            const int newId = createAccount(name, true);
+            LOG_DEBUG(0, "migrate IMAP account %s, old id:%d, new id: %d", qPrintable(name), oldId, newId);
+            ini.setValue(imapSection + QStringLiteral("/user_uid"), QString::number(newId));
+            m_migratedSections.insert(imapSection);
+        }
+    }
+    {
+        std::vector<int> ids;
+        AccountMgr::Instance()->GetAllAccountIDBySeq(ids);
+        QWriteLocker lock(&m_accountsLock);
+        for (int id : ids)
+            m_accountsToMigrate.insert(id);
+    }
+    const bool sequenceDone = loadFolder() && loadMaxMailID(true) && loadFilterRule() && loadImapNumberControl() &&
+                              loadLabel() && loadLabelRef() && loadImapCommand();
+    if (!sequenceDone)
+        LOG_ERROR(0, "migration: Cistern could not be asked for all older folders, rules and labels");
+    QSqlQuery q(db());
+    q.exec(QStringLiteral("UPDATE %1 SET accountMigrateState = '' WHERE id == 1;").arg(kStateTable));
+}
+
+bool OrlenMigrate::loadMaxMailID(bool seed)
+{
+    CisternProcess process;
+    QString answer;
+    if (!sendCommand(QStringLiteral("loadMaxMailID"), process, answer))
+        return false;
+    if (!answer.isEmpty()) {
+        const int highest = std::max(0, answer.trimmed().toInt());
+        if (seed)
+            m_idOffset = MigrationImport::reserveMailIds(highest);
+        m_maxOldMailId = highest;
+    }
+    return true;
+}
+
+int OrlenMigrate::accountIdFromKey(const QString& key)
+{
+    QString cacheKey = key;
+    const int slash = key.indexOf(QLatin1Char('/'));
+    if (slash > 0)
+        cacheKey = key.left(slash);
+    const int underscore = cacheKey.lastIndexOf(QLatin1Char('_'));
+    const QString address = underscore >= 0 ? cacheKey.left(underscore) : cacheKey;
+    const QString protocol = underscore >= 0 ? cacheKey.mid(underscore + 1) : cacheKey;
+    int id = -1;
+    auto cached = m_accountKeyCache.constFind(cacheKey);
+    if (cached != m_accountKeyCache.cend()) {
+        id = *cached;
+    } else {
+        std::vector<MailAccount> accounts;
+        AccountMgr::Instance()->GetAllBySeq(accounts);
+        for (const MailAccount& a : accounts)
+            if (a.address.compare(address, Qt::CaseInsensitive) == 0 &&
+                a.protocol.compare(protocol, Qt::CaseInsensitive) == 0) {
+                id = a.id;
+                m_accountKeyCache.insert(cacheKey, id);
+                break;
+            }
+    }
+    QReadLocker lock(&m_accountsLock);
+    return m_accountsToMigrate.contains(id) ? id : -1;
+}
+
+bool OrlenMigrate::loadFolder()
+{
+    CisternProcess process;
+    QString answer;
+    if (!sendCommand(QStringLiteral("loadFolder"), process, answer) || answer.isEmpty())
+        return false;
+    IMailFolder* folders = IMailFolder::Instance();
+    int created = 0;
+    for (const auto& r : recordsOf(answer, 3)) {
+        const int account = accountIdFromKey(text(r[0]));
+        if (account < 1)
+            continue;
+        const QString parentPath = text(r[1]);
+        const QString name = text(r[2]);
+        const int parent = FolderPaths::folderByPath(account, parentPath);
+        if (parent == -1)
+            continue;
+        if (FolderPaths::folderByPath(account, parentPath + QLatin1Char('/') + name) != -1)
+            continue;
+        if (folders->Add(parent, name, MF_USER) > 0)
+            ++created;
+    }
+    LOG_INFO(0, "migration: %d older folder(s) created", created);
+    return true;
+}
+
+bool OrlenMigrate::loadFilterRule()
+{
+    CisternProcess process;
+    QString answer;
+    if (!sendCommand(QStringLiteral("loadFilterRule"), process, answer))
+        return false;
+    IFilterRule* rules = IFilterRule::getInstance();
+    for (const auto& r : recordsOf(answer, 17)) {
+        MailFiterBase rule;
+        rule.ruleId = 0;
+        rule.accountId = accountIdFromKey(text(r[0]));
+        rule.name = text(r[2]);
+        rule.enabled = flag(r[3]);
+        rule.seqNum = number(r[4]);
+        rule.senderKeys = text(r[5]);
+        rule.recipientKeys = text(r[6]);
+        rule.subjectKeys = text(r[7]);
+        rule.size = number(r[8]);
+        rule.sizeLess = flag(r[9]);
+        rule.useSender = flag(r[10]);
+        rule.useRecipients = flag(r[11]);
+        rule.useSubject = flag(r[12]);
+        rule.useSize = flag(r[13]);
+        rule.matchAny = number(r[14]);
+        rule.folderId = FolderPaths::folderByPath(rule.accountId, text(r[1]));
+        rule.moveToFolder = flag(r[16]) && rule.folderId > 0;
+        // A rule that moves does not also delete.
+        rule.deleteMail = rule.moveToFolder ? 0 : number(r[15]);
+        rule.applyToHistory = false;
+        if (rule.accountId < 1) {
+            // Rules belong to an account here; one whose account did not come along cannot be kept.
+            LOG_ERROR(0, "migration: filter rule \"%s\" left out: its account is not here", qPrintable(rule.name));
+            continue;
+        }
+        QList<MailFiterBase> list;
+        rules->all(rule.accountId, list);
+        const bool known = std::any_of(list.cbegin(), list.cend(),
+                                       [&](const MailFiterBase& r) { return r.name == rule.name; });
+        if (known)
+            continue;
+        list.append(rule);
+        rules->save(rule.accountId, list);
+    }
+    return true;
+}
+
+bool OrlenMigrate::loadImapNumberControl()
+{
+    CisternProcess process;
+    QString answer;
+    if (!sendCommand(QStringLiteral("loadImapNumberControl"), process, answer))
+        return false;
+    for (const auto& r : recordsOf(answer, 5)) {
+        const int account = accountIdFromKey(text(r[0]));
+        if (account < 1)
+            continue;
+        const QString path = text(r[1]);
+        const int folder = FolderPaths::folderByPath(account, path);
+        if (folder == -1)
+            continue;
+        const quint32 highest = text(r[3]).toUInt();
+        const quint32 lowest = text(r[4]).toUInt();
+        MigrationImport::setImapFolderState(account, folder, FolderPaths::imapServerPath(path), lowest, highest);
+    }
+    return true;
+}
+
+bool OrlenMigrate::loadLabel()
+{
+    CisternProcess process;
+    QString answer;
+    if (!sendCommand(QStringLiteral("loadLabel"), process, answer))
+        return false;
+    auto records = recordsOf(answer, 4);
+    std::stable_sort(records.begin(), records.end(),
+                     [](const DumpFormat::Record& a, const DumpFormat::Record& b) { return number(a[3]) < number(b[3]); });
+    static const QRegularExpression colour(QStringLiteral("^#[0-9a-fA-F]{6}$"));
+    IMailLabel labels;
+    for (const auto& r : records) {
+        const QString name = text(r[0]);
+        QString color = text(r[2]);
+        if (!colour.match(color).hasMatch())
+            color = QStringLiteral("#4a90e2");
+        if (FolderPaths::labelByName(name) > 0)
+            continue;
+        labels.newMailLabels(color, name);
+    }
+    return true;
+}
+
+QString OrlenMigrate::answerFile(const QString& answer) const
+{
+    const QString path = answer.trimmed();
+    if (path.isEmpty() || path == QLatin1String("delete") || path == QLatin1String("fail"))
+        return QString();
+    // Only a file of Cistern's own import folder is read.
+    const QFileInfo file(path);
+    if (!file.isFile() || file.absolutePath() != QFileInfo(m_loc.importFolder).absoluteFilePath())
+        return QString();
+    return file.absoluteFilePath();
+}
+
+bool OrlenMigrate::loadLabelRef()
+{
+    CisternProcess process;
+    QString answer;
+    if (!sendCommand(QStringLiteral("loadLabelRef"), process, answer))
+        return false;
+    // The file stays in the import folder: the message stage gives each mail its labels from it.
+    if (answerFile(answer).isEmpty())
+        QFile::remove(m_loc.importFolder + QStringLiteral("/labelRefImport"));   // no references: none of an earlier run
+    loadLabelRefs();
+    return true;
+}
+
+void OrlenMigrate::loadLabelRefs()
+{
+    m_labelRefs.clear();
+    QFile file(m_loc.importFolder + QStringLiteral("/labelRefImport"));
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    std::vector<DumpFormat::Record> records;
+    DumpFormat::parseRecords(file.readAll().toStdString(), &records);
+    QHash<QString, int> labelIds;
+    for (const auto& r : records) {
+        if (r.size() != 2)
+            continue;
+        const QString name = text(r[0]);
+        auto known = labelIds.find(name);
+        if (known == labelIds.end())
+            known = labelIds.insert(name, FolderPaths::labelByName(name));
+        const bool isNumber = !r[1].empty() && std::all_of(r[1].begin(), r[1].end(), ::isdigit);
+        if (*known > 0 && isNumber)
+            m_labelRefs[number(r[1])].append(*known);
+    }
+    LOG_INFO(0, "migration: labels of %d older mail(s) known", int(m_labelRefs.size()));
+}
+
+bool OrlenMigrate::loadImapCommand()
+{
+    CisternProcess process;
+    QString answer;
+    if (!sendCommand(QStringLiteral("loadImapCommand"), process, answer))
+        return false;
+    const QString path = answerFile(answer);
+    if (path.isEmpty())
+        return true;
+    QFile file(path);
+    std::vector<DumpFormat::Record> records;
+    if (file.open(QIODevice::ReadOnly))
+        DumpFormat::parseRecords(file.readAll().toStdString(), &records);
+    // The older version's queued server changes name its own command kinds; the engine's IMAP sync
+    // compares the folders with the server itself, so they are not replayed.
+    LOG_INFO(0, "migration: %d queued IMAP change(s) of the older version left to the next sync",
+             int(records.size()));
+    return true;
+}

@@ -1,0 +1,356 @@
+// The worker thread's two stages: the list of the older mail files, and the move of the mails into the
+// engine in batches, highest id first.
+#include "CisternAnswer.h"
+#include "DumpFormat.h"
+#include "FolderPaths.h"
+#include "MailFileStore.h"
+#include "OrlenMigrate.h"
+
+#include "marrow/AccountMgr.h"
+#include "marrow/CImapRecordInfo.h"
+#include "marrow/IMailList.h"
+#include "marrow/MailRecord.h"
+#include "marrow/MigrationImport.h"
+#include "tessel/Log.h"
+#include "tessel/Singleton.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QMutexLocker>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVariant>
+#include <vector>
+
+namespace {
+const QString kStateTable = QStringLiteral("sta_state");
+const QString kProgressTable = QStringLiteral("message_progress");
+constexpr int kBatchSize = 100;
+
+QString text(const std::string& field) { return QString::fromUtf8(field.data(), int(field.size())); }
+qint64 number(const std::string& field) { return text(field).toLongLong(); }
+
+// The stage's own connection to the status database, closed when the stage ends.
+class StageConnection {
+public:
+    StageConnection(const QSqlDatabase& from, QSqlDatabase& target)
+        : m_target(target)
+        , m_name(QStringLiteral("%1-worker").arg(from.connectionName()))
+    {
+        m_target = QSqlDatabase::cloneDatabase(from, m_name);
+        m_target.open();
+    }
+    ~StageConnection()
+    {
+        m_target.close();
+        m_target = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+
+private:
+    QSqlDatabase& m_target;
+    QString m_name;
+};
+
+// A mail whose message file the older version no longer had: its headers as the older store knew them.
+QByteArray headersOnly(const DumpFormat::Record& f)
+{
+    auto header = [](const char* name, const std::string& value) {
+        return value.empty() ? QByteArray() : QByteArray(name) + ": " + QByteArray::fromStdString(value) + "\r\n";
+    };
+    QByteArray raw;
+    raw += header("From", f[3]);
+    raw += header("To", f[4]);
+    raw += header("Cc", f[5]);
+    raw += header("Subject", f[2]);
+    raw += "Date: " + QDateTime::fromSecsSinceEpoch(number(f[7])).toUTC().toString(Qt::RFC2822Date).toLatin1() + "\r\n";
+    raw += "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n";
+    return raw;
+}
+
+QString idList(const QVector<int>& ids)
+{
+    QStringList parts;
+    parts.reserve(ids.size());
+    for (int id : ids)
+        parts << QString::number(id);
+    return parts.join(QLatin1Char(','));
+}
+} // namespace
+
+int OrlenMigrate::countMessageFiles(const QDir& dir)
+{
+    int count = 0;
+    for (const QString& first : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QDir level1(dir.filePath(first));
+        for (const QString& second : level1.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            count += QDir(level1.filePath(second)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size();
+    }
+    return count;
+}
+
+void OrlenMigrate::recordMessageList()
+{
+    StageConnection connection(m_db, m_stageDb);
+    QSqlQuery q(db());
+    const bool recorded = q.exec(QStringLiteral("SELECT recordMessageState FROM %1;").arg(kStateTable)) && q.next() &&
+                          q.value(0).toInt() != 0;
+    q.finish();
+    if (recorded) {
+        recountProgress(db());
+        setText(tr("Total Migration %1").arg(totalCount()), false);
+        m_initFinished = true;
+        emit sigInitFinished();
+        return;
+    }
+    {
+        QMutexLocker lock(&m_mutex);
+        m_finished = 0;
+    }
+    if (m_maxOldMailId < 1)
+        loadMaxMailID(false);
+    // Ids kept back for the older mails (a first run that could not ask Cistern did not keep them).
+    if (m_maxOldMailId > 0)
+        m_idOffset = MigrationImport::reserveMailIds(m_maxOldMailId);
+    if (m_maxOldMailId < 1) {
+        q.exec(QStringLiteral("UPDATE %1 SET recordMessageState = 1 WHERE id == 1;").arg(kStateTable));
+        recountProgress(db());
+        m_initFinished = true;
+        setInitJustFinished();
+        emit sigInitFinished();
+        return;
+    }
+
+    const QDir storage(m_loc.storageFolder());
+    const int entries = countMessageFiles(storage);
+    int listed = 0;
+    db().transaction();
+    QSqlQuery insert(db());
+    insert.prepare(QStringLiteral("INSERT INTO %1 (mailID, path) VALUES(?, ?);").arg(kProgressTable));
+    for (const QString& first : storage.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QDir level1(storage.filePath(first));
+        for (const QString& second : level1.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            const QDir level2(level1.filePath(second));
+            for (const QString& name : level2.entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+                bool isNumber = false;
+                const qint64 id = name.toLongLong(&isNumber);
+                // Every older mail up to the highest id belongs to the list, the highest one included.
+                if (isNumber && id > 0 && id <= m_maxOldMailId) {
+                    insert.addBindValue(int(id));
+                    insert.addBindValue(QFileInfo(level2.filePath(name)).absoluteFilePath());
+                    if (insert.exec())
+                        ++listed;
+                }
+                if (m_stopRequested) {
+                    db().rollback();
+                    return;
+                }
+            }
+            setText(tr("Init Migration %1/%2").arg(listed).arg(entries), true);
+        }
+    }
+    q.exec(QStringLiteral("UPDATE %1 SET recordMessageState = 1 WHERE id == 1;").arg(kStateTable));
+    db().commit();
+    recountProgress(db());
+    LOG_INFO(0, "migration: %d older mail(s) listed of %d file(s)", listed, entries);
+    m_initFinished = true;
+    setInitJustFinished();
+    emit sigInitFinished();
+}
+
+bool OrlenMigrate::parseMailDump(const QByteArray& dump, MigratedMail& mail, bool* accountGone)
+{
+    *accountGone = false;
+    std::vector<DumpFormat::Record> records;
+    DumpFormat::parseRecords(dump.toStdString(), &records);
+    if (records.empty() || records.front().size() < 2)
+        return false;
+    const DumpFormat::Record& f = records.front();
+    const QString key = text(f[0]);
+    const int account = accountIdFromKey(key);
+    if (account <= 0) {
+        // The account's older data are no longer wanted (removed here): nothing is lost by leaving them.
+        const int slash = key.indexOf(QLatin1Char('/'));
+        *accountGone = m_accountKeyCache.contains(slash > 0 ? key.left(slash) : key);
+        return false;
+    }
+    const QString path = text(f[1]);
+    int folder = m_folderPathCache.value(path, -1);
+    if (folder == -1) {
+        folder = FolderPaths::folderByPath(account, path);
+        if (folder != -1)
+            m_folderPathCache.insert(path, folder);
+    }
+    if (folder <= 0 || f.size() != 27)
+        return false;
+    const qint64 oldId = number(f[23]);
+    if (oldId <= 0 || oldId > m_maxOldMailId)
+        return false;
+    mail.id = int(oldId) + std::max(0, m_idOffset);
+    mail.folder = folder;
+    mail.timeMs = number(f[7]) * 1000;
+    mail.flags = 0;
+    if (number(f[9]) != 0)
+        mail.flags |= MAIL_STAR;
+    if (number(f[10]) != 0)
+        mail.flags |= MAIL_READ;
+    if (number(f[16]) != 0)
+        mail.flags |= MAIL_GROUP_SINGLE;
+    if (number(f[17]) != 0)
+        mail.flags |= MAIL_ENCRYPTED;
+    if (number(f[20]) != 0)
+        mail.flags |= MAIL_RECEIPT_REQUESTED;
+    if (AccountMgr::Instance()->IsImap(account)) {
+        mail.imapPath = FolderPaths::imapServerPath(path);
+        mail.imapUid = text(f[12]).toUInt();
+    }
+    mail.labels = m_labelRefs.value(int(oldId));
+    // The message file is found from the mail id, never from a path in the dump.
+    const QString file = m_loc.oldFolder + QStringLiteral("/storage/") +
+                         QString::fromStdString(MailFileStore::getMailRelativePath("all", int(oldId)));
+    QFile message(file);
+    mail.raw = message.open(QIODevice::ReadOnly) ? message.readAll() : QByteArray();
+    if (mail.raw.trimmed().isEmpty())
+        mail.raw = headersOnly(f);
+    return true;
+}
+
+void OrlenMigrate::migrateMessage()
+{
+    StageConnection connection(m_db, m_stageDb);
+    recountProgress(db());
+    LOG_DEBUG(0, "migrateMessage start. ");
+    if (m_labelRefs.isEmpty())
+        loadLabelRefs();
+    if (m_idOffset < 0)
+        m_idOffset = MigrationImport::mailIdOffset();
+    if (m_maxOldMailId < 1) {
+        QSqlQuery q(db());
+        if (q.exec(QStringLiteral("SELECT max(mailID) FROM %1;").arg(kProgressTable)) && q.next())
+            m_maxOldMailId = q.value(0).toInt();
+    }
+    for (;;) {
+        QVector<int> ids;
+        {
+            QSqlQuery q(db());
+            q.exec(QStringLiteral("SELECT mailID, path FROM %1 WHERE state == 0 order by mailID DESC limit %2;")
+                       .arg(kProgressTable)
+                       .arg(kBatchSize));
+            while (q.next())
+                ids.append(q.value(0).toInt());
+        }
+        CisternProcess process;
+        QVector<int> done, failed;
+        QVector<MigratedMail> parsed;
+        QVector<int> parsedIds;
+        int counted = 0;
+        for (int id : qAsConst(ids)) {
+            if (m_stopRequested)
+                break;
+            ++counted;
+            LOG_DEBUG(0, "begin sync: %d", id);
+            QString answer;
+            requestMailDump(process, id, answer);
+            answer = answer.trimmed();
+            bool handled = false;
+            if (answer == QLatin1String("delete")) {
+                handled = true;
+            } else {
+                const QString dump = answerFile(answer);
+                if (!dump.isEmpty() && QFileInfo(dump).fileName() == QString::number(id)) {
+                    QFile file(dump);
+                    const QByteArray text = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+                    file.close();
+                    QFile::remove(dump);
+                    MigratedMail mail;
+                    bool accountGone = false;
+                    if (parseMailDump(text, mail, &accountGone)) {
+                        parsed.append(mail);
+                        parsedIds.append(id);
+                        continue;
+                    }
+                    handled = accountGone;
+                }
+            }
+            (handled ? done : failed).append(id);
+            if (!handled)
+                LOG_ERROR(0, "migration: older mail %d could not be read (%s)", id, qPrintable(answer.left(80)));
+            QMutexLocker lock(&m_mutex);
+            m_text = tr("Being Migration From V2.2 %1/%2")
+                         .arg(done.size() + failed.size() + parsed.size() + m_finished + m_alreadyDone)
+                         .arg(m_total + m_alreadyDone);
+            lock.unlock();
+            emit progressChanged();
+        }
+        if (counted == 0) {
+            LOG_DEBUG(0, "query task count is zero, finished.");
+            break;
+        }
+        QVector<int> added;
+        for (int i = 0; i < parsed.size(); ++i) {
+            QString error;
+            const int id = MigrationImport::addMail(parsed.at(i), &error);
+            LOG_DEBUG(0, "add new mail %d", id);
+            if (id == -1) {
+                LOG_ERROR(0, "migration: older mail %d not added: %s", parsedIds.at(i), qPrintable(error));
+                failed.append(parsedIds.at(i));
+            } else {
+                added.append(id);
+                done.append(parsedIds.at(i));
+            }
+        }
+        QSqlQuery update(db());
+        if (!done.isEmpty())
+            update.exec(QStringLiteral("UPDATE %1 SET state = %2 WHERE mailID in (%3)")
+                            .arg(kProgressTable)
+                            .arg(int(MessageState::Done))
+                            .arg(idList(done)));
+        if (!failed.isEmpty())
+            update.exec(QStringLiteral("UPDATE %1 SET state = %2 WHERE mailID in (%3)")
+                            .arg(kProgressTable)
+                            .arg(int(MessageState::Failed))
+                            .arg(idList(failed)));
+        {
+            QMutexLocker lock(&m_mutex);
+            m_finished += counted;
+            m_text = tr("Being Migration From V2.2 %1/%2").arg(m_finished + m_alreadyDone).arg(m_total + m_alreadyDone);
+        }
+        emit progressChanged();
+        LOG_DEBUG(0, "migrateMsg %d, nValidCount %d.", counted, int(parsed.size()));
+        // The lists show each batch as it arrives.
+        MigrationImport::announce(added);
+    }
+    LOG_DEBUG(0, "migrateMessage end. ");
+    if (m_stopRequested)
+        return;
+    finishMigration(db());
+}
+
+void OrlenMigrate::finishMigration(QSqlDatabase& database)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        m_finished = m_total;
+    }
+    Singleton<CImapRecordInfo>::instance()->SetMigrateFinished(true);
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, []() { Singleton<IMailList>::instance()->startAutoHistoryReceive(); },
+                                  Qt::QueuedConnection);
+    emit sigMigrateFinished();
+    const int failed = countRows(database, QStringLiteral("SELECT count(1) FROM %1 WHERE state == %2;")
+                                               .arg(kProgressTable)
+                                               .arg(int(MessageState::Failed)));
+    if (failed > 0) {
+        // The older store is the only copy of what could not be moved: it stays.
+        LOG_ERROR(0, "migration: %d older mail(s) could not be moved; the older store %s is kept", failed,
+                  qPrintable(m_loc.oldStoreFile()));
+        return;
+    }
+    QFile::remove(m_loc.oldStoreFile());
+    LOG_INFO(0, "migration: every older mail moved; the older store is removed");
+}

@@ -1,0 +1,112 @@
+// The engine's part in taking over an older version's mail: ids kept back, and mails stored under
+// those ids from their message files.
+#include "MarrowCore.h"
+
+#include "MailParsing.h"
+#include "MessageFiles.h"
+#include "MigrationImport.h"
+#include "tessel/Log.h"
+
+#include <QReadLocker>
+#include <QWriteLocker>
+#include <algorithm>
+
+namespace {
+// Folders that hold mail themselves (not an account node, a group, a label or a view).
+bool holdsMail(int type)
+{
+    return type == MF_INBOX || type == MF_DRAFTS || type == MF_SENT || type == MF_DELETED || type == MF_JUNK
+        || type == MF_ARCHIVE || type == MF_USER;
+}
+}
+
+int MarrowCore::reserveMigratedIds(int count)
+{
+    if (!onWriter())
+        return written([&]() { return reserveMigratedIds(count); });
+    const int first = m_nextMailId;
+    if (count > 0) {
+        m_nextMailId += count;
+        m_store.raiseMailSequence(m_nextMailId - 1);
+    }
+    return first;
+}
+
+int MarrowCore::storeMigratedMail(const MigratedMail& m, QString* error)
+{
+    auto fail = [error](const QString& why) {
+        if (error)
+            *error = why;
+        return -1;
+    };
+    if (m.id <= 0)
+        return fail(QStringLiteral("No id for the mail."));
+    if (hasMail(m.id))
+        return m.id;
+    int account = -1;
+    {
+        QReadLocker lock(&m_lock);
+        auto it = m_folders.constFind(m.folder);
+        if (it == m_folders.cend() || !holdsMail(it->row.type))
+            return fail(QStringLiteral("Mail cannot be stored in folder %1.").arg(m.folder));
+        account = it->row.account;
+    }
+    MailParsing::Parsed p = MailParsing::parse(m.raw);
+    if (!p.ok)
+        p = MailParsing::unreadable(p.error);
+    MailRecord r = recordFromParse(p, m.raw.size());
+    r.folder = m.folder;
+    r.account = account;
+    r.flags |= m.flags;
+    if (m.timeMs > 0)
+        r.time = m.timeMs;
+    const QString path = MessageFiles::pathFor(m_mailRoot, m.id);
+    QString why;
+    if (!MessageFiles::writeAtomically(path, m.raw, true, &why))
+        return fail(QStringLiteral("The message could not be stored: %1").arg(why));
+    bool already = false;
+    const bool stored = written([&]() {
+        {
+            QReadLocker lock(&m_lock);
+            if (m_mails.contains(m.id)) {
+                already = true;
+                return true;
+            }
+            for (int label : m.labels)
+                if (std::any_of(m_labels.cbegin(), m_labels.cend(), [label](const MailLabel& l) { return l.id == label; }))
+                    r.labels.append(label);
+        }
+        r.id = m.id;
+        fillSortKeys(r);
+        if (!m_store.begin())
+            return false;
+        bool ok = m_store.insertMail(r) == m.id && indexParsed(m.id, r, p, true);
+        for (int label : qAsConst(r.labels))
+            ok = ok && m_store.attachLabel(label, m.id);
+        if (ok && m.imapUid > 0) {
+            ImapBinding b;
+            b.mail = m.id;
+            b.account = account;
+            b.path = m.imapPath;
+            b.uid = m.imapUid;
+            ok = m_store.bindImap(b);
+        }
+        if (!ok) {
+            m_store.rollback();
+            return false;
+        }
+        if (!m_store.commit())
+            return false;
+        QWriteLocker lock(&m_lock);
+        m_mails.insert(m.id, r);
+        addToCounts(r, +1);
+        return true;
+    });
+    if (!stored) {
+        MessageFiles::remove(path);
+        return fail(QStringLiteral("The mail could not be stored: %1").arg(m_store.lastError()));
+    }
+    if (already)
+        LOG_INFO(1, "store: migrated mail %d was stored before", m.id);
+    return m.id;
+}

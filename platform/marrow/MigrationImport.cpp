@@ -1,0 +1,75 @@
+#include "MigrationImport.h"
+
+#include "MarrowCore.h"
+#include "tessel/Log.h"
+
+#include <algorithm>
+
+namespace MigrationImport {
+
+namespace {
+const QString kOffsetKey = QStringLiteral("migration/mailIdOffset");
+}
+
+int reserveMailIds(int count)
+{
+    MarrowCore* core = MarrowCore::get();
+    if (!core)
+        return -1;
+    return core->written([&]() {
+        bool known = false;
+        const int kept = core->store().setting(kOffsetKey).toInt(&known);
+        if (known && kept >= 0)
+            return kept;
+        const int offset = core->reserveMigratedIds(std::max(count, 0)) - 1;
+        core->store().setSetting(kOffsetKey, QString::number(offset));
+        return offset;
+    });
+}
+
+int mailIdOffset()
+{
+    MarrowCore* core = MarrowCore::get();
+    if (!core)
+        return -1;
+    return core->written([&]() {
+        bool known = false;
+        const int kept = core->store().setting(kOffsetKey).toInt(&known);
+        return known && kept >= 0 ? kept : -1;
+    });
+}
+
+int addMail(const MigratedMail& mail, QString* error)
+{
+    MarrowCore* core = MarrowCore::get();
+    if (!core) {
+        if (error)
+            *error = QStringLiteral("The mail engine is not running.");
+        return -1;
+    }
+    return core->storeMigratedMail(mail, error);
+}
+
+void announce(const QVector<int>& ids)
+{
+    MarrowCore* core = MarrowCore::get();
+    if (core && !ids.isEmpty())
+        core->mailsChanged(1, ids, true, true);
+}
+
+bool setImapFolderState(int accountId, int folderId, const QString& serverPath, quint32 lowestUid,
+                        quint32 highestUid)
+{
+    MarrowCore* core = MarrowCore::get();
+    if (!core || accountId <= 0 || folderId <= 0 || serverPath.isEmpty())
+        return false;
+    ImapFolderRow row;
+    row.account = accountId;
+    row.folder = folderId;
+    row.path = serverPath;
+    row.lastUid = highestUid;
+    row.firstUid = lowestUid > 0 ? lowestUid : 1;
+    return core->written([&]() { return core->store().saveImapFolder(row); });
+}
+
+} // namespace MigrationImport

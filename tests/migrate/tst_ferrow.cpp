@@ -1,0 +1,322 @@
+// The whole migration: an older client's data folder (store, message files, config.ini) in the data
+// root, the real Cistern reading it, the migration moving it, the real engine holding the result.
+#include "FerrowTestEnv.h"
+
+#include "DumpFormat.h"
+#include "migrate/FolderPaths.h"
+#include "migrate/OrlenMigrate.h"
+#include "marrow/IFilterRule.h"
+#include "marrow/MailRecord.h"
+
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <signal.h>
+
+using namespace FerrowTest;
+using OldStoreFixture::Content;
+
+namespace {
+
+// Reads one value of the status database without keeping it open.
+int statusValue(const QString& home, const QString& statement)
+{
+    int value = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("peek"));
+        db.setDatabaseName(home + QStringLiteral("/orlenmigrate.db"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(statement) && q.next())
+                value = q.value(0).toInt();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("peek"));
+    return value;
+}
+
+bool runToEnd(OrlenMigrate& migrate)
+{
+    if (!migrate.waitForStage(120000) || !migrate.isInitFinished())
+        return false;
+    if (!migrate.startMigrate())
+        return false;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 120000 && !migrate.waitForStage(20))
+        QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    return migrate.isMigrateFinished();
+}
+
+} // namespace
+
+class TestFerrow : public QObject {
+    Q_OBJECT
+
+    // Checks every expected mail: there exactly once, in its folder, with its flags, labels and attachments.
+    void verifyMails(const Content& c, const QSet<int>& expected)
+    {
+        QCOMPARE(storedMails(), expected);
+        const int alice = accountOf(QStringLiteral("alice@example.com"));
+        const int bob = accountOf(QStringLiteral("bob@example.org"));
+        for (int id : expected) {
+            const auto* old = c.mail(std::uint32_t(id));
+            QVERIFY(old);
+            const MailRecord r = MarrowCore::get()->mail(id);
+            QCOMPARE(r.id, id);
+            const auto* folder = c.folder(old->row.uFolderID);
+            const QString path = QString::fromStdString(folder->sLocalPath);
+            QCOMPARE(r.account, folder->iProtocol == 2 ? bob : alice);
+            QCOMPARE(IMailFolder::Instance()->GetName(r.folder).toLower(),
+                     QString::fromStdString(folder->sFolderName).toLower());
+            QCOMPARE(r.has(MAIL_READ), old->row.iMailStatus != 0);
+            QCOMPARE(r.has(MAIL_STAR), old->row.rAdudStar);
+            QCOMPARE(r.time, old->row.cMailTime * 1000);
+            QStringList labels, wanted;
+            for (int l : r.labels)
+                labels << labelName(l);
+            for (const auto& ref : c.labelRefs)
+                if (ref.rAdudID == old->row.uDbMailUid && (ref.uLabelID == 1 || ref.uLabelID == 2))
+                    wanted << (ref.uLabelID == 1 ? QStringLiteral("Work") : QStringLiteral("家庭"));
+            labels.sort();
+            wanted.sort();
+            QCOMPARE(labels, wanted);
+            QStringList attached, oldAttached;
+            for (const AttachmentRecord& a : MarrowCore::get()->store().attachments(id))
+                if (!a.isInline)
+                    attached << a.name;
+            for (const auto& a : c.attachments)
+                if (a.uDbMailUid == old->row.uDbMailUid)
+                    oldAttached << QString::fromStdString(a.sAttachmentName);
+            // The special mails' attachments are in their messages only (no attachment rows).
+            if (id < int(OldStoreFixture::MailDeleted))
+                QCOMPARE(attached, oldAttached);
+            Q_UNUSED(path);
+        }
+    }
+
+private slots:
+    void everyMailArrivesOnce()
+    {
+        QTemporaryDir home;
+        Content c = OldStoreFixture::standard(40);
+        QString error;
+        QVERIFY2(OldStoreFixture::write(home.path(), c, &error), qPrintable(error));
+        QVERIFY(startEngine(home.path()));
+        {
+            OrlenMigrate migrate(MigratePaths::standard());
+            QCOMPARE(migrate.startDecision(), MigrateDecision::Start::FirstRun);
+
+            // The accounts, with their folders, rules and labels, are there before the window opens.
+            const int alice = accountOf(QStringLiteral("alice@example.com"));
+            const int bob = accountOf(QStringLiteral("bob@example.org"));
+            QVERIFY(alice > 0 && bob > 0);
+            QVERIFY(!AccountMgr::Instance()->IsImap(alice));
+            QVERIFY(AccountMgr::Instance()->IsImap(bob));
+            QVERIFY(FolderPaths::folderByPath(alice, QStringLiteral("alice@example.com/Inbox/Projects/2026 报告")) > 0);
+            QVERIFY(FolderPaths::folderByPath(bob, QStringLiteral("bob@example.org/Archive")) > 0);
+            QVERIFY(FolderPaths::labelByName(QStringLiteral("Work")) > 0);
+            QVERIFY(FolderPaths::labelByName(QStringLiteral("家庭")) > 0);
+            QList<MailFiterBase> rules;
+            QCOMPARE(IFilterRule::getInstance()->all(alice, rules), 1);
+            QCOMPARE(rules.first().name, QStringLiteral("Projects to their folder"));
+            QVERIFY(rules.first().moveToFolder);
+            QCOMPARE(rules.first().folderId, FolderPaths::folderByPath(alice, QStringLiteral("alice@example.com/Inbox/Projects")));
+            QCOMPARE(IFilterRule::getInstance()->all(bob, rules), 1);
+            // The passwords left the older config.ini (it travels with crash reports).
+            QSettings ini(home.filePath(QStringLiteral("config/config.ini")), QSettings::IniFormat);
+            QVERIFY(!ini.contains(QStringLiteral("alice@example.com_POP/password")));
+            QCOMPARE(ini.value(QStringLiteral("alice@example.com_POP/user_uid")).toInt(), alice);
+
+            QVERIFY(runToEnd(migrate));
+            verifyMails(c, expectedMails(c));
+            // The highest older id is moved too.
+            QVERIFY(MarrowCore::get()->hasMail(int(OldStoreFixture::HighestMailId)));
+            // Two mails could not be moved (no folder, a folder of no account): the older store stays.
+            QCOMPARE(migrate.failedCount(), 2);
+            QVERIFY(QFile::exists(home.filePath(QStringLiteral("mailDb.fdb"))));
+        }
+        // New mail takes ids above the older ones.
+        const int inbox = IMailFolder::Instance()->inboxID(accountOf(QStringLiteral("alice@example.com")));
+        QVERIFY(MarrowCore::get()->storeMessage(inbox, "From: a@b.c\r\nSubject: new\r\n\r\nbody\r\n", 0, nullptr) >
+                int(OldStoreFixture::HighestMailId));
+        ShutdownMarrowEnv();
+    }
+
+    void completeRunRemovesTheOlderStore()
+    {
+        QTemporaryDir home;
+        Content c = OldStoreFixture::standard(20);
+        // Without the mails no account can take, everything moves.
+        c.mails.erase(std::remove_if(c.mails.begin(), c.mails.end(), [](const OldStoreFixture::Mail& m) {
+                          return m.row.uDbMailUid == OldStoreFixture::MailInAccountRoot ||
+                                 m.row.uDbMailUid == OldStoreFixture::MailWithoutFolder;
+                      }),
+                      c.mails.end());
+        QString error;
+        QVERIFY2(OldStoreFixture::write(home.path(), c, &error), qPrintable(error));
+        QVERIFY(startEngine(home.path()));
+        {
+            OrlenMigrate migrate(MigratePaths::standard());
+            QVERIFY(runToEnd(migrate));
+            QCOMPARE(migrate.failedCount(), 0);
+            verifyMails(c, expectedMails(c));
+        }
+        QVERIFY(!QFile::exists(home.filePath(QStringLiteral("mailDb.fdb"))));
+        // The next start finds nothing to migrate.
+        OrlenMigrate again(MigratePaths::standard());
+        QVERIFY(again.isMigrateFinished());
+        ShutdownMarrowEnv();
+    }
+
+    void killedDuringTheMessageStage()
+    {
+        QTemporaryDir home;
+        Content c = OldStoreFixture::standard(260);
+        QString error;
+        QVERIFY2(OldStoreFixture::write(home.path(), c, &error), qPrintable(error));
+
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ZEDO_HOME"), home.path());
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationDirPath() + QStringLiteral("/ferrow_child"), QStringList());
+        QVERIFY(child.waitForStarted());
+        // Killed once part of the mail is in the engine's store, in the middle of a batch.
+        const QString store = home.filePath(QStringLiteral("marrow/store.db"));
+        QElapsedTimer t;
+        t.start();
+        int moved = 0;
+        while (t.elapsed() < 120000 && child.state() == QProcess::Running) {
+            if (QFile::exists(store)) {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("engine"));
+                db.setDatabaseName(store);
+                db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+                if (db.open()) {
+                    QSqlQuery q(db);
+                    if (q.exec(QStringLiteral("SELECT count(*) FROM mails")) && q.next())
+                        moved = q.value(0).toInt();
+                }
+                db.close();
+                db = QSqlDatabase();
+                QSqlDatabase::removeDatabase(QStringLiteral("engine"));
+            }
+            if (moved >= 130)
+                break;
+            QThread::msleep(2);
+        }
+        QCOMPARE(child.state(), QProcess::Running);
+        ::kill(pid_t(child.processId()), SIGKILL);
+        QVERIFY(child.waitForFinished(10000));
+        const QString pendingRows = QStringLiteral("SELECT count(1) FROM message_progress WHERE state == 0");
+        QVERIFY2(statusValue(home.path(), pendingRows) > 0, "the kill came after the end");
+
+        QVERIFY(startEngine(home.path()));
+        {
+            OrlenMigrate migrate(MigratePaths::standard());
+            QCOMPARE(migrate.startDecision(), MigrateDecision::Start::MessagesPending);
+            QVERIFY(runToEnd(migrate));
+            verifyMails(c, expectedMails(c));
+        }
+        QCOMPARE(statusValue(home.path(), pendingRows), 0);
+        // After the restart, new mail still takes ids above every older one.
+        const int inbox = IMailFolder::Instance()->inboxID(accountOf(QStringLiteral("alice@example.com")));
+        QVERIFY(MarrowCore::get()->storeMessage(inbox, "From: a@b.c\r\nSubject: new\r\n\r\nbody\r\n", 0, nullptr) >
+                int(OldStoreFixture::HighestMailId));
+        ShutdownMarrowEnv();
+    }
+
+    void cisternFailingOnSomeMails()
+    {
+        QTemporaryDir home;
+        Content c = OldStoreFixture::standard(40);
+        // Three poisoned mails, far apart: more failures than the limit in all, never more in a row.
+        // Mail 1 is asked for last, so its failures are the last word of the count.
+        c.poisonMailIds = {1, 13, 29};
+        QString error;
+        QVERIFY2(OldStoreFixture::write(home.path(), c, &error), qPrintable(error));
+        QVERIFY(startEngine(home.path()));
+        {
+            OrlenMigrate migrate(MigratePaths::standard());
+            QVERIFY(runToEnd(migrate));
+            verifyMails(c, expectedMails(c));
+            for (std::uint32_t id : c.poisonMailIds)
+                QVERIFY(!MarrowCore::get()->hasMail(int(id)));
+            // Given up, not done: counted as failed, and the older store stays.
+            QCOMPARE(migrate.failedCount(), 2 + int(c.poisonMailIds.size()));
+            QCOMPARE(statusValue(home.path(), QStringLiteral("SELECT state FROM message_progress WHERE mailID = 13")),
+                     int(MessageState::Failed));
+        }
+        // Each poisoned mail was asked for twice; the count went back to 0 after each answer, so only
+        // the last mail's two failures remain.
+        QCOMPARE(statusValue(home.path(), QStringLiteral("SELECT fastdbCrashNumberSta FROM sta_state")), 2);
+        QVERIFY(QFile::exists(home.filePath(QStringLiteral("mailDb.fdb"))));
+        ShutdownMarrowEnv();
+    }
+
+    void removedAccountIsSkipped()
+    {
+        QTemporaryDir home;
+        Content c = OldStoreFixture::standard(30);
+        QString error;
+        QVERIFY2(OldStoreFixture::write(home.path(), c, &error), qPrintable(error));
+        QVERIFY(startEngine(home.path()));
+        {
+            OrlenMigrate migrate(MigratePaths::standard());
+            const int bob = accountOf(QStringLiteral("bob@example.org"));
+            QVERIFY(migrate.isAccountToMigrate(bob));
+            // The user deletes the account before its mail moved.
+            migrate.removeAccount(bob);
+            QVERIFY(!migrate.isAccountToMigrate(bob));
+            QVERIFY(runToEnd(migrate));
+            QSet<int> expected = expectedMails(c);
+            for (const auto& m : c.mails)
+                if (const auto* f = c.folder(m.row.uFolderID))
+                    if (f->iProtocol == 2)
+                        expected.remove(int(m.row.uDbMailUid));
+            verifyMails(c, expected);
+            // Its mails count as handled, not as failed; their dump files are gone.
+            QCOMPARE(migrate.failedCount(), 2);
+            QDirIterator left(home.filePath(QStringLiteral("import")), QDir::Files);
+            while (left.hasNext()) {
+                const QString name = QFileInfo(left.next()).fileName();
+                QVERIFY2(name == QLatin1String("labelRefImport") || name == QLatin1String("imapcommand"), qPrintable(name));
+            }
+        }
+        ShutdownMarrowEnv();
+    }
+
+    void cisternThatCannotStart()
+    {
+        QTemporaryDir home;
+        Content c = OldStoreFixture::standard(5);
+        QString error;
+        QVERIFY2(OldStoreFixture::write(home.path(), c, &error), qPrintable(error));
+        QVERIFY(startEngine(home.path()));
+        MigrateLocations where = MigratePaths::standard();
+        where.cisternProgram = home.filePath(QStringLiteral("no-such-cistern"));
+        {
+            OrlenMigrate migrate(where);
+            QVERIFY(migrate.waitForStage(60000));
+            // The accounts came from config.ini; nothing else could be read.
+            QVERIFY(accountOf(QStringLiteral("alice@example.com")) > 0);
+            QVERIFY(migrate.isInitFinished());
+            QCOMPARE(migrate.totalCount(), 0);
+        }
+        QCOMPARE(statusValue(home.path(), QStringLiteral("SELECT fastdbCrashNumberSta FROM sta_state")), 4);
+        QVERIFY(QFile::exists(home.filePath(QStringLiteral("mailDb.fdb"))));
+        ShutdownMarrowEnv();
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFerrow)
+#include "tst_ferrow.moc"
