@@ -2,6 +2,8 @@
 
 #include "LabelMenuRules.h"
 
+#include "folders/LabelDialog.h"
+#include "folders/LabelManageDialog.h"
 #include "gantry/Action.h"
 #include "gantry/Messagebox.h"
 #include "marrow/IMailFolder.h"
@@ -14,8 +16,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QIcon>
-#include <QInputDialog>
-#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
@@ -59,6 +59,7 @@ QMenu* LabelMenu::create(const QVector<int>& mails)
     auto* menu = new QMenu;
     menu->setObjectName(QStringLiteral("labelMenu"));
     menu->addAction(QCoreApplication::translate("MainWindow", "new label"), menu, [mails] { promptNewLabel(mails); });
+    menu->addAction(QCoreApplication::translate("MainWindow", "manage label"), menu, [] { manageLabels(); });
     QAction* clearAll = menu->addAction(QCoreApplication::translate("MainWindow", "delete all labels"));
     clearAll->setEnabled(!mails.isEmpty() && labels->hasAttachedMailLabel(mails));
     QObject::connect(clearAll, &QAction::triggered, menu, [mails] {
@@ -113,23 +114,13 @@ void LabelMenu::toggle(const QVector<int>& mailIds, const MailLabel& label)
 
 void LabelMenu::promptNewLabel(const QVector<int>& mailIds)
 {
-    bool ok = false;
-    const QString name = QInputDialog::getText(nullptr, QCoreApplication::translate("MainWindow", "New Label"),
-        QCoreApplication::translate("MainWindow", "Label name:"), QLineEdit::Normal, QString(), &ok)
-                             .trimmed();
-    if (!ok)
-        return;
-    IMailLabel* labels = Singleton<IMailLabel>::instance();
-    QStringList used;
-    for (const MailLabel& l : labels->allMailLabels())
-        used << l.color;
-    const MailLabel label = labels->newMailLabels(LabelMenuRules::colorForNewLabel(used), name);
-    if (!label.isValid()) {
-        Messagebox::warning(QCoreApplication::translate("MainWindow", "New Label"),
-            name.isEmpty() ? QCoreApplication::translate("MainWindow", "Please enter a label name.")
-                           : QCoreApplication::translate("MainWindow", "A label of that name exists already."));
-        return;
-    }
-    if (!mailIds.isEmpty() && !labels->attach(mailIds, label))
-        LOG_ERROR(0, "attaching the new label %d failed", label.id);
+    LabelDialog dialog(LabelDialog::NewLabel, QString(), QString(), nullptr);
+    dialog.setMailIDs(mailIds);
+    dialog.exec();
+}
+
+void LabelMenu::manageLabels()
+{
+    LabelManageDialog dialog(nullptr);
+    dialog.exec();
 }

@@ -23,9 +23,5 @@ bool clearAllDropsSelection(int folderType);
 // The resource that pictures a label of that colour (":/rs/mainframe/#f95451.png").
 QString labelIconPath(const QString& color);
 
-// The sixteen label colours, in palette order.
-QStringList paletteColors();
-// The colour for a new label: the first palette colour no label uses yet, else the first one.
-QString colorForNewLabel(const QStringList& usedColors);
 
 } // namespace LabelMenuRules

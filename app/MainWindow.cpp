@@ -15,6 +15,7 @@
 #include "Work.h"
 #include "WorkTitleBar.h"
 
+#include "folders/ADRuleManagerDialog.h"
 #include "folders/LeftNavigation.h"
 #include "folders/MailFolder.h"
 #include "folders/MailFolderModel.h"
@@ -32,6 +33,7 @@
 #include "maillist/MailListCommands.h"
 #include "maillist/MailListModel.h"
 #include "maillist/MailListView.h"
+#include "reader/MailToolBar.h"
 #include "reader/MailReader.h"
 #include "settings/NewAccountDlg.h"
 #include "reader/MailReaderWindow.h"
@@ -357,8 +359,20 @@ void MainWindow::wireSignals()
     SettingsEntry::attach(this);
     connect(m_rightSplitter, &QSplitter::splitterMoved, this, &MainWindow::onSplitterMoved);
 
-    // The labels: a new label from the folder tree's label node (the manager has no window yet).
+    // The labels: a new label and the label manager, from the folder tree's label node.
     connect(Action(ACTION_NEW_LABEL, tr("New Label")), &QAction::triggered, this, [] { LabelMenu::promptNewLabel({}); });
+    connect(Action(ACTION_MANAGE_LABEL, tr("Manage label")), &QAction::triggered, this, [] { LabelMenu::manageLabels(); });
+    // The reader windows' label and rule buttons use the same menu and manager.
+    MailToolBar::setLabelMenuFactory([](int mailId) { return LabelMenu::create({mailId}); });
+    MailToolBar::setRuleManagerOpener([] {
+        ADRuleManagerDialog dialog(nullptr);
+        dialog.exec();
+    });
+    // The filter rules' run over a folder shows its progress in the progress dialog of engine works.
+    ADRuleManagerDialog::setProgressShower([this](int workId, const QString& title) {
+        if (m_notices)
+            m_notices->showWorkProgress(workId, title);
+    });
 
     wireCommands();
 

@@ -4,6 +4,7 @@
 #include "SkyletButton.h"
 
 #include "MainWindow.h"
+#include "folders/ADRuleManagerDialog.h"
 #include "UpdateCapacity.h"
 
 #include "gantry/Action.h"
@@ -162,6 +163,15 @@ void ToolBar::buildMailPage()
     layout->addSpacing(6);
     addActionButton(page, "m_readedMarkButton", tr("Readed/Unreaded"), Action(ACTION_MARK_READ));
     addActionButton(page, "m_targetStarButton", tr("Target Star"), Action(ACTION_MARK_STAR));
+    // Labels of the selection, and the filter rules of the current account (not IMAP).
+    m_labelButton = addButton(page, "m_labelButton", tr("Label"));
+    connect(m_labelButton, &QPushButton::clicked, this, &ToolBar::slotLabelBtnClicked);
+    m_ruleButton = addButton(page, "m_ruleButton", tr("Accommodation Distribution"));
+    connect(m_ruleButton, &QPushButton::clicked, this, [this] {
+        QMenu* menu = ruleMenu();
+        menu->exec(m_ruleButton->mapToGlobal(QPoint(0, m_ruleButton->height())));
+        menu->deleteLater();
+    });
     layout->addSpacing(6);
     m_moveButton = addButton(page, "m_moveButton", tr("Move"));
     m_moveButton->setProperty("isArchiveFolder", false);
@@ -282,6 +292,8 @@ void ToolBar::mirrorActions()
         m_replyalldropdownButton->setEnabled(Action(ACTION_REPLY_ALL)->isEnabled());
     });
     follow({ACTION_FORWARD}, [this] { m_forwardButton->setEnabled(Action(ACTION_FORWARD)->isEnabled()); });
+    follow({ACTION_LABEL}, [this] { m_labelButton->setEnabled(Action(ACTION_LABEL)->isEnabled()); });
+    follow({ACTION_RULES}, [this] { m_ruleButton->setEnabled(Action(ACTION_RULES)->isEnabled()); });
     follow({ACTION_DELETE, ACTION_COMPLETELY_DELETE}, [this] {
         m_deleteButton->setEnabled(m_completeDelete ? Action(ACTION_COMPLETELY_DELETE)->isEnabled()
                                                     : Action(ACTION_DELETE)->isEnabled());
@@ -442,6 +454,28 @@ QMenu* ToolBar::deleteMenu()
     menu->addSeparator();
     menu->addAction(Action(ACTION_COMPLETELY_DELETE));
     return menu;
+}
+
+QMenu* ToolBar::ruleMenu()
+{
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("ruleMenu"));
+    connect(menu->addAction(tr("Create Distribution Rule")), &QAction::triggered, this,
+            [] { emit Action(ACTION_CREATE_RULE)->triggered(false); });
+    connect(menu->addAction(tr("Manager Rule")), &QAction::triggered, this, [] {
+        ADRuleManagerDialog dialog(nullptr);
+        dialog.exec();
+    });
+    return menu;
+}
+
+void ToolBar::slotLabelBtnClicked()
+{
+    if (!Singleton<MainWindow>::exists())
+        return;
+    QMenu* menu = Singleton<MainWindow>::instance()->createLabelMenu(-1);
+    menu->exec(m_labelButton->mapToGlobal(QPoint(0, m_labelButton->height())));
+    menu->deleteLater();
 }
 
 QMenu* ToolBar::moveMenu()

@@ -33,6 +33,8 @@ public:
     QMenu* replyMenu(bool all);
     QMenu* deleteMenu();
     QMenu* moveMenu();
+    // "Create Distribution Rule" and "Manager Rule"; the caller owns it.
+    QMenu* ruleMenu();
     QMenu* fileMailMenu();
 
 signals:
@@ -61,6 +63,7 @@ protected slots:
     void slotReplyAllDropdownClicked();
     void slotDeleteDropdownClicked();
     void slotMoveClicked();
+    void slotLabelBtnClicked();
     void slotFileMailClicked();
 
 protected:
@@ -92,6 +95,8 @@ private:
     QPushButton* m_deleteButton = nullptr;
     QPushButton* m_deletedropdownButton = nullptr;
     QPushButton* m_moveButton = nullptr;
+    QPushButton* m_labelButton = nullptr;
+    QPushButton* m_ruleButton = nullptr;
     QPushButton* m_fileMailButton = nullptr;
     QPushButton* m_updownlayoutButton = nullptr;
     QPushButton* m_leftRightLayoutButton = nullptr;

@@ -7,9 +7,11 @@
 
 #include "folders/FileDialog.h"
 #include "folders/MailFolderModel.h"
+#include "folders/RuleCreation.h"
 #include "gantry/Action.h"
 #include "gantry/BaseFileDialog.h"
 #include "gantry/Messagebox.h"
+#include "marrow/AccountMgr.h"
 #include "marrow/IMail.h"
 #include "marrow/IMailFolder.h"
 #include "marrow/IMailList.h"
@@ -57,6 +59,7 @@ MailListCommands::MailListCommands(MailListView* view)
         Action(ACTION_SPAM, menuText(QT_TRANSLATE_NOOP("MailListView", "spam")));
     Action(ACTION_DELETE, menuText(QT_TRANSLATE_NOOP("MailListView", "delete")));
     Action(ACTION_COMPLETELY_DELETE, menuText(QT_TRANSLATE_NOOP("MailListView", "completely delete")));
+    Action(ACTION_CREATE_RULE, menuText(QT_TRANSLATE_NOOP("MailListView", "Create Distribution Rule")));
 
     connect(Action(ACTION_EXPORT_MAIL), &QAction::triggered, this, &MailListCommands::exportMails);
     connect(Action(ACTION_MOVE_TO_FOLDER), &QAction::triggered, this, &MailListCommands::moveMails);
@@ -66,6 +69,7 @@ MailListCommands::MailListCommands(MailListView* view)
     connect(Action(ACTION_COMPLETELY_DELETE), &QAction::triggered, this, &MailListCommands::completelyDeleteMails);
     connect(Action(ACTION_MARK_READ), &QAction::triggered, this, &MailListCommands::markReaded);
     connect(Action(ACTION_MARK_STAR), &QAction::triggered, this, &MailListCommands::markStar);
+    connect(Action(ACTION_CREATE_RULE), &QAction::triggered, this, &MailListCommands::createRule);
     connect(view, &QAbstractItemView::pressed, this, &MailListCommands::slotPopupMenu);
 }
 
@@ -238,6 +242,12 @@ void MailListCommands::openWriter(int mailId, int mode)
     }
 }
 
+void MailListCommands::createRule()
+{
+    const QVector<int> ids = selectedIds();
+    RuleCreation::createFromMail(ids.isEmpty() ? -1 : ids.first());
+}
+
 void MailListCommands::editAgain(int mailId)
 {
     openWriter(mailId, currentFolderType() == MF_DRAFTS ? WriterOpenDraft : WriterEditAgain);
@@ -272,6 +282,10 @@ QMenu* MailListCommands::contextMenu(const QModelIndex& pressed)
         connect(add(QT_TRANSLATE_NOOP("MailListView", "forward"), ":/rs/mainframe/dropdown list_icon_forward.png", "menuForward"), &QAction::triggered,
                 this, [id] { openWriter(id, WriterForward); });
         connect(add(QT_TRANSLATE_NOOP("MailListView", "edit again"), nullptr, "menuEditAgain"), &QAction::triggered, this, [this, id] { editAgain(id); });
+        // Filter rules are kept for POP3 accounts.
+        const int account = Singleton<IMail>::instance()->toAccountID(id);
+        if (account > 0 && !AccountMgr::Instance()->IsImap(account))
+            menu->addAction(Action(ACTION_CREATE_RULE));
         menu->addSeparator();
     }
     if (type != MF_ARCHIVE) {

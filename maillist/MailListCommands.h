@@ -1,6 +1,6 @@
 #pragma once
 // The commands on the selected mails of the main list: the handlers of the shared mail actions
-// (delete, completely delete, spam, read, star, move, copy, export) over the engine's bulk calls,
+// (delete, completely delete, spam, read, star, move, copy, export, a filter rule from a mail) over the engine's bulk calls,
 // the Delete and Shift+Delete keys, and the list's context menu.
 #include <QObject>
 #include <QVector>
@@ -33,6 +33,8 @@ public slots:
     void moveMails();
     void copyMails();
     void exportMails();
+    // "Create Distribution Rule": the rule editor prefilled from the first selected mail.
+    void createRule();
     // Delete (delete, or completely delete where delete is not offered) and Shift+Delete
     // (completely delete); true when the key was one of them.
     bool handleDeleteKey(int key, Qt::KeyboardModifiers modifiers);

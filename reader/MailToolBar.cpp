@@ -4,6 +4,7 @@
 #include "folders/FileDialog.h"
 #include "folders/FolderImport.h"
 #include "folders/MailFolderModel.h"
+#include "folders/RuleCreation.h"
 #include "gantry/Action.h"
 #include "gantry/Messagebox.h"
 #include "gantry/UiHelpers.h"
@@ -196,8 +197,9 @@ MailToolBar::MailToolBar(QWidget* parent)
 
     m_dropdownButton->hide();
     m_printPreviewButton->hide();
-    m_ruleButton->hide();
-    m_labelButton->hide();
+    // The label button needs the main window's label menu; the rule button works on its own.
+    m_labelButton->setVisible(bool(s_labelMenuFactory));
+    manageRuleAction->setVisible(bool(s_ruleManagerOpener));
     m_pDeleteAllButton->hide();
     m_attackmentButton->hide();
     m_importMTBButton->hide();
@@ -487,7 +489,8 @@ void MailToolBar::showLabelMenu()
 
 void MailToolBar::createRule()
 {
-    emit Action(ACTION_CREATE_RULE)->triggered(false);
+    // The rule is made from the mail this bar shows, which need not be the main list's selection.
+    RuleCreation::createFromMail(m_mailID > 0 ? m_mailID : -1);
 }
 
 void MailToolBar::manageRules()

@@ -2,6 +2,188 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en">
     <context>
+        <name>ADRuleManagerDialog</name>
+        <message>
+            <source>Are you sure you want to delete it?</source>
+            <translation>Are you sure you want to delete it?</translation>
+        </message>
+        <message>
+            <source>Choose the folder</source>
+            <translation>Choose the folder</translation>
+        </message>
+        <message>
+            <source>Delete</source>
+            <translation>Delete</translation>
+        </message>
+        <message>
+            <source>Edit</source>
+            <translation>Edit</translation>
+        </message>
+        <message>
+            <source>Enable</source>
+            <translation>Enable</translation>
+        </message>
+        <message>
+            <source>Filter rules are kept for POP3 accounts; there is no POP3 account.</source>
+            <translation>Filter rules are kept for POP3 accounts; there is no POP3 account.</translation>
+        </message>
+        <message>
+            <source>Immediate Execution</source>
+            <translation>Immediate Execution</translation>
+        </message>
+        <message>
+            <source>Manage Rule</source>
+            <translation>Manage Rule</translation>
+        </message>
+        <message>
+            <source>New Rule</source>
+            <translation>New Rule</translation>
+        </message>
+        <message>
+            <source>Rule(Perform in display order)</source>
+            <translation>Rule(Perform in display order)</translation>
+        </message>
+        <message>
+            <source>Shift Down</source>
+            <translation>Shift Down</translation>
+        </message>
+        <message>
+            <source>Shift Up</source>
+            <translation>Shift Up</translation>
+        </message>
+        <message>
+            <source>The rules could not be run on this folder.</source>
+            <translation>The rules could not be run on this folder.</translation>
+        </message>
+        <message>
+            <source>This rule applies to</source>
+            <translation>This rule applies to</translation>
+        </message>
+        <message>
+            <source>import old mail filter</source>
+            <translation>Running the filter rules</translation>
+        </message>
+        <message>
+            <source>tip</source>
+            <translation>Tip</translation>
+        </message>
+    </context>
+    <context>
+        <name>ADRuleNewDialog</name>
+        <message>
+            <source>;</source>
+            <translation>;</translation>
+        </message>
+        <message>
+            <source>Choose the folder</source>
+            <translation>Choose the folder</translation>
+        </message>
+        <message>
+            <source>KB</source>
+            <translation>KB</translation>
+        </message>
+        <message>
+            <source>New Rule</source>
+            <translation>New Rule</translation>
+        </message>
+        <message>
+            <source>Pick from the address book</source>
+            <translation>Pick from the address book</translation>
+        </message>
+        <message>
+            <source>Support input multiple keywords,separate with semicolon</source>
+            <translation>Several keywords can be separated by semicolons</translation>
+        </message>
+        <message>
+            <source>apply rule to history</source>
+            <translation>Apply the rule to earlier mail</translation>
+        </message>
+        <message>
+            <source>be</source>
+            <translation>then</translation>
+        </message>
+        <message>
+            <source>delOperation</source>
+            <translation>delete it</translation>
+        </message>
+        <message>
+            <source>drop folder</source>
+            <translation>to the folder</translation>
+        </message>
+        <message>
+            <source>emailArrived:</source>
+            <translation>When mail arrives:</translation>
+        </message>
+        <message>
+            <source>execOperation</source>
+            <translation>move it</translation>
+        </message>
+        <message>
+            <source>greate or equal</source>
+            <translation>at least</translation>
+        </message>
+        <message>
+            <source>if email sizes</source>
+            <translation>if the size is</translation>
+        </message>
+        <message>
+            <source>if recipient contain</source>
+            <translation>if a recipient contains</translation>
+        </message>
+        <message>
+            <source>if sender contain</source>
+            <translation>if the sender contains</translation>
+        </message>
+        <message>
+            <source>if subject contain</source>
+            <translation>if the subject contains</translation>
+        </message>
+        <message>
+            <source>it must be no empty</source>
+            <translation>Please enter a name.</translation>
+        </message>
+        <message>
+            <source>less than</source>
+            <translation>less than</translation>
+        </message>
+        <message>
+            <source>meetAllConditions</source>
+            <translation>meet all conditions</translation>
+        </message>
+        <message>
+            <source>meetAnyConditions</source>
+            <translation>meet any condition</translation>
+        </message>
+        <message>
+            <source>please input recipients</source>
+            <translation>Please enter the recipients.</translation>
+        </message>
+        <message>
+            <source>please input sender</source>
+            <translation>Please enter the sender.</translation>
+        </message>
+        <message>
+            <source>please input size</source>
+            <translation>Please enter the size.</translation>
+        </message>
+        <message>
+            <source>please input subject</source>
+            <translation>Please enter the subject.</translation>
+        </message>
+        <message>
+            <source>ruleName:</source>
+            <translation>Rule name:</translation>
+        </message>
+        <message>
+            <source>select one condition at least</source>
+            <translation>Please choose at least one condition.</translation>
+        </message>
+        <message>
+            <source>sender contain</source>
+            <translation>Sender contains </translation>
+        </message>
+    </context>
+    <context>
         <name>AboutDialog</name>
         <message>
             <source>About</source>
@@ -203,6 +385,10 @@
     <context>
         <name>AttachmentEdit</name>
         <message>
+            <source>%1 is not there any more.</source>
+            <translation>%1 is not there any more.</translation>
+        </message>
+        <message>
             <source>Delete</source>
             <translation>Delete</translation>
         </message>
@@ -217,6 +403,10 @@
         <message>
             <source>SelectAll</source>
             <translation>Select All</translation>
+        </message>
+        <message>
+            <source>tips</source>
+            <translation>Note</translation>
         </message>
     </context>
     <context>
@@ -452,6 +642,10 @@
             <translation>The mail contains sensitive information. Remove the classified information before sending, or send the mail encrypted.</translation>
         </message>
         <message>
+            <source>The message contains sensitive information. Delete the classified information and look at the mail again before you send it?</source>
+            <translation>The message contains sensitive information. Delete the classified information and look at the mail again before you send it?</translation>
+        </message>
+        <message>
             <source>tips</source>
             <translation>Note</translation>
         </message>
@@ -536,6 +730,56 @@
         <message>
             <source>Insert Table</source>
             <translation>Insert Table</translation>
+        </message>
+    </context>
+    <context>
+        <name>CustomTextEdit</name>
+        <message>
+            <source>Copy</source>
+            <translation>Copy</translation>
+        </message>
+        <message>
+            <source>Cut</source>
+            <translation>Cut</translation>
+        </message>
+        <message>
+            <source>Delete</source>
+            <translation>Delete</translation>
+        </message>
+        <message>
+            <source>Paste</source>
+            <translation>Paste</translation>
+        </message>
+        <message>
+            <source>SelectAll</source>
+            <translation>Select All</translation>
+        </message>
+    </context>
+    <context>
+        <name>DeleteDialog</name>
+        <message>
+            <source>Delete together</source>
+            <translation>Delete together</translation>
+        </message>
+        <message>
+            <source>Do you want to Delete </source>
+            <translation>Do you want to delete </translation>
+        </message>
+        <message>
+            <source>Its mail will:</source>
+            <translation>Its mail will be:</translation>
+        </message>
+        <message>
+            <source>Move to Inbox</source>
+            <translation>Move to Inbox</translation>
+        </message>
+        <message>
+            <source>and its child folder)?</source>
+            <translation> and its child folders?</translation>
+        </message>
+        <message>
+            <source>tip</source>
+            <translation>Tip</translation>
         </message>
     </context>
     <context>
@@ -704,6 +948,57 @@
         </message>
     </context>
     <context>
+        <name>FileMailDialog</name>
+        <message>
+            <source>%1</source>
+            <translation>%1</translation>
+        </message>
+        <message>
+            <source>%1,have %2 mails,all %3 zone,suggest you save to local</source>
+            <translation>%1 has %2 mails taking %3; we suggest saving them on this computer.</translation>
+        </message>
+        <message>
+            <source>File Mail</source>
+            <translation>File Mail</translation>
+        </message>
+        <message>
+            <source>customize time</source>
+            <translation>custom range</translation>
+        </message>
+        <message>
+            <source>delete mail sync from server</source>
+            <translation>Delete the mail from the server</translation>
+        </message>
+        <message>
+            <source>file mail</source>
+            <translation>File Mail</translation>
+        </message>
+        <message>
+            <source>one year ago</source>
+            <translation>one year ago</translation>
+        </message>
+        <message>
+            <source>six months ago</source>
+            <translation>six months ago</translation>
+        </message>
+        <message>
+            <source>the range of time</source>
+            <translation>Time range</translation>
+        </message>
+        <message>
+            <source>three months ago</source>
+            <translation>three months ago</translation>
+        </message>
+        <message>
+            <source>to</source>
+            <translation>to</translation>
+        </message>
+        <message>
+            <source>two years ago</source>
+            <translation>two years ago</translation>
+        </message>
+    </context>
+    <context>
         <name>Gantry</name>
         <message>
             <source>"%1" can run programs on this computer. Open it only when you trust its sender. Open it anyway?</source>
@@ -825,6 +1120,51 @@
         <message>
             <source>The recipient, enter the following password to check email:</source>
             <translation>Recipients enter the following password to read the mail:</translation>
+        </message>
+    </context>
+    <context>
+        <name>LabelDialog</name>
+        <message>
+            <source>About</source>
+            <translation>Label</translation>
+        </message>
+        <message>
+            <source>edit Label</source>
+            <translation>Edit Label</translation>
+        </message>
+        <message>
+            <source>new Label</source>
+            <translation>New Label</translation>
+        </message>
+        <message>
+            <source>please input the label name</source>
+            <translation>Please enter the label name.</translation>
+        </message>
+        <message>
+            <source>sign name:</source>
+            <translation>Name:</translation>
+        </message>
+        <message>
+            <source>the label had existed</source>
+            <translation>A label of that name exists already.</translation>
+        </message>
+    </context>
+    <context>
+        <name>LabelManageDialog</name>
+        <message>
+            <source>Label Manage</source>
+            <translation>Label Manage</translation>
+        </message>
+        <message>
+            <source>you can edit,move or delete label</source>
+            <translation>You can edit, move or delete labels.</translation>
+        </message>
+    </context>
+    <context>
+        <name>LabelManageModel</name>
+        <message>
+            <source>Name</source>
+            <translation>Name</translation>
         </message>
     </context>
     <context>
@@ -1300,6 +1640,10 @@
         <message>
             <source>Completely Delete</source>
             <translation>Delete Permanently</translation>
+        </message>
+        <message>
+            <source>Create Distribution Rule</source>
+            <translation>Create Filter Rule</translation>
         </message>
         <message>
             <source>Do you want to Completely Delete?</source>
@@ -1996,16 +2340,8 @@ Send it anyway?</translation>
             <translation>.</translation>
         </message>
         <message>
-            <source>A label of that name exists already.</source>
-            <translation>A label of that name exists already.</translation>
-        </message>
-        <message>
             <source>About</source>
             <translation>About</translation>
-        </message>
-        <message>
-            <source>Label name:</source>
-            <translation>Label name:</translation>
         </message>
         <message>
             <source>Lock Client</source>
@@ -2016,16 +2352,16 @@ Send it anyway?</translation>
             <translation>The lock password has been removed</translation>
         </message>
         <message>
+            <source>Manage label</source>
+            <translation>Manage Labels</translation>
+        </message>
+        <message>
             <source>Minimization</source>
             <translation>Minimize</translation>
         </message>
         <message>
             <source>New Label</source>
             <translation>New Label</translation>
-        </message>
-        <message>
-            <source>Please enter a label name.</source>
-            <translation>Please enter a label name.</translation>
         </message>
         <message>
             <source>Quit</source>
@@ -2070,6 +2406,10 @@ Send it anyway?</translation>
         <message>
             <source>mails archive is stopped.</source>
             <translation>Archiving was stopped.</translation>
+        </message>
+        <message>
+            <source>manage label</source>
+            <translation>Manage Labels</translation>
         </message>
         <message>
             <source>new label</source>
@@ -2330,8 +2670,40 @@ Send it anyway?</translation>
     <context>
         <name>QObject</name>
         <message>
+            <source>;</source>
+            <translation>;</translation>
+        </message>
+        <message>
+            <source>&lt;</source>
+            <translation>&lt;</translation>
+        </message>
+        <message>
+            <source>&gt;</source>
+            <translation>&gt;</translation>
+        </message>
+        <message>
             <source>Account Settings</source>
             <translation>Account Settings</translation>
+        </message>
+        <message>
+            <source>Close</source>
+            <translation>Close</translation>
+        </message>
+        <message>
+            <source>Del</source>
+            <translation>Del</translation>
+        </message>
+        <message>
+            <source>Down</source>
+            <translation>Down</translation>
+        </message>
+        <message>
+            <source>Edit</source>
+            <translation>Edit</translation>
+        </message>
+        <message>
+            <source>New</source>
+            <translation>New</translation>
         </message>
         <message>
             <source>Settings</source>
@@ -2340,6 +2712,10 @@ Send it anyway?</translation>
         <message>
             <source>System Settings</source>
             <translation>System Settings</translation>
+        </message>
+        <message>
+            <source>Up</source>
+            <translation>Up</translation>
         </message>
     </context>
     <context>
@@ -2378,6 +2754,137 @@ Send it anyway?</translation>
         <message>
             <source>The server refused the password. Enter the password again to go on.</source>
             <translation>The server refused the password. Enter the password again to go on.</translation>
+        </message>
+    </context>
+    <context>
+        <name>RichTextEdit</name>
+        <message>
+            <source>      &amp;IndentLeft</source>
+            <translation>      Decrease &amp;Indent</translation>
+        </message>
+        <message>
+            <source>      &amp;IndentRight</source>
+            <translation>      Increase &amp;Indent</translation>
+        </message>
+        <message>
+            <source>      &amp;Left</source>
+            <translation>      &amp;Left</translation>
+        </message>
+        <message>
+            <source>      &amp;None</source>
+            <translation>      &amp;None</translation>
+        </message>
+        <message>
+            <source>      &amp;Right</source>
+            <translation>      &amp;Right</translation>
+        </message>
+        <message>
+            <source>      C&amp;enter</source>
+            <translation>      C&amp;enter</translation>
+        </message>
+        <message>
+            <source>      CNDecimal</source>
+            <translation>      Chinese Numbers</translation>
+        </message>
+        <message>
+            <source>      CNDecimalBracket</source>
+            <translation>      Chinese Numbers in Brackets</translation>
+        </message>
+        <message>
+            <source>      Decimal</source>
+            <translation>      1. 2. 3.</translation>
+        </message>
+        <message>
+            <source>      DecimalRight</source>
+            <translation>      1) 2) 3)</translation>
+        </message>
+        <message>
+            <source>      LowerAlpha</source>
+            <translation>      a. b. c.</translation>
+        </message>
+        <message>
+            <source>      LowerRoman</source>
+            <translation>      i. ii. iii.</translation>
+        </message>
+        <message>
+            <source>      UpperAlpha</source>
+            <translation>      A. B. C.</translation>
+        </message>
+        <message>
+            <source>Bold</source>
+            <translation>Bold</translation>
+        </message>
+        <message>
+            <source>Image Files (*.png *.jpg *.bmp)</source>
+            <translation>Image Files (*.png *.jpg *.bmp)</translation>
+        </message>
+        <message>
+            <source>Italic</source>
+            <translation>Italic</translation>
+        </message>
+        <message>
+            <source>Open Image</source>
+            <translation>Open Image</translation>
+        </message>
+        <message>
+            <source>StrikeOut</source>
+            <translation>Strikethrough</translation>
+        </message>
+        <message>
+            <source>UnderLine</source>
+            <translation>Underline</translation>
+        </message>
+        <message>
+            <source>align</source>
+            <translation>Alignment</translation>
+        </message>
+        <message>
+            <source>background_color</source>
+            <translation>Background colour</translation>
+        </message>
+        <message>
+            <source>bullet_List</source>
+            <translation>Bulleted list</translation>
+        </message>
+        <message>
+            <source>font</source>
+            <translation>Font</translation>
+        </message>
+        <message>
+            <source>font_color</source>
+            <translation>Text colour</translation>
+        </message>
+        <message>
+            <source>font_size</source>
+            <translation>Font size</translation>
+        </message>
+        <message>
+            <source>formatMatch</source>
+            <translation>Format painter</translation>
+        </message>
+        <message>
+            <source>insertAnchor</source>
+            <translation>Insert link</translation>
+        </message>
+        <message>
+            <source>insertImage</source>
+            <translation>Insert image</translation>
+        </message>
+        <message>
+            <source>insertTable</source>
+            <translation>Insert table</translation>
+        </message>
+        <message>
+            <source>numberBulletList</source>
+            <translation>Numbered list</translation>
+        </message>
+        <message>
+            <source>redo</source>
+            <translation>Redo</translation>
+        </message>
+        <message>
+            <source>undo</source>
+            <translation>Undo</translation>
         </message>
     </context>
     <context>
@@ -2557,6 +3064,10 @@ Send it anyway?</translation>
             <translation>Minimize to the tray:</translation>
         </message>
         <message>
+            <source>One word per line</source>
+            <translation>One word per line</translation>
+        </message>
+        <message>
             <source>Play Sound</source>
             <translation>Play a sound</translation>
         </message>
@@ -2587,6 +3098,10 @@ Send it anyway?</translation>
         <message>
             <source>Save:</source>
             <translation>Save:</translation>
+        </message>
+        <message>
+            <source>Sensitive words:</source>
+            <translation>Sensitive words:</translation>
         </message>
         <message>
             <source>Set to the default email client</source>
@@ -2687,6 +3202,10 @@ Send it anyway?</translation>
     <context>
         <name>ToolBar</name>
         <message>
+            <source>Accommodation Distribution</source>
+            <translation>Filter</translation>
+        </message>
+        <message>
             <source>Account Settings</source>
             <translation>Account Settings</translation>
         </message>
@@ -2703,6 +3222,10 @@ Send it anyway?</translation>
             <translation>Copy</translation>
         </message>
         <message>
+            <source>Create Distribution Rule</source>
+            <translation>Create Filter Rule</translation>
+        </message>
+        <message>
             <source>Delete</source>
             <translation>Delete</translation>
         </message>
@@ -2715,6 +3238,10 @@ Send it anyway?</translation>
             <translation>Forward</translation>
         </message>
         <message>
+            <source>Label</source>
+            <translation>Label</translation>
+        </message>
+        <message>
             <source>Left Right</source>
             <translation>Side by Side</translation>
         </message>
@@ -2725,6 +3252,10 @@ Send it anyway?</translation>
         <message>
             <source>List Beside the Reader</source>
             <translation>List Beside the Reader</translation>
+        </message>
+        <message>
+            <source>Manager Rule</source>
+            <translation>Manage Rules</translation>
         </message>
         <message>
             <source>Move</source>

@@ -2,6 +2,188 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
     <context>
+        <name>ADRuleManagerDialog</name>
+        <message>
+            <source>Are you sure you want to delete it?</source>
+            <translation>确定要删除吗？</translation>
+        </message>
+        <message>
+            <source>Choose the folder</source>
+            <translation>选择文件夹</translation>
+        </message>
+        <message>
+            <source>Delete</source>
+            <translation>删除</translation>
+        </message>
+        <message>
+            <source>Edit</source>
+            <translation>编辑</translation>
+        </message>
+        <message>
+            <source>Enable</source>
+            <translation>启用</translation>
+        </message>
+        <message>
+            <source>Filter rules are kept for POP3 accounts; there is no POP3 account.</source>
+            <translation>过滤规则仅适用于 POP3 账户，当前没有 POP3 账户。</translation>
+        </message>
+        <message>
+            <source>Immediate Execution</source>
+            <translation>立即执行</translation>
+        </message>
+        <message>
+            <source>Manage Rule</source>
+            <translation>管理规则</translation>
+        </message>
+        <message>
+            <source>New Rule</source>
+            <translation>新建规则</translation>
+        </message>
+        <message>
+            <source>Rule(Perform in display order)</source>
+            <translation>规则（按显示顺序执行）</translation>
+        </message>
+        <message>
+            <source>Shift Down</source>
+            <translation>下移</translation>
+        </message>
+        <message>
+            <source>Shift Up</source>
+            <translation>上移</translation>
+        </message>
+        <message>
+            <source>The rules could not be run on this folder.</source>
+            <translation>无法在此文件夹上运行规则。</translation>
+        </message>
+        <message>
+            <source>This rule applies to</source>
+            <translation>此规则适用于</translation>
+        </message>
+        <message>
+            <source>import old mail filter</source>
+            <translation>对已有邮件执行过滤</translation>
+        </message>
+        <message>
+            <source>tip</source>
+            <translation>提示</translation>
+        </message>
+    </context>
+    <context>
+        <name>ADRuleNewDialog</name>
+        <message>
+            <source>;</source>
+            <translation>；</translation>
+        </message>
+        <message>
+            <source>Choose the folder</source>
+            <translation>选择文件夹</translation>
+        </message>
+        <message>
+            <source>KB</source>
+            <translation>KB</translation>
+        </message>
+        <message>
+            <source>New Rule</source>
+            <translation>新建规则</translation>
+        </message>
+        <message>
+            <source>Pick from the address book</source>
+            <translation>从通讯录选择</translation>
+        </message>
+        <message>
+            <source>Support input multiple keywords,separate with semicolon</source>
+            <translation>支持输入多个关键字，以分号分隔</translation>
+        </message>
+        <message>
+            <source>apply rule to history</source>
+            <translation>对历史邮件应用规则</translation>
+        </message>
+        <message>
+            <source>be</source>
+            <translation>则</translation>
+        </message>
+        <message>
+            <source>delOperation</source>
+            <translation>删除邮件</translation>
+        </message>
+        <message>
+            <source>drop folder</source>
+            <translation>移动到文件夹</translation>
+        </message>
+        <message>
+            <source>emailArrived:</source>
+            <translation>邮件到达时：</translation>
+        </message>
+        <message>
+            <source>execOperation</source>
+            <translation>执行操作</translation>
+        </message>
+        <message>
+            <source>greate or equal</source>
+            <translation>大于或等于</translation>
+        </message>
+        <message>
+            <source>if email sizes</source>
+            <translation>如果邮件大小</translation>
+        </message>
+        <message>
+            <source>if recipient contain</source>
+            <translation>如果收件人包含</translation>
+        </message>
+        <message>
+            <source>if sender contain</source>
+            <translation>如果发件人包含</translation>
+        </message>
+        <message>
+            <source>if subject contain</source>
+            <translation>如果主题包含</translation>
+        </message>
+        <message>
+            <source>it must be no empty</source>
+            <translation>不能为空</translation>
+        </message>
+        <message>
+            <source>less than</source>
+            <translation>小于</translation>
+        </message>
+        <message>
+            <source>meetAllConditions</source>
+            <translation>满足所有条件</translation>
+        </message>
+        <message>
+            <source>meetAnyConditions</source>
+            <translation>满足任一条件</translation>
+        </message>
+        <message>
+            <source>please input recipients</source>
+            <translation>请输入收件人</translation>
+        </message>
+        <message>
+            <source>please input sender</source>
+            <translation>请输入发件人</translation>
+        </message>
+        <message>
+            <source>please input size</source>
+            <translation>请输入大小</translation>
+        </message>
+        <message>
+            <source>please input subject</source>
+            <translation>请输入主题</translation>
+        </message>
+        <message>
+            <source>ruleName:</source>
+            <translation>规则名称：</translation>
+        </message>
+        <message>
+            <source>select one condition at least</source>
+            <translation>请至少选择一个条件</translation>
+        </message>
+        <message>
+            <source>sender contain</source>
+            <translation>发件人包含</translation>
+        </message>
+    </context>
+    <context>
         <name>AboutDialog</name>
         <message>
             <source>About</source>
@@ -203,6 +385,10 @@
     <context>
         <name>AttachmentEdit</name>
         <message>
+            <source>%1 is not there any more.</source>
+            <translation>%1 已不存在。</translation>
+        </message>
+        <message>
             <source>Delete</source>
             <translation>删除</translation>
         </message>
@@ -217,6 +403,10 @@
         <message>
             <source>SelectAll</source>
             <translation>全选</translation>
+        </message>
+        <message>
+            <source>tips</source>
+            <translation>提示</translation>
         </message>
     </context>
     <context>
@@ -452,6 +642,10 @@
             <translation>邮件中含有敏感信息，您可以删除涉密信息后发送，或加密后发送</translation>
         </message>
         <message>
+            <source>The message contains sensitive information. Delete the classified information and look at the mail again before you send it?</source>
+            <translation>邮件中含有敏感信息。是否删除敏感信息，并在发送前再检查一遍邮件？</translation>
+        </message>
+        <message>
             <source>tips</source>
             <translation>提示</translation>
         </message>
@@ -536,6 +730,56 @@
         <message>
             <source>Insert Table</source>
             <translation>插入表格</translation>
+        </message>
+    </context>
+    <context>
+        <name>CustomTextEdit</name>
+        <message>
+            <source>Copy</source>
+            <translation>复制</translation>
+        </message>
+        <message>
+            <source>Cut</source>
+            <translation>剪切</translation>
+        </message>
+        <message>
+            <source>Delete</source>
+            <translation>删除</translation>
+        </message>
+        <message>
+            <source>Paste</source>
+            <translation>粘贴</translation>
+        </message>
+        <message>
+            <source>SelectAll</source>
+            <translation>全选</translation>
+        </message>
+    </context>
+    <context>
+        <name>DeleteDialog</name>
+        <message>
+            <source>Delete together</source>
+            <translation>一并删除</translation>
+        </message>
+        <message>
+            <source>Do you want to Delete </source>
+            <translation>确定要删除 </translation>
+        </message>
+        <message>
+            <source>Its mail will:</source>
+            <translation>其中的邮件将：</translation>
+        </message>
+        <message>
+            <source>Move to Inbox</source>
+            <translation>移到收件箱</translation>
+        </message>
+        <message>
+            <source>and its child folder)?</source>
+            <translation>及其子文件夹吗？</translation>
+        </message>
+        <message>
+            <source>tip</source>
+            <translation>提示</translation>
         </message>
     </context>
     <context>
@@ -704,6 +948,57 @@
         </message>
     </context>
     <context>
+        <name>FileMailDialog</name>
+        <message>
+            <source>%1</source>
+            <translation>%1</translation>
+        </message>
+        <message>
+            <source>%1,have %2 mails,all %3 zone,suggest you save to local</source>
+            <translation>%1，共有 %2 封邮件，共占用 %3 空间，建议保存到本地</translation>
+        </message>
+        <message>
+            <source>File Mail</source>
+            <translation>归档邮件</translation>
+        </message>
+        <message>
+            <source>customize time</source>
+            <translation>自定义时间</translation>
+        </message>
+        <message>
+            <source>delete mail sync from server</source>
+            <translation>同时从服务器删除邮件</translation>
+        </message>
+        <message>
+            <source>file mail</source>
+            <translation>归档邮件</translation>
+        </message>
+        <message>
+            <source>one year ago</source>
+            <translation>一年前</translation>
+        </message>
+        <message>
+            <source>six months ago</source>
+            <translation>六个月前</translation>
+        </message>
+        <message>
+            <source>the range of time</source>
+            <translation>时间范围</translation>
+        </message>
+        <message>
+            <source>three months ago</source>
+            <translation>三个月前</translation>
+        </message>
+        <message>
+            <source>to</source>
+            <translation>至</translation>
+        </message>
+        <message>
+            <source>two years ago</source>
+            <translation>两年前</translation>
+        </message>
+    </context>
+    <context>
         <name>Gantry</name>
         <message>
             <source>"%1" can run programs on this computer. Open it only when you trust its sender. Open it anyway?</source>
@@ -825,6 +1120,51 @@
         <message>
             <source>The recipient, enter the following password to check email:</source>
             <translation>收件人需输入以下密码才能查看邮件：</translation>
+        </message>
+    </context>
+    <context>
+        <name>LabelDialog</name>
+        <message>
+            <source>About</source>
+            <translation>关于</translation>
+        </message>
+        <message>
+            <source>edit Label</source>
+            <translation>编辑标签</translation>
+        </message>
+        <message>
+            <source>new Label</source>
+            <translation>新建标签</translation>
+        </message>
+        <message>
+            <source>please input the label name</source>
+            <translation>请输入标签名称</translation>
+        </message>
+        <message>
+            <source>sign name:</source>
+            <translation>标签名称：</translation>
+        </message>
+        <message>
+            <source>the label had existed</source>
+            <translation>该标签已存在</translation>
+        </message>
+    </context>
+    <context>
+        <name>LabelManageDialog</name>
+        <message>
+            <source>Label Manage</source>
+            <translation>标签管理</translation>
+        </message>
+        <message>
+            <source>you can edit,move or delete label</source>
+            <translation>您可以编辑、移动或删除标签</translation>
+        </message>
+    </context>
+    <context>
+        <name>LabelManageModel</name>
+        <message>
+            <source>Name</source>
+            <translation>名称</translation>
         </message>
     </context>
     <context>
@@ -1300,6 +1640,10 @@
         <message>
             <source>Completely Delete</source>
             <translation>彻底删除</translation>
+        </message>
+        <message>
+            <source>Create Distribution Rule</source>
+            <translation>创建分拣规则</translation>
         </message>
         <message>
             <source>Do you want to Completely Delete?</source>
@@ -1996,16 +2340,8 @@
             <translation>。</translation>
         </message>
         <message>
-            <source>A label of that name exists already.</source>
-            <translation>已存在同名标签。</translation>
-        </message>
-        <message>
             <source>About</source>
             <translation>关于</translation>
-        </message>
-        <message>
-            <source>Label name:</source>
-            <translation>标签名称：</translation>
         </message>
         <message>
             <source>Lock Client</source>
@@ -2016,16 +2352,16 @@
             <translation>锁定密码已解除</translation>
         </message>
         <message>
+            <source>Manage label</source>
+            <translation>管理标签</translation>
+        </message>
+        <message>
             <source>Minimization</source>
             <translation>最小化</translation>
         </message>
         <message>
             <source>New Label</source>
             <translation>新建标签</translation>
-        </message>
-        <message>
-            <source>Please enter a label name.</source>
-            <translation>请输入标签名称。</translation>
         </message>
         <message>
             <source>Quit</source>
@@ -2070,6 +2406,10 @@
         <message>
             <source>mails archive is stopped.</source>
             <translation>邮件归档已停止。</translation>
+        </message>
+        <message>
+            <source>manage label</source>
+            <translation>管理标签</translation>
         </message>
         <message>
             <source>new label</source>
@@ -2330,8 +2670,40 @@
     <context>
         <name>QObject</name>
         <message>
+            <source>;</source>
+            <translation>；</translation>
+        </message>
+        <message>
+            <source>&lt;</source>
+            <translation>&lt;</translation>
+        </message>
+        <message>
+            <source>&gt;</source>
+            <translation>&gt;</translation>
+        </message>
+        <message>
             <source>Account Settings</source>
             <translation>账户设置</translation>
+        </message>
+        <message>
+            <source>Close</source>
+            <translation>关闭</translation>
+        </message>
+        <message>
+            <source>Del</source>
+            <translation>删除</translation>
+        </message>
+        <message>
+            <source>Down</source>
+            <translation>下移</translation>
+        </message>
+        <message>
+            <source>Edit</source>
+            <translation>编辑</translation>
+        </message>
+        <message>
+            <source>New</source>
+            <translation>新建</translation>
         </message>
         <message>
             <source>Settings</source>
@@ -2340,6 +2712,10 @@
         <message>
             <source>System Settings</source>
             <translation>系统设置</translation>
+        </message>
+        <message>
+            <source>Up</source>
+            <translation>上移</translation>
         </message>
     </context>
     <context>
@@ -2378,6 +2754,137 @@
         <message>
             <source>The server refused the password. Enter the password again to go on.</source>
             <translation>服务器拒绝了密码。请重新输入密码以继续。</translation>
+        </message>
+    </context>
+    <context>
+        <name>RichTextEdit</name>
+        <message>
+            <source>      &amp;IndentLeft</source>
+            <translation>      减少缩进(&amp;I)</translation>
+        </message>
+        <message>
+            <source>      &amp;IndentRight</source>
+            <translation>      增加缩进(&amp;I)</translation>
+        </message>
+        <message>
+            <source>      &amp;Left</source>
+            <translation>      左对齐(&amp;L)</translation>
+        </message>
+        <message>
+            <source>      &amp;None</source>
+            <translation>      无(&amp;N)</translation>
+        </message>
+        <message>
+            <source>      &amp;Right</source>
+            <translation>      右对齐(&amp;R)</translation>
+        </message>
+        <message>
+            <source>      C&amp;enter</source>
+            <translation>      居中(&amp;E)</translation>
+        </message>
+        <message>
+            <source>      CNDecimal</source>
+            <translation>      一、二、三、</translation>
+        </message>
+        <message>
+            <source>      CNDecimalBracket</source>
+            <translation>      (一) (二) (三)</translation>
+        </message>
+        <message>
+            <source>      Decimal</source>
+            <translation>      1. 2. 3.</translation>
+        </message>
+        <message>
+            <source>      DecimalRight</source>
+            <translation>      1) 2) 3)</translation>
+        </message>
+        <message>
+            <source>      LowerAlpha</source>
+            <translation>      a. b. c.</translation>
+        </message>
+        <message>
+            <source>      LowerRoman</source>
+            <translation>      i. ii. iii.</translation>
+        </message>
+        <message>
+            <source>      UpperAlpha</source>
+            <translation>      A. B. C.</translation>
+        </message>
+        <message>
+            <source>Bold</source>
+            <translation>加粗</translation>
+        </message>
+        <message>
+            <source>Image Files (*.png *.jpg *.bmp)</source>
+            <translation>图片文件 (*.png *.jpg *.bmp)</translation>
+        </message>
+        <message>
+            <source>Italic</source>
+            <translation>斜体</translation>
+        </message>
+        <message>
+            <source>Open Image</source>
+            <translation>打开图片</translation>
+        </message>
+        <message>
+            <source>StrikeOut</source>
+            <translation>删除线</translation>
+        </message>
+        <message>
+            <source>UnderLine</source>
+            <translation>下划线</translation>
+        </message>
+        <message>
+            <source>align</source>
+            <translation>对齐</translation>
+        </message>
+        <message>
+            <source>background_color</source>
+            <translation>背景色</translation>
+        </message>
+        <message>
+            <source>bullet_List</source>
+            <translation>项目符号</translation>
+        </message>
+        <message>
+            <source>font</source>
+            <translation>字体</translation>
+        </message>
+        <message>
+            <source>font_color</source>
+            <translation>字体颜色</translation>
+        </message>
+        <message>
+            <source>font_size</source>
+            <translation>字号</translation>
+        </message>
+        <message>
+            <source>formatMatch</source>
+            <translation>格式刷</translation>
+        </message>
+        <message>
+            <source>insertAnchor</source>
+            <translation>插入链接</translation>
+        </message>
+        <message>
+            <source>insertImage</source>
+            <translation>插入图片</translation>
+        </message>
+        <message>
+            <source>insertTable</source>
+            <translation>插入表格</translation>
+        </message>
+        <message>
+            <source>numberBulletList</source>
+            <translation>编号</translation>
+        </message>
+        <message>
+            <source>redo</source>
+            <translation>恢复</translation>
+        </message>
+        <message>
+            <source>undo</source>
+            <translation>撤销</translation>
         </message>
     </context>
     <context>
@@ -2557,6 +3064,10 @@
             <translation>最小化到托盘：</translation>
         </message>
         <message>
+            <source>One word per line</source>
+            <translation>每行一个词</translation>
+        </message>
+        <message>
             <source>Play Sound</source>
             <translation>播放声音</translation>
         </message>
@@ -2587,6 +3098,10 @@
         <message>
             <source>Save:</source>
             <translation>保存：</translation>
+        </message>
+        <message>
+            <source>Sensitive words:</source>
+            <translation>敏感词：</translation>
         </message>
         <message>
             <source>Set to the default email client</source>
@@ -2687,6 +3202,10 @@
     <context>
         <name>ToolBar</name>
         <message>
+            <source>Accommodation Distribution</source>
+            <translation>分拣</translation>
+        </message>
+        <message>
             <source>Account Settings</source>
             <translation>账户设置</translation>
         </message>
@@ -2703,6 +3222,10 @@
             <translation>复制</translation>
         </message>
         <message>
+            <source>Create Distribution Rule</source>
+            <translation>创建分拣规则</translation>
+        </message>
+        <message>
             <source>Delete</source>
             <translation>删除</translation>
         </message>
@@ -2715,6 +3238,10 @@
             <translation>转发</translation>
         </message>
         <message>
+            <source>Label</source>
+            <translation>标签</translation>
+        </message>
+        <message>
             <source>Left Right</source>
             <translation>左右布局</translation>
         </message>
@@ -2725,6 +3252,10 @@
         <message>
             <source>List Beside the Reader</source>
             <translation>列表在阅读窗格旁</translation>
+        </message>
+        <message>
+            <source>Manager Rule</source>
+            <translation>管理规则</translation>
         </message>
         <message>
             <source>Move</source>

@@ -1,9 +1,9 @@
 #pragma once
-// Draws the labels of a west-side tab bar horizontally, each tab the size its style sheet gives it;
-// the settings dialogs use it for their section and account tabs.
-#include <QProxyStyle>
+// The tabs of a west-side tab bar of the settings dialogs: each tab the size given, the selected one
+// white on the bar's grey, the labels drawn upright by the base style.
+#include "gantry/ProxyStyle.h"
 
-class CustomTabStyle : public QProxyStyle {
+class CustomTabStyle : public ProxyStyle {
     Q_OBJECT
 public:
     // tabSize: the size of one tab; textIndent: the label's left margin (0 centres it).
@@ -16,5 +16,4 @@ public:
 
 private:
     QSize m_tabSize;
-    int m_textIndent;
 };

@@ -15,6 +15,7 @@
 #include "marrow/IMailList.h"
 #include "marrow/SettingsReaders.h"
 #include "tessel/MailAccount.h"
+#include "tessel/SensitiveWord.h"
 #include "tessel/Singleton.h"
 
 #include <QButtonGroup>
@@ -29,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegExpValidator>
@@ -93,6 +95,7 @@ SysSettingDialog::SysSettingDialog(QWidget* parent)
     m_tabBar->setShape(QTabBar::TriangularWest);
     m_tabBar->setExpanding(false);
     m_tabBar->setDrawBase(false);
+    m_tabBar->setElideMode(Qt::ElideNone);   // the style shortens the upright label itself
     m_tabStyle = new CustomTabStyle(QSize(140, 40));
     m_tabBar->setStyle(m_tabStyle);
     m_tabBar->installEventFilter(this);
@@ -271,7 +274,13 @@ void SysSettingDialog::buildPage(QWidget* page)
     m_changeLockPwdBtn->setObjectName(QStringLiteral("m_changeLockPwdBtn"));
     m_changeLockPwdBtn->setProperty("common", true);
     row(0, {w(label(tr("Advanced:"), "m_advancedLabel")), 15, w(m_isSetLockPwd), w(m_isEnableLockPwdLabel), 80,
-            w(m_changeLockPwdBtn)}, 470);
+            w(m_changeLockPwdBtn)}, 20);
+    // The words the composer asks about before a mail goes out; the rows below keep the page's length.
+    m_sensitiveWordsEdit = new QPlainTextEdit(page);
+    m_sensitiveWordsEdit->setObjectName(QStringLiteral("m_sensitiveWordsEdit"));
+    m_sensitiveWordsEdit->setFixedSize(360, 80);
+    m_sensitiveWordsEdit->setPlaceholderText(tr("One word per line"));
+    row(75, {w(label(tr("Sensitive words:"), "m_sensitiveWordsLabel")), 6, w(m_sensitiveWordsEdit)}, 370);
     column->addStretch();
 
     for (QLabel* l : {m_setDefaultClientLabel, m_PowerBootLabel, m_popupRemindLabel, m_playSoundLabel, m_AutoReferLabel,
@@ -377,6 +386,9 @@ void SysSettingDialog::slotGetSettings()
     else
         showSignature(stored);
 
+    m_sensitiveWordsEdit->setPlainText(
+        SensitiveWord::parseWordList(config()->get(QStringLiteral("sensitiveWords"))).join(QLatin1Char('\n')));
+
     const bool locked = AccountMgr::Instance()->hasLockPassword();
     m_isSetLockPwd->setChecked(locked);
     m_changeLockPwdBtn->setEnabled(locked);
@@ -412,6 +424,12 @@ void SysSettingDialog::slotSaveSettings()
         config()->saveUserSignToFile(id, content, file);
     }
     setSwitchItem(SET_USE_SIGN, m_isUseSign->isChecked());
+    QStringList words;
+    for (const QString& word : SensitiveWord::parseWordList(m_sensitiveWordsEdit->toPlainText())) {
+        if (!word.trimmed().isEmpty())
+            words << word.trimmed();
+    }
+    config()->set(QStringLiteral("sensitiveWords"), words.join(QLatin1Char('\n')));
 }
 
 void SysSettingDialog::slotSelectColor()
@@ -518,6 +536,9 @@ void SysSettingDialog::onLockBoxClicked(bool checked)
     if (result == QDialog::Accepted && !checked)
         Messagebox::warning(tr("tips"), tr("Lock code has been removed"), QMessageBox::Ok, QMessageBox::Ok, nullptr);
     // A refused or cancelled dialog puts the box back: it shows what the engine holds.
+    m_sensitiveWordsEdit->setPlainText(
+        SensitiveWord::parseWordList(config()->get(QStringLiteral("sensitiveWords"))).join(QLatin1Char('\n')));
+
     const bool locked = AccountMgr::Instance()->hasLockPassword();
     m_isSetLockPwd->setChecked(locked);
     m_changeLockPwdBtn->setEnabled(locked);

@@ -14,6 +14,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QScrollArea;
+class QPlainTextEdit;
 class QTabBar;
 class QWebViewEdit;
 
@@ -108,6 +109,7 @@ private:
     QCheckBox* m_isSetLockPwd = nullptr;
     QLabel* m_isEnableLockPwdLabel = nullptr;
     QPushButton* m_changeLockPwdBtn = nullptr;
+    QPlainTextEdit* m_sensitiveWordsEdit = nullptr;
 
     QButtonGroup* m_closeGroup = nullptr;
     QButtonGroup* m_prefixGroup = nullptr;

@@ -98,6 +98,7 @@ UserSetDlg::UserSetDlg(int accountId, QWidget* parent)
     m_accountWiget->setShape(QTabBar::TriangularWest);
     m_accountWiget->setExpanding(false);
     m_accountWiget->setDrawBase(false);
+    m_accountWiget->setElideMode(Qt::ElideNone);   // the style shortens the upright label itself
     m_tabStyle = new CustomTabStyle(QSize(260, 40), 14);
     m_accountWiget->setStyle(m_tabStyle);
     refreshTabs(0);

@@ -91,6 +91,7 @@ AddressBar::AddressBar(QWidget* parent)
     connect(m_delegate, &AddressBarDelegate::sigShiftHome, this, &AddressBar::slotShiftHome);
     connect(m_delegate, &AddressBarDelegate::sigHome, this, &AddressBar::slotHome);
     connect(m_delegate, &AddressBarDelegate::sigBackspace, this, &AddressBar::slotBackspace);
+    connect(m_delegate, &AddressBarDelegate::sigTab, this, &AddressBar::sigTab);
     connect(this, &QListWidget::itemDoubleClicked, this, &AddressBar::slotDoubleClidked, Qt::QueuedConnection);
 }
 
@@ -433,6 +434,11 @@ void AddressBar::mousePressEvent(QMouseEvent* event)
     if (hit)
         return;
     // A click into the free area starts a new recipient.
+    openNewChip();
+}
+
+void AddressBar::openNewChip()
+{
     for (QListWidgetItem* chip : selectedItems())
         chip->setSelected(false);
     auto* chip = new QListWidgetItem(QString());
@@ -444,6 +450,27 @@ void AddressBar::mousePressEvent(QMouseEvent* event)
     editItem(chip);
     setAdjustSize();
     scrollToBottom();
+}
+
+void AddressBar::startNewEntry()
+{
+    commitEditing();
+    setFocus(Qt::TabFocusReason);
+    openNewChip();
+    if (QWidget* editor = openEditor())
+        editor->setFocus(Qt::TabFocusReason);
+}
+
+bool AddressBar::event(QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Tab && key->modifiers() == Qt::NoModifier) {
+            emit sigTab();
+            return true;
+        }
+    }
+    return QListWidget::event(event);
 }
 
 void AddressBar::mouseReleaseEvent(QMouseEvent* event)

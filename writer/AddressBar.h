@@ -32,11 +32,15 @@ public:
     void setText(const QString& text);
     // Commits the chip being typed (sending and saving read the chips, not an open editor).
     void commitEditing();
+    // Commits the chip being typed and opens an empty chip at the end, with the focus.
+    void startNewEntry();
     AddressBarDelegate* delegate() const { return m_delegate; }
 
 signals:
     void sigHasText(bool hasText);
     void sigAddAttachmentList(QStringList& fileNames);
+    // Tab was pressed on the bar or in its chip editor (the chip being typed is committed).
+    void sigTab();
 
 public slots:
     void addAddressees(QStringList& entries);
@@ -57,6 +61,7 @@ public slots:
     bool getIsModify() const { return m_isModify; }
 
 protected:
+    bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -79,6 +84,7 @@ private:
     void startChipDrag();
     void acceptDrag(QDropEvent* event);
     QWidget* openEditor() const;
+    void openNewChip();
 
     AddressBarDelegate* m_delegate = nullptr;
     QAction* m_cutAction = nullptr;

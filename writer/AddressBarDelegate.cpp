@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDebug>
 #include <QListWidget>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -240,6 +241,19 @@ void AddressBarDelegate::slotEditFinished()
     emit sigSetItemText(editor->property("row").toInt(), editor->text(), isEnter);
     QString empty;
     emit sigAddItem(empty);
+}
+
+bool AddressBarDelegate::eventFilter(QObject* object, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Tab && key->modifiers() == Qt::NoModifier) {
+            commitAndClose(qobject_cast<QWidget*>(object));
+            emit sigTab();
+            return true;
+        }
+    }
+    return QItemDelegate::eventFilter(object, event);
 }
 
 void AddressBarDelegate::commitAndClose(QWidget* editor)

@@ -40,8 +40,11 @@ signals:
     void sigShiftHome();
     void sigHome();
     void sigBackspace();
+    // Tab in the chip editor: the chip was committed, the focus moves on.
+    void sigTab();
 
 protected:
+    bool eventFilter(QObject* object, QEvent* event) override;
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override;
 

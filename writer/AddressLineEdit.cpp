@@ -295,7 +295,9 @@ void AddressLineEdit::keyPressEvent(QKeyEvent* event)
 void AddressLineEdit::keyReleaseEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Tab) {
-        emit editingFinished();
+        // The release of the Tab that opened this (empty) entry in the next bar keeps it open.
+        if (!text().isEmpty())
+            emit editingFinished();
         return;
     }
     QLineEdit::keyReleaseEvent(event);

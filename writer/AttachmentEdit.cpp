@@ -1,8 +1,8 @@
 #include "AttachmentEdit.h"
 
 #include "AttachmentEditDelegate.h"
-#include "gantry/BaseFileDialog.h"
 #include "gantry/FileHelpers.h"
+#include "gantry/Messagebox.h"
 #include "gantry/TextHelpers.h"
 
 #include <QAction>
@@ -132,13 +132,22 @@ void AttachmentEdit::adjustHeight()
     }
 }
 
+QUrl AttachmentEdit::fileUrl(const QString& path)
+{
+    // The path as it stands: a name with "#", "?" or "%" is a file name, not a part of an address.
+    return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
+}
+
 void AttachmentEdit::open(QListWidgetItem* item)
 {
     if (!item)
         return;
-    QString path = item->data(PathRole).toString();
-    ParsePath(path);
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    const QString path = item->data(PathRole).toString();
+    if (!QFileInfo::exists(path)) {
+        Messagebox::information(tr("tips"), tr("%1 is not there any more.").arg(path), QMessageBox::Ok, QMessageBox::Ok);
+        return;
+    }
+    QDesktopServices::openUrl(fileUrl(path));
 }
 
 void AttachmentEdit::slotOpen()

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 class QAction;
+class QUrl;
 
 class AttachmentEdit : public QListWidget {
     Q_OBJECT
@@ -34,6 +35,8 @@ public:
     void setModify(bool modified) { m_changed = modified; }
     bool isModify() const { return m_changed; }
     void adjustHeight();
+    // The address that opens an entry's file with the desktop's program for it.
+    static QUrl fileUrl(const QString& path);
     void checkEmpty();
 
 signals:

@@ -4,10 +4,12 @@
 
 #include <QFile>
 
-ConfirmEncrptyDialog::ConfirmEncrptyDialog(QWidget* parent)
+ConfirmEncrptyDialog::ConfirmEncrptyDialog(QWidget* parent, bool offerEncryption)
     : Messagebox(3, tr("tips"),
-                 tr("The message contains sensitive information, you can delete the classified information to send or "
-                    "encryption to send"),
+                 offerEncryption ? tr("The message contains sensitive information, you can delete the classified "
+                                      "information to send or encryption to send")
+                                 : tr("The message contains sensitive information. Delete the classified information "
+                                      "and look at the mail again before you send it?"),
                  QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok, parent)
 {
     InitWriterResources();
@@ -15,5 +17,6 @@ ConfirmEncrptyDialog::ConfirmEncrptyDialog(QWidget* parent)
     if (sheet.open(QIODevice::ReadOnly))
         setStyleSheet(styleSheet() + QString::fromUtf8(sheet.readAll()));
     setBtnText(QMessageBox::Ok, tr("Delete the classified information"));
-    setBtnText(QMessageBox::Cancel, tr("Secure Mail"));
+    if (offerEncryption)
+        setBtnText(QMessageBox::Cancel, tr("Secure Mail"));
 }

@@ -2,6 +2,7 @@
 
 #include "AddressBar.h"
 #include "AttachmentEdit.h"
+#include "CustomTextEdit.h"
 #include "MailWriterWindow.h"
 #include "RecipientBars.h"
 #include "SensitiveWordStep.h"
@@ -38,8 +39,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
@@ -156,9 +157,15 @@ void MailWriter::setupUi()
     m_recipients = new RecipientBars(this);
     m_subjectLabel = new QLabel;
     m_subjectLabel->setObjectName(QStringLiteral("m_subjectLabel"));
-    m_subjectEdit = new QLineEdit;
+    m_subjectEdit = new CustomTextEdit;
     m_subjectEdit->setObjectName(QStringLiteral("m_subjectEdit"));
     m_subjectEdit->setMaxLength(100);
+    m_subjectEdit->setFixedHeight(26);
+    m_subjectEdit->setSingleLine(true);
+    m_subjectEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_subjectEdit->setAcceptRichText(false);
+    // No tab characters in a subject: Shift+Tab leaves it backwards, Tab goes on to the text (eventFilter).
+    m_subjectEdit->setTabChangesFocus(true);
     m_enclosureLabel = new QLabel;
     m_enclosureLabel->setObjectName(QStringLiteral("m_enclosureLabel"));
     m_attachmentList = new AttachmentEdit;
@@ -238,10 +245,10 @@ void MailWriter::setupUi()
     m_attachmentList->hide();
 
     m_addresserTextLabel->installEventFilter(this);
-    // Files dropped on the subject or the body become attachments instead of text or a new page (the
-    // recipient bars hand dropped files on themselves).
-    for (QWidget* w : std::initializer_list<QWidget*>{m_subjectEdit, m_bodyEdit->getWebView()})
-        w->installEventFilter(this);
+    // Files dropped on the body become attachments instead of a new page (the recipient bars and the
+    // subject field hand dropped files on themselves).
+    m_bodyEdit->getWebView()->installEventFilter(this);
+    m_subjectEdit->installEventFilter(this);
 }
 
 void MailWriter::initLabelsAndSender()
@@ -300,10 +307,16 @@ void MailWriter::initConnections()
 {
     connect(m_sendBtn, &QPushButton::clicked, this, &MailWriter::slotSendLetter);
     connect(m_addresserBtn, &QPushButton::clicked, this, &MailWriter::slotAddresserBtnClicked);
-    connect(m_subjectEdit, &QLineEdit::textChanged, this, [this]() {
+    connect(m_subjectEdit, &QTextEdit::textChanged, this, [this]() {
+        // Format changes (the word highlight) do not count as an edit.
+        const QString text = subjectText();
+        if (text == m_lastSubject)
+            return;
+        m_lastSubject = text;
         m_subjectModified = true;
-        emit sigSubjectChanged(m_subjectEdit->text());
+        emit sigSubjectChanged(text);
     });
+    connect(m_subjectEdit, &CustomTextEdit::sigAddAttachmentList, this, &MailWriter::slotAddAttachmentList);
     connect(m_autoSaveTimer, &QTimer::timeout, this, &MailWriter::slotAddSaveMail);
     connect(m_attachmentList, &AttachmentEdit::sigShow, this, [this]() {
         m_attachmentList->show();
@@ -315,6 +328,7 @@ void MailWriter::initConnections()
     });
     connect(m_recipients, &RecipientBars::sigAddAttachmentList, this, &MailWriter::slotAddAttachmentList);
     connect(m_recipients, &RecipientBars::sigContactsRequested, this, &MailWriter::slotShowSelectContactDlg);
+    connect(m_recipients, &RecipientBars::sigTabOut, this, [this]() { m_subjectEdit->setFocus(Qt::TabFocusReason); });
 }
 
 // ---- content -------------------------------------------------------------------------------------
@@ -361,7 +375,7 @@ void MailWriter::initContent(int mode)
         slotBCCBtnClicked(true);
         emit sigSetBCCBtnState(true);
     }
-    m_subjectEdit->setText(content.subject);
+    setSubjectText(content.subject);
     if (content.sourceAttachments) {
         QList<QString> paths;
         mail->GetAttachment(id, paths);
@@ -442,7 +456,18 @@ int MailWriter::mailId()
 
 QString MailWriter::subjectText() const
 {
-    return m_subjectEdit->text();
+    return m_subjectEdit->toPlainText();
+}
+
+void MailWriter::setSubjectText(const QString& subject)
+{
+    // A subject is one line: folded or pasted line breaks become blanks.
+    QString line = subject;
+    line.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    line.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    m_subjectEdit->setPlainText(line);
+    m_subjectEdit->moveCursor(QTextCursor::End);
 }
 
 void MailWriter::setDefaultFont()
@@ -471,7 +496,7 @@ Composer::Fields MailWriter::fields() const
     f.cc = m_recipients->cc();
     f.bcc = m_recipients->bcc();
     f.massToSingle = m_recipients->isMassToSingle();
-    f.subject = m_subjectEdit->text();
+    f.subject = subjectText();
     f.body = m_bodyEdit->getContent();
     f.attachments = m_attachmentList->attachments();
     f.readReceipt = m_readReceipt;
@@ -530,7 +555,7 @@ void MailWriter::setMailto(const QUrl& url)
         emit sigSetBCCBtnState(true);
     }
     if (!m.subject.isEmpty())
-        m_subjectEdit->setText(m.subject);
+        setSubjectText(m.subject);
     if (!m.body.isEmpty())
         m_bodyEdit->insertHtml(Composer::plainTextHtml(m.body));
 }
@@ -701,8 +726,8 @@ void MailWriter::slotAddAttachmentList(QStringList& fileNames)
     const int before = m_attachmentList->count();
     const QString folder = m_attachmentList->addFiles(fileNames);
     // The first file named gives an empty subject its name.
-    if (m_attachmentList->count() > before && m_subjectEdit->text().isEmpty())
-        m_subjectEdit->setText(QFileInfo(m_attachmentList->item(before)->data(AttachmentEdit::PathRole).toString()).completeBaseName());
+    if (m_attachmentList->count() > before && subjectText().isEmpty())
+        setSubjectText(QFileInfo(m_attachmentList->item(before)->data(AttachmentEdit::PathRole).toString()).completeBaseName());
     updateAttachmentStrip();
     if (!folder.isEmpty()) {
         Messagebox::information(tr("tips"), tr("%1 is folder,can't as enclosure.").arg(folder), QMessageBox::Ok,
@@ -727,6 +752,7 @@ void MailWriter::setModify(bool modified)
     m_bodyEdit->setModify(modified);
     m_attachmentList->setModify(modified);
     m_recipients->setModify(modified);
+    m_subjectEdit->setModify(modified);
     m_subjectModified = modified;
 }
 
@@ -739,7 +765,7 @@ bool MailWriter::isModify() const
         return true;
     if (m_recipients->to() != m_savedTo)
         return true;
-    if (m_subjectEdit->text() != m_savedSubject)
+    if (subjectText() != m_savedSubject)
         return true;
     if (m_recipients->cc() != m_savedCc)
         return true;
@@ -894,7 +920,7 @@ void MailWriter::slotSendLetter()
     } else if (!checkAddresses(toEdit(), to) || !checkAddresses(ccEdit(), cc) || !checkAddresses(bccEdit(), bcc)) {
         return;
     }
-    const QString subject = m_subjectEdit->text();
+    const QString subject = subjectText();
     if (!checkAttachmentFiles(mailId()))
         return;
     const QString body = m_bodyEdit->getContent();
@@ -912,6 +938,13 @@ void MailWriter::slotSendLetter()
             != QMessageBox::Ok) {
         return;
     }
+    // The user's sensitive words: masked on request, and the user looks at the mail once more.
+    QStringList names;
+    for (int i = 0; i < m_attachmentList->count(); ++i)
+        names << m_attachmentList->item(i)->data(AttachmentEdit::NameRole).toString();
+    QString password;
+    if (!checkSensitiveWords(subject, names.join(QLatin1Char('\n')), password))
+        return;
     Composer::Fields f = fields();
     f.to = to;
     f.cc = cc;
@@ -954,6 +987,8 @@ bool MailWriter::checkSensitiveWords(const QString& subject, const QString& atta
 {
     SensitiveWordStep step(m_bodyEdit, m_subjectEdit, m_attachmentList);
     step.setWords(SensitiveWord::parseWordList(config()->get(QStringLiteral("sensitiveWords"))));
+    // The engine sends no encrypted mail: the question offers masking only.
+    step.setEncryptionOffered(false);
     return step.run(subject, attachmentText, [this]() { return mailId(); }, password);
 }
 
@@ -976,6 +1011,12 @@ bool MailWriter::eventFilter(QObject* watched, QEvent* event)
             }
             return true;
         }
+    }
+    // Tab from the subject always goes on to the text of the mail.
+    if (watched == m_subjectEdit && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Tab && static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+        m_bodyEdit->getWebView()->setFocus(Qt::TabFocusReason);
+        return true;
     }
     if (watched == m_addresserTextLabel) {
         // A press and a release on the sender label, with nothing in between, open the sender menu.

@@ -15,7 +15,7 @@ class RecipientBars;
 class AttachmentEdit;
 class QListWidgetItem;
 class QLabel;
-class QLineEdit;
+class CustomTextEdit;
 class QListWidget;
 class QPushButton;
 class QTimer;
@@ -38,6 +38,8 @@ public:
     int mode() const { return m_mode; }
 
     QString subjectText() const;
+    // Sets the subject as one line (line breaks become blanks).
+    void setSubjectText(const QString& subject);
     bool isReadReceipt() const { return m_readReceipt; }
     void setDefaultFont();
     void setScroll();
@@ -54,7 +56,7 @@ public:
     void initAutoSave();
     // The sensitive-word step: checks body, subject and attachment names against the user's word
     // list, marks what it finds and asks whether to remove the words (false: masked, not sent now) or
-    // to send encrypted (true with the password). True at once when nothing is found.
+    // to send encrypted (not offered: the engine cannot encrypt). True at once when nothing is found.
     bool checkSensitiveWords(const QString& subject, const QString& attachmentText, QString& password);
     // Stores the mail as a draft when it changed; false, with the reason, when it could not be stored.
     bool saveDraft(QString* why = nullptr);
@@ -71,7 +73,7 @@ public:
     bool hasRecipients() const;
     // Field 0 To, 1 Cc, 2 Bcc, 3 mass-to-single: the bar is rebuilt from the picked entries.
     void applySelectedContacts(int field, const QList<QListWidgetItem*>& items);
-    QLineEdit* subjectEdit() const { return m_subjectEdit; }
+    CustomTextEdit* subjectEdit() const { return m_subjectEdit; }
     QWebViewEdit* bodyEdit() const { return m_bodyEdit; }
     AttachmentEdit* attachmentList() const { return m_attachmentList; }
     QLabel* senderLabel() const { return m_addresserTextLabel; }
@@ -143,6 +145,7 @@ private:
     qint64 m_maxMailSize = 0;
     // Changed since the last save or construction: To, Cc, Bcc, subject, attachment strip.
     bool m_subjectModified = false;
+    QString m_lastSubject;
 
     QTimer* m_autoSaveTimer = nullptr;
     QVBoxLayout* m_headerLayout = nullptr;
@@ -152,7 +155,7 @@ private:
     QPushButton* m_addresserBtn = nullptr;
     RecipientBars* m_recipients = nullptr;
     QLabel* m_subjectLabel = nullptr;
-    QLineEdit* m_subjectEdit = nullptr;
+    CustomTextEdit* m_subjectEdit = nullptr;
     QLabel* m_enclosureLabel = nullptr;
     AttachmentEdit* m_attachmentList = nullptr;
     QLabel* m_readRecLabel = nullptr;

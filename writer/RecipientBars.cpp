@@ -6,6 +6,7 @@
 #include "pinfold/WSelectContactDialog.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidgetItem>
 #include <QPushButton>
@@ -33,6 +34,8 @@ RecipientBars::RecipientBars(QObject* parent)
         connect(m_bars[f], &AddressBar::sigHasText, this, &RecipientBars::slotCanSendEmail);
         connect(m_bars[f], &AddressBar::sigAddAttachmentList, this, &RecipientBars::sigAddAttachmentList);
         connect(m_buttons[f], &QPushButton::clicked, this, &RecipientBars::sigContactsRequested);
+        connect(m_bars[f], &AddressBar::sigTab, this, [this, f]() { tabFrom(f); });
+        m_buttons[f]->installEventFilter(this);
     }
     m_buttons[CcField]->setCheckable(true);
     m_massSingleLabel = new QLabel;
@@ -65,6 +68,37 @@ void RecipientBars::addRows(QVBoxLayout* header)
     showBcc(false);
     for (QWidget* w : std::initializer_list<QWidget*>{m_buttons[MassField], m_bars[MassField], m_massSingleLabel, m_lines[MassField]})
         w->hide();
+}
+
+void RecipientBars::tabFrom(int field)
+{
+    int next = -1;
+    if (field == ToField)
+        next = CcField;
+    else if (field == CcField && m_bars[BccField]->isVisibleTo(m_bars[BccField]->parentWidget()))
+        next = BccField;
+    if (next < 0) {
+        emit sigTabOut();
+        return;
+    }
+    m_bars[next]->startNewEntry();
+}
+
+bool RecipientBars::eventFilter(QObject* watched, QEvent* event)
+{
+    // Tab on a field's button goes into its bar with a new entry.
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Tab && key->modifiers() == Qt::NoModifier) {
+            for (int f = 0; f < 4; ++f) {
+                if (watched == m_buttons[f]) {
+                    m_bars[f]->startNewEntry();
+                    return true;
+                }
+            }
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void RecipientBars::setCaptions()

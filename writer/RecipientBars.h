@@ -51,11 +51,18 @@ public:
 signals:
     void sigAddAttachmentList(QStringList& fileNames);
     void sigContactsRequested();
+    // Tab left the last recipient bar: the subject is next.
+    void sigTabOut();
 
 public slots:
     void slotCanSendEmail(bool hasText);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // Tab from a bar: on to the next shown bar with a new entry, or out to the subject.
+    void tabFrom(int field);
     void merge();
     void updateHasRecipients();
 

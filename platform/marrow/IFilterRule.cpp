@@ -1,6 +1,8 @@
 #include "IFilterRule.h"
 
 #include "IMailList.h"
+#include "IWork.h"
+#include "WorkEvents.h"
 #include "MarrowCore.h"
 #include "tessel/Log.h"
 #include "tessel/Singleton.h"
@@ -10,20 +12,21 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QReadLocker>
+#include <QSharedPointer>
+#include <QThread>
 
 namespace {
 bool anyKey(const QString& keys, const QStringList& fields)
 {
-    for (const QString& k : keys.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        const QString key = k.trimmed();
-        if (key.isEmpty())
-            continue;
+    for (const QString& key : MailFiterBase::keywords(keys))
         for (const QString& f : fields)
             if (f.contains(key, Qt::CaseInsensitive))
                 return true;
-    }
     return false;
 }
+
+// Mails handed to the rules per step of a run over a folder: one step is one short write.
+constexpr int kRunSlice = 200;
 
 QJsonObject toJson(const MailFiterBase& r)
 {
@@ -33,7 +36,7 @@ QJsonObject toJson(const MailFiterBase& r)
     o["senderKeys"] = r.senderKeys;
     o["recipientKeys"] = r.recipientKeys;
     o["subjectKeys"] = r.subjectKeys;
-    o["size"] = r.size;
+    o["size"] = QString::number(r.size);   // text: a JSON number is a double
     o["sizeLess"] = r.sizeLess;
     o["useSender"] = r.useSender;
     o["useRecipients"] = r.useRecipients;
@@ -55,7 +58,10 @@ MailFiterBase fromJson(const QJsonObject& o)
     r.senderKeys = o["senderKeys"].toString();
     r.recipientKeys = o["recipientKeys"].toString();
     r.subjectKeys = o["subjectKeys"].toString();
-    r.size = o["size"].toInt();
+    const QJsonValue size = o["size"];
+    r.size = size.isString() ? size.toString().toLongLong() : qint64(size.toDouble());
+    if (r.size < 0)
+        r.size = 0;
     r.sizeLess = o["sizeLess"].toBool();
     r.useSender = o["useSender"].toBool();
     r.useRecipients = o["useRecipients"].toBool();
@@ -68,6 +74,24 @@ MailFiterBase fromJson(const QJsonObject& o)
     r.applyToHistory = o["applyToHistory"].toBool();
     return r;
 }
+}
+
+QStringList MailFiterBase::keywords(const QString& keys)
+{
+    QStringList out;
+    for (const QString& k : keys.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        QString key = k.trimmed();
+        // A picked contact is written "name<address>": the address is what identifies it.
+        const int open = key.lastIndexOf(QLatin1Char('<'));
+        if (open >= 0 && key.endsWith(QLatin1Char('>'))) {
+            const QString address = key.mid(open + 1, key.size() - open - 2).trimmed();
+            if (!address.isEmpty())
+                key = address;
+        }
+        if (!key.isEmpty())
+            out << key;
+    }
+    return out;
 }
 
 bool MailFiterBase::matches(const MailRecord& m) const
@@ -187,6 +211,43 @@ int IFilterRule::apply(int accountId, const QVector<int>& mailIds)
         n += deletes.size();
     LOG_INFO(1, "filter rules of account %d acted on %d mails", accountId, n);
     return n;
+}
+
+int IFilterRule::startRunOnFolder(int folderId)
+{
+    MarrowCore* core = MarrowCore::get();
+    if (!core || !core->folderExists(folderId))
+        return -1;
+    const int accountId = core->accountOfFolder(folderId);
+    QSharedPointer<WorkInfo> w(new WorkInfo());
+    w->type = IWork::WorkFilter;
+    w->accountID = accountId;
+    w->setDescription(QStringLiteral("Running the filter rules on \"%1\"").arg(core->folderPath(folderId)));
+    AddWorkInfo(w);
+    raiseWorkEvent(1, w);
+    core->post([this, w, folderId, accountId]() {
+        MarrowCore* c = MarrowCore::get();
+        const QVector<int> ids = c ? c->viewIds(folderId) : QVector<int>();
+        w->totalProgress = ids.size();
+        raiseWorkEvent(4, w);
+        int acted = 0;
+        // One slice per step: a command of the window runs between two of them.
+        for (int from = 0; from < ids.size(); from += kRunSlice) {
+            while (w->paused.load() && !w->stopRequested.load())
+                QThread::msleep(50);
+            if (w->stopRequested.load())
+                break;
+            acted += apply(accountId, ids.mid(from, kRunSlice));
+            w->currentProgress = qMin(from + kRunSlice, ids.size());
+            w->touch();
+            raiseWorkEvent(4, w);
+        }
+        w->setDescription(QStringLiteral("Filter rules acted on %1 of %2 mails").arg(acted).arg(ids.size()));
+        w->status = w->stopRequested.load() ? WorkInfo::Cancel : WorkInfo::Success;
+        w->touch();
+        raiseWorkEvent(3, w);
+    });
+    return w->id;
 }
 
 int IFilterRule::runOnFolder(int folderId)

@@ -6,6 +6,7 @@
 #include <QMetaType>
 
 #include <QString>
+#include <QStringList>
 
 struct MailFiterBase {
     int ruleId = 0;
@@ -16,7 +17,7 @@ struct MailFiterBase {
     QString senderKeys;       // ";"-separated keywords
     QString recipientKeys;
     QString subjectKeys;
-    int size = 0;             // KB
+    qint64 size = 0;          // KB (up to 10 digits: more than 32 bits hold)
     bool sizeLess = false;    // true: size below the threshold; false: at least the threshold
     bool useSender = false;
     bool useRecipients = false;
@@ -29,6 +30,10 @@ struct MailFiterBase {
     bool applyToHistory = false;
 
     // Whether the rule's conditions hold for a mail; a rule without an active condition matches nothing.
+    // A keyword matches a field that contains it, ignoring case; a keyword written as a contact,
+    // "name<address>", matches by its address.
     bool matches(const MailRecord& mail) const;
+    // The keywords of a ";"-separated text as they are compared (trimmed, contacts by address).
+    static QStringList keywords(const QString& keys);
 };
 Q_DECLARE_METATYPE(MailFiterBase)

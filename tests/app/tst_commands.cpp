@@ -343,6 +343,7 @@ void TestCommands::everyVisibleActionHasAHandler()
     menus.emplace_back(toolBar()->deleteMenu());
     menus.emplace_back(toolBar()->moveMenu());
     menus.emplace_back(toolBar()->fileMailMenu());
+    menus.emplace_back(toolBar()->ruleMenu());
     const QModelIndex row = MailListModel::instance()->indexOfID(id, 2);
     menus.emplace_back(listView()->commands()->contextMenu(row));
     for (const auto& menu : menus)

@@ -6,6 +6,7 @@
 #include "WorkTitleBar.h"
 #include "../marrow/MarrowTestEnv.h"
 
+#include "folders/LabelDialog.h"
 #include "gantry/Action.h"
 #include "gantry/TextHelpers.h"
 #include "marrow/CConfigMgr.h"
@@ -56,6 +57,7 @@ private slots:
     void toggleOnSeveralMails();
     void newLabelFromMenu();
     void newLabelNameTaken();
+    void manageLabelFromMenu();
     void deleteAllLabels();
     void removingInLabelFolderDropsSelection();
     void capacityText_data();
@@ -144,9 +146,9 @@ void TestLabelMenu::newLabelFromMenu()
 {
     m_closer->seen.clear();
     m_closer->answer = [](QWidget* modal) {
-        if (auto* edit = modal->findChild<QLineEdit*>()) {
-            edit->setText(QStringLiteral("  Travel  "));
-            QMetaObject::invokeMethod(modal, "accept");
+        if (auto* dialog = qobject_cast<LabelDialog*>(modal)) {
+            dialog->nameEdit()->setText(QStringLiteral("  Travel  "));
+            dialog->slotSaveLabel();
         }
     };
     std::unique_ptr<QMenu> menu(m_window->createLabelMenu(m_mails[2]));
@@ -157,8 +159,8 @@ void TestLabelMenu::newLabelFromMenu()
         if (l.name == QLatin1String("Travel"))
             travel = l;
     QVERIFY(travel.isValid());
-    // The first palette colour that no label uses yet.
-    QCOMPARE(travel.color.toLower(), QStringLiteral("#fcd72c"));
+    // The label dialog's first colour unless another is picked.
+    QCOMPARE(travel.color.toLower(), QStringLiteral("#f95451"));
     QCOMPARE(attachedIds(m_mails[2]), QList<int>{travel.id});
     QVERIFY(labels()->clear({m_mails[2]}));
 }
@@ -167,10 +169,14 @@ void TestLabelMenu::newLabelNameTaken()
 {
     const int before = labels()->allMailLabels().size();
     m_closer->seen.clear();
-    m_closer->answer = [](QWidget* modal) {
-        if (auto* edit = modal->findChild<QLineEdit*>()) {
-            edit->setText(QStringLiteral("Work"));
-            QMetaObject::invokeMethod(modal, "accept");
+    QString refusal;
+    m_closer->answer = [&refusal](QWidget* modal) {
+        if (auto* dialog = qobject_cast<LabelDialog*>(modal)) {
+            dialog->nameEdit()->setText(QStringLiteral("Work"));
+            dialog->slotSaveLabel();
+            // Refused: the dialog stays open with the reason in its bottom line.
+            if (dialog->isVisible())
+                refusal = dialog->bottomLabel()->text();
         }
     };
     std::unique_ptr<QMenu> menu(m_window->createLabelMenu(m_mails[1]));
@@ -178,10 +184,22 @@ void TestLabelMenu::newLabelNameTaken()
     m_closer->answer = nullptr;
     QCOMPARE(labels()->allMailLabels().size(), before);
     QVERIFY(attachedIds(m_mails[1]).isEmpty());
-    // The input, then the box that tells why nothing was created.
-    QCOMPARE(m_closer->seen.size(), 2);
-    QVERIFY2(m_closer->seen.last().contains(QStringLiteral("A label of that name exists already.")),
-             qPrintable(m_closer->seen.last()));
+    QCOMPARE(m_closer->seen.size(), 1);
+    QCOMPARE(refusal, QStringLiteral("the label had existed"));
+}
+
+void TestLabelMenu::manageLabelFromMenu()
+{
+    m_closer->seen.clear();
+    std::unique_ptr<QMenu> menu(m_window->createLabelMenu(m_mails[1]));
+    entry(menu.get(), QStringLiteral("manage label"))->trigger();
+    QCOMPARE(m_closer->seen.size(), 1);
+    QVERIFY2(m_closer->seen.first().startsWith(QStringLiteral("LabelManageDialog|")), qPrintable(m_closer->seen.first()));
+    // The shared action opens the same manager.
+    m_closer->seen.clear();
+    Action(ACTION_MANAGE_LABEL)->trigger();
+    QCOMPARE(m_closer->seen.size(), 1);
+    QVERIFY(m_closer->seen.first().startsWith(QStringLiteral("LabelManageDialog|")));
 }
 
 void TestLabelMenu::deleteAllLabels()

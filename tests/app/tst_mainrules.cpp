@@ -28,8 +28,6 @@ private slots:
     void labelToggle();
     void clearAllDropsSelection();
     void labelIcon();
-    void newLabelColor_data();
-    void newLabelColor();
 };
 
 void TestMainRules::previewText_data()
@@ -103,23 +101,6 @@ void TestMainRules::clearAllDropsSelection()
 void TestMainRules::labelIcon()
 {
     QCOMPARE(LabelMenuRules::labelIconPath(QStringLiteral("#F95451")), QStringLiteral(":/rs/mainframe/#f95451.png"));
-}
-
-void TestMainRules::newLabelColor_data()
-{
-    QTest::addColumn<QStringList>("used");
-    QTest::addColumn<QString>("color");
-    QTest::newRow("no labels") << QStringList{} << "#f95451";
-    QTest::newRow("first two taken, any case") << QStringList{"#F95451", "#ff9900"} << "#fcd72c";
-    QTest::newRow("all taken") << LabelMenuRules::paletteColors() << "#f95451";
-}
-
-void TestMainRules::newLabelColor()
-{
-    QFETCH(QStringList, used);
-    QFETCH(QString, color);
-    QCOMPARE(LabelMenuRules::colorForNewLabel(used), color);
-    QCOMPARE(LabelMenuRules::paletteColors().size(), 16);
 }
 
 void TestMainRules::loginFailure_data()

@@ -3,6 +3,7 @@
 // selection and folder; the writer windows that reply, reply all and forward open.
 #include "MailListTestEnv.h"
 
+#include "folders/ADRuleNewDialog.h"
 #include "folders/FileDialog.h"
 #include "folders/MailFolderModel.h"
 #include "folders/MailFolderView.h"
@@ -14,6 +15,7 @@
 #include "maillist/MailListModel.h"
 #include "maillist/MailListView.h"
 #include "maillist/MailListViewState.h"
+#include "marrow/IFilterRule.h"
 #include "marrow/IMail.h"
 #include "marrow/IMailList.h"
 #include "tessel/Singleton.h"
@@ -316,6 +318,26 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(mail()->Folder(ids["alpha"]), inbox);
         QCOMPARE(IMailFolder::Instance()->mailNumber(inbox), 5);
+    }
+
+    // "Create Distribution Rule": the rule editor prefilled from the selected mail; Ok stores the rule
+    // first in its account's list.
+    void createRuleFromTheSelection()
+    {
+        select({QStringLiteral("beta")});
+        Answer ok([](QWidget* w) {
+            if (auto* editor = qobject_cast<ADRuleNewDialog*>(w))
+                editor->button(QMessageBox::Ok)->click();
+            else
+                qobject_cast<QDialog*>(w)->done(QMessageBox::Cancel);
+        });
+        emit Action(ACTION_CREATE_RULE)->triggered(false);
+        QTRY_VERIFY(ok.done());
+        QList<MailFiterBase> rules;
+        QCOMPARE(IFilterRule::getInstance()->all(account, rules), 1);
+        QCOMPARE(rules.first().subjectKeys, QStringLiteral("beta subject"));
+        QVERIFY(rules.first().useSender);
+        QVERIFY(rules.first().senderKeys.contains(QStringLiteral("ann@example.com")));
     }
 
     void menuEntries_data()

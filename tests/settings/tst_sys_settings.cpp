@@ -3,12 +3,14 @@
 // tab <-> scroll mapping, the signature section and the lock controls.
 #include "../app/ModalCloser.h"
 #include "../marrow/MarrowTestEnv.h"
+#include "../shared/TabInk.h"
 #include "marrow/CConfigMgr.h"
 #include "marrow/SettingsReaders.h"
 #include "settings/DesktopIntegration.h"
 #include "settings/LockoutPwdDialog.h"
 #include "settings/SysSettingDialog.h"
 #include "settings/SysSettingRules.h"
+#include "settings/UserSetDlg.h"
 #include "tessel/Singleton.h"
 
 #include <QCheckBox>
@@ -16,6 +18,7 @@
 #include <QFontComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -59,6 +62,31 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         env.reset();
         Singleton<CConfigMgr>::clear();
+    }
+
+    // The labels of the settings' vertical tab bars are upright: their ink lies across the bar, after
+    // the account bar's margin, and inside the tab.
+    void verticalTabLabelsAreUpright()
+    {
+        const int id = MarrowTest::Env::addAccount("someone.long@example.com");
+        QVERIFY(id > 0);
+        QTabBar* bars[2] = {nullptr, nullptr};
+        UserSetDlg accounts(id, nullptr);
+        accounts.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&accounts));
+        bars[0] = accounts.tabBar();
+        SysSettingDialog* system = SysSettingDialog::instance();
+        system->show();
+        QVERIFY(QTest::qWaitForWindowExposed(system));
+        bars[1] = system->tabBar();
+        for (QTabBar* bar : bars) {
+            const QRect tab = bar->tabRect(0);
+            const QRect ink = TabInk::inkOfTab(bar, 0);
+            QVERIFY2(!ink.isEmpty(), qPrintable(bar->objectName()));
+            QVERIFY2(ink.width() > 3 * ink.height(), qPrintable(bar->objectName()));
+            QVERIFY(tab.contains(ink));
+        }
+        QVERIFY(TabInk::inkOfTab(bars[0], 0).left() >= bars[0]->tabRect(0).left() + 14);
     }
 
     void scrollTabMapping_data()
@@ -166,6 +194,23 @@ private slots:
             {SET_AUTO_SAVE_DRAFT, SettingsReaders::autoSaveDraft}, {SET_USE_SIGN, SettingsReaders::useSign},
         };
         QCOMPARE(readers.value(item)(), !shown);
+    }
+
+    // The composer's sensitive words: empty by default, one per line on the page, stored as the
+    // "sensitiveWords" setting (blank lines dropped) and shown again the next time.
+    void sensitiveWordsRoundTrip()
+    {
+        SysSettingDialog* dlg = SysSettingDialog::instance();
+        auto* edit = dlg->findChild<QPlainTextEdit*>("m_sensitiveWordsEdit");
+        QVERIFY(edit);
+        QVERIFY(edit->toPlainText().isEmpty());
+        edit->setPlainText(QString::fromUtf8("secret\n\n  机密 \nProject Zeus"));
+        dlg->slotSaveSettings();
+        QCOMPARE(config()->get(QStringLiteral("sensitiveWords")), QString::fromUtf8("secret\n机密\nProject Zeus"));
+        SysSettingDialog::closeInstance();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        dlg = SysSettingDialog::instance();
+        QCOMPARE(dlg->findChild<QPlainTextEdit*>("m_sensitiveWordsEdit")->toPlainText(), QString::fromUtf8("secret\n机密\nProject Zeus"));
     }
 
     void writingStyleRoundTrip()

@@ -10,6 +10,10 @@ private slots:
     void wordList();
     void check_data();
     void check();
+    void cjkAndOverlaps_data();
+    void cjkAndOverlaps();
+    void maskHtml_data();
+    void maskHtml();
 };
 
 void TestSensitive::wordList_data()
@@ -57,6 +61,72 @@ void TestSensitive::check()
     QStringList none;
     QVERIFY(!SensitiveWord::Instance()->CheckSensitiveWords(text, none));
     QVERIFY(none.isEmpty());
+}
+
+void TestSensitive::cjkAndOverlaps_data()
+{
+    QTest::addColumn<QStringList>("list");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("found");
+    QTest::addColumn<QString>("masked");
+    const QString secretCn = QString::fromUtf8("机密");
+    const QString insideCn = QString::fromUtf8("内部");
+    QTest::newRow("cjk word amid cjk text") << QStringList{secretCn} << QString::fromUtf8("这是机密文件")
+                                           << QStringList{secretCn} << QString::fromUtf8("这是**文件");
+    QTest::newRow("cjk and latin mixed") << QStringList{secretCn, "plan"} << QString::fromUtf8("Plan：机密，plan")
+                                         << QStringList{secretCn, "plan"} << QString::fromUtf8("**：**，**");
+    QTest::newRow("latin, every letter case") << QStringList{"secret"} << "Secret, SECRET and secret"
+                                              << QStringList{"secret"} << "**, ** and **";
+    QTest::newRow("overlapping words join") << QStringList{"abc", "bcd"} << "xabcdx" << QStringList{"abc", "bcd"} << "x**x";
+    QTest::newRow("word inside a word") << QStringList{"top secret", "secret"} << "a top secret plan"
+                                        << QStringList{"top secret", "secret"} << "a ** plan";
+    QTest::newRow("touching words join") << QStringList{"ab", "cd"} << "abcd" << QStringList{"ab", "cd"} << "**";
+    QTest::newRow("repeated inside itself") << QStringList{"aa"} << "aaa" << QStringList{"aa"} << "**";
+    QTest::newRow("cjk neighbours") << QStringList{secretCn, insideCn} << QString::fromUtf8("内部机密")
+                                    << QStringList{secretCn, insideCn} << "**";
+    QTest::newRow("nothing") << QStringList{secretCn} << QString::fromUtf8("秘密") << QStringList() << QString::fromUtf8("秘密");
+}
+
+void TestSensitive::cjkAndOverlaps()
+{
+    QFETCH(QStringList, list);
+    QFETCH(QString, text);
+    QFETCH(QStringList, found);
+    QFETCH(QString, masked);
+    SensitiveWord::Instance()->setWords(list);
+    QStringList got;
+    QCOMPARE(SensitiveWord::Instance()->CheckSensitiveWords(text, got), !found.isEmpty());
+    QCOMPARE(got, found);
+    QCOMPARE(SensitiveWord::Instance()->maskText(text), masked);
+    // What is masked is found no more.
+    QStringList again;
+    QVERIFY(!SensitiveWord::Instance()->CheckSensitiveWords(SensitiveWord::Instance()->maskText(text), again));
+    SensitiveWord::Instance()->setWords({});
+}
+
+void TestSensitive::maskHtml_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QString>("masked");
+    QTest::newRow("text only") << "<p>the secret plan</p>" << "<p>the ** plan</p>";
+    QTest::newRow("markup keeps its names") << "<div class=\"secret\" title='Div'>div secret</div>"
+                                            << "<div class=\"secret\" title='Div'>** **</div>";
+    QTest::newRow("a word across tags") << "<p>sec<b>ret</b> x</p>" << "<p>**<b></b> x</p>";
+    QTest::newRow("entities count as their character") << "<p>R&amp;D and r&#38;d</p>" << "<p>** and **</p>";
+    QTest::newRow("an entity name is no text") << "<p>a&nbsp;b</p>" << "<p>a&nbsp;b</p>";
+    QTest::newRow("style, script and comments stay") << "<style>.secret{}</style><!-- secret --><script>secret()</script>Secret"
+                                                     << "<style>.secret{}</style><!-- secret --><script>secret()</script>**";
+    QTest::newRow("cjk between tags") << QString::fromUtf8("<span>机</span><span>密</span>件")
+                                      << QString::fromUtf8("<span>**</span><span></span>件");
+}
+
+void TestSensitive::maskHtml()
+{
+    QFETCH(QString, html);
+    QFETCH(QString, masked);
+    SensitiveWord::Instance()->setWords({"secret", "div", "r&d", "nbsp", QString::fromUtf8("机密")});
+    QCOMPARE(SensitiveWord::Instance()->maskHtml(html), masked);
+    SensitiveWord::Instance()->setWords({});
 }
 
 QTEST_GUILESS_MAIN(TestSensitive)

@@ -6,7 +6,9 @@
 #include "../marrow_net/TestServers.h"
 
 #include "gantry/QWebViewEdit.h"
+#include "marrow/CConfigMgr.h"
 #include "marrow/IContactInfo.h"
+#include "marrow/IMailSender.h"
 #include "marrow/IMail.h"
 #include "marrow/IMailFolder.h"
 #include "marrow/MailParsing.h"
@@ -16,12 +18,14 @@
 #include "writer/AddressBar.h"
 #include "writer/AddressLineEdit.h"
 #include "writer/ComposerRules.h"
+#include "writer/CustomTextEdit.h"
 #include "writer/MailWriter.h"
 #include "writer/MailWriterToolBar.h"
 #include "writer/MailWriterWindow.h"
 
 #include <QApplication>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -58,6 +62,25 @@ class TestEndToEnd : public QObject {
     std::unique_ptr<MarrowTest::Env> env;
     ModalCloser* closer = nullptr;
 
+    // An account that sends through the loopback sink.
+    int sinkAccount(const QString& address)
+    {
+        MailAccount a;
+        a.address = address;
+        a.password = servers.password();
+        a.protocol = QStringLiteral("IMAP");
+        a.recvServer = a.sendServer = QStringLiteral("127.0.0.1");
+        a.recvPort = servers.port("imaps");
+        a.sendPort = servers.port("smtps");
+        a.recvSSL = a.sendSSL = true;
+        const int account = AccountMgr::Instance()->addAccountUnchecked(a);
+        if (account > 0) {
+            NetTransport::setLoginUser(account, QStringLiteral("alice"));
+            NetTransport::setExtraCaFile(account, servers.caFile());
+        }
+        return account;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -74,18 +97,8 @@ private slots:
 
     void composedMailArrivesAsWritten()
     {
-        MailAccount a;
-        a.address = QStringLiteral("alice@example.com");
-        a.password = servers.password();
-        a.protocol = QStringLiteral("IMAP");
-        a.recvServer = a.sendServer = QStringLiteral("127.0.0.1");
-        a.recvPort = servers.port("imaps");
-        a.sendPort = servers.port("smtps");
-        a.recvSSL = a.sendSSL = true;
-        const int account = AccountMgr::Instance()->addAccountUnchecked(a);
+        const int account = sinkAccount(QStringLiteral("alice@example.com"));
         QVERIFY(account > 0);
-        NetTransport::setLoginUser(account, QStringLiteral("alice"));
-        NetTransport::setExtraCaFile(account, servers.caFile());
         IContactInfo* book = IContactInfo::instance();
         QVERIFY(book->addContact(QString::fromUtf8("Bruno Müller"), "bruno@example.net") > 0);
         QVERIFY(book->addContact("Carol Picker", "carol@example.net") > 0);
@@ -180,6 +193,90 @@ private slots:
         for (const auto& v : envelope.value("rcpt_tos").toArray())
             rcpt << v.toString();
         QCOMPARE(rcpt, (QStringList{"bruno@example.net", "carol@example.net"}));
+    }
+
+    // With sensitive words in subject, body and an attachment name, the send button stops at the
+    // question: "Cancel" sends nothing and changes nothing, "Delete the classified information" masks
+    // and still sends nothing; the next click sends the masked mail, which arrives without the words.
+    void sensitiveWordsStopTheSendUntilMasked()
+    {
+        const int account = sinkAccount(QStringLiteral("dora@example.com"));
+        QVERIFY(account > 0);
+        Singleton<CConfigMgr>::instance()->set(QStringLiteral("sensitiveWords"), QString::fromUtf8("Project Zeus\n机密"));
+        const QString secretFile = env->dir.filePath(QString::fromUtf8("机密-plan.txt"));
+        const QString plainFile = env->dir.filePath("notes.txt");
+        for (const QString& path : {secretFile, plainFile}) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("content of " + QFileInfo(path).fileName().toUtf8());
+        }
+        MailWriterWindow* window = MailWriterWindow::newWin();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        MailWriter* writer = window->mailWriter();
+        writer->setAddresserAccount(account);
+        writer->toEdit()->appendAddresses({"erin@example.net"});
+        const QString marker = QUuid::createUuid().toString(QUuid::WithoutBraces).left(8);
+        writer->setSubjectText(QString::fromUtf8("project zeus 机密 ") + marker);
+        writer->bodyEdit()->setHtml(QString::fromUtf8("<p class=\"Project Zeus\">About PROJECT ZEUS: 机密 figures</p>"));
+        QStringList files{secretFile, plainFile};
+        writer->slotAddAttachmentList(files);
+        QPushButton* send = writer->findChild<QPushButton*>("m_sendBtn");
+        QVERIFY(send);
+        const int queuedBefore = Singleton<IMailSender>::instance()->outbox().size();
+
+        QStringList buttons;
+        closer->answer = [&buttons](QWidget* modal) {
+            for (QPushButton* b : modal->findChildren<QPushButton*>())
+                if (b->isVisibleTo(modal) && !b->text().isEmpty())
+                    buttons << b->text();
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->done(QMessageBox::Cancel);
+        };
+        QTest::mouseClick(send, Qt::LeftButton);
+        closer->answer = nullptr;
+        QCOMPARE(closer->seen.size(), 1);
+        QVERIFY(closer->seen.first().contains("The message contains sensitive information"));
+        // Encrypted sending is not offered: the engine cannot encrypt.
+        QVERIFY(!buttons.contains("Secure Mail"));
+        QVERIFY(buttons.contains("Delete the classified information"));
+        QVERIFY(MailWriterWindow::windows().contains(window));
+        QCOMPARE(Singleton<IMailSender>::instance()->outbox().size(), queuedBefore);
+        QVERIFY(writer->subjectText().startsWith(QString::fromUtf8("project zeus 机密")));
+        QCOMPARE(writer->attachmentPaths(), (QStringList{secretFile, plainFile}));
+
+        closer->seen.clear();
+        closer->answer = [](QWidget* modal) {
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->done(QMessageBox::Ok);
+        };
+        QTest::mouseClick(send, Qt::LeftButton);
+        closer->answer = nullptr;
+        QCOMPARE(closer->seen.size(), 1);
+        QVERIFY(MailWriterWindow::windows().contains(window));
+        QCOMPARE(Singleton<IMailSender>::instance()->outbox().size(), queuedBefore);
+        QCOMPARE(writer->subjectText(), "** ** " + marker);
+        QCOMPARE(writer->attachmentPaths(), QStringList{plainFile});
+        QVERIFY(writer->bodyEdit()->getContent().contains("class=\"Project Zeus\""));
+
+        closer->seen.clear();
+        QTest::mouseClick(send, Qt::LeftButton);
+        QVERIFY2(closer->seen.isEmpty(), qPrintable(closer->seen.join("\n")));
+        QVERIFY(!MailWriterWindow::windows().contains(window));
+        QString stored;
+        QTRY_VERIFY_WITH_TIMEOUT(!(stored = findStored(servers.file("smtps_store"), marker)).isEmpty(), 120000);
+        const QByteArray raw = readAll(stored);
+        const MailParsing::Parsed mail = MailParsing::parse(raw);
+        QVERIFY(mail.ok);
+        QCOMPARE(mail.subject, "** ** " + marker);
+        QVERIFY2(mail.text.contains("About **: ** figures"), qPrintable(mail.text));
+        QVERIFY(!mail.text.contains("ZEUS", Qt::CaseInsensitive));
+        QStringList names;
+        for (const AttachmentRecord& r : mail.attachments)
+            if (!r.isInline)
+                names << r.name;
+        QCOMPARE(names, QStringList{"notes.txt"});
+        Singleton<CConfigMgr>::instance()->set(QStringLiteral("sensitiveWords"), QString());
     }
 };
 

@@ -17,6 +17,7 @@
 #include "writer/ComposerRules.h"
 #include "writer/FileDropLineEdit.h"
 #include "writer/InputEncrptyPwdDlg.h"
+#include "writer/CustomTextEdit.h"
 #include "writer/MailWriter.h"
 #include "writer/MailWriterToolBar.h"
 #include "writer/MailWriterWindow.h"
@@ -31,6 +32,9 @@
 #include <QListView>
 #include <QListWidget>
 #include <QMimeData>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QUrl>
 #include <QPushButton>
 #include <QWebView>
 #include <QtTest>
@@ -90,6 +94,8 @@ private slots:
     void contactPickerFillsTheBars();
     void massToSingleSendsOneCopyEach();
     void sensitiveWordsAreMasked();
+    void subjectFieldIsOneLineAndTakesFiles();
+    void tabWalksBarsSubjectAndBody();
     void passwordDialogTakesLettersAndDigits();
     void fileDropLineEditAttachesFiles();
 };
@@ -437,7 +443,7 @@ void TestRecipients::sensitiveWordsAreMasked()
     MailWriter* writer = shownComposer();
     QVERIFY(writer);
     writer->bodyEdit()->setHtml("<p>the secret plan</p>");
-    writer->subjectEdit()->setText("internal memo");
+    writer->subjectEdit()->setPlainText("Internal memo");
     const QString path = env->dir.path() + "/secret-list.txt";
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
@@ -451,13 +457,19 @@ void TestRecipients::sensitiveWordsAreMasked()
     QStringList files{path, other};
     writer->slotAddAttachmentList(files);
     QString password;
-    closer->answer = [](QWidget* modal) {
+    bool subjectMarked = false;
+    closer->answer = [&subjectMarked, writer](QWidget* modal) {
+        // While the question is up, the word is marked in the subject as the user spelled it.
+        QTextCursor c(writer->subjectEdit()->document());
+        c.setPosition(3);
+        subjectMarked = c.charFormat().background().color() == QColor(Qt::yellow);
         if (auto* dialog = qobject_cast<QDialog*>(modal))
             dialog->done(QMessageBox::Ok);   // "Delete the classified information"
     };
     QVERIFY(!writer->checkSensitiveWords(writer->subjectText(), writer->attachmentPaths().join(" "), password));
     closer->answer = nullptr;
     QVERIFY(closer->seen.join("\n").contains("The message contains sensitive information"));
+    QVERIFY(subjectMarked);
     QVERIFY(writer->bodyEdit()->getPlainText().contains("the ** plan"));
     QCOMPARE(writer->subjectText(), QString("** memo"));
     QCOMPARE(writer->attachmentPaths(), QStringList{other});
@@ -466,6 +478,84 @@ void TestRecipients::sensitiveWordsAreMasked()
     QVERIFY(writer->checkSensitiveWords(writer->subjectText(), writer->attachmentPaths().join(" "), password));
     QVERIFY(closer->seen.isEmpty());
     Singleton<CConfigMgr>::instance()->set(QString("sensitiveWords"), "");
+}
+
+void TestRecipients::subjectFieldIsOneLineAndTakesFiles()
+{
+    MailWriter* writer = shownComposer();
+    QVERIFY(writer);
+    CustomTextEdit* subject = writer->subjectEdit();
+    QCOMPARE(subject->objectName(), QString("m_subjectEdit"));
+    QCOMPARE(subject->height(), 26);
+    QCOMPARE(subject->maxLength(), 100);
+    // A subject set from a folded header stays one line.
+    writer->setSubjectText("Re: a folded\r\n subject");
+    QCOMPARE(writer->subjectText(), QString("Re: a folded  subject"));
+    QCOMPARE(subject->document()->blockCount(), 1);
+    // Return does not break it; pasted lines keep the first.
+    subject->setFocus();
+    subject->moveCursor(QTextCursor::End);
+    QTest::keyClick(subject, Qt::Key_Return);
+    QApplication::clipboard()->setText(" more\nnot this");
+    QTest::keyClick(subject, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(writer->subjectText(), QString("Re: a folded  subject more"));
+    // Files pasted into the subject become attachments.
+    const QString path = env->dir.path() + "/pasted.txt";
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("p");
+    f.close();
+    auto* data = new QMimeData;
+    data->setUrls({QUrl::fromLocalFile(path)});
+    QApplication::clipboard()->setMimeData(data);
+    QTest::keyClick(subject, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(writer->attachmentPaths(), QStringList{path});
+    QCOMPARE(writer->subjectText(), QString("Re: a folded  subject more"));
+    // Tab leaves the field without a tab character.
+    QTest::keyClick(subject, Qt::Key_Tab);
+    QVERIFY(!writer->subjectText().contains('\t'));
+    QTRY_VERIFY(writer->bodyEdit()->getWebView()->hasFocus());
+}
+
+namespace {
+// Tab as the keyboard delivers it: the press to the widget with the focus, the release to the one that
+// has it afterwards.
+void pressTab(QWidget* widget)
+{
+    QTest::keyPress(widget, Qt::Key_Tab);
+    QTest::keyRelease(QApplication::focusWidget() ? QApplication::focusWidget() : widget, Qt::Key_Tab);
+}
+}
+
+void TestRecipients::tabWalksBarsSubjectAndBody()
+{
+    MailWriter* writer = shownComposer();
+    QVERIFY(writer);
+    AddressLineEdit* editor = openEditor(writer->toEdit());
+    QVERIFY(editor);
+    QTest::keyClicks(editor, "ann@x.org");
+    // To -> Cc (a new entry, the typed chip kept).
+    pressTab(editor);
+    QCOMPARE(writer->toEdit()->entries(), QStringList{"ann@x.org"});
+    auto* ccEditor = qobject_cast<AddressLineEdit*>(QApplication::focusWidget());
+    QVERIFY(ccEditor);
+    QVERIFY(writer->ccEdit()->isAncestorOf(ccEditor));
+    QTest::keyClicks(ccEditor, "bob@x.org");
+    // Cc -> the subject while Bcc is hidden, then on into the text of the mail.
+    pressTab(ccEditor);
+    QCOMPARE(writer->ccEdit()->entries(), QStringList{"bob@x.org"});
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(writer->subjectEdit()));
+    pressTab(writer->subjectEdit());
+    QTRY_VERIFY(writer->bodyEdit()->getWebView()->hasFocus());
+    // With Bcc shown, Cc leads to it.
+    writer->slotBCCBtnClicked(true);
+    AddressLineEdit* again = openEditor(writer->ccEdit());
+    QVERIFY(again);
+    pressTab(again);
+    auto* bccEditor = qobject_cast<AddressLineEdit*>(QApplication::focusWidget());
+    QVERIFY(bccEditor);
+    QVERIFY(writer->bccEdit()->isAncestorOf(bccEditor));
+    QCOMPARE(writer->ccEdit()->entries(), QStringList{"bob@x.org"});
 }
 
 void TestRecipients::passwordDialogTakesLettersAndDigits()

@@ -16,6 +16,7 @@
 #include "writer/AddressBar.h"
 #include "writer/AddressLineEdit.h"
 #include "writer/AttachmentEdit.h"
+#include "writer/CustomTextEdit.h"
 #include "writer/MailWriter.h"
 #include "writer/MailWriterToolBar.h"
 #include "writer/MailWriterWindow.h"
@@ -266,7 +267,7 @@ void TestWindow::sendQueuesTheMail()
     writer->toEdit()->setText("Ann <ann@x.org>; bob@x.org");
     writer->ccEdit()->setText("carl@x.org");
     writer->bccEdit()->setText("hidden@x.org");
-    writer->subjectEdit()->setText("Quarterly");
+    writer->subjectEdit()->setPlainText("Quarterly");
     writer->bodyEdit()->insertHtml("<p>Dear all</p>");
     QStringList files{file};
     writer->slotAddAttachmentList(files);
@@ -328,7 +329,7 @@ void TestWindow::sendChecksStopTheSend()
     MailWriterWindow* window = MailWriterWindow::newWin();
     MailWriter* writer = window->mailWriter();
     writer->toEdit()->setText(to);
-    writer->subjectEdit()->setText(subject);
+    writer->subjectEdit()->setPlainText(subject);
     writer->bodyEdit()->insertHtml("<p>" + body + "</p>");
     closer->seen.clear();
     closer->answer = press(QMessageBox::StandardButton(answer));
@@ -346,7 +347,7 @@ void TestWindow::saveDraftLandsInDrafts()
     MailWriter* writer = window->mailWriter();
     const int before = IMailFolder::Instance()->mailNumber(drafts);
     writer->toEdit()->setText("bob@x.org");
-    writer->subjectEdit()->setText("Unfinished");
+    writer->subjectEdit()->setPlainText("Unfinished");
     writer->bodyEdit()->insertHtml("<p>half a thought</p>");
     QVERIFY(writer->isModify());
     window->slotSaveDraft();
@@ -360,7 +361,7 @@ void TestWindow::saveDraftLandsInDrafts()
     // Re-keyed: opening the draft from the list finds this composer.
     QCOMPARE(MailWriterWindow::openWin(draft, WriterOpenDraft), window);
     // A second save after an edit replaces the draft instead of adding one.
-    writer->subjectEdit()->setText("Finished");
+    writer->subjectEdit()->setPlainText("Finished");
     window->slotSaveDraft();
     QCOMPARE(IMailFolder::Instance()->mailNumber(drafts), before + 1);
     QCOMPARE(Singleton<IMail>::instance()->Subject(window->mailId()), QString("Finished"));
@@ -382,7 +383,7 @@ void TestWindow::closeAllWin()
 {
     MailWriterWindow* unchanged = MailWriterWindow::newWin();
     MailWriterWindow* changed = MailWriterWindow::newWin();
-    changed->mailWriter()->subjectEdit()->setText("Something");
+    changed->mailWriter()->subjectEdit()->setPlainText("Something");
     QVERIFY(!unchanged->mailWriter()->isModify());
     QVERIFY(changed->mailWriter()->isModify());
 
@@ -440,7 +441,7 @@ void TestWindow::ctrlReturnAsksUntilToldNotTo()
     const int queued = Singleton<IMailSender>::instance()->outbox().size();
     MailWriterWindow* first = MailWriterWindow::newWin();
     first->mailWriter()->toEdit()->setText("bob@x.org");
-    first->mailWriter()->subjectEdit()->setText("Quick");
+    first->mailWriter()->subjectEdit()->setPlainText("Quick");
     // Cancel: nothing is sent and nothing stored.
     closer->seen.clear();
     closer->answer = press(QMessageBox::Cancel);
@@ -464,7 +465,7 @@ void TestWindow::ctrlReturnAsksUntilToldNotTo()
     closer->seen.clear();
     MailWriterWindow* second = MailWriterWindow::newWin();
     second->mailWriter()->toEdit()->setText("bob@x.org");
-    second->mailWriter()->subjectEdit()->setText("Quicker");
+    second->mailWriter()->subjectEdit()->setPlainText("Quicker");
     second->slotSendEmail();
     QVERIFY(closer->seen.isEmpty());
     QCOMPARE(Singleton<IMailSender>::instance()->outbox().size(), queued + 2);
@@ -670,7 +671,7 @@ void TestWindow::refusedSendKeepsTheWindow()
     MailWriter* writer = window->mailWriter();
     writer->setAddresserAccount(gone);
     writer->toEdit()->setText("bob@x.org");
-    writer->subjectEdit()->setText("Will it go");
+    writer->subjectEdit()->setPlainText("Will it go");
     writer->bodyEdit()->insertHtml("<p>precious words</p>");
     QVERIFY(AccountMgr::Instance()->Delete(gone) >= 0);
     const int queued = Singleton<IMailSender>::instance()->outbox().size();
@@ -697,7 +698,7 @@ void TestWindow::failedSaveOnCloseKeepsTheWindow()
     MailWriterWindow* window = MailWriterWindow::newWin();
     MailWriter* writer = window->mailWriter();
     writer->toEdit()->setText("bob@x.org");
-    writer->subjectEdit()->setText("Attachment gone");
+    writer->subjectEdit()->setPlainText("Attachment gone");
     QStringList files{file};
     writer->slotAddAttachmentList(files);
     QVERIFY(QFile::remove(file));

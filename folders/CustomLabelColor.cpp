@@ -1,0 +1,80 @@
+#include "CustomLabelColor.h"
+
+#include "FoldersResources.h"
+#include <QEvent>
+#include <QGridLayout>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyleOption>
+
+CustomLabelColor* CustomLabelColor::instance()
+{
+    static CustomLabelColor* palette = new CustomLabelColor(nullptr);
+    return palette;
+}
+
+CustomLabelColor::CustomLabelColor(QWidget* parent)
+    : QssWidget(parent)
+{
+    InitFoldersResources();
+    loadStyleSheet(QStringLiteral(":/rs/customlabelcolor.qss"));
+    setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
+    m_colorList = colors();
+    auto* grid = new QGridLayout;
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(0);
+    grid->setVerticalSpacing(0);
+    for (int row = 0; row < 4; ++row) {
+        for (int column = 0; column < 4; ++column) {
+            const QString colour = m_colorList.at(column + row * 4);
+            auto* button = new QPushButton(this);
+            button->setStyleSheet(QStringLiteral("background-color:%1;").arg(colour));
+            button->setProperty("color", colour);
+            button->setFixedSize(16, 16);
+            connect(button, &QPushButton::clicked, this, &CustomLabelColor::slotButtonClicked);
+            grid->addWidget(button, row, column);
+        }
+    }
+    setLayout(grid);
+}
+
+CustomLabelColor::~CustomLabelColor() = default;
+
+QStringList CustomLabelColor::colors()
+{
+    return {QStringLiteral("#f95451"), QStringLiteral("#ff9900"), QStringLiteral("#fcd72c"), QStringLiteral("#74d04f"),
+            QStringLiteral("#ad32ad"), QStringLiteral("#ea8fcc"), QStringLiteral("#1c9e00"), QStringLiteral("#66cdcd"),
+            QStringLiteral("#009999"), QStringLiteral("#cdcd99"), QStringLiteral("#ff6632"), QStringLiteral("#cd6666"),
+            QStringLiteral("#46c5e9"), QStringLiteral("#2a8787"), QStringLiteral("#855c85"), QStringLiteral("#3285d7")};
+}
+
+QString CustomLabelColor::defaultColor()
+{
+    return QStringLiteral("#f95451");
+}
+
+void CustomLabelColor::slotButtonClicked()
+{
+    auto* button = qobject_cast<QPushButton*>(sender());
+    if (!button)
+        return;
+    m_selectedColor = QColor(button->property("color").toString());
+    emit sigSelectColor();
+    hide();
+}
+
+bool CustomLabelColor::event(QEvent* e)
+{
+    // A click elsewhere takes the activation away: the palette goes without a pick.
+    if (e->type() == QEvent::WindowDeactivate)
+        hide();
+    return QWidget::event(e);
+}
+
+void CustomLabelColor::paintEvent(QPaintEvent*)
+{
+    QStyleOption option;
+    option.initFrom(this);
+    QPainter painter(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+}

@@ -1,0 +1,153 @@
+// Rules written in the editor act on mail that arrives through the loopback servers (POP3, and the
+// IMAP inbox): each row makes a rule for a fresh mailbox, receives its mail and looks where each mail
+// landed.
+#include "FolderTestEnv.h"
+#include "../marrow_net/TestServers.h"
+
+#include "folders/ADRuleNewDialog.h"
+#include "gantry/ComboBox.h"
+#include "marrow/IFilterRule.h"
+#include "marrow/IMail.h"
+#include "marrow/IMailReceiver.h"
+#include "marrow/NetTransport.h"
+#include "tessel/Singleton.h"
+
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+using namespace FolderTest;
+
+class TestRuleFlow : public QObject {
+    Q_OBJECT
+    TestServers servers = TestServers::fromEnv();
+    std::unique_ptr<Env> env;
+    int users = 0;
+
+    int addAccount(const QString& user, bool imap)
+    {
+        MailAccount a;
+        a.address = user + QStringLiteral("@example.com");
+        a.password = servers.password();
+        a.protocol = imap ? QStringLiteral("IMAP") : QStringLiteral("POP");
+        a.recvServer = a.sendServer = QStringLiteral("127.0.0.1");
+        a.recvPort = servers.port(imap ? "imaps" : "pop3s");
+        a.sendPort = servers.port("smtps");
+        a.recvSSL = a.sendSSL = true;
+        const int id = AccountMgr::Instance()->addAccountUnchecked(a);
+        NetTransport::setLoginUser(id, user);
+        NetTransport::setExtraCaFile(id, servers.caFile());
+        return id;
+    }
+
+    static bool drainWorker()
+    {
+        auto done = std::make_shared<QAtomicInt>(0);
+        MarrowCore::get()->post([done]() { done->storeRelease(1); });
+        QElapsedTimer t;
+        t.start();
+        while (done->loadAcquire() == 0 && t.elapsed() < 120000)
+            QTest::qWait(20);
+        QTest::qWait(50);   // what the worker handed to this thread
+        return done->loadAcquire() == 1;
+    }
+
+    static QStringList subjects(int folder)
+    {
+        QStringList out;
+        for (int id : MarrowCore::get()->viewIds(folder))
+            out << Singleton<IMail>::instance()->Subject(id);
+        out.sort();
+        return out;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(servers.ready(), "the rule test servers are not running");
+        env = std::make_unique<Env>();
+        QVERIFY(env->started);
+    }
+    void cleanupTestCase() { env.reset(); }
+
+    // The rule as written in the editor, then the subjects the action took (to the rule's folder, or
+    // to the deleted folder) out of the five that arrive.
+    void arrivingMail_data()
+    {
+        QTest::addColumn<bool>("imap");
+        QTest::addColumn<QString>("sender");
+        QTest::addColumn<QString>("recipients");
+        QTest::addColumn<QString>("subject");
+        QTest::addColumn<QString>("size");   // KB, "" for no size condition
+        QTest::addColumn<bool>("less");
+        QTest::addColumn<bool>("all");
+        QTest::addColumn<bool>("remove");
+        QTest::addColumn<QStringList>("taken");
+        QTest::newRow("POP3: subject keyword, move") << false << "" << "" << "invoice" << "" << false << false << false
+                                                     << QStringList{"Your invoice INV-20931"};
+        QTest::newRow("POP3: picked contact or subject, move")
+            << false << "Carla Ruiz<carla@example.com>;" << "" << "budget" << "" << false << false << false
+            << QStringList{"Lunch on Friday?", "Re: Budget 2027 draft"};
+        QTest::newRow("POP3: recipient and size below 1 KB, all, delete")
+            << false << "" << "Alice Moreau" << "" << "1" << true << true << true
+            << QStringList{"Lunch on Friday?", "Re: Budget 2027 draft", "Welcome to the November newsletter"};
+        QTest::newRow("POP3: size at least 1 KB takes nothing") << false << "" << "" << "" << "1" << false << false << false
+                                                                << QStringList{};
+        QTest::newRow("IMAP inbox: sender keywords, delete") << true << "nobody;billing@" << "" << "" << "" << false << false
+                                                             << true << QStringList{"Your invoice INV-20931"};
+    }
+    void arrivingMail()
+    {
+        QFETCH(bool, imap);
+        QFETCH(QString, sender);
+        QFETCH(QString, recipients);
+        QFETCH(QString, subject);
+        QFETCH(QString, size);
+        QFETCH(bool, less);
+        QFETCH(bool, all);
+        QFETCH(bool, remove);
+        QFETCH(QStringList, taken);
+        const QString user = QStringLiteral("rule%1").arg(++users);
+        QVERIFY(servers.run(QStringLiteral("add-user"), user));
+        const int account = addAccount(user, imap);
+        QVERIFY(account > 0);
+        const int inbox = Env::folder(account, 3);
+        const int target = imap ? -1 : Env::add(account, QStringLiteral("Sorted"));
+
+        ADRuleNewDialog editor(nullptr);
+        editor.setAccountID(account);
+        editor.show();
+        editor.nameEdit()->setText(QStringLiteral("row rule"));
+        editor.senderCheck()->setChecked(!sender.isEmpty());
+        editor.senderEdit()->setText(sender);
+        editor.recipientsCheck()->setChecked(!recipients.isEmpty());
+        editor.recipientsEdit()->setText(recipients);
+        editor.subjectCheck()->setChecked(!subject.isEmpty());
+        editor.subjectEdit()->setText(subject);
+        editor.sizeCheck()->setChecked(!size.isEmpty());
+        editor.sizeEdit()->setText(size);
+        editor.compareCombo()->setCurrentIndex(less ? 1 : 0);
+        (all ? editor.allButton() : editor.anyButton())->setChecked(true);
+        (remove ? editor.deleteButton() : editor.moveButton())->setChecked(true);
+        if (target > 0)
+            editor.setFolder(target);
+        editor.button(QMessageBox::Ok)->click();
+        QCOMPARE(editor.result(), int(QMessageBox::Ok));
+        QList<MailFiterBase> rules{editor.rule()};
+        QCOMPARE(IFilterRule::getInstance()->save(account, rules), 0);
+
+        QVERIFY(Singleton<IMailReceiver>::instance()->syncAccount(account));
+        QVERIFY(drainWorker());
+        const int where = remove ? Env::folder(account, 6) : target;
+        QTRY_COMPARE(subjects(inbox).size() + subjects(where).size(), 5);
+        QCOMPARE(subjects(where), taken);
+        for (const QString& s : taken)
+            QVERIFY(!subjects(inbox).contains(s));
+    }
+};
+
+QTEST_MAIN(TestRuleFlow)
+#include "tst_ruleflow.moc"
