@@ -136,6 +136,8 @@ void EngineEventBridge::dispatch(int event, void* data, MainWindow* window)
         if (data)
             emit window->sigErrorTip(*static_cast<NewMailTipData*>(data));
         return;
+    case EV_CERTIFICATE_REFUSED:
+        return;   // CertificateTrustFlow answers it
     default:
         if (!data)
             return;

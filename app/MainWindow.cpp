@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "CertificateTrustFlow.h"
 #include "EngineEventBridge.h"
 #include "LabelMenu.h"
 #include "MainWindowRules.h"
@@ -81,6 +82,7 @@
 #include <QSystemTrayIcon>
 #include <QThread>
 #include <QTimer>
+#include <QDateTime>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -162,6 +164,8 @@ MainWindow::MainWindow()
 
     for (int channel : notifyChannels())
         AddNotify(static_cast<NotifyType>(channel), &MainWindow::notifyDispatch, this);
+    // An existing account's server that shows an untrusted certificate is asked about here.
+    new CertificateTrustFlow(CertificateTrustFlow::Ask(), this);
 
     m_readingStack = new QStackedWidget;
     m_readingStack->setObjectName(QStringLiteral("m_readingStack"));
@@ -707,6 +711,8 @@ void MainWindow::shutDownNow()
     // waiting to be sent stays queued in the store; the engine closes the store after the loop ends.
     LOG_INFO(0, "orderly shut-down requested");
     m_isReady = false;
+    // What the person was writing is kept: nobody is there to answer "save?".
+    MailWriterWindow::saveOpenDrafts();
     for (QWidget* widget : QApplication::topLevelWidgets())
         widget->hide();
     clear2();
@@ -772,8 +778,10 @@ void MainWindow::onShowRequested()
 bool MainWindow::onOpenPathRequested(const QString& path)
 {
     const QByteArray utf8 = path.toUtf8();
-    LOG_INFO(0, "open request received: %s", utf8.constData());
-    if (!QFileInfo(path).isFile())
+    const bool mailto = path.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive);
+    // A mailto link names addresses: only its scheme goes to the log.
+    LOG_INFO(0, "open request received: %s", mailto ? "mailto link" : utf8.constData());
+    if (!mailto && !QFileInfo(path).isFile())
         LOG_INFO(0, "open request: no such file");
     // A locked client opens nothing before the password was given.
     if (isClientLocked()) {
@@ -782,6 +790,12 @@ bool MainWindow::onOpenPathRequested(const QString& path)
             LOG_INFO(0, "open request refused: the client is locked");
             return false;
         }
+    }
+    if (mailto) {
+        // The program is the desktop's mail handler: a mailto link opens a composer filled from it.
+        m_openedInReaderWindow = false;
+        MailWriterWindow::newWinForMailto(QUrl(path));
+        return true;
     }
     return onOpenExternalFile(path);
 }
@@ -1247,12 +1261,21 @@ void MainWindow::onArchiveStopped(int accountId)
 
 void MainWindow::showOptResult(int level, QString errorInfo)
 {
+    // A failure that repeats (a server that stays away, polled and retried every few minutes) shows one
+    // box, not a pile of the same box, and the same text again only after half an hour.
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 kRepeatAfterMs = 30 * 60 * 1000;
+    if (m_shownResults.contains(errorInfo) && now - m_shownResults.value(errorInfo) < kRepeatAfterMs)
+        return;
+    m_shownResults.insert(errorInfo, now);
+    const QString title = QApplication::applicationName().isEmpty() ? QStringLiteral("Zedo") : QApplication::applicationName();
     if (level == 0)
-        Messagebox::information(QString(), errorInfo, QMessageBox::Ok, QMessageBox::Ok);
+        Messagebox::information(title, errorInfo, QMessageBox::Ok, QMessageBox::Ok);
     else if (level == 1)
-        Messagebox::warning(QString(), errorInfo, QMessageBox::Ok, QMessageBox::Ok);
+        Messagebox::warning(title, errorInfo, QMessageBox::Ok, QMessageBox::Ok);
     else
-        Messagebox::critical(QString(), errorInfo, QMessageBox::Ok, QMessageBox::NoButton);
+        Messagebox::critical(title, errorInfo, QMessageBox::Ok, QMessageBox::NoButton);
+    m_shownResults.insert(errorInfo, QDateTime::currentMSecsSinceEpoch());
 }
 
 void MainWindow::showErrorTip(NewMailTipData data)

@@ -9,6 +9,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QVector>
@@ -197,6 +198,7 @@ private:
     void connectWorkStatus(QWidget* pane);
 
     bool m_reloginShowing = false;
+    QHash<QString, qint64> m_shownResults;   // result text -> when its box was last on the screen (ms)
     TitleBar* m_titleBar = nullptr;
     ToolBar* m_toolBar = nullptr;
     LeftNavigation* m_leftNavigation = nullptr;

@@ -47,6 +47,10 @@ SelArchiveTimeDlg::SelArchiveTimeDlg(QWidget* parent)
     row2->addWidget(m_bDelMailFromServer);
     row2->addSpacing(10);
     row2->addWidget(m_tipsLabel, 1);
+    // The engine keeps the server's copies of archived mail (it cannot remove them yet): the choice is
+    // not offered.
+    m_bDelMailFromServer->hide();
+    m_tipsLabel->hide();
     auto* layout = new QVBoxLayout(middleWidget());
     layout->setContentsMargins(20, 20, 20, 10);
     layout->setSpacing(0);

@@ -499,10 +499,11 @@ QMenu* ToolBar::moveMenu()
 
 QMenu* ToolBar::fileMailMenu()
 {
-    // Archiving an account's mail into local folders is not built yet; the archive import and
-    // export of the folder tree are.
+    // Archiving the current account's mail (the folder tree shows the action for IMAP accounts), and the
+    // archive import and export of the folder tree.
     auto* menu = new QMenu;
     menu->setObjectName(QStringLiteral("fileMailMenu"));
+    menu->addAction(Action(ACTION_FILE_MAIL, tr("File Mail")));
     menu->addAction(Action(ACTION_ARCHIVE_IMPORT));
     menu->addAction(Action(ACTION_ARCHIVE_EXPORT));
     return menu;

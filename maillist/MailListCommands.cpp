@@ -52,13 +52,13 @@ MailListCommands::MailListCommands(MailListView* view)
     : QObject(view)
     , m_view(view)
 {
-    Action(ACTION_EXPORT_MAIL, menuText("Export mail"));
-    Action(ACTION_MOVE_TO_FOLDER, menuText("move to folder"));
-    Action(ACTION_COPY_TO_FOLDER, menuText("copy to folder"));
+    Action(ACTION_EXPORT_MAIL, menuText(QT_TRANSLATE_NOOP("MailListView", "Export mail")));
+    Action(ACTION_MOVE_TO_FOLDER, menuText(QT_TRANSLATE_NOOP("MailListView", "move to folder")));
+    Action(ACTION_COPY_TO_FOLDER, menuText(QT_TRANSLATE_NOOP("MailListView", "copy to folder")));
     if (Action(ACTION_SPAM)->text().isEmpty())
-        Action(ACTION_SPAM, menuText("spam"));
-    Action(ACTION_DELETE, menuText("delete"));
-    Action(ACTION_COMPLETELY_DELETE, menuText("completely delete"));
+        Action(ACTION_SPAM, menuText(QT_TRANSLATE_NOOP("MailListView", "spam")));
+    Action(ACTION_DELETE, menuText(QT_TRANSLATE_NOOP("MailListView", "delete")));
+    Action(ACTION_COMPLETELY_DELETE, menuText(QT_TRANSLATE_NOOP("MailListView", "completely delete")));
     Action(ACTION_CREATE_RULE, menuText(QT_TRANSLATE_NOOP("MailListView", "Create Distribution Rule")));
 
     connect(Action(ACTION_EXPORT_MAIL), &QAction::triggered, this, &MailListCommands::exportMails);
@@ -275,13 +275,13 @@ QMenu* MailListCommands::contextMenu(const QModelIndex& pressed)
             a->setObjectName(QString::fromLatin1(name));
             return a;
         };
-        connect(add("reply", ":/rs/mainframe/dropdown list_icon_reply.png", "menuReply"), &QAction::triggered, this,
+        connect(add(QT_TRANSLATE_NOOP("MailListView", "reply"), ":/rs/mainframe/dropdown list_icon_reply.png", "menuReply"), &QAction::triggered, this,
                 [id] { openWriter(id, WriterReply); });
-        connect(add("reply all", ":/rs/mainframe/dropdown list_icon_reply-all.png", "menuReplyAll"), &QAction::triggered,
+        connect(add(QT_TRANSLATE_NOOP("MailListView", "reply all"), ":/rs/mainframe/dropdown list_icon_reply-all.png", "menuReplyAll"), &QAction::triggered,
                 this, [id] { openWriter(id, WriterReplyAll); });
-        connect(add("forward", ":/rs/mainframe/dropdown list_icon_forward.png", "menuForward"), &QAction::triggered,
+        connect(add(QT_TRANSLATE_NOOP("MailListView", "forward"), ":/rs/mainframe/dropdown list_icon_forward.png", "menuForward"), &QAction::triggered,
                 this, [id] { openWriter(id, WriterForward); });
-        connect(add("edit again", nullptr, "menuEditAgain"), &QAction::triggered, this, [this, id] { editAgain(id); });
+        connect(add(QT_TRANSLATE_NOOP("MailListView", "edit again"), nullptr, "menuEditAgain"), &QAction::triggered, this, [this, id] { editAgain(id); });
         // Filter rules are kept for POP3 accounts.
         const int account = Singleton<IMail>::instance()->toAccountID(id);
         if (account > 0 && !AccountMgr::Instance()->IsImap(account))
@@ -290,18 +290,18 @@ QMenu* MailListCommands::contextMenu(const QModelIndex& pressed)
     }
     if (type != MF_ARCHIVE) {
         QAction* read = Action(ACTION_MARK_READ);
-        read->setText(menuText(anyUnread ? "Mark Readed" : "Mark UnReaded"));
+        read->setText(menuText(anyUnread ? QT_TRANSLATE_NOOP("MailListView", "Mark Readed") : QT_TRANSLATE_NOOP("MailListView", "Mark UnReaded")));
         read->setIcon(QIcon(anyUnread ? QStringLiteral(":/rs/mail_account/mail_account_read_pre.png")
                                       : QStringLiteral(":/rs/mail_account/mail_account_unread_pre.png")));
         read->setData(anyUnread);
         menu->addAction(read);
         QAction* star = Action(ACTION_MARK_STAR);
-        star->setText(menuText(anyUnstarred ? "Mark Star" : "Cancel Star"));
+        star->setText(menuText(anyUnstarred ? QT_TRANSLATE_NOOP("MailListView", "Mark Star") : QT_TRANSLATE_NOOP("MailListView", "Cancel Star")));
         star->setIcon(QIcon(anyUnstarred ? QStringLiteral(":/rs/mail_account/mail_account_star_pre.png")
                                          : QStringLiteral(":/rs/mail_account/mail_account_star_normal.png")));
         star->setData(anyUnstarred);
         menu->addAction(star);
-        QMenu* moveTo = menu->addMenu(menuText("move to"));
+        QMenu* moveTo = menu->addMenu(menuText(QT_TRANSLATE_NOOP("MailListView", "move to")));
         moveTo->setObjectName(QStringLiteral("menuMoveTo"));
         moveTo->addAction(Action(ACTION_MOVE_TO_FOLDER));
         moveTo->addAction(Action(ACTION_COPY_TO_FOLDER));

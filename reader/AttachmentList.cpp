@@ -33,7 +33,7 @@ const int kMargin = 6;
 const int kCollapsedBase = 71;
 const int kFoldRowsHeight = 104;
 const int kFoldStripHeight = 29;
-const int kLabelWidth = 68;
+const int kLabelWidth = 80;
 } // namespace
 
 AttachmentList::AttachmentList(QWidget* parent)

@@ -10,7 +10,9 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QProgressDialog>
+#include <QLocale>
 #include <QTimer>
+#include <QWebElement>
 #include <memory>
 #include <QFileInfo>
 #include <QImage>
@@ -28,7 +30,45 @@ QString tr(const char* text)
     return QCoreApplication::translate("MailReader", text);
 }
 const int kMutoolTimeoutMs = 30000;
+
+// The id of the printed header block, so that exactly that element is taken out after printing.
+const char kHeaderBlockId[] = "zedo-print-header";
+
+QString headerLine(const QString& label, const QString& value)
+{
+    return QStringLiteral("<div style=\"margin:0 0 2px 0 !important;display:block !important;\">"
+                          "<b style=\"font-weight:bold !important;\">%1</b> %2</div>")
+        .arg(label.toHtmlEscaped(), value.toHtmlEscaped());
+}
+
+QString joined(const QStringList& entries)
+{
+    QStringList kept;
+    for (const QString& e : entries)
+        if (!e.trimmed().isEmpty())
+            kept << e.trimmed();
+    return kept.join(QStringLiteral(", "));
+}
 } // namespace
+
+QString headerBlockHtml(const HeaderFields& fields)
+{
+    QString lines = headerLine(tr("From:"), fields.from.trimmed());
+    lines += headerLine(tr("To:"), joined(fields.to));
+    const QString cc = joined(fields.cc);
+    if (!cc.isEmpty())
+        lines += headerLine(tr("Cc:"), cc);
+    const QString date = fields.date.isValid() ? QLocale().toString(fields.date, QLocale::LongFormat) : QString();
+    lines += headerLine(tr("Date:"), date);
+    lines += headerLine(tr("Subject:"), fields.subject);
+    return QStringLiteral("<div id=\"%1\" style=\"display:block !important;visibility:visible !important;"
+                          "position:static !important;color:#000 !important;background:#fff !important;"
+                          "font-family:sans-serif !important;font-size:10pt !important;text-align:left !important;"
+                          "white-space:normal !important;word-wrap:break-word !important;"
+                          "padding:0 0 6px 0 !important;margin:0 0 12px 0 !important;"
+                          "border-bottom:1px solid #888 !important;\">%2</div>")
+        .arg(QLatin1String(kHeaderBlockId), lines);
+}
 
 QString mutoolProgram()
 {
@@ -53,7 +93,7 @@ QString pageImagePath(const QString& workDir, int page)
     return QStringLiteral("%1/xxx%2.png").arg(workDir).arg(page);
 }
 
-bool writePdf(QWebFrame* frame, const QPrinter& like, const QString& pdf, QString* error)
+bool writePdf(QWebFrame* frame, const QPrinter& like, const QString& pdf, QString* error, const QString& headerHtml)
 {
     if (!frame) {
         if (error)
@@ -65,7 +105,20 @@ bool writePdf(QWebFrame* frame, const QPrinter& like, const QString& pdf, QStrin
     pdfPrinter.setOutputFormat(QPrinter::PdfFormat);
     pdfPrinter.setOutputFileName(pdf);
     pdfPrinter.setPrintRange(QPrinter::AllPages);
+    // The header block lives in the document only while it is printed: the pane never shows it.
+    QWebElement header;
+    if (!headerHtml.isEmpty()) {
+        QWebElement body = frame->findFirstElement(QStringLiteral("body"));
+        if (!body.isNull()) {
+            body.prependInside(headerHtml);
+            header = body.firstChild();
+            if (header.attribute(QStringLiteral("id")) != QLatin1String(kHeaderBlockId))
+                header = QWebElement();
+        }
+    }
     frame->print(&pdfPrinter);
+    if (!header.isNull())
+        header.removeFromDocument();
     const QFileInfo info(pdf);
     if (!info.exists() || info.size() == 0) {
         if (error)
@@ -193,16 +246,16 @@ int paintPageImages(QPrinter* printer, const QString& workDir, QString* error)
     return pages;
 }
 
-Result renderToPrinter(QWebFrame* frame, QPrinter* printer, const QString& mutool)
+Result renderToPrinter(QWebFrame* frame, QPrinter* printer, const QString& mutool, const QString& headerHtml)
 {
-    Result result = renderInto(frame, printer, mutool);
+    Result result = renderInto(frame, printer, mutool, headerHtml);
     // The PDF and the page images are copies of the mail: they go as soon as the pages are printed.
     if (!result.workDir.isEmpty())
         removeWorkDir(result.workDir);
     return result;
 }
 
-Result renderInto(QWebFrame* frame, QPrinter* printer, const QString& mutool)
+Result renderInto(QWebFrame* frame, QPrinter* printer, const QString& mutool, const QString& headerHtml)
 {
     Result result;
     if (!printer) {
@@ -216,7 +269,7 @@ Result renderInto(QWebFrame* frame, QPrinter* printer, const QString& mutool)
         return result;
     }
     result.pdf = result.workDir + QStringLiteral("/xxx.pdf");
-    if (!writePdf(frame, *printer, result.pdf, &result.error))
+    if (!writePdf(frame, *printer, result.pdf, &result.error, headerHtml))
         return result;
 
     const QString printerName = printer->printEngine()

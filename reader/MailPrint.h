@@ -2,6 +2,7 @@
 // Printing a mail body: the web frame is printed to a PDF in a fresh print folder, MuPDF's mutool turns
 // the PDF into one PNG per page at the printer's resolution, and the images are painted onto the
 // printer's pages. mutool is started with an argument list, never through a shell.
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -19,6 +20,19 @@ struct Result {
     QString pdf;
 };
 
+// What the printed header block names of a mail, as the engine gives it ("Name <address>" entries).
+struct HeaderFields {
+    QString subject;
+    QString from;
+    QStringList to;
+    QStringList cc;
+    QDateTime date;
+};
+// The block printed above the body: From, To, Cc (only when there is one), Date and Subject, one line
+// each. Every value from the mail is HTML-escaped; the block's own styles are inline and marked
+// important, so the mail's style sheet neither hides nor restyles it.
+QString headerBlockHtml(const HeaderFields& fields);
+
 // The mutool program: beside the program, else on PATH; empty when there is none.
 QString mutoolProgram();
 // The resolution the pages are rendered at: the logical resolution for a printer that writes a file
@@ -31,7 +45,9 @@ QStringList mutoolDrawArguments(const QString& workDir, const QString& resolutio
 QString pageImagePath(const QString& workDir, int page);
 
 // Prints the frame into a PDF with the page size of `like`. False (with the reason) when no PDF came out.
-bool writePdf(QWebFrame* frame, const QPrinter& like, const QString& pdf, QString* error);
+// A non-empty `headerHtml` is put at the top of the body for the print and taken out again right after.
+bool writePdf(QWebFrame* frame, const QPrinter& like, const QString& pdf, QString* error,
+              const QString& headerHtml = QString());
 // Runs mutool over the PDF; false with the reason when it is missing, fails, takes over `timeoutMs` or
 // the user stops it. The event loop keeps running meanwhile (user input excepted), with a progress box.
 bool renderPageImages(const QString& mutool, const QStringList& arguments, int timeoutMs, QString* error);
@@ -43,8 +59,10 @@ bool removeWorkDir(const QString& workDir);
 int paintPageImages(QPrinter* printer, const QString& workDir, QString* error);
 
 // The whole pipeline into a new folder under the print folder, which is removed afterwards.
-Result renderToPrinter(QWebFrame* frame, QPrinter* printer, const QString& mutool = mutoolProgram());
+Result renderToPrinter(QWebFrame* frame, QPrinter* printer, const QString& mutool = mutoolProgram(),
+                       const QString& headerHtml = QString());
 // The same, leaving the print folder in place (for a caller that looks at it, then removes it).
-Result renderInto(QWebFrame* frame, QPrinter* printer, const QString& mutool = mutoolProgram());
+Result renderInto(QWebFrame* frame, QPrinter* printer, const QString& mutool = mutoolProgram(),
+                  const QString& headerHtml = QString());
 
 } // namespace MailPrint

@@ -862,12 +862,25 @@ void MailReader::previewPrint()
     dialog.exec();
 }
 
+MailPrint::HeaderFields MailReader::printHeaderFields(int mailId)
+{
+    const MailHeaderHtml::Fields shown = MailHeader::fieldsOf(mailId);
+    MailPrint::HeaderFields fields;
+    fields.subject = Singleton<IMail>::instance()->Subject(mailId);
+    fields.from = shown.sender;
+    fields.to = shown.to;
+    fields.cc = shown.cc;
+    fields.date = shown.time;
+    return fields;
+}
+
 MailPrint::Result MailReader::renderToPrinter(QPrinter* printer)
 {
     m_page->setJavascriptEnabled(isJavascriptEnabled());
     // The renderer runs with the event loop turning: the pane may be closed meanwhile.
     QPointer<MailReader> self(this);
-    const MailPrint::Result result = MailPrint::renderToPrinter(m_page->mainFrame(), printer);
+    const MailPrint::Result result = MailPrint::renderToPrinter(m_page->mainFrame(), printer, MailPrint::mutoolProgram(),
+                                                                MailPrint::headerBlockHtml(printHeaderFields(m_mailID)));
     if (!self)
         return result;
     if (!result.ok) {

@@ -45,6 +45,8 @@ public:
     void printMail();
     void previewPrint();
     MailPrint::Result renderToPrinter(QPrinter* printer);
+    // What the printed header block of a mail shows (never its BCC).
+    static MailPrint::HeaderFields printHeaderFields(int mailId);
     // Puts the subject and the header text at the top of a view's document.
     void insertHeaderScript(QWebView* view);
 

@@ -5,9 +5,12 @@
 #include "WriterHandoff.h"
 #include "gantry/TextHelpers.h"
 #include "gantry/TitleBar.h"
+#include "gantry/WindowPlacement.h"
+#include "marrow/CConfigMgr.h"
 #include "marrow/EngineEvents.h"
 #include "marrow/IMail.h"
 #include "marrow/MarrowTypes.h"
+#include "marrow/SettingsReaders.h"
 #include "tessel/Notify.h"
 #include "tessel/Singleton.h"
 
@@ -25,6 +28,10 @@ const int kIdRole = Qt::UserRole + 0;   // role 256: the engine id of a row
 const int kTitleLength = 50;
 // Set on windows hidden by hideAll(): they wait for showAll() and are not freed meanwhile.
 const char* const kParkedProperty = "parkedByHideAll";
+
+// The place and size of the reader window closed last: "x;y;width;height".
+const char* const kGeometryKey = "readerPosAndSize";
+const QSize kDefaultSize(1000, 720);
 
 // Writer modes of the action bar's answers.
 enum AnswerMode { Reply = 1, ReplyWithAttachments = 2, ReplyAll = 3, ReplyAllWithAttachments = 4, Forward = 5 };
@@ -48,7 +55,7 @@ MailReaderWindow::MailReaderWindow(QWidget* parent)
     layout->addWidget(m_titleBar);
     layout->addWidget(m_toolBar);
     layout->addWidget(m_reader, 1);
-    resize(1000, 720);
+    resize(kDefaultSize);
 
     connectStatusSource();
     connect(m_toolBar, &MailToolBar::sigRespondTriggered, this, [this] { answer(Reply); });
@@ -95,7 +102,12 @@ MailReaderWindow* MailReaderWindow::openMail(int mailId)
         s_windows.append(window);
     }
     if (window->isHidden()) {
-        window->showMaximized();
+        // Where the last reader window was, else centred on the main window's screen.
+        const QRect stored = SettingsReaders::composerGeometryValue(
+            Singleton<CConfigMgr>::instance()->get(QString::fromLatin1(kGeometryKey)));
+        WindowPlacement::apply(window, stored, kDefaultSize, s_mainReader ? s_mainReader->window() : nullptr);
+        window->showNormal();
+        window->activateWindow();
     } else {
         window->show();
         window->activateWindow();
@@ -210,6 +222,9 @@ void MailReaderWindow::answer(int mode)
 
 void MailReaderWindow::closeEvent(QCloseEvent* event)
 {
+    if (isVisible())
+        Singleton<CConfigMgr>::instance()->set(QString::fromLatin1(kGeometryKey),
+                                               SettingsReaders::composerGeometryText(WindowPlacement::remembered(this)));
     s_windows.removeAll(this);
     event->accept();
     // Also a window that left the list while hidden goes away: nothing could reach it again.

@@ -125,8 +125,12 @@ MailToolBar::MailToolBar(QWidget* parent)
     m_previousMailButton = makeButton("m_previousMailButton", QString());
     m_nextMailButton = makeButton("m_nextMailButton", QString());
 
-    for (QPushButton* dropdown : {m_replydropdownButton, m_replyalldropdownButton, m_deletedropdownButton})
+    for (QPushButton* dropdown : {m_replydropdownButton, m_replyalldropdownButton, m_deletedropdownButton}) {
         dropdown->setCheckable(true);
+        // Drawn as the narrow arrow of the main tool bar's style sheet.
+        dropdown->setProperty("arrow", true);
+        dropdown->setText(QStringLiteral("\u25BE"));
+    }
     // Hovering a button lights its drop-down arrow; the buttons only get hover events when asked.
     for (QPushButton* hovered : {m_replyButton, m_replyAllButton, m_deleteButton}) {
         hovered->setAttribute(Qt::WA_Hover);
@@ -229,6 +233,13 @@ MailToolBar::MailToolBar(QWidget* parent)
     connect(m_importMTBButton, &QPushButton::clicked, this, &MailToolBar::importMail);
 
     setStyleSheet(ReadAllText(QStringLiteral(":/rs/toolbar.qss")));
+    // Each label fits its button in the style sheet's font: no label is cut at both ends.
+    for (QPushButton* b : findChildren<QPushButton*>()) {
+        if (b->property("arrow").toBool() || b->text().isEmpty())
+            continue;
+        b->ensurePolished();
+        b->setMinimumWidth(b->fontMetrics().horizontalAdvance(b->text()) + 24);
+    }
 }
 
 MailToolBar::~MailToolBar() = default;

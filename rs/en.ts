@@ -1715,6 +1715,10 @@
     <context>
         <name>MailListView</name>
         <message>
+            <source>Cancel Star</source>
+            <translation>Remove Star</translation>
+        </message>
+        <message>
             <source>Completely Delete</source>
             <translation>Delete Permanently</translation>
         </message>
@@ -1727,8 +1731,64 @@
             <translation>Delete the mail permanently?</translation>
         </message>
         <message>
+            <source>Export mail</source>
+            <translation>Export Mail</translation>
+        </message>
+        <message>
+            <source>Mark Readed</source>
+            <translation>Mark as Read</translation>
+        </message>
+        <message>
+            <source>Mark Star</source>
+            <translation>Add Star</translation>
+        </message>
+        <message>
+            <source>Mark UnReaded</source>
+            <translation>Mark as Unread</translation>
+        </message>
+        <message>
             <source>Open Directory</source>
             <translation>Open Folder</translation>
+        </message>
+        <message>
+            <source>completely delete</source>
+            <translation>Delete Permanently</translation>
+        </message>
+        <message>
+            <source>copy to folder</source>
+            <translation>Copy to Folder</translation>
+        </message>
+        <message>
+            <source>delete</source>
+            <translation>Delete</translation>
+        </message>
+        <message>
+            <source>edit again</source>
+            <translation>Edit Again</translation>
+        </message>
+        <message>
+            <source>forward</source>
+            <translation>Forward</translation>
+        </message>
+        <message>
+            <source>move to</source>
+            <translation>Move To</translation>
+        </message>
+        <message>
+            <source>move to folder</source>
+            <translation>Move to Folder</translation>
+        </message>
+        <message>
+            <source>reply</source>
+            <translation>Reply</translation>
+        </message>
+        <message>
+            <source>reply all</source>
+            <translation>Reply All</translation>
+        </message>
+        <message>
+            <source>spam</source>
+            <translation>Spam</translation>
         </message>
     </context>
     <context>
@@ -1736,6 +1796,10 @@
         <message>
             <source>Cancel</source>
             <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Cc:</source>
+            <translation>Cc:</translation>
         </message>
         <message>
             <source>Copy</source>
@@ -1746,8 +1810,16 @@
             <translation>Copy Link</translation>
         </message>
         <message>
+            <source>Date:</source>
+            <translation>Date:</translation>
+        </message>
+        <message>
             <source>Export mail</source>
             <translation>Export Mail</translation>
+        </message>
+        <message>
+            <source>From:</source>
+            <translation>From:</translation>
         </message>
         <message>
             <source>Have send a read receipt to the sender</source>
@@ -1838,6 +1910,10 @@
             <translation>Send</translation>
         </message>
         <message>
+            <source>Subject:</source>
+            <translation>Subject:</translation>
+        </message>
+        <message>
             <source>The email has been sent via mass single show separately to each recipient</source>
             <translation>The mail was sent separately to each recipient.</translation>
         </message>
@@ -1908,6 +1984,10 @@
         <message>
             <source>This link shows "%1" but leads somewhere else:</source>
             <translation>This link shows "%1" but leads somewhere else:</translation>
+        </message>
+        <message>
+            <source>To:</source>
+            <translation>To:</translation>
         </message>
         <message>
             <source>View mail html code</source>

@@ -1715,6 +1715,10 @@
     <context>
         <name>MailListView</name>
         <message>
+            <source>Cancel Star</source>
+            <translation>取消星标</translation>
+        </message>
+        <message>
             <source>Completely Delete</source>
             <translation>彻底删除</translation>
         </message>
@@ -1727,8 +1731,64 @@
             <translation>确定要彻底删除吗？</translation>
         </message>
         <message>
+            <source>Export mail</source>
+            <translation>导出邮件</translation>
+        </message>
+        <message>
+            <source>Mark Readed</source>
+            <translation>标记为已读</translation>
+        </message>
+        <message>
+            <source>Mark Star</source>
+            <translation>标记星标</translation>
+        </message>
+        <message>
+            <source>Mark UnReaded</source>
+            <translation>标记为未读</translation>
+        </message>
+        <message>
             <source>Open Directory</source>
             <translation>打开目录</translation>
+        </message>
+        <message>
+            <source>completely delete</source>
+            <translation>彻底删除</translation>
+        </message>
+        <message>
+            <source>copy to folder</source>
+            <translation>复制到文件夹</translation>
+        </message>
+        <message>
+            <source>delete</source>
+            <translation>删除</translation>
+        </message>
+        <message>
+            <source>edit again</source>
+            <translation>再次编辑</translation>
+        </message>
+        <message>
+            <source>forward</source>
+            <translation>转发</translation>
+        </message>
+        <message>
+            <source>move to</source>
+            <translation>移动到</translation>
+        </message>
+        <message>
+            <source>move to folder</source>
+            <translation>移动到文件夹</translation>
+        </message>
+        <message>
+            <source>reply</source>
+            <translation>回复</translation>
+        </message>
+        <message>
+            <source>reply all</source>
+            <translation>回复全部</translation>
+        </message>
+        <message>
+            <source>spam</source>
+            <translation>垃圾邮件</translation>
         </message>
     </context>
     <context>
@@ -1736,6 +1796,10 @@
         <message>
             <source>Cancel</source>
             <translation>取消</translation>
+        </message>
+        <message>
+            <source>Cc:</source>
+            <translation>抄送：</translation>
         </message>
         <message>
             <source>Copy</source>
@@ -1746,8 +1810,16 @@
             <translation>复制链接</translation>
         </message>
         <message>
+            <source>Date:</source>
+            <translation>日期：</translation>
+        </message>
+        <message>
             <source>Export mail</source>
             <translation>导出邮件</translation>
+        </message>
+        <message>
+            <source>From:</source>
+            <translation>发件人：</translation>
         </message>
         <message>
             <source>Have send a read receipt to the sender</source>
@@ -1838,6 +1910,10 @@
             <translation>发送</translation>
         </message>
         <message>
+            <source>Subject:</source>
+            <translation>主题：</translation>
+        </message>
+        <message>
             <source>The email has been sent via mass single show separately to each recipient</source>
             <translation>此邮件已通过群发单显分别发送给每位收件人</translation>
         </message>
@@ -1908,6 +1984,10 @@
         <message>
             <source>This link shows "%1" but leads somewhere else:</source>
             <translation>此链接显示为“%1”，但实际指向别处：</translation>
+        </message>
+        <message>
+            <source>To:</source>
+            <translation>收件人：</translation>
         </message>
         <message>
             <source>View mail html code</source>

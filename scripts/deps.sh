@@ -9,7 +9,7 @@ PKGS=(
   libqt5webkit5-dev libqt5svg5-dev libqt5sql5-sqlite qtkeychain-qt5-dev
   libvmime-dev libgnutls28-dev libgsasl-dev libicu-dev
   liblog4cpp5-dev libcurl4-openssl-dev libjsoncpp-dev rapidjson-dev libssl-dev
-  libsqlite3-dev sqlite3
+  libsqlite3-dev sqlite3 libxcb1-dev
   mupdf-tools xdg-utils fonts-noto-cjk qttranslations5-l10n
 )
 TEST_PKGS=(

@@ -10,8 +10,6 @@
 
 namespace CertificatePrompt {
 
-namespace {
-
 bool splitServer(const QString& server, QString* host, int* port)
 {
     const int colon = server.lastIndexOf(QLatin1Char(':'));
@@ -22,6 +20,8 @@ bool splitServer(const QString& server, QString* host, int* port)
     *host = server.left(colon);
     return ok && *port > 0;
 }
+
+namespace {
 
 QString dateText(const QDateTime& when)
 {
@@ -47,6 +47,18 @@ QString describe(const QString& server, const marrow::net::CertificateInfo& cert
     return lines.join(QLatin1Char('\n'));
 }
 
+bool confirm(const QString& server, const marrow::net::CertificateInfo& certificate, QWidget* parent)
+{
+    const QMessageBox::StandardButton answer = Messagebox::question(
+        QCoreApplication::translate("CertificatePrompt", "Untrusted certificate"), describe(server, certificate), QMessageBox::Yes | QMessageBox::No,
+        QMessageBox::No, parent);
+    if (answer != QMessageBox::Yes) {
+        LOG_INFO(0, "certificate of %s not trusted by the user", qPrintable(server));
+        return false;
+    }
+    return true;
+}
+
 bool askToTrust(const QString& server, QWidget* parent)
 {
     QString host;
@@ -56,13 +68,8 @@ bool askToTrust(const QString& server, QWidget* parent)
     const marrow::net::CertificateInfo certificate = NetTransport::refusedCertificate(host, port);
     if (certificate.isNull())
         return false;
-    const QMessageBox::StandardButton answer = Messagebox::question(
-        QCoreApplication::translate("CertificatePrompt", "Untrusted certificate"), describe(server, certificate), QMessageBox::Yes | QMessageBox::No,
-        QMessageBox::No, parent);
-    if (answer != QMessageBox::Yes) {
-        LOG_INFO(0, "certificate of %s not trusted by the user", qPrintable(server));
+    if (!confirm(server, certificate, parent))
         return false;
-    }
     return NetTransport::trustCertificate(host, port, certificate.sha256);
 }
 

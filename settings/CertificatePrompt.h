@@ -11,8 +11,14 @@ namespace marrow::net { struct CertificateInfo; }
 
 namespace CertificatePrompt {
 
+// "host:port" -> host and port; false when it is not of that form.
+bool splitServer(const QString& server, QString* host, int* port);
+
 // The text shown: server, subject, issuer, validity and fingerprint, each on its own line.
 QString describe(const QString& server, const marrow::net::CertificateInfo& certificate);
+
+// Shows the certificate refused for `server` and asks; true when the person trusted it. Pins nothing.
+bool confirm(const QString& server, const marrow::net::CertificateInfo& certificate, QWidget* parent = nullptr);
 
 // For a failed login with `server` ("host:port") that refused a certificate: shows it and asks. True
 // when the person trusted it (it is pinned then and the login can be tried again); false when there is

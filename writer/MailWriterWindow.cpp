@@ -8,10 +8,12 @@
 #include "gantry/Messagebox.h"
 #include "gantry/TitleBar.h"
 #include "gantry/UiHelpers.h"
+#include "gantry/WindowPlacement.h"
 #include "marrow/CConfigMgr.h"
 #include "marrow/IMail.h"
 #include "marrow/IMailSender.h"
 #include "marrow/SettingsReaders.h"
+#include "tessel/Log.h"
 #include "tessel/Singleton.h"
 
 #include <QApplication>
@@ -24,7 +26,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
-#include <QScreen>
 #include <QShortcut>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -36,8 +37,6 @@ QList<MailWriterWindow*>& windowList()
     static QList<MailWriterWindow*> list;
     return list;
 }
-
-bool g_firstWindowSized = false;
 
 QStringList localFiles(const QList<QUrl>& urls)
 {
@@ -125,25 +124,14 @@ void MailWriterWindow::build()
         && Singleton<IMail>::instance()->isGroupSingleSend(m_mailId))
         setMassToSingle(true);
 
-    // Restore the stored place and size when they fit the primary screen.
-    const QRect stored = SettingsReaders::composerGeometry();
-    QScreen* screen = QGuiApplication::primaryScreen();
-    if (stored.isValid() && screen && screen->availableGeometry().contains(stored))
-        setGeometry(stored);
-}
-
-void MailWriterWindow::applyFirstWindowSize(MailWriterWindow* window)
-{
-    if (!g_firstWindowSized) {
-        window->resize(768, 612);
-        g_firstWindowSized = true;
-    }
+    // The remembered place and size, kept on a screen there is now; else centred on the screen of the
+    // window it was opened from.
+    WindowPlacement::apply(this, SettingsReaders::composerGeometry(), QSize(768, 612));
 }
 
 MailWriterWindow* MailWriterWindow::newWin()
 {
     auto* window = new MailWriterWindow(WriterNew);
-    applyFirstWindowSize(window);
     windowList().append(window);
     return window;
 }
@@ -179,7 +167,6 @@ MailWriterWindow* MailWriterWindow::openWin(int mailId, int mode)
     if (MailWriterWindow* open = findWin(mailId, mode))
         return open;
     auto* window = new MailWriterWindow(mailId, mode);
-    applyFirstWindowSize(window);
     windowList().append(window);
     return window;
 }
@@ -198,6 +185,24 @@ bool MailWriterWindow::closeAllWin()
     }
     qWarning() << "MailWriterWindow::closeAllWin" << "end true";
     return true;
+}
+
+int MailWriterWindow::saveOpenDrafts()
+{
+    int saved = 0;
+    for (MailWriterWindow* window : windowList()) {
+        if (!window->m_mailWriter->isModify())
+            continue;
+        QString why;
+        if (window->m_mailWriter->saveDraft(&why)) {
+            ++saved;
+        } else {
+            LOG_ERROR(0, "the open composer could not be saved as a draft: %s", qPrintable(why));
+        }
+    }
+    if (saved > 0)
+        LOG_INFO(0, "%d open composer(s) saved as drafts", saved);
+    return saved;
 }
 
 QList<MailWriterWindow*> MailWriterWindow::windows()
@@ -282,7 +287,10 @@ void MailWriterWindow::onSubjectChanged(const QString& subject)
 
 void MailWriterWindow::saveGeometryText()
 {
-    const QRect rect(pos(), size());
+    // A window not shown yet has no place of its own; a maximised one keeps its normal place.
+    if (!isVisible())
+        return;
+    const QRect rect = WindowPlacement::remembered(this);
     Singleton<CConfigMgr>::instance()->set(QString::fromLatin1(SettingsReaders::KEY_POS_AND_SIZE),
                                            SettingsReaders::composerGeometryText(rect));
 }

@@ -29,6 +29,9 @@ public:
     static MailWriterWindow* findWin(int mailId, int mode);
     // Asks every composer to close (a changed one asks whether to save); false when one stayed open.
     static bool closeAllWin();
+    // The program is being ended from outside (a signal, the end of the session): every changed composer
+    // is saved as a draft without a question. The number saved.
+    static int saveOpenDrafts();
     // The open composer windows in creation order.
     static QList<MailWriterWindow*> windows();
 
@@ -68,7 +71,6 @@ private:
     void closeWithoutPrompt();
     void onSubjectChanged(const QString& subject);
     void saveGeometryText();
-    static void applyFirstWindowSize(MailWriterWindow* window);
 
     TitleBar* m_titleBar = nullptr;
     MailWriterToolBar* m_toolBar = nullptr;

@@ -1,14 +1,51 @@
 #include "StretchWidget.h"
 
+#include <QByteArray>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
+#include <cstdlib>
+#include <xcb/xcb.h>
+
 namespace {
 int shadowOf(const QWidget* widget)
 {
+    // A window drawn without see-through margin (no compositor) has no room for a shadow.
+    if (!widget->testAttribute(Qt::WA_TranslucentBackground))
+        return 0;
     return widget->isMaximized() || widget->isFullScreen() ? 0 : StretchWidget::kShadowWidth;
+}
+
+// Whether an X11 compositing manager runs (it owns the selection "_NET_WM_CM_S<screen>"). Without one,
+// the see-through shadow margin would show black. Asked once; other platforms count as compositing.
+bool compositorRunning()
+{
+    static int known = -1;
+    if (known >= 0)
+        return known == 1;
+    known = 1;
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return true;
+    int screen = 0;
+    xcb_connection_t* connection = xcb_connect(nullptr, &screen);
+    if (connection && !xcb_connection_has_error(connection)) {
+        const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(screen);
+        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, uint16_t(name.size()), name.constData()), nullptr);
+        if (atom) {
+            xcb_get_selection_owner_reply_t* owner =
+                xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr);
+            known = owner && owner->owner != XCB_NONE ? 1 : 0;
+            std::free(owner);
+            std::free(atom);
+        }
+    }
+    if (connection)
+        xcb_disconnect(connection);
+    return known == 1;
 }
 } // namespace
 
@@ -16,7 +53,7 @@ StretchWidget::StretchWidget(QWidget* parent)
     : QWidget(parent)
 {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinMaxButtonsHint);
-    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_TranslucentBackground, compositorRunning());
     setMouseTracking(true);
     setMinimumSize(200, 120);
     updateMargins();

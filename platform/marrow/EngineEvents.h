@@ -58,5 +58,8 @@ enum EngineEvent_e {
     EV_OPEN_URL = 94,               // std::string*
     EV_TOOLBAR_UPDATE = 95,
     EV_ERROR_TIP = 96,              // NewMailTipData*
-    EV_ACCOUNT_CHECKED = 97         // NOTIFY_ACCOUNT, LoginFailData*: outcome of CheckedModifyAccount
+    EV_ACCOUNT_CHECKED = 97,        // NOTIFY_ACCOUNT, LoginFailData*: outcome of CheckedModifyAccount
+    // NOTIFY_ACCOUNT, LoginFailData*: receiving (type 1) or sending (type 2, mailId) of an account met a server
+    // certificate that is not trusted; `server` is the "host:port" to look the refused certificate up by.
+    EV_CERTIFICATE_REFUSED = 98
 };

@@ -85,13 +85,15 @@ bool IMailReceiver::runReceive(int accountId)
         if (!ok)
             LOG_ERROR(1, "receiving for account %d failed: %s", a.id, qPrintable(error));
         const int accountId = a.id;
-        // A receive stopped by the engine's shut-down is no failure to show.
+        // A receive stopped by the engine's shut-down is no failure to show, and an untrusted certificate
+        // is asked about (EV_CERTIFICATE_REFUSED) rather than reported.
         const bool stopped = !ok && code == int(marrow::net::TransportErrorCode::Stopped);
-        MarrowCore::toOwnerThread([ok, retryable, stopped, error, accountId, generation]() {
+        const bool askedAbout = code == int(marrow::net::TransportErrorCode::UntrustedCertificate);
+        MarrowCore::toOwnerThread([ok, retryable, stopped, askedAbout, error, accountId, generation]() {
             ReceiveScheduler* scheduler = ReceiveScheduler::get();
             if (scheduler && scheduler->generation() == generation)
                 scheduler->receiveEnded(accountId, ok, retryable);
-            if (!ok && !stopped) {
+            if (!ok && !stopped && !askedAbout) {
                 QString t = error;
                 ExecNotify(NOTIFY_RESULT, EV_OPT_RESULT_WARNING, &t);
             }

@@ -6,11 +6,13 @@
 #include "ImapSync.h"
 #include "MailParsing.h"
 #include "MailTransport.h"
+#include "NetTransport.h"
 #include "NetworkState.h"
 #include "MarrowCore.h"
 #include "IWork.h"
 #include "net/HeaderEdit.h"
 #include "net/SmtpSender.h"
+#include "net/TransportError.h"
 #include "tessel/Log.h"
 #include "tessel/Notify.h"
 #include "tessel/Singleton.h"
@@ -385,6 +387,7 @@ static void deliverOneByOne(MailTransport& transport, const MailRecord& r, const
         LOG_ERROR(1, "mass mail %d: %d recipient(s) not served", mailId, int(failures.size()));
         if (loginFailed)
             reportSendLoginFailure(a.id, mailId, error);
+        NetTransport::reportRefusedCertificate(a, marrow::net::Protocol::Smtp, errorCode, 2, mailId, error);
         reportFailure(QStringLiteral("The mail was not delivered to every recipient:\n%1").arg(error));
     }
 }
@@ -419,7 +422,11 @@ void IMailSender::sendQueued(int mailId)
             core->store().setSetting(errorKey(mailId), error.isEmpty() ? QStringLiteral("Sending failed.") : error);
             if (loginFailed)
                 reportSendLoginFailure(a.id, mailId, error);
-            reportFailure(error);
+            // An untrusted certificate is asked about (EV_CERTIFICATE_REFUSED) rather than reported.
+            if (errorCode == int(marrow::net::TransportErrorCode::UntrustedCertificate))
+                NetTransport::reportRefusedCertificate(a, marrow::net::Protocol::Smtp, errorCode, 2, mailId, error);
+            else
+                reportFailure(error);
             return;
         }
         core->store().dequeue(mailId);

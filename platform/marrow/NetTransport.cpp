@@ -87,6 +87,26 @@ QString NetTransport::serverName(const QString& host, int port)
     return host.trimmed().toLower() + QLatin1Char(':') + QString::number(port);
 }
 
+void NetTransport::reportRefusedCertificate(const MailAccount& account, Protocol protocol, int errorCode, int type,
+                                           int mailId, const QString& message)
+{
+    if (errorCode != int(TransportErrorCode::UntrustedCertificate))
+        return;
+    const bool sending = protocol == Protocol::Smtp;
+    const ServerConfig config = configFor(account, protocol);
+    LoginFailData d;
+    d.accountid = account.id;
+    d.errorCode = errorCode;
+    d.message = message;
+    d.type = type;
+    d.mailId = mailId;
+    d.server = serverName(sending ? account.sendServer : account.recvServer, config.effectivePort(protocol));
+    MarrowCore::toOwnerThread([d]() {
+        LoginFailData copy = d;
+        ExecNotify(NOTIFY_ACCOUNT, EV_CERTIFICATE_REFUSED, &copy);
+    });
+}
+
 QStringList NetTransport::trustedCertificates(const QString& host, int port)
 {
     const QString pin = setting(QStringLiteral("trust/") + serverName(host, port));
@@ -314,6 +334,7 @@ int NetTransport::receiveImap(const MailAccount& account, QString* error, int* e
     announce(account.id, newInbox);
     if (n < 0) {
         reportReceiveLoginFailure(account.id, TransportError::make(TransportErrorCode(code), why));
+        reportRefusedCertificate(account, Protocol::Imap, code, 1, 0, why);
         if (errorCode)
             *errorCode = code;
         if (error)
@@ -349,6 +370,7 @@ int NetTransport::receivePop3(const MailAccount& account, QString* error, int* e
     TransportError e = pop.connect();
     if (!e.ok()) {
         reportReceiveLoginFailure(account.id, e);
+        reportRefusedCertificate(account, Protocol::Pop3, int(e.code), 1, 0, e.message);
         if (errorCode)
             *errorCode = int(e.code);
         if (error)

@@ -42,6 +42,11 @@ public:
     // The certificate a server was last refused for (null when none): what the person is shown.
     static marrow::net::CertificateInfo refusedCertificate(const QString& host, int port);
     static QString serverName(const QString& host, int port);
+    // Raises EV_CERTIFICATE_REFUSED on the owner thread when `errorCode` says the account's server for
+    // `protocol` showed an untrusted certificate: type 1 for receiving, 2 for sending `mailId`. Nothing
+    // for any other error.
+    static void reportRefusedCertificate(const MailAccount& account, marrow::net::Protocol protocol, int errorCode,
+                                         int type, int mailId, const QString& message);
     static void setLoginUser(int accountId, const QString& user);
     static void setExtraCaFile(int accountId, const QString& path);
     // POP3: delete each message on the server once it is stored here (off by default: mail stays there).

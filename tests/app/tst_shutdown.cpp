@@ -2,6 +2,10 @@
 // it down in order, also while the first-account dialog waits; the store is closed cleanly and a second
 // start works on it.
 #include "ZedoProcess.h"
+#include "marrow/MarrowCore.h"
+#include "marrow/MarrowEnv.h"
+#include "marrow/MarrowTypes.h"
+#include "tessel/AppPaths.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -13,6 +17,24 @@ using namespace ZedoProcess;
 
 namespace {
 const QByteArray kReady = "log module configure OK";
+
+// The subjects of the drafts in a data root's store, read by the engine in this process.
+QStringList draftSubjects(const QString& home)
+{
+    qputenv("ZEDO_HOME", QFile::encodeName(home));
+    ResetDataRootForTests();
+    QStringList subjects;
+    if (StartupMarrowEnv()) {
+        MarrowCore* core = MarrowCore::get();
+        for (const MailAccount& a : core->accounts())
+            for (int id : core->viewIds(core->systemFolder(a.id, MF_DRAFTS)))
+                subjects << core->mail(id).subject;
+        ShutdownMarrowEnv();
+    }
+    qunsetenv("ZEDO_HOME");
+    ResetDataRootForTests();
+    return subjects;
+}
 }
 
 class TestShutdown : public QObject {
@@ -51,6 +73,30 @@ private slots:
         ::kill(pid_t(again.processId()), SIGTERM);
         QVERIFY(again.waitForFinished(30000));
         QCOMPARE(again.exitCode(), 0);
+    }
+
+    // What the person was writing survives the signal: the open composer is saved as a draft first.
+    void signalKeepsComposerText_data() { signalEndsInOrder_data(); }
+    void signalKeepsComposerText()
+    {
+        QFETCH(int, signalNumber);
+        QTemporaryDir tmp;
+        const QString home = tmp.filePath(QStringLiteral("home"));
+        QProcess p;
+        // The desktop hands the program a mailto link: a composer opens, filled from it.
+        start(p, home, {QStringLiteral("mailto:bob@example.com?subject=Plan%20for%20Monday&body=Half%20written")});
+        QElapsedTimer t;
+        t.start();
+        while (countInLog(home, kReady) == 0 && p.state() != QProcess::NotRunning && t.elapsed() < 60000)
+            QTest::qWait(50);
+        QVERIFY2(countInLog(home, "open request received: mailto link") > 0, mainLog(home).right(2000).constData());
+        QTest::qWait(500);
+        ::kill(pid_t(p.processId()), signalNumber);
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
+        QVERIFY2(countInLog(home, "saved as drafts") > 0, mainLog(home).right(3000).constData());
+        QCOMPARE(draftSubjects(home), QStringList{QStringLiteral("Plan for Monday")});
     }
 
     void signalDuringFirstAccountDialog()

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPrinter>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -45,6 +46,9 @@ private slots:
     void eachPrintGetsItsOwnFolder();
     void missingRendererIsReported();
     void failingRendererIsReported();
+    void headerBlock_data();
+    void headerBlock();
+    void printedPdfCarriesHeader();
 
 private:
     void loadLongMail(QWebView& view);
@@ -209,6 +213,93 @@ void tst_Print::failingRendererIsReported()
     QVERIFY(!result.error.isEmpty());
     QVERIFY(!QFileInfo::exists(out));
     QVERIFY(!MailPrint::renderToPrinter(nullptr, &printer).ok);
+}
+
+void tst_Print::headerBlock_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QStringList>("to");
+    QTest::addColumn<QStringList>("cc");
+    QTest::addColumn<QString>("subject");
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QStringList>("absent");
+    QTest::newRow("plain mail, no cc")
+        << "Ann <ann@example.com>" << QStringList{"bob@example.com", "Carl <carl@example.com>"} << QStringList{}
+        << "Quarterly report"
+        << QStringList{"From:", "Ann &lt;ann@example.com&gt;", "To:", "bob@example.com, Carl &lt;carl@example.com&gt;",
+                       "Date:", "Subject:", "Quarterly report"}
+        << QStringList{"Cc:"};
+    QTest::newRow("cc shown when there is one")
+        << "ann@example.com" << QStringList{"bob@example.com"} << QStringList{"", "dora@example.com"} << "Hi"
+        << QStringList{"Cc:</b> dora@example.com<"} << QStringList{", dora", "Cc:</b> ,"};
+    QTest::newRow("hostile names and subject stay text")
+        << "\"<script>alert(1)</script>\" <evil@example.com>" << QStringList{"<img src=x onerror=alert(1)>"}
+        << QStringList{"</div><div style=\"display:none\">"} << "<b>%1 %2</b> & <iframe>"
+        << QStringList{"&lt;script&gt;alert(1)&lt;/script&gt;", "&lt;img src=x onerror=alert(1)&gt;",
+                       "&lt;b&gt;%1 %2&lt;/b&gt; &amp; &lt;iframe&gt;", "&lt;/div&gt;&lt;div style=&quot;display:none&quot;&gt;"}
+        << QStringList{"<script", "<img", "<iframe", "<div style=\"display:none\">"};
+}
+
+void tst_Print::headerBlock()
+{
+    QFETCH(QString, from);
+    QFETCH(QStringList, to);
+    QFETCH(QStringList, cc);
+    QFETCH(QString, subject);
+    QFETCH(QStringList, present);
+    QFETCH(QStringList, absent);
+    MailPrint::HeaderFields fields;
+    fields.from = from;
+    fields.to = to;
+    fields.cc = cc;
+    fields.subject = subject;
+    fields.date = QDateTime(QDate(2026, 3, 9), QTime(14, 5));
+    const QString html = MailPrint::headerBlockHtml(fields);
+    for (const QString& text : present)
+        QVERIFY2(html.contains(text), qPrintable(text + QStringLiteral(" missing in ") + html));
+    for (const QString& text : absent)
+        QVERIFY2(!html.contains(text), qPrintable(text + QStringLiteral(" found in ") + html));
+}
+
+void tst_Print::printedPdfCarriesHeader()
+{
+    const QString mutool = MailPrint::mutoolProgram();
+    if (mutool.isEmpty())
+        QSKIP("mutool (mupdf-tools) is not installed");
+    QWebView view;
+    view.setPage(new SafeMailPage(false, &view));
+    // The mail's own style tries to hide every block of the page.
+    QSignalSpy finished(&view, &QWebView::loadFinished);
+    view.setHtml(QStringLiteral("<html><head><style>div{display:none} b{color:white}</style></head>"
+                                "<body><p>Body text of the mail.</p></body></html>"));
+    if (finished.isEmpty())
+        QVERIFY(finished.wait(30000));
+    MailPrint::HeaderFields fields;
+    fields.from = QStringLiteral("Ann Smith <ann@example.com>");
+    fields.to = QStringList{QStringLiteral("bob@example.com")};
+    fields.cc = QStringList{QStringLiteral("carl@example.com")};
+    fields.subject = QStringLiteral("Budget <draft>");
+    fields.date = QDateTime(QDate(2026, 3, 9), QTime(14, 5));
+
+    QPrinter printer(QPrinter::ScreenResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(m_tmp.path() + QStringLiteral("/with-header.pdf"));
+    const MailPrint::Result result = MailPrint::renderInto(view.page()->mainFrame(), &printer, mutool,
+                                                           MailPrint::headerBlockHtml(fields));
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QProcess text;
+    text.start(mutool, {QStringLiteral("draw"), QStringLiteral("-F"), QStringLiteral("txt"), QStringLiteral("-o"),
+                        QStringLiteral("-"), result.pdf});
+    QVERIFY(text.waitForFinished(30000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    QVERIFY(MailPrint::removeWorkDir(result.workDir));
+    for (const QString& line : {QStringLiteral("From: Ann Smith <ann@example.com>"), QStringLiteral("To: bob@example.com"),
+                                QStringLiteral("Cc: carl@example.com"), QStringLiteral("Subject: Budget <draft>"),
+                                QStringLiteral("Date:"), QStringLiteral("Body text of the mail.")})
+        QVERIFY2(printed.contains(line), qPrintable(line + QStringLiteral(" not printed in:\n") + printed));
+    QVERIFY(printed.indexOf(QStringLiteral("From:")) < printed.indexOf(QStringLiteral("Body text")));
+    // The block was there for the print only.
+    QVERIFY(!view.page()->mainFrame()->toHtml().contains(QStringLiteral("From:")));
 }
 
 QTEST_MAIN(tst_Print)

@@ -25,6 +25,8 @@
 #include <QDialog>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QMimeData>
 #include <QPushButton>
 #include <QLabel>
@@ -34,6 +36,8 @@
 #include <QWebElement>
 #include <QWebFrame>
 #include <QWebView>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QtTest>
 
 namespace {
@@ -164,7 +168,12 @@ void TestWindow::openWinFindsTheSameWindow()
     MailWriterWindow* fresh = MailWriterWindow::newWin();
     QVERIFY(fresh != none);
     QCOMPARE(MailWriterWindow::windows().size(), 4);
-    QCOMPARE(MailWriterWindow::windows().first()->size(), QSize(768, 612));
+    // A composer opens at 768 x 612, centred on its screen, shrunk to fit a smaller one (never off it).
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect first = MailWriterWindow::windows().first()->geometry();
+    QVERIFY(area.contains(first));
+    QCOMPARE(first.size(), QSize(768, 612).boundedTo(QSize(area.width() * 9 / 10, area.height() * 9 / 10)));
+    QVERIFY(qAbs(first.center().x() - area.center().x()) <= 1 && qAbs(first.center().y() - area.center().y()) <= 1);
 }
 
 void TestWindow::replyStartsFromTheSource_data()

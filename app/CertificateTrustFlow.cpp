@@ -1,0 +1,76 @@
+#include "CertificateTrustFlow.h"
+
+#include "marrow/EngineEvents.h"
+#include "marrow/IMailReceiver.h"
+#include "marrow/IMailSender.h"
+#include "marrow/MarrowTypes.h"
+#include "marrow/NetTransport.h"
+#include "settings/CertificatePrompt.h"
+#include "tessel/Log.h"
+#include "tessel/Notify.h"
+#include "tessel/Singleton.h"
+
+#include <QApplication>
+#include <QMetaObject>
+
+namespace {
+enum RefusedWork { RefusedReceive = 1, RefusedSend = 2 };
+}
+
+CertificateTrustFlow::CertificateTrustFlow(Ask ask, QObject* parent)
+    : QObject(parent), m_ask(std::move(ask))
+{
+    if (!m_ask) {
+        m_ask = [](const QString& server, const marrow::net::CertificateInfo& certificate) {
+            return CertificatePrompt::confirm(server, certificate, QApplication::activeWindow());
+        };
+    }
+    AddNotify(NOTIFY_ACCOUNT, &CertificateTrustFlow::notifyCallback, this);
+}
+
+CertificateTrustFlow::~CertificateTrustFlow()
+{
+    DeleteNotify(&CertificateTrustFlow::notifyCallback, this);
+}
+
+void CertificateTrustFlow::notifyCallback(int event, void* data, void* context)
+{
+    if (event != EV_CERTIFICATE_REFUSED || !data || !context)
+        return;
+    const auto* d = static_cast<const LoginFailData*>(data);
+    // The question is a modal dialog: it is asked from the event loop, never inside the bus call.
+    QMetaObject::invokeMethod(static_cast<CertificateTrustFlow*>(context), "handleRefused", Qt::QueuedConnection,
+                              Q_ARG(int, d->accountid), Q_ARG(int, d->type), Q_ARG(int, d->mailId),
+                              Q_ARG(QString, d->server));
+}
+
+void CertificateTrustFlow::handleRefused(int accountId, int type, int mailId, const QString& server)
+{
+    QString host;
+    int port = 0;
+    if (!CertificatePrompt::splitServer(server, &host, &port) || m_asking.contains(server))
+        return;
+    const marrow::net::CertificateInfo certificate = NetTransport::refusedCertificate(host, port);
+    if (certificate.isNull())
+        return;   // already trusted meanwhile, or nothing to show
+    if (m_declined.value(server) == certificate.sha256)
+        return;
+    m_asking.insert(server);
+    ++m_asked;
+    const bool trusted = m_ask(server, certificate);
+    m_asking.remove(server);
+    if (!trusted) {
+        m_declined.insert(server, certificate.sha256);
+        LOG_INFO(0, "certificate %s of %s declined: account %d stays without it", qPrintable(certificate.sha256),
+                 qPrintable(server), accountId);
+        return;
+    }
+    m_declined.remove(server);
+    if (!NetTransport::trustCertificate(host, port, certificate.sha256))
+        return;
+    ++m_retried;
+    if (type == RefusedSend && mailId > 0)
+        Singleton<IMailSender>::instance()->continueSend(accountId, mailId, true);
+    else if (type == RefusedReceive)
+        Singleton<IMailReceiver>::instance()->syncAccount(accountId, -1);
+}
