@@ -46,7 +46,7 @@ class TestRuleFlow : public QObject {
     static bool drainWorker()
     {
         auto done = std::make_shared<QAtomicInt>(0);
-        MarrowCore::get()->post([done]() { done->storeRelease(1); });
+        MarrowCore::get()->postBehindAll([done]() { done->storeRelease(1); });
         QElapsedTimer t;
         t.start();
         while (done->loadAcquire() == 0 && t.elapsed() < 120000)
@@ -143,7 +143,7 @@ private slots:
         QVERIFY(drainWorker());
         const int where = remove ? Env::folder(account, 6) : target;
         QTRY_COMPARE(subjects(inbox).size() + subjects(where).size(), 5);
-        QCOMPARE(subjects(where), taken);
+        QTRY_COMPARE(subjects(where), taken);
         for (const QString& s : taken)
             QVERIFY(!subjects(inbox).contains(s));
     }
