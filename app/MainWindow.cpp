@@ -1020,6 +1020,29 @@ void MainWindow::restoreGeometryOnShow()
         setGeometry(choice.geometry);
     else
         move(choice.geometry.topLeft());
+    if (!choice.maximize) {
+        // After the layout has taken the tool bar's new button widths in.
+        const QRect available = screen->availableGeometry();
+        QTimer::singleShot(0, this, [this, available] { fitToolBar(available); });
+    }
+}
+
+void MainWindow::fitToolBar(const QRect& available)
+{
+    // The tool bar's buttons keep their whole captions: a window narrower than the widest tool bar page
+    // grows to hold it (as far as the screen allows) and cannot be made narrower than that.
+    const int needed = qMin(qMax(m_toolBar->minimumSizeHint().width() + (width() - m_toolBar->width()),
+                                 minimumSizeHint().width()),
+                            available.width());
+    setMinimumWidth(qMax(minimumWidth(), needed));
+    QRect g = geometry();
+    g.setWidth(qMax(g.width(), needed));
+    if (g.right() > available.right())
+        g.moveRight(available.right());
+    if (g.left() < available.left())
+        g.moveLeft(available.left());
+    if (g != geometry())
+        setGeometry(g);
 }
 
 void MainWindow::timerUpDate()

@@ -167,6 +167,7 @@ private:
     void buildLayout();
     void wireSignals();
     void restoreGeometryOnShow();
+    void fitToolBar(const QRect& available);
     void saveGeometryIfInited();
     void applyReaderLayout();
     // The view actions' change handlers; store: the choice is written to the settings.
