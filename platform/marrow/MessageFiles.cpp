@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -48,7 +49,11 @@ bool writeAll(int fd, const char* data, qint64 size)
 bool writeAtomically(const QString& path, const QByteArray& data, bool durable, QString* error)
 {
     const QByteArray target = QFile::encodeName(path);
-    const QByteArray temp = target + ".part";
+    // Each write has its own temporary file: two threads replacing one message (a draft saved while it is
+    // being sent) must not write into the same file and rename a mix of both.
+    static std::atomic<unsigned> writes{0};
+    const QByteArray temp = target + '.' + QByteArray::number(qint64(::getpid())) + '-'
+        + QByteArray::number(++writes) + ".part";
     // Plain system calls: an import writes thousands of these, and each Qt file object costs a few more.
     int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0 && errno == ENOENT) {

@@ -143,17 +143,24 @@ void TestCommands::select(const QVector<int>& ids)
     // The list re-reads itself after the new mails; let it settle before the clicks.
     QTest::qWait(500);
     IdSelectionModel* s = listView()->mailListState()->selectionModel();
-    s->clear();
-    bool first = true;
-    for (int id : ids) {
-        const QPoint at = rowPoint(id);
-        // The first mail by a click; the others as a Control+click adds them (the list's own tests
-        // drive those clicks with the mouse).
-        if (first)
-            QTest::mouseClick(listView()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-        else
-            s->applyClick(listView()->indexAt(at), at.x(), Qt::ControlModifier);
-        first = false;
+    // On a busy machine the list may still re-read itself between two clicks and move the rows: the
+    // clicks are made again then.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        s->clear();
+        bool first = true;
+        for (int id : ids) {
+            const QPoint at = rowPoint(id);
+            // The first mail by a click; the others as a Control+click adds them (the list's own tests
+            // drive those clicks with the mouse).
+            if (first)
+                QTest::mouseClick(listView()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+            else
+                s->applyClick(listView()->indexAt(at), at.x(), Qt::ControlModifier);
+            first = false;
+        }
+        if (QTest::qWaitFor([&] { return listView()->selectedMailIDs().size() == ids.size(); }, 2000))
+            break;
+        QTest::qWait(500);
     }
     QTRY_COMPARE(listView()->selectedMailIDs().size(), ids.size());
 }

@@ -10,11 +10,14 @@
 #include "tessel/Singleton.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QtTest>
+#include <atomic>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace MarrowTest;
@@ -174,10 +177,42 @@ private slots:
         child.kill();   // SIGKILL between write and rename
         QVERIFY(child.waitForFinished());
         QCOMPARE(MessageFiles::read(path), QByteArray("OLD MESSAGE"));
-        QVERIFY(QFile::exists(path + QStringLiteral(".part")));
+        QCOMPARE(QDir(dir.filePath(QStringLiteral("7"))).entryList({QStringLiteral("7000.eml.*.part")}, QDir::Files).size(), 1);
         QCOMPARE(MessageFiles::removeStaleTemporaries(dir.path()), 1);
         QVERIFY(MessageFiles::writeAtomically(path, "NEW MESSAGE", false, nullptr));
         QCOMPARE(MessageFiles::read(path), QByteArray("NEW MESSAGE"));
+    }
+
+    void concurrentReplacementsNeverMix()
+    {
+        // Two threads replace one message file over and over (a draft saved while it is being sent): every
+        // read sees one whole version, never a mix of both.
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("9/9000.eml"));
+        const QByteArray a(200000, 'a');
+        const QByteArray b(150000, 'b');
+        QVERIFY(MessageFiles::writeAtomically(path, a, false, nullptr));
+        std::atomic<bool> failed{false};
+        auto writer = [&](const QByteArray& data) {
+            for (int i = 0; i < 150; ++i)
+                if (!MessageFiles::writeAtomically(path, data, false, nullptr))
+                    failed = true;
+        };
+        std::thread one(writer, a);
+        std::thread two(writer, b);
+        int mixed = 0;
+        for (int i = 0; i < 300; ++i) {
+            const QByteArray got = MessageFiles::read(path);
+            if (got != a && got != b)
+                ++mixed;
+        }
+        one.join();
+        two.join();
+        QVERIFY(!failed);
+        QCOMPARE(mixed, 0);
+        const QByteArray last = MessageFiles::read(path);
+        QVERIFY(last == a || last == b);
+        QCOMPARE(QDir(dir.filePath(QStringLiteral("9"))).entryList({QStringLiteral("*.part")}, QDir::Files).size(), 0);
     }
 
     void writeIntoUnwritableFolderFails()
