@@ -1,7 +1,9 @@
-// engine_bench [N] [--import DIR] [--keep DIR]: imports N generated realistic messages (see RealisticMail;
-// 100,000 by default), or every .eml file below DIR, into a temporary data root and times the engine's hot
-// paths. One line per figure with its target; the load average and the CPU time go next to the import.
-// --keep DIR keeps the generated .eml files there (and reuses them when they are present).
+// engine_bench [N] [--import DIR] [--keep DIR] [--root DIR]: imports N generated realistic messages (see
+// RealisticMail; 100,000 by default), or every .eml file below DIR, into a temporary data root and times the
+// engine's hot paths. One line per figure with its target; the load average and the CPU time go next to the
+// import. --keep DIR keeps the generated .eml files there (and reuses them when they are present). --root DIR
+// uses DIR as the data root and keeps it: a second run on a root that holds the mails already skips the
+// import and times the rest on that store.
 #include "RealisticMail.h"
 
 #include "marrow/AccountMgr.h"
@@ -91,105 +93,124 @@ int main(int argc, char** argv)
     int n = 100000;
     QString importDir;
     QString keepDir;
+    QString rootDir;
     for (int a = 1; a < argc; ++a) {
         const QByteArray arg = argv[a];
         if (arg == "--import" && a + 1 < argc)
             importDir = QString::fromLocal8Bit(argv[++a]);
         else if (arg == "--keep" && a + 1 < argc)
             keepDir = QString::fromLocal8Bit(argv[++a]);
+        else if (arg == "--root" && a + 1 < argc)
+            rootDir = QString::fromLocal8Bit(argv[++a]);
         else if (arg.toInt() > 0)
             n = arg.toInt();
         else {
-            std::fprintf(stderr, "usage: engine_bench [N] [--import DIR] [--keep DIR]\n");
+            std::fprintf(stderr, "usage: engine_bench [N] [--import DIR] [--keep DIR] [--root DIR]\n");
             return 2;
         }
     }
-    QTemporaryDir root;
-    qputenv("ZEDO_HOME", root.path().toUtf8());
+    QTemporaryDir temporaryRoot;
+    const QString rootPath = rootDir.isEmpty() ? temporaryRoot.path() : QDir(rootDir).absolutePath();
+    QDir().mkpath(rootPath);
+    qputenv("ZEDO_HOME", rootPath.toUtf8());
     ResetDataRootForTests();
     if (!StartupMarrowEnv()) {
         std::fprintf(stderr, "engine not started: %s\n", qPrintable(MarrowStartupError()));
         return 1;
     }
-    MailAccount account;
-    account.address = QStringLiteral("me@example.com");
-    const int id = AccountMgr::Instance()->addAccountUnchecked(account);
+    int id = -1;
+    std::vector<MailAccount> existing;
+    AccountMgr::Instance()->GetAllBySeq(existing);
+    for (const MailAccount& a : existing)
+        if (a.address == QLatin1String("me@example.com"))
+            id = a.id;
+    const bool reused = id > 0;
+    if (!reused) {
+        MailAccount account;
+        account.address = QStringLiteral("me@example.com");
+        id = AccountMgr::Instance()->addAccountUnchecked(account);
+    }
     const int inbox = IMailFolder::Instance()->inboxID(id);
 
-    // Messages as files, like an import from disk.
-    QStringList files;
-    qint64 bytes = 0;
     const bool generated = importDir.isEmpty();
-    if (generated) {
-        const QString gen = keepDir.isEmpty() ? root.path() + QStringLiteral("/generated") : keepDir;
-        QDir().mkpath(gen);
-        RealisticMail corpus;
-        for (int i = 0; i < n; ++i) {
-            const QString path = QStringLiteral("%1/%2.eml").arg(gen).arg(i, 6, 10, QLatin1Char('0'));
-            files << path;
-            if (!keepDir.isEmpty() && QFileInfo::exists(path)) {
-                bytes += fileSize(path);
-                continue;
-            }
-            QFile f(path);
-            const QByteArray m = corpus.message(i);
-            if (!f.open(QIODevice::WriteOnly) || f.write(m) != m.size()) {
-                std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-                return 1;
-            }
-            bytes += m.size();
-        }
+    if (reused) {
+        n = IMailFolder::Instance()->mailNumber(inbox);
+        std::printf("store reused: %d mails in %s; no import\n", n, qPrintable(rootPath));
     } else {
-        files = emlFiles(importDir);
-        n = files.size();
-        for (const QString& f : qAsConst(files))
-            bytes += fileSize(f);
+        // Messages as files, like an import from disk.
+        QStringList files;
+        qint64 bytes = 0;
+        if (generated) {
+            const QString gen = keepDir.isEmpty() ? rootPath + QStringLiteral("/generated") : keepDir;
+            QDir().mkpath(gen);
+            RealisticMail corpus;
+            for (int i = 0; i < n; ++i) {
+                const QString path = QStringLiteral("%1/%2.eml").arg(gen).arg(i, 6, 10, QLatin1Char('0'));
+                files << path;
+                if (!keepDir.isEmpty() && QFileInfo::exists(path)) {
+                    bytes += fileSize(path);
+                    continue;
+                }
+                QFile f(path);
+                const QByteArray m = corpus.message(i);
+                if (!f.open(QIODevice::WriteOnly) || f.write(m) != m.size()) {
+                    std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+                    return 1;
+                }
+                bytes += m.size();
+            }
+        } else {
+            files = emlFiles(importDir);
+            n = files.size();
+            for (const QString& f : qAsConst(files))
+                bytes += fileSize(f);
+        }
+        std::printf("messages                           %12d          (%.1f MB, %.1f KB on average, %s)\n", n,
+                    bytes / 1048576.0, bytes / 1024.0 / std::max(1, n),
+                    generated ? "generated: 40% plain, 30% alternative, 10% HTML, 20% attachments" : qPrintable(importDir));
+        std::printf("load average before the import %.1f on %d cores\n", loadAverage(), QThread::idealThreadCount());
+        std::fflush(stdout);
+
+        // The window's thread keeps changing a flag while the import runs: how long does it wait?
+        MarrowCore* core = MarrowCore::get();
+        const int probe = core->storeMessage(IMailFolder::Instance()->GetAccountSystemFolderID(id, MF_DRAFTS),
+                                             RealisticMail(1).message(0), 0, nullptr);
+        QVector<double> waits;
+        QTimer poke;
+        bool star = false;
+        QObject::connect(&poke, &QTimer::timeout, [&]() {
+            QElapsedTimer w;
+            w.start();
+            core->setFlags({probe}, MAIL_STAR, star = !star);
+            waits << w.nsecsElapsed() / 1e6;
+        });
+
+        QElapsedTimer t;
+        const double cpuBefore = cpuSeconds();
+        t.start();
+        poke.start(20);
+        Singleton<IWork>::instance()->startImport(files, inbox);
+        Singleton<IWork>::instance()->waitForIdle(24 * 3600 * 1000);
+        poke.stop();
+        const double importS = t.nsecsElapsed() / 1e9;
+        const double cpuS = cpuSeconds() - cpuBefore;
+        const int stored = IMailFolder::Instance()->mailNumber(inbox);
+        figure("import rate", stored / importS, "mails/s", ">= 3000");
+        std::printf("  wall %.1f s, CPU %.1f s (%.0f us per mail, %.2f cores busy), load average %.1f\n", importS, cpuS,
+                    cpuS * 1e6 / std::max(1, stored), cpuS / importS, loadAverage());
+        if (stored != n)
+            std::printf("  only %d of %d stored\n", stored, n);
+        std::sort(waits.begin(), waits.end());
+        if (!waits.isEmpty())
+            std::printf("%-34s %12.3f ms       (median %.3f ms of %d calls; target < 50 ms)\n",
+                        "longest flag change during import", waits.last(), waits[waits.size() / 2], int(waits.size()));
+        figure("peak RSS during import", peakRssKb() / 1024.0, "MB", "<= 200 MB");
+        const QString db = DataPath(QStringLiteral("marrow/store.db"));
+        const qint64 index = fileSize(db) + fileSize(db + QStringLiteral("-wal"));
+        figure("index size (store.db)", index / 1048576.0, "MB", "<= 0.8 x the mail bytes");
+        std::printf("  %.2f x the mail bytes\n", double(index) / std::max<qint64>(1, bytes));
+
     }
-    std::printf("messages                           %12d          (%.1f MB, %.1f KB on average, %s)\n", n,
-                bytes / 1048576.0, bytes / 1024.0 / std::max(1, n),
-                generated ? "generated: 40% plain, 30% alternative, 10% HTML, 20% attachments" : qPrintable(importDir));
-    std::printf("load average before the import %.1f on %d cores\n", loadAverage(), QThread::idealThreadCount());
-    std::fflush(stdout);
-
-    // The window's thread keeps changing a flag while the import runs: how long does it wait?
-    MarrowCore* core = MarrowCore::get();
-    const int probe = core->storeMessage(IMailFolder::Instance()->GetAccountSystemFolderID(id, MF_DRAFTS),
-                                         RealisticMail(1).message(0), 0, nullptr);
-    QVector<double> waits;
-    QTimer poke;
-    bool star = false;
-    QObject::connect(&poke, &QTimer::timeout, [&]() {
-        QElapsedTimer w;
-        w.start();
-        core->setFlags({probe}, MAIL_STAR, star = !star);
-        waits << w.nsecsElapsed() / 1e6;
-    });
-
-    QElapsedTimer t;
-    const double cpuBefore = cpuSeconds();
-    t.start();
-    poke.start(20);
-    Singleton<IWork>::instance()->startImport(files, inbox);
-    Singleton<IWork>::instance()->waitForIdle(24 * 3600 * 1000);
-    poke.stop();
-    const double importS = t.nsecsElapsed() / 1e9;
-    const double cpuS = cpuSeconds() - cpuBefore;
-    const int stored = IMailFolder::Instance()->mailNumber(inbox);
-    figure("import rate", stored / importS, "mails/s", ">= 3000");
-    std::printf("  wall %.1f s, CPU %.1f s (%.0f us per mail, %.2f cores busy), load average %.1f\n", importS, cpuS,
-                cpuS * 1e6 / std::max(1, stored), cpuS / importS, loadAverage());
-    if (stored != n)
-        std::printf("  only %d of %d stored\n", stored, n);
-    std::sort(waits.begin(), waits.end());
-    if (!waits.isEmpty())
-        std::printf("%-34s %12.3f ms       (median %.3f ms of %d calls; target < 50 ms)\n",
-                    "longest flag change during import", waits.last(), waits[waits.size() / 2], int(waits.size()));
-    figure("peak RSS during import", peakRssKb() / 1024.0, "MB", "<= 200 MB");
-    const QString db = DataPath(QStringLiteral("marrow/store.db"));
-    const qint64 index = fileSize(db) + fileSize(db + QStringLiteral("-wal"));
-    figure("index size (store.db)", index / 1048576.0, "MB", "<= 0.8 x the mail bytes");
-    std::printf("  %.2f x the mail bytes\n", double(index) / std::max<qint64>(1, bytes));
-
     IMailList* list = Singleton<IMailList>::instance();
     const int drafts = IMailFolder::Instance()->GetAccountSystemFolderID(id, MF_DRAFTS);
     // The machine may be busy: each figure is measured several times; median and best are printed.
@@ -239,7 +260,8 @@ int main(int argc, char** argv)
     IMail* mail = Singleton<IMail>::instance();
     qint64 sink = 0;
     const int calls = 1000000;
-    t.restart();
+    QElapsedTimer t;
+    t.start();
     for (int i = 0; i < calls && !ids.isEmpty(); ++i) {
         const int mid = ids[i % ids.size()];
         switch (i % 5) {
