@@ -205,9 +205,13 @@ int main(int argc, char** argv)
             std::printf("%-34s %12.3f ms       (median %.3f ms of %d calls; target < 50 ms)\n",
                         "longest flag change during import", waits.last(), waits[waits.size() / 2], int(waits.size()));
         figure("peak RSS during import", peakRssKb() / 1024.0, "MB", "<= 200 MB");
-        const QString db = DataPath(QStringLiteral("marrow/store.db"));
-        const qint64 index = fileSize(db) + fileSize(db + QStringLiteral("-wal"));
-        figure("index size (store.db)", index / 1048576.0, "MB", "<= 0.8 x the mail bytes");
+        // The store and the word index's files beside it, with their write-ahead logs.
+        qint64 index = 0;
+        QDirIterator dbFiles(DataPath(QStringLiteral("marrow")), {QStringLiteral("*.db"), QStringLiteral("*.db-wal")},
+                             QDir::Files, QDirIterator::Subdirectories);
+        while (dbFiles.hasNext())
+            index += fileSize(dbFiles.next());
+        figure("index size (store and words)", index / 1048576.0, "MB", "<= 0.8 x the mail bytes");
         std::printf("  %.2f x the mail bytes\n", double(index) / std::max<qint64>(1, bytes));
 
     }

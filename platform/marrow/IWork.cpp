@@ -27,7 +27,7 @@ struct LoadedBatch {
     QList<QByteArray> raws;       // the readable files, in the order given
     QStringList names;            // their paths
     QStringList unreadable;       // paths that are no readable mail file
-    QVector<MailParsing::Parsed> parsed;
+    QVector<MarrowCore::PreparedMail> prepared;
 };
 
 LoadedBatch loadBatch(const QStringList& paths)
@@ -53,7 +53,7 @@ LoadedBatch loadBatch(const QStringList& paths)
             b.unreadable.append(paths.at(i));
         }
     }
-    b.parsed = MarrowCore::parseMany(b.raws);
+    b.prepared = MarrowCore::get()->prepareMany(b.raws);
     return b;
 }
 
@@ -64,10 +64,10 @@ class StoredMails {
 public:
     explicit StoredMails(MarrowCore* core) : m_core(core) {}
 
-    bool contains(int folder, const QByteArray& raw, const MailParsing::Parsed& p)
+    bool contains(int folder, const QByteArray& raw, const MailRecord& r)
     {
         const QHash<QString, QVector<int>>& index = folderIndex(folder);
-        const auto it = index.constFind(keyOf(p.messageId, raw.size(), p.subject));
+        const auto it = index.constFind(keyOf(r.messageId, raw.size(), r.subject));
         if (it == index.cend())
             return false;
         for (int id : *it)
@@ -75,9 +75,9 @@ public:
                 return true;
         return false;
     }
-    void add(int folder, int id, const QByteArray& raw, const MailParsing::Parsed& p)
+    void add(int folder, int id, const QByteArray& raw, const MailRecord& r)
     {
-        folderIndex(folder)[keyOf(p.messageId, raw.size(), p.subject)].append(id);
+        folderIndex(folder)[keyOf(r.messageId, raw.size(), r.subject)].append(id);
     }
 
 private:
@@ -281,12 +281,12 @@ int IWork::startImportMap(const QMap<QString, int>& fileToFolder, int type)
             LoadedBatch b = pending->loaded.get();
             int skipped = 0;
             for (int i = b.raws.size() - 1; i >= 0; --i) {
-                if (!b.parsed[i].ok || !stored.contains(pending->folder, b.raws[i], b.parsed[i]))
+                if (!b.prepared[i].ok || !stored.contains(pending->folder, b.raws[i], b.prepared[i].rows.record))
                     continue;
                 LOG_INFO(1, "import: %s is stored already, passed over", qPrintable(b.names[i]));
                 b.raws.removeAt(i);
                 b.names.removeAt(i);
-                b.parsed.remove(i);
+                b.prepared.remove(i);
                 ++skipped;
             }
             for (const QString& path : b.unreadable) {
@@ -297,13 +297,13 @@ int IWork::startImportMap(const QMap<QString, int>& fileToFolder, int type)
             QStringList errors;
             const QVector<int> ids = b.raws.isEmpty()
                 ? QVector<int>()
-                : core->storeMessages(pending->folder, b.raws, MAIL_READ, &errors, &b.parsed);
+                : core->storePrepared(pending->folder, b.raws, b.prepared, MAIL_READ, &errors);
             for (int i = 0; i < ids.size() && i < b.names.size(); ++i) {
                 if (ids[i] < 0) {
                     w->failMailNum++;
                     w->addFailedDetail(b.names[i]);
                 } else {
-                    stored.add(pending->folder, ids[i], b.raws[i], b.parsed[i]);
+                    stored.add(pending->folder, ids[i], b.raws[i], b.prepared[i].rows.record);
                 }
             }
             for (const QString& e : qAsConst(errors))
@@ -340,6 +340,8 @@ int IWork::startImportMap(const QMap<QString, int>& fileToFolder, int type)
         }
         flush();
         commitPending();
+        // Done means found by a search: the word index has committed the text of every mail.
+        core->store().words().flush();
         w->status = w->stopRequested.load() ? WorkInfo::Cancel
             : (w->failMailNum.load() > 0 && w->failMailNum.load() == w->totalProgress.load()) ? WorkInfo::Fail
                                                                                             : WorkInfo::Success;

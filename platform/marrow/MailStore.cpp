@@ -227,6 +227,9 @@ QSqlDatabase MailStore::db()
     QSqlQuery q(d);
     q.exec(QStringLiteral("PRAGMA foreign_keys=ON"));
     q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    // The text index's merges read back what the last commits wrote: a page cache of 16 MB (SQLite's own
+    // is 2 MB) keeps them out of the kernel. It grows only on a connection that needs it.
+    q.exec(QStringLiteral("PRAGMA cache_size=-16384"));
     return d;
 }
 
@@ -265,7 +268,7 @@ bool MailStore::open(const QString& path, QString* error)
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     m_open = true;
     QString why;
-    const bool ok = checkAndMigrate(&why);   // every handle of the check is gone when it returns
+    const bool ok = checkAndMigrate(&why) && m_words.open(QFileInfo(path).absolutePath() + QStringLiteral("/words"), &why);
     if (!ok) {
         if (error)
             *error = why;
@@ -395,8 +398,11 @@ int MailStore::schemaVersion()
 
 void MailStore::close()
 {
+    m_words.close();
+    m_pendingWords.clear();
     QMutexLocker lock(&m_connMutex);
     m_statements.clear();
+    m_bulk.clear();
     const auto names = m_connections;
     m_connections.clear();
     for (const QString& n : names) {
@@ -416,6 +422,7 @@ void MailStore::releaseThisThread()
         + QString::number(reinterpret_cast<quintptr>(QThread::currentThreadId()));
     QMutexLocker lock(&m_connMutex);
     m_statements.remove(name);
+    m_bulk.remove(name);
     if (!m_connections.remove(name))
         return;
     {
@@ -434,6 +441,7 @@ bool MailStore::begin()
         m_writeMutex.unlock();
         return false;
     }
+    m_inTransaction = true;
     return true;
 }
 
@@ -445,6 +453,10 @@ bool MailStore::commit()
         LOG_ERROR(1, "store: commit failed: %s", qPrintable(m_lastError));
         db().rollback();
     }
+    m_inTransaction = false;
+    if (ok && !m_pendingWords.isEmpty())
+        m_words.add(std::move(m_pendingWords));
+    m_pendingWords = QVector<WordIndex::Doc>();
     m_writeMutex.unlock();
     return ok;
 }
@@ -452,7 +464,26 @@ bool MailStore::commit()
 void MailStore::rollback()
 {
     db().rollback();
+    m_inTransaction = false;
+    m_pendingWords.clear();
     m_writeMutex.unlock();
+}
+
+void MailStore::queueWords(WordIndex::Doc doc)
+{
+    QMutexLocker lock(&m_writeMutex);
+    if (m_inTransaction)
+        m_pendingWords.append(std::move(doc));
+    else
+        m_words.add({std::move(doc)});
+}
+
+void MailStore::queueRemoval(int mail)
+{
+    WordIndex::Doc doc;
+    doc.mail = mail;
+    doc.remove = true;
+    queueWords(std::move(doc));
 }
 
 // ---- folders
@@ -721,6 +752,8 @@ bool MailStore::deleteMail(int id)
     w.prepare(QStringLiteral("DELETE FROM mail_docs WHERE mail=?"));
     w.addBindValue(id);
     ok = w.exec() && ok;
+    if (ok)
+        queueRemoval(id);
     if (m_oldTextIndex) {
         QSqlQuery f(db());
         f.prepare(QStringLiteral("DELETE FROM mail_fts WHERE rowid=?"));
@@ -810,31 +843,23 @@ bool MailStore::indexWords(int mail, const QString& subject, const QString& send
 {
     QMutexLocker lock(&m_writeMutex);
     if (!fresh) {
+        // Words a store of the previous layout kept in its own file are not found any more.
         QSqlQuery& d = prepared(QStringLiteral("DELETE FROM mail_docs WHERE mail=?"));
         d.addBindValue(mail);
-        d.exec();
+        if (!d.exec()) {
+            m_lastError = d.lastError().text();
+            LOG_ERROR(1, "store: word index of mail %d failed: %s", mail, qPrintable(m_lastError));
+            return false;
+        }
     }
-    QSqlQuery& n = prepared(QStringLiteral("INSERT INTO mail_docs(mail) VALUES(?)"));
-    n.addBindValue(mail);
-    if (!n.exec()) {
-        m_lastError = n.lastError().text();
-        LOG_ERROR(1, "store: word index of mail %d failed: %s", mail, qPrintable(m_lastError));
-        return false;
-    }
-    const qint64 doc = n.lastInsertId().toLongLong();
-    QSqlQuery& q = prepared(QStringLiteral("INSERT INTO mail_words(rowid, subject, sender, recipients, body, "
-                                           "attachments) VALUES(?,?,?,?,?,?)"));
-    q.addBindValue(doc);
-    q.addBindValue(SearchText::indexForm(subject));
-    q.addBindValue(SearchText::indexForm(sender));
-    q.addBindValue(SearchText::indexForm(recipients));
-    q.addBindValue(SearchText::indexForm(body));
-    q.addBindValue(SearchText::indexForm(attachmentNames));
-    if (!q.exec()) {
-        m_lastError = q.lastError().text();
-        LOG_ERROR(1, "store: word index of mail %d failed: %s", mail, qPrintable(m_lastError));
-        return false;
-    }
+    WordIndex::Doc doc;
+    doc.mail = mail;
+    doc.columns[0] = SearchText::indexForm(subject).toUtf8();
+    doc.columns[1] = SearchText::indexForm(sender).toUtf8();
+    doc.columns[2] = SearchText::indexForm(recipients).toUtf8();
+    doc.columns[3] = SearchText::indexForm(body).toUtf8();
+    doc.columns[4] = SearchText::indexForm(attachmentNames).toUtf8();
+    queueWords(std::move(doc));
     return true;
 }
 
@@ -877,6 +902,11 @@ QSet<int> MailStore::ftsContains(const QString& column, const QString& key)
         const QString query = SearchText::matchQuery(key, cols);
         if (query.isEmpty())
             return out;   // nothing in the key that words are made of
+        // The words of the mails of this file's earlier layout, then those of the word index's files.
+        QString why;
+        out = m_words.match(query, &why);
+        if (!why.isEmpty())
+            LOG_ERROR(1, "store: text search failed: %s", qPrintable(why));
         q.prepare(QStringLiteral("SELECT d.mail FROM mail_words w JOIN mail_docs d ON d.doc=w.rowid "
                                  "WHERE mail_words MATCH ?"));
         q.addBindValue(query);

@@ -5,6 +5,7 @@
 #include "MailRecord.h"
 #include "MarrowTypes.h"
 #include "ServiceRecords.h"
+#include "WordIndex.h"
 #include "tessel/MailAccount.h"
 
 #include <QHash>
@@ -50,6 +51,17 @@ struct ImapPendingOp {
     QString op;                  // "flags", "move", "delete", "draft"
     int mail = -1;
     QString arg;
+};
+
+// A mail's rows made ready on another thread, so that the writer only inserts them: the row, its
+// attachments and the text index's columns (UTF-8, in the index's form; see SearchText::indexForm).
+struct ReadyRows {
+    MailRecord record;                    // id set
+    QList<AttachmentRecord> attachments;
+    QByteArray subject, sender, recipients, body, attachmentNames;
+    // The same text as it is, for the trigram index an earlier store keeps until its re-index ends
+    // (empty when that index is gone).
+    QByteArray plainSubject, plainSender, plainRecipients, plainBody, plainAttachmentNames;
 };
 
 struct FolderRow {
@@ -109,12 +121,19 @@ public:
     // fresh: the mail was just inserted, so nothing old needs removing.
     bool replaceAttachments(int mail, const QList<AttachmentRecord>& list, bool fresh = false);
     QList<AttachmentRecord> attachments(int mail);
+    // A new mail's row, attachments and text in one go (MailStoreBulk.cpp), inside a transaction of the
+    // caller: all of it or, with the reason in lastError, none of it.
+    bool insertReady(ReadyRows& rows);
+    // The word index (its own files beside the store); words reach it when the transaction that wrote
+    // their mail commits.
+    WordIndex& words() { return m_words; }
 
     // full-text index (see SearchText): the word index, and while a store of an earlier version is being
     // re-indexed, its trigram index as well.
     bool indexText(int mail, const QString& subject, const QString& sender, const QString& recipients,
                    const QString& body, const QString& attachmentNames, bool fresh = false);
-    // The word index alone (the re-index of an earlier store's mail).
+    // The word index alone (the re-index of an earlier store's mail). Its words go to the word index with
+    // the commit of the running transaction (at once without one).
     bool indexWords(int mail, const QString& subject, const QString& sender, const QString& recipients,
                     const QString& body, const QString& attachmentNames, bool fresh = false);
     // False while searches read the trigram index of an earlier version (until every mail has words).
@@ -193,6 +212,8 @@ public:
     QString lastError() const;
 
 private:
+    struct BulkStatements;
+    BulkStatements* bulkStatements();
     QSqlDatabase db();
     // A prepared statement of the calling thread's connection, compiled once.
     QSqlQuery& prepared(const QString& sql);
@@ -207,9 +228,16 @@ private:
     QString m_connPrefix;
     QSet<QString> m_connections;
     QHash<QString, QHash<QString, std::shared_ptr<QSqlQuery>>> m_statements;
+    QHash<QString, std::shared_ptr<BulkStatements>> m_bulk;   // by connection, finalised before it closes
     // Writers of other threads wait here for a running transaction; the connection maps have a lock of
     // their own, so a reader never waits for a write.
     mutable QRecursiveMutex m_writeMutex;
     mutable QMutex m_connMutex;
     QString m_lastError;
+    WordIndex m_words;
+    // Words and removals of the running transaction, handed to the word index when it commits.
+    QVector<WordIndex::Doc> m_pendingWords;
+    bool m_inTransaction = false;
+    void queueWords(WordIndex::Doc doc);
+    void queueRemoval(int mail);
 };

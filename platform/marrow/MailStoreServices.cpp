@@ -297,9 +297,15 @@ QVector<int> MailStore::mailsWithoutText()
 {
     QVector<int> out;
     QSqlQuery q(db());
-    if (q.exec(QStringLiteral("SELECT m.id FROM mails m WHERE NOT EXISTS (SELECT 1 FROM mail_docs d WHERE d.mail=m.id)"
-                              " ORDER BY m.id")))
-        while (q.next())
-            out.append(q.value(0).toInt());
+    if (!q.exec(QStringLiteral("SELECT m.id FROM mails m WHERE NOT EXISTS (SELECT 1 FROM mail_docs d WHERE d.mail=m.id)"
+                               " ORDER BY m.id")))
+        return out;
+    // Words in this file are from its earlier layout; the others are in the word index's files.
+    const QSet<int> indexed = m_words.indexedMails();
+    while (q.next()) {
+        const int id = q.value(0).toInt();
+        if (!indexed.contains(id))
+            out.append(id);
+    }
     return out;
 }

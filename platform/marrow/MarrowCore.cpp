@@ -8,6 +8,7 @@
 #include "MailParsing.h"
 #include "MessageFiles.h"
 #include "ParallelFor.h"
+#include "SearchText.h"
 #include "StoreWriter.h"
 #include "net/OperationGuard.h"
 #include "tessel/AppPaths.h"
@@ -1071,8 +1072,67 @@ QVector<MailParsing::Parsed> MarrowCore::parseMany(const QList<QByteArray>& raws
     return parsed;
 }
 
+MarrowCore::PreparedMail MarrowCore::prepare(const QByteArray& raw, const MailParsing::Parsed* parsed)
+{
+    PreparedMail m;
+    MailParsing::Parsed own;
+    if (!parsed) {
+        if (!raw.trimmed().isEmpty())
+            own = MailParsing::parse(raw);
+        parsed = &own;
+    }
+    const MailParsing::Parsed& p = *parsed;
+    if (!p.ok) {
+        m.why = QStringLiteral("not a mail message (%1)").arg(p.error.isEmpty() ? QStringLiteral("empty") : p.error);
+        return m;
+    }
+    m.ok = true;
+    ReadyRows& rows = m.rows;
+    rows.record = recordFromParse(p, raw.size());
+    fillSortKeys(rows.record);
+    rows.attachments = p.attachments;
+    const IndexedText t = indexedText(rows.record, p);
+    rows.subject = SearchText::indexForm(rows.record.subject).toUtf8();
+    rows.sender = SearchText::indexForm(rows.record.from).toUtf8();
+    rows.recipients = SearchText::indexForm(t.recipients).toUtf8();
+    rows.body = SearchText::indexForm(t.body).toUtf8();
+    rows.attachmentNames = SearchText::indexForm(t.attachmentNames).toUtf8();
+    if (!m_store.wordIndexReady()) {
+        rows.plainSubject = rows.record.subject.toUtf8();
+        rows.plainSender = rows.record.from.toUtf8();
+        rows.plainRecipients = t.recipients.toUtf8();
+        rows.plainBody = t.body.toUtf8();
+        rows.plainAttachmentNames = t.attachmentNames.toUtf8();
+    }
+    return m;
+}
+
+QVector<MarrowCore::PreparedMail> MarrowCore::prepareMany(const QList<QByteArray>& raws,
+                                                          const QVector<MailParsing::Parsed>* parsed)
+{
+    // Parsing and text extraction are the costly part: spread them over the cores.
+    const int n = raws.size();
+    if (parsed && parsed->size() != n)
+        parsed = nullptr;
+    QVector<PreparedMail> out(n);
+    auto one = [&](int i) { out[i] = prepare(raws[i], parsed ? &parsed->at(i) : nullptr); };
+    // The first parse runs alone so that the MIME library's one-time set-up never races.
+    if (n > 0)
+        one(0);
+    if (n > 1)
+        parallelFor(n - 1, n > 16 ? computeThreads() : 1, [&](int i) { one(i + 1); });
+    return out;
+}
+
 QVector<int> MarrowCore::storeMessages(int folderId, const QList<QByteArray>& raws, quint32 flags, QStringList* errors,
                                        const QVector<MailParsing::Parsed>* preParsed)
+{
+    QVector<PreparedMail> prepared = prepareMany(raws, preParsed);
+    return storePrepared(folderId, raws, prepared, flags, errors);
+}
+
+QVector<int> MarrowCore::storePrepared(int folderId, const QList<QByteArray>& raws, QVector<PreparedMail>& prepared,
+                                       quint32 flags, QStringList* errors)
 {
     QVector<int> out;
     int account = -1;
@@ -1087,19 +1147,18 @@ QVector<int> MarrowCore::storeMessages(int folderId, const QList<QByteArray>& ra
         account = it->row.account;
     }
     const int n = raws.size();
-    const QVector<MailParsing::Parsed> parsed = preParsed && preParsed->size() == n ? *preParsed : parseMany(raws);
+    if (prepared.size() != n)
+        prepared = prepareMany(raws);
     out = QVector<int>(n, -1);
-    SliceBatch b{parsed, std::vector<MailRecord>(static_cast<size_t>(n)), std::vector<QString>(static_cast<size_t>(n)), out, {}};
+    SliceBatch b{prepared, std::vector<QString>(static_cast<size_t>(n)), out, {}};
     QVector<int> usable;
     usable.reserve(n);
     for (int i = 0; i < n; ++i) {
-        const MailParsing::Parsed& p = parsed[i];
-        if (!p.ok) {
-            b.why[i] = QStringLiteral("not a mail message (%1)").arg(p.error.isEmpty() ? QStringLiteral("empty") : p.error);
+        if (!prepared[i].ok) {
+            b.why[i] = prepared[i].why;
             continue;
         }
-        MailRecord& r = b.records[i];
-        r = recordFromParse(p, raws[i].size());
+        MailRecord& r = prepared[i].rows.record;
         r.folder = folderId;
         r.account = account;
         r.flags |= flags;
@@ -1110,12 +1169,12 @@ QVector<int> MarrowCore::storeMessages(int folderId, const QList<QByteArray>& ra
     const int first = usable.isEmpty() ? 0 : written([&]() { return reserveMailIds(usable.size()); });
     std::vector<char> fileWritten(static_cast<size_t>(n), 0);
     for (int k = 0; k < usable.size(); ++k)
-        b.records[usable[k]].id = first + k;
+        prepared[usable[k]].rows.record.id = first + k;
     parallelFor(usable.size(), 4, [&](int k) {
         const int i = usable.at(k);
         QString error;
-        fileWritten[i] = MessageFiles::writeAtomically(MessageFiles::pathFor(m_mailRoot, b.records[i].id), raws[i],
-                                                       false, &error);
+        fileWritten[i] = MessageFiles::writeAtomically(MessageFiles::pathFor(m_mailRoot, prepared[i].rows.record.id),
+                                                       raws[i], false, &error);
         if (!fileWritten[i])
             b.why[i] = error;
     });
@@ -1133,12 +1192,17 @@ QVector<int> MarrowCore::storeMessages(int folderId, const QList<QByteArray>& ra
     }
     // The rows go in short slices, each its own command of the writer: what the window asks for runs
     // between two slices.
+    // The word index takes their text after each commit; the caller waits, not the writer, while it has
+    // more than it can take.
     int pos = 0;
-    while (pos < ready.size())
+    while (pos < ready.size()) {
+        if (!onWriter())
+            m_store.words().waitForRoom();
         pos = written([&]() { return insertSlice(b, ready, pos); });
+    }
     for (int i : qAsConst(usable))
         if (out[i] < 0 && fileWritten[i])
-            MessageFiles::remove(MessageFiles::pathFor(m_mailRoot, b.records[i].id));
+            MessageFiles::remove(MessageFiles::pathFor(m_mailRoot, prepared[i].rows.record.id));
     if (errors)
         for (int i = 0; i < n; ++i)
             if (out[i] < 0)
@@ -1150,9 +1214,9 @@ QVector<int> MarrowCore::storeMessages(int folderId, const QList<QByteArray>& ra
 
 int MarrowCore::insertSlice(SliceBatch& b, const QVector<int>& ready, int pos)
 {
-    // About this long per slice: long enough for the text index to work in bulk, short enough that a
-    // click waits for no more than one slice.
-    constexpr int kSliceMs = 20;
+    // About this long per slice, the commit included: long enough for the text index to work in bulk,
+    // short enough that a click waits for no more than one slice.
+    constexpr int kSliceMs = 15;
     QElapsedTimer timer;
     timer.start();
     if (!m_store.begin()) {
@@ -1164,15 +1228,9 @@ int MarrowCore::insertSlice(SliceBatch& b, const QVector<int>& ready, int pos)
     int k = pos;
     for (; k < ready.size() && (k == pos || timer.elapsed() < kSliceMs); ++k) {
         const int i = ready[k];
-        MailRecord& r = b.records[i];
-        if (m_store.insertMail(r) != r.id) {
+        // One bad message must not cost the slice: it leaves nothing behind and the others go on.
+        if (!m_store.insertReady(b.prepared[i].rows)) {
             b.why[i] = m_store.lastError();
-            continue;
-        }
-        if (!indexParsed(r.id, r, b.parsed[i], true)) {
-            // One bad message must not cost the slice: its row goes again.
-            b.why[i] = m_store.lastError();
-            m_store.deleteMail(r.id);
             continue;
         }
         done.append(i);
@@ -1182,14 +1240,16 @@ int MarrowCore::insertSlice(SliceBatch& b, const QVector<int>& ready, int pos)
             b.why[i] = m_store.lastError();
         return k;
     }
-    for (int i : qAsConst(done))
-        fillSortKeys(b.records[i]);
     QWriteLocker lock(&m_lock);
     for (int i : qAsConst(done)) {
-        m_mails.insert(b.records[i].id, b.records[i]);
-        addToCounts(b.records[i], +1);
-        b.out[i] = b.records[i].id;
-        b.added.append(b.records[i].id);
+        ReadyRows& rows = b.prepared[i].rows;
+        m_mails.insert(rows.record.id, rows.record);
+        addToCounts(rows.record, +1);
+        b.out[i] = rows.record.id;
+        b.added.append(rows.record.id);
+        // The text went to the word index: what is left of it goes at once, not with the whole batch.
+        rows.plainBody = QByteArray();
+        rows.attachments.clear();
     }
     return k;
 }

@@ -95,6 +95,20 @@ public:
     // Bulk form used by imports: one transaction, one memory update, one notification.
     QVector<int> storeMessages(int folderId, const QList<QByteArray>& raws, quint32 flags, QStringList* errors,
                                const QVector<MailParsing::Parsed>* preParsed = nullptr);
+    // A message parsed and made ready for its rows off the writer (record, attachments, index text).
+    struct PreparedMail {
+        bool ok = false;
+        QString why;          // not ok: why it is no mail
+        ReadyRows rows;       // the record has no id, folder or account yet
+    };
+    // Parses raws[i] (or takes parsed[i]) and prepares it; on the calling thread.
+    PreparedMail prepare(const QByteArray& raw, const MailParsing::Parsed* parsed = nullptr);
+    // Prepares messages on several threads; parsed, when given, holds their parses.
+    QVector<PreparedMail> prepareMany(const QList<QByteArray>& raws,
+                                      const QVector<MailParsing::Parsed>* parsed = nullptr);
+    // storeMessages for prepared messages (an import prepares the next batch while the last is stored).
+    QVector<int> storePrepared(int folderId, const QList<QByteArray>& raws, QVector<PreparedMail>& prepared,
+                               quint32 flags, QStringList* errors);
     // The first of count fresh mail ids (on the writer). A mail's id names its file, and the file is written
     // and synced before the row that names it, outside the write transaction.
     int reserveMailIds(int count);
@@ -165,8 +179,7 @@ public:
 private:
     // One batch of storeMessages on its way into the store, slice by slice.
     struct SliceBatch {
-        const QVector<MailParsing::Parsed>& parsed;
-        std::vector<MailRecord> records;
+        QVector<PreparedMail>& prepared;
         std::vector<QString> why;
         QVector<int>& out;
         QVector<int> added;

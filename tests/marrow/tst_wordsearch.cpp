@@ -11,6 +11,7 @@
 #include "marrow/SearchText.h"
 #include "tessel/Singleton.h"
 
+#include <QDir>
 #include <QTextCodec>
 #include <QtTest>
 
@@ -221,6 +222,7 @@ private slots:
         storeFixtures();
         ShutdownMarrowEnv();
         // The shape the previous version wrote: the trigram index over the same texts, no word index.
+        QVERIFY(QDir(DataPath(QStringLiteral("marrow/words"))).removeRecursively());
         QStringList sql{QStringLiteral("DROP TABLE mail_words"), QStringLiteral("DROP TABLE mail_docs"),
                         QStringLiteral("CREATE VIRTUAL TABLE mail_fts USING fts5(subject, sender, recipients, body, "
                                        "attachments, tokenize='trigram')"),

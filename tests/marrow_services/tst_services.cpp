@@ -11,6 +11,7 @@
 #include "marrow/IGroupFolderInfo.h"
 #include "marrow/MailStore.h"
 #include "marrow/TolanFeedBack.h"
+#include "marrow/WordIndex.h"
 #include "marrow/TolanNetWorkCheck.h"
 #include "marrow/TolanSkylet.h"
 #include "tessel/Notify.h"
@@ -198,7 +199,9 @@ private slots:
                                                  QStringLiteral("the zebracrossing numbers")));
         QVERIFY(id > 0);
         ShutdownMarrowEnv();
-        QVERIFY(rawSql({QStringLiteral("DELETE FROM mail_docs WHERE mail=%1").arg(id)}));
+        // The mail's words are in the word index file of its shard.
+        QVERIFY(rawSql({QStringLiteral("DELETE FROM docs WHERE mail=%1").arg(id)},
+                       QStringLiteral("marrow/words/words-%1.db").arg(id % WordIndex::kShards)));
         QVERIFY(StartupMarrowEnv());
         QVERIFY(!MarrowCore::get()->textSearch(QStringLiteral("body"), QStringLiteral("zebracrossing")).contains(id));
         CFTSStorage* fts = Singleton<CFTSStorage>::instance();

@@ -11,12 +11,13 @@
 namespace EngineTest {
 
 // True when every statement ran.
-inline bool rawSql(const QStringList& statements)
+// file: the store, or another file of the data root (e.g. one of the word index's).
+inline bool rawSql(const QStringList& statements, const QString& file = QStringLiteral("marrow/store.db"))
 {
     bool ok = true;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
-        db.setDatabaseName(DataPath(QStringLiteral("marrow/store.db")));
+        db.setDatabaseName(DataPath(file));
         ok = db.open();
         QSqlQuery q(db);
         for (const QString& s : statements)

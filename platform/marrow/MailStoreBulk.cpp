@@ -1,0 +1,166 @@
+// The store's bulk path: a new mail's rows written with statements of SQLite's own interface on the
+// writer's connection. An import spends its writer time here, so nothing of it converts or copies text:
+// the caller hands over UTF-8 made ready on other threads, and each value is bound in place.
+#include "MailStore.h"
+
+#include "tessel/Log.h"
+
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QVariant>
+
+#include <sqlite3.h>
+
+namespace {
+const char* const kInsertMail = "INSERT INTO mails(id, folder, account, subject, sender, recipients, cc, bcc, time, "
+                                "size, flags, attachments, message_id, group_sent) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
+const char* const kInsertAttachment = "INSERT INTO attachments(mail, idx, name, size, content_type, content_id, "
+                                      "inline) VALUES(?,?,?,?,?,?,?)";
+const char* const kInsertTrigrams = "INSERT INTO mail_fts(rowid, subject, sender, recipients, body, attachments) "
+                                    "VALUES(?,?,?,?,?,?)";
+
+// Binds text that lives until the statement has run; never NULL (the columns are NOT NULL).
+void bindText(sqlite3_stmt* s, int at, const QByteArray& utf8)
+{
+    sqlite3_bind_text(s, at, utf8.isNull() ? "" : utf8.constData(), utf8.size(), SQLITE_STATIC);
+}
+
+QByteArray joined(const QStringList& list)
+{
+    return list.join(QLatin1Char('\n')).toUtf8();
+}
+}
+
+struct MailStore::BulkStatements {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* mail = nullptr;
+    sqlite3_stmt* attachment = nullptr;
+    sqlite3_stmt* trigrams = nullptr;
+
+    ~BulkStatements()
+    {
+        for (sqlite3_stmt* s : {mail, attachment, trigrams})
+            sqlite3_finalize(s);
+    }
+    bool prepare(sqlite3_stmt** s, const char* sql)
+    {
+        if (*s)
+            return true;
+        return sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, s, nullptr) == SQLITE_OK;
+    }
+    // Runs a bound statement once and makes it ready for the next values.
+    bool run(sqlite3_stmt* s)
+    {
+        const int rc = sqlite3_step(s);
+        sqlite3_reset(s);
+        sqlite3_clear_bindings(s);
+        return rc == SQLITE_DONE;
+    }
+    bool exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+};
+
+MailStore::BulkStatements* MailStore::bulkStatements()
+{
+    const QSqlDatabase d = db();
+    const QVariant handle = d.driver() ? d.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    sqlite3* raw = *static_cast<sqlite3* const*>(handle.data());
+    if (!raw)
+        return nullptr;
+    QMutexLocker lock(&m_connMutex);
+    std::shared_ptr<BulkStatements>& set = m_bulk[connectionName()];
+    if (!set || set->db != raw) {
+        set = std::make_shared<BulkStatements>();
+        set->db = raw;
+    }
+    return set.get();
+}
+
+bool MailStore::insertReady(ReadyRows& rows)
+{
+    QMutexLocker lock(&m_writeMutex);
+    BulkStatements* b = bulkStatements();
+    if (!b) {
+        m_lastError = QStringLiteral("the store's connection is not open");
+        return false;
+    }
+    const bool oldIndex = m_oldTextIndex.load();
+    if (!b->prepare(&b->mail, kInsertMail) || !b->prepare(&b->attachment, kInsertAttachment)
+        || (oldIndex && !b->prepare(&b->trigrams, kInsertTrigrams))) {
+        m_lastError = QString::fromUtf8(sqlite3_errmsg(b->db));
+        return false;
+    }
+    // A savepoint per mail: one that fails half-way leaves nothing behind in the caller's transaction.
+    if (!b->exec("SAVEPOINT ready_mail")) {
+        m_lastError = QString::fromUtf8(sqlite3_errmsg(b->db));
+        return false;
+    }
+    const MailRecord& r = rows.record;
+    const QByteArray subject = r.subject.toUtf8();
+    const QByteArray sender = r.from.toUtf8();
+    const QByteArray to = joined(r.to);
+    const QByteArray cc = joined(r.cc);
+    const QByteArray bcc = joined(r.bcc);
+    const QByteArray messageId = r.messageId.toUtf8();
+    const QByteArray groupSent = r.groupSent.toUtf8();
+    sqlite3_stmt* m = b->mail;
+    sqlite3_bind_int64(m, 1, r.id);
+    sqlite3_bind_int64(m, 2, r.folder);
+    sqlite3_bind_int64(m, 3, r.account);
+    bindText(m, 4, subject);
+    bindText(m, 5, sender);
+    bindText(m, 6, to);
+    bindText(m, 7, cc);
+    bindText(m, 8, bcc);
+    sqlite3_bind_int64(m, 9, r.time);
+    sqlite3_bind_int64(m, 10, r.size);
+    sqlite3_bind_int64(m, 11, r.flags);
+    sqlite3_bind_int64(m, 12, r.attachments);
+    bindText(m, 13, messageId);
+    bindText(m, 14, groupSent);
+    bool ok = b->run(m);
+    for (int i = 0; ok && i < rows.attachments.size(); ++i) {
+        const AttachmentRecord& a = rows.attachments.at(i);
+        const QByteArray name = a.name.toUtf8();
+        const QByteArray type = a.contentType.toUtf8();
+        const QByteArray cid = a.contentId.toUtf8();
+        sqlite3_stmt* s = b->attachment;
+        sqlite3_bind_int64(s, 1, r.id);
+        sqlite3_bind_int64(s, 2, a.index);
+        bindText(s, 3, name);
+        sqlite3_bind_int64(s, 4, a.size);
+        bindText(s, 5, type);
+        bindText(s, 6, cid);
+        sqlite3_bind_int(s, 7, a.isInline ? 1 : 0);
+        ok = b->run(s);
+    }
+    if (ok && oldIndex) {
+        // Searches read the trigram index until the word index is complete: it stays current meanwhile.
+        sqlite3_stmt* s = b->trigrams;
+        sqlite3_bind_int64(s, 1, r.id);
+        bindText(s, 2, rows.plainSubject);
+        bindText(s, 3, rows.plainSender);
+        bindText(s, 4, rows.plainRecipients);
+        bindText(s, 5, rows.plainBody);
+        bindText(s, 6, rows.plainAttachmentNames);
+        ok = b->run(s);
+    }
+    if (!ok) {
+        m_lastError = QString::fromUtf8(sqlite3_errmsg(b->db));
+        LOG_ERROR(1, "store: mail %d not stored: %s", r.id, qPrintable(m_lastError));
+        b->exec("ROLLBACK TO ready_mail");
+    }
+    b->exec("RELEASE ready_mail");
+    if (ok) {
+        WordIndex::Doc doc;
+        doc.mail = r.id;
+        doc.columns[0] = std::move(rows.subject);
+        doc.columns[1] = std::move(rows.sender);
+        doc.columns[2] = std::move(rows.recipients);
+        doc.columns[3] = std::move(rows.body);
+        doc.columns[4] = std::move(rows.attachmentNames);
+        queueWords(std::move(doc));
+    }
+    return ok;
+}
