@@ -230,6 +230,7 @@ QSqlDatabase MailStore::db()
     // The text index's merges read back what the last commits wrote: a page cache of 16 MB (SQLite's own
     // is 2 MB) keeps them out of the kernel. It grows only on a connection that needs it.
     q.exec(QStringLiteral("PRAGMA cache_size=-16384"));
+    watchLog(d);
     return d;
 }
 
@@ -267,6 +268,7 @@ bool MailStore::open(const QString& path, QString* error)
     // Account passwords live in this file: owner only, and the WAL files inherit the mode.
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     m_open = true;
+    startCheckpointer();
     QString why;
     const bool ok = checkAndMigrate(&why) && m_words.open(QFileInfo(path).absolutePath() + QStringLiteral("/words"), &why);
     if (!ok) {
@@ -413,6 +415,8 @@ void MailStore::close()
         }
         QSqlDatabase::removeDatabase(n);
     }
+    lock.unlock();
+    stopCheckpointer();
     m_open = false;
 }
 

@@ -235,6 +235,13 @@ private:
     mutable QMutex m_connMutex;
     QString m_lastError;
     WordIndex m_words;
+    // Copies the write-ahead log back into the store on a thread of its own, so that no commit of the
+    // writer pays for it (MailStoreBulk.cpp).
+    class Checkpointer;
+    std::shared_ptr<Checkpointer> m_checkpointer;   // shared: its type is complete in one file only
+    void watchLog(QSqlDatabase& d);
+    void startCheckpointer();
+    void stopCheckpointer();
     // Words and removals of the running transaction, handed to the word index when it commits.
     QVector<WordIndex::Doc> m_pendingWords;
     bool m_inTransaction = false;

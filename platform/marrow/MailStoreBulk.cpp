@@ -5,9 +5,14 @@
 
 #include "tessel/Log.h"
 
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QVariant>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include <sqlite3.h>
 
@@ -29,6 +34,101 @@ QByteArray joined(const QStringList& list)
 {
     return list.join(QLatin1Char('\n')).toUtf8();
 }
+
+sqlite3* handleOf(const QSqlDatabase& d)
+{
+    const QVariant handle = d.driver() ? d.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.data());
+}
+
+// Frames in the log after which it is copied back (SQLite's own default).
+constexpr int kCheckpointFrames = 1000;
+}
+
+class MailStore::Checkpointer {
+public:
+    explicit Checkpointer(const QString& path) : m_path(QFile::encodeName(path))
+    {
+        m_thread = std::thread([this]() { run(); });
+    }
+    ~Checkpointer()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+    // A commit left this many frames in the log.
+    void committed(int frames)
+    {
+        if (frames < kCheckpointFrames)
+            return;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_due = true;
+        m_wake.notify_all();
+    }
+
+private:
+    void run()
+    {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(m_path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+            LOG_ERROR(1, "store: the log copier cannot open the store: %s", db ? sqlite3_errmsg(db) : "out of memory");
+            sqlite3_close(db);
+            db = nullptr;
+        }
+        if (db)
+            sqlite3_busy_timeout(db, 1000);
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_wake.wait(lock, [&]() { return m_stop || m_due; });
+                if (m_stop)
+                    break;
+                m_due = false;
+            }
+            // Passive: it copies what no reader still needs and never holds up the writer.
+            if (db)
+                sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        }
+        sqlite3_close(db);
+    }
+
+    QByteArray m_path;
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_due = false;
+    bool m_stop = false;
+};
+
+void MailStore::startCheckpointer()
+{
+    m_checkpointer = std::make_shared<Checkpointer>(m_path);
+}
+
+void MailStore::stopCheckpointer()
+{
+    m_checkpointer.reset();
+}
+
+void MailStore::watchLog(QSqlDatabase& d)
+{
+    sqlite3* h = handleOf(d);
+    if (!h || !m_checkpointer)
+        return;
+    // This hook takes the place of the copy SQLite would run inside the commit itself.
+    sqlite3_wal_hook(
+        h,
+        [](void* self, sqlite3*, const char*, int frames) {
+            static_cast<Checkpointer*>(self)->committed(frames);
+            return SQLITE_OK;
+        },
+        m_checkpointer.get());
 }
 
 struct MailStore::BulkStatements {
@@ -61,11 +161,7 @@ struct MailStore::BulkStatements {
 
 MailStore::BulkStatements* MailStore::bulkStatements()
 {
-    const QSqlDatabase d = db();
-    const QVariant handle = d.driver() ? d.driver()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    sqlite3* raw = *static_cast<sqlite3* const*>(handle.data());
+    sqlite3* raw = handleOf(db());
     if (!raw)
         return nullptr;
     QMutexLocker lock(&m_connMutex);
