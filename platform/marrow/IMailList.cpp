@@ -201,6 +201,7 @@ void IMailList::readRows(const RowsSource& source)
     MarrowCore* core = MarrowCore::get();
     m_rows.clear();
     m_recipientRank.clear();
+    ++m_rowsRead;
     m_rowsSource = source;
     m_rowsCore = core;
     // Taken before reading: a change made while the rows are read makes them stale, never the other way.
@@ -399,6 +400,14 @@ QVector<int> IMailList::sortedRows(const QVector<int>& selected)
     using MailListRows::SortItem;
     MarrowCore* core = MarrowCore::get();
     const int sortId = m_sortId;
+    // Every column is a full order, so descending is ascending reversed: the same rows in the same column
+    // (a click that reverses the order) are not sorted again.
+    if (m_orderSortId == sortId && m_orderRowsRead == m_rowsRead && m_orderOf == selected) {
+        QVector<int> out = m_order;
+        if (m_descending)
+            std::reverse(out.begin(), out.end());
+        return out;
+    }
     QVector<SortItem> items(selected.size());
     for (int i = 0; i < selected.size(); ++i) {
         const ListRow& r = m_rows.at(selected.at(i));
@@ -453,6 +462,10 @@ QVector<int> IMailList::sortedRows(const QVector<int>& selected)
     QVector<int> out(items.size());
     for (int i = 0; i < items.size(); ++i)
         out[i] = items.at(i).row;
+    m_orderOf = selected;
+    m_order = out;
+    m_orderSortId = sortId;
+    m_orderRowsRead = m_rowsRead;
     if (m_descending)
         std::reverse(out.begin(), out.end());
     return out;
@@ -469,6 +482,9 @@ void IMailList::rebuild(bool reread)
         m_pos.reset(0, -1, 0);
         m_rows.clear();
         m_rowsValid = false;
+        m_order.clear();
+        m_orderOf.clear();
+        m_orderSortId = -1;
         return;
     }
     // The rows are read again when the folder changes, when the engine's mails changed since they were read,

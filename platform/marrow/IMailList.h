@@ -124,4 +124,11 @@ private:
     quint64 m_rowsGeneration = 0;
     bool m_rowsValid = false;
     QVector<quint32> m_recipientRank;  // by row; empty until the list is sorted by recipients
+    quint64 m_rowsRead = 0;            // counts the readings of the rows
+
+    // The last ascending order: reversing the sort, or the same list again, reuses it.
+    QVector<int> m_orderOf;            // the selected rows it was made from
+    QVector<int> m_order;
+    int m_orderSortId = -1;
+    quint64 m_orderRowsRead = 0;
 };
