@@ -5,6 +5,7 @@
 
 #include "marrow/IMail.h"
 #include "marrow/IMailList.h"
+#include "marrow/MailListRows.h"
 #include "tessel/Singleton.h"
 
 #include <QtTest>
@@ -74,6 +75,35 @@ class TestListRows : public QObject {
     }
 
 private slots:
+    // The id map behind positions and hits, in both of its forms (an array over a dense range of ids, a
+    // hash for ids far apart).
+    void idMap_data()
+    {
+        QTest::addColumn<QVector<int>>("ids");
+        QTest::newRow("dense") << QVector<int>{5, 6, 7, 9, 12};
+        QTest::newRow("far apart") << QVector<int>{3, 900000, 2000000000};
+        QTest::newRow("one") << QVector<int>{42};
+        QTest::newRow("none") << QVector<int>{};
+    }
+    void idMap()
+    {
+        QFETCH(QVector<int>, ids);
+        IdMap map;
+        const int lowest = ids.isEmpty() ? 0 : *std::min_element(ids.begin(), ids.end());
+        const int highest = ids.isEmpty() ? -1 : *std::max_element(ids.begin(), ids.end());
+        map.reset(lowest, highest, ids.size());
+        for (int i = 0; i < ids.size(); ++i)
+            map.set(ids[i], i);
+        for (int i = 0; i < ids.size(); ++i)
+            QCOMPARE(map.value(ids[i]), i);
+        for (int other : {0, -1, 8, 899999, 2000000001, 2147483647, -2147483647 - 1})
+            if (!ids.contains(other))
+                QCOMPARE(map.value(other), -1);
+        map.reset(0, -1, 0);
+        for (int id : ids)
+            QCOMPARE(map.value(id), -1);
+    }
+
     void init()
     {
         env.reset();
