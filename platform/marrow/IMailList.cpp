@@ -444,16 +444,18 @@ QVector<int> IMailList::sortedRows(const QVector<int>& selected)
         break;
     case 8: {
         // Folders by their paths in lower case; few folders, so their ranks are computed here.
-        QVector<int> folders;
-        for (const SortItem& it : qAsConst(items))
-            if (!folders.contains(m_rows.at(it.row).folder))
-                folders.append(m_rows.at(it.row).folder);
+        QHash<int, int> slotOf;   // folder -> index in paths
         QVector<QString> paths;
-        for (int f : qAsConst(folders))
-            paths << (core ? core->folderPath(f).toLower() : QString());
+        for (const SortItem& it : qAsConst(items)) {
+            const int f = m_rows.at(it.row).folder;
+            if (!slotOf.contains(f)) {
+                slotOf.insert(f, paths.size());
+                paths << (core ? core->folderPath(f).toLower() : QString());
+            }
+        }
         const QVector<quint32> ranks = MailListRows::rankTexts(paths);
         for (SortItem& it : items)
-            it.key = ranks.at(folders.indexOf(m_rows.at(it.row).folder));
+            it.key = ranks.at(slotOf.value(m_rows.at(it.row).folder));
         break;
     }
     default: break;   // time, then id
