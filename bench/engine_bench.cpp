@@ -239,6 +239,10 @@ int main(int argc, char** argv)
         const QByteArray name = "sort by id " + QByteArray::number(sortId) + " (toggle), median";
         measure(name.constData(), "<= 50 ms", 7, nullptr, [&]() { list->sortBy(sortId); });
     }
+    // Each call here changes the column (subject, sender, subject, ...): a full sort, never a reversal.
+    int nextColumn = 0;
+    measure("sort by another column, median", "<= 50 ms", 7, nullptr,
+            [&]() { list->sortBy(nextColumn++ % 2 == 0 ? 5 : 3); });
     struct Search {
         const char* name;
         QString key;

@@ -35,7 +35,7 @@ bool IMailList::setCurrentMailFolder(int folderId)
     }
     m_folder = folderId;
     m_showRecently = true;
-    rebuild();
+    rebuild(true);
     announce(0, {});
     return true;
 }
@@ -108,14 +108,14 @@ int IMailList::mailAt(int groupId, int row) const
 
 int IMailList::group(int mailId) const
 {
-    auto it = m_pos.constFind(mailId);
-    return it == m_pos.cend() ? -1 : kGroupBase + m_groups[it->first].code;
+    const int at = m_pos.value(mailId);
+    return at < 0 ? -1 : kGroupBase + m_groups[at >> kRowBits].code;
 }
 
 int IMailList::index(int mailId) const
 {
-    auto it = m_pos.constFind(mailId);
-    return it == m_pos.cend() ? -1 : it->second;
+    const int at = m_pos.value(mailId);
+    return at < 0 ? -1 : at & ((1 << kRowBits) - 1);
 }
 
 int IMailList::totalMailNumber(int groupId) const
@@ -177,11 +177,78 @@ void IMailList::search(const KeyList& keys)
     announce(0, {});
 }
 
-QVector<int> IMailList::filtered(const QVector<int>& base) const
+IMailList::RowsSource IMailList::rowsSource() const
+{
+    RowsSource source;
+    source.contact = m_contact;
+    if (!m_contact) {
+        source.folder = m_folder;
+        return source;
+    }
+    // A contact's mail is looked up across the account(s).
+    for (const auto& k : m_keys)
+        if (k.second == SEARCH_ACCOUNT_ID && !source.accounts.contains(k.first.toInt()))
+            source.accounts << k.first.toInt();
+    if (source.accounts.isEmpty())
+        if (MarrowCore* core = MarrowCore::get())
+            for (const MailAccount& a : core->accounts())
+                source.accounts << a.id;
+    return source;
+}
+
+void IMailList::readRows(const RowsSource& source)
 {
     MarrowCore* core = MarrowCore::get();
-    if (m_keys.isEmpty() || !core)
-        return base;
+    m_rows.clear();
+    m_recipientRank.clear();
+    ++m_rowsRead;
+    m_rowsSource = source;
+    m_rowsCore = core;
+    // Taken before reading: a change made while the rows are read makes them stale, never the other way.
+    m_rowsGeneration = MarrowCore::changeGeneration();
+    m_rowsValid = core != nullptr;
+    if (!core)
+        return;
+    if (source.contact) {
+        // A contact's mail: every folder of the account(s) but deleted and junk mail.
+        for (int a : source.accounts) {
+            const int del = core->systemFolder(a, MF_DELETED);
+            const int junk = core->systemFolder(a, MF_JUNK);
+            core->forEachInView(a, [&](const MailRecord& r) {
+                if (r.folder != del && r.folder != junk)
+                    m_rows.append(ListRow::of(r));
+            });
+        }
+    } else if (source.folder != -1) {
+        m_rows.reserve(core->folder(source.folder).total);   // 0 for views over several folders
+        core->forEachInView(source.folder, [&](const MailRecord& r) { m_rows.append(ListRow::of(r)); });
+    }
+    int lowest = 0, highest = -1;
+    for (const ListRow& r : qAsConst(m_rows)) {
+        if (highest < lowest) {
+            lowest = highest = r.id;
+        } else {
+            lowest = std::min(lowest, r.id);
+            highest = std::max(highest, r.id);
+        }
+    }
+    m_rowOf.reset(lowest, highest, m_rows.size());
+    for (int i = 0; i < m_rows.size(); ++i)
+        m_rowOf.set(m_rows[i].id, i);
+}
+
+QVector<int> IMailList::selectedRows() const
+{
+    QVector<int> out;
+    MarrowCore* core = MarrowCore::get();
+    if (m_keys.isEmpty()) {
+        out.resize(m_rows.size());
+        for (int i = 0; i < out.size(); ++i)
+            out[i] = i;
+        return out;
+    }
+    if (!core)
+        return out;
     QStringList senders, recipients, subjects, contacts;
     QVector<int> accounts;
     qint64 since = 0;
@@ -255,173 +322,215 @@ QVector<int> IMailList::filtered(const QVector<int>& base) const
         default: break;
         }
     }
-    QVector<int> out;
     if (impossible)
         return out;
+    // A text search visits its hits only (they are found by id among the rows); the rest visits every row.
+    QVector<int> candidates;
+    if (haveText) {
+        candidates.reserve(textHits.size());
+        for (int id : qAsConst(textHits)) {
+            const int row = m_rowOf.value(id);
+            if (row >= 0)
+                candidates.append(row);
+        }
+    } else {
+        candidates.resize(m_rows.size());
+        for (int i = 0; i < candidates.size(); ++i)
+            candidates[i] = i;
+    }
+    const bool byRecord = !senders.isEmpty() || !subjects.isEmpty() || !recipients.isEmpty() || !contacts.isEmpty();
     QReadLocker lock(&core->lock());
-    for (int id : base) {
-        const MailRecord* r = core->mailUnlocked(id);
-        if (!r)
-            continue;
-        if (haveText && !textHits.contains(id))
-            continue;
-        if (since && r->time < since)
+    for (int i : qAsConst(candidates)) {
+        const ListRow& row = m_rows.at(i);
+        if (since && row.time < since)
             continue;
         bool ok = true;
         for (int a : qAsConst(accounts))
-            ok = ok && r->account == a;
-        for (const QString& s : qAsConst(senders))
-            ok = ok && r->from.contains(s, Qt::CaseInsensitive);
-        for (const QString& s : qAsConst(subjects))
-            ok = ok && r->subject.contains(s, Qt::CaseInsensitive);
-        for (const QString& s : qAsConst(recipients)) {
-            bool any = false;
-            for (const QStringList* l : {&r->to, &r->cc, &r->bcc})
-                for (const QString& x : *l)
-                    any = any || x.contains(s, Qt::CaseInsensitive);
-            ok = ok && any;
-        }
-        for (const QString& c : qAsConst(contacts)) {
-            bool any = EMailAddress(r->from).toLower() == c;
-            for (const QStringList* l : {&r->to, &r->cc, &r->bcc})
-                for (const QString& x : *l)
-                    any = any || EMailAddress(x).toLower() == c;
-            ok = ok && any;
+            ok = ok && row.account == a;
+        if (!ok)
+            continue;
+        if (byRecord) {
+            const MailRecord* r = core->mailUnlocked(row.id);
+            if (!r)
+                continue;
+            for (const QString& s : qAsConst(senders))
+                ok = ok && r->from.contains(s, Qt::CaseInsensitive);
+            for (const QString& s : qAsConst(subjects))
+                ok = ok && r->subject.contains(s, Qt::CaseInsensitive);
+            for (const QString& s : qAsConst(recipients)) {
+                bool any = false;
+                for (const QStringList* l : {&r->to, &r->cc, &r->bcc})
+                    for (const QString& x : *l)
+                        any = any || x.contains(s, Qt::CaseInsensitive);
+                ok = ok && any;
+            }
+            for (const QString& c : qAsConst(contacts)) {
+                bool any = EMailAddress(r->from).toLower() == c;
+                for (const QStringList* l : {&r->to, &r->cc, &r->bcc})
+                    for (const QString& x : *l)
+                        any = any || EMailAddress(x).toLower() == c;
+                ok = ok && any;
+            }
         }
         if (ok)
-            out.append(id);
+            out.append(i);
     }
     return out;
 }
 
-void IMailList::rebuild()
+void IMailList::recipientRanks()
+{
+    MarrowCore* core = MarrowCore::get();
+    if (!core || m_recipientRank.size() == m_rows.size())
+        return;
+    QVector<QString> texts(m_rows.size());
+    {
+        QReadLocker lock(&core->lock());
+        for (int i = 0; i < m_rows.size(); ++i) {
+            const MailRecord* r = core->mailUnlocked(m_rows.at(i).id);
+            if (r && !r->to.isEmpty())
+                texts[i] = r->to.first().toLower();
+        }
+    }
+    m_recipientRank = MailListRows::rankTexts(texts);
+}
+
+QVector<int> IMailList::sortedRows(const QVector<int>& selected)
+{
+    using MailListRows::SortItem;
+    MarrowCore* core = MarrowCore::get();
+    const int sortId = m_sortId;
+    // Every column is a full order, so descending is ascending reversed: the same rows in the same column
+    // (a click that reverses the order) are not sorted again.
+    if (m_orderSortId == sortId && m_orderRowsRead == m_rowsRead && m_orderOf == selected) {
+        QVector<int> out = m_order;
+        if (m_descending)
+            std::reverse(out.begin(), out.end());
+        return out;
+    }
+    QVector<SortItem> items(selected.size());
+    for (int i = 0; i < selected.size(); ++i) {
+        const ListRow& r = m_rows.at(selected.at(i));
+        items[i] = {0, r.time, r.id, selected.at(i)};
+    }
+    switch (sortId) {
+    case 0:
+        for (SortItem& it : items)
+            it.key = m_rows.at(it.row).has(MAIL_READ) ? 1 : 0;   // unread first
+        break;
+    case 2:
+        for (SortItem& it : items)
+            it.key = m_rows.at(it.row).attachments ? 0 : 1;      // with attachments first
+        break;
+    case 3:
+    case 5: {
+        // The ranks of the interned keys: keys interned before the rows were read are all ranked.
+        const QVector<quint32> ranks = core ? core->sortKeys().ranks() : QVector<quint32>();
+        for (SortItem& it : items) {
+            const ListRow& r = m_rows.at(it.row);
+            const int handle = sortId == 3 ? r.senderKey : r.subjectKey;
+            it.key = handle >= 0 && handle < ranks.size() ? ranks.at(handle) : 0;
+        }
+        break;
+    }
+    case 4:
+        recipientRanks();
+        for (SortItem& it : items)
+            it.key = it.row < m_recipientRank.size() ? m_recipientRank.at(it.row) : 0;
+        break;
+    case 7:
+        for (SortItem& it : items)
+            it.key = quint64(m_rows.at(it.row).size) ^ (quint64(1) << 63);
+        break;
+    case 8: {
+        // Folders by their paths in lower case; few folders, so their ranks are computed here.
+        QHash<int, int> slotOf;   // folder -> index in paths
+        QVector<QString> paths;
+        for (const SortItem& it : qAsConst(items)) {
+            const int f = m_rows.at(it.row).folder;
+            if (!slotOf.contains(f)) {
+                slotOf.insert(f, paths.size());
+                paths << (core ? core->folderPath(f).toLower() : QString());
+            }
+        }
+        const QVector<quint32> ranks = MailListRows::rankTexts(paths);
+        for (SortItem& it : items)
+            it.key = ranks.at(slotOf.value(m_rows.at(it.row).folder));
+        break;
+    }
+    default: break;   // time, then id
+    }
+    MailListRows::sortItems(items);
+    QVector<int> out(items.size());
+    for (int i = 0; i < items.size(); ++i)
+        out[i] = items.at(i).row;
+    m_orderOf = selected;
+    m_order = out;
+    m_orderSortId = sortId;
+    m_orderRowsRead = m_rowsRead;
+    if (m_descending)
+        std::reverse(out.begin(), out.end());
+    return out;
+}
+
+void IMailList::rebuild(bool reread)
 {
     m_groups.clear();
-    m_pos.clear();
     std::fill(std::begin(m_groupRow), std::end(m_groupRow), -1);
     m_total = 0;
     m_starCount = 0;
     MarrowCore* core = MarrowCore::get();
-    if (!core || (m_folder == -1 && m_keys.isEmpty()))
+    if (!core || (m_folder == -1 && m_keys.isEmpty())) {
+        m_pos.reset(0, -1, 0);
+        m_rows.clear();
+        m_rowsValid = false;
+        m_order.clear();
+        m_orderOf.clear();
+        m_orderSortId = -1;
         return;
-    QVector<int> base;
-    if (m_contact) {
-        // A contact's mail is looked up across the account(s), outside deleted and junk mail.
-        QVector<int> accounts;
-        for (const auto& k : m_keys)
-            if (k.second == SEARCH_ACCOUNT_ID)
-                accounts << k.first.toInt();
-        if (accounts.isEmpty())
-            for (const MailAccount& a : core->accounts())
-                accounts << a.id;
-        for (int a : qAsConst(accounts)) {
-            const int del = core->systemFolder(a, MF_DELETED);
-            const int junk = core->systemFolder(a, MF_JUNK);
-            for (int id : core->viewIds(a)) {
-                const int f = core->mail(id).folder;
-                if (f != del && f != junk)
-                    base.append(id);
-            }
-        }
-    } else if (m_folder != -1) {
-        base = core->viewIds(m_folder);
     }
-    const QVector<int> ids = filtered(base);
+    // The rows are read again when the folder changes, when the engine's mails changed since they were read,
+    // or when the caller asks; a new sort or a search inside the folder reuses them.
+    const RowsSource source = rowsSource();
+    if (reread || !m_rowsValid || m_rowsCore != core || m_rowsGeneration != MarrowCore::changeGeneration()
+        || !(m_rowsSource == source))
+        readRows(source);
+    const QVector<int> order = sortedRows(selectedRows());
 
     const int sortId = m_sortId;
-    QHash<int, QString> paths;
-    if (sortId == 8) {
-        QSet<int> folders;
-        {
-            QReadLocker lock(&core->lock());
-            for (int id : ids)
-                if (const MailRecord* r = core->mailUnlocked(id))
-                    folders.insert(r->folder);
-        }
-        for (int f : qAsConst(folders))
-            paths.insert(f, core->folderPath(f).toLower());
-    }
-    QReadLocker lock(&core->lock());
-    // Sender and subject sort by the ranks of their interned keys: two integers per comparison. Taken
-    // under the lock, so every record in memory has its keys ranked.
-    const QVector<quint32> ranks = (sortId == 3 || sortId == 5) ? core->sortKeys().ranks() : QVector<quint32>();
-    auto rankOf = [&ranks](int handle) {
-        return handle >= 0 && handle < ranks.size() ? quint64(ranks.at(handle)) : quint64(0);
-    };
-    QVector<const MailRecord*> recs;
-    recs.reserve(ids.size());
-    for (int id : ids)
-        if (const MailRecord* r = core->mailUnlocked(id))
-            recs.append(r);
-    // Sorting compares a number first (a key's rank, the leading characters packed, or the time or size),
-    // so most comparisons never touch the strings; ties fall back to the full order.
-    struct Item {
-        quint64 key;
-        quint64 key2;   // the next four characters of a text key
-        const MailRecord* r;
-    };
-    auto packAt = [](const QString& s, int from) {
-        quint64 k = 0;
-        for (int i = from; i < from + 4; ++i)
-            k = (k << 16) | (i < s.size() ? s.at(i).unicode() : 0);
-        return k;
-    };
-    auto pack = [&](const QString& s) { return packAt(s, 0); };
-    QVector<Item> items;
-    items.reserve(recs.size());
-    for (const MailRecord* r : qAsConst(recs)) {
-        quint64 k = 0, k2 = 0;
-        switch (sortId) {
-        case 0: k = r->has(MAIL_READ) ? 1 : 0; break;
-        case 2: k = r->attachments > 0 ? 0 : 1; break;
-        case 3: k = rankOf(r->senderKey); break;
-        case 4: k = r->to.isEmpty() ? 0 : pack(r->to.first().toLower()); break;
-        case 5: k = rankOf(r->subjectKey); break;
-        case 7: k = quint64(r->size); break;
-        case 8: k = pack(paths.value(r->folder)); break;
-        default: k = quint64(r->time) ^ (quint64(1) << 63); break;
-        }
-        items.append({k, k2, r});
-    }
-    const bool keyIsWhole = sortId == 3 || sortId == 5;   // equal ranks: equal keys
-    std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
-        if (a.key != b.key)
-            return a.key < b.key;
-        if (a.key2 != b.key2)
-            return a.key2 < b.key2;
-        if (keyIsWhole)
-            return a.r->time != b.r->time ? a.r->time < b.r->time : a.r->id < b.r->id;
-        return sortId == 8 ? lessThan(*a.r, *b.r, sortId, paths.value(a.r->folder), paths.value(b.r->folder))
-                           : lessThan(*a.r, *b.r, sortId);
-    });
-    for (int i = 0; i < items.size(); ++i)
-        recs[i] = items[i].r;
-    if (m_descending)
-        std::reverse(recs.begin(), recs.end());
-
     const DateBounds bounds(QDateTime::currentDateTime());
-    for (const MailRecord* r : qAsConst(recs))
-        if (r->has(MAIL_STAR))
+    for (int i : order)
+        if (m_rows.at(i).has(MAIL_STAR))
             ++m_starCount;
     const bool starGroup = m_starCount > 0;
     int starShown = 0;
-    for (const MailRecord* r : qAsConst(recs)) {
+    // Each mail's group first, so that every group is allocated once at its size.
+    QVector<quint8> codes(order.size());
+    int sizes[32] = {};
+    for (int k = 0; k < order.size(); ++k) {
+        const ListRow& r = m_rows.at(order.at(k));
         int code;
-        if (starGroup && r->has(MAIL_STAR) && (!m_showRecently || m_starCount <= kRecentStars || starShown < kRecentStars)) {
+        if (starGroup && r.has(MAIL_STAR) && (!m_showRecently || m_starCount <= kRecentStars || starShown < kRecentStars)) {
             code = GroupStar;
             ++starShown;
         } else {
-            code = groupFor(*r, sortId, bounds);
+            code = groupFor(sortId, r.has(MAIL_READ), r.attachments, r.time, bounds);
         }
+        codes[k] = quint8(code);
+        ++sizes[code];
+    }
+    for (int k = 0; k < order.size(); ++k) {
+        const int code = codes.at(k);
         int row = m_groupRow[code];
         if (row < 0) {
             row = m_groups.size();
             m_groupRow[code] = row;
             Group g;
             g.code = code;
+            g.mails.reserve(sizes[code]);
             m_groups.append(g);
         }
-        m_groups[row].mails.append(r->id);
+        m_groups[row].mails.append(m_rows.at(order.at(k)).id);
     }
     // The top group always comes first.
     if (m_groupRow[GroupStar] > 0) {
@@ -430,13 +539,23 @@ void IMailList::rebuild()
         for (int i = 0; i < m_groups.size(); ++i)
             m_groupRow[m_groups[i].code] = i;
     }
-    m_pos.reserve(recs.size());
+    int lowest = 0, highest = -1;
+    for (int i : order) {
+        const int id = m_rows.at(i).id;
+        if (highest < lowest) {
+            lowest = highest = id;
+        } else {
+            lowest = std::min(lowest, id);
+            highest = std::max(highest, id);
+        }
+    }
+    m_pos.reset(lowest, highest, order.size());
     for (int g = 0; g < m_groups.size(); ++g) {
         const QVector<int>& mails = m_groups[g].mails;
         for (int i = 0; i < mails.size(); ++i)
-            m_pos.insert(mails[i], qMakePair(g, i));
+            m_pos.set(mails[i], (g << kRowBits) | i);
     }
-    m_total = recs.size();
+    m_total = order.size();
 }
 
 void IMailList::announce(int kind, const QVector<int>& ids)
@@ -450,12 +569,12 @@ void IMailList::announce(int kind, const QVector<int>& ids)
 
 void IMailList::onMailsChanged(int kind, const QVector<int>& ids)
 {
-    const QHash<int, QPair<int, int>> before = m_pos;
-    rebuild();
+    const QVector<int> before = allMails();
+    rebuild(true);
     QVector<int> gone;
-    for (auto it = before.cbegin(); it != before.cend(); ++it)
-        if (!m_pos.contains(it.key()))
-            gone.append(it.key());
+    for (int id : before)
+        if (m_pos.value(id) < 0)
+            gone.append(id);
     if (kind == 3) {
         // Mails deleted for good are gone wherever they were shown (reader windows close on them).
         for (int id : ids)
@@ -471,7 +590,7 @@ void IMailList::onMailsChanged(int kind, const QVector<int>& ids)
 void IMailList::refresh(int kind, bool rebuildList, int mailId)
 {
     if (rebuildList)
-        rebuild();
+        rebuild(true);
     announce(kind, mailId > 0 ? QVector<int>{mailId} : QVector<int>());
 }
 

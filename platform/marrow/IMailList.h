@@ -2,6 +2,7 @@
 // The current mail list: one folder (or a search, or a contact's mail) sorted and cut into groups.
 // Every read answers from memory; the list is rebuilt on the thread that owns it (the GUI thread)
 // whenever the folder, the sort, the search or the mails change, and EV_MAIL_LIST_CHANGED follows.
+#include "MailListRows.h"
 #include "MarrowTypes.h"
 
 #include <QHash>
@@ -84,9 +85,23 @@ private:
         int code = 0;
         QVector<int> mails;
     };
-    void rebuild();
+    // What the rows were read for: a folder, or a contact's accounts.
+    struct RowsSource {
+        int folder = -1;
+        bool contact = false;
+        QVector<int> accounts;
+        bool operator==(const RowsSource& o) const
+        {
+            return folder == o.folder && contact == o.contact && accounts == o.accounts;
+        }
+    };
+    void rebuild(bool reread = false);
     void announce(int kind, const QVector<int>& ids);
-    QVector<int> filtered(const QVector<int>& base) const;
+    RowsSource rowsSource() const;
+    void readRows(const RowsSource& source);
+    QVector<int> selectedRows() const;
+    QVector<int> sortedRows(const QVector<int>& selected);
+    void recipientRanks();
 
     int m_folder = -1;
     int m_sortId = 6;
@@ -97,6 +112,23 @@ private:
     KeyList m_keys;
     QVector<Group> m_groups;
     int m_groupRow[32];
-    QHash<int, QPair<int, int>> m_pos;   // mail id -> (group row, row)
+    IdMap m_pos;                       // mail id -> group row << kRowBits | row
+    static constexpr int kRowBits = 26;
     int m_total = 0;
+
+    // The mails of the folder (or of the contact's accounts) before any search, as read at m_rowsGeneration.
+    QVector<ListRow> m_rows;
+    IdMap m_rowOf;                     // mail id -> index in m_rows
+    RowsSource m_rowsSource;
+    const void* m_rowsCore = nullptr;
+    quint64 m_rowsGeneration = 0;
+    bool m_rowsValid = false;
+    QVector<quint32> m_recipientRank;  // by row; empty until the list is sorted by recipients
+    quint64 m_rowsRead = 0;            // counts the readings of the rows
+
+    // The last ascending order: reversing the sort, or the same list again, reuses it.
+    QVector<int> m_orderOf;            // the selected rows it was made from
+    QVector<int> m_order;
+    int m_orderSortId = -1;
+    quint64 m_orderRowsRead = 0;
 };

@@ -114,10 +114,15 @@ bool lessThan(const MailRecord& a, const MailRecord& b, int sortId, const QStrin
 
 GroupCode groupFor(const MailRecord& r, int sortId, const DateBounds& bounds)
 {
+    return groupFor(sortId, r.has(MAIL_READ), r.attachments > 0, r.time, bounds);
+}
+
+GroupCode groupFor(int sortId, bool read, bool attachments, qint64 timeMs, const DateBounds& bounds)
+{
     switch (sortId) {
-    case 0: return r.has(MAIL_READ) ? GroupRead : GroupUnread;
-    case 2: return r.attachments > 0 ? GroupWithAttachments : GroupWithoutAttachments;
-    case 6: return bounds.bucket(r.time);
+    case 0: return read ? GroupRead : GroupUnread;
+    case 2: return attachments ? GroupWithAttachments : GroupWithoutAttachments;
+    case 6: return bounds.bucket(timeMs);
     default: return GroupAll;
     }
 }

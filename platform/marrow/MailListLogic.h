@@ -47,6 +47,8 @@ bool lessThan(const MailRecord& a, const MailRecord& b, int sortId, const QStrin
               const QString& folderPathB = QString());
 // The group code of a mail when the list is sorted by sortId (the star group is decided separately).
 GroupCode groupFor(const MailRecord& r, int sortId, const DateBounds& bounds);
+// The same from the fields it depends on.
+GroupCode groupFor(int sortId, bool read, bool attachments, qint64 timeMs, const DateBounds& bounds);
 
 // How many starred mails the top group shows while it shows only the recent ones.
 constexpr int kRecentStarLimit = 5;

@@ -34,6 +34,8 @@
 
 namespace {
 std::atomic<MarrowCore*> g_core{nullptr};
+// Raised by every change of the mails or folders in memory (see changeGeneration).
+std::atomic<quint64> g_changeGeneration{0};
 
 // How long shut-down waits for the network works of the accounts once they were asked to stop.
 constexpr int kNetworkStopWaitMs = 10000;
@@ -59,6 +61,7 @@ MarrowCore* MarrowCore::get()
 MarrowCore::MarrowCore()
     : m_writer(new StoreWriter())
 {
+    g_changeGeneration.fetch_add(1, std::memory_order_acq_rel);
     MailStore* store = &m_store;
     m_accountThreads.reset(new AccountThreads([store]() { store->releaseThisThread(); }));
 }
@@ -423,11 +426,17 @@ int MarrowCore::commonFolder() const { return m_common; }
 
 QVector<int> MarrowCore::viewIds(int folderId) const
 {
-    QReadLocker lock(&m_lock);
     QVector<int> out;
+    forEachInView(folderId, [&out](const MailRecord& r) { out.append(r.id); });
+    return out;
+}
+
+void MarrowCore::forEachInView(int folderId, const std::function<void(const MailRecord&)>& fn) const
+{
+    QReadLocker lock(&m_lock);
     auto fit = m_folders.constFind(folderId);
     if (fit == m_folders.cend())
-        return out;
+        return;
     const int type = fit->row.type;
     int label = -1;
     if (type == MF_LABEL) {
@@ -435,7 +444,6 @@ QVector<int> MarrowCore::viewIds(int folderId) const
             if (l.mfID == folderId)
                 label = l.id;
     }
-    out.reserve(type == MF_ACCOUNT || type == MF_COMMON ? m_mails.size() : fit->total);
     auto outOfTrash = [this](const MailRecord& r) {
         auto f = m_folders.constFind(r.folder);
         return f != m_folders.cend() && f->row.type != MF_DELETED && f->row.type != MF_JUNK;
@@ -459,9 +467,13 @@ QVector<int> MarrowCore::viewIds(int folderId) const
         default: take = r.folder == folderId; break;
         }
         if (take)
-            out.append(r.id);
+            fn(r);
     }
-    return out;
+}
+
+quint64 MarrowCore::changeGeneration()
+{
+    return g_changeGeneration.load(std::memory_order_acquire);
 }
 
 QString MarrowCore::folderPath(int folderId) const
@@ -1807,6 +1819,7 @@ bool MarrowCore::clearLabels(const QVector<int>& mails)
 
 void MarrowCore::mailsChanged(int kind, const QVector<int>& ids, bool unreadChanged, bool treeChangedToo)
 {
+    g_changeGeneration.fetch_add(1, std::memory_order_acq_rel);
     toOwnerThread([kind, ids, unreadChanged, treeChangedToo]() {
         if (Singleton<IMailList>::exists())
             Singleton<IMailList>::instance()->onMailsChanged(kind, ids);
@@ -1819,6 +1832,7 @@ void MarrowCore::mailsChanged(int kind, const QVector<int>& ids, bool unreadChan
 
 void MarrowCore::treeChanged()
 {
+    g_changeGeneration.fetch_add(1, std::memory_order_acq_rel);
     {
         QWriteLocker lock(&m_lock);
         invalidateViewCounts();

@@ -68,6 +68,11 @@ public:
     int labelNode() const;
     int commonFolder() const;
     QVector<int> viewIds(int folderId) const;              // mails shown for a folder
+    // Calls fn with each mail shown for a folder, in one pass under the read lock (fn takes no lock).
+    void forEachInView(int folderId, const std::function<void(const MailRecord&)>& fn) const;
+    // Goes up with every change of the mails or folders in memory and with every new engine: what was
+    // read from memory at one value is still current while the value stays.
+    static quint64 changeGeneration();
     QString folderPath(int folderId) const;
     int unreadOfView(int folderId) const;
     int totalOfView(int folderId) const;
