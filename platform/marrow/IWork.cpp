@@ -266,7 +266,7 @@ int IWork::startImportMap(const QMap<QString, int>& fileToFolder, int type)
         raiseText(EV_IMPORT_PROGRESS, QStringLiteral("0/%1").arg(files.size()));
         // Batches keep memory flat and give one transaction per batch; the next batch is read and parsed
         // while the last one is written.
-        const int batch = 1000;
+        const int batch = 250;
         QStringList names;
         int folder = -1;
         struct Pending {

@@ -14,7 +14,7 @@
 
 namespace {
 // What may wait to be indexed, per shard, before an import's producer waits: a few seconds of work.
-constexpr qint64 kMaxQueuedBytes = 16ll * 1024 * 1024;
+constexpr qint64 kMaxQueuedBytes = 4ll * 1024 * 1024;
 // At most this many operations go into one transaction of a shard.
 constexpr int kMaxPerCommit = 2000;
 
