@@ -2,6 +2,7 @@
 // same import run again stores each mail exactly once.
 #include "MarrowTestEnv.h"
 
+#include "marrow/CFTSStorage.h"
 #include "marrow/IWork.h"
 #include "marrow/MarrowEnv.h"
 #include "marrow/MessageFiles.h"
@@ -100,6 +101,16 @@ private slots:
             subjects.insert(core->mail(id).subject + (core->rawMessage(id).contains("X-Edited") ? "*" : ""));
         QCOMPARE(subjects.size(), total + 1);
         QCOMPARE(messageFiles(home.path()).size(), total + 1);
+        // Words reach the word index after their mail's commit: mails the kill left without words get them
+        // from the catch-up, and no words belong to a mail that is not there.
+        CFTSStorage* fts = Singleton<CFTSStorage>::instance();
+        QVERIFY(fts->InitMailContentTransferThread());
+        QTRY_VERIFY_WITH_TIMEOUT(!fts->isRunning(), 60000);
+        QCOMPARE(core->store().mailsWithoutText(), QVector<int>());
+        QSet<int> stored;
+        for (int id : core->viewIds(inbox))
+            stored.insert(id);
+        QCOMPARE(core->store().words().indexedMails() - stored, QSet<int>());
         ShutdownMarrowEnv();
     }
 };

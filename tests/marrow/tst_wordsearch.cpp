@@ -215,6 +215,77 @@ private slots:
         env.reset();
     }
 
+    // A mail stored is found by the very next search, and a mail removed is never found again, not even
+    // after a restart (its words are in the word index's files, which the store updates when it commits).
+    void storedFoundAtOnceRemovedNeverAgain()
+    {
+        env.reset(new Env());
+        QVERIFY(env->started);
+        storeFixtures();
+        MarrowCore* core = MarrowCore::get();
+        const QSet<int> cafe = core->textSearch(QStringLiteral("body"), QStringLiteral("café"));
+        QCOMPARE(cafe.size(), 2);
+        const int gone = *cafe.begin();
+        QVERIFY(core->removeMails({gone}));
+        QCOMPARE(core->textSearch(QStringLiteral("body"), QStringLiteral("café")), QSet<int>(cafe) - QSet<int>{gone});
+        const int fresh = env->store(inbox, makeMail(QStringLiteral("Zebra"), QStringLiteral("z@example.com"),
+                                                     QStringLiteral("me@example.com"), QDateTime::currentDateTime(),
+                                                     QStringLiteral("a café with zebracrossings")));
+        QVERIFY(fresh > 0);
+        QCOMPARE(core->textSearch(QStringLiteral("body"), QStringLiteral("zebracrossings")), QSet<int>{fresh});
+        env->restart();
+        QVERIFY(env->started);
+        QCOMPARE(MarrowCore::get()->textSearch(QStringLiteral("body"), QStringLiteral("café")),
+                 (QSet<int>(cafe) - QSet<int>{gone}) + QSet<int>{fresh});
+        QCOMPARE(MarrowCore::get()->store().mailsWithoutText(), QVector<int>());
+        env.reset();
+    }
+
+    // Words an earlier layout kept inside the store file are found as before, count as indexed, and go
+    // with their mail.
+    void wordsInTheStoreFileStillFound()
+    {
+        env.reset(new Env());
+        QVERIFY(env->started);
+        storeFixtures();
+        QStringList sql;
+        int removable = -1;
+        for (int id : list()->allMails()) {
+            const MailRecord r = MarrowCore::get()->mail(id);
+            auto form = [](const QString& text) { return EngineTest::sqlText(SearchText::indexForm(text)); };
+            QString body, attachment;
+            for (const Fixture& f : fixtures())
+                if (f.subject == r.subject) {
+                    body = f.body;
+                    attachment = f.attachment;
+                }
+            if (r.subject == QLatin1String("Quarterly report"))
+                removable = id;
+            sql << QStringLiteral("INSERT INTO mail_docs(mail) VALUES(%1)").arg(id)
+                << QStringLiteral("INSERT INTO mail_words(rowid, subject, sender, recipients, body, attachments) "
+                                  "VALUES((SELECT doc FROM mail_docs WHERE mail=%1), %2, %3, %4, %5, %6)")
+                       .arg(id)
+                       .arg(form(r.subject), form(r.from), form((r.to + r.cc + r.bcc).join(QLatin1Char(' '))),
+                            form(body), form(attachment));
+        }
+        QCOMPARE(sql.size(), 2 * fixtures().size());
+        ShutdownMarrowEnv();
+        QVERIFY(QDir(DataPath(QStringLiteral("marrow/words"))).removeRecursively());
+        QVERIFY(EngineTest::rawSql(sql));
+        env->started = StartupMarrowEnv();
+        QVERIFY(env->started);
+        MailStore& store = MarrowCore::get()->store();
+        QVERIFY(store.wordIndexReady());
+        QCOMPARE(store.mailsWithoutText(), QVector<int>());
+        QVERIFY(list()->setCurrentMailFolder(inbox));
+        compareTable();
+        QVERIFY(removable > 0);
+        QVERIFY(MarrowCore::get()->textSearch(QStringLiteral("body"), QStringLiteral("INV-20931")).contains(removable));
+        QVERIFY(MarrowCore::get()->removeMails({removable}));
+        QVERIFY(MarrowCore::get()->textSearch(QStringLiteral("body"), QStringLiteral("INV-20931")).isEmpty());
+        env.reset();
+    }
+
     void previousSchemaUpgradedSearchesTheSame()
     {
         env.reset(new Env());
