@@ -51,6 +51,8 @@ public:
     static QList<int> notifyChannels();
 
     void markReady();
+    // True once the shown window ran its first round of work (the list, the folder tree, the reader).
+    bool isInited() const { return m_isInited; }
     bool setReady(bool ready);
     bool tryQuit();
     // Ends the program without questions (a termination signal, the session ending).

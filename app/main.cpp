@@ -28,7 +28,9 @@
 #include "tessel/Singleton.h"
 #include "tessel/SysInfo.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QDateTime>
 #include <QAction>
 #include <QDir>
 #include <QMessageBox>
@@ -41,6 +43,7 @@
 #include <QtDebug>
 
 #include <csignal>
+#include <memory>
 #include <log4cpp/Category.hh>
 
 namespace {
@@ -100,12 +103,38 @@ bool runStartupUpdateCheck()
 }
 
 #ifdef ZEDO_TEST_HOOKS
-// Test builds only: ZEDO_TEST_CRASH=segv makes the program die of SIGSEGV once its loop runs, so
-// that tests can watch the crash reporter. A restarted process never repeats it.
-void armTestHooks(const QStringList& arguments)
+// Test builds only.
+// ZEDO_TEST_CRASH=segv makes the program die of SIGSEGV once its loop runs, so that tests can watch
+// the crash reporter. A restarted process never repeats it.
+// ZEDO_TEST_READY=FILE writes the moments of start-up (milliseconds since the epoch) to FILE once the
+// shown main window has nothing left to do, then shuts down: the start-up benchmark reads them.
+qint64 g_mainEntered = 0;
+qint64 g_engineUp = 0;
+qint64 g_windowBuilt = 0;
+
+void armTestHooks(const QStringList& arguments, MainWindow* window)
 {
     if (qgetenv("ZEDO_TEST_CRASH") == "segv" && !Startup::isRestartFromCrash(arguments))
         QTimer::singleShot(0, [] { ::raise(SIGSEGV); });
+    const QString readyFile = QString::fromLocal8Bit(qgetenv("ZEDO_TEST_READY"));
+    if (readyFile.isEmpty())
+        return;
+    auto* dispatcher = QAbstractEventDispatcher::instance();
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, window,
+                                   [window, readyFile, connection] {
+        // The loop waits for the first time after the window ran its first round of work.
+        if (!window->isInited() || !window->isVisible())
+            return;
+        QObject::disconnect(*connection);
+        const qint64 ready = QDateTime::currentMSecsSinceEpoch();
+        QFile out(readyFile);
+        if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            out.write(QStringLiteral("main %1\nengine %2\nwindow %3\nready %4\n")
+                          .arg(g_mainEntered).arg(g_engineUp).arg(g_windowBuilt).arg(ready).toLatin1());
+        out.close();
+        QTimer::singleShot(0, window, &MainWindow::shutDownNow);
+    });
 }
 #endif
 
@@ -113,6 +142,9 @@ void armTestHooks(const QStringList& arguments)
 
 int main(int argc, char** argv)
 {
+#ifdef ZEDO_TEST_HOOKS
+    g_mainEntered = QDateTime::currentMSecsSinceEpoch();
+#endif
     const QStringList arguments = Startup::argumentsFrom(argc, argv);
     const bool autoRun = Startup::isAutoRun(arguments);
 
@@ -187,6 +219,9 @@ int main(int argc, char** argv)
     LOG_INFO(0, "StartupMarrowEnv begin.");
     g_engineStarted = StartupMarrowEnv();
     LOG_INFO(0, "StartupMarrowEnv end.");
+#ifdef ZEDO_TEST_HOOKS
+    g_engineUp = QDateTime::currentMSecsSinceEpoch();
+#endif
     if (!g_engineStarted) {
         // Without its store the program has nothing to show, and asking for a "first" account would
         // suggest the accounts were lost: say what happened and end.
@@ -210,6 +245,9 @@ int main(int argc, char** argv)
     QObject::connect(&guard, &InstanceGuard::sigShowRequested, window, &MainWindow::onShowRequested);
     QObject::connect(&guard, &InstanceGuard::sigOpenPathRequested, window, &MainWindow::onOpenPathRequested);
     LOG_INFO(0, "after MainWindow::instance().");
+#ifdef ZEDO_TEST_HOOKS
+    g_windowBuilt = QDateTime::currentMSecsSinceEpoch();
+#endif
 
     if (autoRun)
         window->setProperty("autoRun", true);   // started with the session: stay in the tray
@@ -228,7 +266,7 @@ int main(int argc, char** argv)
     emit window->sigInited();
 
 #ifdef ZEDO_TEST_HOOKS
-    armTestHooks(arguments);
+    armTestHooks(arguments, window);
 #endif
 
     // The end of the session shuts down in order, without questions (hidden windows cancel no log-out).

@@ -14,9 +14,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QMultiHash>
 #include <QThread>
 
 #include <future>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <memory>
 
 namespace {
@@ -29,6 +33,13 @@ struct LoadedBatch {
     QStringList unreadable;       // paths that are no readable mail file
     QVector<MarrowCore::PreparedMail> prepared;
 };
+
+void releaseFreedMemory()
+{
+#if defined(__GLIBC__)
+    ::malloc_trim(0);
+#endif
+}
 
 LoadedBatch loadBatch(const QStringList& paths)
 {
@@ -66,38 +77,41 @@ public:
 
     bool contains(int folder, const QByteArray& raw, const MailRecord& r)
     {
-        const QHash<QString, QVector<int>>& index = folderIndex(folder);
-        const auto it = index.constFind(keyOf(r.messageId, raw.size(), r.subject));
-        if (it == index.cend())
-            return false;
-        for (int id : *it)
-            if (m_core->mail(id).size == raw.size() && m_core->rawMessage(id) == raw)
+        const Index& index = folderIndex(folder);
+        const quint64 key = keyOf(r.messageId, raw.size(), r.subject);
+        for (auto it = index.constFind(key); it != index.cend() && it.key() == key; ++it)
+            if (m_core->mail(it.value()).size == raw.size() && m_core->rawMessage(it.value()) == raw)
                 return true;
         return false;
     }
     void add(int folder, int id, const QByteArray& raw, const MailRecord& r)
     {
-        folderIndex(folder)[keyOf(r.messageId, raw.size(), r.subject)].append(id);
+        folderIndex(folder).insert(keyOf(r.messageId, raw.size(), r.subject), id);
     }
 
 private:
+    // A fingerprint of the key, not its text: the index holds every mail of a folder, and a match is
+    // confirmed on the bytes anyway.
+    using Index = QMultiHash<quint64, int>;
     MarrowCore* m_core;
-    QHash<int, QHash<QString, QVector<int>>> m_folders;
+    QHash<int, Index> m_folders;
 
-    static QString keyOf(const QString& messageId, qint64 size, const QString& subject)
+    static quint64 keyOf(const QString& messageId, qint64 size, const QString& subject)
     {
-        return messageId.isEmpty() ? QStringLiteral("%1\n%2").arg(size).arg(subject) : QStringLiteral("id\n") + messageId;
+        const QString text = messageId.isEmpty() ? QStringLiteral("%1\n%2").arg(size).arg(subject)
+                                                 : QStringLiteral("id\n") + messageId;
+        return (quint64(qHash(text, 0x9e3779b9u)) << 32) | quint64(qHash(text, 0x85ebca6bu));
     }
-    QHash<QString, QVector<int>>& folderIndex(int folder)
+    Index& folderIndex(int folder)
     {
         auto it = m_folders.find(folder);
         if (it != m_folders.end())
             return *it;
-        QHash<QString, QVector<int>>& index = m_folders[folder];
+        Index& index = m_folders[folder];
         for (int id : m_core->viewIds(folder)) {
             const MailRecord r = m_core->mail(id);
             if (r.folder == folder)
-                index[keyOf(r.messageId, r.size, r.subject)].append(id);
+                index.insert(keyOf(r.messageId, r.size, r.subject), id);
         }
         return index;
     }
@@ -266,7 +280,7 @@ int IWork::startImportMap(const QMap<QString, int>& fileToFolder, int type)
         raiseText(EV_IMPORT_PROGRESS, QStringLiteral("0/%1").arg(files.size()));
         // Batches keep memory flat and give one transaction per batch; the next batch is read and parsed
         // while the last one is written.
-        const int batch = 250;
+        const int batch = 128;
         QStringList names;
         int folder = -1;
         struct Pending {
@@ -310,6 +324,9 @@ int IWork::startImportMap(const QMap<QString, int>& fileToFolder, int type)
                 LOG_ERROR(1, "import: %s", qPrintable(e));
             w->currentProgress += b.raws.size() + b.unreadable.size() + skipped;
             pending.reset();
+            // The batch's memory was spread over the parsing threads' heaps; give the freed part back
+            // so that a long import stays as small as a short one.
+            releaseFreedMemory();
             w->touch();
             raiseWorkEvent(4, w);
             raiseText(EV_IMPORT_PROGRESS, QStringLiteral("%1/%2").arg(w->currentProgress.load()).arg(files.size()));

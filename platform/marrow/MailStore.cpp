@@ -18,6 +18,9 @@
 #include <QUuid>
 #include <QVariant>
 
+#include <mutex>
+#include <sqlite3.h>
+
 namespace {
 // NOT NULL text columns: a null QString would bind as NULL.
 QString text(const QString& s)
@@ -227,9 +230,10 @@ QSqlDatabase MailStore::db()
     QSqlQuery q(d);
     q.exec(QStringLiteral("PRAGMA foreign_keys=ON"));
     q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
-    // The text index's merges read back what the last commits wrote: a page cache of 16 MB (SQLite's own
-    // is 2 MB) keeps them out of the kernel. It grows only on a connection that needs it.
-    q.exec(QStringLiteral("PRAGMA cache_size=-16384"));
+    // An import's inserts and the text index catch-up read back what the last commits wrote: a page cache
+    // of 8 MB (SQLite's own is 2 MB) keeps them out of the kernel. It grows only on a connection that needs
+    // it.
+    q.exec(QStringLiteral("PRAGMA cache_size=-8192"));
     watchLog(d);
     return d;
 }
@@ -251,8 +255,23 @@ QString MailStore::lastError() const
     return m_lastError;
 }
 
+namespace {
+// SQLite counts every allocation under one process-wide mutex unless told not to; with the writer and
+// the word index threads all inserting, that mutex was where they spent their time. The setting can
+// only be made before the library's first use in the process.
+void configureSqliteOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) != SQLITE_OK)
+            LOG_INFO(1, "store: SQLite was in use before the store opened; it keeps counting its memory");
+    });
+}
+}
+
 bool MailStore::open(const QString& path, QString* error)
 {
+    configureSqliteOnce();
     close();
     m_path = path;
     QDir().mkpath(QFileInfo(path).absolutePath());

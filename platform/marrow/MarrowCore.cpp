@@ -51,6 +51,11 @@ void MarrowCore::fillSortKeys(MailRecord& r)
 {
     r.senderKey = m_sortKeys.intern(MailListLogic::senderSortKey(r.from));
     r.subjectKey = m_sortKeys.intern(MailListLogic::subjectSortKey(r.subject));
+    // Every record on its way into memory passes here: its addresses join the shared ones.
+    m_sharedTexts.share(r.from);
+    m_sharedTexts.share(r.to);
+    m_sharedTexts.share(r.cc);
+    m_sharedTexts.share(r.bcc);
 }
 
 MarrowCore* MarrowCore::get()

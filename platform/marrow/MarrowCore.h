@@ -209,6 +209,7 @@ private:
     MailStore m_store;
     std::unique_ptr<StoreWriter> m_writer;
     SortKeyTable m_sortKeys;
+    SharedTexts m_sharedTexts;
     mutable QReadWriteLock m_lock{QReadWriteLock::NonRecursive};
     QString m_mailRoot;
     QString m_cacheRoot;

@@ -56,3 +56,36 @@ QVector<quint32> SortKeyTable::ranks() const
         m_ranks[m_sorted.at(i)] = quint32(i);
     return m_ranks;
 }
+
+void SharedTexts::share(QString& text)
+{
+    if (text.isEmpty())
+        return;
+    QMutexLocker lock(&m_mutex);
+    auto it = m_texts.constFind(text);
+    if (it == m_texts.cend())
+        m_texts.insert(text);
+    else
+        text = *it;
+}
+
+void SharedTexts::share(QStringList& list)
+{
+    if (list.isEmpty())
+        return;
+    QMutexLocker lock(&m_mutex);
+    auto it = m_lists.constFind(list);
+    if (it != m_lists.cend()) {
+        list = *it;
+        return;
+    }
+    // A new list: its addresses may be known from other lists.
+    for (QString& address : list) {
+        auto t = m_texts.constFind(address);
+        if (t == m_texts.cend())
+            m_texts.insert(address);
+        else
+            address = *t;
+    }
+    m_lists.insert(list);
+}

@@ -4,7 +4,9 @@
 // two integers per pair instead of two strings, and a thousand mails from one sender share one key.
 #include <QHash>
 #include <QMutex>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 class SortKeyTable {
@@ -26,4 +28,19 @@ private:
     mutable QVector<int> m_sorted;        // handles in key order
     mutable QVector<int> m_unsorted;      // handles added since the last ranks()
     mutable QVector<quint32> m_ranks;     // by handle
+};
+
+// The sender and recipient texts of the mails in memory, each distinct one kept once: most mail comes
+// from a few hundred correspondents to the same few addresses, so the records share these texts
+// instead of holding a copy each.
+class SharedTexts {
+public:
+    // Replaces each text of r's sender and recipient fields with the kept equal one (keeping it first).
+    void share(QString& text);
+    void share(QStringList& list);
+
+private:
+    QMutex m_mutex;
+    QSet<QString> m_texts;
+    QSet<QStringList> m_lists;
 };

@@ -14,7 +14,7 @@
 
 namespace {
 // What may wait to be indexed, per shard, before an import's producer waits: a few seconds of work.
-constexpr qint64 kMaxQueuedBytes = 4ll * 1024 * 1024;
+constexpr qint64 kMaxQueuedBytes = 2ll * 1024 * 1024;
 // At most this many operations go into one transaction of a shard.
 constexpr int kMaxPerCommit = 2000;
 
@@ -23,7 +23,7 @@ const char* const kSchema[] = {
     " content='', tokenize='unicode61 remove_diacritics 2')",
     "CREATE TABLE IF NOT EXISTS docs(doc INTEGER PRIMARY KEY AUTOINCREMENT, mail INTEGER NOT NULL UNIQUE)",
     // A larger in-memory buffer and fewer merges of the index's segments save about a third of the work.
-    "INSERT INTO words(words, rank) VALUES('hashsize', 4194304)",
+    "INSERT INTO words(words, rank) VALUES('hashsize', 3145728)",
     "INSERT INTO words(words, rank) VALUES('automerge', 8)",
     nullptr};
 
@@ -262,7 +262,7 @@ bool WordIndex::open(const QString& dir, QString* error)
             sqlite3_close(db);
             break;
         }
-        sqlite3_exec(db, "PRAGMA cache_size=-8192", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "PRAGMA cache_size=-4096", nullptr, nullptr, nullptr);
         opened.emplace_back(std::move(shard), db);
     }
     if (int(opened.size()) != kShards) {

@@ -17,7 +17,7 @@
 
 class WordIndex {
 public:
-    static const int kShards = 4;
+    static const int kShards = 6;
 
     // A mail's text in the index's five columns (subject, sender, recipients, body, attachment names),
     // UTF-8, already in the index's form (SearchText::indexForm).

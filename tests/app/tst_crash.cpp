@@ -1,4 +1,5 @@
-// A crash of the real program: the report it leaves and the restart with "-restartfromcrash".
+// A crash of the real program: the report it leaves and the restart with "-restartfromcrash". Also the
+// start-up report of the same test build, which the start-up benchmark reads.
 #include "LoopbackSmtp.h"
 #include "ZedoProcess.h"
 
@@ -17,7 +18,38 @@ class TestCrash : public QObject {
 private slots:
     void crashLeavesReportAndRestarts();
     void reportMailedByTheRestartedProgram();
+    void readyReportGivesStartUpInOrderThenEnds();
 };
+
+void TestCrash::readyReportGivesStartUpInOrderThenEnds()
+{
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QString home = tmp.filePath(QStringLiteral("home"));
+    const QString report = tmp.filePath(QStringLiteral("ready"));
+    const qint64 before = QDateTime::currentMSecsSinceEpoch();
+    QProcess p;
+    start(p, home, {}, {QStringLiteral("ZEDO_TEST_READY=") + report});
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 0);
+    QFile f(report);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QMap<QByteArray, qint64> moments;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        const QList<QByteArray> parts = line.split(' ');
+        if (parts.size() == 2)
+            moments.insert(parts[0], parts[1].toLongLong());
+    }
+    QCOMPARE(moments.keys(), (QList<QByteArray>{"engine", "main", "ready", "window"}));
+    QVERIFY(before <= moments["main"]);
+    QVERIFY(moments["main"] <= moments["engine"]);
+    QVERIFY(moments["engine"] <= moments["window"]);
+    QVERIFY(moments["window"] <= moments["ready"]);
+    QVERIFY(moments["ready"] <= QDateTime::currentMSecsSinceEpoch());
+    // It ended by the orderly shut-down, not by being killed.
+    QVERIFY(countInLog(home, "orderly shut-down requested") > 0);
+}
 
 void TestCrash::crashLeavesReportAndRestarts()
 {

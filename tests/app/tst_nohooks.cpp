@@ -1,4 +1,5 @@
-// The shipped program: the crash-test hook is compiled into the test build only, never into Zedo.
+// The shipped program: the test hooks (a crash, the start-up report) are compiled into the test build only,
+// never into Zedo.
 #include <QFile>
 #include <QtTest>
 
@@ -12,6 +13,7 @@ private slots:
         const QByteArray bytes = program.readAll();
         QVERIFY(bytes.size() > 1000);
         QVERIFY(!bytes.contains("ZEDO_TEST_CRASH"));
+        QVERIFY(!bytes.contains("ZEDO_TEST_READY"));
     }
 };
 
