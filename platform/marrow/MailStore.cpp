@@ -34,11 +34,6 @@ const char* kSecretsKey = "secrets";
 const char* kSecretsInKeyring = "keyring";
 
 QString joinList(const QStringList& l) { return l.join(QLatin1String(kSep)); }
-QStringList splitList(const QString& s)
-{
-    return s.isEmpty() ? QStringList() : s.split(QLatin1String(kSep));
-}
-
 // Escapes a LIKE pattern so that % and _ in a key match themselves.
 QString likePattern(const QString& key)
 {
@@ -654,32 +649,6 @@ bool MailStore::deleteAccount(int id)
 }
 
 // ---- mails
-
-void MailStore::loadMails(const std::function<void(MailRecord&)>& each)
-{
-    QSqlQuery q(db());
-    q.setForwardOnly(true);
-    q.exec(QStringLiteral("SELECT id, folder, account, subject, sender, recipients, cc, bcc, time, size, flags, "
-                          "attachments, message_id, group_sent FROM mails"));
-    while (q.next()) {
-        MailRecord r;
-        r.id = q.value(0).toInt();
-        r.folder = q.value(1).toInt();
-        r.account = q.value(2).toInt();
-        r.subject = q.value(3).toString();
-        r.from = q.value(4).toString();
-        r.to = splitList(q.value(5).toString());
-        r.cc = splitList(q.value(6).toString());
-        r.bcc = splitList(q.value(7).toString());
-        r.time = q.value(8).toLongLong();
-        r.size = q.value(9).toLongLong();
-        r.flags = q.value(10).toUInt();
-        r.attachments = q.value(11).toInt();
-        r.messageId = q.value(12).toString();
-        r.groupSent = q.value(13).toString();
-        each(r);
-    }
-}
 
 static void bindMail(QSqlQuery& q, const MailRecord& r)
 {

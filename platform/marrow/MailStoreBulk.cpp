@@ -260,3 +260,67 @@ bool MailStore::insertReady(ReadyRows& rows)
     }
     return ok;
 }
+
+void MailStore::loadMails(const std::function<void(MailRecord&)>& each)
+{
+    // Every mail's row at start: read straight from SQLite, and each distinct sender and recipient text
+    // decoded once (most mail shares them), so that a large store is loaded in a fraction of a second.
+    sqlite3* raw = handleOf(db());
+    if (!raw)
+        return;
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(raw,
+                           "SELECT id, folder, account, subject, sender, recipients, cc, bcc, time, size, flags, "
+                           "attachments, message_id, group_sent FROM mails",
+                           -1, &s, nullptr) != SQLITE_OK) {
+        LOG_ERROR(1, "store: mails not readable: %s", sqlite3_errmsg(raw));
+        return;
+    }
+    QHash<QByteArray, QString> texts;
+    QHash<QByteArray, QStringList> lists;
+    auto column = [s](int c) {
+        return QByteArray::fromRawData(reinterpret_cast<const char*>(sqlite3_column_text(s, c)),
+                                       sqlite3_column_bytes(s, c));
+    };
+    auto text = [&](int c) {
+        const QByteArray bytes = column(c);
+        if (bytes.isEmpty())
+            return QString();
+        auto it = texts.constFind(bytes);
+        if (it == texts.cend())
+            it = texts.insert(QByteArray(bytes.constData(), bytes.size()), QString::fromUtf8(bytes));
+        return *it;
+    };
+    auto list = [&](int c) {
+        const QByteArray bytes = column(c);
+        if (bytes.isEmpty())
+            return QStringList();
+        auto it = lists.constFind(bytes);
+        if (it == lists.cend())
+            it = lists.insert(QByteArray(bytes.constData(), bytes.size()),
+                              QString::fromUtf8(bytes).split(QLatin1Char('\n')));
+        return *it;
+    };
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        MailRecord r;
+        r.id = sqlite3_column_int(s, 0);
+        r.folder = sqlite3_column_int(s, 1);
+        r.account = sqlite3_column_int(s, 2);
+        r.subject = QString::fromUtf8(column(3));
+        r.from = text(4);
+        r.to = list(5);
+        r.cc = list(6);
+        r.bcc = list(7);
+        r.time = sqlite3_column_int64(s, 8);
+        r.size = sqlite3_column_int64(s, 9);
+        r.flags = quint32(sqlite3_column_int64(s, 10));
+        r.attachments = sqlite3_column_int(s, 11);
+        r.messageId = QString::fromUtf8(column(12));
+        r.groupSent = QString::fromUtf8(column(13));
+        each(r);
+    }
+    if (rc != SQLITE_DONE)
+        LOG_ERROR(1, "store: reading the mails stopped: %s", sqlite3_errmsg(raw));
+    sqlite3_finalize(s);
+}

@@ -51,7 +51,13 @@ void MarrowCore::fillSortKeys(MailRecord& r)
 {
     r.senderKey = m_sortKeys.intern(MailListLogic::senderSortKey(r.from));
     r.subjectKey = m_sortKeys.intern(MailListLogic::subjectSortKey(r.subject));
-    // Every record on its way into memory passes here: its addresses join the shared ones.
+    // Every record on its way into memory passes here (or through the start's load, which shares them
+    // too): its addresses join the shared ones.
+    shareTexts(r);
+}
+
+void MarrowCore::shareTexts(MailRecord& r)
+{
     m_sharedTexts.share(r.from);
     m_sharedTexts.share(r.to);
     m_sharedTexts.share(r.cc);
@@ -125,12 +131,18 @@ bool MarrowCore::open(QString* error)
     QDir().mkpath(m_cacheRoot);
     QFile::setPermissions(GetDataRoot() + QStringLiteral("/marrow"),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QElapsedTimer phase;
+    phase.start();
     if (!m_store.open(DataPath(QStringLiteral("marrow/store.db")), error))
         return false;
-    MessageFiles::removeStaleTemporaries(m_mailRoot);
+    const qint64 opened = phase.restart();
     loadAll();
-    // Nothing writes yet: every file without its row is left over from a batch a crash cut off.
-    MessageFiles::removeOrphans(m_mailRoot, [this](int id) { return m_mails.contains(id); });
+    const qint64 loaded = phase.restart();
+    // Nothing writes yet: every file without its row is left over from a batch a crash cut off, and
+    // every temporary file from a write a crash cut off.
+    MessageFiles::removeLeftovers(m_mailRoot, [this](int id) { return m_mails.contains(id); });
+    LOG_INFO(1, "store: opened in %lld ms, mails loaded in %lld ms, message files checked in %lld ms",
+             static_cast<long long>(opened), static_cast<long long>(loaded), static_cast<long long>(phase.elapsed()));
     MailStore* store = &m_store;
     m_writer->start(nullptr, [store]() { store->releaseThisThread(); });
     m_worker = new QThread();
@@ -314,14 +326,33 @@ void MarrowCore::loadAll()
     m_accounts = m_store.loadAccounts();
     m_labels = m_store.loadLabels();
     const QHash<int, QVector<int>> refs = m_store.loadLabelRefs();
-    m_mails.reserve(1024);
+    std::vector<MailRecord> rows;
+    rows.reserve(1024);
     m_store.loadMails([&](MailRecord& r) {
         auto rit = refs.find(r.id);
         if (rit != refs.end())
             r.labels = *rit;
-        fillSortKeys(r);
-        m_mails.insert(r.id, r);
+        rows.push_back(std::move(r));
     });
+    // The sort keys are the costly part of a large store's start: worked out on all cores, then looked up
+    // in the table in one go.
+    const int n = int(rows.size());
+    std::vector<QString> senderKeys(static_cast<size_t>(n));
+    std::vector<QString> subjectKeys(static_cast<size_t>(n));
+    parallelFor(n, n > 4096 ? computeThreads() : 1, [&](int i) {
+        senderKeys[size_t(i)] = MailListLogic::senderSortKey(rows[size_t(i)].from);
+        subjectKeys[size_t(i)] = MailListLogic::subjectSortKey(rows[size_t(i)].subject);
+    });
+    const std::vector<int> senderHandles = m_sortKeys.internAll(senderKeys);
+    const std::vector<int> subjectHandles = m_sortKeys.internAll(subjectKeys);
+    m_mails.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        MailRecord& r = rows[size_t(i)];
+        r.senderKey = senderHandles[size_t(i)];
+        r.subjectKey = subjectHandles[size_t(i)];
+        shareTexts(r);
+        m_mails.insert(r.id, r);
+    }
     for (const MailRecord& r : qAsConst(m_mails))
         addToCounts(r, +1);
     m_nextMailId = m_store.lastMailId() + 1;

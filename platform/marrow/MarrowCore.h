@@ -205,6 +205,7 @@ private:
     bool indexParsed(int id, const MailRecord& r, const MailParsing::Parsed& p, bool fresh = false);
     void invalidateViewCounts();
     void fillSortKeys(MailRecord& r);
+    void shareTexts(MailRecord& r);
 
     MailStore m_store;
     std::unique_ptr<StoreWriter> m_writer;

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -134,37 +135,100 @@ bool remove(const QString& path)
     return !QFile::exists(path) || QFile::remove(path);
 }
 
+namespace {
+// Calls each(folder, name) for every entry of the folders right below mailRoot, where the message files
+// live ("<id / 1000>/<id>.eml"). Names only: a store of 100,000 mails is looked through without a stat
+// per file.
+template <class F>
+void forEachStoredName(const QString& mailRoot, F each)
+{
+    const QByteArray root = QFile::encodeName(mailRoot);
+    DIR* top = ::opendir(root.constData());
+    if (!top)
+        return;
+    while (const dirent* d = ::readdir(top)) {
+        if (d->d_name[0] == '.' || (d->d_type != DT_DIR && d->d_type != DT_UNKNOWN))
+            continue;
+        const QByteArray folderName(d->d_name);
+        const QByteArray folder = root + '/' + folderName;
+        DIR* inner = ::opendir(folder.constData());
+        if (!inner)
+            continue;
+        while (const dirent* e = ::readdir(inner)) {
+            if (e->d_name[0] != '.')
+                each(folderName, folder, e->d_name);
+        }
+        ::closedir(inner);
+    }
+    ::closedir(top);
+}
+
+bool endsWith(const char* name, const char* suffix)
+{
+    const size_t n = std::strlen(name);
+    const size_t k = std::strlen(suffix);
+    return n >= k && std::memcmp(name + n - k, suffix, k) == 0;
+}
+
+bool removeName(const QByteArray& folder, const char* name)
+{
+    return ::unlink((folder + '/' + name).constData()) == 0;
+}
+
+// The id of a message file name this store gives itself in that folder: "<id>.eml" in "<id / 1000>";
+// 0 for any other name.
+int storedId(const QByteArray& folderName, const char* name)
+{
+    if (!endsWith(name, ".eml"))
+        return 0;
+    const QByteArray base = QByteArray(name).chopped(4);
+    bool isNumber = false;
+    const int id = base.toInt(&isNumber);
+    if (!isNumber || id <= 0 || base != QByteArray::number(id) || folderName != QByteArray::number(id / 1000))
+        return 0;
+    return id;
+}
+}
+
 int removeStaleTemporaries(const QString& mailRoot)
 {
-    int n = 0;
-    QDirIterator it(mailRoot, {QStringLiteral("*.part")}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        if (QFile::remove(it.next()))
-            ++n;
-    }
-    if (n)
-        LOG_INFO(1, "store: removed %d unfinished message files", n);
-    return n;
+    return removeLeftovers(mailRoot, nullptr);
 }
 
 int removeOrphans(const QString& mailRoot, const std::function<bool(int)>& isStored)
 {
     int n = 0;
-    QDirIterator it(mailRoot, {QStringLiteral("*.eml")}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        bool isNumber = false;
-        const int id = it.fileInfo().completeBaseName().toInt(&isNumber);
-        // Only files this store names itself: "<id / 1000>/<id>.eml".
-        if (!isNumber || id <= 0 || it.fileInfo().absoluteFilePath() != QFileInfo(pathFor(mailRoot, id)).absoluteFilePath()
-            || isStored(id))
-            continue;
-        if (QFile::remove(path))
+    forEachStoredName(mailRoot, [&](const QByteArray& folderName, const QByteArray& folder, const char* name) {
+        const int id = storedId(folderName, name);
+        if (id > 0 && !isStored(id) && removeName(folder, name))
             ++n;
-    }
+    });
     if (n)
         LOG_INFO(1, "store: removed %d message files without a stored mail", n);
     return n;
+}
+
+int removeLeftovers(const QString& mailRoot, const std::function<bool(int)>& isStored)
+{
+    int temporaries = 0;
+    int orphans = 0;
+    forEachStoredName(mailRoot, [&](const QByteArray& folderName, const QByteArray& folder, const char* name) {
+        if (endsWith(name, ".part")) {
+            if (removeName(folder, name))
+                ++temporaries;
+            return;
+        }
+        if (!isStored)
+            return;
+        const int id = storedId(folderName, name);
+        if (id > 0 && !isStored(id) && removeName(folder, name))
+            ++orphans;
+    });
+    if (temporaries)
+        LOG_INFO(1, "store: removed %d unfinished message files", temporaries);
+    if (orphans)
+        LOG_INFO(1, "store: removed %d message files without a stored mail", orphans);
+    return temporaries + orphans;
 }
 
 }

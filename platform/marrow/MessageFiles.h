@@ -21,5 +21,7 @@ bool remove(const QString& path);
 int removeStaleTemporaries(const QString& mailRoot);
 // Deletes message files that no stored mail owns (a batch cut off by a crash before its commit).
 int removeOrphans(const QString& mailRoot, const std::function<bool(int)>& isStored);
+// Both in one pass over the folder tree (only the temporaries when isStored is empty); the files removed.
+int removeLeftovers(const QString& mailRoot, const std::function<bool(int)>& isStored);
 
 }

@@ -12,9 +12,24 @@ SortKeyTable::SortKeyTable()
 
 int SortKeyTable::intern(const QString& key)
 {
+    QMutexLocker lock(&m_mutex);
+    return internLocked(key);
+}
+
+std::vector<int> SortKeyTable::internAll(const std::vector<QString>& keys)
+{
+    std::vector<int> out;
+    out.reserve(keys.size());
+    QMutexLocker lock(&m_mutex);
+    for (const QString& key : keys)
+        out.push_back(internLocked(key));
+    return out;
+}
+
+int SortKeyTable::internLocked(const QString& key)
+{
     // Empty and null keys are one key.
     const QString k = key.isEmpty() ? QString() : key;
-    QMutexLocker lock(&m_mutex);
     auto it = m_handles.constFind(k);
     if (it != m_handles.cend())
         return *it;

@@ -9,12 +9,16 @@
 #include <QStringList>
 #include <QVector>
 
+#include <vector>
+
 class SortKeyTable {
 public:
     SortKeyTable();
     // The handle of key: the same key always gives the same handle. Handle 0 is the empty key, so a
     // record that never got keys sorts like one with empty keys.
     int intern(const QString& key);
+    // The handles of many keys at once (one lock), in their order.
+    std::vector<int> internAll(const std::vector<QString>& keys);
     QString key(int handle) const;
     int size() const;
     // rank[handle] for every handle: keys in QString::compare order get ascending ranks, and equal
@@ -22,6 +26,8 @@ public:
     QVector<quint32> ranks() const;
 
 private:
+    int internLocked(const QString& key);
+
     mutable QMutex m_mutex;
     QHash<QString, int> m_handles;
     QVector<QString> m_keys;              // by handle
