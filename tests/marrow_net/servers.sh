@@ -295,7 +295,15 @@ case "$cmd" in
       flock 9
       if grep -q "^$name:" "$rt/users"; then echo "add-user: $name exists" >&2; exit 1; fi
       SEED_MODE=a seed_homes "$rt" "$name"
-    ) 9>"$rt/users.lock" ;;
+    ) 9>"$rt/users.lock"
+    # Dovecot looks at the users file at most once a second: a login right after the user was added can
+    # still meet the list read a moment before. Return once its auth service knows the user (within 5 s).
+    for _ in $(seq 50); do
+      if doveadm -c "$rt/dovecot.conf" auth test "$name" "$PASSWORD" >/dev/null 2>&1; then exit 0; fi
+      sleep 0.1
+    done
+    echo "add-user: dovecot does not know $name yet" >&2
+    exit 1 ;;
   add-mail)
     name="${3:-}"; folder="${4:-}"
     case "$name" in ''|*[!a-z0-9_-]*) echo "add-mail: bad user name" >&2; exit 2 ;; esac
