@@ -12,6 +12,7 @@
 #include "marrow/IMail.h"
 #include "marrow/IMailFolder.h"
 #include "marrow/MailParsing.h"
+#include "marrow/MarrowCore.h"
 #include "marrow/NetTransport.h"
 #include "pinfold/WSelectContactDialog.h"
 #include "tessel/Singleton.h"
@@ -223,7 +224,13 @@ private slots:
         writer->slotAddAttachmentList(files);
         QPushButton* send = writer->findChild<QPushButton*>("m_sendBtn");
         QVERIFY(send);
-        const int queuedBefore = Singleton<IMailSender>::instance()->outbox().size();
+        // Mail of earlier tests may still leave the outbox meanwhile: only this one's subject counts.
+        auto queuedHere = [&marker]() {
+            int n = 0;
+            for (int id : Singleton<IMailSender>::instance()->outbox())
+                n += MarrowCore::get()->mail(id).subject.contains(marker) ? 1 : 0;
+            return n;
+        };
 
         QStringList buttons;
         closer->answer = [&buttons](QWidget* modal) {
@@ -241,7 +248,7 @@ private slots:
         QVERIFY(!buttons.contains("Secure Mail"));
         QVERIFY(buttons.contains("Delete the classified information"));
         QVERIFY(MailWriterWindow::windows().contains(window));
-        QCOMPARE(Singleton<IMailSender>::instance()->outbox().size(), queuedBefore);
+        QCOMPARE(queuedHere(), 0);
         QVERIFY(writer->subjectText().startsWith(QString::fromUtf8("project zeus 机密")));
         QCOMPARE(writer->attachmentPaths(), (QStringList{secretFile, plainFile}));
 
@@ -254,7 +261,7 @@ private slots:
         closer->answer = nullptr;
         QCOMPARE(closer->seen.size(), 1);
         QVERIFY(MailWriterWindow::windows().contains(window));
-        QCOMPARE(Singleton<IMailSender>::instance()->outbox().size(), queuedBefore);
+        QCOMPARE(queuedHere(), 0);
         QCOMPARE(writer->subjectText(), "** ** " + marker);
         QCOMPARE(writer->attachmentPaths(), QStringList{plainFile});
         QVERIFY(writer->bodyEdit()->getContent().contains("class=\"Project Zeus\""));
