@@ -18,7 +18,12 @@
 #include <QUuid>
 #include <QVariant>
 
+#include <algorithm>
+#include <atomic>
 #include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
 #include <sqlite3.h>
 
 namespace {
@@ -177,19 +182,57 @@ const char* kSchemaV4[] = {
 };
 }
 
+namespace {
+// Each thread that reads the store gets a connection of its own, named by a number no other thread of
+// the process ever gets (a thread id is given again once its thread ended). A thread that ends gives its
+// connections back on its way out; stores that are gone by then are passed over.
+std::mutex g_liveStoresMutex;
+std::set<MailStore*> g_liveStores;
+const std::thread::id g_mainThread = std::this_thread::get_id();
+
+quint64 threadNumber()
+{
+    static std::atomic<quint64> next{0};
+    thread_local const quint64 number = ++next;
+    return number;
+}
+
+struct ThreadConnections {
+    std::vector<MailStore*> stores;
+    ~ThreadConnections()
+    {
+        // The main thread's connections go with the store's close(), while Qt is still there.
+        if (stores.empty() || std::this_thread::get_id() == g_mainThread)
+            return;
+        std::lock_guard<std::mutex> lock(g_liveStoresMutex);
+        for (MailStore* store : stores)
+            if (g_liveStores.count(store))
+                store->releaseThisThread();
+    }
+};
+thread_local ThreadConnections t_connections;
+}
+
 MailStore::MailStore()
     : m_connPrefix(QStringLiteral("marrow-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
 {
+    std::lock_guard<std::mutex> lock(g_liveStoresMutex);
+    g_liveStores.insert(this);
 }
 
 MailStore::~MailStore()
 {
+    {
+        // From now on no ending thread asks this store for anything.
+        std::lock_guard<std::mutex> lock(g_liveStoresMutex);
+        g_liveStores.erase(this);
+    }
     close();
 }
 
 QString MailStore::connectionName() const
 {
-    return m_connPrefix + QLatin1Char('-') + QString::number(reinterpret_cast<quintptr>(QThread::currentThreadId()));
+    return m_connPrefix + QLatin1Char('-') + QString::number(threadNumber());
 }
 
 QSqlQuery& MailStore::prepared(const QString& sql)
@@ -215,6 +258,8 @@ QSqlDatabase MailStore::db()
             return QSqlDatabase::database(name, false);
         m_connections.insert(name);
     }
+    if (std::find(t_connections.stores.begin(), t_connections.stores.end(), this) == t_connections.stores.end())
+        t_connections.stores.push_back(this);
     QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     d.setDatabaseName(m_path);
     d.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
@@ -436,8 +481,7 @@ void MailStore::close()
 
 void MailStore::releaseThisThread()
 {
-    const QString name = m_connPrefix + QLatin1Char('-')
-        + QString::number(reinterpret_cast<quintptr>(QThread::currentThreadId()));
+    const QString name = connectionName();
     QMutexLocker lock(&m_connMutex);
     m_statements.remove(name);
     m_bulk.remove(name);

@@ -6,6 +6,7 @@
 #include "marrow/IMail.h"
 #include "marrow/IMailLabel.h"
 #include "marrow/IMailList.h"
+#include "marrow/MailStore.h"
 #include "marrow/MessageFiles.h"
 #include "tessel/Singleton.h"
 
@@ -14,6 +15,7 @@
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <atomic>
 #include <sys/stat.h>
@@ -32,6 +34,28 @@ static QByteArray fileHash(const QString& path)
 class TestStore : public QObject {
     Q_OBJECT
 private slots:
+    // Threads that come and go one after another (the system gives their ids again) each read the store
+    // through a connection of their own, and each gives it back when it ends.
+    void threadsComingAndGoingEachReadTheStore()
+    {
+        QTemporaryDir dir;
+        MailStore store;
+        QString error;
+        QVERIFY2(store.open(dir.filePath(QStringLiteral("store.db")), &error), qPrintable(error));
+        const int version = store.schemaVersion();
+        QVERIFY(version > 0);
+        const int connectionsBefore = QSqlDatabase::connectionNames().size();
+        QVector<int> seen;
+        for (int i = 0; i < 100; ++i) {
+            int read = -1;
+            std::thread t([&store, &read]() { read = store.schemaVersion(); });
+            t.join();
+            seen.append(read);
+        }
+        QCOMPARE(seen, QVector<int>(100, version));
+        QCOMPARE(QSqlDatabase::connectionNames().size(), connectionsBefore);
+    }
+
     void reopenKeepsEverything()
     {
         Env env;
