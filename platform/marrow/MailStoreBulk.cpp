@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <type_traits>
 
 #include <sqlite3.h>
 
@@ -282,25 +283,19 @@ void MailStore::loadMails(const std::function<void(MailRecord&)>& each)
         return QByteArray::fromRawData(reinterpret_cast<const char*>(sqlite3_column_text(s, c)),
                                        sqlite3_column_bytes(s, c));
     };
-    auto text = [&](int c) {
+    // The column's value decoded once per distinct text: later rows with the same bytes share it.
+    auto shared = [&](auto& cache, int c, auto decode) {
         const QByteArray bytes = column(c);
+        using Value = typename std::decay_t<decltype(cache)>::mapped_type;
         if (bytes.isEmpty())
-            return QString();
-        auto it = texts.constFind(bytes);
-        if (it == texts.cend())
-            it = texts.insert(QByteArray(bytes.constData(), bytes.size()), QString::fromUtf8(bytes));
+            return Value();
+        auto it = cache.constFind(bytes);
+        if (it == cache.cend())
+            it = cache.insert(QByteArray(bytes.constData(), bytes.size()), decode(QString::fromUtf8(bytes)));
         return *it;
     };
-    auto list = [&](int c) {
-        const QByteArray bytes = column(c);
-        if (bytes.isEmpty())
-            return QStringList();
-        auto it = lists.constFind(bytes);
-        if (it == lists.cend())
-            it = lists.insert(QByteArray(bytes.constData(), bytes.size()),
-                              QString::fromUtf8(bytes).split(QLatin1Char('\n')));
-        return *it;
-    };
+    auto text = [&](int c) { return shared(texts, c, [](const QString& t) { return t; }); };
+    auto list = [&](int c) { return shared(lists, c, [](const QString& t) { return t.split(QLatin1Char('\n')); }); };
     int rc;
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
         MailRecord r;

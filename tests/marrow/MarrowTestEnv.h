@@ -48,6 +48,19 @@ inline QByteArray makeMailWithAttachment(const QString& subject, const QString& 
 // The engine on a fresh data root (the set-up every engine-running test shares).
 using Env = EngineTest::Env;
 
+// A new engine on an empty data root (the previous one goes first) with the account "me@example.com";
+// false when either could not be made.
+inline bool freshEngineWithAccount(std::unique_ptr<Env>& env, int& account, int& inbox)
+{
+    env.reset();
+    env.reset(new Env());
+    if (!env->started)
+        return false;
+    account = env->addAccount(QStringLiteral("me@example.com"));
+    inbox = account > 0 ? Env::inbox(account) : -1;
+    return account > 0 && inbox > 0;
+}
+
 inline QString dataFile(const QString& name)
 {
     return QString::fromLocal8Bit(qgetenv("ZEDO_SOURCE_DIR")) + QStringLiteral("/tests/data/marrow/") + name;

@@ -47,12 +47,7 @@ class TestList : public QObject {
 private slots:
     void init()
     {
-        env.reset();
-        env.reset(new Env());
-        QVERIFY(env->started);
-        account = env->addAccount(QStringLiteral("me@example.com"));
-        QVERIFY(account > 0);
-        inbox = IMailFolder::Instance()->inboxID(account);
+        QVERIFY(freshEngineWithAccount(env, account, inbox));
         const QDateTime base(QDate(2020, 3, 10), QTime(12, 0), Qt::UTC);
         struct M { const char* subject; const char* from; const char* to; int days; int bodySize; };
         const M mails[] = {

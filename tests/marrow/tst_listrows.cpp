@@ -106,12 +106,7 @@ private slots:
 
     void init()
     {
-        env.reset();
-        env.reset(new Env());
-        QVERIFY(env->started);
-        account = env->addAccount(QStringLiteral("me@example.com"));
-        QVERIFY(account > 0);
-        inbox = Env::inbox(account);
+        QVERIFY(freshEngineWithAccount(env, account, inbox));
         projects = IMailFolder::Instance()->Add(account, QStringLiteral("Projects"), 13, QString(), 1);
         QVERIFY(projects > 0);
         const QDateTime t(QDate(2025, 6, 2), QTime(8, 0), Qt::UTC);
