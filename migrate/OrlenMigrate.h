@@ -100,6 +100,8 @@ private:
 
     // Cistern
     bool sendCommand(const QString& command, QProcess& process, QString& answer);
+    // sendCommand to a Cistern started for this one command.
+    bool askCistern(const QString& command, QString& answer);
     bool requestMailDump(QProcess& process, int mailId, QString& answer);
     bool ensureCistern(QProcess& process);
     void loadCrashCount();

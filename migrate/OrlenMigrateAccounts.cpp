@@ -1,6 +1,5 @@
 // The first run: the older accounts move into the engine, then Cistern is asked, one command after the
 // other, for the older folders, the highest mail id, the filter rules, the IMAP state and the labels.
-#include "CisternAnswer.h"
 #include "DumpFormat.h"
 #include "FolderPaths.h"
 #include "OldAccountConfig.h"
@@ -153,9 +152,8 @@ void OrlenMigrate::migrateAccount()
 
 bool OrlenMigrate::loadMaxMailID(bool seed)
 {
-    CisternProcess process;
     QString answer;
-    if (!sendCommand(QStringLiteral("loadMaxMailID"), process, answer))
+    if (!askCistern(QStringLiteral("loadMaxMailID"), answer))
         return false;
     if (!answer.isEmpty()) {
         const int highest = std::max(0, answer.trimmed().toInt());
@@ -196,9 +194,8 @@ int OrlenMigrate::accountIdFromKey(const QString& key)
 
 bool OrlenMigrate::loadFolder()
 {
-    CisternProcess process;
     QString answer;
-    if (!sendCommand(QStringLiteral("loadFolder"), process, answer) || answer.isEmpty())
+    if (!askCistern(QStringLiteral("loadFolder"), answer) || answer.isEmpty())
         return false;
     IMailFolder* folders = IMailFolder::Instance();
     int created = 0;
@@ -222,9 +219,8 @@ bool OrlenMigrate::loadFolder()
 
 bool OrlenMigrate::loadFilterRule()
 {
-    CisternProcess process;
     QString answer;
-    if (!sendCommand(QStringLiteral("loadFilterRule"), process, answer))
+    if (!askCistern(QStringLiteral("loadFilterRule"), answer))
         return false;
     IFilterRule* rules = IFilterRule::getInstance();
     for (const auto& r : recordsOf(answer, 17)) {
@@ -268,9 +264,8 @@ bool OrlenMigrate::loadFilterRule()
 
 bool OrlenMigrate::loadImapNumberControl()
 {
-    CisternProcess process;
     QString answer;
-    if (!sendCommand(QStringLiteral("loadImapNumberControl"), process, answer))
+    if (!askCistern(QStringLiteral("loadImapNumberControl"), answer))
         return false;
     for (const auto& r : recordsOf(answer, 5)) {
         const int account = accountIdFromKey(text(r[0]));
@@ -289,9 +284,8 @@ bool OrlenMigrate::loadImapNumberControl()
 
 bool OrlenMigrate::loadLabel()
 {
-    CisternProcess process;
     QString answer;
-    if (!sendCommand(QStringLiteral("loadLabel"), process, answer))
+    if (!askCistern(QStringLiteral("loadLabel"), answer))
         return false;
     auto records = recordsOf(answer, 4);
     std::stable_sort(records.begin(), records.end(),
@@ -324,9 +318,8 @@ QString OrlenMigrate::answerFile(const QString& answer) const
 
 bool OrlenMigrate::loadLabelRef()
 {
-    CisternProcess process;
     QString answer;
-    if (!sendCommand(QStringLiteral("loadLabelRef"), process, answer))
+    if (!askCistern(QStringLiteral("loadLabelRef"), answer))
         return false;
     // The file stays in the import folder: the message stage gives each mail its labels from it.
     if (answerFile(answer).isEmpty())
@@ -360,9 +353,8 @@ void OrlenMigrate::loadLabelRefs()
 
 bool OrlenMigrate::loadImapCommand()
 {
-    CisternProcess process;
     QString answer;
-    if (!sendCommand(QStringLiteral("loadImapCommand"), process, answer))
+    if (!askCistern(QStringLiteral("loadImapCommand"), answer))
         return false;
     const QString path = answerFile(answer);
     if (path.isEmpty())

@@ -98,6 +98,12 @@ bool OrlenMigrate::sendCommand(const QString& command, QProcess& process, QStrin
     return true;
 }
 
+bool OrlenMigrate::askCistern(const QString& command, QString& answer)
+{
+    CisternProcess process;
+    return sendCommand(command, process, answer);
+}
+
 bool OrlenMigrate::requestMailDump(QProcess& process, int mailId, QString& answer)
 {
     for (int attempt = 1;; ++attempt) {

@@ -29,31 +29,14 @@ class TestRuleFlow : public QObject {
 
     int addAccount(const QString& user, bool imap)
     {
-        MailAccount a;
-        a.address = user + QStringLiteral("@example.com");
-        a.password = servers.password();
-        a.protocol = imap ? QStringLiteral("IMAP") : QStringLiteral("POP");
-        a.recvServer = a.sendServer = QStringLiteral("127.0.0.1");
-        a.recvPort = servers.port(imap ? "imaps" : "pop3s");
-        a.sendPort = servers.port("smtps");
-        a.recvSSL = a.sendSSL = true;
-        const int id = AccountMgr::Instance()->addAccountUnchecked(a);
-        NetTransport::setLoginUser(id, user);
-        NetTransport::setExtraCaFile(id, servers.caFile());
-        return id;
+        const MailAccount a = EngineTest::serverAccount(servers, user + QStringLiteral("@example.com"),
+                                                        imap ? QStringLiteral("IMAP") : QStringLiteral("POP"),
+                                                        servers.port(imap ? "imaps" : "pop3s"));
+        return EngineTest::addServerAccount(servers, a, user);
     }
 
-    static bool drainWorker()
-    {
-        auto done = std::make_shared<QAtomicInt>(0);
-        MarrowCore::get()->postBehindAll([done]() { done->storeRelease(1); });
-        QElapsedTimer t;
-        t.start();
-        while (done->loadAcquire() == 0 && t.elapsed() < 120000)
-            QTest::qWait(20);
-        QTest::qWait(50);   // what the worker handed to this thread
-        return done->loadAcquire() == 1;
-    }
+    // What the worker handed to this thread gets 50 ms more.
+    static bool drainWorker() { return EngineTest::drainEngine(50); }
 
     static QStringList subjects(int folder)
     {

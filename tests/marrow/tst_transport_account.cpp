@@ -30,14 +30,8 @@ class TestTransportAccount : public QObject {
     MailAccount account(const QString& address, const QString& protocol, const QString& recvPort,
                         const QString& password)
     {
-        MailAccount a;
-        a.address = address;
+        MailAccount a = EngineTest::serverAccount(servers, address, protocol, servers.port(recvPort));
         a.password = password;
-        a.protocol = protocol;
-        a.recvServer = a.sendServer = QStringLiteral("127.0.0.1");
-        a.recvPort = servers.port(recvPort);
-        a.sendPort = servers.port("smtps");
-        a.recvSSL = a.sendSSL = true;
         return a;
     }
 

@@ -22,15 +22,7 @@ class TestTransportLanes : public QObject {
 
     MailAccount account(const QString& address, int recvPort)
     {
-        MailAccount a;
-        a.address = address;
-        a.password = servers.password();
-        a.protocol = QStringLiteral("IMAP");
-        a.recvServer = a.sendServer = QStringLiteral("127.0.0.1");
-        a.recvPort = recvPort;
-        a.sendPort = servers.port("smtps");
-        a.recvSSL = a.sendSSL = true;
-        return a;
+        return EngineTest::serverAccount(servers, address, QStringLiteral("IMAP"), recvPort);
     }
 
 private slots:

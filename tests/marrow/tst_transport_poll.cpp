@@ -71,19 +71,9 @@ class TestTransportPoll : public QObject {
 
     int addAccount(int interval, int port)
     {
-        MailAccount a;
-        a.address = user + QStringLiteral("@example.com");
-        a.password = servers.password();
-        a.protocol = QStringLiteral("IMAP");
-        a.recvServer = a.sendServer = QStringLiteral("127.0.0.1");
-        a.recvPort = port;
-        a.sendPort = servers.port("smtps");
-        a.recvSSL = a.sendSSL = true;
+        MailAccount a = EngineTest::serverAccount(servers, user + QStringLiteral("@example.com"), QStringLiteral("IMAP"), port);
         a.recvInterval = interval;
-        const int id = AccountMgr::Instance()->addAccountUnchecked(a);
-        NetTransport::setLoginUser(id, user);
-        NetTransport::setExtraCaFile(id, servers.caFile());
-        return id;
+        return EngineTest::addServerAccount(servers, a, user);
     }
 
     static void setInterval(int account, int interval, int port = -1)
@@ -95,17 +85,7 @@ class TestTransportPoll : public QObject {
         QVERIFY(MarrowCore::get()->saveAccount(a));
     }
 
-    static bool drainWorker()
-    {
-        auto done = std::make_shared<QAtomicInt>(0);
-        MarrowCore::get()->postBehindAll([done]() { done->storeRelease(1); });
-        QElapsedTimer t;
-        t.start();
-        while (done->loadAcquire() == 0 && t.elapsed() < 120000)
-            QTest::qWait(20);
-        QCoreApplication::processEvents();
-        return done->loadAcquire() == 1;
-    }
+    static bool drainWorker() { return EngineTest::drainEngine(); }
 
     int m_account = -1;
 

@@ -43,33 +43,14 @@ class TestTransportReceive : public QObject {
 
     int addAccount(const QString& user, const QString& protocol, const QString& port)
     {
-        MailAccount a;
-        a.address = user + QStringLiteral("@example.com");
-        a.password = servers.password();
-        a.protocol = protocol;
-        a.recvServer = a.sendServer = QStringLiteral("127.0.0.1");
-        a.recvPort = servers.port(port);
-        a.sendPort = servers.port("smtps");
-        a.recvSSL = a.sendSSL = true;
-        const int id = AccountMgr::Instance()->addAccountUnchecked(a);
-        NetTransport::setLoginUser(id, user);
-        NetTransport::setExtraCaFile(id, servers.caFile());
-        return id;
+        return EngineTest::addServerAccount(
+            servers, EngineTest::serverAccount(servers, user + QStringLiteral("@example.com"), protocol, servers.port(port)),
+            user);
     }
 
     // Waits until the worker and the accounts' threads have run everything posted so far (the receives of
     // one account run one after another).
-    static bool drainWorker()
-    {
-        auto done = std::make_shared<QAtomicInt>(0);
-        MarrowCore::get()->postBehindAll([done]() { done->storeRelease(1); });
-        QElapsedTimer t;
-        t.start();
-        while (done->loadAcquire() == 0 && t.elapsed() < 120000)
-            QTest::qWait(20);
-        QCoreApplication::processEvents();   // events those threads handed to this thread
-        return done->loadAcquire() == 1;
-    }
+    static bool drainWorker() { return EngineTest::drainEngine(); }
 
     static QStringList subjects(int folder)
     {

@@ -57,19 +57,9 @@ class TestTransportSend : public QObject {
 
     int addAccount(const QString& address, const QString& password, bool trustCa = true)
     {
-        MailAccount a;
-        a.address = address;
+        MailAccount a = EngineTest::serverAccount(servers, address, QStringLiteral("IMAP"), servers.port("imaps"));
         a.password = password;
-        a.protocol = QStringLiteral("IMAP");
-        a.recvServer = a.sendServer = QStringLiteral("127.0.0.1");
-        a.recvPort = servers.port("imaps");
-        a.sendPort = servers.port("smtps");
-        a.recvSSL = a.sendSSL = true;
-        const int id = AccountMgr::Instance()->addAccountUnchecked(a);
-        NetTransport::setLoginUser(id, QStringLiteral("alice"));
-        if (trustCa)
-            NetTransport::setExtraCaFile(id, servers.caFile());
-        return id;
+        return EngineTest::addServerAccount(servers, a, QStringLiteral("alice"), trustCa);
     }
 
     MAIL_INFO mail(int account, const QString& sender, const QString& marker, const QString& attachment)

@@ -51,14 +51,8 @@ private slots:
 
     void receivedRightAfterCreation()
     {
-        MailAccount a;
-        a.address = user + QStringLiteral("@example.com");
-        a.password = servers.password();
-        a.protocol = QStringLiteral("IMAP");
-        a.recvServer = a.sendServer = QStringLiteral("127.0.0.1");
-        a.recvPort = servers.port("imaps");
-        a.sendPort = servers.port("smtps");
-        a.recvSSL = a.sendSSL = true;
+        MailAccount a =
+            EngineTest::serverAccount(servers, user + QStringLiteral("@example.com"), QStringLiteral("IMAP"), servers.port("imaps"));
         QCOMPARE(a.recvInterval, 15);   // the default: a whole quarter of an hour
         m_account = AccountMgr::Instance()->addAccountUnchecked(a);
         QVERIFY(m_account > 0);

@@ -76,23 +76,9 @@ inline QList<int> finishedWorkStatuses(int mailId)
 // An IMAP account of the fixture user alice on Dovecot (IMAPS) and the implicit-TLS SMTP sink.
 inline int addAccount(const TestServers& servers, const QString& address, const QString& password)
 {
-    MailAccount a;
-    a.address = address;
+    MailAccount a = EngineTest::serverAccount(servers, address, QStringLiteral("IMAP"), servers.port("imaps"));
     a.password = password;
-    a.protocol = QStringLiteral("IMAP");
-    a.recvServer = a.sendServer = QStringLiteral("127.0.0.1");
-    a.recvPort = servers.port("imaps");
-    a.sendPort = servers.port("smtps");
-    a.recvSSL = a.sendSSL = true;
-    QString error;
-    const int id = AccountMgr::Instance()->addAccountUnchecked(a, &error);
-    if (id < 0) {
-        qWarning("account not created: %s", qPrintable(error));
-        return id;
-    }
-    NetTransport::setLoginUser(id, QStringLiteral("alice"));
-    NetTransport::setExtraCaFile(id, servers.caFile());
-    return id;
+    return EngineTest::addServerAccount(servers, a, QStringLiteral("alice"));
 }
 
 }

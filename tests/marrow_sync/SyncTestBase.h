@@ -70,34 +70,16 @@ protected:
 
     int addAccount(const QString& user, bool imap = true)
     {
-        MailAccount a;
-        a.address = user + QStringLiteral("@example.com");
-        a.password = servers.password();
-        a.protocol = imap ? QStringLiteral("IMAP") : QStringLiteral("POP");
-        a.recvServer = a.sendServer = QStringLiteral("127.0.0.1");
-        a.recvPort = servers.port(imap ? "imaps" : "pop3s");
-        a.sendPort = servers.port("smtps");
-        a.recvSSL = a.sendSSL = true;
+        MailAccount a = EngineTest::serverAccount(servers, user + QStringLiteral("@example.com"),
+                                                  imap ? QStringLiteral("IMAP") : QStringLiteral("POP"),
+                                                  servers.port(imap ? "imaps" : "pop3s"));
         a.recvInterval = 0;
-        const int id = AccountMgr::Instance()->addAccountUnchecked(a);
-        NetTransport::setLoginUser(id, user);
-        NetTransport::setExtraCaFile(id, servers.caFile());
-        return id;
+        return EngineTest::addServerAccount(servers, a, user);
     }
 
     ServerConfig config(const QString& user) { return servers.config("imaps", Security::ImplicitTls, user); }
 
-    static bool drainWorker()
-    {
-        auto done = std::make_shared<QAtomicInt>(0);
-        MarrowCore::get()->postBehindAll([done]() { done->storeRelease(1); });
-        QElapsedTimer t;
-        t.start();
-        while (done->loadAcquire() == 0 && t.elapsed() < 120000)
-            QTest::qWait(20);
-        QCoreApplication::processEvents();
-        return done->loadAcquire() == 1;
-    }
+    static bool drainWorker() { return EngineTest::drainEngine(); }
 
     static bool receive(int account)
     {

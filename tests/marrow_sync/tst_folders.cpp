@@ -20,7 +20,7 @@ class TestFolders : public SyncTestBase {
         p.start(QStringLiteral("/usr/bin/python3"), args + command);
         if (!p.waitForFinished(60000) || p.exitCode() != 0)
             return {QStringLiteral("<failed>")};
-        return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), QString::SkipEmptyParts);
+        return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
     QStringList serverFolders(const QString& user) { return peek(user, {QStringLiteral("list")}); }
     int serverCount(const QString& user, const QString& folder)

@@ -7,14 +7,21 @@
 #include "marrow/MarrowCore.h"
 #include "marrow/MarrowEnv.h"
 #include "marrow/MarrowTypes.h"
+#include "marrow/NetTransport.h"
 #include "tessel/AppPaths.h"
 
+#include <QAtomicInt>
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QtGlobal>
+
+#include <memory>
 
 namespace EngineTest {
 
@@ -79,5 +86,55 @@ public:
     QTemporaryDir dir;
     bool started = false;
 };
+
+// An account on the loopback test servers (servers.sh): it receives from recvPort with protocol ("IMAP" or
+// "POP") and sends through "smtps", both over TLS, with the servers' password.
+template <class Servers>
+MailAccount serverAccount(const Servers& servers, const QString& address, const QString& protocol, int recvPort)
+{
+    MailAccount a;
+    a.address = address;
+    a.password = servers.password();
+    a.protocol = protocol;
+    a.recvServer = a.sendServer = QStringLiteral("127.0.0.1");
+    a.recvPort = recvPort;
+    a.sendPort = servers.port(QStringLiteral("smtps"));
+    a.recvSSL = a.sendSSL = true;
+    return a;
+}
+
+// Creates such an account without checking it, logging in as user and trusting the servers' test
+// certificate unless told not to; its id, -1 on failure.
+template <class Servers>
+int addServerAccount(const Servers& servers, MailAccount a, const QString& user, bool trustTestCa = true)
+{
+    QString error;
+    const int id = AccountMgr::Instance()->addAccountUnchecked(a, &error);
+    if (id < 0) {
+        qWarning("account not created: %s", qPrintable(error));
+        return id;
+    }
+    NetTransport::setLoginUser(id, user);
+    if (trustTestCa)
+        NetTransport::setExtraCaFile(id, servers.caFile());
+    return id;
+}
+
+// Waits (up to two minutes) until the worker and every account's thread ran what was posted so far, then
+// handles the events they handed to this thread, for settleMs more when asked; false when they did not finish.
+inline bool drainEngine(int settleMs = 0)
+{
+    auto done = std::make_shared<QAtomicInt>(0);
+    MarrowCore::get()->postBehindAll([done]() { done->storeRelease(1); });
+    QElapsedTimer t;
+    t.start();
+    while (done->loadAcquire() == 0 && t.elapsed() < 120000)
+        QTest::qWait(20);
+    QCoreApplication::processEvents();
+    if (settleMs > 0)
+        QTest::qWait(settleMs);
+    return done->loadAcquire() == 1;
+}
+
 
 }

@@ -66,20 +66,9 @@ class TestEndToEnd : public QObject {
     // An account that sends through the loopback sink.
     int sinkAccount(const QString& address)
     {
-        MailAccount a;
-        a.address = address;
-        a.password = servers.password();
-        a.protocol = QStringLiteral("IMAP");
-        a.recvServer = a.sendServer = QStringLiteral("127.0.0.1");
-        a.recvPort = servers.port("imaps");
-        a.sendPort = servers.port("smtps");
-        a.recvSSL = a.sendSSL = true;
-        const int account = AccountMgr::Instance()->addAccountUnchecked(a);
-        if (account > 0) {
-            NetTransport::setLoginUser(account, QStringLiteral("alice"));
-            NetTransport::setExtraCaFile(account, servers.caFile());
-        }
-        return account;
+        return EngineTest::addServerAccount(
+            servers, EngineTest::serverAccount(servers, address, QStringLiteral("IMAP"), servers.port("imaps")),
+            QStringLiteral("alice"));
     }
 
 private slots:
