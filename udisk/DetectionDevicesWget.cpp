@@ -101,12 +101,7 @@ DetectionDevicesWget::DetectionDevicesWget(bool copyOnly, QWidget* parent)
     buttons->addWidget(m_nextBtn);
     content->addLayout(buttons);
 
-    bottomWidget()->hide();
-    getTitleBar()->setPopuParam(true);
-    getTitleBar()->hide();
-    m_pTitleBar = new UdiskToolBar(this);
-    m_pTitleBar->setObjectName(QStringLiteral("m_pTitleBar"));
-    m_pTitleBar->setGeometry(5, 10, 426, 30);
+    m_pTitleBar = UdiskToolBar::replaceBarsOf(this);
     refreshDriveView();
 
     connect(m_reDetectBtn, &QPushButton::clicked, this, &DetectionDevicesWget::slotReDetection);

@@ -128,12 +128,7 @@ UDiskDloadCopyFile::UDiskDloadCopyFile(UDiskMail::UDISK_PARAMS params, qint64 do
     m_copyIcon->setGeometry(255, 274, 24, 24);
     m_copyIcon->setProperty("Style", QStringLiteral("normal"));
 
-    bottomWidget()->hide();
-    getTitleBar()->setPopuParam(true);
-    getTitleBar()->hide();
-    m_pTitleBar = new UdiskToolBar(this);
-    m_pTitleBar->setObjectName(QStringLiteral("m_pTitleBar"));
-    m_pTitleBar->setGeometry(5, 10, 426, 30);
+    m_pTitleBar = UdiskToolBar::replaceBarsOf(this);
 
     m_pCancleBtn->setText(tr("cancel"));
     m_pOpenCloseBtn->setText(tr("close and open"));

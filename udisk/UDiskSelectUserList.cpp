@@ -73,12 +73,7 @@ UDiskSelectUserList::UDiskSelectUserList(bool firstRun, QWidget* parent)
     bottom->addWidget(m_nextBtn);
     content->addLayout(bottom);
 
-    bottomWidget()->hide();
-    getTitleBar()->setPopuParam(true);
-    getTitleBar()->hide();
-    m_pTitleBar = new UdiskToolBar(this);
-    m_pTitleBar->setObjectName(QStringLiteral("m_pTitleBar"));
-    m_pTitleBar->setGeometry(5, 10, 426, 30);
+    m_pTitleBar = UdiskToolBar::replaceBarsOf(this);
 
     UDiskAccountListModel* model = m_pListView->accountModel();
     connect(m_lastBtn, &QPushButton::clicked, this, &UDiskSelectUserList::slotLastStep);

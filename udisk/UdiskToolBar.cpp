@@ -1,5 +1,8 @@
 #include "UdiskToolBar.h"
 
+#include "gantry/Dialog.h"
+#include "gantry/TitleBar.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 #include <QHBoxLayout>
@@ -8,6 +11,17 @@
 #include <QPushButton>
 #include <QRect>
 #include <QVector>
+
+UdiskToolBar* UdiskToolBar::replaceBarsOf(Dialog* page)
+{
+    page->bottomWidget()->hide();
+    page->getTitleBar()->setPopuParam(true);
+    page->getTitleBar()->hide();
+    auto* strip = new UdiskToolBar(page);
+    strip->setObjectName(QStringLiteral("m_pTitleBar"));
+    strip->setGeometry(5, 10, 426, 30);
+    return strip;
+}
 
 UdiskToolBar::UdiskToolBar(QWidget* page)
     : QssWidget(page)

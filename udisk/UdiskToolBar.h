@@ -6,6 +6,7 @@
 
 #include <QPoint>
 
+class Dialog;
 class QLabel;
 class QPushButton;
 
@@ -14,6 +15,8 @@ class UdiskToolBar : public QssWidget {
 public:
     explicit UdiskToolBar(QWidget* page);
     ~UdiskToolBar() override;
+    // Puts the strip at the top of a wizard page in place of the page's own title and bottom bars.
+    static UdiskToolBar* replaceBarsOf(Dialog* page);
 
     // 0 left, 1 middle, 2 right; null for any other index.
     QLabel* stepLabel(int index) const;
