@@ -93,6 +93,14 @@ QString ActiveHttpWrapper::PictureFolder(const std::string& account)
 
 SYNC_CODE ActiveHttpWrapper::tolanLogin(const tagLoginInfo& info, tagLogRes& res)
 {
+    // The login carries the account's password: over plain http anyone on the way could read it.
+    // Such a server is refused before anything is sent; nothing of the login is kept.
+    if (CHttpBase::IsPlainHttp(info.server)) {
+        LOG_ERROR(1, "tolanLogin refused: the web API server is a plain http:// address; the account "
+                     "password is sent over https only");
+        res.errorText = "web API login refused: plain http";
+        return SYNC_BAD_REQUEST;
+    }
     m_request.m_account = info.account;
     m_request.m_password = info.password;
     m_request.m_loginType = info.settings.loginType;

@@ -23,7 +23,8 @@ public:
     ~ActiveHttpWrapper();
 
     // 100 on success (res holds the session), 107 refused, 108 refused with the service's code 10,
-    // else the transport's code (res.errorText then says the network request failed).
+    // 106 without sending anything when the server is a plain http:// address (the password goes
+    // over https only), else the transport's code (res.errorText then says the network request failed).
     SYNC_CODE tolanLogin(const tagLoginInfo& info, tagLogRes& res);
     // The transport's result; on 100 back.code tells whether the reply was understood.
     SYNC_CODE getIconInfo(std::string& server, skyletBack& back);

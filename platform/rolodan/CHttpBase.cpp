@@ -187,6 +187,12 @@ std::string CHttpBase::UrlForLog(const std::string& url)
     return url.substr(0, url.find('?'));
 }
 
+bool CHttpBase::IsPlainHttp(const std::string& server)
+{
+    const std::string host = server.empty() ? settingText("webApiServer") : server;
+    return lower(JoinUrl(host, "/")).compare(0, 7, "http://") == 0;
+}
+
 void CHttpBase::Stop()
 {
     std::lock_guard<std::mutex> lock(m_activeMutex);

@@ -39,6 +39,9 @@ public:
     static std::vector<std::string> SplitHeaderLines(const std::string& header);
     // The URL without its query, for logs (queries may carry session keys).
     static std::string UrlForLog(const std::string& url);
+    // Whether a request to server (empty: the "webApiServer" setting) would travel as plain http,
+    // unencrypted. An address without scheme means https.
+    static bool IsPlainHttp(const std::string& server);
 
 private:
     long m_timeoutSeconds = 60;

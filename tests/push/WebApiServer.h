@@ -46,6 +46,21 @@ public:
         return m_port > 0;
     }
 
+    // Serves TLS with a fresh self-signed certificate for 127.0.0.1 (certificatePath() names it, for
+    // the "webApiCaFile" setting).
+    bool startTls()
+    {
+        const QString key = m_dir.filePath(QStringLiteral("key.pem"));
+        QProcess openssl;
+        openssl.start(QStringLiteral("openssl"),
+                      {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", certificatePath(), "-days",
+                       "2", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
+        if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0)
+            return false;
+        return start(certificatePath(), key);
+    }
+    QString certificatePath() const { return m_dir.filePath(QStringLiteral("cert.pem")); }
+
     ~WebApiServer()
     {
         if (m_process.state() != QProcess::NotRunning) {

@@ -5,6 +5,8 @@
 #include "skyletBack.h"
 #include "tessel/AppPaths.h"
 #include "tessel/Log.h"
+#include "tessel/SettingsSingleton.h"
+#include "tessel/Singleton.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -85,6 +87,8 @@ private:
     QTemporaryDir m_home;
     WebApiServer m_server;
 
+    // The web API as the client meets it: https, trusted through the "webApiCaFile" setting.
+    std::string apiServer() const { return m_server.address("https"); }
     QString configDir() const { return GetDataRoot() + QStringLiteral("/config"); }
     RecordedRequest lastRequest() const
     {
@@ -100,7 +104,7 @@ private slots:
         ResetDataRootForTests();
         std::string error;
         QCOMPARE(LogInit::InitLog(error), 0);
-        QVERIFY(m_server.start());
+        QVERIFY(m_server.startTls());
     }
 
     void init()
@@ -108,6 +112,8 @@ private slots:
         m_server.clearRequests();
         m_server.setDelay(QStringLiteral("icon"), 0);
         QDir(configDir()).removeRecursively();
+        // The settings file went with the folder: the test certificate is trusted again.
+        Singleton<SettingsSingleton>::instance()->setValue(QStringLiteral("webApiCaFile"), m_server.certificatePath());
     }
 
     void loginResults_data()
@@ -137,7 +143,7 @@ private slots:
         m_server.setReply(QStringLiteral("login"), reply, status);
         ActiveHttpWrapper client;
         tagLogRes res;
-        QCOMPARE(int(client.tolanLogin(loginInfo(m_server.address(), "alice@example.com"), res)), result);
+        QCOMPARE(int(client.tolanLogin(loginInfo(apiServer(), "alice@example.com"), res)), result);
         QCOMPARE(res.code, code);
         if (result == 100) {
             QCOMPARE(res.sid, std::string("SID-1"));
@@ -153,7 +159,7 @@ private slots:
         m_server.setReply(QStringLiteral("login"), loginOk());
         ActiveHttpWrapper client;
         tagLogRes res;
-        const tagLoginInfo info = loginInfo(m_server.address(), "alice@example.com");
+        const tagLoginInfo info = loginInfo(apiServer(), "alice@example.com");
         QCOMPARE(int(client.tolanLogin(info, res)), 100);
         const RecordedRequest r = lastRequest();
         QCOMPARE(r.requestLine, QStringLiteral("POST /webmail/service/mail/data?func=user:login&appType=PC HTTP/1.1\r\n"));
@@ -167,12 +173,61 @@ private slots:
         QCOMPARE(body.value(QStringLiteral("appType")).toString(), QStringLiteral("1"));
     }
 
+    // The login carries the password: a plain http server gets nothing at all, whether it is named
+    // by the caller or by the "webApiServer" setting; https goes ahead.
+    void plainHttpLoginIsRefused_data()
+    {
+        QTest::addColumn<bool>("fromSetting");
+        QTest::addColumn<QString>("scheme");
+        QTest::addColumn<int>("result");
+        QTest::newRow("http named") << false << "http" << 106;
+        QTest::newRow("HTTP in capitals") << false << "HTTP" << 106;
+        QTest::newRow("http from the setting") << true << "http" << 106;
+        QTest::newRow("https named") << false << "https" << 100;
+    }
+    void plainHttpLoginIsRefused()
+    {
+        QFETCH(bool, fromSetting);
+        QFETCH(QString, scheme);
+        QFETCH(int, result);
+        WebApiServer plain;
+        QVERIFY(plain.start());
+        plain.setReply(QStringLiteral("login"), loginOk());
+        m_server.setReply(QStringLiteral("login"), loginOk());
+        const int port = scheme == QLatin1String("https") ? m_server.port() : plain.port();
+        const std::string address = scheme.toStdString() + "://127.0.0.1:" + std::to_string(port);
+        SettingsSingleton* settings = Singleton<SettingsSingleton>::instance();
+        settings->setValue(QStringLiteral("webApiServer"), fromSetting ? QString::fromStdString(address) : QString());
+        ActiveHttpWrapper client;
+        tagLogRes res;
+        const int before = readLog().size();
+        QCOMPARE(int(client.tolanLogin(loginInfo(fromSetting ? std::string() : address, "alice@example.com"), res)),
+                 result);
+        settings->setValue(QStringLiteral("webApiServer"), QString());
+        QVERIFY(plain.requests().isEmpty());
+        if (result == 100) {
+            QCOMPARE(res.sid, std::string("SID-1"));
+            return;
+        }
+        QVERIFY(res.sid.empty());
+        const QString log = readLog().mid(before);
+        QVERIFY2(log.contains(QStringLiteral("plain http")), qPrintable(log));
+        QVERIFY(!log.contains(QStringLiteral("pa ss&word")));
+        // Nothing of the refused login was kept: a notice request after it carries no session.
+        std::string notices = apiServer();
+        skyletBack back;
+        m_server.setReply(QStringLiteral("icon"), iconReply(pngBase64(Qt::red)));
+        m_server.clearRequests();
+        QCOMPARE(int(client.getIconInfo(notices, back)), 100);
+        QVERIFY(lastRequest().target().contains(QStringLiteral("sid=&rmkey=")));
+    }
+
     void userNameWithoutAtSign()
     {
         m_server.setReply(QStringLiteral("login"), loginOk());
         ActiveHttpWrapper client;
         tagLogRes res;
-        QCOMPARE(int(client.tolanLogin(loginInfo(m_server.address(), "postmaster"), res)), 100);
+        QCOMPARE(int(client.tolanLogin(loginInfo(apiServer(), "postmaster"), res)), 100);
         QCOMPARE(res.userName, std::string("postmaster"));
     }
 
@@ -181,7 +236,7 @@ private slots:
         m_server.setReply(QStringLiteral("icon"), iconReply(pngBase64(Qt::red)));
         ActiveHttpWrapper client;
         skyletBack back;
-        std::string server = m_server.address();
+        std::string server = apiServer();
         QCOMPARE(int(client.getIconInfo(server, back)), 100);
         const RecordedRequest r = lastRequest();
         QCOMPARE(r.requestLine,
@@ -207,9 +262,9 @@ private slots:
         m_server.setReply(QStringLiteral("icon"), iconReply(pngBase64(Qt::blue), 23));
         ActiveHttpWrapper client;
         tagLogRes res;
-        QCOMPARE(int(client.tolanLogin(loginInfo(m_server.address(), "alice@example.com"), res)), 100);
+        QCOMPARE(int(client.tolanLogin(loginInfo(apiServer(), "alice@example.com"), res)), 100);
         skyletBack back;
-        std::string server = m_server.address();
+        std::string server = apiServer();
         QCOMPARE(int(client.getIconInfo(server, back)), 100);
 
         const RecordedRequest r = lastRequest();
@@ -242,10 +297,10 @@ private slots:
         m_server.setReply(QStringLiteral("icon"), "{}", 503);
         ActiveHttpWrapper client;
         tagLogRes res;
-        QCOMPARE(int(client.tolanLogin(loginInfo(m_server.address(), "alice@example.com"), res)), 100);
+        QCOMPARE(int(client.tolanLogin(loginInfo(apiServer(), "alice@example.com"), res)), 100);
         skyletBack back;
         back.subject = "untouched";
-        std::string server = m_server.address();
+        std::string server = apiServer();
         QCOMPARE(int(client.getIconInfo(server, back)), 103);
         QCOMPARE(back.subject, std::string("untouched"));
         QCOMPARE(back.code, 0);
@@ -279,7 +334,7 @@ private slots:
         ActiveHttpWrapper client;
         skyletBack back;
         back.code = codeIn;
-        std::string server = m_server.address();
+        std::string server = apiServer();
         QCOMPARE(int(client.getIconInfo(server, back)), 100);
         QTEST(back.code, "codeOut");
         QTEST(back.activityId, "activityId");
@@ -296,9 +351,9 @@ private slots:
         m_server.setReply(QStringLiteral("bubble"), reply);
         ActiveHttpWrapper client;
         tagLogRes res;
-        QCOMPARE(int(client.tolanLogin(loginInfo(m_server.address(), "bob@example.com"), res)), 100);
+        QCOMPARE(int(client.tolanLogin(loginInfo(apiServer(), "bob@example.com"), res)), 100);
         skyletBack back;
-        std::string server = m_server.address();
+        std::string server = apiServer();
         QCOMPARE(int(client.getBubbleInfo(server, back)), 100);
 
         const RecordedRequest r = lastRequest();
@@ -320,9 +375,9 @@ private slots:
         m_server.setReply(QStringLiteral("icon"), iconReply(QByteArray("this is no picture").toBase64()));
         ActiveHttpWrapper client;
         tagLogRes res;
-        QCOMPARE(int(client.tolanLogin(loginInfo(m_server.address(), "carol@example.com"), res)), 100);
+        QCOMPARE(int(client.tolanLogin(loginInfo(apiServer(), "carol@example.com"), res)), 100);
         skyletBack back;
-        std::string server = m_server.address();
+        std::string server = apiServer();
         QCOMPARE(int(client.getIconInfo(server, back)), 100);
         QCOMPARE(back.code, 0);
         QVERIFY(!back.saved);
@@ -347,9 +402,9 @@ private slots:
         m_server.setReply(QStringLiteral("icon"), iconReply(pngBase64(Qt::red)));
         ActiveHttpWrapper client;
         tagLogRes res;
-        QCOMPARE(int(client.tolanLogin(loginInfo(m_server.address(), account.toStdString()), res)), 100);
+        QCOMPARE(int(client.tolanLogin(loginInfo(apiServer(), account.toStdString()), res)), 100);
         skyletBack back;
-        std::string server = m_server.address();
+        std::string server = apiServer();
         QCOMPARE(int(client.getIconInfo(server, back)), 100);
         QVERIFY(back.saved);
         const QFileInfo written(back.iconPath);
@@ -406,7 +461,7 @@ private slots:
         skyletBack back;
         std::atomic<int> result{-1};
         std::thread worker([&] {
-            std::string server = m_server.address();
+            std::string server = apiServer();
             result = client.getIconInfo(server, back);
         });
         // Wait until the server holds the request, then stop it from this thread.
