@@ -1,4 +1,5 @@
 #include "ToolBar.h"
+#include "AboutDialog.h"
 #include "AttachmentManagerLauncher.h"
 
 #include "SkyletButton.h"
@@ -241,6 +242,12 @@ void ToolBar::buildSettingPage()
     connect(account, &QPushButton::clicked, this, [] { SettingsEntry::openAccountSettings(); });
     QPushButton* system = addButton(page, "m_systemSetButton", tr("System Settings"));
     connect(system, &QPushButton::clicked, this, [] { SettingsEntry::openSystemSettings(); });
+    // The about box is also in the tray menu, but a desktop without a notification area has no tray.
+    QPushButton* about = addButton(page, "m_aboutButton", tr("about"));
+    connect(about, &QPushButton::clicked, this, [] {
+        AboutDialog dialog;
+        dialog.exec();
+    });
     SettingsEntry::addToolBarButton(page);
     // The feedback service cannot be reached: its button is not offered. The update check needs the
     // updater program beside the client.

@@ -3403,6 +3403,10 @@ Send it anyway?</translation>
             <translation>Write Mail</translation>
         </message>
         <message>
+            <source>about</source>
+            <translation>About</translation>
+        </message>
+        <message>
             <source>add account</source>
             <translation>Add Account</translation>
         </message>

@@ -3403,6 +3403,10 @@
             <translation>写邮件</translation>
         </message>
         <message>
+            <source>about</source>
+            <translation>关于</translation>
+        </message>
+        <message>
             <source>add account</source>
             <translation>添加账号</translation>
         </message>

@@ -61,6 +61,7 @@ private slots:
     void writers_data();
     void writers();
     void pagesFollowTheTabs();
+    void aboutButtonOpensTheAboutBox();
     void deleteBecomesCompletelyDelete();
     void replyWithAttachmentEntry();
     void everyVisibleActionHasAHandler();
@@ -295,6 +296,22 @@ void TestCommands::pagesFollowTheTabs()
     QCOMPARE(Action(ACTION_PREVIEW_PANE)->data().toBool(), true);
     QCOMPARE(Action(ACTION_READER_LAYOUT)->data().toBool(), false);
     QVERIFY(toolBar()->button(QStringLiteral("m_leftRightLayoutButton"))->isChecked());
+    emit title->sigStartClicked();
+}
+
+void TestCommands::aboutButtonOpensTheAboutBox()
+{
+    // Without a notification area the tray menu is gone: the settings page still reaches the about box.
+    auto* title = m_window->findChild<TitleBar*>(QStringLiteral("m_titleBar"));
+    QVERIFY(title);
+    emit title->sigSettingClicked();
+    QPushButton* about = toolBar()->button(QStringLiteral("m_aboutButton"));
+    QVERIFY(about);
+    QTRY_VERIFY(about->isVisible());
+    m_closer->seen.clear();
+    QTest::mouseClick(about, Qt::LeftButton);
+    QCOMPARE(m_closer->seen.size(), 1);
+    QVERIFY2(m_closer->seen.first().startsWith(QStringLiteral("AboutDialog|")), qPrintable(m_closer->seen.first()));
     emit title->sigStartClicked();
 }
 
