@@ -2814,8 +2814,12 @@ Send it anyway?</translation>
             <translation>Cc</translation>
         </message>
         <message>
-            <source>Each recipient gets a copy of his own and sees only his own address.</source>
-            <translation>Each recipient gets a separate copy and sees only their own address.</translation>
+            <source>Each recipient see only their E-mail address</source>
+            <translation>Each recipient see only their E-mail address</translation>
+        </message>
+        <message>
+            <source>Mass to single</source>
+            <translation>Mass to single</translation>
         </message>
     </context>
     <context>

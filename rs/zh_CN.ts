@@ -2814,8 +2814,12 @@
             <translation>抄送</translation>
         </message>
         <message>
-            <source>Each recipient gets a copy of his own and sees only his own address.</source>
-            <translation>每位收件人将收到单独的一份邮件，且只能看到自己的地址。</translation>
+            <source>Each recipient see only their E-mail address</source>
+            <translation>每位收件人只能看到自己的邮件地址</translation>
+        </message>
+        <message>
+            <source>Mass to single</source>
+            <translation>群发单显</translation>
         </message>
     </context>
     <context>

@@ -452,6 +452,22 @@ void AddressBar::openNewChip()
     scrollToBottom();
 }
 
+void AddressBar::extendPressSelection(const QPoint& pos)
+{
+    const QModelIndex hovered = indexAt(pos);
+    if (m_pressOutside && hovered.isValid() && count() > 1 && hovered.row() + 2 == count())
+        m_editorPressed = true;
+    if (!m_editorPressed)
+        return;
+    if (hovered.isValid()) {
+        item(hovered.row())->setSelected(true);
+        for (int row = 0; row < hovered.row(); ++row)
+            item(row)->setSelected(false);
+    }
+    if (pos.y() < 0)
+        verticalScrollBar()->setValue(verticalScrollBar()->value() - 3);
+}
+
 void AddressBar::startNewEntry()
 {
     commitEditing();

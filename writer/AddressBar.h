@@ -34,6 +34,11 @@ public:
     void commitEditing();
     // Commits the chip being typed and opens an empty chip at the end, with the focus.
     void startNewEntry();
+    // A move of the pointer (in viewport coordinates) while a press that hit no chip is held: reaching
+    // the last chip before the editing slot starts a selection; from then on the chip under the pointer
+    // is selected and the chips before it are not (the selection grows backwards from the editing slot);
+    // above the bar it scrolls up.
+    void extendPressSelection(const QPoint& pos);
     AddressBarDelegate* delegate() const { return m_delegate; }
 
 signals:

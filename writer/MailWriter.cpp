@@ -773,6 +773,9 @@ bool MailWriter::isModify() const
         return true;
     if (m_bodyEdit->getContent().trimmed() != m_savedBody.trimmed() && m_bodyEdit->isModify())
         return true;
+    // Switching to one copy per recipient (or back) changes the draft even where the list is the same.
+    if (m_savedMassToSingle != isMassToSingle())
+        return true;
     if (attachmentPaths() != m_savedAttachments)
         return true;
     return m_attachmentList->isModify();
@@ -844,6 +847,7 @@ bool MailWriter::saveDraft(QString* why)
         m_savedBcc = f.bcc;
         m_savedSubject = f.subject;
         m_savedBody = f.body;
+        m_savedMassToSingle = f.massToSingle;
         m_savedAttachments.clear();
         for (const auto& a : f.attachments)
             m_savedAttachments << a.first;

@@ -92,6 +92,8 @@ public slots:
     void slotHideOrShowAddresser();
     void slotBCCBtnClicked(bool show);
     void slotMassToolbarBtnClicked(bool on);
+    // The mass-to-single state that counts as saved (a reopened mass-to-single draft starts in it).
+    void slotSetMassToSingleState(bool on) { m_savedMassToSingle = on; }
     void slotShowSelectContactDlg();
     void slotCanSendEmail(bool hasText);
     void slotReadRecToolbarBtnClicked(bool on);
@@ -136,6 +138,7 @@ private:
     QStringList m_savedCc;
     QStringList m_savedBcc;
     QStringList m_savedAttachments;
+    bool m_savedMassToSingle = false;
     QVariant m_autoQuote;
     QString m_quoteHtml;
     QString m_signHtml;

@@ -221,6 +221,7 @@ void MailWriterWindow::showWin()
 void MailWriterWindow::setMassToSingle(bool on)
 {
     m_toolBar->slotSetMassToSingleState(on);
+    m_mailWriter->slotSetMassToSingleState(on);
 }
 
 void MailWriterWindow::setAddressee(const QString& address)

@@ -6,7 +6,10 @@
 #include "pinfold/WSelectContactDialog.h"
 
 #include <QHBoxLayout>
+#include <QFocusEvent>
+#include <QHoverEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QListWidgetItem>
 #include <QPushButton>
@@ -36,6 +39,8 @@ RecipientBars::RecipientBars(QObject* parent)
         connect(m_buttons[f], &QPushButton::clicked, this, &RecipientBars::sigContactsRequested);
         connect(m_bars[f], &AddressBar::sigTab, this, [this, f]() { tabFrom(f); });
         m_buttons[f]->installEventFilter(this);
+        m_bars[f]->installEventFilter(this);
+        m_bars[f]->viewport()->installEventFilter(this);
     }
     m_buttons[CcField]->setCheckable(true);
     m_massSingleLabel = new QLabel;
@@ -86,6 +91,28 @@ void RecipientBars::tabFrom(int field)
 
 bool RecipientBars::eventFilter(QObject* watched, QEvent* event)
 {
+    for (AddressBar* bar : m_bars) {
+        // Pressed on the free area (or in the chip editor) and moved over the chips: they are selected.
+        if (watched == bar->viewport() && event->type() == QEvent::MouseMove
+            && (static_cast<QMouseEvent*>(event)->buttons() & Qt::LeftButton))
+            bar->extendPressSelection(static_cast<QMouseEvent*>(event)->pos());
+        else if (watched == bar->viewport() && event->type() == QEvent::HoverMove)
+            bar->extendPressSelection(static_cast<QHoverEvent*>(event)->pos());
+        // Leaving the bar drops its selection, except for its own context menu (which acts on it).
+        if (watched == bar && event->type() == QEvent::FocusOut
+            && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+            bar->clearSelection();
+    }
+    // Reaching the Cc or Bcc caption with the keyboard goes on into its bar with a new entry. Going
+    // backwards (Shift+Tab) stops at the caption: else the bar would never let the focus go back.
+    if (event->type() == QEvent::FocusIn && static_cast<QFocusEvent*>(event)->reason() != Qt::BacktabFocusReason) {
+        for (int f : {CcField, BccField}) {
+            if (watched == m_buttons[f]) {
+                m_bars[f]->startNewEntry();
+                return true;
+            }
+        }
+    }
     // Tab on a field's button goes into its bar with a new entry.
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
@@ -106,8 +133,8 @@ void RecipientBars::setCaptions()
     m_buttons[ToField]->setText(tr("Addressee"));
     m_buttons[CcField]->setText(tr("CC"));
     m_buttons[BccField]->setText(tr("BCC"));
-    m_buttons[MassField]->setText(tr("Addressee"));
-    m_massSingleLabel->setText(tr("Each recipient gets a copy of his own and sees only his own address."));
+    m_buttons[MassField]->setText(tr("Mass to single"));
+    m_massSingleLabel->setText(tr("Each recipient see only their E-mail address"));
 }
 
 AddressBar* RecipientBars::bar(int field) const

@@ -24,6 +24,11 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QSet>
+#include <QTimer>
 #include <QDialog>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -96,6 +101,10 @@ private slots:
     void sensitiveWordsAreMasked();
     void subjectFieldIsOneLineAndTakesFiles();
     void tabWalksBarsSubjectAndBody();
+    void pressAndMoveSelectsChipsBackwards();
+    void leavingABarDropsItsSelectionButItsMenuDoesNot();
+    void ccCaptionLeadsIntoItsBar();
+    void massToSingleRowTexts();
     void passwordDialogTakesLettersAndDigits();
     void fileDropLineEditAttachesFiles();
 };
@@ -556,6 +565,122 @@ void TestRecipients::tabWalksBarsSubjectAndBody()
     QVERIFY(bccEditor);
     QVERIFY(writer->bccEdit()->isAncestorOf(bccEditor));
     QCOMPARE(writer->ccEdit()->entries(), QStringList{"bob@x.org"});
+}
+
+namespace {
+QSet<int> selectedRows(const QListWidget* bar)
+{
+    QSet<int> rows;
+    for (QListWidgetItem* item : bar->selectedItems())
+        rows.insert(bar->row(item));
+    return rows;
+}
+
+// The pointer moved with the left button held, onto the middle of a chip.
+void dragOver(AddressBar* bar, int row)
+{
+    const QPoint at = bar->visualItemRect(bar->item(row)).center();
+    QMouseEvent move(QEvent::MouseMove, at, bar->viewport()->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(bar->viewport(), &move);
+}
+}
+
+void TestRecipients::pressAndMoveSelectsChipsBackwards()
+{
+    MailWriter* writer = shownComposer();
+    QVERIFY(writer);
+    AddressBar* to = writer->toEdit();
+    to->appendAddresses({"ann@x.org", "bob@x.org", "carl@x.org"});
+    QCOMPARE(to->count(), 3);
+    // A press on the free area opens the editing slot; moving left over the chips selects them.
+    const QPoint free(to->viewport()->width() - 4, 6);
+    QVERIFY(!to->itemAt(free));
+    QTest::mousePress(to->viewport(), Qt::LeftButton, Qt::NoModifier, free);
+    QCOMPARE(to->count(), 4);
+    dragOver(to, 2);
+    QCOMPARE(selectedRows(to), (QSet<int>{2}));
+    dragOver(to, 1);
+    dragOver(to, 0);
+    QCOMPARE(selectedRows(to), (QSet<int>{0, 1, 2}));
+    // Back to the right: the chips before the pointer leave the selection.
+    dragOver(to, 1);
+    QCOMPARE(selectedRows(to), (QSet<int>{1, 2}));
+    QTest::mouseRelease(to->viewport(), Qt::LeftButton, Qt::NoModifier, to->visualItemRect(to->item(1)).center());
+    QCOMPARE(selectedRows(to), (QSet<int>{1, 2}));
+    // Released, a move selects nothing more.
+    dragOver(to, 0);
+    QCOMPARE(selectedRows(to), (QSet<int>{1, 2}));
+    QCOMPARE(to->entries(), (QStringList{"ann@x.org", "bob@x.org", "carl@x.org"}));
+}
+
+void TestRecipients::leavingABarDropsItsSelectionButItsMenuDoesNot()
+{
+    MailWriter* writer = shownComposer();
+    QVERIFY(writer);
+    AddressBar* cc = writer->ccEdit();
+    cc->appendAddresses({"ann@x.org", "bob@x.org"});
+    QTest::mouseClick(cc->viewport(), Qt::LeftButton, Qt::NoModifier, cc->visualItemRect(cc->item(0)).center());
+    QTest::mouseClick(cc->viewport(), Qt::LeftButton, Qt::ControlModifier, cc->visualItemRect(cc->item(1)).center());
+    QTRY_VERIFY(cc->hasFocus());
+    QCOMPARE(selectedRows(cc), (QSet<int>{0, 1}));
+    // The bar's own menu acts on the selection: opening it keeps it.
+    bool menuSeen = false;
+    QTimer::singleShot(200, [&menuSeen] {
+        if (QWidget* menu = QApplication::activePopupWidget()) {
+            menuSeen = true;
+            menu->close();
+        }
+    });
+    const QPoint chip = cc->visualItemRect(cc->item(1)).center();
+    QContextMenuEvent context(QContextMenuEvent::Mouse, chip, cc->viewport()->mapToGlobal(chip));
+    QApplication::sendEvent(cc->viewport(), &context);
+    QVERIFY(menuSeen);
+    QCOMPARE(selectedRows(cc), (QSet<int>{0, 1}));
+    // A click elsewhere takes the focus away: the selection goes.
+    QTest::mouseClick(writer->subjectEdit()->viewport(), Qt::LeftButton);
+    QTRY_VERIFY(!cc->hasFocus());
+    QCOMPARE(selectedRows(cc), QSet<int>());
+    QCOMPARE(cc->count(), 2);
+}
+
+void TestRecipients::ccCaptionLeadsIntoItsBar()
+{
+    MailWriter* writer = shownComposer();
+    QVERIFY(writer);
+    writer->slotBCCBtnClicked(true);
+    for (const char* name : {"m_carbonCopyBtn", "m_blindCarbonCopyBtn"}) {
+        auto* caption = writer->findChild<QPushButton*>(name);
+        QVERIFY(caption);
+        AddressBar* bar = caption->objectName() == QLatin1String("m_carbonCopyBtn") ? writer->ccEdit() : writer->bccEdit();
+        const int before = bar->count();
+        caption->setFocus(Qt::TabFocusReason);
+        auto* editor = qobject_cast<AddressLineEdit*>(QApplication::focusWidget());
+        QVERIFY2(editor, name);
+        QVERIFY(bar->isAncestorOf(editor));
+        QCOMPARE(bar->count(), before + 1);   // a new entry
+        QTest::keyClicks(editor, "dora@x.org");
+        bar->commitEditing();
+        QVERIFY(bar->entries().contains("dora@x.org"));
+    }
+    // Reached backwards (Shift+Tab from its bar) the caption keeps the focus: else the bar would never
+    // let the focus go back.
+    auto* ccCaption = writer->findChild<QPushButton*>("m_carbonCopyBtn");
+    const int before = writer->ccEdit()->count();
+    ccCaption->setFocus(Qt::BacktabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(ccCaption));
+    QCOMPARE(writer->ccEdit()->count(), before);
+}
+
+void TestRecipients::massToSingleRowTexts()
+{
+    MailWriter* writer = shownComposer();
+    QVERIFY(writer);
+    auto* caption = writer->findChild<QPushButton*>("m_massSingleBtn");
+    auto* note = writer->findChild<QLabel*>("m_massSingleLabel");
+    QVERIFY(caption && note);
+    QCOMPARE(caption->text(), QString("Mass to single"));
+    QCOMPARE(note->text(), QString("Each recipient see only their E-mail address"));
 }
 
 void TestRecipients::passwordDialogTakesLettersAndDigits()

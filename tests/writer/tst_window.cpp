@@ -124,6 +124,7 @@ private slots:
     void droppedFilesBecomeAttachments();
     void contactsResolveIntoTo();
     void draftKeepsBcc();
+    void massToSingleSwitchIsAChange();
     void typedTextSurvivesASenderChange_data();
     void typedTextSurvivesASenderChange();
     void replyLayoutAndThreading();
@@ -569,6 +570,42 @@ void TestWindow::draftKeepsBcc()
     QVERIFY(!again->isModify());
     // The message itself never names the Bcc recipient.
     QVERIFY(!Singleton<IMail>::instance()->message(draft).contains("secret@x.org"));
+}
+
+void TestWindow::massToSingleSwitchIsAChange()
+{
+    MailWriterWindow* window = MailWriterWindow::newWin();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    window->activateWindow();
+    MailWriter* writer = window->mailWriter();
+    typeRecipient(writer->toEdit(), "bob@x.org");
+    QTest::keyClicks(writer->subjectEdit(), "One copy each");
+    window->slotSaveDraft();
+    const int draft = window->mailId();
+    QVERIFY(draft > 0);
+    QVERIFY(!writer->isModify());
+    QVERIFY(!Singleton<IMail>::instance()->isGroupSingleSend(draft));
+    // Switched on after the save: a change, which the auto-save stores.
+    QPushButton* mass = window->toolBar()->button("m_massToolbarBtn");
+    QVERIFY(mass);
+    QTest::mouseClick(mass, Qt::LeftButton);
+    QVERIFY(writer->isMassToSingle());
+    QVERIFY(writer->isModify());
+    writer->slotAddSaveMail();
+    QVERIFY(Singleton<IMail>::instance()->isGroupSingleSend(window->mailId()));
+    QVERIFY(!writer->isModify());
+    // Switched off again: closing asks, and Save stores the plain mail.
+    QTest::mouseClick(mass, Qt::LeftButton);
+    QVERIFY(!writer->isMassToSingle());
+    QVERIFY(writer->isModify());
+    const int saved = window->mailId();
+    closer->seen.clear();
+    closer->answer = press(QMessageBox::Save);
+    QVERIFY(window->close());
+    closer->answer = nullptr;
+    QCOMPARE(closer->seen.size(), 1);
+    QVERIFY(!Singleton<IMail>::instance()->isGroupSingleSend(saved));
 }
 
 void TestWindow::typedTextSurvivesASenderChange_data()
