@@ -10,6 +10,7 @@
 #include "marrow/CImapAchiveWrapper.h"
 #include "marrow/IMailList.h"
 #include "marrow/IMailReceiver.h"
+#include "tessel/MailAccount.h"
 #include "tessel/Log.h"
 #include "tessel/Singleton.h"
 
@@ -21,8 +22,10 @@
 OlderMailFlow::OlderMailFlow(QObject* parent)
     : QObject(parent)
 {
-    m_askArchiveTime = [](QDateTime& cutOff, bool& deleteFromServer) {
+    m_askArchiveTime = [](int accountId, QDateTime& cutOff, bool& deleteFromServer) {
         SelArchiveTimeDlg dialog;
+        MailAccount account;
+        dialog.offerServerDeletion(AccountMgr::Instance()->Get(accountId, account) && account.IsImap());
         if (dialog.exec() != QDialog::Accepted)
             return false;
         cutOff = dialog.cutOffTime();
@@ -132,7 +135,7 @@ void OlderMailFlow::onFileMail()
     if (archive->IsAchiveFinishedOrUnExist(account)) {
         QDateTime cutOff;
         bool deleteFromServer = false;
-        if (!m_askArchiveTime || !m_askArchiveTime(cutOff, deleteFromServer))
+        if (!m_askArchiveTime || !m_askArchiveTime(account, cutOff, deleteFromServer))
             return;
         if (archive->startNew(account, 0, cutOff, deleteFromServer) < 0) {
             LOG_ERROR(0, "archiving of account %d was refused", account);

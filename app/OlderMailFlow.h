@@ -24,8 +24,8 @@ public:
         int number = 0;
     };
     using AskCount = std::function<Answer(int folderId, int waiting)>;
-    // The archive-time dialog: true when confirmed, with the cut-off and the delete flag.
-    using AskArchiveTime = std::function<bool(QDateTime& cutOff, bool& deleteFromServer)>;
+    // The archive-time dialog for an account: true when confirmed, with the cut-off and the delete flag.
+    using AskArchiveTime = std::function<bool(int accountId, QDateTime& cutOff, bool& deleteFromServer)>;
 
     static constexpr int kRetryMs = 60000;
 

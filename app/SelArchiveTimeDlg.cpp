@@ -47,10 +47,6 @@ SelArchiveTimeDlg::SelArchiveTimeDlg(QWidget* parent)
     row2->addWidget(m_bDelMailFromServer);
     row2->addSpacing(10);
     row2->addWidget(m_tipsLabel, 1);
-    // The engine keeps the server's copies of archived mail (it cannot remove them yet): the choice is
-    // not offered.
-    m_bDelMailFromServer->hide();
-    m_tipsLabel->hide();
     auto* layout = new QVBoxLayout(middleWidget());
     layout->setContentsMargins(20, 20, 20, 10);
     layout->setSpacing(0);
@@ -65,6 +61,13 @@ SelArchiveTimeDlg::SelArchiveTimeDlg(QWidget* parent)
 }
 
 SelArchiveTimeDlg::~SelArchiveTimeDlg() = default;
+
+void SelArchiveTimeDlg::offerServerDeletion(bool offered)
+{
+    m_bDelMailFromServer->setChecked(m_bDelMailFromServer->isChecked() && offered);
+    m_bDelMailFromServer->setVisible(offered);
+    m_tipsLabel->setVisible(offered);
+}
 
 QDateTime SelArchiveTimeDlg::cutOffTime(const QDateTime& now) const
 {

@@ -20,6 +20,8 @@ public:
     void getResult(bool& deleteFromServer, qint64& cutoff) const;
     // The cut-off as a time, counted back from now; invalid for an unknown choice.
     QDateTime cutOffTime(const QDateTime& now = QDateTime::currentDateTime()) const;
+    // Whether the delete-from-server choice and its tip show (only an IMAP server's copies can be named).
+    void offerServerDeletion(bool offered);
     ComboBox* timeRangeCombox() const { return m_timeRangeCombox; }
     QCheckBox* deleteFromServerBox() const { return m_bDelMailFromServer; }
 

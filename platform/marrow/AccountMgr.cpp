@@ -1,4 +1,5 @@
 #include "AccountMgr.h"
+#include "ImapSync.h"
 
 #include "CConfigMgr.h"
 #include "DomainDefaults.h"
@@ -449,7 +450,14 @@ bool AccountMgr::isAutoReceiveHistoryMail(int id) const
 bool AccountMgr::isAccountHistoryFinished(int id) const
 {
     MarrowCore* core = MarrowCore::get();
-    return core && core->store().setting(QStringLiteral("historyFinished/%1").arg(id)) == QLatin1String("true");
+    if (!core)
+        return false;
+    if (core->store().setting(QStringLiteral("historyFinished/%1").arg(id)) == QLatin1String("true"))
+        return true;
+    // POP3 keeps no older mail apart; an IMAP account whose first receive brought every mail is complete
+    // without ever collecting.
+    const MailAccount a = core->account(id);
+    return a.id >= 0 && (!a.IsImap() || ImapSync::historyComplete(id));
 }
 
 void AccountMgr::setAccountHistoryFinished(int id, bool finished)

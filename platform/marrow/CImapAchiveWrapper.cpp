@@ -2,6 +2,7 @@
 
 #include "IMailFolder.h"
 #include "IWork.h"
+#include "ImapSync.h"
 #include "EngineEvents.h"
 #include "MarrowCore.h"
 #include "tessel/Log.h"
@@ -44,8 +45,8 @@ int CImapAchiveWrapper::startNew(int accountId, int flags, const QDateTime& cutO
     MarrowCore* core = MarrowCore::get();
     if (!core || core->account(accountId).id < 0 || !cutOff.isValid() || !IsAchiveFinishedOrUnExist(accountId))
         return -1;
-    if (deleteFromServer)
-        LOG_INFO(1, "archive of account %d: removing the server copies waits for the mail transport", accountId);
+    // Only IMAP knows which server message a stored mail is; POP3 mail is not offered the choice.
+    const bool dropServerCopies = deleteFromServer && core->account(accountId).IsImap();
     const qint64 limit = cutOff.toMSecsSinceEpoch();
     // Archived: mail kept by the user (inbox, sent, own folders), not drafts, deleted or junk mail.
     QHash<int, QVector<int>> bySource;
@@ -74,7 +75,7 @@ int CImapAchiveWrapper::startNew(int accountId, int flags, const QDateTime& cutO
     ev.accountId = accountId;
     ev.workIndex = WorkInfoIndexOf(w->id);
     ExecNotify(NOTIFY_WORK, EV_WORK_CHANGED, &ev);
-    core->post([core, w, bySource]() {
+    core->post([core, w, bySource, dropServerCopies]() {
         for (auto it = bySource.cbegin(); it != bySource.cend() && !w->stopRequested.load(); ++it) {
             const int target = IMailFolder::Instance()->creatArchiveFolder(it.key());
             const QVector<int>& ids = it.value();
@@ -85,6 +86,9 @@ int CImapAchiveWrapper::startNew(int accountId, int flags, const QDateTime& cutO
                 if (target < 0 || !core->moveMails(part, target, nullptr)) {
                     w->failMailNum += part.size();
                     w->addFailedDetail(QStringLiteral("%1 mails of folder %2").arg(part.size()).arg(core->folderPath(it.key())));
+                } else if (dropServerCopies) {
+                    // Queued with the server's other pending changes: an offline archive deletes later.
+                    core->runOnWriter([&part]() { ImapSync::serverCopiesDropped(part); });
                 }
                 w->currentProgress += part.size();
                 WorkEvent ev;

@@ -9,8 +9,8 @@ public:
     bool IsAchiveFinishedOrUnExist(int accountId) const;
     // Continues the account's stopped or paused archive work; false when there is none.
     bool start(int accountId);
-    // Starts a new archive of the account's mail older than cutOff. Removing the archived mail from the
-    // server needs the transport: the flag is kept for it and logged. Returns the work id, -1 when refused.
+    // Starts a new archive of the account's mail older than cutOff; with deleteFromServer the archived
+    // mails' copies on an IMAP server are deleted (POP3 mail keeps them). Returns the work id, -1 when refused.
     int startNew(int accountId, int flags, const QDateTime& cutOff, bool deleteFromServer);
     // Moves an archive folder (with its sub-folders) and its mail to the deleted folder.
     bool deleteAllArchive(int accountId, int folderId);

@@ -1,4 +1,9 @@
 #include "IMailList.h"
+#include "AccountMgr.h"
+#include "IMailReceiver.h"
+#include "ImapSync.h"
+#include "MailStore.h"
+#include "MailTransport.h"
 
 #include "EngineEvents.h"
 #include "MailListLogic.h"
@@ -7,6 +12,7 @@
 #include "MessageFiles.h"
 #include "tessel/Log.h"
 #include "tessel/Notify.h"
+#include "tessel/Singleton.h"
 #include "tessel/TextUtil.h"
 
 #include <QDir>
@@ -767,11 +773,59 @@ int IMailList::exportArchiveTo(const QList<int>& folderIds, const QString& direc
     return written;
 }
 
+namespace {
+// Starts the collection of one account's older mail; see startAutoHistoryReceive.
+int startHistoryOf(MarrowCore* core, const MailAccount& account, int count)
+{
+    if (!account.IsImap() || ImapSync::historyComplete(account.id)) {
+        // POP3 keeps no older mail apart; an IMAP account whose folders are all local is complete.
+        AccountMgr::Instance()->setAccountHistoryFinished(account.id, true);
+        HistoryReceiceFinishData d;
+        d.nAccountID = account.id;
+        d.bAllFinished = true;
+        MarrowCore::toOwnerThread([d]() mutable { ExecNotify(NOTIFY_HISTORY, EV_HISTORY_RECV_FINISHED, &d); });
+        return 0;
+    }
+    IMailReceiver* receiver = Singleton<IMailReceiver>::instance();
+    int started = 0;
+    const QVector<ImapFolderRow> rows = core->store().imapFolders(account.id);
+    bool counted = !rows.isEmpty();
+    for (const ImapFolderRow& row : rows) {
+        if (row.older < 0)
+            counted = false;
+        else if (row.older > 0 && (receiver->isCollectingOld(row.folder) || receiver->syncOld(row.folder, count, false)))
+            ++started;
+    }
+    if (started == 0 && !counted) {
+        LOG_INFO(1, "history of account %d not collected: its folders were not received yet", account.id);
+        return -1;
+    }
+    return started;
+}
+}
+
 int IMailList::startAutoHistoryReceive(int accountId, int count)
 {
-    Q_UNUSED(count);
-    LOG_INFO(1, "history receive for account %d needs the mail transport, which is not connected", accountId);
-    return -1;
+    MarrowCore* core = MarrowCore::get();
+    if (!core || count == 0 || count < -1)
+        return -1;
+    if (accountId != -1) {
+        const MailAccount a = core->account(accountId);
+        if (a.id < 0)
+            return -1;
+        if (a.IsImap() && !MailTransportRegistry::current()) {
+            LOG_INFO(1, "history of account %d not collected: no mail transport", accountId);
+            return -1;
+        }
+        return startHistoryOf(core, a, count);
+    }
+    if (!MailTransportRegistry::current())
+        return -1;
+    int started = 0;
+    for (const MailAccount& a : core->accounts())
+        if (a.IsImap() && a.autoHistory)
+            started += std::max(0, startHistoryOf(core, a, count));
+    return started;
 }
 
 int IMailList::startImapTasks()

@@ -70,8 +70,13 @@ public:
     void refresh(int kind = 0, bool rebuild = true, int mailId = -1);
     void clear();
 
-    // Server-side work; answers -1 until a transport is plugged in.
+    // Collects the older mail (up to count per folder, -1: all) of every server folder of the account that
+    // still holds some, as one collecting work per folder; accountId -1: every IMAP account with automatic
+    // history receiving on. An account with nothing left to collect is marked history-complete and reported
+    // at once (EV_HISTORY_RECV_FINISHED, bAllFinished). The number of collections started, -1 when refused
+    // (no such account, no transport, or an IMAP account never received).
     int startAutoHistoryReceive(int accountId = -1, int count = -1);
+    // Answers -1 until a transport is plugged in.
     int startImapTasks();
 
     // Engine side: mails changed (kind as MailListChange).

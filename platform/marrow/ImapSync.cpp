@@ -809,6 +809,41 @@ void ImapSync::localRemoved(const QVector<int>& ids)
         scheduleFlush(a);
 }
 
+void ImapSync::serverCopiesDropped(const QVector<int>& ids)
+{
+    MarrowCore* core = MarrowCore::get();
+    if (t_serverScope > 0 || !core)
+        return;
+    MailStore& store = core->store();
+    QSet<int> accounts;
+    if (!store.begin())
+        return;
+    for (int id : ids) {
+        const ImapBinding b = store.imapBinding(id);
+        // A copy already on its way out, or one that cannot be named, is left as it is.
+        if (b.mail < 0 || b.state == 2 || b.uid == 0)
+            continue;
+        store.setImapBindingState(id, 2);
+        store.addImapOp(b.account, QStringLiteral("delete"), id, copyArg(b));
+        accounts.insert(b.account);
+    }
+    store.commit();
+    for (int a : qAsConst(accounts))
+        scheduleFlush(a);
+}
+
+bool ImapSync::serverCopyDropped(int accountId, const QString& serverPath, quint32 uid, int mailId)
+{
+    MarrowCore* core = MarrowCore::get();
+    if (!core || uid == 0 || serverPath.isEmpty())
+        return false;
+    ImapBinding copy;
+    copy.path = serverPath;
+    copy.uid = uid;
+    // Sent with the account's next receive (which writes the pending changes first).
+    return core->store().addImapOp(accountId, QStringLiteral("delete"), mailId, copyArg(copy)) > 0;
+}
+
 void ImapSync::draftSaved(int mailId)
 {
     MarrowCore* core = MarrowCore::get();

@@ -16,6 +16,12 @@ public:
     static void localFlagsChanged(const QVector<int>& ids, quint32 flag, bool on);
     static void localMoved(const QVector<int>& ids, const QVector<int>& fromFolders, int toFolder);
     static void localRemoved(const QVector<int>& ids);
+    // The mails stay here, their server copies go (archived mail the person wants off the server).
+    // On the writer.
+    static void serverCopiesDropped(const QVector<int>& ids);
+    // A server message no local mail stands for is to go (a delete an older version had queued); it goes
+    // with the account's next receive. On the writer; false when not queued.
+    static bool serverCopyDropped(int accountId, const QString& serverPath, quint32 uid, int mailId);
     static void draftSaved(int mailId);
     // The person's folder changes under an IMAP account, mirrored as CREATE, RENAME and DELETE.
     static void localFolderCreated(int folderId);

@@ -428,10 +428,19 @@ void TestNotices::archiveDialogDefaults()
     dialog.getResult(del, cut);
     QVERIFY(!del);
     QVERIFY(qAbs(cut - before.toSecsSinceEpoch()) <= 2);
+    QVERIFY(dialog.deleteFromServerBox()->isVisibleTo(&dialog));
     dialog.deleteFromServerBox()->setChecked(true);
     dialog.timeRangeCombox()->setCurrentIndex(0);
     dialog.getResult(del, cut);
     QVERIFY(del);
+    // A POP3 account: the choice is not offered and nothing is deleted.
+    dialog.offerServerDeletion(false);
+    QVERIFY(!dialog.deleteFromServerBox()->isVisibleTo(&dialog));
+    dialog.getResult(del, cut);
+    QVERIFY(!del);
+    dialog.offerServerDeletion(true);
+    dialog.deleteFromServerBox()->setChecked(true);
+    dialog.getResult(del, cut);
     QVERIFY(qAbs(cut - QDateTime::currentSecsSinceEpoch()) <= 2);
     // Ok accepts; the caller starts the archive only then.
     QTimer::singleShot(0, &dialog, [&dialog] { dialog.button(QMessageBox::Ok)->click(); });

@@ -131,6 +131,38 @@ private slots:
         QCOMPARE(count(inbox), 5);
     }
 
+    void historyReceiveCollectsEveryFolder()
+    {
+        const QString user = freshUser();
+        QVERIFY(!user.isEmpty());
+        MarrowCore::get()->store().setSetting(QStringLiteral("imap/initialWindow"), QStringLiteral("1"));
+        const int account = addAccount(user);
+        IMailList* list = Singleton<IMailList>::instance();
+        QCOMPARE(list->startAutoHistoryReceive(account, -1), -1);   // never received: nothing is counted
+        QVERIFY(receive(account));
+        MarrowCore::get()->store().setSetting(QStringLiteral("imap/initialWindow"), QString());
+        const int inbox = MarrowCore::get()->systemFolder(account, MF_INBOX);
+        const int work = childNamed(account, QStringLiteral("Work"));
+        QCOMPARE(count(inbox), 1);
+        QCOMPARE(count(work), 1);
+        QVERIFY(!AccountMgr::Instance()->isAccountHistoryFinished(account));
+        g_history.clear();
+        // The inbox (4 older) and Work (1 older) are collected; Sent and Spam hold one each, all local.
+        QCOMPARE(list->startAutoHistoryReceive(account, -1), 2);
+        QVERIFY(drainWorker());
+        QCOMPARE(count(inbox), 5);
+        QCOMPARE(count(work), 2);
+        QVERIFY(!g_history.isEmpty());
+        QVERIFY(g_history.last().bAllFinished);
+        QCOMPARE(g_history.last().nAccountID, account);
+        QVERIFY(AccountMgr::Instance()->isAccountHistoryFinished(account));
+        // Nothing left: complete at once, and said so.
+        g_history.clear();
+        QCOMPARE(list->startAutoHistoryReceive(account, -1), 0);
+        QTRY_COMPARE(g_history.size(), 1);
+        QVERIFY(g_history.first().bAllFinished);
+    }
+
     void junkOnTheServerDoesNotStopTheFolder()
     {
         const QString user = freshUser();
