@@ -77,6 +77,19 @@ void reportEngineStartFailure(const QString& reason)
                          QMessageBox::Ok);
 }
 
+void reportUnreadableOldStore(const QString& storeFile)
+{
+    LOG_INFO(0, "the older version's mail store cannot be read; the user is told: %s", qPrintable(storeFile));
+    Messagebox::warning(QCoreApplication::translate("main", "tips"),
+                        QCoreApplication::translate("main",
+                                                    "The older version's mail store \"%1\" is in that version's own "
+                                                    "database format, which this version cannot read. Its accounts "
+                                                    "were taken over; its mail, folders, filter rules and labels were "
+                                                    "not. The file is kept as it is.")
+                            .arg(storeFile),
+                        QMessageBox::Ok, QMessageBox::Ok);
+}
+
 void cleanupBeforeExit(bool engineStarted)
 {
     DeleteAllNotify();

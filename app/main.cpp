@@ -18,6 +18,7 @@
 #include "marrow/TolanFeedBack.h"
 #include "marrow/TolanSkylet.h"
 #include "migrate/IFerrow.h"
+#include "migrate/MigratePaths.h"
 #include "migrate/OrlenMigrate.h"
 #include "relayne/CProxyWrapper.h"
 #include "update/Update.h"
@@ -232,7 +233,8 @@ int main(int argc, char** argv)
 
     // An older version's data in the data root: its accounts, folders, rules and labels are taken over
     // now (the engine holds them from here on), its mail later in the background.
-    IFerrow::instance();
+    if (IFerrow::instance()->oldStoreUnreadable())
+        Startup::reportUnreadableOldStore(QDir::toNativeSeparators(MigratePaths::oldStoreFile()));
 
     std::vector<MailAccount> accounts;
     if (Startup::ensureFirstAccount(accounts) == Startup::FirstAccountResult::Cancelled) {

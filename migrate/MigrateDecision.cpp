@@ -1,5 +1,7 @@
 #include "MigrateDecision.h"
 
+#include <QFile>
+
 namespace MigrateDecision {
 
 Start decide(bool oldStoreExists, bool databaseOpened, int tableCount, int recordMessageState)
@@ -12,6 +14,16 @@ Start decide(bool oldStoreExists, bool databaseOpened, int tableCount, int recor
     if (tableCount != 2)
         return Start::FirstRun;
     return recordMessageState != 0 ? Start::MessagesPending : Start::ListPending;
+}
+
+bool isSqliteStore(const QString& path)
+{
+    static const QByteArray header("SQLite format 3", 16);   // with its closing NUL
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    // SQLite opens an empty file as an empty database.
+    return file.size() == 0 || file.read(header.size()) == header;
 }
 
 } // namespace MigrateDecision

@@ -1,5 +1,6 @@
 #pragma once
 // The start-up decision of the migration, from what is found on disk.
+#include <QString>
 
 namespace MigrateDecision {
 
@@ -8,8 +9,13 @@ enum class Start {
     StatusDbUnavailable,  // the status database cannot be opened: no migration in this process
     FirstRun,             // an older store and no complete status database: accounts and the list come first
     ListPending,          // the status database exists, the list of old mail was never completed
-    MessagesPending       // the list is recorded: the mail moves when the main program starts the migration
+    MessagesPending,      // the list is recorded: the mail moves when the main program starts the migration
+    UnreadableStore       // the older store is not an SQLite file (the older engine's own format): accounts only
 };
+
+// True when the file starts with SQLite's header (or is empty, an empty SQLite database): the one store
+// format Cistern reads.
+bool isSqliteStore(const QString& path);
 
 // oldStoreExists: the older mail store is there; databaseOpened: the status database opened;
 // tableCount: its tables; recordMessageState: its "list complete" value (read only with two tables).

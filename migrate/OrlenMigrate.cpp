@@ -91,6 +91,11 @@ void OrlenMigrate::initStatusDb()
         return;
     }
 
+    if (!MigrateDecision::isSqliteStore(m_loc.oldStoreFile())) {
+        takeAccountsOfUnreadableStore();
+        return;
+    }
+
     const bool opened = openStatusDb();
     int tables = 0;
     int recordState = 0;
@@ -129,8 +134,36 @@ void OrlenMigrate::initStatusDb()
         break;
     }
     case Start::NothingToMigrate:
+    case Start::UnreadableStore:
         break;
     }
+}
+
+void OrlenMigrate::takeAccountsOfUnreadableStore()
+{
+    m_decision = MigrateDecision::Start::UnreadableStore;
+    LOG_ERROR(0, "migration: %s is not an SQLite store (the older version's own database format): its mail, "
+                 "folders, rules and labels cannot be read; it is kept as it is",
+              qPrintable(m_loc.oldStoreFile()));
+    // The status database marks that the store was met: its accounts come over once, and the person is
+    // told once.
+    const bool met = QFileInfo::exists(m_loc.statusDatabase);
+    if (!met && openStatusDb()) {
+        m_db.transaction();
+        createTables();
+        recordAccountList();
+        migrateAccount(false);
+        m_db.commit();
+        m_unreadableStoreMet = true;
+    }
+    {
+        QMutexLocker lock(&m_mutex);
+        m_total = 0;
+        m_finished = 0;
+    }
+    // Nothing will move: the message stage never runs, so the older store is never deleted.
+    m_initFinished = true;
+    Singleton<CImapRecordInfo>::instance()->SetMigrateFinished(true);
 }
 
 void OrlenMigrate::createTables()
@@ -199,7 +232,8 @@ bool OrlenMigrate::isMigrateFinished()
 
 bool OrlenMigrate::startMigrate()
 {
-    if (!m_initFinished)
+    // An unreadable store has nothing to move, and a message stage would count it moved and delete it.
+    if (!m_initFinished || m_decision == MigrateDecision::Start::UnreadableStore)
         return false;
     m_stopRequested = false;
     if (!m_thread.isRunning())

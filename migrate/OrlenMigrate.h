@@ -37,6 +37,9 @@ private:
     OrlenMigrate* m_owner;
 };
 
+// Kinds of the older version's queued IMAP changes ("loadImapCommand" records, field 2) that are sent on.
+enum class OldImapCommandType { Delete = 1, Move = 2 };
+
 // State of one row of the list of older mails.
 enum class MessageState { Pending = 0, Done = 1, Failed = 2 };
 
@@ -59,6 +62,9 @@ public:
 
     // What the construction found.
     MigrateDecision::Start startDecision() const { return m_decision; }
+    // True when this start met an older store in a format it cannot read for the first time: its accounts
+    // were taken over, its mail, folders, rules and labels stay behind (the person is to be told).
+    bool oldStoreUnreadable() const override { return m_unreadableStoreMet; }
     // Whether an account's older data may still be migrated.
     bool isAccountToMigrate(int accountId) const;
     // Waits for the running stage to end (tests and shut-down).
@@ -87,7 +93,9 @@ private:
 
     // first run: accounts and the command sequence
     void recordAccountList();
-    void migrateAccount();
+    // askCistern false: the accounts only (the older store cannot be read).
+    void migrateAccount(bool askCistern = true);
+    void takeAccountsOfUnreadableStore();
     int createAccount(const QString& name, bool imap);
     bool loadMaxMailID(bool seed);
     bool loadFolder();
@@ -112,6 +120,8 @@ private:
     // Fills the mail from a dump; accountGone: the account's older data are no longer wanted.
     bool parseMailDump(const QByteArray& dump, MigratedMail& mail, bool* accountGone);
     void loadLabelRefs();
+    // The queued moves of the older version's IMAP changes file (the answer of "loadImapCommand").
+    void loadImapMoves();
     void finishMigration(QSqlDatabase& db);
     // The status database of the thread running now: the start-up connection on the GUI thread during
     // construction, the worker's own connection during a stage.
@@ -128,6 +138,7 @@ private:
     std::atomic<bool> m_initFinished{false};
     std::atomic<bool> m_stopRequested{false};
     std::atomic<bool> m_initJustFinished{false};
+    bool m_unreadableStoreMet = false;
     int m_total = 0;
     int m_finished = 0;
     int m_alreadyDone = 0;
@@ -143,4 +154,12 @@ private:
     int m_maxOldMailId = 0;
     int m_idOffset = -1;                // added to an older mail id to give its id here; -1 until read
     QHash<int, QVector<int>> m_labelRefs;   // older mail id -> label ids
+    struct ImapMove {
+        int account = -1;
+        QString from;   // server path the mail still has on the server
+        QString to;     // where the older version moved it
+        quint32 uid = 0;
+    };
+    QHash<int, ImapMove> m_imapMoves;      // older mail id -> the move the older version had queued
+    bool m_imapMovesLoaded = false;
 };

@@ -91,7 +91,7 @@ int OrlenMigrate::createAccount(const QString& name, bool imap)
     return id;
 }
 
-void OrlenMigrate::migrateAccount()
+void OrlenMigrate::migrateAccount(bool askCistern)
 {
     QStringList names;
     {
@@ -142,8 +142,8 @@ void OrlenMigrate::migrateAccount()
         for (int id : ids)
             m_accountsToMigrate.insert(id);
     }
-    const bool sequenceDone = loadFolder() && loadMaxMailID(true) && loadFilterRule() && loadImapNumberControl() &&
-                              loadLabel() && loadLabelRef() && loadImapCommand();
+    const bool sequenceDone = !askCistern || (loadFolder() && loadMaxMailID(true) && loadFilterRule() && loadImapNumberControl() &&
+                              loadLabel() && loadLabelRef() && loadImapCommand());
     if (!sequenceDone)
         LOG_ERROR(0, "migration: Cistern could not be asked for all older folders, rules and labels");
     QSqlQuery q(db());
@@ -246,9 +246,12 @@ bool OrlenMigrate::loadFilterRule()
         rule.deleteMail = rule.moveToFolder ? 0 : number(r[15]);
         rule.applyToHistory = false;
         if (rule.accountId < 1) {
-            // Rules belong to an account here; one whose account did not come along cannot be kept.
-            LOG_ERROR(0, "migration: filter rule \"%s\" left out: its account is not here", qPrintable(rule.name));
-            continue;
+            // Its account did not come along: kept under account -1, where it acts on no mail.
+            LOG_INFO(0, "migration: filter rule \"%s\" kept without an account: its account is not here",
+                     qPrintable(rule.name));
+            rule.accountId = -1;
+            rule.folderId = -1;
+            rule.moveToFolder = false;
         }
         QList<MailFiterBase> list;
         rules->all(rule.accountId, list);
@@ -351,6 +354,31 @@ void OrlenMigrate::loadLabelRefs()
     LOG_INFO(0, "migration: labels of %d older mail(s) known", int(m_labelRefs.size()));
 }
 
+void OrlenMigrate::loadImapMoves()
+{
+    m_imapMoves.clear();
+    m_imapMovesLoaded = true;
+    QFile file(m_loc.importFolder + QStringLiteral("/imapcommand"));
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    std::vector<DumpFormat::Record> records;
+    DumpFormat::parseRecords(file.readAll().toStdString(), &records);
+    for (const auto& r : records) {
+        if (r.size() != 8 || number(r[1]) != int(OldImapCommandType::Move))
+            continue;
+        ImapMove move;
+        move.account = accountIdFromKey(text(r[6]));
+        move.uid = text(r[3]).toUInt();
+        move.from = FolderPaths::imapServerPath(text(r[4]));
+        move.to = FolderPaths::imapServerPath(text(r[5]));
+        const int oldId = number(r[0]);
+        if (oldId > 0 && move.account > 0 && move.uid > 0 && !move.from.isEmpty() && !move.to.isEmpty()
+            && move.from != move.to)
+            m_imapMoves.insert(oldId, move);   // a later move of the same mail replaces an earlier one
+    }
+    LOG_INFO(0, "migration: %d queued IMAP move(s) of the older version follow their mails", int(m_imapMoves.size()));
+}
+
 bool OrlenMigrate::loadImapCommand()
 {
     QString answer;
@@ -363,9 +391,30 @@ bool OrlenMigrate::loadImapCommand()
     std::vector<DumpFormat::Record> records;
     if (file.open(QIODevice::ReadOnly))
         DumpFormat::parseRecords(file.readAll().toStdString(), &records);
-    // The older version's queued server changes name its own command kinds; the engine's IMAP sync
-    // compares the folders with the server itself, so they are not replayed.
-    LOG_INFO(0, "migration: %d queued IMAP change(s) of the older version left to the next sync",
-             int(records.size()));
+    // Deletes go to the engine's pending server changes now (their mails do not come along); moves follow
+    // their mails in the message stage (the file stays in the import folder for it).
+    int deletes = 0;
+    int moves = 0;
+    int left = 0;
+    for (const auto& r : records) {
+        if (r.size() != 8)
+            continue;
+        const int account = accountIdFromKey(text(r[6]));
+        const int type = number(r[1]);
+        const quint32 uid = text(r[3]).toUInt();
+        const QString from = text(r[4]);
+        const bool imap = account > 0 && AccountMgr::Instance()->IsImap(account);
+        if (imap && uid > 0 && type == int(OldImapCommandType::Delete)
+            && MigrationImport::queueImapDelete(account, FolderPaths::imapServerPath(from), uid,
+                                                number(r[0]) + std::max(0, m_idOffset)))
+            ++deletes;
+        else if (imap && uid > 0 && type == int(OldImapCommandType::Move) && !text(r[5]).isEmpty() && text(r[5]) != from)
+            ++moves;
+        else
+            ++left;
+    }
+    LOG_INFO(0, "migration: queued IMAP changes of the older version: %d delete(s) queued, %d move(s) follow "
+                "their mails, %d left to the next sync",
+             deletes, moves, left);
     return true;
 }

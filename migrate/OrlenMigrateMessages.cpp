@@ -209,6 +209,15 @@ bool OrlenMigrate::parseMailDump(const QByteArray& dump, MigratedMail& mail, boo
         mail.imapPath = FolderPaths::imapServerPath(path);
         mail.imapUid = text(f[12]).toUInt();
     }
+    const auto move = m_imapMoves.constFind(int(oldId));
+    if (move != m_imapMoves.cend() && move->account == account && !mail.imapPath.isEmpty()) {
+        // The older version moved it without telling the server: it is bound to the server copy it still
+        // is, and a move to the server folder of the folder it now lies in goes out with the engine's next
+        // changes (so that here and there agree).
+        mail.imapMoveTo = mail.imapPath;
+        mail.imapPath = move->from;
+        mail.imapUid = move->uid;
+    }
     mail.labels = m_labelRefs.value(int(oldId));
     // The message file is found from the mail id, never from a path in the dump.
     const QString file = m_loc.oldFolder + QStringLiteral("/storage/") +
@@ -227,6 +236,8 @@ void OrlenMigrate::migrateMessage()
     LOG_DEBUG(0, "migrateMessage start. ");
     if (m_labelRefs.isEmpty())
         loadLabelRefs();
+    if (!m_imapMovesLoaded)
+        loadImapMoves();
     if (m_idOffset < 0)
         m_idOffset = MigrationImport::mailIdOffset();
     if (m_maxOldMailId < 1) {

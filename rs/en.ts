@@ -4258,6 +4258,10 @@ Send it anyway?</translation>
             <translation>The mail store could not be opened.</translation>
         </message>
         <message>
+            <source>The older version's mail store "%1" is in that version's own database format, which this version cannot read. Its accounts were taken over; its mail, folders, filter rules and labels were not. The file is kept as it is.</source>
+            <translation>The older version's mail store "%1" is in that version's own database format, which this version cannot read. Its accounts were taken over; its mail, folders, filter rules and labels were not. The file is kept as it is.</translation>
+        </message>
+        <message>
             <source>tips</source>
             <translation>Note</translation>
         </message>

@@ -141,7 +141,9 @@ int IFilterRule::all(int accountId, QList<MailFiterBase>& rules) const
 int IFilterRule::save(int accountId, QList<MailFiterBase>& rules)
 {
     MarrowCore* core = MarrowCore::get();
-    if (!core || core->account(accountId).id < 0)
+    // Account -1 keeps rules that belong to no account here (an older version's account that did not
+    // come along): stored, never acting.
+    if (!core || (accountId != -1 && core->account(accountId).id < 0))
         return -1;
     QJsonArray list;
     for (int i = 0; i < rules.size(); ++i) {

@@ -13,6 +13,7 @@ public:
     // The account's rules in order; returns their number.
     int all(int accountId, QList<MailFiterBase>& rules) const;
     // Stores the account's whole list in the given order; 0 when stored.
+    // Account -1 holds rules of no account (kept, acting on no mail).
     int save(int accountId, QList<MailFiterBase>& rules);
     // A readable text of what the rule does.
     QString description(const MailFiterBase& rule) const;

@@ -1,4 +1,5 @@
 #include "MigrationImport.h"
+#include "ImapSync.h"
 
 #include "MarrowCore.h"
 #include "tessel/Log.h"
@@ -70,6 +71,14 @@ bool setImapFolderState(int accountId, int folderId, const QString& serverPath, 
     row.lastUid = highestUid;
     row.firstUid = lowestUid > 0 ? lowestUid : 1;
     return core->written([&]() { return core->store().saveImapFolder(row); });
+}
+
+bool queueImapDelete(int accountId, const QString& serverPath, quint32 uid, int mailId)
+{
+    MarrowCore* core = MarrowCore::get();
+    if (!core || accountId <= 0 || serverPath.isEmpty() || uid == 0 || !core->account(accountId).IsImap())
+        return false;
+    return core->written([&]() { return ImapSync::serverCopyDropped(accountId, serverPath, uid, mailId); });
 }
 
 } // namespace MigrationImport

@@ -16,6 +16,8 @@ struct MigratedMail {
     QVector<int> labels;         // label ids; unknown ones are left out
     QString imapPath;            // IMAP mails: the server folder (path parts joined by ImapFolderRow::kPathSep)
     quint32 imapUid = 0;         //   and its UID there (0: none known)
+    QString imapMoveTo;          // a move to this server folder the older version had queued: it goes to the
+                                 // server with the engine's other pending changes
 };
 
 namespace MigrationImport {
@@ -36,5 +38,9 @@ void announce(const QVector<int>& ids);
 // had handled. The folder's UID validity is learnt at the next sync.
 bool setImapFolderState(int accountId, int folderId, const QString& serverPath, quint32 lowestUid,
                         quint32 highestUid);
+
+// Queues the deletion of a server message that the older version had deleted here without telling the
+// server yet (mailId: the id the mail would have had; it is not migrated). False when not queued.
+bool queueImapDelete(int accountId, const QString& serverPath, quint32 uid, int mailId);
 
 } // namespace MigrationImport

@@ -20,6 +20,8 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QPushButton>
+#include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -161,6 +163,38 @@ private slots:
         for (qint64 pid : ZedoProcess::guardHolders(home))
             ZedoProcess::killPid(pid);
         QCOMPARE(tablesIn(store), 1);   // left as it was
+    }
+
+    void olderEnginesStoreIsNamedOnScreen()
+    {
+        QTemporaryDir dir;
+        const QString home = dir.filePath(QStringLiteral("home"));
+        QVERIFY(QDir().mkpath(home + QStringLiteral("/config")));
+        {
+            QSettings ini(home + QStringLiteral("/config/config.ini"), QSettings::IniFormat);
+            ini.setValue(QStringLiteral("carol@example.com_POP/user_uid"), 1);
+            ini.setValue(QStringLiteral("carol@example.com_POP/server_in"), QStringLiteral("127.0.0.1"));
+            ini.setValue(QStringLiteral("carol@example.com_POP/port_in"), 9);
+            ini.setValue(QStringLiteral("carol@example.com_POP/server_out"), QStringLiteral("127.0.0.1"));
+            ini.setValue(QStringLiteral("carol@example.com_POP/port_out"), 9);
+            ini.setValue(QStringLiteral("Account/user_name"), QStringLiteral("carol@example.com|"));
+        }
+        QFile store(home + QStringLiteral("/mailDb.fdb"));
+        QVERIFY(store.open(QIODevice::WriteOnly));
+        store.write(QByteArray("FastDB\x01\x00 older store pages") + QByteArray(4096, '\0'));
+        store.close();
+        QProcess zedo;
+        ZedoProcess::startWithoutSeeding(zedo, home);
+        QVERIFY(zedo.waitForStarted(10000));
+        // The person is told (a box waits for Ok) instead of getting the accounts alone without a word.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            ZedoProcess::countInLog(home, "the older version's mail store cannot be read; the user is told") == 1, 30000);
+        QCOMPARE(ZedoProcess::countInLog(home, "new-account dialog runs"), 0);   // the account came over
+        zedo.kill();
+        zedo.waitForFinished(5000);
+        for (qint64 pid : ZedoProcess::guardHolders(home))
+            ZedoProcess::killPid(pid);
+        QVERIFY(QFile::exists(home + QStringLiteral("/mailDb.fdb")));
     }
 };
 

@@ -1,7 +1,10 @@
 // The IMAP mirror against Dovecot on loopback: server folders become local folders by type with their
 // hierarchy, flags travel both ways (also after being offline), and moves and deletes reach the server
-// while deletions on the server reach this computer.
+// while deletions on the server reach this computer; archiving deletes the server copies only when asked.
 #include "SyncTestBase.h"
+
+#include "marrow/CImapAchiveWrapper.h"
+#include "marrow/MigrationImport.h"
 
 class TestImapMirror : public SyncTestBase {
     Q_OBJECT
@@ -170,6 +173,88 @@ private slots:
         QCOMPARE(count(inbox), 2);
     }
 
+
+    void archiveDeletesServerCopiesOnlyWhenAsked_data()
+    {
+        QTest::addColumn<bool>("deleteFromServer");
+        QTest::newRow("kept on the server") << false;
+        QTest::newRow("deleted from the server") << true;
+    }
+
+    void archiveDeletesServerCopiesOnlyWhenAsked()
+    {
+        QFETCH(bool, deleteFromServer);
+        const QString user = freshUser();
+        QVERIFY(!user.isEmpty());
+        const int account = addAccount(user);
+        QVERIFY(receive(account));
+        MarrowCore* core = MarrowCore::get();
+        const int inbox = core->systemFolder(account, MF_INBOX);
+        const int work = childNamed(account, QStringLiteral("Work"));
+        const int lunch = idOf(inbox, QStringLiteral("Lunch on Friday?"));
+        QVERIFY(lunch > 0);
+        QCOMPARE(count(inbox), 5);
+        CImapAchiveWrapper* archive = Singleton<CImapAchiveWrapper>::instance();
+        QVERIFY(archive->startNew(account, 0, QDateTime::currentDateTime().addDays(1), deleteFromServer) > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(archive->IsAchiveFinishedOrUnExist(account), 60000);
+        QVERIFY(drainWorker());   // the server changes the archive queued
+        QCOMPARE(count(inbox), 0);
+        QCOMPARE(count(work), 0);
+        QVERIFY(core->hasMail(lunch));
+        QVERIFY(IMailFolder::Instance()->isArchived(mailApi()->Folder(lunch)));
+        const int kept = deleteFromServer ? 0 : 1;
+        QCOMPARE(serverFlags(user, {"INBOX"}).size(), 5 * kept);
+        QCOMPARE(serverFlags(user, {"Work"}).size(), 2 * kept);
+        QCOMPARE(serverFlags(user, {"Sent"}).size(), kept);
+        QCOMPARE(serverFlags(user, {"Spam"}).size(), 1);   // junk is not archived
+        // The next receive neither brings the archived mail back nor removes it here.
+        QVERIFY(receive(account));
+        QCOMPARE(count(inbox), 0);
+        QVERIFY(core->hasMail(lunch));
+    }
+
+    void olderVersionsQueuedChangesReachTheServer()
+    {
+        const QString user = freshUser();
+        QVERIFY(!user.isEmpty());
+        const int account = addAccount(user);
+        QVERIFY(receive(account));
+        MarrowCore* core = MarrowCore::get();
+        const int inbox = core->systemFolder(account, MF_INBOX);
+        const int work = childNamed(account, QStringLiteral("Work"));
+        const int lunch = idOf(inbox, QStringLiteral("Lunch on Friday?"));
+        const int budget = idOf(inbox, QStringLiteral("Re: Budget 2027 draft"));
+        QVERIFY(lunch > 0 && budget > 0 && work > 0);
+        const quint32 lunchUid = uidOf(lunch);
+        const quint32 budgetUid = uidOf(budget);
+        // An older version, offline, deleted one mail and moved another into Work; its data move in.
+        const int first = MigrationImport::reserveMailIds(2) + 1;
+        QVERIFY(MigrationImport::queueImapDelete(account, QStringLiteral("INBOX"), lunchUid, first));
+        MigratedMail moved;
+        moved.id = first + 1;
+        moved.folder = work;
+        moved.raw = mailApi()->message(budget).toUtf8();
+        moved.imapPath = QStringLiteral("INBOX");
+        moved.imapUid = budgetUid;
+        moved.imapMoveTo = QStringLiteral("Work");
+        QString error;
+        QCOMPARE(MigrationImport::addMail(moved, &error), moved.id);
+        QVERIFY(receive(account));   // the queued changes go out first
+        const QHash<quint32, int> inboxNow = serverFlags(user, {"INBOX"});
+        QCOMPARE(inboxNow.size(), 3);
+        QVERIFY(!inboxNow.contains(lunchUid));
+        QVERIFY(!inboxNow.contains(budgetUid));
+        const QHash<quint32, int> workNow = serverFlags(user, {"Work"});
+        QCOMPARE(workNow.size(), 3);
+        const ImapBinding b = core->store().imapBinding(moved.id);
+        QCOMPARE(b.path, QStringLiteral("Work"));
+        QVERIFY(workNow.contains(b.uid));
+        QCOMPARE(mailApi()->Folder(moved.id), work);
+        QVERIFY(core->store().imapOps(account).isEmpty());
+        // A second receive brings no copy of the moved mail.
+        QVERIFY(receive(account));
+        QCOMPARE(count(work), 3);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestImapMirror)

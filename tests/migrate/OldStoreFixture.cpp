@@ -349,7 +349,14 @@ Content standard(int mailCount)
     noFolder.iType = 1;
     noFolder.sMailUid = "106";
     noFolder.uSrcFolderID = 5555;
-    c.imapCommands = {flagged, noFolder};
+    CImapCommand deleted;   // deleted while offline: the server copy is to go
+    deleted.uCommandID = 3;
+    deleted.uDbMailUid = 4;
+    deleted.iType = 1;
+    deleted.sMailUid = "104";
+    deleted.uSrcFolderID = BobInbox;
+    deleted.uAccountID = 2;
+    c.imapCommands = {flagged, noFolder, deleted};
 
     OldAccount alice;
     alice.name = "alice@example.com";

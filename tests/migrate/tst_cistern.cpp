@@ -209,6 +209,7 @@ private slots:
         const std::vector<Record> expected{
             {"5", "2", "0", "105", "bob@example.org/INBOX", "bob@example.org/Archive", "bob@example.org_IMAP", "2048"},
             {"6", "1", "0", "106", "", "", "", "0"},
+            {"4", "1", "0", "104", "bob@example.org/INBOX", "", "bob@example.org_IMAP", "0"},
         };
         QCOMPARE(records(file), expected);
     }

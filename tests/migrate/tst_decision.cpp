@@ -91,6 +91,30 @@ private slots:
         QTEST(MigrateDecision::decide(oldStore, opened, tables, recordState), "expected");
     }
 
+    void sqliteStore_data()
+    {
+        QTest::addColumn<QByteArray>("content");   // "-": no file
+        QTest::addColumn<bool>("sqlite");
+        QTest::newRow("SQLite header") << QByteArray("SQLite format 3\0\x10\x00", 19) << true;
+        QTest::newRow("empty file") << QByteArray() << true;
+        QTest::newRow("older engine's format") << QByteArray("FastDB\x01\x00pages", 13) << false;
+        QTest::newRow("header without its end") << QByteArray("SQLite format 3") << false;
+        QTest::newRow("text") << QByteArray("not a database at all\n") << false;
+        QTest::newRow("no file") << QByteArray("-") << false;
+    }
+    void sqliteStore()
+    {
+        QFETCH(QByteArray, content);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("mailDb.fdb"));
+        if (content != "-") {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        QTEST(MigrateDecision::isSqliteStore(path), "sqlite");
+    }
+
     void startUp_data()
     {
         QTest::addColumn<bool>("oldStore");

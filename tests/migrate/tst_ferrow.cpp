@@ -7,6 +7,8 @@
 #include "migrate/OrlenMigrate.h"
 #include "marrow/IFilterRule.h"
 #include "marrow/MailRecord.h"
+#include "marrow/MailStore.h"
+#include "marrow/MigrationImport.h"
 
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -131,13 +133,37 @@ private slots:
             QVERIFY(rules.first().moveToFolder);
             QCOMPARE(rules.first().folderId, FolderPaths::folderByPath(alice, QStringLiteral("alice@example.com/Inbox/Projects")));
             QCOMPARE(IFilterRule::getInstance()->all(bob, rules), 1);
+            // A rule whose account did not come along is kept under no account, where it acts on nothing.
+            QCOMPARE(IFilterRule::getInstance()->all(-1, rules), 1);
+            QCOMPARE(rules.first().name, QStringLiteral("Rule of a removed account"));
+            QCOMPARE(rules.first().folderId, -1);
+            QVERIFY(!rules.first().moveToFolder);
             // The passwords left the older config.ini (it travels with crash reports).
             QSettings ini(home.filePath(QStringLiteral("config/config.ini")), QSettings::IniFormat);
             QVERIFY(!ini.contains(QStringLiteral("alice@example.com_POP/password")));
             QCOMPARE(ini.value(QStringLiteral("alice@example.com_POP/user_uid")).toInt(), alice);
 
+            // The older version's queued delete waits for the server; its move waits for its mail.
+            const int offset = MigrationImport::mailIdOffset();
+            auto opsOf = [](int account) {
+                QStringList out;
+                for (const ImapPendingOp& op : MarrowCore::get()->store().imapOps(account))
+                    out << op.op + QLatin1Char(' ') + QString::number(op.mail) + QLatin1Char(' ') + op.arg;
+                return out;
+            };
+            const QString deleteOp = QStringLiteral("delete %1 INBOX").arg(offset + 4) + QChar(0x1e) + QStringLiteral("104");
+            QCOMPARE(opsOf(bob).filter(QStringLiteral("delete ")), QStringList{deleteOp});
+
             QVERIFY(runToEnd(migrate));
             verifyMails(c, expectedMails(c));
+            // The mail moved offline is bound to its server copy in the inbox, with the move queued.
+            const ImapBinding moved = MarrowCore::get()->store().imapBinding(offset + 5);
+            QCOMPARE(moved.path, QStringLiteral("INBOX"));
+            QCOMPARE(moved.uid, 105u);
+            QCOMPARE(opsOf(bob).filter(QStringLiteral("move ")), QStringList{QStringLiteral("move %1 Archive").arg(offset + 5)});
+            QVERIFY(opsOf(bob).contains(deleteOp));
+            // Other IMAP mail keeps the server copy of its folder.
+            QCOMPARE(MarrowCore::get()->store().imapBinding(offset + 11).path, QStringLiteral("Archive"));
             // The highest older id is moved too.
             QVERIFY(MarrowCore::get()->hasMail(int(OldStoreFixture::HighestMailId)));
             // Two mails could not be moved (no folder, a folder of no account): the older store stays.
@@ -314,6 +340,41 @@ private slots:
         }
         QCOMPARE(statusValue(home.path(), QStringLiteral("SELECT fastdbCrashNumberSta FROM sta_state")), 4);
         QVERIFY(QFile::exists(home.filePath(QStringLiteral("mailDb.fdb"))));
+        ShutdownMarrowEnv();
+    }
+
+    void storeOfTheOlderEngineIsNamedNotRead()
+    {
+        QTemporaryDir home;
+        Content c = OldStoreFixture::standard(5);
+        QString error;
+        QVERIFY2(OldStoreFixture::write(home.path(), c, &error), qPrintable(error));
+        // The older version's own database format in place of the SQLite store.
+        QFile store(home.filePath(QStringLiteral("mailDb.fdb")));
+        QVERIFY(store.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QByteArray fastDb("FastDB\x01\x00 older store pages");
+        fastDb.append(QByteArray(4096, '\0'));
+        store.write(fastDb);
+        store.close();
+        QVERIFY(startEngine(home.path()));
+        {
+            OrlenMigrate migrate(MigratePaths::standard());
+            QCOMPARE(migrate.startDecision(), MigrateDecision::Start::UnreadableStore);
+            QVERIFY(migrate.oldStoreUnreadable());   // the program tells the person
+            const int alice = accountOf(QStringLiteral("alice@example.com"));
+            QVERIFY(alice > 0);   // config.ini is still read
+            QCOMPARE(FolderPaths::folderByPath(alice, QStringLiteral("alice@example.com/Inbox/Projects")), -1);
+            QVERIFY(migrate.isInitFinished());
+            QVERIFY(migrate.isMigrateFinished());
+            QVERIFY(!migrate.startMigrate());   // nothing to move, and the store is not touched
+            QCOMPARE(migrate.totalCount(), 0);
+        }
+        QCOMPARE(QFileInfo(home.filePath(QStringLiteral("mailDb.fdb"))).size(), qint64(fastDb.size()));   // kept
+        // Met once: the next start neither takes the accounts again nor tells again.
+        OrlenMigrate again(MigratePaths::standard());
+        QCOMPARE(again.startDecision(), MigrateDecision::Start::UnreadableStore);
+        QVERIFY(!again.oldStoreUnreadable());
+        QVERIFY(again.isMigrateFinished());
         ShutdownMarrowEnv();
     }
 };
