@@ -11,13 +11,25 @@
 #include "tessel/SysInfo.h"
 #include "tessel/Singleton.h"
 
+#include "marrow/SettingsReaders.h"
+
+#include <QBuffer>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QImage>
+#include <QPixmap>
+#include <QPointer>
+#include <QThreadPool>
+#include <QTimer>
+#include <QWidget>
 
 #include <memory>
 
 namespace {
 std::unique_ptr<CrashReportSender> g_sender;
+constexpr int kFirstPictureMs = 2000;
+constexpr int kPictureIntervalMs = 30000;
+constexpr int kPictureQuality = 95;
 }
 
 QString crashReportFolder()
@@ -68,6 +80,35 @@ void InstallCrashRpt(const QString& softVersion, bool restartedFromCrash)
     const ReportMailbox box = ReportMailbox::load(crashReportMailboxFile());
     g_sender = std::make_unique<CrashReportSender>(crashReportFolder(), box);
     g_sender->start();
+}
+
+void takeCrashPicture(QWidget* window)
+{
+    if (!window || !crIsInstalled())
+        return;
+    // A locked client shows nothing of the mail, and neither may its report.
+    if (SettingsReaders::clientLocked()) {
+        crSetScreenshot(QByteArray());
+        return;
+    }
+    if (!window->isVisible() || window->isMinimized())
+        return;
+    const QImage picture = window->grab().toImage();
+    QThreadPool::globalInstance()->start([picture]() {
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        if (buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "JPG", kPictureQuality))
+            crSetScreenshot(jpeg);
+    });
+}
+
+void keepCrashPictureOf(QWidget* window)
+{
+    auto* timer = new QTimer(window);
+    timer->setInterval(kPictureIntervalMs);
+    QObject::connect(timer, &QTimer::timeout, window, [window] { takeCrashPicture(window); });
+    timer->start();
+    QTimer::singleShot(kFirstPictureMs, window, [window] { takeCrashPicture(window); });
 }
 
 void UninstallCrashRpt()

@@ -254,6 +254,7 @@ int main(int argc, char** argv)
     if (autoRun)
         window->setProperty("autoRun", true);   // started with the session: stay in the tray
     window->markReady();
+    keepCrashPictureOf(window);
     window->startUpdateThread();
     window->startCheckMailSize();
     Singleton<TolanSkylet>::instance();

@@ -94,6 +94,9 @@ QStringList CrashReport::attachments() const
         if (QFileInfo(copy).isFile() && !out.contains(copy))
             out << copy;
     }
+    const QString picture = dir.filePath(QLatin1String(crScreenshotFileName()));
+    if (QFileInfo(picture).isFile())
+        out << picture;
     return out;
 }
 

@@ -23,7 +23,8 @@ public:
     QString value(const QString& key) const { return m_values.value(key); }
     QString property(const QString& name) const { return value(QStringLiteral("Property-") + name); }
     QString backtrace() const { return m_backtrace; }
-    // crash.txt, then the copy of each attached file taken at crash time (files missing then are left out).
+    // crash.txt, then the copy of each attached file taken at crash time (files missing then are left out),
+    // then the picture of the main window when one was taken.
     QStringList attachments() const;
     bool remove() const;
 

@@ -65,6 +65,15 @@ struct State {
     bool installed = false;
 };
 
+// The last picture of the window: two buffers, the one published is never written. The handler reads
+// the published one as it is (a crash while the next one is being published can at worst tear a picture).
+struct Picture {
+    QByteArray bytes;
+};
+Picture g_pictures[2];
+std::atomic<const Picture*> g_picture{nullptr};
+int g_nextPicture = 0;
+
 std::mutex g_mutex;
 State g_state;
 std::atomic<Snapshot*> g_snapshot{nullptr};
@@ -259,6 +268,15 @@ void writeReport(const Snapshot* s, int sig, const siginfo_t* info)
         pathIn(path, sizeof path, dir, s->files[i].target);
         copyTail(s->files[i].source, path);
     }
+    const Picture* picture = g_picture.load(std::memory_order_acquire);
+    if (picture && !picture->bytes.isEmpty()) {
+        pathIn(path, sizeof path, dir, crScreenshotFileName());
+        const int pfd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (pfd >= 0) {
+            SignalSafe::writeAll(pfd, picture->bytes.constData(), static_cast<std::size_t>(picture->bytes.size()));
+            ::close(pfd);
+        }
+    }
 }
 
 void restartProgram(const Snapshot* s)
@@ -326,7 +344,8 @@ QString uniqueTarget(const QString& source)
     QString name = base;
     int n = 1;
     auto taken = [&](const QString& candidate) {
-        if (candidate == QLatin1String(crReportFileName()) || candidate == QLatin1String(crMessageFileName()))
+        if (candidate == QLatin1String(crReportFileName()) || candidate == QLatin1String(crMessageFileName())
+            || candidate == QLatin1String(crScreenshotFileName()))
             return true;
         for (const auto& f : g_state.files)
             if (f.target == candidate)
@@ -403,6 +422,7 @@ void crUninstall()
         ::sigaction(kFatalSignals[i], &g_state.previous[i], nullptr);
     g_state.installed = false;
     g_snapshot.store(nullptr, std::memory_order_release);
+    g_picture.store(nullptr, std::memory_order_release);
 }
 
 bool crIsInstalled()
@@ -435,5 +455,23 @@ int crAddProperty(const QString& name, const QString& value)
         g_state.properties.removeLast();
         return 2;
     }
+    return 0;
+}
+
+int crSetScreenshot(const QByteArray& jpeg)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    // While a handler writes a report the buffers stay as they are.
+    if (!g_state.installed || g_handlerThread.load() != 0)
+        return 1;
+    if (jpeg.isEmpty()) {
+        g_picture.store(nullptr, std::memory_order_release);
+        return 0;
+    }
+    Picture& next = g_pictures[g_nextPicture];
+    next.bytes = jpeg;
+    next.bytes.detach();   // its own memory, which only this buffer frees
+    g_picture.store(&next, std::memory_order_release);
+    g_nextPicture ^= 1;
     return 0;
 }

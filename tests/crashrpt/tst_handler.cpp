@@ -24,6 +24,8 @@ private slots:
     void fatalSignalWritesReportAndRestarts_data();
     void fatalSignalWritesReportAndRestarts();
     void largeFileKeepsItsTail();
+    void pictureOfTheWindowGoesIntoTheReport_data();
+    void pictureOfTheWindowGoesIntoTheReport();
     void uninstalledWritesNothing();
 
 private:
@@ -228,6 +230,50 @@ void TestHandler::largeFileKeepsItsTail()
     const QByteArray copied = copy.readAll();
     QCOMPARE(qint64(copied.size()), qint64(crMaxCopiedBytes()));
     QVERIFY(copied.endsWith("tail"));
+}
+
+void TestHandler::pictureOfTheWindowGoesIntoTheReport_data()
+{
+    QTest::addColumn<int>("pictures");   // how many were set before the crash; the last one counts
+    QTest::addColumn<bool>("clearedAfter");
+    QTest::newRow("none") << 0 << false;
+    QTest::newRow("one") << 1 << false;
+    QTest::newRow("replaced twice") << 3 << false;
+    QTest::newRow("taken away (client locked)") << 2 << true;
+}
+
+void TestHandler::pictureOfTheWindowGoesIntoTheReport()
+{
+    QFETCH(int, pictures);
+    QFETCH(bool, clearedAfter);
+    QTemporaryDir tmp;
+    CrInstallInfo info;
+    info.appName = QStringLiteral("Zedo");
+    info.reportFolder = tmp.filePath(QStringLiteral("reports"));
+    auto picture = [](int n) { return QByteArray("\xff\xd8\xff\xe0 picture ") + QByteArray::number(n) + QByteArray(70000, 'p'); };
+    QCOMPARE(crSetScreenshot(picture(0)), 1);   // not installed: refused
+    const int status = inChild([&] {
+        if (crInstall(info) != 0)
+            ::_exit(3);
+        for (int n = 1; n <= pictures; ++n)
+            crSetScreenshot(picture(n));
+        if (clearedAfter)
+            crSetScreenshot(QByteArray());
+        ::raise(SIGSEGV);
+    });
+    QVERIFY(WIFSIGNALED(status));
+    const QList<CrashReport> pending = CrashReport::pending(info.reportFolder);
+    QCOMPARE(pending.size(), 1);
+    const QString file = pending.first().folder() + QLatin1Char('/') + QLatin1String(crScreenshotFileName());
+    const bool expected = pictures > 0 && !clearedAfter;
+    QCOMPARE(QFileInfo::exists(file), expected);
+    QCOMPARE(pending.first().attachments().contains(file), expected);
+    if (expected) {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), picture(pictures));
+        QCOMPARE(int(f.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther)), 0);
+    }
 }
 
 void TestHandler::uninstalledWritesNothing()
