@@ -2,6 +2,7 @@
 // whole screen after each (for looking at them under Xvfb): notices_demo OUTDIR.
 #include "AboutDialog.h"
 #include "ImportDialog.h"
+#include "Language.h"
 #include "NewMailTip.h"
 #include "SelArchiveTimeDlg.h"
 #include "Work.h"
@@ -21,6 +22,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QPushButton>
@@ -57,6 +59,8 @@ QStringList writeMails(const QString& dir, int count)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // In the language of the locale, as the program chooses it (ZEDO_LANGUAGE names one).
+    Language::install(&app, Language::choose(QLocale().uiLanguages(), QString::fromLocal8Bit(qgetenv("ZEDO_LANGUAGE"))));
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath();
     QTemporaryDir home;
     qputenv("ZEDO_HOME", home.path().toUtf8());
