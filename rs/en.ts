@@ -3926,6 +3926,10 @@ Send it anyway?</translation>
             <translation>Apply</translation>
         </message>
         <message>
+            <source>Auto Receive History Mails</source>
+            <translation>Auto Receive History Mails</translation>
+        </message>
+        <message>
             <source>Auto Save to Sender Folder</source>
             <translation>Save sent mail to the Sent folder</translation>
         </message>

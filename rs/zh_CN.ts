@@ -3926,6 +3926,10 @@
             <translation>应用</translation>
         </message>
         <message>
+            <source>Auto Receive History Mails</source>
+            <translation>自动收取历史邮件</translation>
+        </message>
+        <message>
             <source>Auto Save to Sender Folder</source>
             <translation>自动保存到已发送</translation>
         </message>

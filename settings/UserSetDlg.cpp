@@ -238,6 +238,10 @@ void UserSetDlg::buildBasePage()
     m_isReadRecButton = checkButton(tr("Email is always request read receipt"), m_basePage);
     m_isReadRecButton->setObjectName(QStringLiteral("m_isReadRecButton"));
     column->addWidget(m_isReadRecButton, 0, Qt::AlignLeft);
+    m_historyBox = new QCheckBox(tr("Auto Receive History Mails"), m_basePage);
+    m_historyBox->setObjectName(QStringLiteral("m_historyBox"));
+    column->addWidget(m_historyBox, 0, Qt::AlignLeft);
+    m_historyBox->hide();
     column->addStretch();
 }
 
@@ -366,6 +370,8 @@ void UserSetDlg::slotCurrentChanged(int)
     m_minuteEdit->setText(QString::number(a.recvInterval));
     m_autoSaveButton->setChecked(a.saveSentMail);
     m_isReadRecButton->setChecked(a.readReceiptDefault);
+    if (a.IsImap())
+        m_historyBox->setChecked(a.autoHistory);
     m_serverTypeLabel->setText(a.protocol);
     m_recipientServerEdit->setText(a.recvServer);
     m_recvSslButton->setChecked(a.recvSSL);
@@ -439,6 +445,9 @@ bool UserSetDlg::accountFromWidgets(MailAccount& account, QString* problem) cons
     account.sendServer = m_senderServerEdit->text().trimmed();
     account.sendSSL = m_sendSslButton->isChecked();
     account.sendPort = m_senderPortEdit->text().toInt(nullptr, 10);
+    // Only an IMAP account has older mail apart (a POP3 account keeps its stored flag).
+    if (account.IsImap())
+        account.autoHistory = m_historyBox->isChecked();
     return true;
 }
 
@@ -455,6 +464,7 @@ bool UserSetDlg::slotApp()
     }
     MailAccount stored;
     AccountMgr::Instance()->Get(account.id, stored);
+    const bool historyTurnedOn = account.autoHistory && !stored.autoHistory;
     if (needsServerCheck(stored, account)) {
         // Stored only after both servers accepted the new settings (onChecked).
         if (AccountMgr::Instance()->CheckedModifyAccount(account.id, account) != -10) {
@@ -463,6 +473,7 @@ bool UserSetDlg::slotApp()
         }
         m_pendingId = account.id;
         m_pending = account;
+        m_pendingHistoryChange = historyTurnedOn;
         setChecking(true);
         return true;
     }
@@ -473,7 +484,7 @@ bool UserSetDlg::slotApp()
                              QMessageBox::NoButton, nullptr);
         return false;
     }
-    afterStored(account);
+    afterStored(account, historyTurnedOn);
     return true;
 }
 
@@ -514,13 +525,30 @@ void UserSetDlg::onChecked(LoginFailData data)
         return;
     }
     setChecking(false);
-    afterStored(account);
+    afterStored(account, m_pendingHistoryChange);
     if (acceptNow)
         accept();
 }
 
-void UserSetDlg::afterStored(const MailAccount& account)
+namespace {
+int g_historyRestartMs = 30000;
+}
+
+void UserSetDlg::setHistoryRestartDelay(int ms)
 {
+    g_historyRestartMs = ms;
+}
+
+void UserSetDlg::afterStored(const MailAccount& account, bool historyTurnedOn)
+{
+    // Half a minute later, whether the dialog is still open or not.
+    if (historyTurnedOn && AccountMgr::Instance()->isAutoReceiveHistoryMail(account.id)) {
+        const int id = account.id;
+        QTimer::singleShot(g_historyRestartMs, [id]() {
+            if (Singleton<IMailList>::instance()->startAutoHistoryReceive(id, -1) < 0)
+                LOG_ERROR(0, "history receiving of account %d could not start", id);
+        });
+    }
     for (MailAccount& a : m_accounts) {
         if (a.id == account.id)
             a = account;

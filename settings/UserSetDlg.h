@@ -21,6 +21,8 @@ class QssWidget;
 class UserSetDlg : public Dialog {
     Q_OBJECT
 public:
+    // How long after an Apply that switched automatic history receiving on it restarts (30 s).
+    static void setHistoryRestartDelay(int ms);
     UserSetDlg(int accountId, QWidget* parent = nullptr);
     ~UserSetDlg() override;
 
@@ -58,7 +60,8 @@ private:
     void runAddFlow();
     void onOk();
     void onChecked(LoginFailData data);
-    void afterStored(const MailAccount& account);
+    // historyTurnedOn: the account's automatic history receiving was switched on by this store.
+    void afterStored(const MailAccount& account, bool historyTurnedOn);
     void setChecking(bool checking);
     void onSslToggled(bool receive, bool checked);
     void enableApply();
@@ -68,6 +71,7 @@ private:
     QVector<MailAccount> m_opening;    // the accounts that existed at opening, less deleted ones
     int m_pendingId = -1;              // account whose checked change is pending
     MailAccount m_pending;
+    bool m_pendingHistoryChange = false;
     bool m_acceptAfterCheck = false;
 
     QTabBar* m_accountWiget = nullptr;
@@ -96,6 +100,7 @@ private:
     QLineEdit* m_minuteEdit = nullptr;
     QPushButton* m_autoSaveButton = nullptr;
     QPushButton* m_isReadRecButton = nullptr;
+    QCheckBox* m_historyBox = nullptr;   // automatic history receiving of an IMAP account; never shown
 
     QLabel* m_serverTypeLabel = nullptr;
     QLineEdit* m_recipientServerEdit = nullptr;

@@ -5,14 +5,20 @@
 #include "../app/ModalCloser.h"
 #include "../marrow/MarrowTestEnv.h"
 #include "../marrow_net/TestServers.h"
+#include "../shared/EngineTestEnv.h"
 #include "marrow/DomainDefaults.h"
 #include "marrow/IMailFolder.h"
+#include "marrow/EngineEvents.h"
 #include "marrow/IMailList.h"
+#include "marrow/IMailReceiver.h"
+#include "marrow/MarrowTypes.h"
+#include "tessel/Notify.h"
 #include "marrow/NetTransport.h"
 #include "settings/NewAccountDlg.h"
 #include "settings/UserSetDlg.h"
 #include "tessel/Singleton.h"
 
+#include <QCheckBox>
 #include <QDirIterator>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -212,6 +218,47 @@ private slots:
         buttonWithText(&dlg, QStringLiteral("Apply"))->click();
         QVERIFY(!dlg.isChecking());
         QCOMPARE(stored(firstId).recvInterval, 7);
+    }
+
+    void historyFlagRestartsHistoryReceivingLater()
+    {
+        // Received once: every folder of the account is here, so history receiving ends at once and says so.
+        QVERIFY(Singleton<IMailReceiver>::instance()->syncAccount(firstId));
+        QVERIFY(EngineTest::drainEngine());
+        static QList<HistoryReceiceFinishData> seen;
+        seen.clear();
+        auto onHistory = [](int event, void* data, void*) {
+            if (event == EV_HISTORY_RECV_FINISHED && data)
+                seen << *static_cast<HistoryReceiceFinishData*>(data);
+        };
+        AddNotify(NOTIFY_HISTORY, onHistory, this);
+        UserSetDlg::setHistoryRestartDelay(200);
+        QVERIFY(!stored(firstId).autoHistory);
+        {
+            UserSetDlg dlg(firstId, nullptr);
+            dlg.show();
+            auto* box = dlg.findChild<QCheckBox*>(QStringLiteral("m_historyBox"));
+            QVERIFY(box);
+            QVERIFY(!box->isVisibleTo(&dlg));   // the flag's box is never shown
+            box->setChecked(true);
+            QTest::mouseClick(dlg.findChild<QPushButton*>(QStringLiteral("m_okButton")), Qt::LeftButton);
+            QVERIFY(!dlg.isVisible());
+        }
+        QVERIFY(stored(firstId).autoHistory);
+        QVERIFY(seen.isEmpty());   // not at once: after the delay, with the dialog gone
+        QTRY_COMPARE(seen.size(), 1);
+        QCOMPARE(seen.first().nAccountID, firstId);
+        QVERIFY(seen.first().bAllFinished);
+        // Stored again unchanged: no second start.
+        {
+            UserSetDlg dlg(firstId, nullptr);
+            dlg.show();
+            QTest::mouseClick(dlg.findChild<QPushButton*>(QStringLiteral("m_okButton")), Qt::LeftButton);
+        }
+        QTest::qWait(600);
+        QCOMPARE(seen.size(), 1);
+        DeleteNotify(onHistory, this);
+        UserSetDlg::setHistoryRestartDelay(30000);
     }
 
     void deleteRemovesLocalMailOnly()
