@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
-#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QIcon>
 #include <QMimeDatabase>
@@ -19,17 +18,24 @@
 
 namespace {
 const int kMaxNameBytes = 255;
+
+// The last part of a name that may carry folders (either kind of slash), as text only.
+QString lastNamePart(const QString& name)
+{
+    const int slash = qMax(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
+    return name.mid(slash + 1);
+}
 }
 
 QIcon FileIcon(const QString& fileName)
 {
     InitGantryResources();
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(QFileInfo(fileName).fileName(), QMimeDatabase::MatchExtension);
+    // By the name's suffix alone: a name from a mail is no path, and nothing on disk (least of all a
+    // file of that name in the working folder) may decide or even be asked about.
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(lastNamePart(fileName), QMimeDatabase::MatchExtension);
     QIcon icon = QIcon::fromTheme(type.iconName());
     if (icon.isNull())
         icon = QIcon::fromTheme(type.genericIconName());
-    if (icon.isNull() && QFileInfo::exists(fileName))
-        icon = QFileIconProvider().icon(QFileInfo(fileName));
     if (icon.isNull())
         icon = QIcon(QStringLiteral(":/image/file_default.png"));
     return icon;

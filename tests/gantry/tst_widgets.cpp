@@ -1,6 +1,7 @@
 #include "gantry/BaseFileDialog.h"
 #include "gantry/CustomColor.h"
 #include "gantry/CustomTable.h"
+#include "gantry/FileHelpers.h"
 #include "gantry/HyperLinksDialog.h"
 #include "gantry/PageNavigation.h"
 #include "gantry/SearchEdit.h"
@@ -16,6 +17,8 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QIcon>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -42,6 +45,44 @@ private slots:
         QVERIFY(!QPixmap(":/image/icon_sort_down.png").isNull());
         QVERIFY(!QPixmap(":/image/toolbar_btn_close_normal.png").isNull());
         QVERIFY(ReadAllText(":/qss/no-such.qss").isEmpty());
+    }
+
+    // An attachment's icon comes from its name alone: what lies in the working folder under that name
+    // (a file, a folder, a link) neither changes the icon nor is looked at.
+    void fileIconIgnoresTheDisk_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("unknown type, a file of that name") << "report.zzqq" << "file";
+        QTest::newRow("no suffix, a folder of that name") << "Documents" << "folder";
+        QTest::newRow("a link of that name to a folder") << "pictures.zzqq" << "link";
+        QTest::newRow("a folder part in the name") << "sub/inner.zzqq" << "file";
+    }
+    void fileIconIgnoresTheDisk()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, entry);
+        QTemporaryDir dir;
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(dir.path()));
+        const QImage absent = FileIcon(name).pixmap(32, 32).toImage();
+        if (name.contains('/'))
+            QVERIFY(QDir().mkpath(name.section('/', 0, 0)));
+        if (entry == "file") {
+            QFile f(name);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("#!/bin/sh\n");
+            f.close();
+            f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+        } else if (entry == "folder") {
+            QVERIFY(QDir().mkdir(name));
+        } else {
+            QVERIFY(QFile::link(dir.path(), name));
+        }
+        const QImage present = FileIcon(name).pixmap(32, 32).toImage();
+        QDir::setCurrent(before);
+        QVERIFY(!absent.isNull());
+        QCOMPARE(present, absent);
     }
 
     void linkAddresses_data()
