@@ -31,10 +31,8 @@ int html(int mailId, QString& html)
 
 QString inlinePartFolder(int mailId)
 {
-    MarrowCore* core = MarrowCore::get();
-    if (!core || mailId < 0)
-        return QString();
-    return core->cacheRoot() + QStringLiteral("/inline/") + QString::number(mailId);
+    IMail* mail = Singleton<IMail>::instance();
+    return mail ? mail->inlinePartFolder(mailId) : QString();
 }
 
 void admitInlineParts(SafeMailPage* page, int mailId)

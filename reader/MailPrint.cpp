@@ -33,6 +33,11 @@ const int kMutoolTimeoutMs = 30000;
 
 // The id of the printed header block, so that exactly that element is taken out after printing.
 const char kHeaderBlockId[] = "zedo-print-header";
+// Form controls of a mail print as plain boxes: the widget style's own painting of a text field onto
+// a printer (under the program's style sheet) brings the whole program down.
+const char kPrintStyleId[] = "zedo-print-style";
+const char kPrintStyle[] = "<style id=\"zedo-print-style\">input,textarea,select,button,keygen,meter,progress"
+                           "{-webkit-appearance:none !important;}</style>";
 
 QString headerLine(const QString& label, const QString& value)
 {
@@ -116,7 +121,17 @@ bool writePdf(QWebFrame* frame, const QPrinter& like, const QString& pdf, QStrin
                 header = QWebElement();
         }
     }
+    QWebElement printStyle;
+    QWebElement body = frame->findFirstElement(QStringLiteral("body"));
+    if (!body.isNull()) {
+        body.prependInside(QLatin1String(kPrintStyle));
+        printStyle = body.firstChild();
+        if (printStyle.attribute(QStringLiteral("id")) != QLatin1String(kPrintStyleId))
+            printStyle = QWebElement();
+    }
     frame->print(&pdfPrinter);
+    if (!printStyle.isNull())
+        printStyle.removeFromDocument();
     if (!header.isNull())
         header.removeFromDocument();
     const QFileInfo info(pdf);

@@ -9,6 +9,7 @@
 #include "MailReaderState.h"
 #include "MailSubject.h"
 #include "ReaderNotice.h"
+#include "RemotePicturesBar.h"
 #include "SafeMailPage.h"
 #include "WriterHandoff.h"
 #include "gantry/Action.h"
@@ -24,6 +25,7 @@
 #include "marrow/IMailFolder.h"
 #include "marrow/IMailList.h"
 #include "marrow/IMailSender.h"
+#include "marrow/SettingsReaders.h"
 #include "tessel/Log.h"
 #include "tessel/Notify.h"
 #include "tessel/Singleton.h"
@@ -135,6 +137,8 @@ MailReader::MailReader(QWidget* parent)
     m_keepSendBtn->setObjectName(QStringLiteral("m_keepSendBtn"));
     m_rightLabel = new QLabel();
     m_rightLabel->setObjectName(QStringLiteral("m_rightLabel"));
+    m_picturesBar = new RemotePicturesBar();
+    m_picturesBar->hide();
 
     m_horizontalScrollBarArea = new QScrollArea();
     m_horizontalScrollBarArea->setObjectName(QStringLiteral("m_horizontalScrollBarArea"));
@@ -180,6 +184,7 @@ MailReader::MailReader(QWidget* parent)
     noticeRow->addWidget(m_keepSendBtn);
     noticeRow->addWidget(m_rightLabel);
     contentLayout->addLayout(noticeRow);
+    contentLayout->addWidget(m_picturesBar);
     auto* bodyLayout = new QVBoxLayout();
     bodyLayout->setContentsMargins(10, 0, 10, 0);
     bodyLayout->setSpacing(0);
@@ -202,6 +207,8 @@ MailReader::MailReader(QWidget* parent)
     connect(m_page, &SafeMailPage::externalLinkClicked, this, [](const QUrl& url) { QDesktopServices::openUrl(url); });
     connect(m_page, &SafeMailPage::misleadingLinkClicked, this, &MailReader::confirmMisleadingLink);
     connect(m_page, &SafeMailPage::mailtoClicked, this, &MailReader::writeMailTo);
+    connect(m_picturesBar, &RemotePicturesBar::showPicturesClicked, this, &MailReader::showRemotePictures);
+    connect(m_picturesBar, &RemotePicturesBar::alwaysForSenderClicked, this, &MailReader::trustSenderPictures);
     connect(m_targetStarButton, &QPushButton::clicked, this, [this] {
         IMail* mail = Singleton<IMail>::instance();
         if (m_mailID > 0)
@@ -298,6 +305,8 @@ void MailReader::setMailID(int id)
     if (m_mailID != id) {
         m_bodyAttempts = 0;
         m_viewFailures = 0;
+        m_picturesShownFor = -1;   // "Show pictures" holds for the mail it was asked on, while shown
+        m_page->contentNetwork()->setAllowedRemotePictures({});
     }
     m_mailID = id;
     m_retryTimer->stop();
@@ -357,6 +366,7 @@ void MailReader::showLoading(bool on)
 
 void MailReader::loadBody()
 {
+    m_picturesBar->hide();
     QString html;
     m_state = MailBody::html(m_mailID, html);
     if (m_state != MailReaderState::Shown) {
@@ -378,11 +388,68 @@ void MailReader::loadBody()
         s_bodyOwners.insert(m_mailID, this);
     m_page->setJavascriptEnabled(isJavascriptEnabled());
     MailBody::admitInlineParts(m_page, m_mailID);
+    if (!remotePicturesAllowed())
+        m_page->contentNetwork()->setAllowedRemotePictures({});
     // The engine hands over UTF-8 (labelled with the mail's own charset); the sanitiser gets the text
     // as what it is, so it never decodes twice.
     m_textBrowser->setHtml(CompatHtml(html.toUtf8(), QStringLiteral("UTF-8")), QUrl());
     // A mail counts as read once its body was handed to the view, never while it is still loading.
     Singleton<IMail>::instance()->SetReaded(m_mailID, true);
+}
+
+namespace {
+QString senderAddress(int mailId)
+{
+    return MailAddress(Singleton<IMail>::instance()->Sender(mailId));
+}
+}
+
+bool MailReader::remotePicturesAllowed() const
+{
+    return m_mailID > 0
+        && (m_picturesShownFor == m_mailID || SettingsReaders::remotePicturesTrusted(senderAddress(m_mailID)));
+}
+
+void MailReader::checkRemotePictures()
+{
+    const QSet<QUrl> pictures = m_page->remotePictures();
+    if (pictures.isEmpty())
+        return;
+    MailContentNetwork* network = m_page->contentNetwork();
+    if (!remotePicturesAllowed()) {
+        const QString address = senderAddress(m_mailID);
+        m_picturesBar->setSenderOffered(!SettingsReaders::senderListWith(QString(), address).isEmpty());
+        m_picturesBar->show();
+        adjustLayout();
+        return;
+    }
+    // Allowed, and the mail names pictures the network does not let through yet: load it again
+    // with exactly these.
+    if (!network->allowedRemotePictures().contains(pictures)) {
+        network->setAllowedRemotePictures(network->allowedRemotePictures() + pictures);
+        loadBody();
+    }
+}
+
+void MailReader::showRemotePictures()
+{
+    if (m_mailID <= 0)
+        return;
+    m_picturesShownFor = m_mailID;
+    m_page->contentNetwork()->setAllowedRemotePictures(m_page->remotePictures());
+    loadBody();
+}
+
+void MailReader::trustSenderPictures()
+{
+    if (m_mailID <= 0)
+        return;
+    if (!SettingsReaders::trustRemotePictures(senderAddress(m_mailID))) {
+        LOG_ERROR(0, "MailReader: the sender of mail %d could not be stored as trusted for pictures", m_mailID);
+        Messagebox::warning(tr("tip"), tr("The sender could not be remembered; the pictures are shown this time."),
+                            QMessageBox::Ok, QMessageBox::Ok, this);
+    }
+    showRemotePictures();
 }
 
 void MailReader::retryBody()
@@ -424,6 +491,7 @@ void MailReader::onBodyLoaded(bool ok)
         s_bodyOwners.remove(m_mailID);
         raiseContentReady(m_mailID);
     }
+    checkRemotePictures();
 }
 
 void MailReader::highlightKeys()
@@ -532,6 +600,8 @@ void MailReader::adjustLayout()
         total += m_keepSendBtn->height();
     else if (!m_tipsLabel->isHidden())
         total += m_tipsLabel->height();
+    if (!m_picturesBar->isHidden())
+        total += m_picturesBar->sizeHint().height();
     if (!m_attachmentList->isHidden())
         total += m_attachmentList->height();
     const int visible = m_scrollArea->height();

@@ -14,6 +14,7 @@
 class AttachmentList;
 class MailHeader;
 class MailSubject;
+class RemotePicturesBar;
 class SafeMailPage;
 class QContextMenuEvent;
 class QLabel;
@@ -80,6 +81,7 @@ public:
     QMenu* codingMenu() const { return m_codingMenu; }
     QScrollArea* horizontalStrip() const { return m_horizontalScrollBarArea; }
     QStringList highlightedKeys() const { return m_keys; }
+    RemotePicturesBar* remotePicturesBar() const { return m_picturesBar; }
     // The pane that handed a mail's body to its view first and has not seen that load finish.
     static MailReader* bodyOwner(int mailId);
 
@@ -126,6 +128,13 @@ private:
     void confirmMisleadingLink(const QUrl& url, const QString& shownText);
     void writeMailTo(const QUrl& url);
     void showTextWindow(const QString& text, const QString& title);
+    // Remote pictures: whether the shown mail may load them (asked for it, or a trusted sender); after
+    // each load, the notice when it names some that were not loaded, or a load with them when allowed;
+    // the notice's two buttons.
+    bool remotePicturesAllowed() const;
+    void checkRemotePictures();
+    void showRemotePictures();
+    void trustSenderPictures();
 
     QMap<int, int> m_receiptWorks;
     QLabel* m_tipsLabel = nullptr;
@@ -153,6 +162,8 @@ private:
     QWidget* m_content = nullptr;
     bool m_messageShown = false;
     QWidget* m_separateWidget = nullptr;
+    RemotePicturesBar* m_picturesBar = nullptr;
+    int m_picturesShownFor = -1;   // the mail whose remote pictures the person asked to see
     bool m_contentReadyRaised = false;
     QStringList m_keys;
 

@@ -2,11 +2,13 @@
 
 #include "LinkTarget.h"
 #include "MailContentNetwork.h"
+#include "MailWebSettings.h"
 #include "tessel/Log.h"
 
 #include <QApplication>
 #include <QFont>
 #include <QNetworkRequest>
+#include <QRegularExpression>
 #include <QUrl>
 #include <QWebElement>
 #include <QWebFrame>
@@ -14,38 +16,12 @@
 
 namespace {
 
-void applySafeSettings(QWebSettings* s, bool javascriptEnabled)
+// Mail that names no font reads in the interface's own sans font, not WebKit's serif default.
+void applyInterfaceFont(QWebSettings* s)
 {
-    s->setAttribute(QWebSettings::JavascriptEnabled, javascriptEnabled);
-    s->setAttribute(QWebSettings::JavaEnabled, false);
-    s->setAttribute(QWebSettings::PluginsEnabled, false);
-    s->setAttribute(QWebSettings::JavascriptCanOpenWindows, false);
-    s->setAttribute(QWebSettings::JavascriptCanCloseWindows, false);
-    s->setAttribute(QWebSettings::JavascriptCanAccessClipboard, false);
-    s->setAttribute(QWebSettings::DeveloperExtrasEnabled, false);
-    s->setAttribute(QWebSettings::PrivateBrowsingEnabled, true);
-    s->setAttribute(QWebSettings::OfflineStorageDatabaseEnabled, false);
-    s->setAttribute(QWebSettings::OfflineWebApplicationCacheEnabled, false);
-    s->setAttribute(QWebSettings::LocalStorageEnabled, false);
-    s->setAttribute(QWebSettings::LocalContentCanAccessRemoteUrls, false);
-    s->setAttribute(QWebSettings::LocalContentCanAccessFileUrls, false);
-    // WebKit resolves prefetched host names itself, outside the page's network manager.
-    s->setAttribute(QWebSettings::DnsPrefetchEnabled, false);
-    s->setAttribute(QWebSettings::HyperlinkAuditingEnabled, false);
-    // Mail that names no font reads in the interface's own sans font, not WebKit's serif default.
     const QString family = QApplication::font().family();
     s->setFontFamily(QWebSettings::StandardFont, family);
     s->setFontFamily(QWebSettings::SansSerifFont, family);
-    s->setAttribute(QWebSettings::WebGLEnabled, false);
-    s->setAttribute(QWebSettings::WebAudioEnabled, false);
-    s->setAttribute(QWebSettings::MediaEnabled, false);
-    s->setAttribute(QWebSettings::MediaSourceEnabled, false);
-    s->setAttribute(QWebSettings::NotificationsEnabled, false);
-    s->setAttribute(QWebSettings::FullScreenSupportEnabled, false);
-    s->setAttribute(QWebSettings::AllowRunningInsecureContent, false);
-    s->setAttribute(QWebSettings::ErrorPageEnabled, false);
-    s->setAttribute(QWebSettings::XSSAuditingEnabled, true);
-    s->setAttribute(QWebSettings::WebSecurityEnabled, true);
 }
 
 // One spelling of a link target, whether it came from the page's markup or from WebKit's request.
@@ -78,22 +54,12 @@ SafeMailPage::LinkAction SafeMailPage::linkAction(const QUrl& url)
 
 SafeMailPage::SafeMailPage(bool javascriptEnabled, QObject* parent)
     : QWebPage(parent)
-    , m_network(new MailContentNetwork(this))
 {
-    // Global switches that WebKit only reads process-wide.
-    QWebSettings::globalSettings()->setAttribute(QWebSettings::DnsPrefetchEnabled, false);
-    QWebSettings::globalSettings()->setAttribute(QWebSettings::PluginsEnabled, false);
-    QWebSettings::globalSettings()->setAttribute(QWebSettings::JavaEnabled, false);
-    // WebKit's memory cache is shared by all pages and keyed by URL alone: two mails with the same
-    // Content-ID would show each other's pictures, and a part admitted for one mail would be handed
-    // to another without asking this page's network. Every load asks again.
-    QWebSettings::setObjectCacheCapacities(0, 0, 0);
-    QWebSettings::setMaximumPagesInCache(0);
-
-    setNetworkAccessManager(m_network);
-    applySafeSettings(settings(), javascriptEnabled);
+    // Two mails with the same Content-ID never show each other's pictures: the shared guard leaves
+    // WebKit no memory cache, so every load asks this page's network again.
+    m_network = MailWebSettings::guardPage(this, javascriptEnabled);
+    applyInterfaceFont(settings());
     setLinkDelegationPolicy(QWebPage::DelegateAllLinks);
-    setForwardUnsupportedContent(false);
     connect(this, &QWebPage::frameCreated, this, &SafeMailPage::guardFrame);
     guardFrame(mainFrame());
     connect(this, &QWebPage::loadFinished, this, &SafeMailPage::inspectLinks);
@@ -111,6 +77,57 @@ void SafeMailPage::inspectLinks()
         if (linkAction(target) == LinkAction::OpenInBrowser && LinkTarget::isMisleading(text, target))
             m_misleadingLinks.insert(linkKey(target), text);
     }
+}
+
+QStringList SafeMailPage::pictureUrlsInCss(const QString& css)
+{
+    // A picture property's value up to the end of its declaration, then each url() inside it.
+    static const QRegularExpression declaration(
+        QStringLiteral("(?:^|[;{\\s])(?:background(?:-image)?|list-style(?:-image)?|border-image(?:-source)?|content)\\s*:([^;}]*)"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression url(QStringLiteral("url\\(\\s*(['\"]?)([^'\")]*)\\1\\s*\\)"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    QStringList out;
+    QRegularExpressionMatchIterator d = declaration.globalMatch(css);
+    while (d.hasNext()) {
+        const QString value = d.next().captured(1);
+        QRegularExpressionMatchIterator u = url.globalMatch(value);
+        while (u.hasNext()) {
+            const QString target = u.next().captured(2).trimmed();
+            if (!target.isEmpty())
+                out << target;
+        }
+    }
+    return out;
+}
+
+QSet<QUrl> SafeMailPage::remotePictures() const
+{
+    QWebFrame* frame = mainFrame();
+    const QUrl base = frame->baseUrl();
+    QSet<QUrl> out;
+    auto add = [&](const QString& text) {
+        const QUrl url = base.resolved(QUrl(text.trimmed()));
+        if (MailContentNetwork::isRemote(url))
+            out.insert(url.adjusted(QUrl::RemoveFragment));
+    };
+    for (const QWebElement& e : frame->findAllElements(QStringLiteral("img[src], input[src]")))
+        add(e.attribute(QStringLiteral("src")));
+    for (const QWebElement& e : frame->findAllElements(QStringLiteral("img[srcset]"))) {
+        for (const QString& candidate : e.attribute(QStringLiteral("srcset")).split(QLatin1Char(','), Qt::SkipEmptyParts))
+            add(candidate.trimmed().section(QLatin1Char(' '), 0, 0));
+    }
+    for (const QWebElement& e : frame->findAllElements(QStringLiteral("[background]")))
+        add(e.attribute(QStringLiteral("background")));
+    for (const QWebElement& e : frame->findAllElements(QStringLiteral("[style]"))) {
+        for (const QString& target : pictureUrlsInCss(QLatin1Char(';') + e.attribute(QStringLiteral("style"))))
+            add(target);
+    }
+    for (const QWebElement& e : frame->findAllElements(QStringLiteral("style"))) {
+        for (const QString& target : pictureUrlsInCss(e.toPlainText()))
+            add(target);
+    }
+    return out;
 }
 
 void SafeMailPage::guardFrame(QWebFrame* frame)

@@ -5,6 +5,9 @@
 // forms do not submit, meta refresh and script redirects go nowhere, and a clicked link is only
 // reported (http and https through externalLinkClicked, mailto through mailtoClicked).
 #include <QHash>
+#include <QSet>
+#include <QStringList>
+#include <QUrl>
 #include <QWebPage>
 
 class MailContentNetwork;
@@ -22,6 +25,13 @@ public:
 
     void setJavascriptEnabled(bool enabled);
     MailContentNetwork* contentNetwork() const { return m_network; }
+
+    // The http and https addresses of the pictures the loaded mail shows: <img> (src and srcset),
+    // picture inputs, background attributes and the background, list and border pictures of its style
+    // sheets and style attributes. Style sheets, fonts, frames and prefetch links are no pictures.
+    QSet<QUrl> remotePictures() const;
+    // The same over a piece of style sheet text (the url() values of picture properties).
+    static QStringList pictureUrlsInCss(const QString& css);
 
 signals:
     // The user clicked an http or https link; the owner opens it in the system browser.
@@ -55,6 +65,6 @@ private:
     // the links whose text shows another address than their target.
     void inspectLinks();
 
-    MailContentNetwork* m_network;
+    MailContentNetwork* m_network = nullptr;
     QHash<QString, QString> m_misleadingLinks;   // target -> the text its link shows
 };

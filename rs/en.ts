@@ -1970,6 +1970,10 @@
             <translation>The read receipt could not be sent, please try again later</translation>
         </message>
         <message>
+            <source>The sender could not be remembered; the pictures are shown this time.</source>
+            <translation>The sender could not be remembered; the pictures are shown this time.</translation>
+        </message>
+        <message>
             <source>The sender hope to receive your read receipt, send the receipt?</source>
             <translation>The sender asks for a read receipt. Send it?</translation>
         </message>
@@ -2839,6 +2843,21 @@ Send it anyway?</translation>
         <message>
             <source>The server refused the password. Enter the password again to go on.</source>
             <translation>The server refused the password. Enter the password again to go on.</translation>
+        </message>
+    </context>
+    <context>
+        <name>RemotePicturesBar</name>
+        <message>
+            <source>Always for this sender</source>
+            <translation>Always for this sender</translation>
+        </message>
+        <message>
+            <source>Remote pictures in this mail were blocked to protect your privacy.</source>
+            <translation>Remote pictures in this mail were blocked to protect your privacy.</translation>
+        </message>
+        <message>
+            <source>Show pictures</source>
+            <translation>Show pictures</translation>
         </message>
     </context>
     <context>

@@ -1970,6 +1970,10 @@
             <translation>阅读回执无法发送，请稍后再试</translation>
         </message>
         <message>
+            <source>The sender could not be remembered; the pictures are shown this time.</source>
+            <translation>无法记住该发件人；本次仍显示图片。</translation>
+        </message>
+        <message>
             <source>The sender hope to receive your read receipt, send the receipt?</source>
             <translation>发件人希望收到您的阅读回执，是否发送回执？</translation>
         </message>
@@ -2839,6 +2843,21 @@
         <message>
             <source>The server refused the password. Enter the password again to go on.</source>
             <translation>服务器拒绝了密码。请重新输入密码以继续。</translation>
+        </message>
+    </context>
+    <context>
+        <name>RemotePicturesBar</name>
+        <message>
+            <source>Always for this sender</source>
+            <translation>始终显示此发件人的图片</translation>
+        </message>
+        <message>
+            <source>Remote pictures in this mail were blocked to protect your privacy.</source>
+            <translation>为保护您的隐私，已阻止此邮件中的远程图片。</translation>
+        </message>
+        <message>
+            <source>Show pictures</source>
+            <translation>显示图片</translation>
         </message>
     </context>
     <context>

@@ -9,6 +9,7 @@
 #include "WriterResources.h"
 #include "gantry/BaseFileDialog.h"
 #include "gantry/FileHelpers.h"
+#include "gantry/MailContentNetwork.h"
 #include "gantry/Messagebox.h"
 #include "gantry/QWebViewEdit.h"
 #include "gantry/TextHelpers.h"
@@ -361,6 +362,9 @@ void MailWriter::initContent(int mode)
     QByteArray bytes;
     mail->htmlText(id, bytes, source.charset);
     source.body = Composer::safeSourceBody(bytes, source.charset);
+    // The quoted body's inline pictures point into the source mail's part folder; the editor reads
+    // those files and nothing else of the disk.
+    m_bodyEdit->contentNetwork()->setLocalPartFolder(mail->inlinePartFolder(id));
     source.charset = source.charset.isEmpty() ? QStringLiteral("utf-8") : source.charset;
     m_quoteHtml = Composer::quoteHtml(source);
     m_autoQuote = SettingsReaders::switchText(SettingsReaders::autoRefer());

@@ -1,5 +1,7 @@
 #include "QWebViewEdit.h"
 
+#include "MailWebSettings.h"
+
 #include <QJsonDocument>
 #include <QJsonValue>
 #include <QRegularExpression>
@@ -15,12 +17,8 @@ QWebViewEdit::QWebViewEdit(QWidget* parent)
     setObjectName(QStringLiteral("QWebViewEdit"));
     m_view = new QWebView(this);
     m_view->setObjectName(QStringLiteral("m_webView"));
-    QWebSettings* settings = m_view->settings();
-    settings->setAttribute(QWebSettings::JavascriptEnabled, false);
-    settings->setAttribute(QWebSettings::JavascriptCanOpenWindows, false);
-    settings->setAttribute(QWebSettings::JavascriptCanAccessClipboard, false);
-    settings->setAttribute(QWebSettings::PluginsEnabled, false);
-    settings->setAttribute(QWebSettings::JavaEnabled, false);
+    // Quoted and pasted mail is as hostile here as in the reader: the same guard, before any load.
+    m_network = MailWebSettings::guardPage(m_view->page(), false);
     m_view->page()->setLinkDelegationPolicy(QWebPage::DelegateAllLinks);
     connect(m_view->page(), &QWebPage::contentsChanged, this, [this]() {
         if (m_loading)

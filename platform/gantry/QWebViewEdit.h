@@ -1,11 +1,13 @@
 #pragma once
 // The HTML editor of the composer and of the signature settings: an editable web view.
 // Page scripts never run in it (JavaScript is off; the editor switches it on only for the moment
-// of its own editing commands), links do not navigate, and plug-ins are off.
+// of its own editing commands), links do not navigate, and it loads through the guard of every mail
+// view: plug-ins, media and remote content are off, local files only from the folder it is given.
 #include <QColor>
 #include <QWebPage>
 #include <QWidget>
 
+class MailContentNetwork;
 class QWebView;
 
 class QWebViewEdit : public QWidget {
@@ -14,6 +16,8 @@ public:
     explicit QWebViewEdit(QWidget* parent = nullptr);
 
     QWebView* getWebView() const { return m_view; }
+    // The editor's network: the composer admits the inline parts of the mail it quotes through it.
+    MailContentNetwork* contentNetwork() const { return m_network; }
 
     // Replaces the whole document; the editor counts as unchanged afterwards.
     void setContent(const QString& html);
@@ -54,6 +58,7 @@ private:
     void load(const QString& html);
 
     QWebView* m_view;
+    MailContentNetwork* m_network = nullptr;
     bool m_modified = false;
     bool m_loading = false;
     bool m_signMode = false;

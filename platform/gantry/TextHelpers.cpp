@@ -71,8 +71,9 @@ QString sanitizeHtml(QString html)
     static const QRegularExpression blocks(
         QStringLiteral("<\\s*(script|iframe|frameset|object|applet)\\b.*?<\\s*/\\s*\\1\\s*>"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    // <base> would make the mail's relative links lead to a host of the sender's choosing.
-    static const QRegularExpression singles(QStringLiteral("<\\s*/?\\s*(script|iframe|frame|frameset|object|embed|applet|base)\\b[^>]*>"),
+    // <base> would make the mail's relative links lead to a host of the sender's choosing. Media tags
+    // go too (their fallback text stays): a media element would start the system's media framework.
+    static const QRegularExpression singles(QStringLiteral("<\\s*/?\\s*(script|iframe|frame|frameset|object|embed|applet|base|video|audio|source|track|bgsound)\\b[^>]*>"),
                                             QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression refresh(QStringLiteral("<\\s*meta\\b[^>]*http-equiv\\s*=\\s*[\"']?\\s*refresh[^>]*>"),
                                             QRegularExpression::CaseInsensitiveOption);

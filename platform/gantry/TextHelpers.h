@@ -40,6 +40,7 @@ QString GetHumanSize(qint64 bytes, int decimals);
 
 // The raw body of a mail as HTML for the reading view: decoded from its charset (the HTML's own
 // meta charset, then UTF-8, when the charset is empty or unknown); plain text is escaped and keeps
-// its line breaks; scripts, frames, embedded objects, <base>, event-handler attributes, "javascript:"
-// links and meta refreshes are removed, since mail content is hostile.
+// its line breaks; scripts, frames, embedded objects, media elements, <base>, event-handler attributes,
+// "javascript:" links and meta refreshes are removed, since mail content is hostile. Remote references
+// that stay (pictures, style sheets) are refused by the views' MailContentNetwork.
 QString CompatHtml(const QByteArray& bytes, const QString& charset);

@@ -305,8 +305,7 @@ int IMail::htmlText(int id, QByteArray& bytes, QString& charset) const
                 if (!html.contains(ref, Qt::CaseInsensitive))
                     continue;
                 // Per part, as attachments: two images called "image.png" are two files.
-                const QString dir = core->cacheRoot() + QStringLiteral("/inline/") + QString::number(id)
-                    + QStringLiteral("/part-") + QString::number(a.index);
+                const QString dir = inlinePartFolder(id) + QStringLiteral("/part-") + QString::number(a.index);
                 QDir().mkpath(dir);
                 const QString name = MailParsing::safeFileName(a.name, QStringLiteral("inline-%1").arg(a.index));
                 const QString path = dir + QLatin1Char('/') + name;
@@ -326,6 +325,14 @@ int IMail::htmlText(int id, QByteArray& bytes, QString& charset) const
     }
     bytes = html.toUtf8();
     return 0;
+}
+
+QString IMail::inlinePartFolder(int id) const
+{
+    MarrowCore* core = MarrowCore::get();
+    if (!core || id < 0)
+        return QString();
+    return core->cacheRoot() + QStringLiteral("/inline/") + QString::number(id);
 }
 
 bool IMail::ReparseMime(int id)

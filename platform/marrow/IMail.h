@@ -52,6 +52,9 @@ public:
 
     // 0 with the HTML body (UTF-8) and its charset name; 1 when the message is not available.
     int htmlText(int id, QByteArray& bytes, QString& charset) const;
+    // The folder where htmlText keeps copies of the mail's inline parts (its body's cid: pictures point
+    // there as file: URLs); the only local files a view of that body may read. Empty without an engine.
+    QString inlinePartFolder(int id) const;
     bool ReparseMime(int id);
     QString message(int id) const;                       // raw source
     QString emlPath(int id) const;

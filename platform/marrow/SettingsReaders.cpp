@@ -127,6 +127,39 @@ QString composerGeometryText(const QRect& rect)
     return QStringLiteral("%1;%2;%3;%4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
 }
 
+namespace {
+// The form a sender is listed in; empty when the text is no single address.
+QString senderKey(const QString& address)
+{
+    const QString a = address.trimmed().toLower();
+    static const QRegularExpression bad(QStringLiteral("[\\s;]"));
+    if (a.isEmpty() || !a.contains(QLatin1Char('@')) || a.contains(bad))
+        return QString();
+    return a;
+}
+}
+
+bool senderListHas(const QString& value, const QString& address)
+{
+    const QString key = senderKey(address);
+    if (key.isEmpty())
+        return false;
+    for (const QString& entry : value.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        if (entry.trimmed().toLower() == key)
+            return true;
+    }
+    return false;
+}
+
+QString senderListWith(const QString& value, const QString& address)
+{
+    const QString key = senderKey(address);
+    if (key.isEmpty() || senderListHas(value, key))
+        return value;
+    const QString list = value.trimmed();
+    return list.isEmpty() || list.endsWith(QLatin1Char(';')) ? list + key : list + QLatin1Char(';') + key;
+}
+
 // ---- readers -----------------------------------------------------------------------------------
 
 bool exitOnClose() { return switchValue(item(SET_EXIT_ON_CLOSE), false); }
@@ -159,6 +192,20 @@ bool addressBookVertical() { return switchValue(key(KEY_ADDRESS_LIST_VIEW), fals
 bool sendFailedWithoutAsking() { return noRemindValue(key(KEY_NO_REMIND)); }
 bool skipSendConfirmation() { return switchValue(key(KEY_NO_REMIND_AGAIN), false); }
 QRect composerGeometry() { return composerGeometryValue(key(KEY_POS_AND_SIZE)); }
+
+bool remotePicturesTrusted(const QString& address)
+{
+    return senderListHas(key(KEY_REMOTE_PICTURE_SENDERS), address);
+}
+
+bool trustRemotePictures(const QString& address)
+{
+    const QString before = key(KEY_REMOTE_PICTURE_SENDERS);
+    const QString after = senderListWith(before, address);
+    if (after == before)
+        return senderListHas(before, address);
+    return config()->set(QString::fromLatin1(KEY_REMOTE_PICTURE_SENDERS), after);
+}
 
 bool setSwitch(SET_ITEM id, bool on)
 {

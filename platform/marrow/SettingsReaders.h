@@ -22,6 +22,8 @@ inline const char* const KEY_CURRENT_FOLDER = "MailFolder_CURRENTINDEX";
 inline const char* const KEY_NO_REMIND = "NoRemind";
 inline const char* const KEY_NO_REMIND_AGAIN = "NoRemindAgain";
 inline const char* const KEY_POS_AND_SIZE = "posAndSize";
+// The senders whose mail shows its remote pictures: addresses separated by ";".
+inline const char* const KEY_REMOTE_PICTURE_SENDERS = "RemotePictureSenders";
 
 // The two texts of the reply-prefix language item.
 inline const char* const LANGUAGE_CHINESE = "Chinese";
@@ -57,6 +59,11 @@ bool noRemindValue(const QString& value);
 // "posAndSize": "x;y;width;height"; an invalid rectangle when it does not hold four parts.
 QRect composerGeometryValue(const QString& value);
 QString composerGeometryText(const QRect& rect);
+// "RemotePictureSenders": whether the list holds the address (trimmed, in any letter case); text that
+// is no single address (empty, without "@", with a blank or a ";") is never listed.
+bool senderListHas(const QString& value, const QString& address);
+// The list with the address added (unchanged when it is there already, or is no single address).
+QString senderListWith(const QString& value, const QString& address);
 
 // ---- readers of the engine's store (each reads its item afresh) -------------------------------
 
@@ -83,6 +90,10 @@ bool addressBookVertical();      // "ADDRESS_CONFIGFILE_MAILLISTVIEW", default o
 bool sendFailedWithoutAsking();  // "NoRemind"
 bool skipSendConfirmation();     // "NoRemindAgain", default off
 QRect composerGeometry();        // "posAndSize"
+// "RemotePictureSenders": mail from this address shows its remote pictures without asking.
+bool remotePicturesTrusted(const QString& address);
+// Adds the address to "RemotePictureSenders"; false when it could not be stored.
+bool trustRemotePictures(const QString& address);
 
 // Writes a switch as "true" or "false".
 bool setSwitch(SET_ITEM item, bool on);

@@ -206,6 +206,14 @@ private slots:
         QTest::newRow("BASE with target") << QByteArray("<BASE target=_blank HREF='http://evil.example/'><a href=a>x</a>")
                                           << "evil.example";
         QTest::newRow("meta refresh") << QByteArray("<html><head><meta http-equiv=\"refresh\" content=\"0;url=http://x\"></head><p>a") << "refresh";
+        // Media elements would start the system's media framework; plug-ins would scan their folders.
+        QTest::newRow("video") << QByteArray("<p>a</p><VIDEO src=\"clip.mp4\" autoplay>fallback</VIDEO>") << "video";
+        QTest::newRow("audio with sources") << QByteArray("<p>a</p><audio autoplay><source src=\"a.ogg\"><track src=\"t.vtt\"></audio>")
+                                            << "a.ogg";
+        QTest::newRow("embed") << QByteArray("<p>a</p><embed src=\"thing.swf\" type=\"application/x-shockwave-flash\">") << "thing.swf";
+        QTest::newRow("object") << QByteArray("<p>a</p><object data=\"file:///etc/passwd\"></object>") << "passwd";
+        QTest::newRow("file frame") << QByteArray("<p>a</p><iframe src=\"file:///etc/passwd\"></iframe>") << "passwd";
+        QTest::newRow("frameset frame") << QByteArray("<p>a</p><frameset><frame src=\"file:///home\"></frameset>") << "file:";
     }
     void compatHtmlRemovesActiveContent()
     {

@@ -1,13 +1,17 @@
 #pragma once
-// The network of every web view that shows mail content. Mail is hostile input, so this manager never
-// touches a network or the file system: it serves only the shown mail's own parts (cid: URLs, through a
-// resolver the reading pane wires to the engine), the program's resources (qrc:) and self-contained
-// data: URLs of images, fonts and style sheets, and files inside the one folder where the engine keeps
-// the shown mail's inline parts. Everything else (http, https, ftp, other files, ...) is refused.
+// The network of every web view that shows mail content (reading pane, reader windows, printing, the
+// composer's body). Mail is hostile input, so by default this manager never touches a network or the
+// file system: it serves only the shown mail's own parts (cid: URLs, through a resolver), the program's
+// resources (qrc:) and self-contained data: URLs of images, fonts and style sheets, and files inside the
+// one folder where the engine keeps the shown mail's inline parts. Everything else (http, https, ftp,
+// other files, ...) is refused. Once the person asks for the remote pictures of a mail, the addresses
+// of those pictures (nothing else) are fetched over http or https, without cookies and without a Referer.
 #include "MailPart.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QSet>
+#include <QUrl>
 
 class MailContentNetwork : public QNetworkAccessManager
 {
@@ -31,6 +35,17 @@ public:
     // Whether a request for this URL is served at all (the scheme and, for data:, the media type).
     static bool isServed(const QUrl& url);
 
+    // Remote pictures the person asked to see in the shown mail: exactly these http and https addresses
+    // are fetched (following redirects to http or https only), nothing else remote. Empty (the
+    // default) fetches nothing remote.
+    void setAllowedRemotePictures(const QSet<QUrl>& urls);
+    QSet<QUrl> allowedRemotePictures() const { return m_remotePictures; }
+    // An http or https address with a host.
+    static bool isRemote(const QUrl& url);
+    // The request as it leaves for a remote picture: no Referer, Cookie or Origin header, cookies
+    // neither sent nor kept, no cache.
+    static QNetworkRequest strippedRemoteRequest(const QNetworkRequest& request);
+
 signals:
     // A request that was answered from the mail or the resources.
     void requestServed(const QUrl& url);
@@ -49,4 +64,5 @@ private:
 
     MailPartResolver m_resolver;
     QString m_localFolder;
+    QSet<QUrl> m_remotePictures;
 };

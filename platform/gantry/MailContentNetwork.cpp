@@ -39,10 +39,47 @@ const qint64 kMaxLocalPart = 64 * 1024 * 1024;
 MailContentNetwork::MailContentNetwork(QObject* parent)
     : QNetworkAccessManager(parent)
 {
-    // Nothing here ever leaves the machine; make sure no proxy or cache is consulted either.
+    // Nothing here leaves the machine unasked; no proxy, cache or cookie jar is consulted either.
     setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
     setCache(nullptr);
     setCookieJar(nullptr);
+}
+
+void MailContentNetwork::setAllowedRemotePictures(const QSet<QUrl>& urls)
+{
+    m_remotePictures.clear();
+    for (const QUrl& url : urls) {
+        if (isRemote(url))
+            m_remotePictures.insert(url.adjusted(QUrl::RemoveFragment));
+    }
+    // Pictures the person asked for take the way the program's other connections take.
+    setProxy(QNetworkProxy(m_remotePictures.isEmpty() ? QNetworkProxy::NoProxy : QNetworkProxy::DefaultProxy));
+}
+
+bool MailContentNetwork::isRemote(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
+}
+
+QNetworkRequest MailContentNetwork::strippedRemoteRequest(const QNetworkRequest& request)
+{
+    QNetworkRequest out(request.url());
+    // Only what a picture needs: what it may be and which language; nothing that tells where it is
+    // shown or who looks at it.
+    for (const QByteArray& name : {QByteArray("Accept"), QByteArray("Accept-Language")}) {
+        if (request.hasRawHeader(name))
+            out.setRawHeader(name, request.rawHeader(name));
+    }
+    out.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Mozilla/5.0 (compatible; Zedo)"));
+    out.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    out.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    out.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    out.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    // A picture address that moves on may go to another http or https address, never to another scheme.
+    out.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    out.setOriginatingObject(request.originatingObject());
+    return out;
 }
 
 void MailContentNetwork::setPartResolver(MailPartResolver resolver)
@@ -58,6 +95,10 @@ void MailContentNetwork::setLocalPartFolder(const QString& folder)
 bool MailContentNetwork::isInsideFolder(const QString& path, const QString& folder)
 {
     if (path.isEmpty() || folder.isEmpty())
+        return false;
+    // A path the mail names outside the folder is turned away by its text alone: nothing of it is
+    // looked up on the disk (no stat, no link resolved) on the mail's behalf.
+    if (!QDir::cleanPath(path).startsWith(QDir::cleanPath(folder) + QLatin1Char('/')))
         return false;
     const QString realFolder = QFileInfo(folder).canonicalFilePath();
     const QFileInfo file(path);
@@ -125,6 +166,11 @@ QNetworkReply* MailContentNetwork::createRequest(Operation op, const QNetworkReq
                       QStringLiteral("only reading is allowed in mail content"));
     if (url.isLocalFile() && op == GetOperation && !m_localFolder.isEmpty())
         return serveLocalPart(op, request);
+    if (op == GetOperation && isRemote(url) && m_remotePictures.contains(url.adjusted(QUrl::RemoveFragment))) {
+        LOG_DEBUG(0, "MailContentNetwork: fetching a remote picture the person asked for from %s:%s",
+                  url.scheme().toUtf8().constData(), url.host().toUtf8().constData());
+        return QNetworkAccessManager::createRequest(op, strippedRemoteRequest(request), nullptr);
+    }
     if (!isServed(url))
         return refuse(op, request, QNetworkReply::ContentAccessDenied,
                       QStringLiteral("mail content may not load this address"));

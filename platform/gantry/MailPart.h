@@ -1,5 +1,5 @@
 #pragma once
-// One part of the shown mail, as the reading pane hands it to the web view (inline images and the like).
+// One part of the shown mail, as a mail view hands it to its web view (inline images and the like).
 #include <QByteArray>
 #include <QString>
 #include <functional>
