@@ -210,6 +210,48 @@ private slots:
         QCOMPARE(readers.value(item)(), on);
     }
 
+    // "RemotePictureSenders": one address per entry, compared in any letter case; text that is no
+    // single address is never listed, so it cannot smuggle a second sender in.
+    void senderList_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("has");
+        QTest::addColumn<QString>("with");
+        QTest::newRow("empty list") << "" << "a@x.example" << false << "a@x.example";
+        QTest::newRow("listed, other case") << "a@x.example;b@y.example" << " B@Y.example " << true
+                                            << "a@x.example;b@y.example";
+        QTest::newRow("added at the end") << "a@x.example" << "c@z.example" << false << "a@x.example;c@z.example";
+        QTest::newRow("no address") << "a@x.example" << "" << false << "a@x.example";
+        QTest::newRow("no at sign") << "" << "nobody" << false << "";
+        QTest::newRow("two addresses in one") << "" << "a@x.example;evil@y.example" << false << "";
+        QTest::newRow("a blank inside") << "" << "a b@x.example" << false << "";
+        QTest::newRow("part of a listed address") << "bob@x.example" << "b@x.example" << false
+                                                  << "bob@x.example;b@x.example";
+    }
+    void senderList()
+    {
+        QFETCH(QString, list);
+        QFETCH(QString, address);
+        QFETCH(bool, has);
+        QFETCH(QString, with);
+        QCOMPARE(senderListHas(list, address), has);
+        QCOMPARE(senderListWith(list, address), with);
+    }
+
+    void trustedSendersAreStored()
+    {
+        QVERIFY(!remotePicturesTrusted(QStringLiteral("shop@pictures.example")));
+        QVERIFY(trustRemotePictures(QStringLiteral("Shop@Pictures.example")));
+        QVERIFY(trustRemotePictures(QStringLiteral("shop@pictures.example")));   // once is enough
+        QVERIFY(!trustRemotePictures(QStringLiteral("two@a.example;three@b.example")));
+        Singleton<CConfigMgr>::clear();   // read from the store, not the cache
+        QVERIFY(remotePicturesTrusted(QStringLiteral("shop@pictures.example")));
+        QVERIFY(!remotePicturesTrusted(QStringLiteral("three@b.example")));
+        QCOMPARE(Singleton<CConfigMgr>::instance()->get(QString::fromLatin1(KEY_REMOTE_PICTURE_SENDERS)),
+                 QStringLiteral("shop@pictures.example"));
+    }
+
     // The lock state is the same for the engine's own test and the shared reader.
     void lockStateAgreesWithEngine_data()
     {

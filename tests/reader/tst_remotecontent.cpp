@@ -137,8 +137,6 @@ private slots:
     void picturesNotice();
     void showPicturesFetchesOnlyThePictures();
     void alwaysForThisSender();
-    void senderList_data();
-    void senderList();
     void picturesInStyleSheets_data();
     void picturesInStyleSheets();
 
@@ -461,34 +459,6 @@ void tst_RemoteContent::alwaysForThisSender()
     QTest::qWait(300);
     QVERIFY(window->mailReader()->remotePicturesBar()->isHidden());
     QCOMPARE(m_server.paths(), QStringList{QStringLiteral("/c.png")});
-}
-
-void tst_RemoteContent::senderList_data()
-{
-    QTest::addColumn<QString>("list");
-    QTest::addColumn<QString>("address");
-    QTest::addColumn<bool>("has");
-    QTest::addColumn<QString>("with");
-    QTest::newRow("empty list") << "" << "a@x.example" << false << "a@x.example";
-    QTest::newRow("listed, other case") << "a@x.example;b@y.example" << " B@Y.example " << true
-                                        << "a@x.example;b@y.example";
-    QTest::newRow("added at the end") << "a@x.example" << "c@z.example" << false << "a@x.example;c@z.example";
-    QTest::newRow("no address") << "a@x.example" << "" << false << "a@x.example";
-    QTest::newRow("no at sign") << "" << "nobody" << false << "";
-    QTest::newRow("two addresses in one") << "" << "a@x.example;evil@y.example" << false << "";
-    QTest::newRow("a blank inside") << "" << "a b@x.example" << false << "";
-    QTest::newRow("part of a listed address") << "bob@x.example" << "b@x.example" << false
-                                              << "bob@x.example;b@x.example";
-}
-
-void tst_RemoteContent::senderList()
-{
-    QFETCH(QString, list);
-    QFETCH(QString, address);
-    QFETCH(bool, has);
-    QFETCH(QString, with);
-    QCOMPARE(SettingsReaders::senderListHas(list, address), has);
-    QCOMPARE(SettingsReaders::senderListWith(list, address), with);
 }
 
 void tst_RemoteContent::picturesInStyleSheets_data()
