@@ -48,24 +48,35 @@ void CertificateTrustFlow::handleRefused(int accountId, int type, int mailId, co
 {
     QString host;
     int port = 0;
-    if (!CertificatePrompt::splitServer(server, &host, &port) || m_asking.contains(server))
+    if (!CertificatePrompt::splitServer(server, &host, &port))
         return;
     const marrow::net::CertificateInfo certificate = NetTransport::refusedCertificate(host, port);
     if (certificate.isNull())
         return;   // already trusted meanwhile, or nothing to show
-    if (m_declined.value(server) == certificate.sha256)
+    // One question per certificate and host, whichever port and protocol met it.
+    const QString question = host.toLower() + QLatin1Char(' ') + certificate.sha256;
+    if (m_declined.contains(question))
         return;
-    m_asking.insert(server);
-    ++m_asked;
-    const bool trusted = m_ask(server, certificate);
-    m_asking.remove(server);
+    if (m_asking.contains(question)) {
+        // Answered together with the question on the screen.
+        m_waiting[question].append({accountId, type, mailId, server});
+        return;
+    }
+    QList<Refusal> waiting;
+    bool trusted = NetTransport::trustedCertificates(host, port).contains(certificate.sha256);
     if (!trusted) {
-        m_declined.insert(server, certificate.sha256);
+        m_asking.insert(question);
+        ++m_asked;
+        trusted = m_ask(server, certificate);
+        m_asking.remove(question);
+        waiting = m_waiting.take(question);   // works that met the same certificate meanwhile
+    }
+    if (!trusted) {
+        m_declined.insert(question);
         LOG_INFO(0, "certificate %s of %s declined: account %d stays without it", qPrintable(certificate.sha256),
                  qPrintable(server), accountId);
         return;
     }
-    m_declined.remove(server);
     if (!NetTransport::trustCertificate(host, port, certificate.sha256))
         return;
     ++m_retried;
@@ -73,4 +84,7 @@ void CertificateTrustFlow::handleRefused(int accountId, int type, int mailId, co
         Singleton<IMailSender>::instance()->continueSend(accountId, mailId, true);
     else if (type == RefusedReceive)
         Singleton<IMailReceiver>::instance()->syncAccount(accountId, -1);
+    // Trusted for the host now: they are pinned for their own ports and run again without a question.
+    for (const Refusal& r : waiting)
+        handleRefused(r.accountId, r.type, r.mailId, r.server);
 }

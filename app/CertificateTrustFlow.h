@@ -3,8 +3,11 @@
 // is not trusted (a self-signed server, or one whose certificate changed): the person is shown the new
 // certificate and asked; when trusted it is pinned for that server and the receive or send runs again.
 // A certificate the person declined is not asked about again in this run (receiving polls every few
-// minutes); it stays refused. Another certificate of the same server is asked about anew.
+// minutes); it stays refused. Another certificate of the same server is asked about anew. A certificate
+// is asked about once per host: the same one met on another port (sending, another protocol) is taken
+// as trusted or declined with the first answer.
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -34,8 +37,15 @@ private:
     static void notifyCallback(int event, void* data, void* context);
 
     Ask m_ask;
-    QSet<QString> m_asking;                // servers whose question is on the screen
-    QHash<QString, QString> m_declined;    // server -> fingerprint the person declined
+    QSet<QString> m_asking;                // "host fingerprint" of the question on the screen
+    QSet<QString> m_declined;              // "host fingerprint" the person declined
+    struct Refusal {
+        int accountId;
+        int type;
+        int mailId;
+        QString server;
+    };
+    QHash<QString, QList<Refusal>> m_waiting;   // refusals of the certificate whose question is on the screen
     int m_asked = 0;
     int m_retried = 0;
 };

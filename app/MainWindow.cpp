@@ -38,6 +38,7 @@
 #include "settings/NewAccountDlg.h"
 #include "udisk/UDiskSendAllDialog.h"
 #include "reader/MailReaderWindow.h"
+#include "marrow/TolanNetWorkCheck.h"
 #include "marrow/AccountMgr.h"
 #include "marrow/CConfigMgr.h"
 #include "marrow/CheckMailSize.h"
@@ -977,6 +978,8 @@ bool MainWindow::onOpenExternalFile(const QString& path)
 void MainWindow::initAfterShown()
 {
     std::thread(InitAfterMainWindow, nullptr).detach();
+    // The status strip says "checking the network" from the start: the check runs now, not at a click.
+    Singleton<TolanNetWorkCheck>::instance()->UpdateNetWork();
     m_readingStack->setCurrentIndex(1);
     getMailFolder()->initAfterShown();
     m_mailListView->initAfterShown();

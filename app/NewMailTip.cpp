@@ -72,7 +72,8 @@ NewMailTip::NewMailTip(QWidget* parent)
     , m_accountLabel(new QLabel(QStringLiteral("acc")))
     , m_textLabel(new QLabel(QStringLiteral("text")))
 {
-    setAttribute(Qt::WA_TranslucentBackground);
+    // The shadow needs a see-through margin; without a compositor it would show as a black frame.
+    setAttribute(Qt::WA_TranslucentBackground, StretchWidget::compositorRunning());
     m_accountLabel->setObjectName(QStringLiteral("m_accountLabel"));
     m_textLabel->setObjectName(QStringLiteral("m_textLabel"));
     m_accountLabel->setWordWrap(false);
@@ -283,7 +284,7 @@ void NewMailTip::doShowNumber(int mailNumber, int accountID)
     MailAccount account;
     AccountMgr::Instance()->Get(accountID, account);
     m_accountLabel->setText(elided(account.address));
-    m_textLabel->setText(tr("You received") + QLatin1Char(' ') + QString::number(mailNumber) + QLatin1Char(' ') + tr("emails"));
+    m_textLabel->setText(tr("You received") + QLatin1Char(' ') + QString::number(mailNumber) + QLatin1Char(' ') + tr("emails", nullptr, mailNumber));
     showTip();
 }
 

@@ -1,4 +1,5 @@
 #include "NumberSelectionDialog.h"
+#include "folders/FolderNames.h"
 
 #include "folders/MailFolderModel.h"
 #include "gantry/ComboBox.h"
@@ -13,7 +14,7 @@
 NumberSelectionDialog::NumberSelectionDialog(int folderId, int count, QWidget* parent)
     : Dialog(tr("Collect Mail"), QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok, parent)
     , m_messageLabel(new QLabel(tr("In %1,there are %2 mails not received.")
-                                    .arg(IMailFolder::Instance()->GetName(folderId))
+                                    .arg(FolderNames::shown(folderId))
                                     .arg(count)))
     , m_allButton(new QRadioButton(tr("Collect All")))
     , m_noneButton(new QRadioButton(tr("Do noe Collect")))

@@ -1,4 +1,5 @@
 #include "ADRuleManagerDialog.h"
+#include "FolderNames.h"
 
 #include "FoldersResources.h"
 #include "ADRuleNewDialog.h"
@@ -197,7 +198,7 @@ QList<MailFiterBase> ADRuleManagerDialog::currentRules() const
 void ADRuleManagerDialog::setExecFolderId(int folderId)
 {
     m_execFolderId = folderId;
-    m_mailfolderEdit->setText(folderId > 0 ? IMailFolder::Instance()->GetName(folderId) : QString());
+    m_mailfolderEdit->setText(folderId > 0 ? FolderNames::shown(folderId) : QString());
 }
 
 void ADRuleManagerDialog::refreshTable(const QList<MailFiterBase>& rules, int currentRow, bool resetFolder)

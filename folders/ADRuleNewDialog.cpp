@@ -1,4 +1,5 @@
 #include "ADRuleNewDialog.h"
+#include "FolderNames.h"
 
 #include "FoldersResources.h"
 #include "FileDialog.h"
@@ -229,7 +230,7 @@ void ADRuleNewDialog::applyDefaults()
 
 void ADRuleNewDialog::setFolder(int folderId)
 {
-    m_folderEdit->setText(folderId > 0 ? IMailFolder::Instance()->GetName(folderId) : QString());
+    m_folderEdit->setText(folderId > 0 ? FolderNames::shown(folderId) : QString());
     m_folderEdit->setProperty("mfdID", folderId);
 }
 

@@ -20,14 +20,15 @@ using namespace FolderTypes;
 
 const char* FileDialog::titleText(int mode)
 {
+    // Translated as QObject::tr does, in the context "QObject".
     switch (mode) {
-    case NewFolder: return "New Folder";
-    case SelectFolder: return "Select Folder";
-    case CopyMail: return "Copy Mail";
-    case MoveMail: return "Move Mail";
-    case RenameFolder: return "Rename Folder";
-    case ArchiveImport: return "Archive Folder Import";
-    case ArchiveExport: return "Archive Folder Export";
+    case NewFolder: return QT_TRANSLATE_NOOP("QObject", "New Folder");
+    case SelectFolder: return QT_TRANSLATE_NOOP("QObject", "Select Folder");
+    case CopyMail: return QT_TRANSLATE_NOOP("QObject", "Copy Mail");
+    case MoveMail: return QT_TRANSLATE_NOOP("QObject", "Move Mail");
+    case RenameFolder: return QT_TRANSLATE_NOOP("QObject", "Rename Folder");
+    case ArchiveImport: return QT_TRANSLATE_NOOP("QObject", "Archive Folder Import");
+    case ArchiveExport: return QT_TRANSLATE_NOOP("QObject", "Archive Folder Export");
     default: return "";
     }
 }
@@ -105,6 +106,10 @@ FileDialog::FileDialog(int mode, const QModelIndex& current, const QModelIndex& 
     if (m_nameEdit) {
         m_nameEdit->installEventFilter(this);
         connect(m_nameEdit, &QLineEdit::textChanged, this, &FileDialog::updateOkButton);
+        // A typed character the name cannot hold is dropped: say what a name may hold.
+        connect(m_nameEdit, &QLineEdit::inputRejected, this, [this] {
+            setBtmLabText(tr("Letters, digits and _ only, at most %1").arg(FolderNameRules::kMaxLength));
+        });
         connect(this, &FileDialog::sigNameTruncated, this, &FileDialog::showTruncationNotice, Qt::QueuedConnection);
     }
     if (m_mailFolder)

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
@@ -113,8 +114,11 @@ void LabelManageDialog::refreshTable()
 
 int LabelManageDialog::currentRow() const
 {
+    // Only a row the person chose counts: the table makes its first row current on its own, unselected,
+    // when it gets the focus.
     const QModelIndex current = m_tableView->currentIndex();
-    return current.isValid() ? current.row() : -1;
+    const QItemSelectionModel* selection = m_tableView->selectionModel();
+    return current.isValid() && selection && selection->isSelected(current) ? current.row() : -1;
 }
 
 void LabelManageDialog::setCurrentRow(int row)

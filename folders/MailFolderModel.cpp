@@ -1,4 +1,5 @@
 #include "MailFolderModel.h"
+#include "FolderNames.h"
 
 #include "FolderTypes.h"
 #include "FoldersResources.h"
@@ -101,7 +102,7 @@ QVariant MailFolderModel::data(const QModelIndex& index, int role) const
     if (type < 0)   // an index kept from before the engine deleted the folder
         return QVariant();
     switch (role) {
-    case Qt::DisplayRole: return mf->GetName(id);
+    case Qt::DisplayRole: return FolderNames::shown(id);
     case IdRole: return id;
     case NeverSelectableRole:
     case UnselectableRole:

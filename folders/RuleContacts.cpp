@@ -6,6 +6,16 @@
 
 namespace RuleContacts {
 
+QString entry(const QString& name, const QString& address)
+{
+    // The keyword list is split at ";" and an entry is read up to its last "<": neither may come from
+    // the name, or a part of the name would become a keyword of its own.
+    QString shown = name;
+    for (const QChar c : {QLatin1Char(';'), QLatin1Char('<'), QLatin1Char('>')})
+        shown.replace(c, QLatin1Char(' '));
+    return shown.simplified() + QObject::tr("<") + address.trimmed() + QObject::tr(">");
+}
+
 namespace {
 
 void expandOne(IContactInfo* book, int id, QStringList* addresses, QList<int>* ids)
@@ -13,7 +23,7 @@ void expandOne(IContactInfo* book, int id, QStringList* addresses, QList<int>* i
     switch (book->getContactType(id)) {
     case Contact:
     case OtherContact:
-        *addresses << book->getContactName(id, 0) + QObject::tr("<") + book->getContactEmail(id, 0) + QObject::tr(">");
+        *addresses << entry(book->getContactName(id, 0), book->getContactEmail(id, 0));
         *ids << id;
         break;
     case Group: {

@@ -11,6 +11,10 @@ namespace RuleContacts {
 // Directory kinds as the address book gives them.
 enum Kind { Contact = 1, Group = 2, OtherContact = 3 };
 
+// One "name<address>" entry; separators that the keyword list gives a meaning (";", "<", ">") become
+// blanks in the name.
+QString entry(const QString& name, const QString& address);
+
 // Expands the chosen directory ids; fills addresses (one entry per contact reached, a contact reached
 // through two groups twice) and ids (the contacts and groups met).
 void expand(const QList<int>& chosen, QStringList* addresses, QList<int>* ids);

@@ -1,4 +1,5 @@
 #include "MailList.h"
+#include "folders/FolderNames.h"
 
 #include "MailListHeaderAbv.h"
 #include "MailListModel.h"
@@ -168,7 +169,7 @@ void MailList::updateTitle()
     IMailList* list = engineList();
     const int folder = list->currentMailFolder();
     IMailFolder* folders = IMailFolder::Instance();
-    const QString name = folders ? folders->GetName(folder) : QString();
+    const QString name = FolderNames::shown(folder);
     const int type = folders ? folders->GetType(folder) : -1;
     m_title->setText(MailListPane::titleText(name, list->totalMailNumber(-1), type,
                                              MailListModel::instance()->keysEmpty(), m_contactName,

@@ -1,7 +1,9 @@
 #include "MailListModel.h"
 
+#include "folders/FolderNames.h"
 #include "marrow/IMail.h"
 #include "marrow/IMailList.h"
+#include "marrow/MailListLogic.h"
 #include "tessel/Singleton.h"
 
 #include <QCoreApplication>
@@ -96,6 +98,26 @@ int MailListModel::columnCount(const QModelIndex& parent) const
     return parent.column() > 0 ? 0 : ColumnCount;
 }
 
+QString MailListModel::groupText(int code)
+{
+    switch (code) {
+    case MailListLogic::GroupStar: return tr("Top Mail");
+    case MailListLogic::GroupToday: return tr("Today");
+    case MailListLogic::GroupYesterday: return tr("Yesterday");
+    case MailListLogic::GroupThisWeek: return tr("This Week");
+    case MailListLogic::GroupLastWeek: return tr("Last Week");
+    case MailListLogic::GroupThisMonth: return tr("This Month");
+    case MailListLogic::GroupLastMonth: return tr("Last Month");
+    case MailListLogic::GroupEarlier: return tr("Earlier");
+    case MailListLogic::GroupUnread: return tr("Unread");
+    case MailListLogic::GroupRead: return tr("Read");
+    case MailListLogic::GroupWithAttachments: return tr("With Attachments");
+    case MailListLogic::GroupWithoutAttachments: return tr("Without Attachments");
+    case MailListLogic::GroupAll: return tr("All Mail");
+    default: return QString();
+    }
+}
+
 QVariant MailListModel::data(const QModelIndex& index, int role) const
 {
     IMailList* list = engineList();
@@ -106,7 +128,7 @@ QVariant MailListModel::data(const QModelIndex& index, int role) const
     const int column = index.column();
     if (list->isGroupID(id)) {
         if (role == Qt::DisplayRole)
-            return list->groupName(id);
+            return groupText(list->groupCode(id));
         if (role == IdRole)
             return id;
         return QVariant();
@@ -119,7 +141,7 @@ QVariant MailListModel::data(const QModelIndex& index, int role) const
         case ColSubject: return mail->Subject(id);
         case ColTime: return mail->Time(id);
         case ColSize: return mail->Size(id);
-        case ColFolder: return mail->folderPath(id);
+        case ColFolder: return FolderNames::shownPath(mail->Folder(id));
         default: return QVariant();
         }
     case Qt::ToolTipRole:

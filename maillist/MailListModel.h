@@ -27,6 +27,8 @@ public:
     enum Column { ColSender = 0, ColRecipients, ColSubject, ColTime, ColSize, ColFolder, ColSummary, ColumnCount };
 
     static MailListModel* instance();
+    // The shown name of a list group by its engine code (MailListLogic::GroupCode), in the person's language.
+    static QString groupText(int code);
 
     ~MailListModel() override;
     QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;

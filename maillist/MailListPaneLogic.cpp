@@ -14,7 +14,9 @@ QString titleText(const QString& folderName, int count, int folderType, bool key
     if (count == 0 && folderType == 1 && keysEmpty)
         return folderName;
     // One text for the whole title, so that each language can word it its own way ("Inbox (3 mails)").
-    return QCoreApplication::translate("MailList", "%1(total%2package)").arg(folderName, QString::number(count));
+    // The count picks the plural form; a text without its translation still carries "%2".
+    const QString text = QCoreApplication::translate("MailList", "%1(total%2package)", nullptr, count);
+    return text.contains(QLatin1String("%2")) ? text.arg(folderName, QString::number(count)) : text.arg(folderName);
 }
 
 SyncOldBar syncOldBar(bool keysEmpty, bool atAccount, bool scrolledToEnd, int n)

@@ -74,7 +74,8 @@ QMap<int, bool> selectionActionStates(int t, int n, bool inUsualFolder)
 
 const char* spamActionText(int folderType)
 {
-    return folderType == MF_JUNK ? "Non Spam" : "Spam";
+    // Translated by the list view, which shows it.
+    return folderType == MF_JUNK ? QT_TRANSLATE_NOOP("MailListView", "Non Spam") : QT_TRANSLATE_NOOP("MailListView", "Spam");
 }
 
 QByteArray encodeMailIds(const QVector<int>& ids)

@@ -1,4 +1,5 @@
 #include "AttachmentManageWindow.h"
+#include "folders/FolderNames.h"
 
 #include "AttachmentTable.h"
 #include "MailReaderWindow.h"
@@ -210,7 +211,7 @@ void AttachmentManageWindow::search()
         m_searchEdit->clear();
     IAttachmentManage* index = IAttachmentManage::instance();
     index->search(folder, m_searchEdit->text().trimmed());
-    m_tableTitleLabel->setText(tr("%1(total %2 attachments)").arg(IMailFolder::Instance()->GetName(folder)).arg(index->count()));
+    m_tableTitleLabel->setText(tr("%1(total %2 attachments)").arg(FolderNames::shown(folder)).arg(index->count()));
     m_lastFolder = folder;
     // The table shows the new result at once.
     m_table->resetModel();
@@ -264,7 +265,7 @@ void AttachmentManageWindow::deleteAttachment()
     IAttachmentManage* index = IAttachmentManage::instance();
     index->del(ids);
     m_table->clearSelection();
-    m_tableTitleLabel->setText(tr("%1(total %2 attachments)").arg(IMailFolder::Instance()->GetName(m_lastFolder)).arg(index->count()));
+    m_tableTitleLabel->setText(tr("%1(total %2 attachments)").arg(FolderNames::shown(m_lastFolder)).arg(index->count()));
     m_table->resetModel();
     updateButtons();
 }

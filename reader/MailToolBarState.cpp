@@ -12,7 +12,7 @@ MailToolBarState MailToolBarState::forMail(const Facts& facts)
         s.completelyDelete = facts.deleted || facts.archive;
         s.moveIsCopy = facts.archive;
     }
-    s.spamText = facts.spam ? "Non Spam" : "Spam";
+    s.spamText = facts.spam ? QT_TRANSLATE_NOOP("MailToolBar", "Non Spam") : QT_TRANSLATE_NOOP("MailToolBar", "Spam");
     // Filter rules are offered for POP3 accounts only.
     if (facts.imapAccount)
         s.rulesEnabled = false;

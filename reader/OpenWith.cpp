@@ -86,11 +86,32 @@ bool refuseRunnable(const QString& path, QWidget* parent)
     return true;
 }
 
+namespace {
+
+// The desktop cannot open the file: the person is told why and may pick the program.
+bool offerChooser(const QString& path, const QString& why, QWidget* parent)
+{
+    LOG_INFO(0, "OpenWith: no program opened %s; the chooser is offered", qPrintable(QFileInfo(path).fileName()));
+    const auto answer = Messagebox::question(tr("tips"), why + QLatin1Char('\n') + tr("Choose a program to open it with?"),
+                                             QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok, parent);
+    return answer == QMessageBox::Ok && OpenFileBySelectDefault(path, parent);
+}
+
+} // namespace
+
 bool openFile(const QString& path, QWidget* parent)
 {
     if (path.isEmpty() || refuseRunnable(path, parent))
         return false;
-    return OpenFileByDeskEnv(path);
+    const QFileInfo info(path);
+    if (!info.exists())
+        return OpenFileByDeskEnv(path);   // says that the file is missing
+    // Without a program for the type the desktop would start nothing and say nothing.
+    if (DesktopApps::programsFor(DesktopApps::mimeTypeOfName(info.fileName())).isEmpty())
+        return offerChooser(path, tr("No program on this computer is set to open \"%1\".").arg(info.fileName()), parent);
+    if (OpenFileByDeskEnv(path))
+        return true;
+    return offerChooser(path, tr("The desktop could not open \"%1\".").arg(info.fileName()), parent);
 }
 
 bool launch(const DesktopApps::App& app, const QString& path, QWidget* parent)

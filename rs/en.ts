@@ -603,6 +603,26 @@
             <translation>Issuer: %1</translation>
         </message>
         <message>
+            <source>It has expired.</source>
+            <translation>It has expired.</translation>
+        </message>
+        <message>
+            <source>It is not signed by an authority this computer trusts.</source>
+            <translation>It is not signed by an authority this computer trusts.</translation>
+        </message>
+        <message>
+            <source>It is not valid yet.</source>
+            <translation>It is not valid yet.</translation>
+        </message>
+        <message>
+            <source>It is signed by the server itself, not by an authority this computer trusts.</source>
+            <translation>It is signed by the server itself, not by an authority this computer trusts.</translation>
+        </message>
+        <message>
+            <source>It was issued for another server name.</source>
+            <translation>It was issued for another server name.</translation>
+        </message>
+        <message>
             <source>SHA-256 fingerprint:</source>
             <translation>SHA-256 fingerprint:</translation>
         </message>
@@ -675,6 +695,61 @@
         <message>
             <source>tips</source>
             <translation>Note</translation>
+        </message>
+    </context>
+    <context>
+        <name>ConnectionErrors</name>
+        <message>
+            <source>%1 (%2)</source>
+            <translation>%1 (%2)</translation>
+        </message>
+        <message>
+            <source>No secure connection could be made to the server.</source>
+            <translation>No secure connection could be made to the server.</translation>
+        </message>
+        <message>
+            <source>The check was stopped.</source>
+            <translation>The check was stopped.</translation>
+        </message>
+        <message>
+            <source>The connection to the server was lost.</source>
+            <translation>The connection to the server was lost.</translation>
+        </message>
+        <message>
+            <source>The receiving and the sending server must both be given.</source>
+            <translation>The receiving and the sending server must both be given.</translation>
+        </message>
+        <message>
+            <source>The server did not answer in time.</source>
+            <translation>The server did not answer in time.</translation>
+        </message>
+        <message>
+            <source>The server does not have the folder or the mail.</source>
+            <translation>The server does not have the folder or the mail.</translation>
+        </message>
+        <message>
+            <source>The server gave an answer that could not be understood.</source>
+            <translation>The server gave an answer that could not be understood.</translation>
+        </message>
+        <message>
+            <source>The server name could not be found.</source>
+            <translation>The server name could not be found.</translation>
+        </message>
+        <message>
+            <source>The server refused the connection.</source>
+            <translation>The server refused the connection.</translation>
+        </message>
+        <message>
+            <source>The server refused the request.</source>
+            <translation>The server refused the request.</translation>
+        </message>
+        <message>
+            <source>The server refused the user name or the password.</source>
+            <translation>The server refused the user name or the password.</translation>
+        </message>
+        <message>
+            <source>The server's certificate is not trusted.</source>
+            <translation>The server's certificate is not trusted.</translation>
         </message>
     </context>
     <context>
@@ -962,6 +1037,10 @@
             <translation>Only letters and digits are allowed.</translation>
         </message>
         <message>
+            <source>Letters, digits and _ only, at most %1</source>
+            <translation>Letters, digits and _ only, at most %1</translation>
+        </message>
+        <message>
             <source>New Mail Folder Name:</source>
             <translation>New folder name:</translation>
         </message>
@@ -1224,6 +1303,10 @@
     <context>
         <name>LockoutPwdDialog</name>
         <message>
+            <source>Change Lock Password</source>
+            <translation>Change Lock Password</translation>
+        </message>
+        <message>
             <source>Change lock password success</source>
             <translation>The lock password was changed.</translation>
         </message>
@@ -1274,6 +1357,10 @@
         <message>
             <source>Please select a mail account for validation.</source>
             <translation>Please choose a mail account for the verification.</translation>
+        </message>
+        <message>
+            <source>Relieve Lock</source>
+            <translation>Unlock</translation>
         </message>
         <message>
             <source>Remove Lock</source>
@@ -1487,6 +1574,45 @@
         </message>
     </context>
     <context>
+        <name>MailFolderModel</name>
+        <message>
+            <source>Common Folder</source>
+            <translation>Common Folder</translation>
+        </message>
+        <message>
+            <source>Common Folders</source>
+            <translation>Common Folders</translation>
+        </message>
+        <message>
+            <source>Deleted</source>
+            <translation>Deleted</translation>
+        </message>
+        <message>
+            <source>Drafts</source>
+            <translation>Drafts</translation>
+        </message>
+        <message>
+            <source>Inbox</source>
+            <translation>Inbox</translation>
+        </message>
+        <message>
+            <source>Junk</source>
+            <translation>Junk</translation>
+        </message>
+        <message>
+            <source>Labels</source>
+            <translation>Labels</translation>
+        </message>
+        <message>
+            <source>Sent</source>
+            <translation>Sent</translation>
+        </message>
+        <message>
+            <source>Star Mail</source>
+            <translation>Starred</translation>
+        </message>
+    </context>
+    <context>
         <name>MailHeader</name>
         <message>
             <source>BCC</source>
@@ -1547,9 +1673,12 @@
     </context>
     <context>
         <name>MailList</name>
-        <message>
+        <message numerus="yes">
             <source>%1(total%2package)</source>
-            <translation>%1 (%2 mails)</translation>
+            <translation>
+                <numerusform>%1 (%n mail)</numerusform>
+                <numerusform>%1 (%n mails)</numerusform>
+            </translation>
         </message>
         <message>
             <source>&gt;&gt;more</source>
@@ -1684,6 +1813,26 @@
     <context>
         <name>MailListModel</name>
         <message>
+            <source>All Mail</source>
+            <translation>All Mail</translation>
+        </message>
+        <message>
+            <source>Earlier</source>
+            <translation>Earlier</translation>
+        </message>
+        <message>
+            <source>Last Month</source>
+            <translation>Last Month</translation>
+        </message>
+        <message>
+            <source>Last Week</source>
+            <translation>Last Week</translation>
+        </message>
+        <message>
+            <source>Read</source>
+            <translation>Read</translation>
+        </message>
+        <message>
             <source>Recipients</source>
             <translation>To</translation>
         </message>
@@ -1700,8 +1849,40 @@
             <translation>Subject</translation>
         </message>
         <message>
+            <source>This Month</source>
+            <translation>This Month</translation>
+        </message>
+        <message>
+            <source>This Week</source>
+            <translation>This Week</translation>
+        </message>
+        <message>
             <source>Time</source>
             <translation>Time</translation>
+        </message>
+        <message>
+            <source>Today</source>
+            <translation>Today</translation>
+        </message>
+        <message>
+            <source>Top Mail</source>
+            <translation>Pinned</translation>
+        </message>
+        <message>
+            <source>Unread</source>
+            <translation>Unread</translation>
+        </message>
+        <message>
+            <source>With Attachments</source>
+            <translation>With Attachments</translation>
+        </message>
+        <message>
+            <source>Without Attachments</source>
+            <translation>Without Attachments</translation>
+        </message>
+        <message>
+            <source>Yesterday</source>
+            <translation>Yesterday</translation>
         </message>
         <message>
             <source>abbreviations</source>
@@ -1747,8 +1928,16 @@
             <translation>Mark as Unread</translation>
         </message>
         <message>
+            <source>Non Spam</source>
+            <translation>Not Spam</translation>
+        </message>
+        <message>
             <source>Open Directory</source>
             <translation>Open Folder</translation>
+        </message>
+        <message>
+            <source>Spam</source>
+            <translation>Spam</translation>
         </message>
         <message>
             <source>completely delete</source>
@@ -2161,6 +2350,10 @@
         <message>
             <source>Move</source>
             <translation>Move</translation>
+        </message>
+        <message>
+            <source>Non Spam</source>
+            <translation>Not Spam</translation>
         </message>
         <message>
             <source>Print Preview</source>
@@ -2645,9 +2838,12 @@ Send it anyway?</translation>
             <source>You received</source>
             <translation>You received</translation>
         </message>
-        <message>
+        <message numerus="yes">
             <source>emails</source>
-            <translation>new mails</translation>
+            <translation>
+                <numerusform>new mail</numerusform>
+                <numerusform>new mails</numerusform>
+            </translation>
         </message>
     </context>
     <context>
@@ -2703,8 +2899,20 @@ Send it anyway?</translation>
             <translation>Choose a program</translation>
         </message>
         <message>
+            <source>Choose a program to open it with?</source>
+            <translation>Choose a program to open it with?</translation>
+        </message>
+        <message>
+            <source>No program on this computer is set to open "%1".</source>
+            <translation>No program on this computer is set to open "%1".</translation>
+        </message>
+        <message>
             <source>The attachment could not be read from the mail.</source>
             <translation>The attachment could not be read from the mail.</translation>
+        </message>
+        <message>
+            <source>The desktop could not open "%1".</source>
+            <translation>The desktop could not open "%1".</translation>
         </message>
         <message>
             <source>tips</source>
@@ -2771,8 +2979,20 @@ Send it anyway?</translation>
             <translation>Account Settings</translation>
         </message>
         <message>
+            <source>Archive Folder Export</source>
+            <translation>Export Archive Folder</translation>
+        </message>
+        <message>
+            <source>Archive Folder Import</source>
+            <translation>Import Archive Folder</translation>
+        </message>
+        <message>
             <source>Close</source>
             <translation>Close</translation>
+        </message>
+        <message>
+            <source>Copy Mail</source>
+            <translation>Copy Mail</translation>
         </message>
         <message>
             <source>Del</source>
@@ -2787,8 +3007,24 @@ Send it anyway?</translation>
             <translation>Edit</translation>
         </message>
         <message>
+            <source>Move Mail</source>
+            <translation>Move Mail</translation>
+        </message>
+        <message>
             <source>New</source>
             <translation>New</translation>
+        </message>
+        <message>
+            <source>New Folder</source>
+            <translation>New Folder</translation>
+        </message>
+        <message>
+            <source>Rename Folder</source>
+            <translation>Rename Folder</translation>
+        </message>
+        <message>
+            <source>Select Folder</source>
+            <translation>Select Folder</translation>
         </message>
         <message>
             <source>Settings</source>

@@ -603,6 +603,26 @@
             <translation>颁发者：%1</translation>
         </message>
         <message>
+            <source>It has expired.</source>
+            <translation>证书已过期。</translation>
+        </message>
+        <message>
+            <source>It is not signed by an authority this computer trusts.</source>
+            <translation>证书不是由本机信任的机构签发的。</translation>
+        </message>
+        <message>
+            <source>It is not valid yet.</source>
+            <translation>证书尚未生效。</translation>
+        </message>
+        <message>
+            <source>It is signed by the server itself, not by an authority this computer trusts.</source>
+            <translation>证书是服务器自己签发的，不是由本机信任的机构签发的。</translation>
+        </message>
+        <message>
+            <source>It was issued for another server name.</source>
+            <translation>证书是为其他服务器名称签发的。</translation>
+        </message>
+        <message>
             <source>SHA-256 fingerprint:</source>
             <translation>SHA-256 指纹：</translation>
         </message>
@@ -675,6 +695,61 @@
         <message>
             <source>tips</source>
             <translation>提示</translation>
+        </message>
+    </context>
+    <context>
+        <name>ConnectionErrors</name>
+        <message>
+            <source>%1 (%2)</source>
+            <translation>%1（%2）</translation>
+        </message>
+        <message>
+            <source>No secure connection could be made to the server.</source>
+            <translation>无法与服务器建立安全连接。</translation>
+        </message>
+        <message>
+            <source>The check was stopped.</source>
+            <translation>检测已停止。</translation>
+        </message>
+        <message>
+            <source>The connection to the server was lost.</source>
+            <translation>与服务器的连接已断开。</translation>
+        </message>
+        <message>
+            <source>The receiving and the sending server must both be given.</source>
+            <translation>必须同时填写收件服务器和发件服务器。</translation>
+        </message>
+        <message>
+            <source>The server did not answer in time.</source>
+            <translation>服务器响应超时。</translation>
+        </message>
+        <message>
+            <source>The server does not have the folder or the mail.</source>
+            <translation>服务器上没有该文件夹或邮件。</translation>
+        </message>
+        <message>
+            <source>The server gave an answer that could not be understood.</source>
+            <translation>服务器返回了无法识别的应答。</translation>
+        </message>
+        <message>
+            <source>The server name could not be found.</source>
+            <translation>找不到该服务器地址。</translation>
+        </message>
+        <message>
+            <source>The server refused the connection.</source>
+            <translation>服务器拒绝了连接。</translation>
+        </message>
+        <message>
+            <source>The server refused the request.</source>
+            <translation>服务器拒绝了该请求。</translation>
+        </message>
+        <message>
+            <source>The server refused the user name or the password.</source>
+            <translation>服务器拒绝了用户名或密码。</translation>
+        </message>
+        <message>
+            <source>The server's certificate is not trusted.</source>
+            <translation>服务器的证书不受信任。</translation>
         </message>
     </context>
     <context>
@@ -962,6 +1037,10 @@
             <translation>只能是字母或数字！</translation>
         </message>
         <message>
+            <source>Letters, digits and _ only, at most %1</source>
+            <translation>只能包含字母、数字和 _，最多%1个字符</translation>
+        </message>
+        <message>
             <source>New Mail Folder Name:</source>
             <translation>新邮件夹名称：</translation>
         </message>
@@ -1224,6 +1303,10 @@
     <context>
         <name>LockoutPwdDialog</name>
         <message>
+            <source>Change Lock Password</source>
+            <translation>修改锁定密码</translation>
+        </message>
+        <message>
             <source>Change lock password success</source>
             <translation>锁定密码修改成功</translation>
         </message>
@@ -1274,6 +1357,10 @@
         <message>
             <source>Please select a mail account for validation.</source>
             <translation>请选择一个邮件账户进行验证。</translation>
+        </message>
+        <message>
+            <source>Relieve Lock</source>
+            <translation>解除锁定</translation>
         </message>
         <message>
             <source>Remove Lock</source>
@@ -1487,6 +1574,45 @@
         </message>
     </context>
     <context>
+        <name>MailFolderModel</name>
+        <message>
+            <source>Common Folder</source>
+            <translation>常用文件夹</translation>
+        </message>
+        <message>
+            <source>Common Folders</source>
+            <translation>常用文件夹</translation>
+        </message>
+        <message>
+            <source>Deleted</source>
+            <translation>已删除</translation>
+        </message>
+        <message>
+            <source>Drafts</source>
+            <translation>草稿箱</translation>
+        </message>
+        <message>
+            <source>Inbox</source>
+            <translation>收件箱</translation>
+        </message>
+        <message>
+            <source>Junk</source>
+            <translation>垃圾邮件</translation>
+        </message>
+        <message>
+            <source>Labels</source>
+            <translation>标签</translation>
+        </message>
+        <message>
+            <source>Sent</source>
+            <translation>已发送</translation>
+        </message>
+        <message>
+            <source>Star Mail</source>
+            <translation>星标邮件</translation>
+        </message>
+    </context>
+    <context>
         <name>MailHeader</name>
         <message>
             <source>BCC</source>
@@ -1547,9 +1673,11 @@
     </context>
     <context>
         <name>MailList</name>
-        <message>
+        <message numerus="yes">
             <source>%1(total%2package)</source>
-            <translation>%1（共%2封）</translation>
+            <translation>
+                <numerusform>%1（共%n封）</numerusform>
+            </translation>
         </message>
         <message>
             <source>&gt;&gt;more</source>
@@ -1684,6 +1812,26 @@
     <context>
         <name>MailListModel</name>
         <message>
+            <source>All Mail</source>
+            <translation>全部邮件</translation>
+        </message>
+        <message>
+            <source>Earlier</source>
+            <translation>更早</translation>
+        </message>
+        <message>
+            <source>Last Month</source>
+            <translation>上月</translation>
+        </message>
+        <message>
+            <source>Last Week</source>
+            <translation>上周</translation>
+        </message>
+        <message>
+            <source>Read</source>
+            <translation>已读</translation>
+        </message>
+        <message>
             <source>Recipients</source>
             <translation>收件人</translation>
         </message>
@@ -1700,8 +1848,40 @@
             <translation>主题</translation>
         </message>
         <message>
+            <source>This Month</source>
+            <translation>本月</translation>
+        </message>
+        <message>
+            <source>This Week</source>
+            <translation>本周</translation>
+        </message>
+        <message>
             <source>Time</source>
             <translation>时间</translation>
+        </message>
+        <message>
+            <source>Today</source>
+            <translation>今天</translation>
+        </message>
+        <message>
+            <source>Top Mail</source>
+            <translation>置顶邮件</translation>
+        </message>
+        <message>
+            <source>Unread</source>
+            <translation>未读</translation>
+        </message>
+        <message>
+            <source>With Attachments</source>
+            <translation>有附件</translation>
+        </message>
+        <message>
+            <source>Without Attachments</source>
+            <translation>无附件</translation>
+        </message>
+        <message>
+            <source>Yesterday</source>
+            <translation>昨天</translation>
         </message>
         <message>
             <source>abbreviations</source>
@@ -1747,8 +1927,16 @@
             <translation>标记为未读</translation>
         </message>
         <message>
+            <source>Non Spam</source>
+            <translation>非垃圾邮件</translation>
+        </message>
+        <message>
             <source>Open Directory</source>
             <translation>打开目录</translation>
+        </message>
+        <message>
+            <source>Spam</source>
+            <translation>垃圾邮件</translation>
         </message>
         <message>
             <source>completely delete</source>
@@ -2161,6 +2349,10 @@
         <message>
             <source>Move</source>
             <translation>移动</translation>
+        </message>
+        <message>
+            <source>Non Spam</source>
+            <translation>非垃圾邮件</translation>
         </message>
         <message>
             <source>Print Preview</source>
@@ -2645,9 +2837,11 @@
             <source>You received</source>
             <translation>您收到了</translation>
         </message>
-        <message>
+        <message numerus="yes">
             <source>emails</source>
-            <translation>封新邮件</translation>
+            <translation>
+                <numerusform>封新邮件</numerusform>
+            </translation>
         </message>
     </context>
     <context>
@@ -2703,8 +2897,20 @@
             <translation>选择程序</translation>
         </message>
         <message>
+            <source>Choose a program to open it with?</source>
+            <translation>要选择一个程序来打开它吗？</translation>
+        </message>
+        <message>
+            <source>No program on this computer is set to open "%1".</source>
+            <translation>本机没有设置用来打开“%1”的程序。</translation>
+        </message>
+        <message>
             <source>The attachment could not be read from the mail.</source>
             <translation>无法从邮件中读取该附件。</translation>
+        </message>
+        <message>
+            <source>The desktop could not open "%1".</source>
+            <translation>桌面无法打开“%1”。</translation>
         </message>
         <message>
             <source>tips</source>
@@ -2771,8 +2977,20 @@
             <translation>账户设置</translation>
         </message>
         <message>
+            <source>Archive Folder Export</source>
+            <translation>导出归档文件夹</translation>
+        </message>
+        <message>
+            <source>Archive Folder Import</source>
+            <translation>导入归档文件夹</translation>
+        </message>
+        <message>
             <source>Close</source>
             <translation>关闭</translation>
+        </message>
+        <message>
+            <source>Copy Mail</source>
+            <translation>复制邮件</translation>
         </message>
         <message>
             <source>Del</source>
@@ -2787,8 +3005,24 @@
             <translation>编辑</translation>
         </message>
         <message>
+            <source>Move Mail</source>
+            <translation>移动邮件</translation>
+        </message>
+        <message>
             <source>New</source>
             <translation>新建</translation>
+        </message>
+        <message>
+            <source>New Folder</source>
+            <translation>新建文件夹</translation>
+        </message>
+        <message>
+            <source>Rename Folder</source>
+            <translation>重命名文件夹</translation>
+        </message>
+        <message>
+            <source>Select Folder</source>
+            <translation>选择文件夹</translation>
         </message>
         <message>
             <source>Settings</source>

@@ -43,8 +43,13 @@ def run_lupdate(root, ts_file, obsolete):
     subprocess.run(args, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
+# Plural forms per language, as Qt counts them: Chinese has one, English two (one, other).
+NUMERUS_FORMS = {"zh_CN": 1, "en": 2}
+
+
 def entries(ts_file):
-    """(context, source, disambiguation) -> (translation text, finished)."""
+    """(context, source, disambiguation) -> (translation text, finished, plural forms or None).
+    A text counted with %n (numerus) is finished only when each of its forms is filled in."""
     out = {}
     for context in ET.parse(ts_file).getroot().iter("context"):
         name = context.findtext("name")
@@ -55,9 +60,13 @@ def entries(ts_file):
             t = message.find("translation")
             kind = t.get("type", "") if t is not None else "unfinished"
             text = (t.text or "") if t is not None else ""
-            if message.get("numerus") == "yes" and t is not None:
-                text = "".join(n.text or "" for n in t.iter("numerusform"))
-            out[(name, source, comment)] = (text, kind not in ("unfinished", "obsolete", "vanished"))
+            forms = None
+            finished = kind not in ("unfinished", "obsolete", "vanished")
+            if message.get("numerus") == "yes":
+                forms = [n.text or "" for n in t.iter("numerusform")] if t is not None else []
+                text = "".join(forms)
+                finished = finished and bool(forms) and all(forms)
+            out[(name, source, comment)] = (text, finished, forms)
     return out
 
 
@@ -70,7 +79,9 @@ def check(root):
     for language in LANGUAGES:
         have = entries(os.path.join(root, "rs", language + ".ts"))
         for key in sorted(wanted):
-            text, finished = have.get(key, ("", False))
+            text, finished, forms = have.get(key, ("", False, None))
+            if wanted[key][2] is not None and (forms is None or len(forms) != NUMERUS_FORMS[language]):
+                finished = False   # counted with %n: needs the language's plural forms
             if not finished or not text:
                 missing += 1
                 print("%s: no translation for [%s] %r" % (language, key[0], key[1]))
@@ -92,8 +103,21 @@ def write_ts(path, language, wanted, have):
             ET.SubElement(message, "source").text = key[1]
             if key[2]:
                 ET.SubElement(message, "comment").text = key[2]
-            text, finished = have.get(key, ("", False))
+            text, finished, forms = have.get(key, ("", False, None))
             t = ET.SubElement(message, "translation")
+            if wanted[key][2] is not None:
+                # Counted with %n: one form per plural of the language (a plain text fills each).
+                message.set("numerus", "yes")
+                count = NUMERUS_FORMS[language]
+                if forms is None:
+                    forms = [text] * count
+                    finished = False
+                forms = (forms + [""] * count)[:count]
+                for form in forms:
+                    ET.SubElement(t, "numerusform").text = form
+                if not finished or not all(forms):
+                    t.set("type", "unfinished")
+                continue
             t.text = text
             if not finished or not text:
                 t.set("type", "unfinished")

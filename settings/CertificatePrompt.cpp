@@ -5,6 +5,7 @@
 #include "tessel/Log.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QLocale>
 #include <QStringList>
 
@@ -30,12 +31,25 @@ QString dateText(const QDateTime& when)
 
 } // namespace
 
+QString reasonText(const marrow::net::CertificateInfo& certificate, const QDateTime& now)
+{
+    // Worded here from what the certificate holds; the check's own words go to the log only.
+    if (certificate.hostMismatch)
+        return QCoreApplication::translate("CertificatePrompt", "It was issued for another server name.");
+    if (certificate.notAfter.isValid() && certificate.notAfter < now)
+        return QCoreApplication::translate("CertificatePrompt", "It has expired.");
+    if (certificate.notBefore.isValid() && certificate.notBefore > now)
+        return QCoreApplication::translate("CertificatePrompt", "It is not valid yet.");
+    if (!certificate.subject.isEmpty() && certificate.subject == certificate.issuer)
+        return QCoreApplication::translate("CertificatePrompt", "It is signed by the server itself, not by an authority this computer trusts.");
+    return QCoreApplication::translate("CertificatePrompt", "It is not signed by an authority this computer trusts.");
+}
+
 QString describe(const QString& server, const marrow::net::CertificateInfo& certificate)
 {
     QStringList lines;
     lines << QCoreApplication::translate("CertificatePrompt", "The server %1 presented a certificate that is not trusted:").arg(server);
-    if (!certificate.problem.isEmpty())
-        lines << certificate.problem;
+    lines << reasonText(certificate, QDateTime::currentDateTimeUtc());
     lines << QString();
     lines << QCoreApplication::translate("CertificatePrompt", "Subject: %1").arg(certificate.subject);
     lines << QCoreApplication::translate("CertificatePrompt", "Issuer: %1").arg(certificate.issuer);
@@ -52,6 +66,7 @@ bool confirm(const QString& server, const marrow::net::CertificateInfo& certific
     const QMessageBox::StandardButton answer = Messagebox::question(
         QCoreApplication::translate("CertificatePrompt", "Untrusted certificate"), describe(server, certificate), QMessageBox::Yes | QMessageBox::No,
         QMessageBox::No, parent);
+    LOG_INFO(0, "certificate of %s not trusted: %s", qPrintable(server), qPrintable(certificate.problem));
     if (answer != QMessageBox::Yes) {
         LOG_INFO(0, "certificate of %s not trusted by the user", qPrintable(server));
         return false;

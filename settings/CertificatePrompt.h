@@ -5,6 +5,7 @@
 // the account settings call it when a login failed on the certificate.
 #include <QString>
 
+class QDateTime;
 class QWidget;
 
 namespace marrow::net { struct CertificateInfo; }
@@ -14,7 +15,11 @@ namespace CertificatePrompt {
 // "host:port" -> host and port; false when it is not of that form.
 bool splitServer(const QString& server, QString* host, int* port);
 
-// The text shown: server, subject, issuer, validity and fingerprint, each on its own line.
+// Why the certificate is not trusted, in the person's language: another server name, expired, not
+// valid yet, signed by the server itself, or by no authority this computer trusts.
+QString reasonText(const marrow::net::CertificateInfo& certificate, const QDateTime& now);
+
+// The text shown: server, reason, subject, issuer, validity and fingerprint, each on its own line.
 QString describe(const QString& server, const marrow::net::CertificateInfo& certificate);
 
 // Shows the certificate refused for `server` and asks; true when the person trusted it. Pins nothing.

@@ -242,18 +242,44 @@ bool isDefaultClient()
     return !list.isEmpty() && list.first() == QLatin1String(kDesktopFileName);
 }
 
-bool writeDefaultClient(bool on, const QString& program)
+bool writeDefaultClient(bool on, const QString& program, QString* previous)
 {
     const QString desktop = QLatin1String(kDesktopFileName);
-    QString text = readFile(mimeappsPath());
+    const QString path = mimeappsPath();
+    const QString before = readFile(path);
+    QString text = before;
     if (on && !writeFile(applicationEntryPath(), applicationEntry(program)))
         return false;
+    // "mime type=desktop file" lines of the handlers to give the place back to.
+    QStringList remembered;
+    const QStringList kept = previous ? previous->split(QLatin1Char('\n'), Qt::SkipEmptyParts) : QStringList();
     for (const char* mime : {kMailMimeType, kMailtoMimeType}) {
-        text = withHandler(text, QLatin1String(kDefaultGroup), QLatin1String(mime), desktop, on);
-        if (on)
-            text = withHandler(text, QLatin1String(kAddedGroup), QLatin1String(mime), desktop, true);
+        const QString type = QLatin1String(mime);
+        if (on) {
+            const QStringList current = handlers(text, QLatin1String(kDefaultGroup), type);
+            if (!current.isEmpty() && current.first() != desktop)
+                remembered << type + QLatin1Char('=') + current.first();
+            else
+                for (const QString& line : kept)   // already the default: keep what was there before
+                    if (line.startsWith(type + QLatin1Char('=')))
+                        remembered << line;
+            text = withHandler(text, QLatin1String(kDefaultGroup), type, desktop, true);
+            text = withHandler(text, QLatin1String(kAddedGroup), type, desktop, true);
+        } else {
+            text = withHandler(text, QLatin1String(kDefaultGroup), type, desktop, false);
+            text = withHandler(text, QLatin1String(kAddedGroup), type, desktop, false);
+            for (const QString& line : kept) {
+                const QString handler = line.section(QLatin1Char('='), 1);
+                if (line.startsWith(type + QLatin1Char('=')) && !handler.isEmpty() && handler != desktop)
+                    text = withHandler(text, QLatin1String(kDefaultGroup), type, handler, true);
+            }
+        }
     }
-    return writeFile(mimeappsPath(), text);
+    if (previous)
+        *previous = remembered.join(QLatin1Char('\n'));
+    if (text == before || (before.isEmpty() && text.trimmed().isEmpty()))
+        return true;
+    return writeFile(path, text);
 }
 
 bool isPowerBoot(const QString& program)

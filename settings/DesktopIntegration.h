@@ -35,7 +35,10 @@ QString withHandler(const QString& mimeappsText, const QString& group, const QSt
 bool isDefaultClient();
 // Makes the program the default mail program (installs its desktop entry, puts it first for mail files
 // and mailto: links) or withdraws it from both. False when a file could not be written.
-bool writeDefaultClient(bool on, const QString& program);
+// previous: the handlers that were the default before the program took over, one "mime type=desktop
+// file" per line; becoming the default fills it, withdrawing puts those handlers back first and
+// empties it. Nothing is written when nothing changes (no mimeapps.list appears for "off").
+bool writeDefaultClient(bool on, const QString& program, QString* previous = nullptr);
 
 // Whether the session starts the program: an enabled autostart entry whose Exec runs `program`.
 bool isPowerBoot(const QString& program);

@@ -46,7 +46,8 @@ LockoutPwdDialog::LockoutPwdDialog(int mode, QWidget* parent)
     if (qss.open(QIODevice::ReadOnly))
         setStyleSheet(QString::fromUtf8(qss.readAll()));
 
-    static const char* const titles[] = {"System Lock Password", "Relieve Lock", "Remove Lock", "Change Lock Password"};
+    static const char* const titles[] = {QT_TR_NOOP("System Lock Password"), QT_TR_NOOP("Relieve Lock"),
+                                         QT_TR_NOOP("Remove Lock"), QT_TR_NOOP("Change Lock Password")};
     getTitleBar()->setLeftTitle(tr(titles[m_mode]));
     buildFields();
     wireButtons();
@@ -115,6 +116,10 @@ void LockoutPwdDialog::buildFields()
         intro(tr("Password lock for locking the client in order to protect the important information."));
         m_firstEdit = passwordField("m_firstPwdEdit");
         m_firstEdit->setPlaceholderText(tr("Please enter a password within 20"));
+        // The hint is read whole: the field is as wide as it needs (the frame and margins take 16 px).
+        m_firstEdit->ensurePolished();
+        m_firstEdit->setFixedWidth(qMax(m_firstEdit->width(),
+                                        m_firstEdit->fontMetrics().horizontalAdvance(m_firstEdit->placeholderText()) + 16));
         row(inputLabel(tr("Input password:"), "m_firstInputLabel"), m_firstEdit);
         column->addSpacing(11);
         m_secondEdit = passwordField("m_secondPwdEdit");

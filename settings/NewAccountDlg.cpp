@@ -38,6 +38,19 @@
 using namespace NewAccountRules;
 
 namespace {
+
+// The stored account of the address's domain (of that protocol when given); id -1 when none.
+MailAccount sameDomainAccountOf(const QString& address, const QString& protocol)
+{
+    std::vector<MailAccount> list;
+    AccountMgr::Instance()->GetAllBySeq(list);
+    const QVector<MailAccount> accounts(list.begin(), list.end());
+    const int index = sameDomainAccount(address, accounts, protocol);
+    if (index < 0 || (!protocol.isEmpty() && accounts[index].protocol.compare(protocol, Qt::CaseInsensitive) != 0))
+        return MailAccount();
+    return accounts[index];
+}
+
 bool manualSettingsOffered()
 {
     return Singleton<CConfigMgr>::instance()->isDomainComboBoxEditable();
@@ -413,20 +426,25 @@ void NewAccountDlg::onNotify(LoginFailData data)
     } else if (m_lastResult == -10) {
         return;
     }
+    // An untrusted certificate is asked about while the dialog still says it is checking: the failure
+    // shows only when the person declines it.
+    if (data.errorCode == int(marrow::net::TransportErrorCode::UntrustedCertificate) && !data.server.isEmpty()
+        && CertificatePrompt::askToTrust(data.server, this)) {
+        // Trusted now: the same request again, which passes the certificate check this time.
+        m_lastResult = data.errorCode;
+        createAccount();
+        return;
+    }
     m_iconLabel->show();
     m_animationLabel->hide();
     m_movie->stop();
     m_lastResult = data.errorCode;
     m_iconLabel->setPixmap(QPixmap(resultIcon(data.errorCode)));
-    const QString status = resultText(data.errorCode, data.message);
+    const QString status = resultText(data.errorCode, data.message, data.server);
     m_statusLabel->setText(status);
-    m_statusLabel->setMinimumWidth(status.size() > 40 ? 360 : 0);   // long messages wrap in a wide block
-    if (data.errorCode == int(marrow::net::TransportErrorCode::UntrustedCertificate) && !data.server.isEmpty()
-        && CertificatePrompt::askToTrust(data.server, this)) {
-        // Trusted now: the same request again, which passes the certificate check this time.
-        createAccount();
-        return;
-    }
+    // A short answer stays on one line; a long one wraps in a block at most 360 px wide.
+    m_statusLabel->ensurePolished();
+    m_statusLabel->setMinimumWidth(qMin(360, m_statusLabel->fontMetrics().horizontalAdvance(status) + 2));
     if (data.errorCode != 0) {
         m_finishButton->hide();
         m_backButton->show();
@@ -493,6 +511,13 @@ void NewAccountDlg::showManualSetting()
     if (AccountMgr::Instance()->GetService(accountText(), info)) {
         const QSignalBlocker block(m_serverType);
         m_serverType->setCurrentText(info.imapDefault ? QStringLiteral("IMAP") : QStringLiteral("POP"));
+    } else {
+        // A domain without defaults that another account already uses: that account's protocol.
+        const MailAccount same = sameDomainAccountOf(accountText(), QString());
+        if (same.id > 0) {
+            const QSignalBlocker block(m_serverType);
+            m_serverType->setCurrentText(same.IsImap() ? QStringLiteral("IMAP") : QStringLiteral("POP"));
+        }
     }
     onServerTypeChanged();
 }
@@ -511,6 +536,16 @@ void NewAccountDlg::onServerTypeChanged()
         m_sendServerEdit->setText(CTrans::StdString2QString(info.smtpServer));
         m_sendSsl->setChecked(info.smtpSSL);
         m_sendPortEdit->setText(QString::number(info.smtpSSL ? info.smtpSSLPort : info.smtpPort));
+    } else if (const MailAccount same = sameDomainAccountOf(accountText(), type); same.id > 0) {
+        // Another account of this domain: its servers, not guesses.
+        const QSignalBlocker recvBlock(m_recvSsl);
+        const QSignalBlocker sendBlock(m_sendSsl);
+        m_recvServerEdit->setText(same.recvServer);
+        m_recvSsl->setChecked(same.recvSSL);
+        m_recvPortEdit->setText(QString::number(same.recvPort));
+        m_sendServerEdit->setText(same.sendServer);
+        m_sendSsl->setChecked(same.sendSSL);
+        m_sendPortEdit->setText(QString::number(same.sendPort));
     } else {
         m_recvServerEdit->clear();
         m_sendServerEdit->clear();

@@ -1,5 +1,8 @@
 #include "NewAccountRules.h"
 
+#include "ConnectionErrors.h"
+#include "tessel/MailAccount.h"
+
 #include "marrow/MarrowTypes.h"
 
 #include <QCoreApplication>
@@ -16,12 +19,15 @@ bool waitsForAnswer(int code)
     return code == -10 || code == 0;
 }
 
-QString resultText(int code, const QString& message)
+QString resultText(int code, const QString& message, const QString& server)
 {
     if (code == 0)
         return tr("Account create success");
     if (code == -12)
         return tr("The account already exists!");
+    const QString reason = ConnectionErrors::text(code, server);
+    if (!reason.isEmpty())
+        return reason;
     if (message.isEmpty())
         return tr("Check Fail!");
     return message;
@@ -37,6 +43,27 @@ bool isAnswerFor(const QString& requestAddress, const QString& message)
     if (requestAddress.isEmpty() || !message.startsWith(requestAddress, Qt::CaseInsensitive))
         return false;
     return message.size() == requestAddress.size() || message.at(requestAddress.size()) == QLatin1Char(':');
+}
+
+int sameDomainAccount(const QString& address, const QVector<MailAccount>& accounts, const QString& protocol)
+{
+    auto domainOf = [](const QString& text) {
+        const int at = text.lastIndexOf(QLatin1Char('@'));
+        return at < 0 ? QString() : text.mid(at + 1).trimmed().toLower();
+    };
+    const QString domain = domainOf(address);
+    if (domain.isEmpty())
+        return -1;
+    int any = -1;
+    for (int i = 0; i < accounts.size(); ++i) {
+        if (domainOf(accounts[i].address) != domain || accounts[i].recvServer.trimmed().isEmpty())
+            continue;
+        if (protocol.isEmpty() || accounts[i].protocol.compare(protocol, Qt::CaseInsensitive) == 0)
+            return i;
+        if (any < 0)
+            any = i;
+    }
+    return any;
 }
 
 bool isPlausibleAddress(const QString& address)

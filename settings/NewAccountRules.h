@@ -2,16 +2,19 @@
 // What the new-account dialog decides without a window: the answer texts, which answer is its own,
 // the derived server names and the checks of the manual server page.
 #include <QString>
+#include <QVector>
 
 struct DOMAIN_INFO;
+struct MailAccount;
 
 namespace NewAccountRules {
 
 // True for the results after which the dialog waits for the engine's answer on the bus (-10, 0).
 bool waitsForAnswer(int code);
-// The status text for an answer: success, "The account already exists!" (-12), the engine's message,
+// The status text for an answer: success, "The account already exists!" (-12), the reason of a
+// connection failure in the person's language (with the server that failed), else the engine's message,
 // or "Check Fail!" when it sent none.
-QString resultText(int code, const QString& message);
+QString resultText(int code, const QString& message, const QString& server = QString());
 // The icon resource shown with the answer.
 QString resultIcon(int code);
 // Whether an answer's message belongs to the request for this address: the engine starts the message
@@ -23,6 +26,10 @@ bool isPlausibleAddress(const QString& address);
 bool createEnabled(bool personalTab, const QString& address, const QString& password, const QString& member);
 // The type in lower case, ".", and the part after the last at sign (the whole text when there is none).
 QString serverNameFor(const QString& address, const QString& type);
+// The account among `accounts` whose address has the same domain as `address` (any case), one of
+// `protocol` ("IMAP" or "POP") first when given; -1 when none. A second account of a domain the program
+// has no defaults for takes the first one's servers.
+int sameDomainAccount(const QString& address, const QVector<MailAccount>& accounts, const QString& protocol = QString());
 // The receive port of a domain's defaults for the protocol (IMAP or POP) and SSL state.
 int recvPortFor(const DOMAIN_INFO& info, bool imap, bool ssl);
 // The first failing check of the manual page, or an empty text when all pass.

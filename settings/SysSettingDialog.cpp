@@ -333,7 +333,12 @@ bool SysSettingDialog::isPowerBoot()
 
 bool SysSettingDialog::writeDefaultClient(bool on)
 {
-    return DesktopIntegration::writeDefaultClient(on, programPath());
+    // The handlers the program took the place of, given back when it withdraws.
+    QString previous = config()->get(QStringLiteral("previousMailHandlers"));
+    const bool written = DesktopIntegration::writeDefaultClient(on, programPath(), &previous);
+    if (written)
+        config()->set(QStringLiteral("previousMailHandlers"), previous);
+    return written;
 }
 
 bool SysSettingDialog::writePowerBoot(bool on)
@@ -397,10 +402,12 @@ void SysSettingDialog::slotGetSettings()
 void SysSettingDialog::slotSaveSettings()
 {
     setSwitchItem(SET_DEFAULT_MAIL_CLIENT, m_isSetDefaultClient->isChecked());
-    if (!writeDefaultClient(m_isSetDefaultClient->isChecked()))
+    // The desktop's files change only when the person changed a box: a save with a box left as it
+    // was writes nothing outside the data root.
+    if (m_isSetDefaultClient->isChecked() != isDefaultClient() && !writeDefaultClient(m_isSetDefaultClient->isChecked()))
         Messagebox::warning(tr("tips"), tr("The default mail program could not be set."));
     setSwitchItem(SET_POWER_BOOT, m_isPowerBoot->isChecked());
-    if (!writePowerBoot(m_isPowerBoot->isChecked()))
+    if (m_isPowerBoot->isChecked() != isPowerBoot() && !writePowerBoot(m_isPowerBoot->isChecked()))
         Messagebox::warning(tr("tips"), tr("The start with the session could not be changed."));
     setSwitchItem(SET_EXIT_ON_CLOSE, m_exitProgram->isChecked());
     setSwitchItem(SET_POPUP_REMIND, m_isPopupRemind->isChecked());
@@ -535,10 +542,8 @@ void SysSettingDialog::onLockBoxClicked(bool checked)
     delete dialog;
     if (result == QDialog::Accepted && !checked)
         Messagebox::warning(tr("tips"), tr("Lock code has been removed"), QMessageBox::Ok, QMessageBox::Ok, nullptr);
-    // A refused or cancelled dialog puts the box back: it shows what the engine holds.
-    m_sensitiveWordsEdit->setPlainText(
-        SensitiveWord::parseWordList(config()->get(QStringLiteral("sensitiveWords"))).join(QLatin1Char('\n')));
-
+    // A refused or cancelled dialog puts the box back: it shows what the engine holds. The other fields
+    // keep what the person typed: nothing is saved before OK.
     const bool locked = AccountMgr::Instance()->hasLockPassword();
     m_isSetLockPwd->setChecked(locked);
     m_changeLockPwdBtn->setEnabled(locked);

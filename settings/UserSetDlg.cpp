@@ -1,5 +1,7 @@
 #include "UserSetDlg.h"
 
+#include "ConnectionErrors.h"
+
 #include "CustomTabStyle.h"
 #include "NewAccountDlg.h"
 #include "ShellHooks.h"
@@ -359,7 +361,11 @@ void UserSetDlg::slotCurrentChanged(int)
 {
     const int index = m_accountWiget->currentIndex();
     const bool valid = index >= 0 && index < m_accounts.size() && AccountMgr::Instance();
-    const MailAccount a = valid ? m_accounts[index] : MailAccount();
+    MailAccount a = valid ? m_accounts[index] : MailAccount();
+    // The fields show what is stored now: another window may have changed the account meanwhile.
+    if (valid && AccountMgr::Instance()->Get(a.id, a))
+        m_accounts[index] = a;
+    m_shown = a;
     const QSignalBlocker b1(m_recvSslButton);
     const QSignalBlocker b2(m_sendSslButton);
     m_addressEdit->setText(a.address);
@@ -420,34 +426,57 @@ bool UserSetDlg::accountFromWidgets(MailAccount& account, QString* problem) cons
             *problem = message;
         return false;
     }
-    // The stored record is the base: fields this dialog does not show (the IMAP ones among them) keep
-    // their stored values.
+    // What the fields hold, over what they showed when the account was chosen.
+    MailAccount typed = m_shown;
+    // Passwords are taken as typed: blanks can be part of them.
+    if (typed.publicMailbox)
+        typed.memberPassword = m_passwordEdit->text();
+    else
+        typed.password = m_passwordEdit->text();
+    typed.senderName = m_senderNameEdit->text().trimmed();
+    typed.displayName = m_displayNameEdit->text().trimmed();
+    typed.regularRecv = m_everyBox->isChecked();
+    typed.recvInterval = m_minuteEdit->text().trimmed().isEmpty() ? 1 : m_minuteEdit->text().toInt(nullptr, 10);
+    typed.saveSentMail = m_autoSaveButton->isChecked();
+    typed.readReceiptDefault = m_isReadRecButton->isChecked();
+    typed.recvServer = m_recipientServerEdit->text().trimmed();
+    typed.recvSSL = m_recvSslButton->isChecked();
+    typed.recvPort = m_recipientPortEdit->text().toInt(nullptr, 10);
+    typed.sendServer = m_senderServerEdit->text().trimmed();
+    typed.sendSSL = m_sendSslButton->isChecked();
+    typed.sendPort = m_senderPortEdit->text().toInt(nullptr, 10);
+    // Only an IMAP account has older mail apart (a POP3 account keeps its stored flag).
+    if (typed.IsImap())
+        typed.autoHistory = m_historyBox->isChecked();
+
+    // The stored record is the base, and only the fields the person changed go onto it: fields this
+    // dialog does not show, and fields another window changed since (a password typed at a login
+    // question), keep their stored values.
     if (!AccountMgr::Instance()->Get(m_accounts[index].id, account))
         account = m_accounts[index];
-    // Passwords are taken as typed: blanks can be part of them.
-    if (account.publicMailbox)
-        account.memberPassword = m_passwordEdit->text();
-    else
-        account.password = m_passwordEdit->text();
-    account.senderName = m_senderNameEdit->text().trimmed();
+    auto take = [&](auto MailAccount::*field) {
+        if (typed.*field != m_shown.*field)
+            account.*field = typed.*field;
+    };
+    take(&MailAccount::password);
+    take(&MailAccount::memberPassword);
+    take(&MailAccount::senderName);
+    take(&MailAccount::displayName);
+    take(&MailAccount::regularRecv);
+    take(&MailAccount::recvInterval);
+    take(&MailAccount::saveSentMail);
+    take(&MailAccount::readReceiptDefault);
+    take(&MailAccount::recvServer);
+    take(&MailAccount::recvSSL);
+    take(&MailAccount::recvPort);
+    take(&MailAccount::sendServer);
+    take(&MailAccount::sendSSL);
+    take(&MailAccount::sendPort);
+    take(&MailAccount::autoHistory);
     if (account.senderName.isEmpty())
         account.senderName = MailAddressName(account.address);
-    account.displayName = m_displayNameEdit->text().trimmed();
     if (account.displayName.isEmpty())
         account.displayName = MailAddress(account.address);
-    account.regularRecv = m_everyBox->isChecked();
-    account.recvInterval = m_minuteEdit->text().trimmed().isEmpty() ? 1 : m_minuteEdit->text().toInt(nullptr, 10);
-    account.saveSentMail = m_autoSaveButton->isChecked();
-    account.readReceiptDefault = m_isReadRecButton->isChecked();
-    account.recvServer = m_recipientServerEdit->text().trimmed();
-    account.recvSSL = m_recvSslButton->isChecked();
-    account.recvPort = m_recipientPortEdit->text().toInt(nullptr, 10);
-    account.sendServer = m_senderServerEdit->text().trimmed();
-    account.sendSSL = m_sendSslButton->isChecked();
-    account.sendPort = m_senderPortEdit->text().toInt(nullptr, 10);
-    // Only an IMAP account has older mail apart (a POP3 account keeps its stored flag).
-    if (account.IsImap())
-        account.autoHistory = m_historyBox->isChecked();
     return true;
 }
 
@@ -520,7 +549,9 @@ void UserSetDlg::onChecked(LoginFailData data)
     if (data.errorCode != 0) {
         setChecking(false);
         // Keep what the user typed so that it can be corrected.
-        const QString reason = data.message.isEmpty() ? tr("Check Fail!") : data.message;
+        QString reason = ConnectionErrors::text(data.errorCode);
+        if (reason.isEmpty())
+            reason = data.message.isEmpty() ? tr("Check Fail!") : data.message;
         Messagebox::critical(tr("add new account"), reason, QMessageBox::Ok, QMessageBox::NoButton, nullptr);
         return;
     }
@@ -553,7 +584,9 @@ void UserSetDlg::afterStored(const MailAccount& account, bool historyTurnedOn)
         if (a.id == account.id)
             a = account;
     }
-    AccountMgr::Instance()->Save(m_accounts);
+    if (m_shown.id == account.id)
+        m_shown = account;
+    saveOrder();
     m_applyButton->setEnabled(false);
     m_senderNameEdit->setText(account.senderName);
     m_displayNameEdit->setText(account.displayName);
@@ -578,7 +611,7 @@ void UserSetDlg::onSslToggled(bool receive, bool checked)
 
 void UserSetDlg::runAddFlow()
 {
-    AccountMgr::Instance()->Save(m_accounts);   // the tab order so far
+    saveOrder();   // the tab order so far
     const int before = m_accountWiget->count();
     {
         NewAccountDlg dialog(nullptr);
@@ -586,6 +619,16 @@ void UserSetDlg::runAddFlow()
     }
     m_accounts = storedAccounts();
     refreshTabs(before);
+}
+
+void UserSetDlg::saveOrder()
+{
+    // Only the order is this dialog's to store: each account's data stays what is stored now, never
+    // the copy taken when the dialog opened.
+    QVector<int> ids;
+    for (const MailAccount& a : qAsConst(m_accounts))
+        ids << a.id;
+    AccountMgr::Instance()->SaveOrder(ids);
 }
 
 int UserSetDlg::moveAccountUp(int accountId)

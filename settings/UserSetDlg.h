@@ -62,6 +62,8 @@ private:
     void onChecked(LoginFailData data);
     // historyTurnedOn: the account's automatic history receiving was switched on by this store.
     void afterStored(const MailAccount& account, bool historyTurnedOn);
+    // Stores the tab order; each account's data stays as stored.
+    void saveOrder();
     void setChecking(bool checking);
     void onSslToggled(bool receive, bool checked);
     void enableApply();
@@ -72,6 +74,7 @@ private:
     int m_pendingId = -1;              // account whose checked change is pending
     MailAccount m_pending;
     bool m_pendingHistoryChange = false;
+    MailAccount m_shown;               // the account as its fields showed it when it was chosen
     bool m_acceptAfterCheck = false;
 
     QTabBar* m_accountWiget = nullptr;

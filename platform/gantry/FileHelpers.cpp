@@ -177,9 +177,7 @@ QString lastSaveDir;
 
 QString startDir()
 {
-    if (!lastSaveDir.isEmpty() && QFileInfo(lastSaveDir).isDir())
-        return lastSaveDir;
-    return QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    return SaveStartFolder();
 }
 
 void tellFailure()
@@ -190,13 +188,30 @@ void tellFailure()
 }
 } // namespace
 
+QString SaveStartFolder()
+{
+    if (!lastSaveDir.isEmpty() && QFileInfo(lastSaveDir).isDir())
+        return lastSaveDir;
+    // A Downloads folder that does not exist would make the file dialog fall back to the working folder.
+    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    if (!downloads.isEmpty() && QFileInfo(downloads).isDir())
+        return downloads;
+    return QDir::homePath();
+}
+
+void RememberSaveFolder(const QString& folder)
+{
+    if (!folder.isEmpty())
+        lastSaveDir = QFileInfo(folder).absoluteFilePath();
+}
+
 bool SaveAs(const QString& path, QWidget* parent)
 {
     const QString proposed = startDir() + '/' + SafeFileName(QFileInfo(path).fileName());
     const QString target = QFileDialog::getSaveFileName(parent, QCoreApplication::translate("Gantry", "Save As"), proposed);
     if (target.isEmpty())
         return false;
-    lastSaveDir = QFileInfo(target).absolutePath();
+    RememberSaveFolder(QFileInfo(target).absolutePath());
     if (QFileInfo(target).absoluteFilePath() == QFileInfo(path).absoluteFilePath())
         return true;
     // The dialog has asked before overwriting; replace the old file only after that.
@@ -227,7 +242,7 @@ bool SaveAs(const QStringList& paths, const QStringList& names, QWidget* parent)
     const QString dir = QFileDialog::getExistingDirectory(parent, QCoreApplication::translate("Gantry", "Save All Attachment"), startDir());
     if (dir.isEmpty())
         return false;
-    lastSaveDir = dir;
+    RememberSaveFolder(dir);
     if (CopyFilesTo(paths, names, dir).size() != paths.size()) {
         tellFailure();
         return false;

@@ -27,6 +27,12 @@ QStringList CopyFilesTo(const QStringList& paths, const QString& dir);
 // safe; a name that would still lead outside dir is skipped.
 QStringList CopyFilesTo(const QStringList& paths, const QStringList& names, const QString& dir);
 
+// The folder a save question starts in: the one the last save of this run went to, else the person's
+// Downloads folder when it exists, else the home folder (never the program's working folder).
+QString SaveStartFolder();
+// Notes the folder of a finished save for the next question.
+void RememberSaveFolder(const QString& folder);
+
 // Asks where to save one file (the user picks the name) and copies it there; false when cancelled
 // or the copy failed (the user is told).
 bool SaveAs(const QString& path, QWidget* parent = nullptr);

@@ -19,9 +19,10 @@ int shadowOf(const QWidget* widget)
     return widget->isMaximized() || widget->isFullScreen() ? 0 : StretchWidget::kShadowWidth;
 }
 
-// Whether an X11 compositing manager runs (it owns the selection "_NET_WM_CM_S<screen>"). Without one,
-// the see-through shadow margin would show black. Asked once; other platforms count as compositing.
-bool compositorRunning()
+} // namespace
+
+// An X11 compositing manager owns the selection "_NET_WM_CM_S<screen>". Asked once.
+bool StretchWidget::compositorRunning()
 {
     static int known = -1;
     if (known >= 0)
@@ -47,7 +48,6 @@ bool compositorRunning()
         xcb_disconnect(connection);
     return known == 1;
 }
-} // namespace
 
 StretchWidget::StretchWidget(QWidget* parent)
     : QWidget(parent)

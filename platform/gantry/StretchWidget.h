@@ -19,6 +19,9 @@ public:
     static void drawBackground(QWidget* widget);
     // Paints the soft shadow in the margin around the face (nothing while maximised).
     static void drawShadow(QWidget* widget);
+    // Whether windows can have see-through parts: an X11 compositing manager runs (other platforms
+    // count as compositing). Without one a see-through shadow margin shows black.
+    static bool compositorRunning();
     // Which edges a point lies on (Qt::Edges), within the grip width of the face; 0 inside.
     static Qt::Edges edgesAt(const QRect& face, const QPoint& pos, int grip);
 

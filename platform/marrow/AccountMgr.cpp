@@ -263,6 +263,14 @@ int AccountMgr::Save(const std::vector<MailAccount>& accounts)
     return Save(QVector<MailAccount>(accounts.begin(), accounts.end()));
 }
 
+int AccountMgr::SaveOrder(const QVector<int>& ids)
+{
+    MarrowCore* core = MarrowCore::get();
+    if (!core)
+        return -1;
+    return core->saveAccountOrder(ids) ? 0 : -2;
+}
+
 int AccountMgr::ModifyAccount(int id, MailAccount& account)
 {
     MarrowCore* core = MarrowCore::get();

@@ -46,6 +46,8 @@ public:
     // Stores the order of the list (and each account's data).
     int Save(const QVector<MailAccount>& accounts);
     int Save(const std::vector<MailAccount>& accounts);
+    // Stores only the order of the accounts (ids in the wanted order); their data stays as stored.
+    int SaveOrder(const QVector<int>& ids);
     int ModifyAccount(int id, MailAccount& account);   // 0 stored, -1 unknown account, -2 not stored
     // Checked change of a stored account: the logins to its receiving and sending server with the new
     // settings are tried on the worker thread and the account is stored only when both succeed. Returns

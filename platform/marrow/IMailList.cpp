@@ -98,6 +98,11 @@ QString IMailList::groupName(int groupId) const
     return MailListLogic::groupName(groupId - kGroupBase);
 }
 
+int IMailList::groupCode(int groupId) const
+{
+    return groupIndex(groupId) < 0 ? -1 : groupId - kGroupBase;
+}
+
 int IMailList::mailNumber(int groupId) const
 {
     const int g = groupIndex(groupId);

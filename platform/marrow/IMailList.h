@@ -30,6 +30,9 @@ public:
     int groupAt(int row) const;
     int groupIndex(int groupId) const;
     QString groupName(int groupId) const;
+    // The group's code (MailListLogic::GroupCode); -1 for an id that is no group of the list. Windows
+    // show the group by its code in the person's language.
+    int groupCode(int groupId) const;
     int mailNumber(int groupId) const;
     int mailAt(int groupId, int row) const;
     int group(int mailId) const;

@@ -109,8 +109,15 @@ void NetTransport::reportRefusedCertificate(const MailAccount& account, Protocol
 
 QStringList NetTransport::trustedCertificates(const QString& host, int port)
 {
-    const QString pin = setting(QStringLiteral("trust/") + serverName(host, port));
-    return pin.isEmpty() ? QStringList() : QStringList{pin};
+    // The server's own pin, and the certificate last trusted for any port of the same host: one
+    // certificate that serves receiving and sending is asked about once.
+    QStringList pins;
+    for (const QString& key : {serverName(host, port), host.trimmed().toLower()}) {
+        const QString pin = setting(QStringLiteral("trust/") + key);
+        if (!pin.isEmpty() && !pins.contains(pin))
+            pins << pin;
+    }
+    return pins;
 }
 
 bool NetTransport::trustCertificate(const QString& host, int port, const QString& sha256)
@@ -121,9 +128,13 @@ bool NetTransport::trustCertificate(const QString& host, int port, const QString
     if (!core || host.trimmed().isEmpty() || port <= 0 || pin.size() != 32 * 3 - 1)
         return false;
     const QString key = QStringLiteral("trust/") + serverName(host, port);
+    const QString hostKey = QStringLiteral("trust/") + host.trimmed().toLower();
     // One certificate per server: trusting a new one replaces the old. Written by the store's writer before
     // this returns, so that every check started after this call (on any account's thread) sees it.
-    core->runOnWriter([core, key, pin]() { core->store().setSetting(key, pin); });
+    core->runOnWriter([core, key, hostKey, pin]() {
+        core->store().setSetting(key, pin);
+        core->store().setSetting(hostKey, pin);
+    });
     forgetRefusedCertificate(host, port);
     LOG_INFO(1, "certificate %s trusted for %s", qPrintable(pin), qPrintable(serverName(host, port)));
     return true;

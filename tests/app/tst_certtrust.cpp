@@ -32,6 +32,7 @@ private slots:
     void cleanupTestCase();
     void refusedAskedTrustedAndReceived();
     void changedCertificateAskedDeclinedThenTrusted();
+    void sameCertificateOnAnotherPortNotAskedAgain();
 
 private:
     static void refusalSeen(int event, void* data, void* context);
@@ -175,6 +176,30 @@ void TestCertTrust::changedCertificateAskedDeclinedThenTrusted()
     QTest::qWait(3000);
     QCOMPARE(m_refusals.size(), refusals + 1);
     QVERIFY(NetTransport::refusedCertificate(QStringLiteral("127.0.0.1"), port).isNull());
+}
+
+// The certificate trusted for IMAP serves POP3 on another port of the same host too: a second account
+// there receives without a refusal and without a question.
+void TestCertTrust::sameCertificateOnAnotherPortNotAskedAgain()
+{
+    CertificateTrustFlow flow([](const QString&, const CertificateInfo&) { return false; });
+    MailAccount a;
+    a.address = QStringLiteral("alice.pop@example.com");
+    a.password = m_servers.password();
+    a.protocol = QStringLiteral("POP");
+    a.recvServer = a.sendServer = QStringLiteral("127.0.0.1");
+    a.recvPort = a.sendPort = m_servers.port(QStringLiteral("pop3s"));
+    a.recvSSL = a.sendSSL = true;
+    QString error;
+    const int account = AccountMgr::Instance()->addAccountUnchecked(a, &error);
+    QVERIFY2(account > 0, qPrintable(error));
+    NetTransport::setLoginUser(account, QStringLiteral("alice"));
+    const int inbox = IMailFolder::Instance()->inboxID(account);
+    const int refusals = m_refusals.size();
+    QVERIFY(Singleton<IMailReceiver>::instance()->syncAccount(account, -1));
+    QTRY_VERIFY_WITH_TIMEOUT(MarrowCore::get()->viewIds(inbox).size() == 5, 60000);
+    QCOMPARE(m_refusals.size(), refusals);
+    QCOMPARE(flow.asked(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestCertTrust)

@@ -97,7 +97,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(dlg.lastResult() != -10, 120000);
         QVERIFY(dlg.lastResult() != 0);
         const QString text = dlg.statusText();
-        QVERIFY2(text.startsWith(QStringLiteral("bob@zedo.test")) || text == QStringLiteral("Check Fail!"), qPrintable(text));
+        // The refusal worded by the dialog, with the server that refused.
+        QVERIFY2(text.startsWith(QStringLiteral("The server refused the user name or the password.")), qPrintable(text));
         QVERIFY(!text.contains(QStringLiteral("wrong-secret")));
         QCOMPARE(AccountMgr::Instance()->accountCount(), 0);
         // The way back to the quick page is offered, and no "finish".

@@ -4,6 +4,7 @@
 #include "ModalCloser.h"
 #include "ToolBar.h"
 #include "Work.h"
+#include "WorkTitleBar.h"
 
 #include "gantry/Action.h"
 #include "marrow/AccountMgr.h"
@@ -55,6 +56,7 @@ private slots:
     void autoRunStaysOutOfSight();
     void readyShows();
     void storedGeometryRestored();
+    void networkCheckedAtStart();
     void closeWithoutTrayMinimises();
     void closeWithLockPasswordLocks();
     void lockHidesWindowsAndShrinksTrayMenu();
@@ -139,6 +141,14 @@ void TestWindow::storedGeometryRestored()
     // From now on moves are stored.
     m_window->move(40, 50);
     QTRY_COMPARE(config()->mainWindowGeometry().topLeft(), QPoint(40, 50));
+}
+
+// The status strip's network state is found out once the window is up, without a click.
+void TestWindow::networkCheckedAtStart()
+{
+    WorkTitleBar* strip = m_window->workTitleBar();
+    QVERIFY(strip);
+    QTRY_VERIFY_WITH_TIMEOUT(strip->networkText() != QLatin1String("NETWORK_CHECKING"), 20000);
 }
 
 void TestWindow::closeWithoutTrayMinimises()

@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -305,8 +306,11 @@ private slots:
     {
         FileDialog d(0, idx(inbox), top(inbox));
         d.show();
+        QVERIFY(d.bottomLabel()->text().isEmpty());
         QTest::keyClicks(d.nameEdit(), QStringLiteral("My folder/2020."));
         QCOMPARE(d.nameEdit()->text(), QStringLiteral("Myfolder2020"));
+        // Not dropped without a word: the dialog says what a name may hold.
+        QCOMPARE(d.bottomLabel()->text(), QStringLiteral("Letters, digits and _ only, at most 14"));
         QTest::keyClicks(d.nameEdit(), QStringLiteral("abcdef"));
         QCOMPARE(d.nameEdit()->text().size(), 14);
     }

@@ -289,6 +289,30 @@ private slots:
         QCOMPARE(d.tableView()->currentIndex().row(), 4);
     }
 
+    // A fresh manager has no label chosen, even once its table has the focus: New and then Del delete
+    // nothing the person did not pick.
+    void managerNewThenDelDeletesNothingUnchosen()
+    {
+        resetLabels({"A", "B"});
+        LabelManageDialog d(nullptr);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        d.activateWindow();
+        d.tableView()->setFocus(Qt::TabFocusReason);
+        ModalDriver driver;
+        driver.then([](QWidget* w) {
+            auto* dialog = qobject_cast<LabelDialog*>(w);
+            QVERIFY(dialog);
+            dialog->nameEdit()->setText(QStringLiteral("C"));
+            dialog->button(QMessageBox::Ok)->click();
+        });
+        QTest::mouseClick(d.button(LabelManageDialog::NewButton), Qt::LeftButton);
+        QCOMPARE(labelNames(), (QStringList{"A", "B", "C"}));
+        QCOMPARE(states(d), QStringLiteral("0000"));
+        QTest::mouseClick(d.button(LabelManageDialog::DelButton), Qt::LeftButton);
+        QCOMPARE(labelNames(), (QStringList{"A", "B", "C"}));
+    }
+
     void orderSurvivesARestart()
     {
         resetLabels({"One", "Two", "Three"});

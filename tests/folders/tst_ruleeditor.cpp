@@ -275,6 +275,23 @@ private slots:
         QCOMPARE(d.senderEdit()->text(), QStringLiteral("boss;Ben<ben@example.com>;"));
     }
 
+    // A contact whose name holds the list's separators is picked as one keyword: its address.
+    void pickedContactNameWithSeparators()
+    {
+        IContactInfo* book = IContactInfo::instance();
+        const int odd = book->addContact(QStringLiteral("Carla; R. <x>"), QStringLiteral("dan@example.com"));
+        QVERIFY(odd > 0);
+        ADRuleNewDialog d(nullptr);
+        d.senderCheck()->setChecked(true);
+        d.addPickedContacts(d.senderEdit(), {odd});
+        QCOMPARE(d.senderEdit()->text(), QStringLiteral("Carla R. x<dan@example.com>;"));
+        MailRecord m;
+        m.from = QStringLiteral("Carla Ruiz <carla@example.com>");
+        QVERIFY(!d.rule().matches(m));
+        m.from = QStringLiteral("Dan <dan@example.com>");
+        QVERIFY(d.rule().matches(m));
+    }
+
     // Conditions written in the editor -> whether the engine's match takes this mail.
     void editorConditionsAreWhatTheEngineMatches_data()
     {

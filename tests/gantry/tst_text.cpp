@@ -298,6 +298,27 @@ private slots:
         f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
         QVERIFY(IsRunnableFile(f.fileName()));
     }
+
+    // A save question starts in Downloads (home when there is none), then where the last save went;
+    // never in the program's working folder.
+    void saveStartFolder()
+    {
+        QTemporaryDir home;
+        const QByteArray oldHome = qgetenv("HOME");
+        const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("HOME", home.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
+        QCOMPARE(SaveStartFolder(), home.path());
+        QVERIFY(QDir(home.path()).mkdir("Downloads"));
+        QCOMPARE(SaveStartFolder(), home.path() + "/Downloads");
+        QVERIFY(QDir(home.path()).mkdir("mail"));
+        RememberSaveFolder(home.path() + "/mail");
+        QCOMPARE(SaveStartFolder(), home.path() + "/mail");
+        RememberSaveFolder(QString());
+        QCOMPARE(SaveStartFolder(), home.path() + "/mail");
+        qputenv("HOME", oldHome);
+        qputenv("XDG_CONFIG_HOME", oldConfig);
+    }
 };
 
 QTEST_GUILESS_MAIN(TextTest)

@@ -11,6 +11,10 @@
 #include <QTest>
 #include <QTimer>
 #include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
 
 class tst_OpenWith : public QObject
 {
@@ -24,6 +28,7 @@ private slots:
     void execArguments();
     void menuStartsTheProgramWithTheFile();
     void runnableFilesAreNeverStarted();
+    void noProgramForTheTypeOffersTheChooser();
 
 private:
     void writeFile(const QString& path, const QByteArray& text);
@@ -207,6 +212,51 @@ void tst_OpenWith::runnableFilesAreNeverStarted()
     QVERIFY(!OpenWith::launch(app, script));
     closer->stop();
     QVERIFY(!started);
+    OpenWith::setStarter(nullptr);
+}
+
+// A file no installed program opens: opening it says so and offers the chooser, whose pick starts.
+void tst_OpenWith::noProgramForTheTypeOffersTheChooser()
+{
+    QTemporaryDir files;
+    const QString odd = files.path() + QStringLiteral("/data.zq7");
+    writeFile(odd, "odd bytes");
+    QVERIFY(DesktopApps::programsFor(DesktopApps::mimeTypeOfName(QStringLiteral("data.zq7"))).isEmpty());
+    QString started;
+    QStringList arguments;
+    OpenWith::setStarter([&](const QString& program, const QStringList& args) {
+        started = program;
+        arguments = args;
+        return true;
+    });
+    QStringList seen;
+    auto answer = new QTimer(this);
+    connect(answer, &QTimer::timeout, [&seen] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box || !box->isVisible())
+            return;
+        if (box->objectName() == QLatin1String("OpenWithChooser")) {
+            seen << QStringLiteral("chooser");
+            static_cast<QDialog*>(box)->done(QMessageBox::Ok);
+            return;
+        }
+        QStringList texts;
+        for (QLabel* label : box->findChildren<QLabel*>())
+            texts << label->text();
+        seen << texts.join(QLatin1Char(' '));
+        if (QPushButton* ok = box->findChild<QPushButton*>(QStringLiteral("okBtn")))
+            ok->click();
+        else
+            box->close();
+    });
+    answer->start(20);
+    QVERIFY(OpenWith::openFile(odd));
+    answer->stop();
+    QCOMPARE(seen.size(), 2);
+    QVERIFY2(seen.first().contains(QStringLiteral("data.zq7")), qPrintable(seen.first()));
+    QCOMPARE(seen.last(), QStringLiteral("chooser"));
+    QVERIFY(!started.isEmpty());
+    QCOMPARE(arguments.last(), odd);
     OpenWith::setStarter(nullptr);
 }
 

@@ -134,6 +134,32 @@ private slots:
         QCOMPARE(handlers(withdrawn, "Default Applications", "text/html"), QStringList({"firefox.desktop"}));
     }
 
+    // Withdrawing leaves no trace of the program and gives the place back to the handler it took over,
+    // also when the list no longer names that handler; with nothing to withdraw no file appears.
+    void defaultClientGivesThePlaceBack()
+    {
+        const QString program = home->path() + "/bin/Zedo";
+        QFile::remove(mimeappsPath());
+        QString previous;
+        QVERIFY(writeDefaultClient(false, program, &previous));
+        QVERIFY(!QFileInfo::exists(mimeappsPath()));
+
+        writeAll(mimeappsPath(), "[Default Applications]\nx-scheme-handler/mailto=thunderbird.desktop;\n");
+        QVERIFY(writeDefaultClient(true, program, &previous));
+        QCOMPARE(previous, QStringLiteral("x-scheme-handler/mailto=thunderbird.desktop"));
+        QVERIFY(writeDefaultClient(true, program, &previous));   // saved again while the default
+        QCOMPARE(previous, QStringLiteral("x-scheme-handler/mailto=thunderbird.desktop"));
+        // Another tool kept only the program for links meanwhile.
+        writeAll(mimeappsPath(), "[Default Applications]\nx-scheme-handler/mailto=zedo.desktop;\nmessage/rfc822=zedo.desktop;\n"
+                                 "[Added Associations]\nx-scheme-handler/mailto=zedo.desktop;\nmessage/rfc822=zedo.desktop;\n");
+        QVERIFY(writeDefaultClient(false, program, &previous));
+        QVERIFY(previous.isEmpty());
+        const QString list = readAll(mimeappsPath());
+        QVERIFY2(!list.contains("zedo.desktop"), qPrintable(list));
+        QCOMPARE(handlers(list, "Default Applications", "x-scheme-handler/mailto"), QStringList({"thunderbird.desktop"}));
+        QVERIFY(handlers(list, "Default Applications", "message/rfc822").isEmpty());
+    }
+
     void defaultClientOtherHandlerFirst()
     {
         writeAll(mimeappsPath(), "[Default Applications]\nmessage/rfc822=other.desktop;zedo.desktop;\n");

@@ -82,9 +82,34 @@ private slots:
         // The dialog's own answer (the closed port refuses the login) ends the check.
         QTRY_VERIFY_WITH_TIMEOUT(dlg.lastResult() != -10, 60000);
         QVERIFY(dlg.lastResult() != 0 && dlg.lastResult() != -77);
-        QVERIFY(dlg.statusText().startsWith(QStringLiteral("mine@unknown-domain.test"))
-                || dlg.statusText() == QStringLiteral("Check Fail!"));
+        // Worded by the dialog from the failure's kind, with the server that failed.
+        QCOMPARE(dlg.statusText(), QStringLiteral("The server refused the connection. (127.0.0.1:1)"));
         QCOMPARE(AccountMgr::Instance()->accountCount(), 0);
+    }
+
+    // A second account of a domain without defaults is offered the servers of the first, not guesses.
+    void secondAccountOfADomainTakesItsServers()
+    {
+        MarrowTest::Env env;
+        QVERIFY(env.started);
+        MailAccount first;
+        first.address = QStringLiteral("ann@unknown-domain.test");
+        first.protocol = QStringLiteral("POP");
+        first.recvServer = QStringLiteral("mail.unknown-domain.test");
+        first.recvPort = 1995;
+        first.recvSSL = true;
+        first.sendServer = QStringLiteral("out.unknown-domain.test");
+        first.sendPort = 1465;
+        first.sendSSL = true;
+        QVERIFY(AccountMgr::Instance()->addAccountUnchecked(first) > 0);
+        NewAccountDlg dlg;
+        dlg.setMailAccount(QStringLiteral("ben@Unknown-Domain.test"));
+        passwordField(dlg)->setText(QStringLiteral("secret"));
+        dlg.createAccount();   // unknown domain: the manual page opens
+        QCOMPARE(named(dlg, "m_recipientServerEdit")->text(), first.recvServer);
+        QCOMPARE(named(dlg, "m_recipientPortEdit")->text(), QStringLiteral("1995"));
+        QCOMPARE(named(dlg, "m_senderServerEdit")->text(), first.sendServer);
+        QCOMPARE(named(dlg, "m_senderPortEdit")->text(), QStringLiteral("1465"));
     }
 };
 

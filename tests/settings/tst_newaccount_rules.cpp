@@ -1,6 +1,10 @@
 // The new-account dialog's decisions without a window: answer texts, own-answer matching, derived
 // server names and the manual page's checks.
+#include "settings/CertificatePrompt.h"
 #include "settings/NewAccountRules.h"
+#include "net/CertificateVerifier.h"
+
+#include <QDateTime>
 
 #include <QTest>
 
@@ -26,6 +30,11 @@ private slots:
         QTest::newRow("failure with message") << -3 << "a@b.c: login refused" << false << "a@b.c: login refused"
                                               << bad;
         QTest::newRow("unknown domain") << -11 << "" << false << "Check Fail!" << bad;
+        // Connection failures are worded by the window from their kind, not from the engine's English.
+        QTest::newRow("connection refused") << 3 << "a@b.c: Receiving server: connect: refused" << false
+                                            << "The server refused the connection." << bad;
+        QTest::newRow("wrong password") << 1 << "a@b.c: Sending server: 535 no" << false
+                                        << "The server refused the user name or the password." << bad;
     }
     void result()
     {
@@ -38,6 +47,39 @@ private slots:
         if (code != -10)
             QCOMPARE(resultText(code, message), text);
         QCOMPARE(resultIcon(code), icon);
+    }
+
+    // Why a certificate is not trusted, worded from the certificate itself (the check's English stays
+    // in the log).
+    void certificateReason_data()
+    {
+        QTest::addColumn<bool>("otherHost");
+        QTest::addColumn<int>("daysLeft");
+        QTest::addColumn<bool>("selfSigned");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("self-signed") << false << 300 << true
+                                     << "It is signed by the server itself, not by an authority this computer trusts.";
+        QTest::newRow("unknown authority") << false << 300 << false << "It is not signed by an authority this computer trusts.";
+        QTest::newRow("expired") << false << -1 << true << "It has expired.";
+        QTest::newRow("another host") << true << 300 << false << "It was issued for another server name.";
+    }
+    void certificateReason()
+    {
+        QFETCH(bool, otherHost);
+        QFETCH(int, daysLeft);
+        QFETCH(bool, selfSigned);
+        QFETCH(QString, reason);
+        const QDateTime now(QDate(2026, 6, 1), QTime(12, 0), Qt::UTC);
+        marrow::net::CertificateInfo c;
+        c.subject = QStringLiteral("CN=mail.example.com");
+        c.issuer = selfSigned ? c.subject : QStringLiteral("CN=Some CA");
+        c.notBefore = now.addDays(-30);
+        c.notAfter = now.addDays(daysLeft);
+        c.sha256 = QStringLiteral("AB:CD");
+        c.problem = QStringLiteral("The certificate is NOT trusted.");
+        c.hostMismatch = otherHost;
+        QCOMPARE(CertificatePrompt::reasonText(c, now), reason);
+        QVERIFY(!CertificatePrompt::describe(QStringLiteral("mail.example.com:993"), c).contains(c.problem));
     }
 
     void ownAnswer_data()

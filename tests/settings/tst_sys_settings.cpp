@@ -4,6 +4,7 @@
 #include "../app/ModalCloser.h"
 #include "../marrow/MarrowTestEnv.h"
 #include "../shared/TabInk.h"
+#include "marrow/AccountMgr.h"
 #include "marrow/CConfigMgr.h"
 #include "marrow/SettingsReaders.h"
 #include "settings/DesktopIntegration.h"
@@ -211,6 +212,61 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         dlg = SysSettingDialog::instance();
         QCOMPARE(dlg->findChild<QPlainTextEdit*>("m_sensitiveWordsEdit")->toPlainText(), QString::fromUtf8("secret\n机密\nProject Zeus"));
+    }
+
+    // Clicking the lock box opens the lock dialog and nothing else: words typed but not yet saved stay.
+    void lockBoxKeepsUnsavedWords()
+    {
+        ModalCloser closer;   // cancels the lock dialog
+        SysSettingDialog* dlg = SysSettingDialog::instance();
+        dlg->show();
+        auto* edit = dlg->findChild<QPlainTextEdit*>("m_sensitiveWordsEdit");
+        QVERIFY(edit);
+        edit->setFocus();
+        QTest::keyClicks(edit, QStringLiteral("draft words"));
+        QTest::mouseClick(child<QCheckBox>(dlg, "m_isSetLockPwd"), Qt::LeftButton);
+        QTRY_VERIFY(!closer.seen.isEmpty());
+        QCOMPARE(edit->toPlainText(), QStringLiteral("draft words"));
+        QVERIFY(config()->get(QStringLiteral("sensitiveWords")).isEmpty());
+    }
+
+    // Apply writes the fields the person changed onto what is stored now: a password another window
+    // stored after the dialog opened stays, and so does every other account.
+    void accountApplyKeepsChangesMadeElsewhere()
+    {
+        auto add = [](const QString& address) {
+            MailAccount account;
+            account.address = address;
+            account.password = QStringLiteral("old");
+            account.recvServer = account.sendServer = QStringLiteral("mail.example.com");
+            return AccountMgr::Instance()->addAccountUnchecked(account);
+        };
+        const int a = add(QStringLiteral("a@example.com"));
+        const int b = add(QStringLiteral("b@example.com"));
+        QVERIFY(a > 0 && b > 0);
+        UserSetDlg dlg(a, nullptr);
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        for (int id : {a, b}) {   // a login question elsewhere stores new passwords
+            MailAccount stored;
+            QVERIFY(AccountMgr::Instance()->Get(id, stored));
+            stored.password = QStringLiteral("changed-%1").arg(id);
+            QCOMPARE(AccountMgr::Instance()->ModifyAccount(id, stored), 0);
+        }
+        QLineEdit* sender = nullptr;
+        for (QLineEdit* edit : dlg.findChildren<QLineEdit*>())
+            if (edit->property("field").toString() == QLatin1String("senderName"))
+                sender = edit;
+        QVERIFY(sender);
+        sender->clear();
+        QTest::keyClicks(sender, QStringLiteral("Ann"));
+        QTest::mouseClick(child<QPushButton>(&dlg, "m_applyButton"), Qt::LeftButton);
+        for (int id : {a, b}) {
+            MailAccount stored;
+            QVERIFY(AccountMgr::Instance()->Get(id, stored));
+            QCOMPARE(stored.password, QStringLiteral("changed-%1").arg(id));
+            QCOMPARE(stored.senderName == QLatin1String("Ann"), id == a);
+        }
     }
 
     void writingStyleRoundTrip()

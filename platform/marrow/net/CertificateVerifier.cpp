@@ -206,6 +206,7 @@ void CertificateVerifier::verify(vmime::shared_ptr<vmime::security::cert::certif
     {
         CertificateInfo refused = check.leaf;
         refused.problem = check.problem;
+        refused.hostMismatch = check.hostMismatch;
         QMutexLocker locker(&g_refusedLock);
         g_refused.insert(serverKey(host, m_port), refused);
     }

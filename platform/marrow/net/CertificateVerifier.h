@@ -22,7 +22,8 @@ struct CertificateInfo {
     QDateTime notBefore;   // UTC
     QDateTime notAfter;    // UTC
     QString sha256;        // "AB:CD:..." over the DER encoding
-    QString problem;       // why it was not trusted (set for a refused certificate)
+    QString problem;       // why it was not trusted (set for a refused certificate), for the log
+    bool hostMismatch = false;   // a refused certificate that names another host
     bool isNull() const { return sha256.isEmpty(); }
 };
 
