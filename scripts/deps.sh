@@ -12,6 +12,9 @@ PKGS=(
   libsqlite3-dev sqlite3 libxcb1-dev
   mupdf-tools xdg-utils fonts-noto-cjk qttranslations5-l10n
 )
+# Run-time packages the program does well without (colour emoji in mail and subjects): installed when
+# apt can, a failure only noted.
+OPTIONAL_PKGS=(fonts-noto-color-emoji)
 TEST_PKGS=(
   dovecot-imapd dovecot-pop3d python3-aiosmtpd openssl
   xvfb xauth openbox xdotool imagemagick
@@ -31,10 +34,14 @@ missing=()
 for p in "${want[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-if [ ${#missing[@]} -eq 0 ]; then
+missing_optional=()
+for p in "${OPTIONAL_PKGS[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing_optional+=("$p")
+done
+if [ ${#missing[@]} -eq 0 ] && [ ${#missing_optional[@]} -eq 0 ]; then
   exit 0
 fi
-echo "Installing: ${missing[*]}"
+echo "Installing: ${missing[*]} ${missing_optional[*]}"
 export DEBIAN_FRONTEND=noninteractive
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
@@ -56,8 +63,17 @@ dpkg-query -W -f='${Status}' "$TEST_SERVICE_PKG" 2>/dev/null | grep -q "install 
 had_user_services=0
 dpkg-query -W -f='${Status}' "$TEST_USER_SERVICE_PKG" 2>/dev/null | grep -q "install ok installed" && had_user_services=1
 
+if [ ${#missing[@]} -eq 0 ]; then
+  { $SUDO apt-get update -qq && $SUDO apt-get install -y --no-install-recommends "${missing_optional[@]}"; } ||
+    echo "Note: ${missing_optional[*]} not installed; the program runs without."
+  exit 0
+fi
 $SUDO apt-get update -qq
 $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+if [ ${#missing_optional[@]} -gt 0 ]; then
+  $SUDO apt-get install -y --no-install-recommends "${missing_optional[@]}" ||
+    echo "Note: ${missing_optional[*]} not installed; the program runs without."
+fi
 
 # A freshly installed test server must not run at boot.
 if [ "$had_services" -eq 0 ] && command -v systemctl >/dev/null 2>&1; then
