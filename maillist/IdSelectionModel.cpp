@@ -1,6 +1,7 @@
 #include "IdSelectionModel.h"
 
 #include "MailListModel.h"
+#include "MailListRules.h"
 #include "MailListView.h"
 #include "gantry/TreeView.h"
 #include "marrow/IMailFolder.h"
@@ -315,7 +316,7 @@ void IdSelectionModel::onClicked(const QModelIndex& index)
 void IdSelectionModel::applyClick(const QModelIndex& index, int x, Qt::KeyboardModifiers modifiers)
 {
     // The read and star buttons of a row lie in the first 40 pixels; the view handles those.
-    if (x < 40 || !isShownFolder())
+    if (x < MailListRules::kRowButtonsWidth || !isShownFolder())
         return;
     IMailList* list = engineList();
     const QVariant v = index.data(MailListModel::IdRole);

@@ -63,6 +63,8 @@ MailList::MailList(QWidget* parent)
     for (QPushButton* b : {m_searchAllButton, m_syncOldButton, m_moreButton})
         b->setCursor(Qt::PointingHandCursor);
     m_toggle->setCheckable(true);
+    m_toggle->setText(tr("Advanced"));
+    m_toggle->setToolTip(tr("Show the advanced search"));
     m_panel->setObjectName(QStringLiteral("m_pSearchWget"));
     m_panel->setFixedHeight(50);
     m_panel->hide();
@@ -171,6 +173,9 @@ void MailList::updateTitle()
     IMailFolder* folders = IMailFolder::Instance();
     const QString name = FolderNames::shown(folder);
     const int type = folders ? folders->GetType(folder) : -1;
+    // The search box names the folder it searches.
+    if (!name.isEmpty())
+        m_searchEdit->setPlaceholderText(tr("Search %1").arg(name));
     m_title->setText(MailListPane::titleText(name, list->totalMailNumber(-1), type,
                                              MailListModel::instance()->keysEmpty(), m_contactName,
                                              list->isInContactEMail()));

@@ -121,6 +121,14 @@ int readableSectionLimit(int viewWidth, bool showFolderColumn)
     return qMax(maxSectionWidth(viewWidth, showFolderColumn), kMinReadableSection);
 }
 
+int firstColumnLimit(int viewWidth, bool showFolderColumn)
+{
+    const int fixedColumns = 170 + 60 + (showFolderColumn ? 130 : 0) + 16;
+    const int rest = viewWidth - fixedColumns;
+    const int subjectRoom = qBound(0, rest / 2, 150);
+    return qMax(kMinReadableSection, qMin(readableSectionLimit(viewWidth, showFolderColumn), rest - subjectRoom));
+}
+
 int fittedFirstColumnWidth(int currentWidth, int maxWidth)
 {
     if (currentWidth > maxWidth)

@@ -31,6 +31,9 @@ const char* spamActionText(int folderType);
 QByteArray encodeMailIds(const QVector<int>& ids);
 QVector<int> decodeMailIds(const QByteArray& payload);
 
+// The read and star buttons at the start of a row: a click there toggles a flag, not the selection.
+constexpr int kRowButtonsWidth = 40;
+
 // Two-line layout: whether a click at view y in a row of rect lands on the lower (star) half.
 bool isLowerHalf(int y, const QRect& rowRect);
 
@@ -42,6 +45,10 @@ int maxSectionWidth(int viewWidth, bool showFolderColumn);
 // title and the group names, painted in that first column, vanish.
 constexpr int kMinReadableSection = 120;
 int readableSectionLimit(int viewWidth, bool showFolderColumn);
+// The most the first text column (sender or recipients) may take so that the subject beside it keeps
+// room of its own: half of what the time, size and folder columns and the scroll bar leave, up to 150
+// pixels; never below kMinReadableSection, never above readableSectionLimit.
+int firstColumnLimit(int viewWidth, bool showFolderColumn);
 // The first text column's width after fitting: cut to maxWidth, or widened to 230 below 150.
 int fittedFirstColumnWidth(int currentWidth, int maxWidth);
 

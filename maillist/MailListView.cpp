@@ -335,7 +335,9 @@ void MailListView::fitColumns(int mode)
     const int w = MailListRules::readableSectionLimit(width(), folderColumn);
     h->setMaximumSectionSize(w);
     const int first = folders && folders->isShowSenderColumn() ? 0 : 1;
-    const int fitted = MailListRules::fittedFirstColumnWidth(h->sectionSize(first), w);
+    // The subject keeps room of its own also when the folder column is shown (search results, labels).
+    const int limit = MailListRules::firstColumnLimit(width(), folderColumn);
+    const int fitted = qMin(MailListRules::fittedFirstColumnWidth(h->sectionSize(first), limit), limit);
     if (fitted != h->sectionSize(first))
         h->resizeSection(first, fitted);
     h->resizeSection(3, 170);
@@ -542,10 +544,23 @@ void MailListView::mousePressEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton) {
         m_pressPos = event->pos();
         m_pressModifiers = event->modifiers();
+        // As in a file manager, a plain press on a mail outside the selection selects it at once, so a
+        // drag that follows carries that mail (the read and star buttons act on release instead).
+        if (!(event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier))
+            && event->pos().x() >= MailListRules::kRowButtonsWidth)
+            selectPressedMail();
     }
     m_pressButtons = event->buttons() | event->button();
     TreeView::mousePressEvent(event);
     m_pressButtons = Qt::NoButton;
+}
+
+void MailListView::selectPressedMail()
+{
+    const QModelIndex index = indexAt(m_pressPos);
+    const QVariant id = index.data(MailListModel::IdRole);
+    if (id.isValid() && !selectedMailIDs().contains(id.toInt()))
+        selectIndex(index);   // group rows and empty space select nothing
 }
 
 QMimeData* MailListView::selectionMimeData() const
@@ -568,6 +583,9 @@ void MailListView::mouseMoveEvent(QMouseEvent* event)
     }
     if ((event->pos() - m_pressPos).manhattanLength() < QApplication::startDragDistance())
         return;
+    // The drag carries the row it starts on: a mail pressed with Ctrl or Shift, or on its buttons,
+    // that is not selected becomes the selection first.
+    selectPressedMail();
     auto* drag = new QDrag(this);
     drag->setMimeData(selectionMimeData());
     drag->exec(Qt::MoveAction);

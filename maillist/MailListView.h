@@ -76,6 +76,8 @@ private:
     void applyColumns(int mode);
     void fitColumns(int mode);
     void selectFirstMail();
+    // Selects the mail under the last left press when it is not selected yet.
+    void selectPressedMail();
     void saveViewState();
     void saveLeavingFolder();
     void onButtonClicked(const QModelIndex& index, TreeViewButton* button);

@@ -145,8 +145,8 @@ QMap<int, QString> syncMap(const KeyList& keys)
 
 QString dropdownRowText(int scope, const QString& fragment)
 {
-    const QString prefix = (scope == 2 || scope == 3) ? QStringLiteral("     ") : QStringLiteral("  ");
-    return prefix + scopeName(scope) + QStringLiteral("    ") + fragment;
+    // One indent for every row: the names line up in each language.
+    return QStringLiteral("  ") + scopeName(scope) + QStringLiteral("    ") + fragment;
 }
 
 }

@@ -1685,6 +1685,10 @@
             <translation>More &gt;&gt;</translation>
         </message>
         <message>
+            <source>Advanced</source>
+            <translation>Advanced</translation>
+        </message>
+        <message>
             <source>Contact: </source>
             <translation>Contact: </translation>
         </message>
@@ -1695,6 +1699,14 @@
         <message>
             <source>Mails are not syncOld</source>
             <translation>older mails are not downloaded yet</translation>
+        </message>
+        <message>
+            <source>Search %1</source>
+            <translation>Search %1</translation>
+        </message>
+        <message>
+            <source>Show the advanced search</source>
+            <translation>Show the advanced search</translation>
         </message>
         <message>
             <source>Try to search for all messages</source>
@@ -3261,11 +3273,11 @@ Send it anyway?</translation>
         </message>
         <message>
             <source>search body</source>
-            <translation>Search body</translation>
+            <translation>Body</translation>
         </message>
         <message>
             <source>search theme</source>
-            <translation>Search subject</translation>
+            <translation>Subject</translation>
         </message>
         <message>
             <source>send</source>

@@ -1684,6 +1684,10 @@
             <translation>&gt;&gt;更多</translation>
         </message>
         <message>
+            <source>Advanced</source>
+            <translation>高级</translation>
+        </message>
+        <message>
             <source>Contact: </source>
             <translation>联系人：</translation>
         </message>
@@ -1694,6 +1698,14 @@
         <message>
             <source>Mails are not syncOld</source>
             <translation>封邮件尚未收取</translation>
+        </message>
+        <message>
+            <source>Search %1</source>
+            <translation>搜索%1</translation>
+        </message>
+        <message>
+            <source>Show the advanced search</source>
+            <translation>显示高级搜索</translation>
         </message>
         <message>
             <source>Try to search for all messages</source>
@@ -3259,11 +3271,11 @@
         </message>
         <message>
             <source>search body</source>
-            <translation>搜索正文</translation>
+            <translation>正文</translation>
         </message>
         <message>
             <source>search theme</source>
-            <translation>搜索主题</translation>
+            <translation>主题</translation>
         </message>
         <message>
             <source>send</source>

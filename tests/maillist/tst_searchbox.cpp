@@ -379,6 +379,21 @@ private slots:
         QVERIFY(model()->keysEmpty());
     }
 
+    // The box names the folder it searches, and the advanced search's switch says what it is.
+    void boxNamesTheFolderAndTheToggleItsUse()
+    {
+        MailList pane;
+        const int drafts = IMailFolder::Instance()->GetAccountSystemFolderID(account, MF_DRAFTS);
+        for (int folder : {inbox, drafts}) {
+            QVERIFY(list()->setCurrentMailFolder(folder));
+            list()->refresh();
+            const QString name = IMailFolder::Instance()->GetName(folder);
+            QTRY_COMPARE(pane.searchEdit()->placeholderText(), QStringLiteral("Search %1").arg(name));
+        }
+        QVERIFY(!pane.advancedToggle()->text().isEmpty());
+        QVERIFY(!pane.advancedToggle()->toolTip().isEmpty());
+    }
+
     void screenshot()
     {
         const QByteArray out = qgetenv("ZEDO_SHOT");

@@ -145,7 +145,7 @@ private slots:
         QCOMPARE(map.value(3), QStringLiteral("c"));
         QCOMPARE(map.value(0), QStringLiteral("b"));
         QCOMPARE(MailSearch::dropdownRowText(0, "ab"), QStringLiteral("  sender    ab"));
-        QCOMPARE(MailSearch::dropdownRowText(2, "ab"), QStringLiteral("     subject    ab"));
+        QCOMPARE(MailSearch::dropdownRowText(2, "ab"), QStringLiteral("  subject    ab"));   // every row indented alike
     }
 
     void advancedKeys_data()

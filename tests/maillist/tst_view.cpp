@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDrag>
 #include <QHeaderView>
 #include <QImage>
 #include <QMimeData>
@@ -190,6 +191,76 @@ private slots:
         std::unique_ptr<QMimeData> empty(view->selectionMimeData());
         QVERIFY(empty->hasFormat(QStringLiteral("application/x-emailIDs")));
         QVERIFY(empty->data(QStringLiteral("application/x-emailIDs")).isEmpty());
+    }
+
+    // A drag carries the mail it starts on: pressing a mail outside the selection selects it at once
+    // (the reading pane follows) and the drag moves that mail, never the one selected before.
+    void dragCarriesThePressedMail_data()
+    {
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QString>("pressed");
+        QTest::addColumn<QStringList>("dragged");
+        QTest::newRow("another mail selected") << QStringList{"alpha"} << "gamma" << QStringList{"gamma"};
+        QTest::newRow("nothing selected") << QStringList() << "gamma" << QStringList{"gamma"};
+        QTest::newRow("pressed mail among the selected") << QStringList{"beta", "gamma"} << "gamma"
+                                                         << QStringList{"beta", "gamma"};
+    }
+    void dragCarriesThePressedMail()
+    {
+        QFETCH(QStringList, before);
+        QFETCH(QString, pressed);
+        QFETCH(QStringList, dragged);
+        IdSelectionModel* s = view->mailListState()->selectionModel();
+        s->clear();
+        for (const QString& name : before)
+            s->applyClick(MailListModel::instance()->indexOfID(ids[name], 0), 200, Qt::ControlModifier);
+        QSet<int> want;
+        for (const QString& name : dragged)
+            want.insert(ids[name]);
+
+        const QRect row = cell(pressed, 2);
+        QVERIFY(row.isValid());
+        const QPoint from = row.center();
+        QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, from);
+        QCOMPARE(view->selectedMailIDs(), want);
+        const QPoint to = from + QPoint(0, QApplication::startDragDistance() + 5);
+        QMouseEvent move(QEvent::MouseMove, to, view->viewport()->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &move);
+        // The drag has ended (nothing takes it here); its object waits for deletion with its data.
+        auto* drag = view->findChild<QDrag*>();
+        QVERIFY2(drag, "no drag started");
+        QVERIFY(drag->mimeData()->hasFormat(QStringLiteral("application/x-emailIDs")));
+        const QVector<int> carried = MailListRules::decodeMailIds(drag->mimeData()->data(QStringLiteral("application/x-emailIDs")));
+        QCOMPARE(QSet<int>(carried.begin(), carried.end()), want);
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, to);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // Search results and label views add the folder column; the subject keeps room to be read.
+    void subjectKeepsRoomBesideTheFolderColumn_data()
+    {
+        QTest::addColumn<int>("viewWidth");
+        QTest::addColumn<int>("minSubject");
+        QTest::newRow("list beside the reader") << 600 << 100;
+        QTest::newRow("medium") << 720 << 140;
+        QTest::newRow("wide") << 1100 << 150;
+    }
+    void subjectKeepsRoomBesideTheFolderColumn()
+    {
+        QFETCH(int, viewWidth);
+        QFETCH(int, minSubject);
+        MailListModel::instance()->search({qMakePair(QStringLiteral("subject"), SEARCH_SUBJECT)});
+        view->resize(viewWidth, 400);
+        view->resetNow();
+        QCoreApplication::processEvents();
+        QVERIFY(!view->isColumnHidden(5));
+        QHeaderView* h = view->header();
+        const int first = view->isColumnHidden(0) ? 1 : 0;
+        QVERIFY2(h->sectionSize(2) >= minSubject,
+                 qPrintable(QStringLiteral("subject %1, sender %2").arg(h->sectionSize(2)).arg(h->sectionSize(first))));
+        QVERIFY(h->sectionSize(first) >= MailListRules::kMinReadableSection);
+        MailListModel::instance()->clear();
     }
 
     void headerClicksSort_data()
