@@ -1,6 +1,8 @@
 #include "TextUtil.h"
 
 #include <QRegularExpression>
+#include <QStringList>
+#include <QUrl>
 
 namespace {
 
@@ -78,16 +80,99 @@ QString EMailShowName(const QString& address)
     return at > 0 && looksLikeAddress ? addr.left(at) : addr;
 }
 
+namespace {
+
+// Stand-ins for the start and end of a quote while the tags are taken apart; the mail's own copies
+// of these control characters are removed first.
+const QChar kQuoteStart(0x0E);
+const QChar kQuoteEnd(0x0F);
+
+// A mail link whose text is a name keeps its address after the name: "Name <addr>".
+QString withMailtoAddresses(const QString& html)
+{
+    static const QRegularExpression link(
+        QStringLiteral("<a\\b[^>]*?\\bhref\\s*=\\s*([\"'])\\s*mailto:([^\"'?]*)[^\"']*\\1[^>]*>(.*?)</a\\s*>"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
+    QString out;
+    int last = 0;
+    auto it = link.globalMatch(html);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        out += html.midRef(last, m.capturedEnd() - last);
+        last = m.capturedEnd();
+        const QString address = QUrl::fromPercentEncoding(DecodeHtmlEntities(m.captured(2)).toUtf8()).trimmed();
+        QString shown = m.captured(3);
+        shown.remove(tags);
+        shown = DecodeHtmlEntities(shown).trimmed();
+        if (!address.isEmpty() && !shown.isEmpty() && !shown.contains(address, Qt::CaseInsensitive))
+            out += QStringLiteral(" &lt;") + address.toHtmlEscaped() + QStringLiteral("&gt;");
+    }
+    out += html.midRef(last);
+    return out;
+}
+
+// Lines inside quotes get one ">" per level (">> nested", a blank quoted line is ">"); a quote
+// starts and ends on a line of its own, and runs of blank lines become one.
+QString quotedLines(const QString& text)
+{
+    QStringList out;
+    int depth = 0;
+    int lineDepth = 0;
+    QString line;
+    bool lastBlank = true;   // no blank lines at the start
+    int lastDepth = 0;
+    auto endLine = [&]() {
+        const bool blank = line.trimmed().isEmpty();
+        if (!(blank && lastBlank && lastDepth == lineDepth)) {
+            const QString marks(lineDepth, QLatin1Char('>'));
+            if (lineDepth == 0)
+                out << line;
+            else
+                out << (blank ? marks : marks + QLatin1Char(' ') + line);
+        }
+        lastBlank = blank;
+        lastDepth = lineDepth;
+        line.clear();
+        lineDepth = depth;
+    };
+    for (const QChar c : text) {
+        if (c == kQuoteStart || c == kQuoteEnd) {
+            if (!line.trimmed().isEmpty())
+                endLine();
+            depth = c == kQuoteStart ? depth + 1 : qMax(0, depth - 1);
+            line.clear();
+            lineDepth = depth;
+        } else if (c == QLatin1Char('\n')) {
+            endLine();
+        } else {
+            line += c;
+        }
+    }
+    if (!line.trimmed().isEmpty())
+        endLine();
+    return out.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
 QString Html2Text(const QString& html)
 {
     if (html.isEmpty())
         return QString();
     QString s = html;
+    s.remove(kQuoteStart);
+    s.remove(kQuoteEnd);
     static const QRegularExpression dropBlocks(QStringLiteral("<(script|style|head|title)\\b[^>]*>.*?</\\1\\s*>"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     s.remove(dropBlocks);
     static const QRegularExpression comments(QStringLiteral("<!--.*?-->"), QRegularExpression::DotMatchesEverythingOption);
     s.remove(comments);
+    s = withMailtoAddresses(s);
+    static const QRegularExpression quoteStart(QStringLiteral("<blockquote\\b[^>]*>"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression quoteEnd(QStringLiteral("</blockquote\\s*>"), QRegularExpression::CaseInsensitiveOption);
+    s.replace(quoteStart, QString(kQuoteStart));
+    s.replace(quoteEnd, QString(kQuoteEnd));
     static const QRegularExpression breaks(QStringLiteral("<(br|/p|/div|/li|/tr|/h[1-6])\\b[^>]*>"),
         QRegularExpression::CaseInsensitiveOption);
     s.replace(breaks, QStringLiteral("\n"));
@@ -95,9 +180,8 @@ QString Html2Text(const QString& html)
     s.remove(tags);
     QString text = DecodeHtmlEntities(s);
     text.replace(QChar(0x00A0), ' ');
-    static const QRegularExpression manyBlankLines(QStringLiteral("\n[ \t]*\n([ \t]*\n)+"));
-    text.replace(manyBlankLines, QStringLiteral("\n\n"));
-    return text.trimmed();
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    return quotedLines(text).trimmed();
 }
 
 namespace CTrans {

@@ -7,7 +7,8 @@
 QString EMailShowName(const QString& address);
 // "Name <a@b.c>" -> "a@b.c"; a bare address is returned trimmed.
 QString EMailAddress(const QString& address);
-// Plain text of an HTML fragment: tags, scripts and styles dropped, entities decoded, blocks as lines.
+// Plain text of an HTML fragment: tags, scripts and styles dropped, entities decoded, blocks as lines,
+// quoted lines marked with ">" per quote level, a mail link's name followed by its <address>.
 QString Html2Text(const QString& html);
 // Decodes named (&amp; &lt; &nbsp; ...) and numeric (&#20320; &#x597D;) entities; unknown ones stay as they are.
 QString DecodeHtmlEntities(const QString& text);

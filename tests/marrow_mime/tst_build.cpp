@@ -3,6 +3,7 @@
 #include "mime/MimeMessage.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
@@ -92,6 +93,52 @@ private slots:
         QCOMPARE(attachmentData(raw, 0), m_binary);
         QCOMPARE(m.attachments.at(1).name, QStringLiteral("notes.txt"));
         QCOMPARE(attachmentData(raw, 1), QByteArray("plain notes\n"));
+    }
+
+    // Display names that mix accented and plain words keep their spaces, at another mailer (Python's
+    // email package reads the message) and at our own parser (a draft opened again).
+    void displayNamesKeepTheirSpaces_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("accented first word") << QStringLiteral("Zoë Example");
+        QTest::newRow("accented first of three") << QStringLiteral("José Smith Jr");
+        QTest::newRow("accented last word") << QStringLiteral("Anna Müller");
+        QTest::newRow("comma inside") << QStringLiteral("Ünal, Ayşe");
+        QTest::newRow("chinese with a space") << QStringLiteral("张三 李四");
+        QTest::newRow("long, folded") << QStringLiteral("Zoë Example-Müller von Großenbrode und Sonstwo zu Hohenlohe-Waldenburg am See");
+        QTest::newRow("plain") << QStringLiteral("John Smith");
+    }
+    void displayNamesKeepTheirSpaces()
+    {
+        QFETCH(QString, name);
+        OutgoingMail mail;
+        mail.from = name + QStringLiteral(" <from@example.com>");
+        mail.to = QStringList{name + QStringLiteral(" <to@example.org>")};
+        mail.subject = name;
+        mail.html = QStringLiteral("<p>x</p>");
+        const QByteArray raw = build(mail);
+        QVERIFY(!raw.isEmpty());
+        for (const QByteArray& line : raw.left(raw.indexOf("\r\n\r\n")).split('\n'))
+            QVERIFY2(line.size() <= 78, line.constData());
+
+        const ParsedMail m = parse(raw);
+        QCOMPARE(m.from, mail.from);
+        QCOMPARE(m.to, mail.to);
+        QCOMPARE(m.subject, name);
+
+        QProcess python;
+        python.start(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral("-c"),
+                      QStringLiteral("import sys, email\nfrom email import policy\n"
+                                     "m = email.message_from_bytes(sys.stdin.buffer.read(), policy=policy.default)\n"
+                                     "out = [m['From'].addresses[0].display_name, m['To'].addresses[0].display_name, str(m['Subject'])]\n"
+                                     "sys.stdout.buffer.write('\\n'.join(out).encode('utf-8'))\n")});
+        QVERIFY(python.waitForStarted());
+        python.write(raw);
+        python.closeWriteChannel();
+        QVERIFY(python.waitForFinished(30000));
+        QVERIFY2(python.exitCode() == 0, python.readAllStandardError().constData());
+        QCOMPARE(QString::fromUtf8(python.readAllStandardOutput()).split(QLatin1Char('\n')), (QStringList{name, name, name}));
     }
 
     void attachmentNamesForOlderMailers()

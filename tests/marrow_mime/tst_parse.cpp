@@ -44,7 +44,7 @@ private slots:
         QTest::newRow("truncated in an attachment: text kept")
             << "truncated.eml" << "The text before the cut" << "The text before the cut" << "utf-8" << true << 1;
         QTest::newRow("format=flowed joins soft breaks")
-            << "format_flowed.eml" << "This is a long paragraph that was wrapped by the sender.\n\n</div><blockquote class=\"quote\">quoted"
+            << "format_flowed.eml" << "This is a long paragraph that was wrapped by the sender.\n\n</div><blockquote class=\"quote\" style=\"white-space:pre-wrap;word-wrap:break-word;\">quoted"
             << "This is a long paragraph that was wrapped by the sender.\n\n> quoted text that goes on\n"
                "From the start, stuffed\n-- \nAlice" << "utf-8" << false << 0;
         QTest::newRow("headers only, no body") << "no_structure.eml" << "" << "" << "utf-8" << false << 0;
@@ -89,9 +89,13 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("html");   // the body; T(x) is a text block, Q(n, x) a quote n deep
-        auto T = [](const QString& x) { return QStringLiteral("<div class=\"text\">") + x + QStringLiteral("</div>"); };
+        auto T = [](const QString& x) {
+            return QStringLiteral("<div class=\"text\" style=\"white-space:pre-wrap;word-wrap:break-word;\">") + x
+                   + QStringLiteral("</div>");
+        };
         auto Q = [](int depth, const QString& x) {
-            return QString(QStringLiteral("<blockquote class=\"quote\">")).repeated(depth) + x
+            return QString(QStringLiteral("<blockquote class=\"quote\" style=\"white-space:pre-wrap;word-wrap:break-word;\">"))
+                       .repeated(depth) + x
                    + QString(QStringLiteral("</blockquote>")).repeated(depth);
         };
         // Line breaks stay line breaks of the preformatted block: no extra break that doubles them.

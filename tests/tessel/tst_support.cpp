@@ -158,6 +158,17 @@ private slots:
         QTest::newRow("br") << "one<br>two<br/>three" << "one\ntwo\nthree";
         QTest::newRow("unknown entity kept") << "&bogus; x" << "&bogus; x";
         QTest::newRow("empty") << "" << "";
+        QTest::newRow("blank lines once") << "a<br><br><br><br>b" << "a\n\nb";
+        // A reply's text part: quoted lines keep their breaks and get one mark per level.
+        QTest::newRow("quote marks") << "Answer<blockquote><div style=\"white-space:pre-wrap\">one\ntwo\n\nthree</div></blockquote>"
+                                     << "Answer\n> one\n> two\n>\n> three";
+        QTest::newRow("nested quote on its own line")
+            << "<blockquote>too high.<blockquote>Earlier:\nold</blockquote>after</blockquote>end"
+            << "> too high.\n>> Earlier:\n>> old\n> after\nend";
+        QTest::newRow("mail link keeps its address")
+            << "From: <a href=\"mailto:bob@x.org\">Bob Smith</a>; <a href=\"mailto:ann@x.org\">ann@x.org</a>"
+            << "From: Bob Smith <bob@x.org>; ann@x.org";
+        QTest::newRow("stand-in characters of the mail dropped") << QString("a") + QChar(0x0E) + "b" << "ab";
     }
 
     void html2Text()

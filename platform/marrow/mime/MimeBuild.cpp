@@ -29,6 +29,8 @@
 #include <vmime/headerFieldFactory.hpp>
 #include <vmime/utility/outputStreamStringAdapter.hpp>
 
+#include <cctype>
+#include <cstring>
 #include <memory>
 
 namespace marrow::mime {
@@ -43,9 +45,21 @@ std::string headerSafe(const QString& text)
     return cleanHeaderText(text).toUtf8().toStdString();
 }
 
+// Header text (a subject, a display name). Text of other scripts is written as one run of encoded
+// words that holds the spaces too: a reader joins adjacent encoded words without the blank between
+// them, so "Zoë Example" written word by word arrives as "ZoëExample", and a fold between a plain and
+// an encoded word doubles a space.
 vmime::text utf8Text(const QString& text)
 {
-    return vmime::text(headerSafe(text), vmime::charset("utf-8"));
+    const std::string bytes = headerSafe(text);
+    bool ascii = true;
+    for (const char c : bytes)
+        ascii = ascii && (static_cast<unsigned char>(c) < 0x80);
+    if (ascii)
+        return vmime::text(bytes, vmime::charset("utf-8"));
+    vmime::text words;
+    words.appendWord(std::make_shared<vmime::word>(bytes, vmime::charset("utf-8")));
+    return words;
 }
 
 struct SplitAddress {
@@ -203,6 +217,191 @@ private:
     std::string m_text;
 };
 
+// --- address fields ------------------------------------------------------------------------------
+// vmime encodes every word of a display name once one of them needs it and puts a blank between the
+// encoded words, which readers drop: "Zoë Example" arrives as "ZoëExample". Address fields are written
+// here instead: plain words stay plain, and each run of words that need encoding becomes encoded words
+// that hold the blanks of the run.
+
+bool isAtomWord(const QString& word)
+{
+    for (const QChar c : word) {
+        const ushort u = c.unicode();
+        if (u <= 0x20 || u >= 0x7F || QStringLiteral("()<>[]:;@\\,.\"").contains(c))
+            return false;
+    }
+    return true;
+}
+
+// One run as encoded words of at most 75 characters, cut between characters: Q encoding for mostly
+// Latin text, B for the rest (one Chinese character takes 9 characters in Q, 4 in B).
+std::vector<std::string> encodedWords(const QString& run)
+{
+    int wide = 0;
+    for (const QChar c : run)
+        wide += c.unicode() >= 0x80;
+    const bool base64 = wide * 2 > run.size();
+    std::vector<std::string> words;
+    QByteArray chunk;      // UTF-8 bytes of the word being filled
+    std::string qText;     // its Q form
+    auto flush = [&]() {
+        if (chunk.isEmpty())
+            return;
+        words.push_back(base64 ? "=?utf-8?B?" + chunk.toBase64().toStdString() + "?=" : "=?utf-8?Q?" + qText + "?=");
+        chunk.clear();
+        qText.clear();
+    };
+    for (int i = 0; i < run.size(); ++i) {
+        const int len = run.at(i).isHighSurrogate() && i + 1 < run.size() ? 2 : 1;
+        const QByteArray bytes = run.mid(i, len).toUtf8();
+        i += len - 1;
+        std::string q;
+        for (const char ch : bytes) {
+            const unsigned char b = static_cast<unsigned char>(ch);
+            if (b == ' ')
+                q += '_';
+            else if (b < 0x80 && (std::isalnum(b) || std::strchr("!*+-/", b)))
+                q += char(b);
+            else
+                q += QStringLiteral("=%1").arg(b, 2, 16, QLatin1Char('0')).toUpper().toStdString();
+        }
+        const bool full = base64 ? chunk.size() + bytes.size() > 45 : qText.size() + q.size() > 63;
+        if (full)
+            flush();
+        chunk += bytes;
+        qText += q;
+    }
+    flush();
+    return words;
+}
+
+// The tokens of a display name: words that may stand as they are, a quoted string, or encoded words.
+std::vector<std::string> phraseTokens(const QString& name)
+{
+    const QStringList words = name.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    std::vector<std::string> tokens;
+    bool ascii = true;
+    bool atoms = true;
+    for (const QString& w : words) {
+        for (const QChar c : w)
+            ascii = ascii && c.unicode() >= 0x20 && c.unicode() < 0x7F;
+        atoms = atoms && isAtomWord(w);
+    }
+    if (ascii && !atoms) {
+        QString quoted = words.join(QLatin1Char(' '));
+        quoted.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('"'), QLatin1String("\\\""));
+        tokens.push_back("\"" + quoted.toStdString() + "\"");
+        return tokens;
+    }
+    QStringList run;
+    auto flushRun = [&]() {
+        if (run.isEmpty())
+            return;
+        for (std::string& w : encodedWords(run.join(QLatin1Char(' '))))
+            tokens.push_back(std::move(w));
+        run.clear();
+    };
+    for (const QString& w : words) {
+        if (isAtomWord(w)) {
+            flushRun();
+            tokens.push_back(w.toStdString());
+        } else {
+            run << w;
+        }
+    }
+    flushRun();
+    return tokens;
+}
+
+class AddressFieldValue : public vmime::headerFieldValue {
+public:
+    explicit AddressFieldValue(std::vector<std::string> tokens = {}) : m_tokens(std::move(tokens)) {}
+
+    vmime::shared_ptr<vmime::component> clone() const override { return std::make_shared<AddressFieldValue>(m_tokens); }
+    void copyFrom(const vmime::component& other) override
+    {
+        m_tokens = dynamic_cast<const AddressFieldValue&>(other).m_tokens;
+    }
+    const std::vector<vmime::shared_ptr<vmime::component>> getChildComponents() override { return {}; }
+
+protected:
+    void parseImpl(const vmime::parsingContext&, const vmime::string&, const size_t, const size_t end,
+                   size_t* newPosition) override
+    {
+        if (newPosition)
+            *newPosition = end;   // written only, never read back through this value
+    }
+    void generateImpl(const vmime::generationContext&, vmime::utility::outputStream& os, const size_t curLinePos,
+                      size_t* newLinePos) const override
+    {
+        // Folded at the blanks between tokens; a token never breaks.
+        size_t pos = curLinePos;
+        for (size_t i = 0; i < m_tokens.size(); ++i) {
+            const std::string& t = m_tokens[i];
+            if (i > 0) {
+                if (pos + 1 + t.size() > 76) {
+                    os << "\r\n ";
+                    pos = 1;
+                } else {
+                    os << " ";
+                    ++pos;
+                }
+            }
+            os << t;
+            pos += t.size();
+        }
+        if (newLinePos)
+            *newLinePos = pos;
+    }
+
+private:
+    std::vector<std::string> m_tokens;
+};
+
+// Writes the field's mailboxes here when a display name holds more than plain ASCII; else vmime's form stays.
+void rewriteAddressField(vmime::header& header, const char* name, const QStringList& entries)
+{
+    auto field = header.findField(name);
+    if (!field || entries.isEmpty())
+        return;
+    std::vector<std::vector<std::string>> boxes;
+    bool needed = false;
+    for (const QString& e : entries) {
+        const SplitAddress a = splitAddress(e);
+        if (a.address.isEmpty())
+            continue;
+        for (const QChar c : a.address)
+            if (c.unicode() >= 0x7F)
+                return;   // an address of other scripts: vmime's form
+        std::vector<std::string> box;
+        if (!a.name.isEmpty() && a.name != a.address) {
+            for (const QChar c : a.name)
+                needed = needed || c.unicode() >= 0x80;
+            box = phraseTokens(a.name);
+            box.push_back("<" + a.address.toStdString() + ">");
+        } else {
+            box.push_back(a.address.toStdString());
+        }
+        boxes.push_back(box);
+    }
+    if (!needed || boxes.empty())
+        return;
+    std::vector<std::string> tokens;
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        for (const std::string& t : boxes[i])
+            tokens.push_back(t);
+        if (i + 1 < boxes.size())
+            tokens.back() += ",";
+    }
+    // vmime accepts only its own value types under a known name: the field is made under a name of
+    // its own, given the value, renamed and put in the old one's place.
+    auto written = vmime::headerFieldFactory::getInstance()->create("X-Zedo-Address");
+    written->setValue(vmime::shared_ptr<vmime::headerFieldValue>(std::make_shared<AddressFieldValue>(tokens)));
+    written->setName(name);
+    header.insertFieldBefore(field, written);
+    header.removeField(field);
+}
+
 // vmime names attachments with RFC 2231 only; mailers that predate it read the Content-Type "name",
 // which gets the file name as RFC 2047 words (what widespread mailers write too).
 void addLegacyNames(vmime::body& body)
@@ -305,6 +504,13 @@ QByteArray build(const OutgoingMail& mail, QString* error)
         if (mail.requestReadReceipt && from)
             vmime::mdn::MDNHelper::attachMDNRequest(msg, *from);
         setRawField(*header, "X-Mailer", QString::fromLatin1(kMailer));
+        if (!noSender) {
+            rewriteAddressField(*header, vmime::fields::FROM, {mail.from});
+            rewriteAddressField(*header, vmime::fields::DISPOSITION_NOTIFICATION_TO, {mail.from});
+        }
+        if (!noRecipients)
+            rewriteAddressField(*header, vmime::fields::TO, mail.to);
+        rewriteAddressField(*header, vmime::fields::CC, mail.cc);
         return generate(*msg, sizeHint);
     } catch (const std::exception& e) {
         const QString why = QStringLiteral("The message could not be built: %1").arg(QString::fromLocal8Bit(e.what()));

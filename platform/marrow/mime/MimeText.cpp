@@ -385,7 +385,9 @@ QString plainTextToHtml(const QString& text)
     const QStringList lines = normalized.split(QLatin1Char('\n'));
 
     // Runs of lines with the same quote depth become one block; the text keeps its own line breaks and
-    // spaces (pre-wrap) and wraps at the window's edge. A blank line stays one blank line.
+    // spaces (pre-wrap) and wraps at the window's edge. A blank line stays one blank line. The blocks
+    // carry that in their own style too: a reply or forward quotes the body without the head's styles.
+    static const QLatin1String kKeepLines("white-space:pre-wrap;word-wrap:break-word;");
     QString body;
     int blockDepth = -1;
     QStringList block;
@@ -397,12 +399,12 @@ QString plainTextToHtml(const QString& text)
         if (block.last().isEmpty())
             content += QLatin1Char('\n');
         if (blockDepth == 0) {
-            body += QStringLiteral("<div class=\"text\">") + content + QStringLiteral("</div>");
+            body += QStringLiteral("<div class=\"text\" style=\"%1\">").arg(kKeepLines) + content + QStringLiteral("</div>");
         } else {
             QString open;
             QString close;
             for (int d = 0; d < blockDepth; ++d) {
-                open += QStringLiteral("<blockquote class=\"quote\">");
+                open += QStringLiteral("<blockquote class=\"quote\" style=\"%1\">").arg(kKeepLines);
                 close += QStringLiteral("</blockquote>");
             }
             body += open + content + close;
