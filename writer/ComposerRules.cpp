@@ -6,8 +6,10 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDataStream>
+#include <QMimeData>
 #include <QRegExp>
 #include <QRegularExpression>
+#include <QTextBoundaryFinder>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -341,12 +343,13 @@ QString signatureHtml(int mailId, const QString& address, const QString& userSig
     const QString id = QString::number(mailId);
     if (!userSign.isEmpty()) {
         return QStringLiteral("<div id='SIGNNAME%2'><hr id='QXSigSeperator' style='WIDTH: 210px; HEIGHT: 1px' color='#b5c4df' "
-                              "size='1' align='left'></div><div><span id='_TARVIKNAME%2' font-size:12pt;font-family:DejaVu Sans, Noto Sans CJK SC, sans-serif;>"
+                              "size='1' align='left'></div><div><span id='_TARVIKNAME%2' "
+                              "style='font-size:12pt;font-family:DejaVu Sans, Noto Sans CJK SC, sans-serif;'>"
                               "%1</span></div>")
             .arg(userSign, id);
     }
     const QString tabs = QStringLiteral("\t\t\t\t\t\t\t\t\t   ");
-    const QString inner = QStringLiteral("<span  font-family:DejaVu Sans, Noto Sans CJK SC, sans-serif; font-size:12pt; style=\"  color:#333333;\">%1</span>")
+    const QString inner = QStringLiteral("<span style=\"font-family:DejaVu Sans, Noto Sans CJK SC, sans-serif; font-size:12pt; color:#333333;\">%1</span>")
                               .arg(address.toHtmlEscaped());
     QString block = QStringLiteral("<div id='SIGNNAME%2'><hr id='QXSigSeperator' style='WIDTH: 210px; HEIGHT: 1px' %3color='#b5c4df' "
                                    "size='1' align='left'></div><div><span id='_TARVIKNAME%2'><div style='MARGIN: 10px; %3FONT-FAMILY: "
@@ -427,6 +430,61 @@ QString plainTextHtml(const QString& text)
     for (const QString& line : lines)
         html += QStringLiteral("<div>%1</div>").arg(line.isEmpty() ? QStringLiteral("<br>") : line.toHtmlEscaped());
     return html;
+}
+
+QStringList copiedFiles(const QMimeData* data)
+{
+    QList<QUrl> urls;
+    if (data && data->hasFormat(QStringLiteral("text/uri-list"))) {
+        urls = data->urls();
+    } else if (data && data->hasFormat(QStringLiteral("x-special/gnome-copied-files"))) {
+        const QList<QByteArray> lines = data->data(QStringLiteral("x-special/gnome-copied-files")).split('\n');
+        for (int i = 1; i < lines.size(); ++i) {
+            const QByteArray line = lines.at(i).trimmed();
+            if (!line.isEmpty())
+                urls << QUrl::fromEncoded(line);
+        }
+    }
+    QStringList files;
+    for (const QUrl& url : qAsConst(urls))
+        files << (url.isLocalFile() ? url.toLocalFile() : QString());
+    return files;
+}
+
+namespace {
+// The nearest grapheme boundary at or before pos.
+int boundaryAtOrBefore(const QString& text, int pos)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    finder.setPosition(pos);
+    if (finder.isAtBoundary())
+        return pos;
+    const int before = finder.toPreviousBoundary();
+    return before < 0 ? 0 : before;
+}
+}
+
+QString limitedText(const QString& text, int cursor, int max, int* cursorAt)
+{
+    const int count = text.size();
+    cursor = qBound(0, cursor, count);
+    if (max <= 0 || count <= max) {
+        if (cursorAt)
+            *cursorAt = cursor;
+        return text;
+    }
+    const int excess = count - max;
+    if (cursor >= excess) {
+        const int from = boundaryAtOrBefore(text, cursor - excess);
+        QString kept = text;
+        kept.remove(from, cursor - from);
+        if (cursorAt)
+            *cursorAt = from;
+        return kept;
+    }
+    if (cursorAt)
+        *cursorAt = 0;
+    return text.left(boundaryAtOrBefore(text, max));
 }
 
 }

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 class QByteArray;
+class QMimeData;
 class QUrl;
 
 // Writer modes (MailWriterMode): how a composer starts.
@@ -151,5 +152,18 @@ struct Mailto {
 Mailto parseMailto(const QUrl& url);
 // Plain text as HTML paragraphs: escaped, line breaks kept.
 QString plainTextHtml(const QString& text);
+
+// --- the subject's length limit -------------------------------------------------------------------
+// A text over `max` characters loses the run that ends at the cursor (what was just typed or pasted),
+// or its end when the cursor stands before that run. The cut falls between whole characters as the
+// reader sees them: never inside an emoji, a surrogate pair or a letter with its combining marks, so
+// the kept text may be shorter than `max`. cursorAt: where the cursor goes in the kept text.
+QString limitedText(const QString& text, int cursor, int max, int* cursorAt);
+
+// --- copied files ---------------------------------------------------------------------------------
+// The files a clipboard or a drop carries: the URLs of "text/uri-list", else those of the file
+// managers' "x-special/gnome-copied-files" (a "copy" or "cut" line, then one URL a line). A URL that
+// is not a local file gives an empty entry (the attachment strip skips it). Empty: no files at all.
+QStringList copiedFiles(const QMimeData* data);
 
 }

@@ -1,5 +1,7 @@
 #include "CustomTextEdit.h"
 
+#include "ComposerRules.h"
+
 #include "gantry/UiHelpers.h"
 
 #include <QAction>
@@ -93,17 +95,8 @@ void CustomTextEdit::slotTextChanged()
         // Cut the run just typed or pasted (it ends at the cursor); text set from code leaves the
         // cursor before the excess, and then its end goes.
         m_limiting = true;
-        const int pos = textCursor().position();
-        const int excess = count - m_maxLength;
-        QString kept;
         int cursorAt = 0;
-        if (pos >= excess) {
-            kept = text;
-            kept.remove(pos - excess, excess);
-            cursorAt = pos - excess;
-        } else {
-            kept = text.left(m_maxLength);
-        }
+        const QString kept = Composer::limitedText(text, textCursor().position(), m_maxLength, &cursorAt);
         setPlainText(kept);
         QTextCursor c = textCursor();
         c.setPosition(qMin(cursorAt, kept.size()));
@@ -197,19 +190,16 @@ void CustomTextEdit::contextMenuEvent(QContextMenuEvent* event)
 
 bool CustomTextEdit::canInsertFromMimeData(const QMimeData* source) const
 {
-    return source->hasFormat(QStringLiteral("text/uri-list")) || QTextEdit::canInsertFromMimeData(source);
+    return !Composer::copiedFiles(source).isEmpty() || QTextEdit::canInsertFromMimeData(source);
 }
 
 void CustomTextEdit::insertFromMimeData(const QMimeData* source)
 {
-    if (source->hasFormat(QStringLiteral("text/uri-list"))) {
-        const QList<QUrl> urls = source->urls();
-        if (urls.isEmpty())
-            return;
-        QStringList files;
-        for (const QUrl& url : urls)
-            files << (url.isLocalFile() ? url.toLocalFile() : QString());
-        emit sigAddAttachmentList(files);
+    if (source->hasFormat(QStringLiteral("text/uri-list"))
+        || source->hasFormat(QStringLiteral("x-special/gnome-copied-files"))) {
+        QStringList files = Composer::copiedFiles(source);
+        if (!files.isEmpty())
+            emit sigAddAttachmentList(files);
         return;
     }
     if (m_singleLine && source->hasText()) {

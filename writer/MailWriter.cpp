@@ -32,6 +32,8 @@
 #include "tessel/TextUtil.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDropEvent>
@@ -1012,11 +1014,19 @@ bool MailWriter::eventFilter(QObject* watched, QEvent* event)
         if (drop->mimeData() && drop->mimeData()->hasUrls()) {
             drop->acceptProposedAction();
             if (event->type() == QEvent::Drop) {
-                QStringList files;
-                for (const QUrl& url : drop->mimeData()->urls())
-                    files << (url.isLocalFile() ? url.toLocalFile() : QString());
+                QStringList files = Composer::copiedFiles(drop->mimeData());
                 slotAddAttachmentList(files);
             }
+            return true;
+        }
+    }
+    // Files copied in a file manager and pasted into the text become attachments, as on the window
+    // and the other fields; the text does not get their "file://" names.
+    if (watched == m_bodyEdit->getWebView() && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste)) {
+        QStringList files = Composer::copiedFiles(QApplication::clipboard()->mimeData());
+        if (!files.isEmpty()) {
+            slotAddAttachmentList(files);
             return true;
         }
     }

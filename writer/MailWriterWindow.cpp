@@ -38,14 +38,6 @@ QList<MailWriterWindow*>& windowList()
     return list;
 }
 
-QStringList localFiles(const QList<QUrl>& urls)
-{
-    QStringList files;
-    for (const QUrl& url : urls)
-        files << (url.isLocalFile() ? url.toLocalFile() : QString());
-    return files;
-}
-
 }
 
 MailWriterWindow::MailWriterWindow(int mode, QWidget* parent)
@@ -259,11 +251,9 @@ void MailWriterWindow::slotSendEmail()
 
 void MailWriterWindow::slotGetClipboard()
 {
-    const QMimeData* data = QApplication::clipboard()->mimeData();
-    if (!data || !data->hasFormat(QStringLiteral("text/uri-list")) || data->urls().isEmpty())
-        return;
-    QStringList files = localFiles(data->urls());
-    m_mailWriter->slotAddAttachmentList(files);
+    QStringList files = Composer::copiedFiles(QApplication::clipboard()->mimeData());
+    if (!files.isEmpty())
+        m_mailWriter->slotAddAttachmentList(files);
 }
 
 void MailWriterWindow::closeWithoutPrompt()
@@ -360,9 +350,7 @@ void MailWriterWindow::dragMoveEvent(QDragMoveEvent* event)
 
 void MailWriterWindow::dropEvent(QDropEvent* event)
 {
-    const QList<QUrl> urls = event->mimeData()->urls();
-    if (urls.isEmpty())
-        return;
-    QStringList files = localFiles(urls);
-    m_mailWriter->slotAddAttachmentList(files);
+    QStringList files = Composer::copiedFiles(event->mimeData());
+    if (!files.isEmpty())
+        m_mailWriter->slotAddAttachmentList(files);
 }

@@ -147,6 +147,14 @@ void TestTextEditors::limitKeepsTheFirstCharacters_data()
     QTest::newRow("within the limit all stays") << "abc" << 3 << "def" << "abcdef" << 6;
     QTest::newRow("cjk counts per character") << QString(98, QChar(0x4E2D)) << 98 << QString::fromUtf8("机密文件")
                                               << QString(98, QChar(0x4E2D)) + QString::fromUtf8("机密") << 100;
+    // The cut never splits what the reader sees as one character (no "?" for half an emoji).
+    const QString ninetyNine(99, QLatin1Char('a'));
+    QTest::newRow("an emoji over the limit goes whole") << ninetyNine << 99 << QString::fromUtf8("😀") << ninetyNine << 99;
+    QTest::newRow("whole emojis of a paste stay") << ninetyFive << 95 << QString::fromUtf8("😀😀😀")
+                                                  << ninetyFive + QString::fromUtf8("😀😀") << 99;
+    QTest::newRow("a letter with its accent goes whole") << ninetyNine << 99 << QString::fromUtf8("e\u0301") << ninetyNine << 99;
+    QTest::newRow("an emoji that fits stays") << QString(98, QLatin1Char('a')) << 98 << QString::fromUtf8("😀")
+                                              << QString(98, QLatin1Char('a')) + QString::fromUtf8("😀") << 100;
 }
 
 void TestTextEditors::limitKeepsTheFirstCharacters()

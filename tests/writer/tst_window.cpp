@@ -12,6 +12,7 @@
 #include "marrow/IMailFolder.h"
 #include "marrow/AccountMgr.h"
 #include "marrow/IMailSender.h"
+#include "marrow/MailParsing.h"
 #include "tessel/Singleton.h"
 #include "writer/AddressBar.h"
 #include "writer/AddressLineEdit.h"
@@ -22,6 +23,7 @@
 #include "writer/MailWriterWindow.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDialog>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -35,6 +37,7 @@
 #include <QMessageBox>
 #include <QWebElement>
 #include <QWebFrame>
+#include <QWebPage>
 #include <QWebView>
 #include <QGuiApplication>
 #include <QScreen>
@@ -122,12 +125,16 @@ private slots:
     void ctrlReturnAsksUntilToldNotTo();
     void mailtoLinkFillsANewMail();
     void droppedFilesBecomeAttachments();
+    void pastedFilesBecomeAttachments_data();
+    void pastedFilesBecomeAttachments();
     void contactsResolveIntoTo();
     void draftKeepsBcc();
     void massToSingleSwitchIsAChange();
     void typedTextSurvivesASenderChange_data();
     void typedTextSurvivesASenderChange();
     void replyLayoutAndThreading();
+    void plainTextQuoteKeepsItsLines_data();
+    void plainTextQuoteKeepsItsLines();
     void untouchedReplyClosesWithoutAsking();
     void refusedSendKeepsTheWindow();
     void failedSaveOnCloseKeepsTheWindow();
@@ -520,6 +527,54 @@ void TestWindow::droppedFilesBecomeAttachments()
     QVERIFY(writer->toEdit()->text().isEmpty());
 }
 
+void TestWindow::pastedFilesBecomeAttachments_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<bool>("files");
+    QTest::newRow("uri list") << "text/uri-list" << true;
+    QTest::newRow("file manager's copy") << "x-special/gnome-copied-files" << true;
+    QTest::newRow("plain text") << "text/plain" << false;
+}
+
+// Ctrl+V in the text of the mail: files copied in a file manager join the attachments and the text
+// stays as it was; copied text is pasted as text.
+void TestWindow::pastedFilesBecomeAttachments()
+{
+    QFETCH(QString, format);
+    QFETCH(bool, files);
+    MailWriterWindow* window = MailWriterWindow::newWin();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    window->activateWindow();
+    MailWriter* writer = window->mailWriter();
+    const QString a = tempFile("paste-a.txt", "a");
+    const QString b = tempFile("paste-b.txt", "b");
+    const QByteArray uris = QUrl::fromLocalFile(a).toEncoded() + "\r\n" + QUrl::fromLocalFile(b).toEncoded() + "\r\n";
+    auto* data = new QMimeData;
+    if (format == "text/uri-list")
+        data->setUrls({QUrl::fromLocalFile(a), QUrl::fromLocalFile(b)});
+    else if (format == "x-special/gnome-copied-files")
+        data->setData(format, "copy\n" + QUrl::fromLocalFile(a).toEncoded() + "\n" + QUrl::fromLocalFile(b).toEncoded());
+    data->setText(QString::fromLatin1(files ? uris : QByteArray("pasted words")));
+    QApplication::clipboard()->setMimeData(data);
+
+    QWebView* body = writer->bodyEdit()->getWebView();
+    QTRY_VERIFY(window->isActiveWindow());
+    QTest::mouseClick(body, Qt::LeftButton, Qt::NoModifier, QPoint(20, 10));
+    QTRY_VERIFY(body->hasFocus());
+    QTest::keyClick(body, Qt::Key_V, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    const QString text = writer->bodyEdit()->getPlainText();
+    if (files) {
+        QCOMPARE(writer->attachmentPaths(), (QStringList{a, b}));
+        QVERIFY2(!text.contains("file://"), qPrintable(text));
+    } else {
+        QVERIFY(writer->attachmentPaths().isEmpty());
+        QTRY_VERIFY2(writer->bodyEdit()->getPlainText().contains("pasted words"), qPrintable(text));
+    }
+    QApplication::clipboard()->clear();
+}
+
 void TestWindow::contactsResolveIntoTo()
 {
     IContactInfo* contacts = IContactInfo::instance();
@@ -685,6 +740,49 @@ void TestWindow::replyLayoutAndThreading()
     QVERIFY2(raw.contains("In-Reply-To: <orig-2@x.org>"), qPrintable(raw.left(800)));
     QVERIFY2(raw.contains(QRegularExpression("References: <orig-1@x.org>\\s+<orig-2@x.org>")), qPrintable(raw.left(800)));
     QVERIFY(raw.contains("Subject: Re: Invoice"));
+}
+
+void TestWindow::plainTextQuoteKeepsItsLines_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("reply") << int(WriterReply);
+    QTest::newRow("forward") << int(WriterForward);
+}
+
+// A plain-text original keeps its lines in the quote: in the composer, in the HTML part and, marked
+// with ">", in the text part of what is sent; the quote header names the sender with the address.
+void TestWindow::plainTextQuoteKeepsItsLines()
+{
+    QFETCH(int, mode);
+    QByteArray m;
+    m += "From: Bob Smith <bob@x.org>\r\nTo: me@example.com\r\nSubject: Numbers\r\n";
+    m += "Date: " + MarrowTest::rfcDate(QDateTime::currentDateTime()).toUtf8() + "\r\n";
+    m += "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n";
+    m += "First line\r\nsecond line\r\n\r\nThe price is too high.\r\n> Earlier:\r\n> old offer\r\n-- \r\nBob\r\n";
+    const int id = env->store(inbox, m);
+    QVERIFY(id > 0);
+    MailWriterWindow* window = MailWriterWindow::openWin(id, mode);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    MailWriter* writer = window->mailWriter();
+    writer->toEdit()->setText("carl@x.org");
+    const QString shown = writer->bodyEdit()->getPlainText();
+    QVERIFY2(shown.contains("First line\nsecond line\n\nThe price is too high.\nEarlier:\nold offer\n-- \nBob"),
+             qPrintable(shown));
+
+    writer->slotSendLetter();
+    QVERIFY2(closer->seen.isEmpty(), qPrintable(closer->seen.join("\n")));
+    const MailParsing::Parsed sent =
+        MailParsing::parse(Singleton<IMail>::instance()->message(Singleton<IMailSender>::instance()->outbox().last()).toUtf8());
+    QVERIFY(sent.ok);
+    QVERIFY2(sent.text.contains("> First line\n> second line\n>\n> The price is too high.\n>> Earlier:\n>> old offer\n> -- \n> Bob"),
+             qPrintable(sent.text));
+    QVERIFY2(sent.text.contains("Bob Smith <bob@x.org>"), qPrintable(sent.text));
+    // The HTML part shows the same lines.
+    QWebPage page;
+    page.mainFrame()->setHtml(sent.html);
+    QVERIFY2(page.mainFrame()->toPlainText().contains("First line\nsecond line\n\nThe price is too high.\nEarlier:"),
+             qPrintable(page.mainFrame()->toPlainText()));
 }
 
 void TestWindow::untouchedReplyClosesWithoutAsking()
