@@ -68,6 +68,11 @@ QStringList nonEmpty(const QStringList& entries)
     return out;
 }
 
+// What the page's style adds around the text: its left and right borders, and a chip's padding,
+// border and margin.
+constexpr int kPageBorders = 30;
+constexpr int kChipFrame = 22;
+
 int textWidth(const QString& text, const QFont& font)
 {
     return QFontMetrics(font).horizontalAdvance(text);
@@ -198,7 +203,11 @@ QString fullHtml(const Fields& fields, const Layout& layout)
 
 QString compactHtml(const Fields& fields, const Layout& layout)
 {
-    const int available = layout.viewWidth - textWidth(fields.sender, layout.font) - 350;
+    // The recipients get what the line leaves: the page's side borders, the sender's chip, the time
+    // and the details button at the right end with its margin; none runs on under that button.
+    const QString lead = tr("at") + timeText(fields.time) + tr("send to ") + QLatin1Char(' ');
+    const int available = layout.viewWidth - kPageBorders - 28 - layout.buttonWidth
+                          - (textWidth(fields.sender, layout.font) + kChipFrame) - textWidth(lead, layout.font) - kChipFrame;
     return pageTemplate() + chip(fields.sender, layout.chipWidth(), layout.font) + escape(tr("at"))
         + escape(timeText(fields.time)) + escape(tr("send to ")) + QStringLiteral("&nbsp;")
         + compactRecipients(allRecipients(fields), available, layout.chipWidth(), layout.font)

@@ -4,6 +4,8 @@
 #include "SafeMailPage.h"
 
 #include <QApplication>
+#include <QDateTime>
+#include <QFontMetrics>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWebElement>
@@ -22,6 +24,8 @@ private slots:
     void hostileHeaderRendersAsText();
     void emptyFieldsLeaveNoLines();
     void compactLineStopsWithDots();
+    void compactLineEndsBeforeTheButton_data();
+    void compactLineEndsBeforeTheButton();
     void selectionReadsBackAsEntries();
     void chipTarget_data();
     void chipTarget();
@@ -156,6 +160,48 @@ void tst_Header::compactLineStopsWithDots()
     const QString compact = compactHtml(f, narrow);
     QVERIFY(compact.contains(QStringLiteral(" ...</body></html>")));
     QVERIFY(compact.count(QStringLiteral("<a href=")) < 41);
+}
+
+void tst_Header::compactLineEndsBeforeTheButton_data()
+{
+    QTest::addColumn<int>("viewWidth");
+    QTest::newRow("narrow pane") << 640;
+    QTest::newRow("wide pane") << 900;
+    QTest::newRow("very wide pane") << 1400;
+}
+
+// The recipients of the one-line header stop (with " ...") before the "Show details" button at the
+// right end: the sender's chip, the time and every shown chip with its frame fit left of it.
+void tst_Header::compactLineEndsBeforeTheButton()
+{
+    QFETCH(int, viewWidth);
+    const QFont font = QApplication::font();
+    Fields f;
+    f.sender = QStringLiteral("Dave Example <dave@example.org>");
+    f.time = QDateTime(QDate(2026, 12, 14), QTime(11, 5));
+    for (int i = 0; i < 12; ++i)
+        f.to << QStringLiteral("Ann Example %1 <ann%1@zedo.test>").arg(i);
+    Layout l;
+    l.viewWidth = viewWidth;
+    l.buttonWidth = 110;
+    l.font = font;
+    const QString html = compactHtml(f, l);
+    const QFontMetrics m(font);
+    const int lead = 30 + m.horizontalAdvance(f.sender) + 22
+                     + m.horizontalAdvance(QStringLiteral("at") + MailHeaderHtml::timeText(f.time) + QStringLiteral("send to ")
+                                           + QLatin1Char(' '));
+    const int room = viewWidth - 28 - l.buttonWidth - lead;
+    int chips = 0;
+    int shown = 0;
+    for (const QString& e : f.to)
+        if (html.contains(e.toHtmlEscaped())) {
+            chips += m.horizontalAdvance(e) + 22;
+            ++shown;
+        }
+    QVERIFY2(chips <= qMax(room, 0), qPrintable(QStringLiteral("%1 chips take %2 of %3 px").arg(shown).arg(chips).arg(room)));
+    QVERIFY(html.contains(QStringLiteral(" ...")));
+    if (room > 2 * (m.horizontalAdvance(f.to.first()) + 22) + 35)
+        QVERIFY(shown >= 1);
 }
 
 void tst_Header::selectionReadsBackAsEntries()

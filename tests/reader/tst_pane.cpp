@@ -11,6 +11,7 @@
 #include "SafeMailPage.h"
 #include "gantry/Action.h"
 #include "maillist/MailListModel.h"
+#include "gantry/UiHelpers.h"
 #include "marrow/AccountMgr.h"
 #include "marrow/EngineEvents.h"
 #include "marrow/IMail.h"
@@ -130,6 +131,7 @@ private slots:
     void decodeAgainAndSourceViews();
     void printToPdfGivesPages();
     void forEachReaderVisitsEveryPane();
+    void starShowsItsState();
 
 private:
     int store(const QString& fixture, int folder = -1, quint32 flags = 0);
@@ -721,6 +723,42 @@ void tst_Pane::forEachReaderVisitsEveryPane()
     QCOMPARE(visited, (QList<MailReader*>{wb->mailReader(), &mainPane}));
     MailReaderWindow::setMainReader(nullptr);
     MailReaderWindow::closeAll();
+}
+
+// The star left of the subject shows whether the mail is starred, under the program's own style sheet
+// (its buttons have a padding that leaves a 16-pixel button no room for its picture otherwise), and a
+// click on it turns the star.
+void tst_Pane::starShowsItsState()
+{
+    qApp->setStyleSheet(ReadAllText(QStringLiteral(":/qss/common.qss")));
+    const int id = store(QStringLiteral("pane-meeting.eml"));
+    QVERIFY(id > 0);
+    IMail* mail = Singleton<IMail>::instance();
+    MailReader pane;
+    pane.resize(700, 600);
+    pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane));
+    pane.setMailID(id);
+    QPushButton* star = pane.starButton();
+    QVERIFY(star->isVisible());
+    auto inkOf = [star]() {
+        const QImage image = star->grab().toImage();
+        int ink = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                ink += image.pixel(x, y) != image.pixel(0, 0);
+        return ink;
+    };
+    const QImage unstarred = star->grab().toImage();
+    QVERIFY2(inkOf() > 10, "the star is not drawn");
+    QTest::mouseClick(star, Qt::LeftButton);
+    QVERIFY(mail->isStar(id));
+    QVERIFY(star->isChecked());
+    QVERIFY2(inkOf() > 10, "the star is not drawn");
+    QVERIFY(star->grab().toImage() != unstarred);
+    QTest::mouseClick(star, Qt::LeftButton);
+    QVERIFY(!mail->isStar(id));
+    qApp->setStyleSheet(QString());
 }
 
 QTEST_MAIN(tst_Pane)
