@@ -1356,7 +1356,7 @@
         </message>
         <message>
             <source>Relieve Lock</source>
-            <translation>解除锁定</translation>
+            <translation>解锁</translation>
         </message>
         <message>
             <source>Remove Lock</source>

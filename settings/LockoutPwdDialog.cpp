@@ -37,6 +37,9 @@ LockoutPwdDialog::LockoutPwdDialog(int mode, QWidget* parent)
     buildFields();
     wireButtons();
     updateEnabled();
+    // The first password field takes the typing at once.
+    if (QLineEdit* first = m_firstEdit ? m_firstEdit : m_secondEdit)
+        first->setFocus();
 }
 
 QString LockoutPwdDialog::errorText() const
@@ -271,6 +274,7 @@ void LockoutPwdDialog::slotUnlockPwd()
         accept();
         return;
     }
+    m_firstEdit->setFocus();
     m_firstEdit->selectAll();
     showError(tr("The password is error,please repeat input!"));
 }
@@ -279,6 +283,7 @@ void LockoutPwdDialog::slotRemovePwd()
 {
     // Only the lock password itself removes the lock.
     if (!AccountMgr::Instance()->verifyLockPassword(m_secondEdit->text())) {
+        m_secondEdit->setFocus();
         m_secondEdit->selectAll();
         showError(tr("The password is error,please repeat input!"));
         return;
