@@ -1160,13 +1160,15 @@ void MainWindow::handleNotify(int event, LoginFailData data, void* content)
     case EV_ACCOUNT_ERROR: {
         // Boxes and questions wait while the client is locked: nothing opens over the hidden windows,
         // and nothing is typed into them before the lock password was given.
+        // One password question per account and interrupted work, whatever the server said each time.
+        const bool passwordQuestion = event == EV_LOGIN_FAILED && data.errorCode == LoginFailData::PasswordRefused;
         const QString key = QStringLiteral("account %1 %2 %3 %4 %5 %6")
                                 .arg(event)
                                 .arg(data.accountid)
                                 .arg(data.errorCode)
                                 .arg(data.type)
                                 .arg(data.mailId)
-                                .arg(data.message);
+                                .arg(passwordQuestion ? QString() : data.message);
         if (!ClientLockState::holdWhileLocked(key, [this, event, data] { showAccountNotice(event, data); }))
             showAccountNotice(event, data);
         break;

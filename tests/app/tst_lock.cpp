@@ -188,7 +188,8 @@ void TestLock::loginFailureWaitsForTheUnlock()
     raiseOnWorker(EV_ACCOUNT_ERROR, &accountError);
     QString result = QStringLiteral("3 mails could not be moved");
     raiseOnWorker(EV_OPT_RESULT_WARNING, &result);
-    // The same refusal again (the next poll) does not pile up.
+    // The same refusal again (the next poll, in other words) does not pile up.
+    refused.message = QStringLiteral("a005 NO [AUTHENTICATIONFAILED]");
     raiseOnWorker(EV_LOGIN_FAILED, &refused);
     QTRY_COMPARE(ClientLockState::waitingCount(), 3);
     // Cancelled, the prompt came again (no tray could lead back to it); only lock prompts were shown.
@@ -268,7 +269,8 @@ void TestLock::cancelledPromptComesBackAndQuitEnds()
     driver.answer = [&prompts](QWidget* modal) {
         if (lockMode(modal) != LockoutPwdDialog::ModeUnlock)
             return;
-        QVERIFY(modal->findChild<QPushButton*>(QStringLiteral("m_quitBtn"))->isVisible());
+        auto* quit = modal->findChild<QPushButton*>(QStringLiteral("m_quitBtn"));
+        QVERIFY(quit && quit->isVisible());
         // Cancel, then the title bar's close, then Quit.
         if (++prompts == 1)
             press(modal, "cancelBtn");
