@@ -37,9 +37,6 @@ LockoutPwdDialog::LockoutPwdDialog(int mode, QWidget* parent)
     buildFields();
     wireButtons();
     updateEnabled();
-    // The first password field takes the typing at once.
-    if (QLineEdit* first = m_firstEdit ? m_firstEdit : m_secondEdit)
-        first->setFocus();
 }
 
 QString LockoutPwdDialog::errorText() const
