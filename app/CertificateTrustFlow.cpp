@@ -1,5 +1,6 @@
 #include "CertificateTrustFlow.h"
 
+#include "ClientLockState.h"
 #include "marrow/EngineEvents.h"
 #include "marrow/IMailReceiver.h"
 #include "marrow/IMailSender.h"
@@ -12,6 +13,7 @@
 
 #include <QApplication>
 #include <QMetaObject>
+#include <QPointer>
 
 namespace {
 enum RefusedWork { RefusedReceive = 1, RefusedSend = 2 };
@@ -49,6 +51,13 @@ void CertificateTrustFlow::handleRefused(int accountId, int type, int mailId, co
     QString host;
     int port = 0;
     if (!CertificatePrompt::splitServer(server, &host, &port))
+        return;
+    // Over a locked client nothing is asked: the question waits for the next unlock.
+    QPointer<CertificateTrustFlow> self(this);
+    if (ClientLockState::holdWhileLocked(QStringLiteral("certificate ") + server, [self, accountId, type, mailId, server] {
+            if (self)
+                self->handleRefused(accountId, type, mailId, server);
+        }))
         return;
     const marrow::net::CertificateInfo certificate = NetTransport::refusedCertificate(host, port);
     if (certificate.isNull())

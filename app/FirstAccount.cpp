@@ -6,6 +6,7 @@
 #include "gantry/Messagebox.h"
 #include "marrow/AccountMgr.h"
 #include "marrow/MarrowEnv.h"
+#include "reader/SourceViewFiles.h"
 #include "settings/NewAccountDlg.h"
 #include "tessel/Log.h"
 #include "tessel/MailAccount.h"
@@ -98,6 +99,8 @@ void cleanupBeforeExit(bool engineStarted)
     MainWindow::clear2();
     if (engineStarted)
         ShutdownMarrowEnv();
+    // The readers of the main window live until the process ends: their source views go here.
+    SourceViewFiles::removeLeftovers();
     UninstallCrashRpt();
 }
 

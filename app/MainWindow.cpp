@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "CertificateTrustFlow.h"
+#include "ClientLockState.h"
 #include "EngineEventBridge.h"
 #include "LabelMenu.h"
 #include "MainWindowRules.h"
@@ -700,6 +701,7 @@ bool MainWindow::tryQuit()
     if (!setReady(false))
         return false;
     qWarning() << "MainWindow::tryQuit" << "setReady end";
+    m_leaving = true;
     clear2();
     QCoreApplication::quit();
     qWarning() << "MainWindow::tryQuit" << "end";
@@ -712,6 +714,7 @@ void MainWindow::shutDownNow()
     // waiting to be sent stays queued in the store; the engine closes the store after the loop ends.
     LOG_INFO(0, "orderly shut-down requested");
     m_isReady = false;
+    m_leaving = true;
     // What the person was writing is kept: nobody is there to answer "save?".
     MailWriterWindow::saveOpenDrafts();
     for (QWidget* widget : QApplication::topLevelWidgets())
@@ -805,8 +808,7 @@ bool MainWindow::onOpenPathRequested(const QString& path)
 
 bool MainWindow::isClientLocked()
 {
-    // The state counts only with a password behind it: without one nothing could open the lock.
-    return SettingsReaders::clientLocked() && AccountMgr::Instance()->hasLockPassword();
+    return ClientLockState::isLocked();
 }
 
 void MainWindow::lockClient()
@@ -860,19 +862,36 @@ void MainWindow::unlockClient()
         raise();
         activateWindow();
     }
+    // What came up while locked (a password question, a result box) shows now, once the prompt is gone.
+    QTimer::singleShot(0, this, [] { ClientLockState::runWaiting(); });
 }
 
 void MainWindow::promptUnlock()
 {
     // The disabled action keeps a second prompt (tray, lock action, a second start) from opening.
     QAction* lock = Action(ACTION_LOCK_CLIENT);
-    if (!lock->isEnabled())
+    if (!lock->isEnabled() || !isClientLocked())
         return;
+    const bool tray = QSystemTrayIcon::isSystemTrayAvailable();
     lock->setEnabled(false);
-    const ClientLockPrompts::UnlockOutcome outcome = ClientLockPrompts::askUnlock();
+    // Without a tray the prompt is the only way back: it offers Quit as well.
+    const ClientLockPrompts::UnlockOutcome outcome = ClientLockPrompts::askUnlock(!tray);
     lock->setEnabled(true);
-    if (outcome != ClientLockPrompts::UnlockOutcome::StillLocked)
+    switch (outcome) {
+    case ClientLockPrompts::UnlockOutcome::Unlocked:
+    case ClientLockPrompts::UnlockOutcome::LockRemoved:
         unlockClient();
+        return;
+    case ClientLockPrompts::UnlockOutcome::Quit:
+        if (tryQuit())
+            return;
+        break;
+    case ClientLockPrompts::UnlockOutcome::StillLocked:
+        break;
+    }
+    // With no tray icon nothing else could lead back to the locked client: the prompt comes again.
+    if (!tray && isClientLocked() && !m_leaving)
+        QTimer::singleShot(0, this, &MainWindow::promptUnlock);
 }
 
 void MainWindow::onLockAction()
@@ -1135,20 +1154,25 @@ void MainWindow::handleNotify(int event, LoginFailData data, void* content)
     if (MainWindowRules::isServiceDomainAccount(AccountMgr::Instance()->GetAccountName(accountId), serviceDomain()))
         data.message += tr("\n (Nimbo account can not used in lan,please check)");
 
-    const QString accountName = AccountMgr::Instance()->GetAccountName(data.accountid);
     switch (event) {
     case EV_LOGIN_FAILED:
-        onLoginFailed(data);
-        break;
     case EV_ACCOUNT_MESSAGE:
-        if (data.errorCode != 0)
-            Messagebox::critical(accountName, data.message);
-        else
-            selfClosingWarning(accountName, data.message);
+    case EV_ACCOUNT_ERROR: {
+        // Boxes and questions wait while the client is locked: nothing opens over the hidden windows,
+        // and nothing is typed into them before the lock password was given.
+        // One password question per account and interrupted work, whatever the server said each time.
+        const bool passwordQuestion = event == EV_LOGIN_FAILED && data.errorCode == LoginFailData::PasswordRefused;
+        const QString key = QStringLiteral("account %1 %2 %3 %4 %5 %6")
+                                .arg(event)
+                                .arg(data.accountid)
+                                .arg(data.errorCode)
+                                .arg(data.type)
+                                .arg(data.mailId)
+                                .arg(passwordQuestion ? QString() : data.message);
+        if (!ClientLockState::holdWhileLocked(key, [this, event, data] { showAccountNotice(event, data); }))
+            showAccountNotice(event, data);
         break;
-    case EV_ACCOUNT_ERROR:
-        Messagebox::critical(accountName, data.message);
-        break;
+    }
     case EV_READER_MESSAGE:
         if (EngineEventBridge::paneMailId(m_mailReader) == data.accountid) {
             if (auto* reader = qobject_cast<MailReader*>(m_mailReader))
@@ -1182,6 +1206,17 @@ void MainWindow::handleNotify(int event, LoginFailData data, void* content)
     default:
         break;
     }
+}
+
+void MainWindow::showAccountNotice(int event, const LoginFailData& data)
+{
+    const QString accountName = AccountMgr::Instance()->GetAccountName(data.accountid);
+    if (event == EV_LOGIN_FAILED)
+        onLoginFailed(data);
+    else if (event == EV_ACCOUNT_MESSAGE && data.errorCode == 0)
+        selfClosingWarning(accountName, data.message);
+    else
+        Messagebox::critical(accountName, data.message);
 }
 
 void MainWindow::onLoginFailed(const LoginFailData& data)
@@ -1243,6 +1278,8 @@ void MainWindow::slotNetNotify(int iEvent)
 {
     if (!m_isReady)
         return;
+    if (ClientLockState::holdWhileLocked(QStringLiteral("network %1").arg(iEvent), [this, iEvent] { slotNetNotify(iEvent); }))
+        return;
     if (iEvent == 0) {
         // The mail waits in the outbox until the network is back.
         Messagebox::information(tr("tips"), tr("offline send email"));
@@ -1272,6 +1309,9 @@ void MainWindow::slotUnreadNotify(int)
 void MainWindow::onAsyncOperation(int event, QString text)
 {
     if (event == EV_ASYNC_OP_RESULT) {
+        if (ClientLockState::holdWhileLocked(QStringLiteral("async result ") + text,
+                                             [this, event, text] { onAsyncOperation(event, text); }))
+            return;
         const QStringList parts = MainWindowRules::asyncResultParts(text);
         if (!parts.isEmpty())
             Messagebox::information(parts.at(0), parts.at(1));
@@ -1282,11 +1322,17 @@ void MainWindow::onAsyncOperation(int event, QString text)
 
 void MainWindow::onArchiveStopped(int accountId)
 {
+    if (ClientLockState::holdWhileLocked(QStringLiteral("archive stopped %1").arg(accountId),
+                                         [this, accountId] { onArchiveStopped(accountId); }))
+        return;
     selfClosingWarning(AccountMgr::Instance()->GetAccountName(accountId), tr("mails archive is stopped."));
 }
 
 void MainWindow::showOptResult(int level, QString errorInfo)
 {
+    if (ClientLockState::holdWhileLocked(QStringLiteral("result %1 ").arg(level) + errorInfo,
+                                         [this, level, errorInfo] { showOptResult(level, errorInfo); }))
+        return;
     // A failure that repeats (a server that stays away, polled and retried every few minutes) shows one
     // box, not a pile of the same box, and the same text again only after half an hour.
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
@@ -1306,6 +1352,9 @@ void MainWindow::showOptResult(int level, QString errorInfo)
 
 void MainWindow::showErrorTip(NewMailTipData data)
 {
+    if (ClientLockState::holdWhileLocked(QStringLiteral("tip ") + data.title + QLatin1Char('\n') + data.text,
+                                         [this, data] { showErrorTip(data); }))
+        return;
     Messagebox::information(data.title, data.text);
 }
 

@@ -95,6 +95,8 @@ public:
     QSystemTrayIcon* trayIcon() const { return m_trayIcon; }
     bool isReady() const { return m_isReady; }
     bool isReloginShowing() const { return m_reloginShowing; }
+    // Quitting or shutting down has begun.
+    bool isLeaving() const { return m_leaving; }
     // The text of the preview page while it is shown instead of a mail, else empty.
     QString previewText() const;
 
@@ -175,6 +177,8 @@ private:
     // The view actions' change handlers; store: the choice is written to the settings.
     void applyPreviewPane(bool store);
     void applyListPlacement(bool store);
+    // The box or question of a login failure (35), an account message (45) or error (54).
+    void showAccountNotice(int event, const LoginFailData& data);
     void onLoginFailed(const LoginFailData& data);
     void relogin(const LoginFailData& data);
     void onReaderStep(int event, int mailId);
@@ -222,6 +226,7 @@ private:
     QList<QPointer<QWidget>> m_hiddenWindows;
     QAction* m_quitAction = nullptr;
     bool m_isReady = false;
+    bool m_leaving = false;   // quitting or shutting down: no prompt comes again
     Messagebox* m_capacityBox = nullptr;
     Splitter* m_rightSplitter = nullptr;
     bool m_isInited = false;

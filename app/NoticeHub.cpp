@@ -101,6 +101,12 @@ void NoticeHub::openInbox(int accountId)
 
 void NoticeHub::openWorkList()
 {
+    QPointer<NoticeHub> self(this);
+    if (ClientLockState::holdWhileLocked(QStringLiteral("work list"), [self] {
+            if (self)
+                self->openWorkList();
+        }))
+        return;
     m_work->setKeepOpen(true);
     m_work->updateView();
     m_work->activateWindow();
@@ -118,8 +124,18 @@ void NoticeHub::onAsyncOperation(int event, QString text)
 {
     if (event == EV_ASYNC_OP_BEGIN && !m_asyncDialog)
         m_asyncDialog = new ImportDialog(ImportDialog::ImportOld17);
-    if (m_asyncDialog)
-        m_asyncDialog->onAsyncOperation(event, text);
+    if (!m_asyncDialog)
+        return;
+    m_asyncDialog->onAsyncOperation(event, text);
+    // Over a locked client the progress stays out of sight; it shows after the unlock while it runs.
+    if (event == EV_ASYNC_OP_BEGIN && ClientLockState::isLocked()) {
+        m_asyncDialog->hide();
+        QPointer<ImportDialog> dialog(m_asyncDialog);
+        ClientLockState::holdWhileLocked(QStringLiteral("async progress"), [dialog] {
+            if (dialog && dialog->state() == ImportDialog::Running)
+                dialog->show();
+        });
+    }
 }
 
 ImportDialog* NoticeHub::showWorkProgress(int workId, const QString& title)

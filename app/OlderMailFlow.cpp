@@ -1,5 +1,6 @@
 #include "OlderMailFlow.h"
 
+#include "ClientLockState.h"
 #include "SelArchiveTimeDlg.h"
 #include "marrow/SettingsReaders.h"
 
@@ -62,6 +63,15 @@ void OlderMailFlow::collectOldMail(int folderId)
         return;
     }
     m_pendingOldMailFolders.remove(folderId);
+    // Asking or telling waits while the client is locked; the next unlock looks at the folder again.
+    if (step == TellBusy || step == AskHowMany) {
+        QPointer<OlderMailFlow> self(this);
+        if (ClientLockState::holdWhileLocked(QStringLiteral("older mail %1").arg(folderId), [self, folderId] {
+                if (self)
+                    self->collectOldMail(folderId);
+            }))
+            return;
+    }
     switch (step) {
     case TellBusy:
         Messagebox::information(tr("tip"), tr("Is being collected, please wait!"), QMessageBox::Ok, QMessageBox::Ok);

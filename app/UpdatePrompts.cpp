@@ -1,5 +1,6 @@
 #include "UpdatePrompts.h"
 
+#include "ClientLockState.h"
 #include "CrashRptSetup.h"
 #include "UpdateCapacity.h"
 #include "UpdateThread.h"
@@ -12,6 +13,7 @@
 #include "update/Update.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
@@ -48,7 +50,7 @@ void UpdatePrompts::stopThread()
 
 void UpdatePrompts::showNotice(const QString& text)
 {
-    if (text.isEmpty())
+    if (text.isEmpty() || holdWhileLocked(QStringLiteral("update notice"), [this, text] { showNotice(text); }))
         return;
     m_notice = new UpdateCapacity(text, m_host);
     m_notice->setAttribute(Qt::WA_DeleteOnClose);
@@ -62,6 +64,16 @@ void UpdatePrompts::placeNotice()
         m_notice->move(m_host->mapToGlobal(UpdateCapacity::placeIn(m_host->size())));
 }
 
+bool UpdatePrompts::holdWhileLocked(const QString& key, const std::function<void()>& prompt)
+{
+    // A prompt that waits for the lock to open runs only while these prompts still exist.
+    QPointer<UpdatePrompts> self(this);
+    return ClientLockState::holdWhileLocked(key, [self, prompt] {
+        if (self)
+            prompt();
+    });
+}
+
 void UpdatePrompts::installUpdate()
 {
     const QString respond = Singleton<SettingsSingleton>::instance()->getValue(QStringLiteral("respond")).toString();
@@ -72,7 +84,7 @@ void UpdatePrompts::installUpdate()
 
 void UpdatePrompts::onDownloadComplete(bool downloaded)
 {
-    if (!downloaded)
+    if (!downloaded || holdWhileLocked(QStringLiteral("update downloaded"), [this] { onDownloadComplete(true); }))
         return;
     if (Messagebox::question(QCoreApplication::translate("MainWindow", "install tips:"),
                              QCoreApplication::translate("MainWindow", "the new version had downloaded,if you install now?"),
@@ -85,7 +97,9 @@ void UpdatePrompts::onDownloadComplete(bool downloaded)
 
 void UpdatePrompts::onTipsUpdate(const QString& versionName, const QString& versionDesc)
 {
-    if (m_tipsShowing)
+    if (m_tipsShowing
+        || holdWhileLocked(QStringLiteral("update tips"),
+                           [this, versionName, versionDesc] { onTipsUpdate(versionName, versionDesc); }))
         return;
     m_tipsShowing = true;
     UpdateTipsDlg dialog(UpdateTipsDlg::Notice);
@@ -98,6 +112,9 @@ void UpdatePrompts::onTipsUpdate(const QString& versionName, const QString& vers
 
 void UpdatePrompts::onRecommendUpdate(const QString& versionName, const QString& versionDesc)
 {
+    if (holdWhileLocked(QStringLiteral("update offer"),
+                        [this, versionName, versionDesc] { onRecommendUpdate(versionName, versionDesc); }))
+        return;
     UpdateTipsDlg dialog(UpdateTipsDlg::Recommended);
     dialog.setVersionName(versionName);
     dialog.setVersionDesc(versionDesc);
@@ -111,6 +128,9 @@ void UpdatePrompts::onRecommendUpdate(const QString& versionName, const QString&
 
 void UpdatePrompts::onForcedUpdate(const QString& versionName, const QString& versionDesc)
 {
+    if (holdWhileLocked(QStringLiteral("update forced"),
+                        [this, versionName, versionDesc] { onForcedUpdate(versionName, versionDesc); }))
+        return;
     UpdateTipsDlg dialog(UpdateTipsDlg::Forced);
     dialog.setVersionName(versionName);
     dialog.setVersionDesc(versionDesc);

@@ -1,9 +1,11 @@
 #pragma once
 // The program-update side of the main window: the update-check thread, the "update mail" notice in
 // the window's corner, the questions before installing a downloaded version, and the installer start.
+// While the client is locked every one of them waits for the next unlock.
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <functional>
 
 class QWidget;
 class UpdateCapacity;
@@ -34,6 +36,9 @@ public:
     void onForcedUpdate(const QString& versionName, const QString& versionDesc);
 
 private:
+    // While the client is locked the prompt waits for the next unlock: true then.
+    bool holdWhileLocked(const QString& key, const std::function<void()>& prompt);
+
     QWidget* m_host = nullptr;
     UpdateThread* m_thread = nullptr;
     QPointer<UpdateCapacity> m_notice;

@@ -1,5 +1,6 @@
 #include "Work.h"
 
+#include "ClientLockState.h"
 #include "WorkDelegate.h"
 #include "WorkModel.h"
 
@@ -16,6 +17,7 @@
 
 #include <QAbstractButton>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -189,8 +191,15 @@ QString Work::archiveDoneText(int total, int failed)
 
 void Work::slotFileMailSuccess(int totalProgress, int currentProgress, int failMailNum, int accountID, QString description)
 {
-    Q_UNUSED(currentProgress);
-    Q_UNUSED(description);
+    // Over a locked client the result waits for the next unlock.
+    QPointer<Work> self(this);
+    if (ClientLockState::holdWhileLocked(QStringLiteral("archive done %1").arg(accountID),
+                                         [self, totalProgress, currentProgress, failMailNum, accountID, description] {
+                                             if (self)
+                                                 self->slotFileMailSuccess(totalProgress, currentProgress, failMailNum,
+                                                                           accountID, description);
+                                         }))
+        return;
     auto* box = new Messagebox(QMessageBox::Information,
                                tr("FileMailing-%1").arg(AccountMgr::Instance()->GetAccountName(accountID)),
                                archiveDoneText(totalProgress, failMailNum), QMessageBox::Ok, QMessageBox::Ok);

@@ -20,6 +20,7 @@
 #include "migrate/IFerrow.h"
 #include "migrate/MigratePaths.h"
 #include "migrate/OrlenMigrate.h"
+#include "reader/SourceViewFiles.h"
 #include "relayne/CProxyWrapper.h"
 #include "update/Update.h"
 #include "tessel/AppPaths.h"
@@ -198,6 +199,9 @@ int main(int argc, char** argv)
         guard.triggerShow(arguments);
         return 0;
     }
+    // Source views a killed run left behind hold whole mails: they go before anything else.
+    if (const int leftovers = SourceViewFiles::removeLeftovers())
+        LOG_INFO(0, "removed %d source-view files left by an earlier run", leftovers);
 
     const QString softVersion = Startup::softVersionFromBuild();
     qWarning() << Startup::titleVersionText(Startup::programTitle());

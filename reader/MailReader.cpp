@@ -11,6 +11,7 @@
 #include "ReaderNotice.h"
 #include "RemotePicturesBar.h"
 #include "SafeMailPage.h"
+#include "SourceViewFiles.h"
 #include "WriterHandoff.h"
 #include "gantry/Action.h"
 #include "gantry/BaseFileDialog.h"
@@ -264,6 +265,8 @@ MailReader::~MailReader()
     delete m_bodyMenu;
     for (const QPointer<QWidget>& w : m_textWindows)
         delete w.data();
+    for (const QString& path : m_viewFiles)
+        SourceViewFiles::remove(path);
 }
 
 bool MailReader::isLoadingShown() const
@@ -881,23 +884,28 @@ void MailReader::showTextWindow(const QString& text, const QString& title)
     m_textWindows.append(browser);
 }
 
-QString MailReader::viewSource()
+QString MailReader::openInTextViewer(const QString& text, const QString& fallbackTitle)
 {
-    const QString source = Singleton<IMail>::instance()->message(m_mailID);
     QString error;
-    QString path = MailReaderState::writeTextFile(source, &error);
+    const QString path = SourceViewFiles::write(text, &error);
     if (path.isEmpty()) {
-        LOG_ERROR(0, "MailReader: no file for the source of mail %d: %s", m_mailID, error.toUtf8().constData());
-        showTextWindow(source, tr("View mail source code"));
+        LOG_ERROR(0, "MailReader: no private file for the text of mail %d: %s", m_mailID, error.toUtf8().constData());
+        showTextWindow(text, fallbackTitle);
         return QString();
     }
+    // The file lives as long as this reader: it goes when the reader closes.
+    m_viewFiles.append(path);
     QDesktopServices::openUrl(QUrl::fromLocalFile(path));
     return path;
 }
 
+QString MailReader::viewSource()
+{
+    return openInTextViewer(Singleton<IMail>::instance()->message(m_mailID), tr("View mail source code"));
+}
+
 QString MailReader::viewHtmlCode()
 {
-    QString html;
     QByteArray bytes;
     QString charset;
     if (Singleton<IMail>::instance()->htmlText(m_mailID, bytes, charset) != 0) {
@@ -906,15 +914,7 @@ QString MailReader::viewHtmlCode()
         return QString();
     }
     // Any charset name decodes (an unknown one falls back); the bytes are never lost to a null codec.
-    html = MailBody::decode(bytes, charset);
-    QString error;
-    const QString path = MailReaderState::writeTextFile(html, &error);
-    if (path.isEmpty()) {
-        showTextWindow(html, charset);
-        return QString();
-    }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-    return path;
+    return openInTextViewer(MailBody::decode(bytes, charset), charset);
 }
 
 // ---- Printing -----------------------------------------------------------------------------------

@@ -60,8 +60,9 @@ public:
     // "Export mail", "decode again", "View mail source code", "View mail html code".
     void exportMail();
     bool decodeAgain();
-    // The mail's raw source / decoded HTML body in a temporary text file opened with the desktop's
-    // viewer (or in a window of our own when no file can be written). Returns the file, if any.
+    // The mail's raw source / decoded HTML body in a private text file (removed when this reader
+    // goes) opened with the desktop's viewer, or in a window of our own when no private file can be
+    // written. Returns the file, if any.
     QString viewSource();
     QString viewHtmlCode();
 
@@ -135,6 +136,7 @@ private:
     void checkRemotePictures();
     void showRemotePictures();
     void trustSenderPictures();
+    QString openInTextViewer(const QString& text, const QString& fallbackTitle);
 
     QMap<int, int> m_receiptWorks;
     QLabel* m_tipsLabel = nullptr;
@@ -172,4 +174,5 @@ private:
     int m_bodyAttempts = 0;
     int m_viewFailures = 0;
     QList<QPointer<QWidget>> m_textWindows;
+    QStringList m_viewFiles;   // the source and HTML-code files of this reader, removed with it
 };

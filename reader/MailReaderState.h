@@ -1,8 +1,6 @@
 #pragma once
 // The reading pane's rules that need no window: what a new mail id does to the pane, when a body that
-// is not there is tried again, and the temporary text files of the source and HTML-code views.
-#include <QString>
-
+// is not there is tried again.
 namespace MailReaderState {
 
 // The pane's state values: the body was handed to the view (or an ignored id came), or the mail is
@@ -27,9 +25,5 @@ constexpr int kBodyRetries = 3;
 constexpr int kBodyRetryMs = 1500;
 // After `attempt` failed tries (counted from 1): try again, or give up and show the error.
 inline bool shouldRetry(int attempt) { return attempt <= kBodyRetries; }
-
-// Writes `text` as UTF-8 into a new uniquely named ".txt" file in the temporary folder and returns
-// its path; empty (with the reason) when no file could be written.
-QString writeTextFile(const QString& text, QString* error = nullptr);
 
 } // namespace MailReaderState

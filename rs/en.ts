@@ -1323,14 +1323,6 @@
             <translation>Lock password:</translation>
         </message>
         <message>
-            <source>Mail Account:</source>
-            <translation>Mail account:</translation>
-        </message>
-        <message>
-            <source>Mail Password:</source>
-            <translation>Mail password:</translation>
-        </message>
-        <message>
             <source>New password:</source>
             <translation>New password:</translation>
         </message>
@@ -1351,12 +1343,16 @@
             <translation>Please enter at most 20 characters</translation>
         </message>
         <message>
+            <source>Please enter the lock password to remove the lock.</source>
+            <translation>Please enter the lock password to remove the lock.</translation>
+        </message>
+        <message>
             <source>Please enter the lock password to unlock.</source>
             <translation>Please enter the lock password to unlock.</translation>
         </message>
         <message>
-            <source>Please select a mail account for validation.</source>
-            <translation>Please choose a mail account for the verification.</translation>
+            <source>Quit</source>
+            <translation>Quit</translation>
         </message>
         <message>
             <source>Relieve Lock</source>

@@ -1323,14 +1323,6 @@
             <translation>锁定密码：</translation>
         </message>
         <message>
-            <source>Mail Account:</source>
-            <translation>邮件账户：</translation>
-        </message>
-        <message>
-            <source>Mail Password:</source>
-            <translation>邮件密码：</translation>
-        </message>
-        <message>
             <source>New password:</source>
             <translation>新密码：</translation>
         </message>
@@ -1351,16 +1343,20 @@
             <translation>请输入不超过 20 位的密码</translation>
         </message>
         <message>
+            <source>Please enter the lock password to remove the lock.</source>
+            <translation>请输入锁定密码以解除锁定。</translation>
+        </message>
+        <message>
             <source>Please enter the lock password to unlock.</source>
             <translation>请输入锁定密码以解锁。</translation>
         </message>
         <message>
-            <source>Please select a mail account for validation.</source>
-            <translation>请选择一个邮件账户进行验证。</translation>
+            <source>Quit</source>
+            <translation>退出</translation>
         </message>
         <message>
             <source>Relieve Lock</source>
-            <translation>解除锁定</translation>
+            <translation>解锁</translation>
         </message>
         <message>
             <source>Remove Lock</source>

@@ -10,19 +10,22 @@
 namespace ClientLockPrompts {
 
 namespace {
-int runDialog(int mode)
+int runDialog(int mode, bool offerQuit = false)
 {
     std::unique_ptr<LockoutPwdDialog> dialog(new LockoutPwdDialog(mode, nullptr));
+    dialog->setQuitOffered(offerQuit);
     return dialog->exec();
 }
 }
 
-UnlockOutcome askUnlock()
+UnlockOutcome askUnlock(bool offerQuit)
 {
     for (;;) {
-        const int result = runDialog(LockoutPwdDialog::ModeUnlock);
+        const int result = runDialog(LockoutPwdDialog::ModeUnlock, offerQuit);
         if (result == QDialog::Accepted)
             return UnlockOutcome::Unlocked;
+        if (result == LockoutPwdDialog::kQuitResult)
+            return UnlockOutcome::Quit;
         if (result != LockoutPwdDialog::kRemoveLockResult)
             return UnlockOutcome::StillLocked;
         if (runDialog(LockoutPwdDialog::ModeRemove) == QDialog::Accepted) {

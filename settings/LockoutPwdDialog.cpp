@@ -1,13 +1,10 @@
 #include "LockoutPwdDialog.h"
 
-#include "gantry/ComboBox.h"
 #include "gantry/Messagebox.h"
 #include "gantry/TitleBar.h"
 #include "marrow/AccountMgr.h"
 #include "marrow/SettingsReaders.h"
 #include "tessel/Log.h"
-#include "tessel/MailAccount.h"
-#include "tessel/Singleton.h"
 
 #include <QFile>
 #include <QHBoxLayout>
@@ -22,18 +19,6 @@ const int kMinLength = 6;
 const char* const kNormalFieldStyle =
     "QLineEdit{border:1px solid #999999;} QLineEdit:hover{border:1px solid #2e94d1;} "
     "QLineEdit:focus{border:1px solid #2e94d1;} QLineEdit:disabled{border:1px solid #d3d3d3;}";
-
-// Compares two texts in a time that does not depend on where they first differ.
-bool sameText(const QString& a, const QString& b)
-{
-    const QByteArray x = a.toUtf8();
-    const QByteArray y = b.toUtf8();
-    unsigned char diff = x.size() == y.size() ? 0 : 1;
-    const int n = qMin(x.size(), y.size());
-    for (int i = 0; i < n; ++i)
-        diff |= static_cast<unsigned char>(x[i] ^ y[i]);
-    return diff == 0;
-}
 }
 
 LockoutPwdDialog::LockoutPwdDialog(int mode, QWidget* parent)
@@ -57,6 +42,12 @@ LockoutPwdDialog::LockoutPwdDialog(int mode, QWidget* parent)
 QString LockoutPwdDialog::errorText() const
 {
     return m_errorTipsLabel->text();
+}
+
+void LockoutPwdDialog::setQuitOffered(bool offered)
+{
+    if (m_quitBtn)
+        m_quitBtn->setVisible(offered);
 }
 
 QLineEdit* LockoutPwdDialog::passwordField(const char* objectName)
@@ -142,26 +133,22 @@ void LockoutPwdDialog::buildFields()
         errorRow->addWidget(m_removeLockBtn);
         column->addLayout(errorRow);
         column->addStretch();
+        m_quitBtn = new QPushButton(tr("Quit"), bottomWidget());
+        m_quitBtn->setObjectName(QStringLiteral("m_quitBtn"));
+        m_quitBtn->setProperty("common", true);
+        m_quitBtn->setAutoDefault(false);
+        m_quitBtn->hide();
+        bottomLayout()->insertWidget(1, m_quitBtn);
         break;
-    case ModeRemove: {
-        intro(tr("Please select a mail account for validation."));
-        m_accountComboBox = new ComboBox(middleWidget());
-        m_accountComboBox->setObjectName(QStringLiteral("m_accountComboBox"));
-        m_accountComboBox->setFixedWidth(220);
-        std::vector<MailAccount> accounts;
-        AccountMgr::Instance()->GetAllBySeq(accounts);
-        for (const MailAccount& account : accounts)
-            m_accountComboBox->addItem(accountShownName(account));
-        row(inputLabel(tr("Mail Account:"), "m_firstInputLabel"), m_accountComboBox);
-        column->addSpacing(11);
+    case ModeRemove:
+        intro(tr("Please enter the lock password to remove the lock."));
         m_secondEdit = passwordField("m_secondPwdEdit");
-        row(inputLabel(tr("Mail Password:"), "m_secondInputLabel"), m_secondEdit);
+        row(inputLabel(tr("Lock password:"), "m_secondInputLabel"), m_secondEdit);
         column->addSpacing(8);
         errorRow->addStretch();
         errorRow->addWidget(m_errorTipsLabel);
         column->addLayout(errorRow);
         break;
-    }
     case ModeChange:
         m_firstEdit = passwordField("m_firstPwdEdit");
         row(inputLabel(tr("Old password:"), "m_firstInputLabel"), m_firstEdit);
@@ -219,6 +206,7 @@ void LockoutPwdDialog::wireButtons()
     case ModeUnlock:
         connect(ok, &QPushButton::clicked, this, &LockoutPwdDialog::slotUnlockPwd);
         connect(m_removeLockBtn, &QPushButton::clicked, this, [this] { done(kRemoveLockResult); });
+        connect(m_quitBtn, &QPushButton::clicked, this, [this] { done(kQuitResult); });
         break;
     case ModeChange:
         connect(ok, &QPushButton::clicked, this, &LockoutPwdDialog::slotChangeLockPwd);
@@ -283,38 +271,17 @@ void LockoutPwdDialog::slotUnlockPwd()
         accept();
         return;
     }
+    m_firstEdit->setFocus();
     m_firstEdit->selectAll();
     showError(tr("The password is error,please repeat input!"));
 }
 
-QString LockoutPwdDialog::accountShownName(const MailAccount& account)
-{
-    if (account.publicMailbox && !account.memberAccount.isEmpty())
-        return account.memberAccount;
-    return account.address;
-}
-
-bool LockoutPwdDialog::accountPasswordMatches(const std::vector<MailAccount>& accounts, const QString& name,
-                                              const QString& password)
-{
-    for (const MailAccount& account : accounts) {
-        const bool member = account.publicMailbox && !account.memberAccount.isEmpty();
-        const QString shown = member ? account.memberAccount : account.address;
-        if (shown != name)
-            continue;
-        if (sameText(member ? account.memberPassword : account.password, password))
-            return true;
-    }
-    return false;
-}
-
 void LockoutPwdDialog::slotRemovePwd()
 {
-    std::vector<MailAccount> accounts;
-    AccountMgr::Instance()->GetAllBySeq(accounts);
-    if (accounts.empty())
-        return;
-    if (!accountPasswordMatches(accounts, m_accountComboBox->currentText(), m_secondEdit->text())) {
+    // Only the lock password itself removes the lock.
+    if (!AccountMgr::Instance()->verifyLockPassword(m_secondEdit->text())) {
+        m_secondEdit->setFocus();
+        m_secondEdit->selectAll();
         showError(tr("The password is error,please repeat input!"));
         return;
     }

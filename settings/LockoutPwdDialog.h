@@ -1,16 +1,13 @@
 #pragma once
-// The one dialog for the client lock's password: set it, unlock with it, remove the lock (proved with
-// the password of one of the user's mail accounts) or change it. The engine keeps only a salted hash and
-// checks a typed password itself; the dialog never sees the stored value.
+// The one dialog for the client lock's password: set it, unlock with it, remove the lock or change it.
+// Removing and changing are proved with the current lock password: a mail account's password is no
+// proof, as anything typed into a password question lands there. The engine keeps only a salted hash
+// and checks a typed password itself; the dialog never sees the stored value.
 #include "gantry/Dialog.h"
 
-#include <vector>
-
-class ComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-struct MailAccount;
 
 class LockoutPwdDialog : public Dialog {
     Q_OBJECT
@@ -18,19 +15,16 @@ public:
     enum Mode { ModeSet = 0, ModeUnlock = 1, ModeRemove = 2, ModeChange = 3 };
     // exec() result of the unlock mode's remove-lock button (QMessageBox::Abort).
     static constexpr int kRemoveLockResult = 0x40000;
+    // exec() result of the unlock mode's Quit button (QMessageBox::Close).
+    static constexpr int kQuitResult = 0x00200000;
 
     LockoutPwdDialog(int mode, QWidget* parent = nullptr);
 
     int mode() const { return m_mode; }
     QString errorText() const;
-
-    // The account's name as the remove mode shows it: the member account of a public mailbox that has
-    // one, else the address.
-    static QString accountShownName(const MailAccount& account);
-    // The remove mode's proof: the first account (in the given order) whose shown name is `name` and
-    // whose mail password (the member's for a public mailbox) is `password`, compared as typed.
-    static bool accountPasswordMatches(const std::vector<MailAccount>& accounts, const QString& name,
-                                       const QString& password);
+    // The unlock mode offers "Quit" beside its buttons (where no tray icon could lead back to a
+    // cancelled prompt, the program then ends instead of waiting unreachable).
+    void setQuitOffered(bool offered);
 
 public slots:
     void slotSetLockPwd();
@@ -53,6 +47,6 @@ private:
     QLineEdit* m_firstEdit = nullptr;
     QLineEdit* m_secondEdit = nullptr;
     QLineEdit* m_thirdEdit = nullptr;
-    ComboBox* m_accountComboBox = nullptr;
     QPushButton* m_removeLockBtn = nullptr;
+    QPushButton* m_quitBtn = nullptr;
 };

@@ -1,5 +1,7 @@
 // demo_seed DIR: fills a data root with one account, a few folders, mail with attachments, labels and
 // stars, so the program can be looked at (screenshots, manual checks). Not run by ctest.
+// DEMO_SEED_IMAP=host:port points the account's receiving at that IMAP server (TLS, password "secret");
+// DEMO_SEED_LOCK=password sets a client lock password.
 #include "../marrow/MarrowTestEnv.h"
 
 #include "marrow/IMailList.h"
@@ -27,6 +29,12 @@ int main(int argc, char** argv)
     a.address = QStringLiteral("anna.meyer@example.com");
     a.displayName = QStringLiteral("Anna Meyer");
     a.password = QStringLiteral("secret");
+    const QString imap = QString::fromLocal8Bit(qgetenv("DEMO_SEED_IMAP"));
+    if (!imap.isEmpty()) {
+        a.recvServer = imap.section(QLatin1Char(':'), 0, 0);
+        a.recvPort = imap.section(QLatin1Char(':'), 1).toInt();
+        a.sendServer = a.recvServer;
+    }
     QString error;
     const int account = AccountMgr::Instance()->addAccountUnchecked(a, &error);
     if (account < 0) {
@@ -105,6 +113,9 @@ int main(int argc, char** argv)
     labels->attach({ids[0], ids[3], ids[7]}, work);
     labels->attach({ids[1], ids[4]}, personal);
     labels->attach({ids[2], ids[6]}, finance);
+    const QString lock = QString::fromLocal8Bit(qgetenv("DEMO_SEED_LOCK"));
+    if (!lock.isEmpty() && AccountMgr::Instance()->setLockPassword(lock) != 0)
+        std::fprintf(stderr, "lock password not set\n");
     ShutdownMarrowEnv();
     std::printf("seeded %s: account %d, %d mails\n", argv[1], account, int(ids.size()));
     return 0;

@@ -99,6 +99,35 @@ private slots:
         QCOMPARE(draftSubjects(home), QStringList{QStringLiteral("Plan for Monday")});
     }
 
+    // Source views hold whole mails: what a killed run left in the private folder is gone once the
+    // next run started, and what a run made is gone after it ended.
+    void sourceViewLeftoversGo()
+    {
+        QTemporaryDir tmp;
+        const QString home = tmp.filePath(QStringLiteral("home"));
+        const QString folder = home + QStringLiteral("/tmp/source");
+        QVERIFY(QDir().mkpath(folder));
+        QFile left(folder + QStringLiteral("/mail-abc123.txt"));
+        QVERIFY(left.open(QIODevice::WriteOnly));
+        left.write("From: someone\r\n\r\nsecret\r\n");
+        left.close();
+        QProcess p;
+        start(p, home);
+        QElapsedTimer t;
+        t.start();
+        while (countInLog(home, kReady) == 0 && p.state() != QProcess::NotRunning && t.elapsed() < 60000)
+            QTest::qWait(50);
+        QVERIFY2(countInLog(home, kReady) > 0, mainLog(home).right(2000).constData());
+        QVERIFY(!left.exists());
+        QVERIFY(countInLog(home, "removed 1 source-view files left by an earlier run") > 0);
+        QFile made(folder + QStringLiteral("/mail-def456.txt"));   // as a reading pane would leave it
+        QVERIFY(made.open(QIODevice::WriteOnly));
+        made.close();
+        ::kill(pid_t(p.processId()), SIGTERM);
+        QVERIFY(p.waitForFinished(30000));
+        QVERIFY(!made.exists());
+    }
+
     void signalDuringFirstAccountDialog()
     {
         QTemporaryDir tmp;

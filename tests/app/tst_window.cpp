@@ -172,25 +172,24 @@ void TestWindow::closeWithLockPasswordLocks()
     QVERIFY(!m_window->isVisible());
     QCOMPARE(config()->get(QStringLiteral("isLock")), QStringLiteral("true"));
     QCOMPARE(Action(ACTION_LOCK_CLIENT)->text(), QStringLiteral("Unlock Password"));
-    // Without a tray the password is asked for at once; cancelled, the client stays locked.
-    QTRY_COMPARE(m_closer->seen.size(), 1);
+    // Without a tray the password is asked for at once; cancelled, the prompt comes again and the
+    // client stays locked.
+    QTRY_VERIFY(m_closer->seen.size() >= 2);
     QVERIFY(!m_window->isVisible());
+    QCOMPARE(config()->get(QStringLiteral("isLock")), QStringLiteral("true"));
 
     // A wrong password keeps the client locked; the right one unlocks and brings the window back.
-    QString typed = QStringLiteral("wrong!");
-    m_closer->answer = [&typed](QWidget* modal) {
+    int tries = 0;
+    m_closer->answer = [&tries](QWidget* modal) {
         auto* lock = qobject_cast<LockoutPwdDialog*>(modal);
         if (!lock)
             return;
+        const QString typed = tries++ == 0 ? QStringLiteral("wrong!") : QStringLiteral("pw");
         lock->findChild<QLineEdit*>(QStringLiteral("m_firstPwdEdit"))->setText(typed);
         lock->findChild<QPushButton*>(QStringLiteral("okBtn"))->click();
     };
-    m_window->promptUnlock();
-    QVERIFY(!m_window->isVisible());
-    QCOMPARE(config()->get(QStringLiteral("isLock")), QStringLiteral("true"));
-    typed = QStringLiteral("pw");
-    m_window->promptUnlock();
-    QVERIFY(m_window->isVisible());
+    QTRY_VERIFY(m_window->isVisible());
+    QCOMPARE(tries, 2);
     QCOMPARE(config()->get(QStringLiteral("isLock")), QStringLiteral("false"));
     QCOMPARE(Action(ACTION_LOCK_CLIENT)->text(), QStringLiteral("Lock Client"));
     m_closer->answer = nullptr;
@@ -220,7 +219,7 @@ void TestWindow::lockHidesWindowsAndShrinksTrayMenu()
         if (a->isVisible() && !a->isSeparator())
             shown << a->text();
     QCOMPARE(shown, QStringList({"Unlock Password", "Quit"}));
-    QTRY_COMPARE(m_closer->seen.size(), 1);
+    QTRY_VERIFY(m_closer->seen.size() >= 1);
     QVERIFY(MainWindow::isClientLocked());
 
     // A window opened while locked is not the lock's business.
@@ -237,7 +236,7 @@ void TestWindow::lockHidesWindowsAndShrinksTrayMenu()
         }
     };
     m_window->promptUnlock();
-    QVERIFY(!MainWindow::isClientLocked());
+    QTRY_VERIFY(!MainWindow::isClientLocked());
     QVERIFY(m_window->isVisible());
     QVERIFY(other.isVisible());
     QVERIFY(later.isVisible());
@@ -287,7 +286,7 @@ void TestWindow::lockActionAsksForAPasswordFirst()
         }
     };
     m_window->promptUnlock();
-    QVERIFY(!MainWindow::isClientLocked());
+    QTRY_VERIFY(!MainWindow::isClientLocked());
     m_closer->answer = nullptr;
     QCOMPARE(AccountMgr::Instance()->setLockPassword(QString()), 0);
 }

@@ -9,6 +9,7 @@
 #include "MailSubject.h"
 #include "ReaderNotice.h"
 #include "SafeMailPage.h"
+#include "SourceViewFiles.h"
 #include "gantry/Action.h"
 #include "maillist/MailListModel.h"
 #include "gantry/UiHelpers.h"
@@ -641,28 +642,65 @@ void tst_Pane::decodeAgainAndSourceViews()
 {
     const int id = store(QStringLiteral("pane-meeting.eml"));
     QVERIFY(id > 0);
-    MailReader pane;
-    pane.setMailID(id);
-    QVERIFY(pane.decodeAgain());
-    QCOMPARE(pane.state(), 0);
-    QCOMPARE(pane.mailID(), id);
+    auto* pane = new MailReader;
+    pane->setMailID(id);
+    QVERIFY(pane->decodeAgain());
+    QCOMPARE(pane->state(), 0);
+    QCOMPARE(pane->mailID(), id);
 
     m_catcher.urls.clear();
-    const QString source = pane.viewSource();
+    const QString source = pane->viewSource();
     QVERIFY(source.endsWith(QStringLiteral(".txt")));
     QCOMPARE(m_catcher.urls, QList<QUrl>{QUrl::fromLocalFile(source)});
     QFile s(source);
     QVERIFY(s.open(QIODevice::ReadOnly));
     QVERIFY(s.readAll().contains("Message-ID: <pane-meeting-1@example.com>"));
 
-    const QString html = pane.viewHtmlCode();
+    const QString html = pane->viewHtmlCode();
     QVERIFY(html.endsWith(QStringLiteral(".txt")));
     QVERIFY(html != source);
     QFile h(html);
     QVERIFY(h.open(QIODevice::ReadOnly));
     QVERIFY(h.readAll().contains("<p id=\"text\">Here are the meeting notes"));
-    QFile::remove(source);
-    QFile::remove(html);
+
+    // Both files sit in the program's own folder below the data root, which only the user may enter,
+    // and only the user may read them.
+    const QString folder = m_home.path() + QStringLiteral("/tmp/source");
+    const auto ownerOnlyFolder = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+        | QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
+    const auto ownerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+        | QFileDevice::WriteUser;
+    QCOMPARE(QFileInfo(folder).permissions(), ownerOnlyFolder);
+    for (const QString& path : {source, html}) {
+        QCOMPARE(QFileInfo(path).absolutePath(), QFileInfo(folder).absoluteFilePath());
+        QCOMPARE(QFileInfo(path).permissions(), ownerOnlyFile);
+    }
+    // A folder someone widened is made private again before the next file goes in.
+    QVERIFY(QFile::setPermissions(folder, ownerOnlyFolder | QFileDevice::ReadOther | QFileDevice::ExeOther));
+    const QString again = pane->viewSource();
+    QVERIFY(!again.isEmpty());
+    QCOMPARE(QFileInfo(folder).permissions(), ownerOnlyFolder);
+
+    // The files go with the reader that made them; other files of the folder are not its business.
+    QFile other(folder + QStringLiteral("/mail-other.txt"));
+    QVERIFY(other.open(QIODevice::WriteOnly));
+    other.close();
+    delete pane;
+    QVERIFY(!QFileInfo::exists(source));
+    QVERIFY(!QFileInfo::exists(html));
+    QVERIFY(!QFileInfo::exists(again));
+    QVERIFY(other.exists());
+    // What is left (a reader that never closed, a killed run) goes at the next start.
+    QCOMPARE(SourceViewFiles::removeLeftovers(), 1);
+    QVERIFY(!other.exists());
+    // Only the folder's own files can be removed through it.
+    const QString outside = m_home.path() + QStringLiteral("/keep.txt");
+    QFile keep(outside);
+    QVERIFY(keep.open(QIODevice::WriteOnly));
+    keep.close();
+    QVERIFY(!SourceViewFiles::remove(outside));
+    QVERIFY(!SourceViewFiles::remove(folder + QStringLiteral("/../../keep.txt")));
+    QVERIFY(keep.exists());
 }
 
 void tst_Pane::printToPdfGivesPages()

@@ -77,7 +77,7 @@ private slots:
         QTest::addColumn<QString>("unlocksWith"); // the lock password afterwards; empty = none
         using L = QStringList;
         const int set = LockoutPwdDialog::ModeSet, unlock = LockoutPwdDialog::ModeUnlock,
-                  change = LockoutPwdDialog::ModeChange;
+                  remove = LockoutPwdDialog::ModeRemove, change = LockoutPwdDialog::ModeChange;
         QTest::newRow("set: empty cannot be set") << set << "" << L{"", ""} << -2 << "" << "";
         QTest::newRow("set: five characters") << set << "" << L{"12345", "12345"} << -1
                                               << "Password length of 6 to 20 characters" << "";
@@ -94,6 +94,13 @@ private slots:
         // No lock password stored: no input may open the lock.
         QTest::newRow("unlock: no lock password") << unlock << "" << L{"anything"} << -1
                                                   << "The password is error,please repeat input!" << "";
+        // Removing the lock takes the lock password itself, checked against the stored hash.
+        QTest::newRow("remove: right") << remove << "secret" << L{"secret"} << 1 << "" << "";
+        QTest::newRow("remove: wrong") << remove << "secret" << L{"secreT"} << -1
+                                       << "The password is error,please repeat input!" << "secret";
+        QTest::newRow("remove: blank added") << remove << "secret" << L{" secret"} << -1
+                                             << "The password is error,please repeat input!" << "secret";
+        QTest::newRow("remove: nothing typed") << remove << "secret" << L{""} << -2 << "" << "secret";
         QTest::newRow("change: old wrong") << change << "secret" << L{"nope!!", "newpass", "newpass"} << -1
                                            << "The original password mistake, please enter again" << "secret";
         QTest::newRow("change: confirmation differs") << change << "secret" << L{"secret", "newpass", "newpasS"} << -1
@@ -149,71 +156,48 @@ private slots:
         QVERIFY(AccountMgr::Instance()->hasLockPassword());
     }
 
-    void removeMode_data()
-    {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("password");
-        QTest::addColumn<bool>("removed");
-        QTest::newRow("first account, right password") << "a@unknown-domain.test" << "pw a" << true;
-        QTest::newRow("first account, wrong password") << "a@unknown-domain.test" << "pw b" << false;
-        QTest::newRow("password trimmed is wrong") << "a@unknown-domain.test" << "pw a " << false;
-        // Two accounts show the same name: the second one's password counts as well.
-        QTest::newRow("same name, second account") << "a@unknown-domain.test" << "pw dup" << true;
-        QTest::newRow("public mailbox: the member's password") << "member@unknown-domain.test" << "member pw" << true;
-        QTest::newRow("public mailbox: its own password refused") << "member@unknown-domain.test" << "public pw"
-                                                                  << false;
-    }
-    void removeMode()
-    {
-        QFETCH(QString, name);
-        QFETCH(QString, password);
-        QFETCH(bool, removed);
-        std::vector<MailAccount> accounts(3);
-        accounts[0].address = QStringLiteral("a@unknown-domain.test");
-        accounts[0].password = QStringLiteral("pw a");
-        accounts[1].address = QStringLiteral("A@unknown-domain.test");   // not the same shown name
-        accounts[1].password = QStringLiteral("pw b");
-        accounts[2].address = QStringLiteral("a@unknown-domain.test");
-        accounts[2].password = QStringLiteral("pw dup");
-        MailAccount pub;
-        pub.address = QStringLiteral("public@unknown-domain.test");
-        pub.password = QStringLiteral("public pw");
-        pub.publicMailbox = true;
-        pub.memberAccount = QStringLiteral("member@unknown-domain.test");
-        pub.memberPassword = QStringLiteral("member pw");
-        accounts.push_back(pub);
-        QCOMPARE(LockoutPwdDialog::accountPasswordMatches(accounts, name, password), removed);
-        QCOMPARE(LockoutPwdDialog::accountShownName(pub), QStringLiteral("member@unknown-domain.test"));
-    }
-
-    // End to end over the engine's accounts: the remove mode clears the lock and "isLock".
-    void removeModeClearsTheLock()
+    // A mail account's password is no proof: a server's password question stores whatever is typed
+    // into it, so it would open the lock. Only the lock password removes it, and "isLock" goes with it.
+    void removeModeTakesOnlyTheLockPassword()
     {
         const int id = env->addAccount(QStringLiteral("me@unknown-domain.test"));
         QVERIFY(id > 0);
         MailAccount account;
         QVERIFY(AccountMgr::Instance()->Get(id, account));
+        account.password = QStringLiteral("typed elsewhere");
+        QCOMPARE(AccountMgr::Instance()->ModifyAccount(id, account), 0);
         QCOMPARE(AccountMgr::Instance()->setLockPassword(QStringLiteral("secret")), 0);
         QVERIFY(SettingsReaders::setSwitch(SettingsReaders::KEY_IS_LOCK, true));
         {
             LockoutPwdDialog dlg(LockoutPwdDialog::ModeRemove, nullptr);
-            auto* box = dlg.findChild<QComboBox*>(QStringLiteral("m_accountComboBox"));
-            QVERIFY(box);
-            QCOMPARE(box->currentText(), QStringLiteral("me@unknown-domain.test"));
-            QCOMPARE(submit(dlg, {account.password + QStringLiteral("x")}), -1);
+            QVERIFY(!dlg.findChild<QComboBox*>());
+            QCOMPARE(submit(dlg, {account.password}), -1);
+            QCOMPARE(dlg.errorText(), QStringLiteral("The password is error,please repeat input!"));
             QVERIFY(AccountMgr::Instance()->hasLockPassword());
-            QCOMPARE(submit(dlg, {account.password}), 1);
+            QVERIFY(SettingsReaders::clientLocked());
+            QCOMPARE(submit(dlg, {QStringLiteral("secret")}), 1);
         }
         QVERIFY(!AccountMgr::Instance()->hasLockPassword());
         QVERIFY(!SettingsReaders::clientLocked());
     }
 
-    void removeModeWithoutAccountsDoesNothing()
+    // Where no tray icon leads back to a cancelled prompt, the unlock mode offers Quit.
+    void unlockModeQuitButton()
     {
         QCOMPARE(AccountMgr::Instance()->setLockPassword(QStringLiteral("secret")), 0);
-        LockoutPwdDialog dlg(LockoutPwdDialog::ModeRemove, nullptr);
-        QCOMPARE(submit(dlg, {"whatever"}), -1);
-        QCOMPARE(dlg.errorText(), QString());
+        LockoutPwdDialog plain(LockoutPwdDialog::ModeUnlock, nullptr);
+        plain.show();
+        QPushButton* hidden = plain.findChild<QPushButton*>(QStringLiteral("m_quitBtn"));
+        QVERIFY(hidden);
+        QVERIFY(!hidden->isVisible());
+        LockoutPwdDialog dlg(LockoutPwdDialog::ModeUnlock, nullptr);
+        dlg.setQuitOffered(true);
+        dlg.show();
+        QPushButton* quit = dlg.findChild<QPushButton*>(QStringLiteral("m_quitBtn"));
+        QVERIFY(quit->isVisible());
+        QCOMPARE(quit->text(), QStringLiteral("Quit"));
+        QTest::mouseClick(quit, Qt::LeftButton);
+        QCOMPARE(dlg.result(), LockoutPwdDialog::kQuitResult);
         QVERIFY(AccountMgr::Instance()->hasLockPassword());
     }
 };
