@@ -1,6 +1,7 @@
 // Header fields on their own: the input's lines become the values of a message's address, date,
 // subject and content fields (RFC 2047 words, RFC 2231 parameters, address lists, dates).
 #include "mime/MimeMessage.h"
+#include "tessel/SafeText.h"
 
 #include <QList>
 
@@ -12,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const QByteArray input(reinterpret_cast<const char*>(data), int(size));
     marrow::mime::decodeHeaderText(input);
-    marrow::mime::sanitizeFileName(QString::fromUtf8(input));
+    SafeFileName(QString::fromUtf8(input));
+    SafeDisplayText(QString::fromUtf8(input));
 
     const QList<QByteArray> lines = input.split('\n');
     static const char* const names[] = {"From", "To", "Cc", "Date", "Subject", "Content-Type",

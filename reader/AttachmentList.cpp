@@ -9,6 +9,7 @@
 #include "maillist/MailListModel.h"
 #include "marrow/IMail.h"
 #include "marrow/IMailList.h"
+#include "tessel/SafeText.h"
 #include "tessel/Singleton.h"
 
 #include <QAction>
@@ -247,6 +248,14 @@ QString AttachmentList::pathOf(int r) const
     return Singleton<IMail>::instance()->GetAttachment(m_mailID, r);
 }
 
+QStringList AttachmentList::pathsOf(const QList<int>& rows) const
+{
+    if (m_mailID == -1 || rows.isEmpty())
+        return QStringList();
+    // One reading of the mail for all of them.
+    return Singleton<IMail>::instance()->GetAttachments(m_mailID, rows);
+}
+
 bool AttachmentList::prepareContextMenu()
 {
     const QList<int> rows = selectedRows();
@@ -296,8 +305,7 @@ void AttachmentList::openCurrentWithChooser()
 void AttachmentList::copySelected()
 {
     QList<QUrl> urls;
-    for (int r : selectedRows()) {
-        const QString path = pathOf(r);
+    for (const QString& path : pathsOf(selectedRows())) {
         if (!path.trimmed().isEmpty())
             urls << QUrl::fromLocalFile(path);
     }
@@ -321,40 +329,36 @@ void AttachmentList::saveSelected()
     }
     QStringList paths;
     QStringList names;
-    for (int r : rows) {
-        const QString path = pathOf(r);
-        if (path.isEmpty())
-            continue;
-        paths << path;
-        names << item(r)->text();
-    }
+    pathsAndNames(rows, &paths, &names);
     SaveAs(paths, names, this);
 }
 
 void AttachmentList::saveAll()
 {
+    QList<int> rows;
+    for (int r = 0; r < count(); ++r)
+        rows << r;
     QStringList paths;
     QStringList names;
-    for (int r = 0; r < count(); ++r) {
-        const QString path = pathOf(r);
-        if (path.isEmpty())
-            continue;
-        paths << path;
-        names << item(r)->text();
-    }
+    pathsAndNames(rows, &paths, &names);
     SaveAs(paths, names, this);
+}
+
+void AttachmentList::pathsAndNames(const QList<int>& rows, QStringList* paths, QStringList* names) const
+{
+    const QStringList all = pathsOf(rows);
+    for (int i = 0; i < rows.size() && i < all.size(); ++i) {
+        if (all.at(i).isEmpty())
+            continue;
+        *paths << all.at(i);
+        *names << item(rows.at(i))->text();
+    }
 }
 
 QStringList AttachmentList::saveRowsTo(const QList<int>& rows, const QString& dir) const
 {
     QStringList paths;
     QStringList names;
-    for (int r : rows) {
-        const QString path = pathOf(r);
-        if (path.isEmpty())
-            continue;
-        paths << path;
-        names << item(r)->text();
-    }
+    pathsAndNames(rows, &paths, &names);
     return CopyFilesTo(paths, names, dir);
 }

@@ -32,6 +32,8 @@ public:
     QList<int> selectedRows() const;
     // The attachment of a row written into the engine's cache; empty when it cannot be read.
     QString pathOf(int row) const;
+    // The attachments of several rows, from one reading of the mail; empty where one cannot be read.
+    QStringList pathsOf(const QList<int>& rows) const;
     // The commands of the menu.
     void openCurrent();
     void openCurrentWithChooser();
@@ -59,6 +61,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The readable rows' paths and shown names, in order.
+    void pathsAndNames(const QList<int>& rows, QStringList* paths, QStringList* names) const;
     void expand();
     void collapse();
     int lastItemBottom() const;

@@ -7,6 +7,7 @@
 #include "folders/MailFolderView.h"
 #include "gantry/Action.h"
 #include "gantry/FileHelpers.h"
+#include "tessel/SafeText.h"
 #include "gantry/Messagebox.h"
 #include "gantry/QssWidget.h"
 #include "gantry/SearchEdit.h"
@@ -246,12 +247,13 @@ void AttachmentManageWindow::saveAttachment()
 {
     QStringList paths;
     QStringList names;
-    for (int id : m_table->selectedAttachmentIDs()) {
-        const QString path = IAttachmentManage::instance()->extract(id);
-        if (path.isEmpty())
+    const QVector<int> ids = m_table->selectedAttachmentIDs();
+    const QStringList extracted = IAttachmentManage::instance()->extract(ids);
+    for (int i = 0; i < ids.size() && i < extracted.size(); ++i) {
+        if (extracted.at(i).isEmpty())
             continue;
-        paths << path;
-        names << SafeFileName(QFileInfo(IAttachmentManage::instance()->name(id)).fileName());
+        paths << extracted.at(i);
+        names << SafeFileName(QFileInfo(IAttachmentManage::instance()->name(ids.at(i))).fileName());
     }
     if (!paths.isEmpty())
         SaveAs(paths, names, this);
@@ -285,11 +287,9 @@ void AttachmentManageWindow::forwardAttachment()
 {
     const QVector<int> ids = m_table->selectedAttachmentIDs();
     QStringList paths;
-    for (int id : ids) {
-        const QString path = IAttachmentManage::instance()->extract(id);
+    for (const QString& path : IAttachmentManage::instance()->extract(ids))
         if (!path.isEmpty())
             paths << path;
-    }
     if (paths.isEmpty())
         return;
     const int account = IAttachmentManage::instance()->getAttachmentAccountID(ids.first());

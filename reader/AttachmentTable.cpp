@@ -7,6 +7,7 @@
 #include "gantry/TextHelpers.h"
 #include "marrow/IAttachmentManage.h"
 #include "marrow/IMail.h"
+#include "tessel/SafeText.h"
 #include "tessel/Singleton.h"
 
 #include <QContextMenuEvent>
@@ -66,7 +67,7 @@ QVariant AttachmentTableModel::data(const QModelIndex& idx, int role) const
         return QVariant();
     const int mailId = attachmentIndex()->mailID(id);
     switch (idx.column()) {
-    case IAttachmentManage::ColumnName: return attachmentIndex()->name(id);
+    case IAttachmentManage::ColumnName: return SafeFileName(attachmentIndex()->name(id));
     case IAttachmentManage::ColumnSubject: return mail->Subject(mailId);
     case IAttachmentManage::ColumnSender: return mail->Sender(mailId);
     case IAttachmentManage::ColumnTime: return mail->Time(mailId);

@@ -2,6 +2,7 @@
 
 #include "CrashReport.h"
 #include "ReportMailbox.h"
+#include "tessel/SafeText.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -25,17 +26,17 @@ QByteArray wrapBase64(const QByteArray& data)
     return out;
 }
 
-// Attachment names go into headers: keep them to safe ASCII.
-QByteArray safeFileName(const QString& path)
+// A file name as a header parameter: the one safe name (no quotes, backslashes or line breaks are
+// left in it), quoted when plain ASCII, else in the RFC 2231 form.
+QByteArray fileNameParameter(const char* parameter, const QString& path)
 {
-    QByteArray name = QFileInfo(path).fileName().toUtf8();
-    for (char& c : name) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.'
-            || c == '-' || c == '_';
-        if (!ok)
-            c = '_';
-    }
-    return name.isEmpty() ? QByteArray("attachment") : name;
+    const QByteArray name = SafeFileName(QFileInfo(path).fileName()).toUtf8();
+    bool ascii = true;
+    for (char c : name)
+        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (ascii)
+        return QByteArray(parameter) + "=\"" + name + '"';
+    return QByteArray(parameter) + "*=UTF-8''" + name.toPercentEncoding();
 }
 
 QByteArray rfc2822Date(const QDateTime& date)
@@ -132,10 +133,9 @@ QByteArray buildMessage(const CrashReport& report, const ReportMailbox& box, con
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly))
             continue;
-        const QByteArray name = safeFileName(path);
         m += "--" + boundary + "\r\n";
-        m += "Content-Type: application/octet-stream; name=\"" + name + "\"\r\n";
-        m += "Content-Disposition: attachment; filename=\"" + name + "\"\r\n";
+        m += "Content-Type: application/octet-stream; " + fileNameParameter("name", path) + "\r\n";
+        m += "Content-Disposition: attachment; " + fileNameParameter("filename", path) + "\r\n";
         m += "Content-Transfer-Encoding: base64\r\n\r\n";
         m += wrapBase64(f.readAll());
     }

@@ -3,6 +3,7 @@
 
 #include "Messagebox.h"
 #include "tessel/Log.h"
+#include "tessel/SafeText.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -12,13 +13,10 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QMimeDatabase>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QUrl>
 
 namespace {
-const int kMaxNameBytes = 255;
-
 // The last part of a name that may carry folders (either kind of slash), as text only.
 QString lastNamePart(const QString& name)
 {
@@ -81,47 +79,6 @@ bool OpenFileByDeskEnv(const QString& path)
     if (!ok)
         LOG_ERROR(0, "OpenFileByDeskEnv: the desktop could not open %s", qPrintable(path));
     return ok;
-}
-
-QString SafeFileName(const QString& name)
-{
-    QString base = name;
-    base.replace('\\', '/');
-    base = base.section('/', -1);
-    QString out;
-    for (const QChar c : base) {
-        // Control characters, and invisible format characters such as the right-to-left override
-        // that makes "gpj.exe" read as "exe.jpg".
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F || c.category() == QChar::Other_Format)
-            continue;
-        if (QStringLiteral(":*?\"<>|").contains(c))
-            out += '_';
-        else
-            out += c;
-    }
-    out = out.trimmed();
-    while (out.startsWith('.'))
-        out.remove(0, 1);
-    // Trailing dots and blanks vanish on some file systems, turning "a.exe." into "a.exe".
-    while (out.endsWith('.') || out.endsWith(' '))
-        out.chop(1);
-    if (out.isEmpty())
-        return QStringLiteral("attachment");
-    // Device names that some systems refuse or treat specially, with or without a suffix.
-    static const QRegularExpression reserved(QStringLiteral("^(con|prn|aux|nul|com[0-9]|lpt[0-9])(\\..*)?$"),
-                                             QRegularExpression::CaseInsensitiveOption);
-    if (reserved.match(out).hasMatch())
-        out.prepend('_');
-    // At most 255 bytes (the usual limit of one name), keeping the suffix.
-    if (out.toUtf8().size() > kMaxNameBytes) {
-        const int dot = out.lastIndexOf('.');
-        QString suffix = dot > 0 && out.size() - dot <= 16 ? out.mid(dot) : QString();
-        QString stem = out.left(out.size() - suffix.size());
-        while (!stem.isEmpty() && (stem + suffix).toUtf8().size() > kMaxNameBytes)
-            stem.chop(1);
-        out = stem + suffix;
-    }
-    return out;
 }
 
 QString UniqueFilePath(const QString& dir, const QString& name)

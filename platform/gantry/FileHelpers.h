@@ -15,10 +15,7 @@ bool IsRunnableFile(const QString& path);
 // A runnable file is opened only after the user confirms. False when nothing was opened.
 bool OpenFileByDeskEnv(const QString& path);
 
-// A file name that cannot leave its folder: path parts, control and invisible format characters and
-// characters that file systems refuse are dropped, device names (CON, NUL, COM1, ...) get a "_" in
-// front, the name is cut to 255 bytes keeping its suffix; empty or dot names become "attachment".
-QString SafeFileName(const QString& name);
+// Names made safe here go through tessel's SafeFileName (tessel/SafeText.h).
 // dir + "/" + name, or "name (1).ext", "name (2).ext", ... for the first name not yet taken.
 QString UniqueFilePath(const QString& dir, const QString& name);
 // Copies the files into dir under safe, unique names; returns the paths written.

@@ -133,6 +133,35 @@ QString IAttachmentManage::extract(int id) const
     return Singleton<IMail>::instance()->GetAttachment(it->mail, it->position);
 }
 
+QStringList IAttachmentManage::extract(const QVector<int>& ids) const
+{
+    QStringList paths;
+    for (int i = 0; i < ids.size(); ++i)
+        paths << QString();
+    // Grouped by mail, in the order each mail first comes.
+    QVector<int> mails;
+    QHash<int, QList<int>> placesOf;   // mail -> the places in ids of its attachments
+    for (int i = 0; i < ids.size(); ++i) {
+        auto it = m_entries.constFind(ids.at(i));
+        if (it == m_entries.cend())
+            continue;
+        if (!placesOf.contains(it->mail))
+            mails << it->mail;
+        placesOf[it->mail] << i;
+    }
+    IMail* mail = Singleton<IMail>::instance();
+    for (int m : qAsConst(mails)) {
+        const QList<int> places = placesOf.value(m);
+        QList<int> positions;
+        for (int place : places)
+            positions << m_entries.value(ids.at(place)).position;
+        const QStringList got = mail->GetAttachments(m, positions);
+        for (int k = 0; k < places.size() && k < got.size(); ++k)
+            paths[places.at(k)] = got.at(k);
+    }
+    return paths;
+}
+
 void IAttachmentManage::sortBy(int column)
 {
     if (column < ColumnName || column > ColumnSize)

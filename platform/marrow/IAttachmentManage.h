@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 class IAttachmentManage {
@@ -28,6 +29,9 @@ public:
     int getAttachmentAccountID(int id) const;     // the account of the mail holding it; -1 unknown
     // Writes the attachment into the engine's attachment cache and returns the file; empty on failure.
     QString extract(int id) const;
+    // Several attachments, each mail read once for all of its own: the paths in the order asked,
+    // empty where one cannot be read.
+    QStringList extract(const QVector<int>& ids) const;
 
     // Sorts the current result by a column; the same column again turns the order round.
     void sortBy(int column);

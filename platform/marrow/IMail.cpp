@@ -6,6 +6,7 @@
 #include "MarrowTypes.h"
 #include "MessageFiles.h"
 #include "tessel/Log.h"
+#include "tessel/SafeText.h"
 #include "tessel/Singleton.h"
 
 #include <QDir>
@@ -14,6 +15,8 @@
 #include <QReadLocker>
 #include <QRegularExpression>
 #include <QUrl>
+
+#include <memory>
 
 namespace {
 template <typename F, typename R>
@@ -41,16 +44,26 @@ int folderTypeOf(int id)
 }
 }
 
+// Subjects and address entries as they are shown (list rows, reader, composer, popups, titles): nothing
+// taken from a mail may turn the direction of what follows it.
+static QStringList shownList(const QStringList& entries)
+{
+    QStringList out = entries;
+    for (QString& e : out)
+        e = SafeDisplayText(e);
+    return out;
+}
+
 QString IMail::Subject(int id) const
 {
     return withMail(id, QString(), [](const MailRecord& r) {
-        return r.has(MAIL_PARSE_FAILED) && r.subject.isEmpty() ? QStringLiteral("(no subject)") : r.subject;
+        return r.has(MAIL_PARSE_FAILED) && r.subject.isEmpty() ? QStringLiteral("(no subject)") : SafeDisplayText(r.subject);
     });
 }
 
 QString IMail::Sender(int id) const
 {
-    return withMail(id, QString(), [](const MailRecord& r) { return r.from; });
+    return withMail(id, QString(), [](const MailRecord& r) { return SafeDisplayText(r.from); });
 }
 
 int IMail::Recipients(int id, QList<QString>& out) const
@@ -61,7 +74,7 @@ int IMail::Recipients(int id, QList<QString>& out) const
 
 QStringList IMail::Recipients(int id) const
 {
-    return withMail(id, QStringList(), [](const MailRecord& r) { return r.to; });
+    return withMail(id, QStringList(), [](const MailRecord& r) { return shownList(r.to); });
 }
 
 int IMail::CCRecipients(int id, QList<QString>& out) const
@@ -72,7 +85,7 @@ int IMail::CCRecipients(int id, QList<QString>& out) const
 
 QStringList IMail::CCRecipients(int id) const
 {
-    return withMail(id, QStringList(), [](const MailRecord& r) { return r.cc; });
+    return withMail(id, QStringList(), [](const MailRecord& r) { return shownList(r.cc); });
 }
 
 int IMail::BccRecipients(int id, QList<QString>& out) const
@@ -83,7 +96,7 @@ int IMail::BccRecipients(int id, QList<QString>& out) const
 
 QStringList IMail::BccRecipients(int id) const
 {
-    return withMail(id, QStringList(), [](const MailRecord& r) { return r.bcc; });
+    return withMail(id, QStringList(), [](const MailRecord& r) { return shownList(r.bcc); });
 }
 
 // Local wall time without a time-zone lookup per call: the offset from UTC is cached per hour.
@@ -201,37 +214,53 @@ int IMail::Attachment(int id, QStringList& names, QList<qint64>* sizes) const
 
 QString IMail::GetAttachment(int id, int index) const
 {
-    MarrowCore* core = MarrowCore::get();
-    const QList<AttachmentRecord> list = attachmentsOf(id);
-    if (!core || index < 0 || index >= list.size())
-        return QString();
-    const AttachmentRecord& a = list[index];
-    // One folder per part, named by its place in the message: parts alike in name and size never share a file.
-    const QString dir = core->cacheRoot() + QStringLiteral("/attachments/") + QString::number(id) + QStringLiteral("/part-")
-        + QString::number(a.index);
-    QDir().mkpath(dir);
-    // Already extracted: the only file in the part's folder, whole.
-    const QFileInfoList existing = QDir(dir).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
-    if (existing.size() == 1 && existing.first().size() == a.size && !existing.first().isSymLink())
-        return existing.first().absoluteFilePath();
-    for (const QFileInfo& stale : existing)
-        QFile::remove(stale.absoluteFilePath());
-    const QString path = MailParsing::extractAttachment(core->rawMessage(id), a.index, dir);
-    if (path.isEmpty())
-        LOG_ERROR(1, "attachment %d of mail %d could not be extracted", index, id);
-    return path;
+    return GetAttachments(id, {index}).value(0);
 }
 
 int IMail::GetAttachment(int id, QList<QString>& paths) const
 {
     paths.clear();
-    const int n = attachmentsOf(id).size();
-    for (int i = 0; i < n; ++i) {
-        const QString p = GetAttachment(id, i);
+    QList<int> all;
+    for (int i = 0, n = attachmentsOf(id).size(); i < n; ++i)
+        all << i;
+    for (const QString& p : GetAttachments(id, all))
         if (!p.isEmpty())
             paths << p;
-    }
     return paths.size();
+}
+
+QStringList IMail::GetAttachments(int id, const QList<int>& indexes) const
+{
+    QStringList paths;
+    MarrowCore* core = MarrowCore::get();
+    const QList<AttachmentRecord> list = core ? attachmentsOf(id) : QList<AttachmentRecord>();
+    std::unique_ptr<MailParsing::Parts> parts;   // the message read once, when a part is not cached yet
+    for (int index : indexes) {
+        if (!core || index < 0 || index >= list.size()) {
+            paths << QString();
+            continue;
+        }
+        const AttachmentRecord& a = list[index];
+        // One folder per part, named by its place in the message: parts alike in name and size never share a file.
+        const QString dir = core->cacheRoot() + QStringLiteral("/attachments/") + QString::number(id)
+            + QStringLiteral("/part-") + QString::number(a.index);
+        QDir().mkpath(dir);
+        // Already extracted: the only file in the part's folder, whole.
+        const QFileInfoList existing = QDir(dir).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+        if (existing.size() == 1 && existing.first().size() == a.size && !existing.first().isSymLink()) {
+            paths << existing.first().absoluteFilePath();
+            continue;
+        }
+        for (const QFileInfo& stale : existing)
+            QFile::remove(stale.absoluteFilePath());
+        if (!parts)
+            parts.reset(new MailParsing::Parts(core->rawMessage(id)));
+        const QString path = parts->extract(a.index, dir);
+        if (path.isEmpty())
+            LOG_ERROR(1, "attachment %d of mail %d could not be extracted", index, id);
+        paths << path;
+    }
+    return paths;
 }
 
 bool IMail::isEncryptedSend(int id) const
@@ -298,6 +327,7 @@ int IMail::htmlText(int id, QByteArray& bytes, QString& charset) const
         html = p.html;
         // Inline images: cid: references point at copies in the mail's cache folder.
         if (html.contains(QLatin1String("cid:"), Qt::CaseInsensitive)) {
+            std::unique_ptr<MailParsing::Parts> parts;   // read once for all inline parts
             for (const AttachmentRecord& a : p.attachments) {
                 if (a.contentId.isEmpty())
                     continue;
@@ -307,10 +337,12 @@ int IMail::htmlText(int id, QByteArray& bytes, QString& charset) const
                 // Per part, as attachments: two images called "image.png" are two files.
                 const QString dir = inlinePartFolder(id) + QStringLiteral("/part-") + QString::number(a.index);
                 QDir().mkpath(dir);
-                const QString name = MailParsing::safeFileName(a.name, QStringLiteral("inline-%1").arg(a.index));
+                const QString name = SafeFileName(a.name, QStringLiteral("inline-%1").arg(a.index));
                 const QString path = dir + QLatin1Char('/') + name;
                 if (!QFileInfo::exists(path)) {
-                    const QByteArray data = MailParsing::attachmentData(raw, a.index);
+                    if (!parts)
+                        parts.reset(new MailParsing::Parts(raw));
+                    const QByteArray data = parts->data(a.index);
                     if (data.isEmpty() || !MessageFiles::writeAtomically(path, data, false, nullptr))
                         continue;
                 }

@@ -34,6 +34,9 @@ public:
     // Extracts attachment `index` into the cache folder and returns its path; empty on failure.
     QString GetAttachment(int id, int index) const;
     int GetAttachment(int id, QList<QString>& paths) const;
+    // Attachments `indexes` extracted from one reading of the message (a mail with hundreds of
+    // attachments is not read once per attachment): their paths in the order asked, empty where one failed.
+    QStringList GetAttachments(int id, const QList<int>& indexes) const;
 
     bool isEncryptedSend(int id) const;
     bool replyFlag(int id) const;

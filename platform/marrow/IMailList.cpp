@@ -12,6 +12,7 @@
 #include "MessageFiles.h"
 #include "tessel/Log.h"
 #include "tessel/Notify.h"
+#include "tessel/SafeText.h"
 #include "tessel/Singleton.h"
 #include "tessel/TextUtil.h"
 
@@ -748,9 +749,12 @@ int IMailList::exportTo(const QVector<int>& ids, const QString& directory)
         const QByteArray raw = core->rawMessage(id);
         if (r.id < 0 || raw.isEmpty())
             continue;
-        QString base = MailParsing::safeFileName(r.subject, QStringLiteral("mail-%1").arg(id));
-        if (base.size() > 120)
-            base.truncate(120);
+        const QString fallback = QStringLiteral("mail-%1").arg(id);
+        QString base = SafeFileName(SafeDisplayText(r.subject), fallback);
+        if (base.size() > 120) {
+            base.truncate(base.at(119).isHighSurrogate() ? 119 : 120);
+            base = SafeFileName(base, fallback);
+        }
         const QString path = freeName(dir, base, QStringLiteral(".eml"));
         QString error;
         if (MessageFiles::writeAtomically(path, raw, false, &error))
@@ -770,7 +774,7 @@ int IMailList::exportArchiveTo(const QList<int>& folderIds, const QString& direc
     for (int f : folderIds) {
         if (!core->folderExists(f))
             continue;
-        const QString sub = MailParsing::safeFileName(core->folder(f).row.name, QStringLiteral("folder-%1").arg(f));
+        const QString sub = SafeFileName(core->folder(f).row.name, QStringLiteral("folder-%1").arg(f));
         QDir dir(directory);
         dir.mkpath(sub);
         written += exportTo(core->viewIds(f), dir.filePath(sub));

@@ -16,6 +16,7 @@
 #include "tessel/Log.h"
 #include "tessel/Notify.h"
 #include "tessel/Singleton.h"
+#include "tessel/SafeText.h"
 #include "tessel/TextUtil.h"
 #include "tessel/WorkInfo.h"
 
@@ -349,7 +350,7 @@ static void deliverOneByOne(MailTransport& transport, const MailRecord& r, const
     QStringList served = r.groupSent.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     const bool servedBefore = !served.isEmpty();
     const auto work = startMailWork(mailId, a.id, pending.size(),
-                                    QStringLiteral("Sending \"%1\" to each recipient").arg(r.subject));
+                                    QStringLiteral("Sending \"%1\" to each recipient").arg(SafeDisplayText(r.subject)));
     bool loginFailed = false;
     int errorCode = 0;
     QStringList failures;
@@ -584,7 +585,7 @@ int IMailSender::sendReadReceipt(int accountId, int mailId)
             return mailId;   // already on its way
         g_receiptsInFlight.insert(mailId);
     }
-    const auto work = startMailWork(mailId, a.id, 1, QStringLiteral("Sending a read receipt for \"%1\"").arg(r.subject));
+    const auto work = startMailWork(mailId, a.id, 1, QStringLiteral("Sending a read receipt for \"%1\"").arg(SafeDisplayText(r.subject)));
     core->postForAccount(a.id, [core, transport, work, a, mailId, raw, target]() {
         const QString name = a.senderName.isEmpty() ? a.displayName : a.senderName;
         const QString from = name.isEmpty() ? a.address : QStringLiteral("%1 <%2>").arg(name, a.address);

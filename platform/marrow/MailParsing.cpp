@@ -6,31 +6,13 @@
 
 #ifdef ZEDO_HAVE_MIME
 #include "mime/MimeMessage.h"
+#else
+namespace marrow::mime {
+class MessageParts {};
+}
 #endif
 
 namespace MailParsing {
-
-QString safeFileName(const QString& name, const QString& fallback)
-{
-    QString out;
-    out.reserve(name.size());
-    for (QChar c : name) {
-        if (c.unicode() < 0x20 || c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':')
-            || c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('"') || c == QLatin1Char('<')
-            || c == QLatin1Char('>') || c == QLatin1Char('|') || c.unicode() == 0x7f)
-            out += QLatin1Char('_');
-        else
-            out += c;
-    }
-    out = out.trimmed();
-    while (out.startsWith(QLatin1Char('.')))
-        out.remove(0, 1);
-    while (out.toUtf8().size() > 200)
-        out.chop(1);
-    if (out.isEmpty() || out == QLatin1String(".."))
-        out = fallback;
-    return out;
-}
 
 Parsed unreadable(const QString& reason)
 {
@@ -85,15 +67,10 @@ Parsed parse(const QByteArray& raw)
 
 QByteArray attachmentData(const QByteArray& raw, int index) { return marrow::mime::attachmentData(raw, index); }
 
-QString extractAttachment(const QByteArray& raw, int index, const QString& dir)
-{
-    return marrow::mime::extractAttachment(raw, index, dir);
-}
-
-QByteArray partByContentId(const QByteArray& raw, const QString& cid, QString* contentType)
-{
-    return marrow::mime::partByContentId(raw, cid, contentType);
-}
+Parts::Parts(const QByteArray& raw) : d(new marrow::mime::MessageParts(raw)) {}
+Parts::~Parts() = default;
+QByteArray Parts::data(int index) const { return d->data(index); }
+QString Parts::extract(int index, const QString& dir) const { return d->extract(index, dir); }
 
 QByteArray build(const MAIL_INFO& info, const QString& from, QString* error, const Threading& threading)
 {
@@ -128,8 +105,10 @@ Parsed parse(const QByteArray&)
     return p;
 }
 QByteArray attachmentData(const QByteArray&, int) { return {}; }
-QString extractAttachment(const QByteArray&, int, const QString&) { return {}; }
-QByteArray partByContentId(const QByteArray&, const QString&, QString*) { return {}; }
+Parts::Parts(const QByteArray&) {}
+Parts::~Parts() = default;
+QByteArray Parts::data(int) const { return {}; }
+QString Parts::extract(int, const QString&) const { return {}; }
 QByteArray build(const MAIL_INFO&, const QString&, QString* error, const Threading&)
 {
     if (error)

@@ -10,6 +10,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+namespace marrow::mime {
+class MessageParts;
+}
+
 namespace MailParsing {
 
 struct Parsed {
@@ -31,9 +37,24 @@ bool available();
 Parsed parse(const QByteArray& raw);
 // What is stored for a message that cannot be read as mail: no headers, no body, the reason as error.
 Parsed unreadable(const QString& reason);
+// Decoded bytes of attachment `index` (as parse() numbers them); reads the whole message for it.
 QByteArray attachmentData(const QByteArray& raw, int index);
-QString extractAttachment(const QByteArray& raw, int index, const QString& dir);
-QByteArray partByContentId(const QByteArray& raw, const QString& cid, QString* contentType);
+// One reading of a message, for taking several of its attachments and inline parts out: a mail with
+// hundreds of attachments is read once, not once per attachment.
+class Parts {
+public:
+    explicit Parts(const QByteArray& raw);
+    ~Parts();
+    Parts(const Parts&) = delete;
+    Parts& operator=(const Parts&) = delete;
+    QByteArray data(int index) const;
+    // Writes attachment `index` into dir under its safe name (a free "name (2).ext" when taken); the
+    // path, empty on failure. Never writes outside dir, never replaces a file.
+    QString extract(int index, const QString& dir) const;
+
+private:
+    std::unique_ptr<marrow::mime::MessageParts> d;
+};
 // The threading fields of an answer: the Message-ID it answers and the References chain.
 struct Threading {
     QString inReplyTo;
@@ -43,8 +64,5 @@ struct Threading {
 QByteArray build(const MAIL_INFO& info, const QString& from, QString* error, const Threading& threading = Threading());
 // A read receipt (MDN, multipart/report) for the raw original, sent by `from`; empty with the reason.
 QByteArray buildReadReceipt(const QByteArray& original, const QString& from, QString* error);
-
-// A file name that cannot leave its folder: no separators, no "..", no control characters, <= 200 bytes.
-QString safeFileName(const QString& name, const QString& fallback);
 
 }

@@ -1,5 +1,6 @@
 #include "gantry/FileHelpers.h"
 #include "gantry/TextHelpers.h"
+#include "tessel/SafeText.h"
 
 #include <QDir>
 #include <QFile>
@@ -239,8 +240,8 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("safe");
         QTest::newRow("plain") << "report.pdf" << "report.pdf";
-        QTest::newRow("traversal") << "../../.bashrc" << "bashrc";
-        QTest::newRow("windows path") << "C:\\temp\\a.doc" << "a.doc";
+        QTest::newRow("traversal") << "../../.bashrc" << "_._.bashrc";
+        QTest::newRow("windows path") << "C:\\temp\\a.doc" << "C__temp_a.doc";
         QTest::newRow("control and reserved") << "a\x01" "b:c?.txt" << "ab_c_.txt";
         QTest::newRow("empty") << "" << "attachment";
         QTest::newRow("dots only") << ".." << "attachment";
@@ -249,7 +250,7 @@ private slots:
         QTest::newRow("not a device name") << "console.txt" << "console.txt";
         QTest::newRow("right-to-left override") << QString::fromUtf8("invoice\u202Efdp.exe") << "invoicefdp.exe";
         QTest::newRow("trailing dots and blanks") << "run.exe. . " << "run.exe";
-        QTest::newRow("too long keeps the suffix") << QString(300, 'a') + ".pdf" << QString(251, 'a') + ".pdf";
+        QTest::newRow("too long keeps the suffix") << QString(300, 'a') + ".pdf" << QString(196, 'a') + ".pdf";
     }
     void safeFileName()
     {

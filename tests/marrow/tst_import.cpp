@@ -7,6 +7,7 @@
 #include "marrow/IWork.h"
 #include "marrow/MessageFiles.h"
 #include "tessel/Notify.h"
+#include "tessel/SafeText.h"
 #include "tessel/Singleton.h"
 #include "tessel/WorkInfo.h"
 
@@ -194,6 +195,37 @@ private slots:
             QCOMPARE(MessageFiles::read(all.at(i)), QByteArray("report #") + QByteArray::number(i + 1));
     }
 
+    // "Save all" of a mail with many attachments: one reading of the message, every file whole and in
+    // the order asked; an index out of range gives an empty path in its place.
+    void manyAttachmentsFromOneReading()
+    {
+        QByteArray raw = "From: a@example.com\r\nTo: me@example.com\r\nSubject: many\r\nMIME-Version: 1.0\r\n"
+                         "Content-Type: multipart/mixed; boundary=\"B\"\r\n\r\n--B\r\nContent-Type: text/plain\r\n\r\nhi\r\n";
+        for (int i = 0; i < 120; ++i)
+            raw += "--B\r\nContent-Type: application/octet-stream\r\nContent-Disposition: attachment; filename=\"f"
+                + QByteArray::number(i) + ".bin\"\r\nContent-Transfer-Encoding: base64\r\n\r\n"
+                + (QByteArray("bytes of ") + QByteArray::number(i)).toBase64() + "\r\n";
+        raw += "--B--\r\n";
+        const int id = env->store(inbox, raw);
+        QVERIFY(id > 0);
+        QCOMPARE(mail()->AttachmentNumber(id), 120);
+        const QStringList some = mail()->GetAttachments(id, {7, 3, 500, 7});
+        QCOMPARE(some.size(), 4);
+        QCOMPARE(MessageFiles::read(some.at(0)), QByteArray("bytes of 7"));
+        QCOMPARE(MessageFiles::read(some.at(1)), QByteArray("bytes of 3"));
+        QCOMPARE(some.at(2), QString());
+        QCOMPARE(some.at(3), some.at(0));
+        QList<int> rows;
+        for (int i = 119; i >= 0; --i)
+            rows << i;
+        const QStringList all = mail()->GetAttachments(id, rows);
+        QCOMPARE(all.size(), 120);
+        for (int k = 0; k < 120; ++k) {
+            QCOMPARE(QFileInfo(all.at(k)).fileName(), QStringLiteral("f%1.bin").arg(rows.at(k)));
+            QCOMPARE(MessageFiles::read(all.at(k)), QByteArray("bytes of ") + QByteArray::number(rows.at(k)));
+        }
+    }
+
     void exportWritesSafeNamesWithoutOverwriting()
     {
         const int a = env->store(inbox, makeMail(QStringLiteral("../../etc/passwd"), QStringLiteral("a@b.c"),
@@ -218,6 +250,32 @@ private slots:
             if (f != QLatin1String("keep.eml"))
                 QVERIFY(mail()->openEmlFile(out.filePath(f)) > 0);
         QCOMPARE(list->exportTo({a}, out.filePath(QStringLiteral("missing-dir"))), 0);
+    }
+
+    // A subject that turns its own direction: shown without the controls, exported under a name whose
+    // suffix is the one shown.
+    void hostileSubjectShownAndExportedSafely_data()
+    {
+        QTest::addColumn<QString>("subject");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("override") << QStringLiteral("txt\u202Eexe.txt") << QStringLiteral("txtexe.txt");
+        QTest::newRow("isolate and C1") << QStringLiteral("a\u2067b\u0085c") << QStringLiteral("ab c");
+        QTest::newRow("marks and zero width") << QStringLiteral("\u200Fpay\u200Bpal") << QStringLiteral("paypal");
+    }
+    void hostileSubjectShownAndExportedSafely()
+    {
+        QFETCH(QString, subject);
+        QFETCH(QString, shown);
+        const QString sender = QStringLiteral("\u202Eevil <a@b.c>");
+        const int id = env->store(inbox, makeMail(subject, sender, QStringLiteral("me@example.com"),
+                                                  QDateTime::currentDateTime(), QStringLiteral("x")));
+        QVERIFY(id > 0);
+        QCOMPARE(mail()->Subject(id), shown);
+        QVERIFY(!mail()->Sender(id).contains(QChar(0x202E)));
+        QTemporaryDir out;
+        QCOMPARE(Singleton<IMailList>::instance()->exportTo({id}, out.path()), 1);
+        const QStringList files = QDir(out.path()).entryList(QDir::Files);
+        QCOMPARE(files, QStringList{SafeFileName(shown) + QStringLiteral(".eml")});
     }
 
     void reparseAndDelIfInvalid()

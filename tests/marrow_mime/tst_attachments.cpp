@@ -1,11 +1,13 @@
 // Attachments: decoded names and sizes, hostile names, inline images by cid, and safe extraction to disk.
 #include "MimeFixtures.h"
 #include "mime/MimeMessage.h"
+#include "tessel/SafeText.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 
@@ -22,7 +24,7 @@ QByteArray readFile(const QString& path)
 class AttachmentsTest : public QObject {
     Q_OBJECT
 private slots:
-    void sanitizeFileName_data()
+    void safeFileName_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("expected");
@@ -40,21 +42,21 @@ private slots:
         QTest::newRow("trailing dots and blanks") << "name. . " << "name";
         QTest::newRow("empty") << "" << "";
     }
-    void sanitizeFileName()
+    void safeFileName()
     {
         QFETCH(QString, name);
         QFETCH(QString, expected);
-        QCOMPARE(marrow::mime::sanitizeFileName(name), expected);
+        QCOMPARE(SafeFileName(name, QString()), expected);
     }
 
     void sanitizeKeepsExtensionWhenShortening()
     {
         const QString longName = QString(300, QLatin1Char('x')) + QStringLiteral(".pdf");
-        const QString s = marrow::mime::sanitizeFileName(longName);
+        const QString s = SafeFileName(longName, QString());
         QVERIFY(s.toUtf8().size() <= 200);
         QVERIFY(s.endsWith(QStringLiteral(".pdf")));
         const QString cjk = QString(150, QChar(0x4E2D)) + QStringLiteral(".txt"); // 3 bytes each in UTF-8
-        const QString c = marrow::mime::sanitizeFileName(cjk);
+        const QString c = SafeFileName(cjk, QString());
         QVERIFY(c.toUtf8().size() <= 200);
         QVERIFY(c.endsWith(QStringLiteral(".txt")));
         QVERIFY(!c.contains(QChar(QChar::ReplacementCharacter)));
@@ -213,6 +215,58 @@ private slots:
         QCOMPARE(partByContentId(raw, QStringLiteral("cid:logo%40example.com"), nullptr), png); // as a URL writes it
         QVERIFY(partByContentId(raw, QStringLiteral("cid:missing@example.com"), &type).isEmpty());
         QVERIFY(type.isEmpty());
+    }
+
+    // One reading of a message gives every attachment and inline part byte for byte as reading it again
+    // for each one does, under the same numbering as parse().
+    void oneReadingGivesTheSameParts_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("MIME fixtures") << QStringLiteral("marrow_mime");
+        QTest::newRow("engine fixtures") << QStringLiteral("marrow");
+    }
+    void oneReadingGivesTheSameParts()
+    {
+        QFETCH(QString, folder);
+        const QDir dir(qEnvironmentVariable("ZEDO_SOURCE_DIR") + QStringLiteral("/tests/data/") + folder);
+        int checked = 0;
+        for (const QString& file : dir.entryList(QDir::Files)) {
+            const QByteArray raw = readFile(dir.filePath(file));
+            const ParsedMail m = parse(raw);
+            const MessageParts parts(raw);
+            QCOMPARE(parts.count(), m.ok ? m.attachments.size() : 0);
+            for (const AttachmentInfo& a : m.attachments) {
+                const QByteArray once = parts.data(a.index);
+                QVERIFY2(once == attachmentData(raw, a.index), qPrintable(file + QLatin1Char(' ') + a.name));
+                QCOMPARE(qint64(once.size()), a.size);
+                if (!a.contentId.isEmpty())
+                    QCOMPARE(parts.byContentId(a.contentId, nullptr), partByContentId(raw, a.contentId, nullptr));
+                ++checked;
+            }
+            QVERIFY(parts.data(m.attachments.size()).isEmpty());
+            QVERIFY(parts.data(-1).isEmpty());
+        }
+        QVERIFY(checked > 0);
+    }
+
+    void oneReadingExtractsManyParts()
+    {
+        QByteArray raw = "From: a@b.c\r\nSubject: many\r\nMIME-Version: 1.0\r\n"
+                         "Content-Type: multipart/mixed; boundary=\"B\"\r\n\r\n--B\r\nContent-Type: text/plain\r\n\r\nhi\r\n";
+        for (int i = 0; i < 300; ++i)
+            raw += "--B\r\nContent-Type: application/octet-stream\r\nContent-Disposition: attachment; filename=\"same.bin\"\r\n"
+                   "Content-Transfer-Encoding: base64\r\n\r\n" + (QByteArray("part ") + QByteArray::number(i)).toBase64() + "\r\n";
+        raw += "--B--\r\n";
+        QTemporaryDir tmp;
+        const MessageParts parts(raw);
+        QCOMPARE(parts.count(), 300);
+        QSet<QString> paths;
+        for (int i = 0; i < 300; ++i) {
+            const QString path = parts.extract(i, tmp.path());
+            QCOMPARE(readFile(path), QByteArray("part ") + QByteArray::number(i));
+            paths.insert(path);
+        }
+        QCOMPARE(paths.size(), 300);   // "same.bin", "same (2).bin", ...: none replaced
     }
 };
 

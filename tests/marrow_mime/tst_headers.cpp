@@ -36,7 +36,26 @@ private slots:
         QTest::newRow("iso-8859-2 Q") << QByteArray("=?iso-8859-2?Q?=A3=F3d=BC?=") << QStringLiteral("Łódź");
         QTest::newRow("raw utf-8") << QByteArray("caf\xc3\xa9") << QStringLiteral("café");
         QTest::newRow("raw latin-1") << QByteArray("caf\xe9") << QStringLiteral("café");
-        QTest::newRow("unknown charset falls back") << QByteArray("=?x-unknown?Q?abc?= def") << QStringLiteral("abc def");
+        QTest::newRow("unknown charset keeps the word as written") << QByteArray("=?x-unknown?Q?abc?= def")
+                                                                   << QStringLiteral("=?x-unknown?Q?abc?= def");
+        QTest::newRow("base64 with characters outside base64") << QByteArray("=?utf-8?B?!!junk**?= x")
+                                                               << QStringLiteral("=?utf-8?B?!!junk**?= x");
+        QTest::newRow("base64 with padding inside") << QByteArray("=?utf-8?B?5L=2g5aW9?=")
+                                                    << QStringLiteral("=?utf-8?B?5L=2g5aW9?=");
+        QTest::newRow("base64 of one sextet too many") << QByteArray("=?utf-8?B?5L2g5?=")
+                                                       << QStringLiteral("=?utf-8?B?5L2g5?=");
+        QTest::newRow("Q with a bad escape") << QByteArray("=?utf-8?Q?caf=E?=") << QStringLiteral("=?utf-8?Q?caf=E?=");
+        QTest::newRow("Q with an escape of non-hex digits") << QByteArray("=?utf-8?Q?a=ZZb?=")
+                                                            << QStringLiteral("=?utf-8?Q?a=ZZb?=");
+        QTest::newRow("invalid word between good ones keeps its blanks")
+            << QByteArray("=?utf-8?Q?a?= =?utf-8?B?***?= =?utf-8?Q?b?=") << QStringLiteral("a =?utf-8?B?***?= b");
+        QTest::newRow("empty word between plain text keeps both blanks") << QByteArray("a =?utf-8?Q?\?= b")
+                                                                        << QStringLiteral("a  b");
+        QTest::newRow("empty word between encoded words: no blanks") << QByteArray("=?utf-8?Q?a?= =?utf-8?B?\?= =?utf-8?Q?b?=")
+                                                                     << QStringLiteral("ab");
+        QTest::newRow("empty word before plain text") << QByteArray("=?utf-8?Q?a?= =?utf-8?Q?\?= b") << QStringLiteral("a b");
+        QTest::newRow("empty word alone") << QByteArray("=?utf-8?B?\?=") << QString();
+        QTest::newRow("unpadded base64 is forgiven") << QByteArray("=?utf-8?B?5Lit5paHYQ?=") << QStringLiteral("中文a");
         QTest::newRow("unfinished word stays as text") << QByteArray("=?utf-8?B?broken")
                                                        << QStringLiteral("=?utf-8?B?broken");
         QTest::newRow("empty") << QByteArray() << QString();
@@ -60,7 +79,8 @@ private slots:
         QTest::newRow("GBK character split across padded words") << "subject_split_gbk.eml"
                                                                  << QStringLiteral("你好世界");
         QTest::newRow("broken word") << "subject_broken_word.eml" << QStringLiteral("你好 =?UTF-8?Q?broken");
-        QTest::newRow("unknown charset word") << "subject_unknown_charset_word.eml" << QStringLiteral("résumé ok");
+        QTest::newRow("unknown charset word") << "subject_unknown_charset_word.eml"
+                                                 << QStringLiteral("=?x-unknown?B?csOpc3Vtw6k=?= ok");
         QTest::newRow("raw GBK bytes, body charset gbk") << "subject_raw_8bit_gbk.eml" << QStringLiteral("原始标题");
     }
     void subjectsFromFiles()
@@ -120,9 +140,9 @@ private slots:
         QTest::newRow("empty group") << QByteArray("undisclosed-recipients:;") << QStringList{};
         QTest::newRow("empty angle") << QByteArray("<>") << QStringList{};
         QTest::newRow("broken Q word keeps the address") << QByteArray("=?utf-8?Q?Bad=ZZname?= <x@example.com>")
-                                                         << QStringList{"Bad=ZZname <x@example.com>"};
+                                                         << QStringList{"=?utf-8?Q?Bad=ZZname?= <x@example.com>"};
         QTest::newRow("unknown charset in the name") << QByteArray("=?x-nothing?Q?Nobody?= <n@example.com>")
-                                                     << QStringList{"Nobody <n@example.com>"};
+                                                     << QStringList{"=?x-nothing?Q?Nobody?= <n@example.com>"};
         QTest::newRow("source route") << QByteArray("<@relay.example.com:r@example.com>") << QStringList{"r@example.com"};
         QTest::newRow("display name only") << QByteArray("Undisclosed recipients") << QStringList{"Undisclosed recipients"};
         QTest::newRow("blanks around @") << QByteArray("joe @ example.com") << QStringList{"joe@example.com"};
@@ -175,6 +195,15 @@ private slots:
         QTest::newRow("zone name and comment") << QByteArray("Tue, 01 Jul 2003 10:52:37 GMT (UTC)")
                                                << QDateTime(QDate(2003, 7, 1), QTime(10, 52, 37), Qt::UTC);
         QTest::newRow("garbage") << QByteArray("yesterday-ish") << QDateTime();
+        // Numbers beyond any real date are refused, never multiplied into an overflow.
+        QTest::newRow("zone of many digits") << QByteArray("Tue, 1 Jul 2003 10:52:37 +99999999999999999999")
+                                             << QDateTime();
+        QTest::newRow("zone of nine digits") << QByteArray("1 Jul 2003 10:52:37 -999999999") << QDateTime();
+        QTest::newRow("zone of many digits, no seconds") << QByteArray("1 Jul 2003 10:52 +4294967296") << QDateTime();
+        QTest::newRow("zone beyond a day") << QByteArray("Tue, 1 Jul 2003 10:52:37 +9959") << QDateTime();
+        QTest::newRow("huge year") << QByteArray("Tue, 1 Jul 2147483648 10:52:37 +0200") << QDateTime();
+        QTest::newRow("huge day") << QByteArray("99999999999 Jul 2003 10:52:37 +0200") << QDateTime();
+        QTest::newRow("huge hour") << QByteArray("1 Jul 2003 99999999999:52:37 +0200") << QDateTime();
         QTest::newRow("missing") << QByteArray() << QDateTime();
     }
     void dates()

@@ -3,6 +3,7 @@
 #include "MimeInternal.h"
 
 #include "tessel/Log.h"
+#include "tessel/SafeText.h"
 #include "tessel/TextUtil.h"
 
 #include <QFile>
@@ -472,9 +473,7 @@ QByteArray build(const OutgoingMail& mail, QString* error)
                     *error = QStringLiteral("The attachment \"%1\" cannot be read: %2").arg(a.path, file.errorString());
                 return QByteArray();
             }
-            QString name = sanitizeFileName(a.name.isEmpty() ? QFileInfo(a.path).fileName() : a.name);
-            if (name.isEmpty())
-                name = QStringLiteral("attachment");
+            const QString name = SafeFileName(a.name.isEmpty() ? QFileInfo(a.path).fileName() : a.name);
             const QString type = mimeDb.mimeTypeForFileNameAndData(name, data.left(4096)).name();
             const vmime::mediaType mt(type.isEmpty() ? std::string("application/octet-stream") : type.toStdString());
             // Encoded here: vmime's own base64 encoder takes seconds for a large file.

@@ -34,27 +34,36 @@ bool looksLikeText(const char* data, int size)
     return printable > 0 && control * 20 <= size;
 }
 
+// A Date value as UTC; invalid when it cannot be read. Numbers out of any real date's range (a year past
+// 9999, a zone of more than a day, a run of digits longer than a number holds) make it unreadable.
 QDateTime parseMailDate(const QByteArray& value)
 {
     QString s = decodeUnlabelled(value).simplified();
-    if (s.isEmpty())
+    if (s.isEmpty() || s.size() > 1000)
         return QDateTime();
     static const QRegularExpression trailingComment(QStringLiteral("\\s*\\([^)]*\\)\\s*$"));
     s.remove(trailingComment);
+    static const QRegularExpression longNumber(QStringLiteral("[0-9]{5,}"));
+    if (s.contains(longNumber))
+        return QDateTime();
     QDateTime d = QDateTime::fromString(s, Qt::RFC2822Date);
     if (!d.isValid()) {
         try {
             const vmime::datetime dt(s.toStdString());
-            if (dt.getYear() > 1970 && dt.getMonth() >= 1 && dt.getMonth() <= 12) {
+            const int zone = dt.getZone();   // minutes east of UTC
+            if (dt.getYear() > 1970 && dt.getYear() <= 9999 && dt.getMonth() >= 1 && dt.getMonth() <= 12
+                && zone >= -24 * 60 && zone <= 24 * 60) {
                 const QDate date(dt.getYear(), dt.getMonth(), dt.getDay());
                 const QTime time(dt.getHour(), dt.getMinute(), dt.getSecond());
                 if (date.isValid() && time.isValid())
-                    d = QDateTime(date, time, Qt::OffsetFromUTC, dt.getZone() * 60);
+                    d = QDateTime(date, time, Qt::OffsetFromUTC, zone * 60);
             }
         } catch (...) {
         }
     }
-    return d.isValid() ? d.toUTC() : QDateTime();
+    if (!d.isValid() || qAbs(d.offsetFromUtc()) > 24 * 3600 || d.date().year() > 9999)
+        return QDateTime();
+    return d.toUTC();
 }
 
 int parsePriority(const RawHeaders& h)

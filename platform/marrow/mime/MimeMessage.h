@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 namespace marrow::mime {
 
 struct AttachmentInfo {
@@ -47,9 +49,24 @@ QByteArray partByContentId(const QByteArray& raw, const QString& cid, QString* c
 // Writes attachment `index` into dir under its sanitised name (a free name "name (2).ext" when taken);
 // returns the full path, empty on failure. Never writes outside dir and never replaces an existing file.
 QString extractAttachment(const QByteArray& raw, int index, const QString& dir);
-// A file name safe to create inside a folder: no "/", "\\", "..", NUL or control characters, no leading dots,
-// at most 200 UTF-8 bytes (the extension is kept). Empty when nothing usable is left.
-QString sanitizeFileName(const QString& name);
+
+// One reading of a message's parts, for taking several attachments and inline parts out of it: the
+// functions above read the whole message again on every call. Indexes are those of parse().
+class MessageParts {
+public:
+    explicit MessageParts(const QByteArray& raw);
+    ~MessageParts();
+    MessageParts(const MessageParts&) = delete;
+    MessageParts& operator=(const MessageParts&) = delete;
+    int count() const;                                          // attachments found
+    QByteArray data(int index) const;                           // as attachmentData()
+    QString extract(int index, const QString& dir) const;       // as extractAttachment()
+    QByteArray byContentId(const QString& cid, QString* contentType) const;   // as partByContentId()
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
 // RFC 2047 words, several in a row, any charset; raw 8-bit text is read as UTF-8 when valid, else Latin-1.
 QString decodeHeaderText(const QByteArray& rfc2047Text);
 // Bytes in `charset` as text; unknown charsets and invalid bytes fall back (UTF-8 with replacement

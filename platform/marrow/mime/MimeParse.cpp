@@ -4,6 +4,7 @@
 #include "MimeTree.h"
 
 #include "tessel/Log.h"
+#include "tessel/SafeText.h"
 #include "tessel/TextUtil.h"
 
 #include <QDir>
@@ -109,8 +110,9 @@ struct FoundAttachment {
 // extractAttachment(), so an index always means the same part of one raw message.
 class Walker {
 public:
-    Walker(const QByteArray& raw, const QString& hint, bool wantSizes)
-        : m_raw(raw), m_hint(hint), m_wantSizes(wantSizes) {}
+    // wantBody false: the text parts are placed (so the attachments are numbered the same) but not decoded.
+    Walker(const QByteArray& raw, const QString& hint, bool wantSizes, bool wantBody = true)
+        : m_raw(raw), m_hint(hint), m_wantSizes(wantSizes), m_wantBody(wantBody) {}
 
     Body body;
     QList<FoundAttachment> attachments;
@@ -136,6 +138,7 @@ private:
     const QByteArray& m_raw;
     QString m_hint;
     bool m_wantSizes;
+    bool m_wantBody;
 
     void problem(const QString& text)
     {
@@ -235,6 +238,10 @@ private:
     {
         const PartInfo& info = part.info;
         Body b;
+        if (!m_wantBody) {
+            b.haveText = true;   // a body is there; its text is not needed
+            return b;
+        }
         bool encodingOk = true;
         const QByteArray bytes = decodedBody(m_raw, part, &encodingOk);
         if (!encodingOk)
@@ -313,7 +320,7 @@ private:
             if (!subject.isEmpty())
                 name = subject + QStringLiteral(".eml");
         }
-        a.name = sanitizeFileName(name);
+        a.name = SafeFileName(name, QString());
         if (a.name.isEmpty()) {
             a.name = QStringLiteral("attachment-%1").arg(a.index + 1);
             QString suffix;
@@ -330,21 +337,38 @@ private:
     }
 };
 
-bool findAttachment(const QByteArray& raw, int index, MimePart* tree, FoundAttachment* out)
+// Writes data into folder under name, or "stem (2).ext", ... when taken; never replaces a file and never
+// follows a planted link. The full path, empty on failure.
+QString writeFreeFile(const QString& folder, const QString& name, const QByteArray& data)
 {
-    if (index < 0)
-        return false;
-    const RawHeaders h = splitHeaders(raw);
-    if (!h.looksLikeMail)
-        return false;
-    const QString hint = rawCharsetHint(raw, h);
-    *tree = parseMimeTree(raw, h, hint);
-    Walker walker(raw, hint, false);
-    walker.walk(*tree);
-    if (index >= walker.attachments.size())
-        return false;
-    *out = walker.attachments.at(index);
-    return true;
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString stem = dot > 0 ? name.left(dot) : name;
+    const QString ext = dot > 0 ? name.mid(dot) : QString();
+    for (int n = 1; n < 10000; ++n) {
+        const QString candidate = n == 1 ? name : QStringLiteral("%1 (%2)%3").arg(stem).arg(n).arg(ext);
+        const QString path = folder + QLatin1Char('/') + candidate;
+        if (QFileInfo(path).absolutePath() != folder)
+            return QString();
+        QFile file(path);
+        // NewOnly (O_EXCL): never replaces a file and never follows a planted link.
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            if (file.write(data) != data.size() || !file.flush()) {
+                LOG_ERROR(1, "mime: writing %s failed: %s", path.toUtf8().constData(),
+                          file.errorString().toUtf8().constData());
+                file.close();
+                file.remove();
+                return QString();
+            }
+            file.close();
+            return path;
+        }
+        const QFileInfo existing(path);
+        if (!existing.exists() && !existing.isSymLink()) {
+            LOG_ERROR(1, "mime: cannot create %s: %s", path.toUtf8().constData(), file.errorString().toUtf8().constData());
+            return QString();
+        }
+    }
+    return QString();
 }
 
 const MimePart* findContentId(const MimePart& part, const QByteArray& cid)
@@ -412,53 +436,83 @@ ParsedMail parse(const QByteArray& raw)
     return mail;
 }
 
-QByteArray attachmentData(const QByteArray& raw, int index)
+struct MessageParts::Private {
+    QByteArray raw;
+    MimePart tree;
+    QList<FoundAttachment> attachments;   // point into tree
+    bool ok = false;
+};
+
+MessageParts::MessageParts(const QByteArray& raw) : d(new Private)
 {
+    d->raw = raw;
     try {
-        MimePart tree;
-        FoundAttachment found;
-        if (!findAttachment(raw, index, &tree, &found))
-            return QByteArray();
-        return decodedBody(raw, *found.part);
+        const RawHeaders h = splitHeaders(d->raw);
+        if (!h.looksLikeMail)
+            return;
+        const QString hint = rawCharsetHint(d->raw, h);
+        d->tree = parseMimeTree(d->raw, h, hint);
+        Walker walker(d->raw, hint, false, false);
+        walker.walk(d->tree);
+        d->attachments = walker.attachments;
+        d->ok = true;
+    } catch (...) {
+        d->attachments.clear();
+        d->ok = false;
+    }
+}
+
+MessageParts::~MessageParts() = default;
+
+int MessageParts::count() const
+{
+    return d->attachments.size();
+}
+
+QByteArray MessageParts::data(int index) const
+{
+    if (index < 0 || index >= d->attachments.size())
+        return QByteArray();
+    try {
+        return decodedBody(d->raw, *d->attachments.at(index).part);
     } catch (...) {
         return QByteArray();
     }
 }
 
-QByteArray partByContentId(const QByteArray& raw, const QString& cid, QString* contentType)
+QByteArray MessageParts::byContentId(const QString& cid, QString* contentType) const
 {
     if (contentType)
         contentType->clear();
+    if (!d->ok)
+        return QByteArray();
     try {
         QString id = cid.trimmed();
         if (id.startsWith(QLatin1String("cid:"), Qt::CaseInsensitive))
             id = QUrl::fromPercentEncoding(id.mid(4).toLatin1());
         const QByteArray wanted = stripAngles(id.toUtf8());
-        const RawHeaders h = splitHeaders(raw);
-        if (wanted.isEmpty() || !h.looksLikeMail)
+        if (wanted.isEmpty())
             return QByteArray();
-        const MimePart tree = parseMimeTree(raw, h, QString());
-        const MimePart* found = findContentId(tree, wanted);
+        const MimePart* found = findContentId(d->tree, wanted);
         if (!found)
             return QByteArray();
         if (contentType)
             *contentType = QString::fromLatin1(found->info.type + '/' + found->info.subtype);
-        return decodedBody(raw, *found);
+        return decodedBody(d->raw, *found);
     } catch (...) {
         return QByteArray();
     }
 }
 
-QString extractAttachment(const QByteArray& raw, int index, const QString& dir)
+QString MessageParts::extract(int index, const QString& dir) const
 {
+    if (index < 0 || index >= d->attachments.size()) {
+        LOG_ERROR(1, "mime: attachment %d not found for extraction", index);
+        return QString();
+    }
     try {
-        MimePart tree;
-        FoundAttachment found;
-        if (!findAttachment(raw, index, &tree, &found)) {
-            LOG_ERROR(1, "mime: attachment %d not found for extraction", index);
-            return QString();
-        }
-        const QByteArray data = decodedBody(raw, *found.part);
+        const FoundAttachment& found = d->attachments.at(index);
+        const QByteArray data = decodedBody(d->raw, *found.part);
         if (dir.isEmpty() || !QDir().mkpath(dir)) {
             LOG_ERROR(1, "mime: cannot create folder %s", dir.toUtf8().constData());
             return QString();
@@ -467,40 +521,26 @@ QString extractAttachment(const QByteArray& raw, int index, const QString& dir)
         if (folder.isEmpty())
             return QString();
         // The name came out of the message: clean it again, whatever the walker did.
-        QString name = sanitizeFileName(found.info.name);
-        if (name.isEmpty())
-            name = QStringLiteral("attachment-%1").arg(index + 1);
-        const int dot = name.lastIndexOf(QLatin1Char('.'));
-        const QString stem = dot > 0 ? name.left(dot) : name;
-        const QString ext = dot > 0 ? name.mid(dot) : QString();
-        for (int n = 1; n < 10000; ++n) {
-            const QString candidate = n == 1 ? name : QStringLiteral("%1 (%2)%3").arg(stem).arg(n).arg(ext);
-            const QString path = folder + QLatin1Char('/') + candidate;
-            if (QFileInfo(path).absolutePath() != folder)
-                return QString();
-            QFile file(path);
-            // NewOnly (O_EXCL): never replaces a file and never follows a planted link.
-            if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-                if (file.write(data) != data.size() || !file.flush()) {
-                    LOG_ERROR(1, "mime: writing %s failed: %s", path.toUtf8().constData(),
-                              file.errorString().toUtf8().constData());
-                    file.close();
-                    file.remove();
-                    return QString();
-                }
-                file.close();
-                return path;
-            }
-            const QFileInfo existing(path);
-            if (!existing.exists() && !existing.isSymLink()) {
-                LOG_ERROR(1, "mime: cannot create %s: %s", path.toUtf8().constData(),
-                          file.errorString().toUtf8().constData());
-                return QString();
-            }
-        }
+        const QString name = SafeFileName(found.info.name, QStringLiteral("attachment-%1").arg(index + 1));
+        return writeFreeFile(folder, name, data);
     } catch (...) {
     }
     return QString();
+}
+
+QByteArray attachmentData(const QByteArray& raw, int index)
+{
+    return MessageParts(raw).data(index);
+}
+
+QByteArray partByContentId(const QByteArray& raw, const QString& cid, QString* contentType)
+{
+    return MessageParts(raw).byContentId(cid, contentType);
+}
+
+QString extractAttachment(const QByteArray& raw, int index, const QString& dir)
+{
+    return MessageParts(raw).extract(index, dir);
 }
 
 } // namespace marrow::mime

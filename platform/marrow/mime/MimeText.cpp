@@ -2,6 +2,7 @@
 #include "MimeMessage.h"
 #include "MimeInternal.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QTextCodec>
 #include <QVector>
@@ -161,84 +162,128 @@ QString decodeText(const QByteArray& bytes, const QString& charset, bool* ok)
 namespace {
 
 struct HeaderPiece {
-    QByteArray charset;   // lower case; empty for unencoded text
+    QByteArray charset;   // lower case; empty for plain text (an invalid encoded word is plain text too)
     QByteArray bytes;     // decoded bytes of an encoded word, or the text as written
 };
 
-// The bytes of an encoded word's text: "B" is base64 (invalid characters skipped), "Q" is quoted-printable
-// with "_" for a blank; a stray "=" stays as written.
-QByteArray decodeWordText(const QByteArray& text, char encoding)
+bool isBase64Char(char c)
 {
+    return isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '/';
+}
+
+// The bytes of an encoded word's text: "B" is base64, "Q" is quoted-printable with "_" for a blank.
+// False when the text is not valid in its encoding (a character outside base64, padding inside the
+// text, a lone sextet, an "=" in Q text not followed by two hex digits): such a word is not decoded.
+bool decodeWordText(const QByteArray& text, char encoding, QByteArray* out)
+{
+    out->clear();
     if (encoding == 'b' || encoding == 'B') {
-        QByteArray clean;
-        clean.reserve(text.size());
-        for (char c : text)
-            if (isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '/')
-                clean += c;
-        while (clean.size() % 4 == 1)   // a lone sextet carries no whole byte
-            clean.chop(1);
-        return QByteArray::fromBase64(clean);
+        int end = text.size();
+        while (end > 0 && text.at(end - 1) == '=')
+            --end;
+        const int padding = text.size() - end;
+        for (int i = 0; i < end; ++i)
+            if (!isBase64Char(text.at(i)))
+                return false;
+        // Missing padding is forgiven (mailers drop it); too much, or a quantum of one sextet, is not base64.
+        if (padding > 2 || end % 4 == 1 || (padding > 0 && (end + padding) % 4 != 0))
+            return false;
+        *out = QByteArray::fromBase64(text.left(end));
+        return true;
     }
-    QByteArray out;
-    out.reserve(text.size());
+    out->reserve(text.size());
     for (int i = 0; i < text.size(); ++i) {
         const char c = text.at(i);
         if (c == '_') {
-            out += ' ';
-        } else if (c == '=' && i + 2 < text.size() && isxdigit(static_cast<unsigned char>(text.at(i + 1)))
-                   && isxdigit(static_cast<unsigned char>(text.at(i + 2)))) {
-            out += char(QByteArray::fromHex(text.mid(i + 1, 2)).at(0));
+            *out += ' ';
+        } else if (c == '=') {
+            if (i + 2 >= text.size() || !isxdigit(static_cast<unsigned char>(text.at(i + 1)))
+                || !isxdigit(static_cast<unsigned char>(text.at(i + 2))))
+                return false;
+            *out += char(QByteArray::fromHex(text.mid(i + 1, 2)).at(0));
             i += 2;
         } else {
-            out += c;
+            *out += c;
         }
     }
-    return out;
+    return true;
 }
 
+// Whether text in this charset can be read at all (the answer is kept per thread).
+bool charsetKnown(const QByteArray& charset)
+{
+    thread_local QHash<QByteArray, bool> known;
+    const auto it = known.constFind(charset);
+    if (it != known.cend())
+        return *it;
+    bool isKnown = true;
+    bool clean = true;
+    // A byte above ASCII takes the converter's path, where an unknown name shows.
+    decodeTextChecked(QByteArray("\xE4", 1), QString::fromLatin1(charset), &isKnown, &clean);
+    if (known.size() > 256)
+        known.clear();
+    known.insert(charset, isKnown);
+    return isKnown;
+}
+
+struct EncodedWord {
+    int start = 0;        // span in the header text, "=?" to "?="
+    int end = 0;
+    QByteArray charset;
+    char encoding = 'Q';
+    QByteArray text;
+};
+
 // Splits unfolded header text into RFC 2047 encoded words ("=?charset?B|Q?text?=") and the text between
-// them; blanks between two encoded words are dropped.
+// them. Blanks between two encoded words are dropped, blanks between an encoded word and other text kept
+// (RFC 2047, 6.2). A word that cannot be decoded (bad base64 or Q text, an unknown charset) stays as it
+// was written and counts as ordinary text; an empty word gives nothing.
 QVector<HeaderPiece> splitEncodedWords(const QByteArray& raw)
 {
     static const QRegularExpression word(QStringLiteral("=\\?([^?\\s]+)\\?([bBqQ])\\?([^?\\s]*)\\?="));
     const QString text = QString::fromLatin1(raw);
-    QVector<HeaderPiece> pieces;
-    int last = 0;
-    bool previousEncoded = false;
-    QByteArray pendingBase64;   // a base64 word cut inside a quantum, waiting for the rest of its text
-    QByteArray pendingCharset;
+    QVector<EncodedWord> words;
     QRegularExpressionMatchIterator it = word.globalMatch(text);
     while (it.hasNext()) {
         const QRegularExpressionMatch m = it.next();
-        const QByteArray between = raw.mid(last, m.capturedStart(0) - last);
-        QByteArray charset = normalizedCharset(m.captured(1));
-        if (charset.isEmpty())
-            charset = "us-ascii";
-        const char encoding = m.captured(2).at(0).toLatin1();
-        QByteArray wordText = m.captured(3).toLatin1();
-        const bool base64 = encoding == 'b' || encoding == 'B';
-        if (!pendingBase64.isEmpty()) {
-            if (base64 && charset == pendingCharset && between.trimmed().isEmpty()) {
-                wordText.prepend(pendingBase64);
-            } else {
-                pieces.append({pendingCharset, decodeWordText(pendingBase64, 'B')});
+        EncodedWord w;
+        w.start = m.capturedStart(0);
+        w.end = m.capturedEnd(0);
+        w.charset = normalizedCharset(m.captured(1));
+        if (w.charset.isEmpty())
+            w.charset = "us-ascii";
+        w.encoding = char(m.captured(2).at(0).toUpper().toLatin1());
+        w.text = m.captured(3).toLatin1();
+        // Unpadded base64 that stops inside a quantum was cut by the sender in the middle of its text: it
+        // goes on in the next word of the same charset.
+        if (!words.isEmpty()) {
+            EncodedWord& prev = words.last();
+            const bool cut = prev.encoding == 'B' && !prev.text.contains('=') && prev.text.size() % 4 != 0;
+            if (cut && w.encoding == 'B' && w.charset == prev.charset && raw.mid(prev.end, w.start - prev.end).trimmed().isEmpty()) {
+                prev.text += w.text;
+                prev.end = w.end;
+                continue;
             }
-            pendingBase64.clear();
         }
-        if (!between.isEmpty() && !(previousEncoded && between.trimmed().isEmpty()))
-            pieces.append({QByteArray(), between});
-        last = m.capturedEnd(0);
-        previousEncoded = true;
-        // Unpadded base64 that stops inside a quantum was cut by the sender in the middle of its text.
-        if (base64 && !wordText.contains('=') && wordText.size() % 4 != 0) {
-            pendingBase64 = wordText;
-            pendingCharset = charset;
-            continue;
-        }
-        pieces.append({charset, decodeWordText(wordText, encoding)});
+        words.append(w);
     }
-    if (!pendingBase64.isEmpty())
-        pieces.append({pendingCharset, decodeWordText(pendingBase64, 'B')});
+
+    QVector<HeaderPiece> pieces;
+    int last = 0;
+    bool previousEncoded = false;
+    for (const EncodedWord& w : qAsConst(words)) {
+        QByteArray bytes;
+        const bool valid = decodeWordText(w.text, w.encoding, &bytes) && charsetKnown(w.charset);
+        const QByteArray between = raw.mid(last, w.start - last);
+        if (!between.isEmpty() && !(valid && previousEncoded && between.trimmed().isEmpty()))
+            pieces.append({QByteArray(), between});
+        if (valid)
+            pieces.append({w.charset, bytes});
+        else
+            pieces.append({QByteArray(), raw.mid(w.start, w.end - w.start)});
+        previousEncoded = valid;
+        last = w.end;
+    }
     if (last < raw.size())
         pieces.append({QByteArray(), raw.mid(last)});
     return pieces;
@@ -429,50 +474,6 @@ QString plainTextToHtml(const QString& text)
                "blockquote.quote{margin:0 0 0 2px;padding:0 0 0 8px;border-left:2px solid #8fa3bf;color:#4a5a70;}"
                "</style></head><body>")
         + body + QStringLiteral("</body></html>");
-}
-
-QString sanitizeFileName(const QString& name)
-{
-    QString out;
-    out.reserve(name.size());
-    for (const QChar c : name) {
-        const ushort u = c.unicode();
-        if (u < 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0) || u == 0x2028 || u == 0x2029)
-            continue; // control characters, NUL included
-        if (u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069))
-            continue; // direction overrides that make "exe.txt" of "txt.exe"
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c == QLatin1Char('*')
-            || c == QLatin1Char('?') || c == QLatin1Char('"') || c == QLatin1Char('<') || c == QLatin1Char('>')
-            || c == QLatin1Char('|'))
-            out += QLatin1Char('_');
-        else
-            out += c;
-    }
-    while (out.contains(QLatin1String("..")))
-        out.replace(QLatin1String(".."), QLatin1String("."));
-    out = out.trimmed();
-    // No hidden files and no names that end in a dot or blank.
-    while (!out.isEmpty() && (out.startsWith(QLatin1Char('.')) || out.startsWith(QLatin1Char(' '))))
-        out.remove(0, 1);
-    while (!out.isEmpty() && (out.endsWith(QLatin1Char('.')) || out.endsWith(QLatin1Char(' '))))
-        out.chop(1);
-    const int maxBytes = 200;
-    if (out.toUtf8().size() > maxBytes) {
-        QString ext;
-        const int dot = out.lastIndexOf(QLatin1Char('.'));
-        if (dot > 0 && out.size() - dot <= 16)
-            ext = out.mid(dot);
-        QString stem = out.left(dot > 0 && !ext.isEmpty() ? dot : out.size());
-        while (!stem.isEmpty() && (stem + ext).toUtf8().size() > maxBytes) {
-            stem.chop(1);
-            if (!stem.isEmpty() && stem.at(stem.size() - 1).isHighSurrogate())
-                stem.chop(1);
-        }
-        out = (stem.trimmed() + ext);
-        while (!out.isEmpty() && out.toUtf8().size() > maxBytes)
-            out.chop(1);
-    }
-    return out;
 }
 
 } // namespace marrow::mime
