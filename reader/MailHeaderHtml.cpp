@@ -199,8 +199,10 @@ QString fullHtml(const Fields& fields, const Layout& layout)
 QString compactHtml(const Fields& fields, const Layout& layout)
 {
     const int available = layout.viewWidth - textWidth(fields.sender, layout.font) - 350;
+    // Blanks between the words whatever a translation carries: HTML folds a doubled one into one.
     return pageTemplate() + chip(fields.sender, layout.chipWidth(), layout.font) + escape(tr("at"))
-        + escape(timeText(fields.time)) + escape(tr("send to ")) + QStringLiteral("&nbsp;")
+        + QLatin1Char(' ') + escape(timeText(fields.time)) + QLatin1Char(' ') + escape(tr("send to "))
+        + QStringLiteral("&nbsp;")
         + compactRecipients(allRecipients(fields), available, layout.chipWidth(), layout.font)
         + QStringLiteral("</body></html>");
 }

@@ -4,6 +4,7 @@
 #include "SafeMailPage.h"
 
 #include <QApplication>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWebElement>
@@ -22,6 +23,7 @@ private slots:
     void hostileHeaderRendersAsText();
     void emptyFieldsLeaveNoLines();
     void compactLineStopsWithDots();
+    void compactLineKeepsItsBlanks();
     void selectionReadsBackAsEntries();
     void chipTarget_data();
     void chipTarget();
@@ -156,6 +158,24 @@ void tst_Header::compactLineStopsWithDots()
     const QString compact = compactHtml(f, narrow);
     QVERIFY(compact.contains(QStringLiteral(" ...</body></html>")));
     QVERIFY(compact.count(QStringLiteral("<a href=")) < 41);
+}
+
+void tst_Header::compactLineKeepsItsBlanks()
+{
+    // "A at 2017/09/28(Thursday)14:05 send to B" as rendered, not "at2017/...14:05send to".
+    Fields f;
+    f.sender = QStringLiteral("A <a@x.com>");
+    f.to = QStringList{QStringLiteral("B <b@x.com>")};
+    f.time = QDateTime(QDate(2017, 9, 28), QTime(14, 5));
+    QWebView view;
+    view.setPage(new SafeMailPage(false, &view));
+    QSignalSpy finished(&view, &QWebView::loadFinished);
+    view.setHtml(compactHtml(f, wide()));
+    if (finished.isEmpty())
+        QVERIFY(finished.wait(30000));
+    const QString text = view.page()->mainFrame()->toPlainText().simplified();
+    QVERIFY2(QRegularExpression(QStringLiteral("\\bat 2017/09/28\\(")).match(text).hasMatch(), qPrintable(text));
+    QVERIFY2(QRegularExpression(QStringLiteral("14:05 send to\\s+B")).match(text).hasMatch(), qPrintable(text));
 }
 
 void tst_Header::selectionReadsBackAsEntries()
