@@ -1246,6 +1246,9 @@ void MainWindow::relogin(const LoginFailData& data)
     if (showDialog) {
         ReloginDialog dialog;
         dialog.setAccount(account.address);
+        // The server's reason goes into this one dialog: no second box stands over it.
+        dialog.setReason(data.message);
+        dialog.setPasswordMissing(account.password.isEmpty());
         if (account.publicMailbox)
             dialog.setMemberAccount(account.memberAccount);
         m_reloginShowing = true;

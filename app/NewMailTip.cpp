@@ -78,6 +78,9 @@ NewMailTip::NewMailTip(QWidget* parent)
     m_textLabel->setObjectName(QStringLiteral("m_textLabel"));
     m_accountLabel->setWordWrap(false);
     m_textLabel->setWordWrap(false);
+    // Sender and subject come with the mail: shown as text, never as markup.
+    m_accountLabel->setTextFormat(Qt::PlainText);
+    m_textLabel->setTextFormat(Qt::PlainText);
     if (!s_hideTimer) {
         s_hideTimer = new QTimer;
         s_hideTimer->setSingleShot(true);

@@ -1,6 +1,7 @@
 #include "NoticeRules.h"
 
 #include <QChar>
+#include <QRegularExpression>
 
 namespace NoticeRules {
 
@@ -93,10 +94,13 @@ QString copyrightText(const QString& stored, const QString& sign)
 {
     QString text = stored;
     const QString fullWidth = QString(QChar(0xFF08)) + QLatin1Char('c') + QChar(0xFF09);
-    if (!text.contains(fullWidth))
+    text.replace(fullWidth, QStringLiteral("%1 "));
+    // The sign takes the lowest-numbered placeholder, the stored one or the sequence's; a text with
+    // none is shown as stored.
+    static const QRegularExpression placeholder(QStringLiteral("%\\d"));
+    if (!text.contains(placeholder))
         return text;
-    text.replace(fullWidth, sign + QLatin1Char(' '));
-    return text;
+    return text.arg(sign);
 }
 
 } // namespace NoticeRules

@@ -45,7 +45,8 @@ QUrl skyletLinkUrl(const QString& base, const QString& link, const QString& sid,
 // Only http and https pages may be opened or loaded by the program's windows.
 bool isWebUrl(const QUrl& url);
 
-// The about box's copyright line: the full-width "(c)" becomes the copyright sign.
+// The about box's copyright line: the full-width "(c)", or else the lowest placeholder ("%1"), becomes the
+// copyright sign.
 QString copyrightText(const QString& stored, const QString& sign);
 
 } // namespace NoticeRules

@@ -4,12 +4,12 @@
 #include "NoticeRules.h"
 #include "SkyletDialog.h"
 
+#include "gantry/TextHelpers.h"
 #include "marrow/IMailList.h"
 #include "tessel/Singleton.h"
 
 #include <QDesktopServices>
-#include <QIcon>
-#include <QPixmap>
+#include <QPainter>
 
 SkyletButton::SkyletButton(QWidget* parent)
     : QPushButton(parent)
@@ -17,10 +17,26 @@ SkyletButton::SkyletButton(QWidget* parent)
     setObjectName(QStringLiteral("m_skyletButton"));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
-    setIconSize(QSize(60, 28));
     setFlat(true);
+    setFixedHeight(kHeight);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     hide();
     connect(this, &QPushButton::clicked, this, &SkyletButton::openLink);
+}
+
+int SkyletButton::widthFor(int pictureWidth)
+{
+    return qBound(0, pictureWidth, kMaxWidth);
+}
+
+QSize SkyletButton::sizeHint() const
+{
+    return QSize(widthFor(m_picture.width()), kHeight);
+}
+
+QSize SkyletButton::minimumSizeHint() const
+{
+    return QSize(qMin(kMinWidth, sizeHint().width()), kHeight);
 }
 
 void SkyletButton::slotSkyletIcon(SkyletDate data)
@@ -33,14 +49,30 @@ void SkyletButton::slotSkyletIcon(SkyletDate data)
         return;
     }
     m_data = data;
-    setIcon(QIcon(picture.scaled(iconSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-    setToolTip(data.text6);
+    m_picture = picture;
+    // As wide as the picture up to the cap; narrower only when the tool bar has no more room.
+    const int width = widthFor(picture.width());
+    setMaximumWidth(width);
+    updateGeometry();
+    setToolTip(PlainToolTip(data.text6));
     show();
+    update();
 }
 
 void SkyletButton::slotSetSkyletBtnShow(bool show)
 {
-    setVisible(show && !icon().isNull());
+    setVisible(show && !m_picture.isNull());
+}
+
+void SkyletButton::paintEvent(QPaintEvent*)
+{
+    if (m_picture.isNull())
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QSize shown = m_picture.size().scaled(size(), Qt::KeepAspectRatio);
+    const QRect target(QPoint((width() - shown.width()) / 2, (height() - shown.height()) / 2), shown);
+    painter.drawPixmap(target, m_picture);
 }
 
 void SkyletButton::openLink()

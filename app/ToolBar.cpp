@@ -345,10 +345,13 @@ void ToolBar::initAfterShown()
 {
     // Buttons keep their whole caption: the window grows rather than cut a button's text.
     for (QPushButton* b : findChildren<QPushButton*>())
-        b->setMinimumWidth(b->sizeHint().width());
-    // Reading pane shown unless turned off; list beside the reader unless stored as above it.
-    Action(ACTION_PREVIEW_PANE)->setData(SettingsReaders::previewShown());
-    Action(ACTION_READER_LAYOUT)->setData(SettingsReaders::listAboveReader());
+        if (!qobject_cast<SkyletButton*>(b))   // sized by its picture, and gives way first
+            b->setMinimumWidth(b->sizeHint().width());
+    // Reading pane shown unless turned off; list beside the reader unless stored as above it. Without
+    // the reading pane the layout is "only list", which stands the list above the (hidden) reader.
+    const bool pane = SettingsReaders::previewShown();
+    Action(ACTION_PREVIEW_PANE)->setData(pane);
+    Action(ACTION_READER_LAYOUT)->setData(pane ? SettingsReaders::listAboveReader() : true);
     slotStateChange();
 }
 

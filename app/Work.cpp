@@ -29,8 +29,6 @@
 namespace {
 const int kAutoCloseMs = 3000;
 const int kRefreshMs = 100;
-// Kinds of the engine's work events.
-enum WorkEventKind { WorkRemoved = 0, WorkAdded = 1, WorkText = 2, WorkFinished = 3, WorkProgress = 4 };
 }
 
 Work::Work(QWidget* parent)
@@ -115,10 +113,11 @@ void Work::notifyCallback(int event, void* data, void* context)
     default:
         break;
     }
-    // An archive that ended well is announced, with its figures as they are now.
+    // An archive that ended well is announced, with its figures as they are now. Archiving reports its
+    // end as progress with the status success; an import into the archive ends as a finished work.
     if (ev->kind == WorkFinished || ev->kind == WorkProgress) {
         const QSharedPointer<WorkInfo> info = WorkInfoById(ev->workId);
-        if (ev->kind == WorkFinished && info && info->type == IWork::WorkArchive && info->status.load() == WorkInfo::Success)
+        if (info && info->type == IWork::WorkArchive && info->status.load() == WorkInfo::Success)
             QMetaObject::invokeMethod(work, "slotFileMailSuccess", Qt::QueuedConnection,
                                       Q_ARG(int, info->totalProgress.load()), Q_ARG(int, info->currentProgress.load()),
                                       Q_ARG(int, info->failMailNum.load()), Q_ARG(int, info->accountID),
@@ -232,7 +231,7 @@ void Work::onClicked(const QModelIndex& index)
 {
     if (!index.isValid() || index.column() != 1)
         return;
-    switch (WorkDelegate::hitTest(index, m_view->visualRect(index), m_pressPos)) {
+    switch (WorkDelegate::hitTest(index, m_view->visualRect(index), m_pressPos, m_view->fontMetrics())) {
     case WorkDelegate::PauseControl:
         m_model->pauseOrKeepOn(index);
         break;

@@ -20,15 +20,33 @@ const QColor kBar(165, 208, 248);
 const QColor kFailBack(253, 227, 230);
 const QColor kLink(24, 118, 201);
 
-// Offsets inside the status cell (the cell's left edge is 0).
+// Offsets inside the status cell (the cell's left edge is 0). The pause button and the details link
+// stand left of the stop icon, each as wide as its text in the language shown (at least the widths the
+// Chinese texts need).
 const int kTextLeft = 10;
 const int kTimeLeft = 230;
-const int kDetailLeft = 227;
-const int kDetailWidth = 40;
-const int kPauseLeft = 270;
-const int kPauseWidth = 36;
+const int kDetailMinWidth = 27;
+const int kPauseMinWidth = 36;
+const int kButtonPadding = 12;
+const int kControlGap = 6;
 const int kStopLeft = 320;
 const int kStopWidth = 17;
+
+QString detailText() { return WorkDelegate::tr("Details"); }
+QString pauseText() { return WorkDelegate::tr("Pause"); }
+QString continueText() { return WorkDelegate::tr("Continue"); }
+
+int pauseWidth(const QFontMetrics& metrics)
+{
+    // One width for both captions: the button does not move when it changes.
+    return qMax(kPauseMinWidth,
+                qMax(metrics.horizontalAdvance(pauseText()), metrics.horizontalAdvance(continueText())) + kButtonPadding);
+}
+
+int detailWidth(const QFontMetrics& metrics)
+{
+    return qMax(kDetailMinWidth, metrics.horizontalAdvance(detailText()) + 2);
+}
 
 int roleInt(const QModelIndex& index, int role)
 {
@@ -94,21 +112,24 @@ WorkDelegate::WorkDelegate(QObject* parent)
 {
 }
 
-QRect WorkDelegate::controlRect(Control control, const QRect& cell)
+QRect WorkDelegate::controlRect(Control control, const QRect& cell, const QFontMetrics& metrics)
 {
+    const int pauseLeft = kStopLeft - kControlGap - pauseWidth(metrics);
+    const int detailLeft = pauseLeft - kControlGap - detailWidth(metrics);
     switch (control) {
     case StopControl:
         return QRect(cell.left() + kStopLeft, cell.top(), kStopWidth, cell.height());
     case PauseControl:
-        return QRect(cell.left() + kPauseLeft, cell.top(), kPauseWidth, cell.height());
+        return QRect(cell.left() + pauseLeft, cell.top(), pauseWidth(metrics), cell.height());
     case DetailControl:
-        return QRect(cell.left() + kDetailLeft, cell.top(), kDetailWidth, cell.height());
+        return QRect(cell.left() + detailLeft, cell.top(), detailWidth(metrics), cell.height());
     default:
         return QRect();
     }
 }
 
-WorkDelegate::Control WorkDelegate::hitTest(const QModelIndex& index, const QRect& cell, const QPoint& pos)
+WorkDelegate::Control WorkDelegate::hitTest(const QModelIndex& index, const QRect& cell, const QPoint& pos,
+                                            const QFontMetrics& metrics)
 {
     if (!index.isValid() || index.column() != 1 || !cell.contains(pos))
         return NoControl;
@@ -116,14 +137,14 @@ WorkDelegate::Control WorkDelegate::hitTest(const QModelIndex& index, const QRec
     const bool archiveControls = isArchive(index) && status != WorkInfo::Success
         && !(status == WorkInfo::Cancel && roleInt(index, WorkModel::WorkTotalRole) == 0);
     if (archiveControls) {
-        if (controlRect(PauseControl, cell).contains(pos))
+        if (controlRect(PauseControl, cell, metrics).contains(pos))
             return PauseControl;
-        if (controlRect(DetailControl, cell).contains(pos))
+        if (controlRect(DetailControl, cell, metrics).contains(pos))
             return DetailControl;
     }
     // Only a running (or paused archive) work can be stopped.
     const bool stoppable = status == WorkInfo::Working || (archiveControls && status == WorkInfo::Cancel);
-    if (stoppable && controlRect(StopControl, cell).contains(pos))
+    if (stoppable && controlRect(StopControl, cell, metrics).contains(pos))
         return StopControl;
     return NoControl;
 }
@@ -168,7 +189,8 @@ void WorkDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
         colour = kSuccessText;
     const int room = cell.width() - ((status == WorkInfo::Success || status == WorkInfo::Fail) ? 140 : 70);
     const QString shown = elided(painter->fontMetrics(), text, room);
-    const QRect iconRect = controlRect(StopControl, cell);
+    const QFontMetrics metrics = painter->fontMetrics();
+    const QRect iconRect = controlRect(StopControl, cell, metrics);
     const QDateTime time = index.data(WorkModel::WorkTimeRole).toDateTime();
     auto drawTime = [&] {
         if (!time.isValid())
@@ -187,8 +209,9 @@ void WorkDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
             head = tr("Pausing (");
         else
             head = tr("Archiving (");
+        const QRect detail = controlRect(DetailControl, cell, metrics);
         QRect line = textRect;
-        line.setRight(cell.left() + kDetailLeft - 4);
+        line.setRight(detail.left() - 4);
         drawText(painter, line, kText, head);
         drawText(painter, line, kSuccessText,
                  QStringLiteral("%1/%2").arg(roleInt(index, WorkModel::WorkDoneRole)).arg(total));
@@ -200,21 +223,20 @@ void WorkDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
         } else {
             drawText(painter, line, kText, tr(" mails)"));
         }
-        const QRect detail = controlRect(DetailControl, cell);
         QFont underlined = painter->font();
         underlined.setUnderline(true);
         painter->setFont(underlined);
         painter->setPen(kLink);
-        painter->drawText(detail, Qt::AlignVCenter | Qt::AlignLeft, tr("Details"));
+        painter->drawText(detail, Qt::AlignVCenter | Qt::AlignLeft, detailText());
         underlined.setUnderline(false);
         painter->setFont(underlined);
-        const QRect pause = controlRect(PauseControl, cell);
-        const QRect button(pause.left(), pause.center().y() - 9, kPauseWidth, 18);
+        const QRect pause = controlRect(PauseControl, cell, metrics);
+        const QRect button(pause.left(), pause.center().y() - 9, pause.width(), 18);
         const bool paused = status == WorkInfo::Cancel || stopping;
         const QColor fill = paused ? (hover ? QColor(14, 106, 187) : kLink) : (hover ? QColor(243, 115, 9) : QColor(254, 131, 28));
         painter->fillRect(button, fill);
         painter->setPen(Qt::white);
-        painter->drawText(button, Qt::AlignCenter, paused ? tr("Continue") : tr("Pause"));
+        painter->drawText(button, Qt::AlignCenter, paused ? continueText() : pauseText());
         drawStatusIcon(painter, iconRect, WorkInfo::Working, hover);
         painter->restore();
         return;

@@ -5,6 +5,8 @@
 // from the same geometry the painting uses.
 #include "gantry/ItemDelegate.h"
 
+class QFontMetrics;
+
 class WorkDelegate : public ItemDelegate {
     Q_OBJECT
 public:
@@ -13,9 +15,9 @@ public:
     explicit WorkDelegate(QObject* parent = nullptr);
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
-    // The control under `pos` (view coordinates) in the status cell `cell` of a work row; only the
-    // controls that the row shows count.
-    static Control hitTest(const QModelIndex& index, const QRect& cell, const QPoint& pos);
-    // Where each control stands in a status cell.
-    static QRect controlRect(Control control, const QRect& cell);
+    // The control under `pos` (view coordinates) in the status cell `cell` of a work row, painted with
+    // `metrics`; only the controls that the row shows count.
+    static Control hitTest(const QModelIndex& index, const QRect& cell, const QPoint& pos, const QFontMetrics& metrics);
+    // Where each control stands in a status cell painted with `metrics` (sized to their texts).
+    static QRect controlRect(Control control, const QRect& cell, const QFontMetrics& metrics);
 };

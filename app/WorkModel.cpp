@@ -1,5 +1,6 @@
 #include "WorkModel.h"
 
+#include "gantry/TextHelpers.h"
 #include "marrow/AccountMgr.h"
 #include "marrow/IWork.h"
 #include "tessel/Singleton.h"
@@ -53,16 +54,17 @@ QVariant WorkModel::data(const QModelIndex& index, int role) const
     case Qt::ToolTipRole: {
         if (index.column() != 1)
             return QVariant();
+        // A description can hold a mail's subject or a folder's name: shown as text, never markup.
         const QString description = works->currentWorkDescription(id);
         const QDateTime time = works->currentWorkDateTime(id);
         if (!time.isValid())
-            return description;
+            return PlainToolTip(description);
         const int status = works->currentWorkStatus(id);
         if (status == WorkInfo::Success)
             return time.toString(QLatin1String(kTimeFormat));
         if (status == WorkInfo::Fail)
-            return description + QLatin1Char('\t') + time.toString(QLatin1String(kTimeFormat));
-        return description;
+            return PlainToolTip(description + QLatin1Char('\t') + time.toString(QLatin1String(kTimeFormat)));
+        return PlainToolTip(description);
     }
     case WorkStatusRole:
         return works->currentWorkStatus(id);

@@ -47,6 +47,8 @@ WorkTitleBar::WorkTitleBar(QWidget* parent)
     m_msgSizeLabel->setToolTip(tr("Mailbox capacity of server"));
     m_textLabel->setObjectName(QStringLiteral("m_textLabel"));
     m_textLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // A work's description can hold a mail's subject or a folder's name: text, never markup.
+    m_textLabel->setTextFormat(Qt::PlainText);
     m_networkPicBtn->setObjectName(QStringLiteral("m_networkPicBtn"));
     m_networkPicBtn->setCursor(Qt::PointingHandCursor);
     m_networkPicBtn->setFocusPolicy(Qt::NoFocus);

@@ -117,6 +117,18 @@ int MailFolderView::selectedFolderID() const
     return first.data(IdRole).toInt();
 }
 
+int MailFolderView::currentFolderID() const
+{
+    auto* delegate = qobject_cast<MailFolderDelegate*>(itemDelegate());
+    const QModelIndex current = currentIndex();
+    if (!delegate || !current.isValid())
+        return -1;
+    const QModelIndex first = current.sibling(current.row(), 0);
+    if (!delegate->isSelectable(first))
+        return -1;
+    return first.data(IdRole).toInt();
+}
+
 void MailFolderView::setTopLevelSelectable(bool on)
 {
     if (auto* d = qobject_cast<MailFolderDelegate*>(itemDelegate()))

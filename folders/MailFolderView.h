@@ -11,6 +11,9 @@ public:
 
     // The picked folder: the first selected row when it passes the pick test, else -1.
     int selectedFolderID() const;
+    // The folder of the current row when it may be chosen, else -1. A mouse press makes a row current
+    // before it is selected: who reacts to the current row's change reads it here.
+    int currentFolderID() const;
 
     void setTopLevelSelectable(bool on);
     void setOtherFoldersSelectable(bool on);

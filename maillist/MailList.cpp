@@ -55,6 +55,8 @@ MailList::MailList(QWidget* parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     m_title->setObjectName(QStringLiteral("m_titleLabel"));
+    // The title holds a folder's or a sender's name: text, never markup.
+    m_title->setTextFormat(Qt::PlainText);
     m_searchEdit->setObjectName(QStringLiteral("m_searchEdit"));
     m_searchEdit->setFocusPolicy(Qt::ClickFocus);
     m_searchAllButton->setObjectName(QStringLiteral("m_searchAllButton"));

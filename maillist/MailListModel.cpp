@@ -1,6 +1,7 @@
 #include "MailListModel.h"
 
 #include "folders/FolderNames.h"
+#include "gantry/TextHelpers.h"
 #include "marrow/IMail.h"
 #include "marrow/IMailList.h"
 #include "marrow/MailListLogic.h"
@@ -145,7 +146,7 @@ QVariant MailListModel::data(const QModelIndex& index, int role) const
         default: return QVariant();
         }
     case Qt::ToolTipRole:
-        return column == ColFolder ? QVariant(mail->folderPath(id)) : QVariant();
+        return column == ColFolder ? QVariant(PlainToolTip(mail->folderPath(id))) : QVariant();
     case IdRole: return id;
     case ReadRole: return mail->isReaded(id);
     case StarRole: return mail->isStar(id);

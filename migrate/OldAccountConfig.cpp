@@ -12,10 +12,10 @@ QString section(const QString& name, bool imap)
     return name + (imap ? QStringLiteral("_IMAP") : QStringLiteral("_POP"));
 }
 
-bool accountFromIni(QSettings& ini, const QString& name, bool imap, MailAccount& account)
+bool accountFromIni(QSettings& ini, const QString& name, const QString& address, bool imap, MailAccount& account)
 {
     const QString s = section(name, imap) + QLatin1Char('/');
-    account.address = name.trimmed();
+    account.address = address.trimmed();
     account.protocol = imap ? QStringLiteral("IMAP") : QStringLiteral("POP");
     account.password = ini.value(s + QStringLiteral("password")).toString();
     account.displayName = ini.value(s + QStringLiteral("display_name")).toString();

@@ -12,10 +12,11 @@ namespace OldAccountConfig {
 
 // The section of an account name and protocol.
 QString section(const QString& name, bool imap);
-// Fills the account from its section; servers the section leaves out come from the domain's defaults.
-// False when the section holds no servers and the domain is unknown (the account then has only its
-// address and protocol).
-bool accountFromIni(QSettings& ini, const QString& name, bool imap, MailAccount& account);
+// Fills the account of `address` from the section of `name` (the same text, except for a public
+// mailbox, whose list entry is its address, "_" and a suffix); servers the section leaves out come from
+// the domain's defaults. False when the section holds no servers and the domain is unknown (the account
+// then has only its address and protocol).
+bool accountFromIni(QSettings& ini, const QString& name, const QString& address, bool imap, MailAccount& account);
 // Takes the password out of the section once the engine keeps it: config.ini travels with crash reports.
 void forgetPassword(QSettings& ini, const QString& name, bool imap);
 

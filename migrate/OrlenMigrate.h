@@ -89,6 +89,8 @@ private:
     void createTables();
     int countRows(QSqlDatabase& db, const QString& statement);
     void recountProgress(QSqlDatabase& db);
+    // The older mails of the listed range that no row marks as moved; -1 when the rows cannot be read.
+    int mailsNotKnownMoved(QSqlDatabase& database);
     void setText(const QString& text, bool announce);
 
     // first run: accounts and the command sequence
@@ -96,7 +98,8 @@ private:
     // askCistern false: the accounts only (the older store cannot be read).
     void migrateAccount(bool askCistern = true);
     void takeAccountsOfUnreadableStore();
-    int createAccount(const QString& name, bool imap);
+    // The account `name` from the older settings under `sectionName` (its list entry).
+    int createAccount(const QString& name, const QString& sectionName, bool imap);
     bool loadMaxMailID(bool seed);
     bool loadFolder();
     bool loadFilterRule();

@@ -57,6 +57,7 @@ void renameListFiles(const QString& folder, const QString& from, const QString& 
 void OrlenMigrate::recordAccountList()
 {
     QSettings ini(m_loc.oldConfigFile(), QSettings::IniFormat);
+    ini.setIniCodec("UTF-8");
     const QString list = ini.value(QStringLiteral("Account/user_name")).toString();
     QSqlQuery q(db());
     q.prepare(QStringLiteral("UPDATE %1 SET accountMigrateState = ? WHERE id == 1;").arg(kStateTable));
@@ -64,11 +65,13 @@ void OrlenMigrate::recordAccountList()
     q.exec();
 }
 
-int OrlenMigrate::createAccount(const QString& name, bool imap)
+int OrlenMigrate::createAccount(const QString& name, const QString& sectionName, bool imap)
 {
     QSettings ini(m_loc.oldConfigFile(), QSettings::IniFormat);
+    ini.setIniCodec("UTF-8");
     MailAccount account;
-    if (!OldAccountConfig::accountFromIni(ini, name, imap, account))
+    // A public mailbox's settings stand under its whole list entry; its address is the entry's cut form.
+    if (!OldAccountConfig::accountFromIni(ini, sectionName, name, imap, account))
         qWarning() << "OrlenMigrate::migrateAccount" << (imap ? "fetch IMAP oldAccount fail:" : "fetch POP oldAccount fail:")
                    << name;
     // An account of that address may exist already (a first run cut off before its end).
@@ -87,7 +90,7 @@ int OrlenMigrate::createAccount(const QString& name, bool imap)
     if (id < 0)
         LOG_ERROR(0, "migration: account %s not created: %s", qPrintable(name), qPrintable(error));
     else
-        OldAccountConfig::forgetPassword(ini, name, imap);
+        OldAccountConfig::forgetPassword(ini, sectionName, imap);
     return id;
 }
 
@@ -108,13 +111,15 @@ void OrlenMigrate::migrateAccount(bool askCistern)
         const QString popSection = OldAccountConfig::section(name, false);
         if (m_migratedSections.count(popSection) == 0) {
             QSettings ini(m_loc.oldConfigFile(), QSettings::IniFormat);
+            ini.setIniCodec("UTF-8");
             const int oldId = ini.value(popSection + QStringLiteral("/user_uid"), 0).toInt();
             if (oldId > 0) {
                 renameListFiles(m_loc.oldFolder, QString::number(oldId), name);
+                const QString entry = name;
                 if (ini.value(popSection + QStringLiteral("/is_pub_mail"), 0).toInt() == 1 &&
                     name.lastIndexOf(QLatin1Char('_')) > 0)
                     name = name.left(name.lastIndexOf(QLatin1Char('_')));
-                const int newId = createAccount(name, false);
+                const int newId = createAccount(name, entry, false);
                 popIds[name] = newId;
                 LOG_DEBUG(0, "migrate pop account %s, old id:%d, new id: %d", qPrintable(name), oldId, newId);
                 ini.setValue(popSection + QStringLiteral("/user_uid"), QString::number(newId));
@@ -126,10 +131,11 @@ void OrlenMigrate::migrateAccount(bool askCistern)
         const QString imapSection = OldAccountConfig::section(name, true);
         if (m_migratedSections.count(imapSection) == 0) {
             QSettings ini(m_loc.oldConfigFile(), QSettings::IniFormat);
+            ini.setIniCodec("UTF-8");
             const int oldId = ini.value(imapSection + QStringLiteral("/user_uid"), 0).toInt();
             if (oldId <= 0)
                 continue;
-            const int newId = createAccount(name, true);
+            const int newId = createAccount(name, name, true);
             LOG_DEBUG(0, "migrate IMAP account %s, old id:%d, new id: %d", qPrintable(name), oldId, newId);
             ini.setValue(imapSection + QStringLiteral("/user_uid"), QString::number(newId));
             m_migratedSections.insert(imapSection);

@@ -22,6 +22,7 @@
 #include <QMetaObject>
 #include <QMutexLocker>
 #include <QProcess>
+#include <QSet>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
@@ -219,6 +220,8 @@ bool OrlenMigrate::parseMailDump(const QByteArray& dump, MigratedMail& mail, boo
         mail.imapUid = move->uid;
     }
     mail.labels = m_labelRefs.value(int(oldId));
+    mail.subject = text(f[2]);
+    mail.sender = text(f[3]);
     // The message file is found from the mail id, never from a path in the dump.
     const QString file = m_loc.oldFolder + QStringLiteral("/storage/") +
                          QString::fromStdString(MailFileStore::getMailRelativePath("all", int(oldId)));
@@ -283,14 +286,17 @@ void OrlenMigrate::migrateMessage()
                     if (parseMailDump(text, mail, &accountGone)) {
                         parsed.append(mail);
                         parsedIds.append(id);
-                        continue;
+                    } else {
+                        handled = accountGone;
                     }
-                    handled = accountGone;
                 }
             }
-            (handled ? done : failed).append(id);
-            if (!handled)
-                LOG_ERROR(0, "migration: older mail %d could not be read (%s)", id, qPrintable(answer.left(80)));
+            if (parsedIds.isEmpty() || parsedIds.last() != id) {
+                (handled ? done : failed).append(id);
+                if (!handled)
+                    LOG_ERROR(0, "migration: older mail %d could not be read (%s)", id, qPrintable(answer.left(80)));
+            }
+            // The line under the panes follows every mail, not only every batch.
             QMutexLocker lock(&m_mutex);
             m_text = tr("Being Migration From V2.2 %1/%2")
                          .arg(done.size() + failed.size() + parsed.size() + m_finished + m_alreadyDone)
@@ -353,15 +359,39 @@ void OrlenMigrate::finishMigration(QSqlDatabase& database)
         QMetaObject::invokeMethod(app, []() { Singleton<IMailList>::instance()->startAutoHistoryReceive(); },
                                   Qt::QueuedConnection);
     emit sigMigrateFinished();
-    const int failed = countRows(database, QStringLiteral("SELECT count(1) FROM %1 WHERE state == %2;")
-                                               .arg(kProgressTable)
-                                               .arg(int(MessageState::Failed)));
-    if (failed > 0) {
-        // The older store is the only copy of what could not be moved: it stays.
-        LOG_ERROR(0, "migration: %d older mail(s) could not be moved; the older store %s is kept", failed,
+    const int notMoved = mailsNotKnownMoved(database);
+    if (notMoved != 0) {
+        // The older store is the only copy of what could not be moved, or of what no record says moved: it stays.
+        LOG_ERROR(0, "migration: %d older mail(s) not known to be moved; the older store %s is kept", notMoved,
                   qPrintable(m_loc.oldStoreFile()));
         return;
     }
     QFile::remove(m_loc.oldStoreFile());
     LOG_INFO(0, "migration: every older mail moved; the older store is removed");
+}
+
+int OrlenMigrate::mailsNotKnownMoved(QSqlDatabase& database)
+{
+    // Every older message file of the listed range must have its row marked done; a status database
+    // that lost its rows (or cannot be read) knows of nothing moved.
+    QSet<qint64> moved;
+    QSqlQuery q(database);
+    if (!q.exec(QStringLiteral("SELECT mailID FROM %1 WHERE state == %2;").arg(kProgressTable).arg(int(MessageState::Done))))
+        return -1;
+    while (q.next())
+        moved.insert(q.value(0).toLongLong());
+    int missing = 0;
+    const QDir storage(m_loc.storageFolder());
+    for (const QString& first : storage.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QDir level1(storage.filePath(first));
+        for (const QString& second : level1.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            for (const QString& name : QDir(level1.filePath(second)).entryList(QDir::Files)) {
+                bool isNumber = false;
+                const qint64 id = name.toLongLong(&isNumber);
+                if (isNumber && id > 0 && (m_maxOldMailId < 1 || id <= m_maxOldMailId) && !moved.contains(id))
+                    ++missing;
+            }
+        }
+    }
+    return missing;
 }

@@ -138,7 +138,7 @@ void AttachmentList::setMailID(int mailId)
             auto* item = new QListWidgetItem(FileIcon(names[i]), SafeFileName(QFileInfo(names[i]).fileName()));
             item->setData(EntryRole, names[i]);
             item->setData(SizeTextRole, GetHumanSize(sizes.value(i), 1));
-            item->setToolTip(item->text());
+            item->setToolTip(PlainToolTip(item->text()));
             addItem(item);
             m_lastItem = item;
         }

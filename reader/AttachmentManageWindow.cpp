@@ -157,7 +157,7 @@ void AttachmentManageWindow::wire()
     connect(m_folderView, &TreeView::sigSelectionChanged, this, &AttachmentManageWindow::search);
     connect(m_searchEdit, &QLineEdit::editingFinished, m_folderView, &TreeView::sigSelectionChanged);
     connect(m_searchEdit, &QLineEdit::textChanged, this, [this](const QString& text) {
-        if (text.trimmed().isEmpty())
+        if (text.trimmed().isEmpty() && !m_clearingSearch)
             emit m_folderView->sigSelectionChanged();
     });
 
@@ -206,10 +206,20 @@ void AttachmentManageWindow::selectFirstFolder()
 
 void AttachmentManageWindow::search()
 {
+    // The clicked row is current before it is selected: the current row names the folder.
+    int folder = m_folderView->currentFolderID();
+    if (folder == -1)
+        folder = m_folderView->selectedFolderID();
+    if (folder == -1)
+        return;   // a row that cannot be chosen: the last folder stays shown
     m_table->clearSelection();
-    const int folder = m_folderView->selectedFolderID();
-    if (folder != m_lastFolder)
+    if (folder != m_lastFolder) {
+        // Another folder starts without the last folder's words (and without a second search for the
+        // emptied box).
+        m_clearingSearch = true;
         m_searchEdit->clear();
+        m_clearingSearch = false;
+    }
     IAttachmentManage* index = IAttachmentManage::instance();
     index->search(folder, m_searchEdit->text().trimmed());
     m_tableTitleLabel->setText(tr("%1(total %2 attachments)").arg(FolderNames::shown(folder)).arg(index->count()));

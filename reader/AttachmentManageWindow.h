@@ -62,6 +62,7 @@ private:
     MailFolderView* m_folderView;
     QLabel* m_tableTitleLabel;
     SearchEdit* m_searchEdit;
+    bool m_clearingSearch = false;   // the window empties the search box itself
     AttachmentTableView* m_table;
     AttachmentTableModel* m_model;
     int m_lastFolder = -1;

@@ -195,8 +195,14 @@ void AttachmentTableView::adjustColumns()
     const int w = width() - kFixedWidth;
     if (w <= 0)
         return;
-    horizontalHeader()->setMaximumSectionSize(w);
-    horizontalHeader()->resizeSection(IAttachmentManage::ColumnName, w / 2);
+    QHeaderView* header = horizontalHeader();
+    // The cap never squeezes the fixed columns: a window that opens narrow first and is widened
+    // afterwards keeps Sender, Time and Size at their widths.
+    header->setMaximumSectionSize(qMax(w, kSenderWidth));
+    header->resizeSection(IAttachmentManage::ColumnSender, kSenderWidth);
+    header->resizeSection(IAttachmentManage::ColumnTime, kTimeWidth);
+    header->resizeSection(IAttachmentManage::ColumnSize, kSizeWidth);
+    header->resizeSection(IAttachmentManage::ColumnName, w / 2);
 }
 
 void AttachmentTableView::resizeEvent(QResizeEvent* event)

@@ -205,11 +205,13 @@ QString compactHtml(const Fields& fields, const Layout& layout)
 {
     // The recipients get what the line leaves: the page's side borders, the sender's chip, the time
     // and the details button at the right end with its margin; none runs on under that button.
-    const QString lead = tr("at") + timeText(fields.time) + tr("send to ") + QLatin1Char(' ');
+    const QString lead = tr("at") + QLatin1Char(' ') + timeText(fields.time) + QLatin1Char(' ') + tr("send to ") + QLatin1Char(' ');
     const int available = layout.viewWidth - kPageBorders - 28 - layout.buttonWidth
                           - (textWidth(fields.sender, layout.font) + kChipFrame) - textWidth(lead, layout.font) - kChipFrame;
+    // Blanks between the words whatever a translation carries: HTML folds a doubled one into one.
     return pageTemplate() + chip(fields.sender, layout.chipWidth(), layout.font) + escape(tr("at"))
-        + escape(timeText(fields.time)) + escape(tr("send to ")) + QStringLiteral("&nbsp;")
+        + QLatin1Char(' ') + escape(timeText(fields.time)) + QLatin1Char(' ') + escape(tr("send to "))
+        + QStringLiteral("&nbsp;")
         + compactRecipients(allRecipients(fields), available, layout.chipWidth(), layout.font)
         + QStringLiteral("</body></html>");
 }

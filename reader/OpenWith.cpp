@@ -3,16 +3,21 @@
 #include "gantry/Dialog.h"
 #include "gantry/FileHelpers.h"
 #include "gantry/Messagebox.h"
+#include "tessel/AppPaths.h"
 #include "tessel/Log.h"
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QIcon>
 #include <QListWidget>
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <utility>
 
@@ -86,6 +91,33 @@ bool refuseRunnable(const QString& path, QWidget* parent)
     return true;
 }
 
+QString programCopy(const QString& path)
+{
+    const QString folder = GetDataRoot() + QStringLiteral("/cache/opened");
+    QDir().mkpath(folder);
+    // Copies handed out by an earlier run and not needed any more go after a day.
+    static bool swept = false;
+    if (!swept) {
+        swept = true;
+        const QDateTime dayAgo = QDateTime::currentDateTime().addDays(-1);
+        for (const QFileInfo& old : QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
+            if (old.lastModified() < dayAgo)
+                QDir(old.absoluteFilePath()).removeRecursively();
+    }
+    QTemporaryDir own(folder + QStringLiteral("/XXXXXX"));   // made 0700
+    if (!own.isValid())
+        return QString();
+    own.setAutoRemove(false);
+    const QString copy = own.path() + QLatin1Char('/') + QFileInfo(path).fileName();
+    if (!QFile::copy(path, copy)) {
+        LOG_ERROR(0, "OpenWith: no copy of %s for the program", qPrintable(QFileInfo(path).fileName()));
+        own.remove();
+        return QString();
+    }
+    QFile::setPermissions(copy, QFileDevice::ReadOwner);
+    return copy;
+}
+
 namespace {
 
 // The desktop cannot open the file: the person is told why and may pick the program.
@@ -109,7 +141,9 @@ bool openFile(const QString& path, QWidget* parent)
     // Without a program for the type the desktop would start nothing and say nothing.
     if (DesktopApps::programsFor(DesktopApps::mimeTypeOfName(info.fileName())).isEmpty())
         return offerChooser(path, tr("No program on this computer is set to open \"%1\".").arg(info.fileName()), parent);
-    if (OpenFileByDeskEnv(path))
+    // The program gets a copy of its own: what it changes stays out of the mail's attachment.
+    const QString copy = programCopy(path);
+    if (OpenFileByDeskEnv(copy.isEmpty() ? path : copy))
         return true;
     return offerChooser(path, tr("The desktop could not open \"%1\".").arg(info.fileName()), parent);
 }
@@ -123,7 +157,14 @@ bool launch(const DesktopApps::App& app, const QString& path, QWidget* parent)
     }
     if (refuseRunnable(path, parent))
         return false;
-    QStringList arguments = DesktopApps::execArguments(app, QFileInfo(path).absoluteFilePath());
+    // The program gets a copy of its own: what it changes stays out of the mail's attachment.
+    const QString copy = programCopy(path);
+    if (copy.isEmpty()) {
+        Messagebox::warning(tr("tips"), tr("The attachment could not be read from the mail."), QMessageBox::Ok,
+                            QMessageBox::Ok, parent);
+        return false;
+    }
+    QStringList arguments = DesktopApps::execArguments(app, copy);
     const QString program = arguments.isEmpty() ? QString() : DesktopApps::resolveProgram(arguments.takeFirst());
     if (program.isEmpty() || !start(program, arguments)) {
         LOG_ERROR(0, "OpenWith: %s could not be started", qPrintable(app.id));

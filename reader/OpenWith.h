@@ -26,6 +26,10 @@ void fillOpenWithMenu(QMenu* menu, const QString& fileName, const PathSource& pa
 bool refuseRunnable(const QString& path, QWidget* parent = nullptr);
 // The desktop's program for the file's type.
 bool openFile(const QString& path, QWidget* parent = nullptr);
+// A copy of the file of its own for another program, read-only, in a private folder of the data root
+// ("cache/opened"): what the program writes never reaches the mail's extracted attachment. Empty
+// when it cannot be made.
+QString programCopy(const QString& path);
 // One program of the list for the file.
 bool launch(const DesktopApps::App& app, const QString& path, QWidget* parent = nullptr);
 // Lets the user choose among the installed programs, then starts the chosen one with the file.

@@ -3077,6 +3077,10 @@ Send it anyway?</translation>
             <translation>Account:</translation>
         </message>
         <message>
+            <source>No password is kept for this account. Enter its password to go on.</source>
+            <translation>No password is kept for this account. Enter its password to go on.</translation>
+        </message>
+        <message>
             <source>Password error</source>
             <translation>Wrong password</translation>
         </message>

@@ -3075,6 +3075,10 @@
             <translation>账户：</translation>
         </message>
         <message>
+            <source>No password is kept for this account. Enter its password to go on.</source>
+            <translation>本账号没有保存密码，请输入密码后继续。</translation>
+        </message>
+        <message>
             <source>Password error</source>
             <translation>密码错误</translation>
         </message>

@@ -325,7 +325,8 @@ void UDiskDloadCopyFile::bindDrive()
     const unsigned long serial = UDiskMail::GetDiskSerialNo(m_params.driveLetter);
     if (!UDiskBinding::write(serial, UDiskMail::copyFolder(m_params.driveLetter), m_loginAccount)) {
         LOG_ERROR(0, "the portable copy could not be bound to its account (drive serial %lu)", serial);
-        m_pTipsLabel->setText(tr("the drive could not be bound to the account"));
+        // The status line has the dialog's whole width; the button row keeps its captions whole.
+        setFailedLook(tr("the drive could not be bound to the account"));
     }
 }
 

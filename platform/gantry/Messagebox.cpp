@@ -37,6 +37,8 @@ Messagebox::Messagebox(QMessageBox::Icon kind, const QString& title, const QStri
     m_textLabel = new QLabel(text, middleWidget());
     m_textLabel->setObjectName(QStringLiteral("m_textLabel"));
     m_textLabel->setWordWrap(true);
+    // Box texts carry server answers, file and folder names: shown as text, never as markup.
+    m_textLabel->setTextFormat(Qt::PlainText);
     m_textLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_textLabel->setMinimumWidth(260);
     m_textLabel->setMaximumWidth(440);

@@ -16,6 +16,11 @@ public:
     // The member account of a public mailbox whose password is asked for instead.
     void setMemberAccount(const QString& address);
     QString memberAccount() const { return m_memberAccount; }
+    // The server's own words on why it refused the password, shown as plain text under the tip.
+    void setReason(const QString& reason);
+    QString reason() const;
+    // The account keeps no password yet (a portable copy): asked for before any login, not after a refusal.
+    void setPasswordMissing(bool missing);
     QString password() const;
 
 private:
@@ -23,7 +28,9 @@ private:
 
     QString m_account;
     QString m_memberAccount;
+    bool m_passwordMissing = false;
     QLabel* m_tipLabel;
+    QLabel* m_reasonLabel;
     QLabel* m_accountLabel;
     QLineEdit* m_passwordEdit;
 };

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QRegularExpression>
 #include <QTextCodec>
+#include <QTextDocument>
 
 namespace {
 
@@ -225,6 +226,13 @@ QString GetHumanSize(qint64 bytes, int decimals)
         ++unit;
     }
     return QString::number(value, 'f', qBound(0, decimals, 6)) + QLatin1String(units[unit]);
+}
+
+QString PlainToolTip(const QString& text)
+{
+    if (!Qt::mightBeRichText(text))
+        return text;
+    return QStringLiteral("<p style=\"white-space:pre-wrap\">") + text.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
 QString CompatHtml(const QByteArray& bytes, const QString& charset)

@@ -32,6 +32,10 @@ QString ChangeEmailToStandardAddress(const QString& text, bool bareAddress);
 // (not inside quotes or angle brackets); empty entries are dropped.
 QStringList SplitEmailAddress(const QString& text);
 
+// A tool tip that shows the text as it stands: Qt renders a tool tip that looks like markup as
+// rich text, so such a text comes back escaped inside a paragraph; any other text unchanged.
+QString PlainToolTip(const QString& text);
+
 // The text up to its first line break (CR, LF, U+2028 or U+2029).
 QString FirstLineText(const QString& text);
 // A byte count as display text with 1024 steps: "512B", "1.5KB", "2.00MB" (decimals = the

@@ -69,7 +69,7 @@ int CImapAchiveWrapper::startNew(int accountId, int flags, const QDateTime& cutO
     w->setDescription(QStringLiteral("Archiving mail before %1").arg(cutOff.date().toString(Qt::ISODate)));
     AddWorkInfo(w);
     WorkEvent ev;
-    ev.kind = 1;
+    ev.kind = WorkAdded;
     ev.workId = w->id;
     ev.type = w->type;
     ev.accountId = accountId;
@@ -92,7 +92,7 @@ int CImapAchiveWrapper::startNew(int accountId, int flags, const QDateTime& cutO
                 }
                 w->currentProgress += part.size();
                 WorkEvent ev;
-                ev.kind = 4;
+                ev.kind = WorkProgress;
                 ev.workId = w->id;
                 ev.type = w->type;
                 ev.accountId = w->accountID;
@@ -103,7 +103,7 @@ int CImapAchiveWrapper::startNew(int accountId, int flags, const QDateTime& cutO
         w->status = w->stopRequested.load() ? WorkInfo::Cancel : WorkInfo::Success;
         w->touch();
         WorkEvent ev;
-        ev.kind = 4;   // the work list announces a finished archive on a progress event with status success
+        ev.kind = WorkProgress;   // the work list announces a finished archive on a progress event with status success
         ev.workId = w->id;
         ev.status = w->status.load();
         ev.type = w->type;

@@ -9,9 +9,13 @@
 #include "tessel/SafeText.h"
 #include "tessel/Singleton.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QReadLocker>
 #include <QRegularExpression>
 #include <QUrl>
@@ -19,6 +23,38 @@
 #include <memory>
 
 namespace {
+
+// What each extracted attachment file held when it was written (SHA-256): a file another program
+// changed in place, even to the same length, is never handed out again as the mail's attachment.
+QMutex g_extractedLock;
+QHash<QString, QByteArray> g_extracted;
+
+QByteArray digestOf(const QString& path)
+{
+    QFile f(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!f.open(QIODevice::ReadOnly) || !hash.addData(&f))
+        return QByteArray();
+    return hash.result();
+}
+
+bool extractedIntact(const QString& path)
+{
+    QByteArray known;
+    {
+        QMutexLocker lock(&g_extractedLock);
+        known = g_extracted.value(path);
+    }
+    return !known.isEmpty() && digestOf(path) == known;
+}
+
+void rememberExtracted(const QString& path)
+{
+    const QByteArray digest = digestOf(path);
+    QMutexLocker lock(&g_extractedLock);
+    g_extracted.insert(path, digest);
+}
+
 template <typename F, typename R>
 R withMail(int id, R fallback, F f)
 {
@@ -245,9 +281,10 @@ QStringList IMail::GetAttachments(int id, const QList<int>& indexes) const
         const QString dir = core->cacheRoot() + QStringLiteral("/attachments/") + QString::number(id)
             + QStringLiteral("/part-") + QString::number(a.index);
         QDir().mkpath(dir);
-        // Already extracted: the only file in the part's folder, whole.
+        // Already extracted: the only file in the part's folder, with the content it was written with.
         const QFileInfoList existing = QDir(dir).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
-        if (existing.size() == 1 && existing.first().size() == a.size && !existing.first().isSymLink()) {
+        if (existing.size() == 1 && existing.first().size() == a.size && !existing.first().isSymLink()
+            && extractedIntact(existing.first().absoluteFilePath())) {
             paths << existing.first().absoluteFilePath();
             continue;
         }
@@ -258,6 +295,8 @@ QStringList IMail::GetAttachments(int id, const QList<int>& indexes) const
         const QString path = parts->extract(a.index, dir);
         if (path.isEmpty())
             LOG_ERROR(1, "attachment %d of mail %d could not be extracted", index, id);
+        else
+            rememberExtracted(path);
         paths << path;
     }
     return paths;

@@ -85,10 +85,12 @@ bool IMailReceiver::runReceive(int accountId)
         if (!ok)
             LOG_ERROR(1, "receiving for account %d failed: %s", a.id, qPrintable(error));
         const int accountId = a.id;
-        // A receive stopped by the engine's shut-down is no failure to show, and an untrusted certificate
-        // is asked about (EV_CERTIFICATE_REFUSED) rather than reported.
+        // A receive stopped by the engine's shut-down is no failure to show; an untrusted certificate
+        // (EV_CERTIFICATE_REFUSED) and a refused password (EV_LOGIN_FAILED, whose dialog shows the
+        // server's reason) are asked about rather than reported.
         const bool stopped = !ok && code == int(marrow::net::TransportErrorCode::Stopped);
-        const bool askedAbout = code == int(marrow::net::TransportErrorCode::UntrustedCertificate);
+        const bool askedAbout = code == int(marrow::net::TransportErrorCode::UntrustedCertificate)
+            || code == int(marrow::net::TransportErrorCode::WrongPassword);
         MarrowCore::toOwnerThread([ok, retryable, stopped, askedAbout, error, accountId, generation]() {
             ReceiveScheduler* scheduler = ReceiveScheduler::get();
             if (scheduler && scheduler->generation() == generation)

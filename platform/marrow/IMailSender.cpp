@@ -386,10 +386,12 @@ static void deliverOneByOne(MailTransport& transport, const MailRecord& r, const
     finishMailWork(work, failures.isEmpty(), error);
     if (!failures.isEmpty()) {
         LOG_ERROR(1, "mass mail %d: %d recipient(s) not served", mailId, int(failures.size()));
+        NetTransport::reportRefusedCertificate(a, marrow::net::Protocol::Smtp, errorCode, 2, mailId, error);
+        // A refused password is asked about (its dialog shows the server's reason), not reported twice.
         if (loginFailed)
             reportSendLoginFailure(a.id, mailId, error);
-        NetTransport::reportRefusedCertificate(a, marrow::net::Protocol::Smtp, errorCode, 2, mailId, error);
-        reportFailure(QStringLiteral("The mail was not delivered to every recipient:\n%1").arg(error));
+        else
+            reportFailure(QStringLiteral("The mail was not delivered to every recipient:\n%1").arg(error));
     }
 }
 
@@ -421,10 +423,11 @@ void IMailSender::sendQueued(int mailId)
             // The mail stays queued with its error; continueSend tries again.
             LOG_ERROR(1, "sending mail %d failed: %s", mailId, qPrintable(error));
             core->store().setSetting(errorKey(mailId), error.isEmpty() ? QStringLiteral("Sending failed.") : error);
+            // A refused password (EV_LOGIN_FAILED, whose dialog shows the server's reason) and an untrusted
+            // certificate (EV_CERTIFICATE_REFUSED) are asked about rather than reported.
             if (loginFailed)
                 reportSendLoginFailure(a.id, mailId, error);
-            // An untrusted certificate is asked about (EV_CERTIFICATE_REFUSED) rather than reported.
-            if (errorCode == int(marrow::net::TransportErrorCode::UntrustedCertificate))
+            else if (errorCode == int(marrow::net::TransportErrorCode::UntrustedCertificate))
                 NetTransport::reportRefusedCertificate(a, marrow::net::Protocol::Smtp, errorCode, 2, mailId, error);
             else
                 reportFailure(error);

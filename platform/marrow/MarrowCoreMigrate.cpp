@@ -55,6 +55,11 @@ int MarrowCore::storeMigratedMail(const MigratedMail& m, QString* error)
     if (!p.ok)
         p = MailParsing::unreadable(p.error);
     MailRecord r = recordFromParse(p, m.raw.size());
+    // A damaged message file says nothing of its subject and sender: the older store knew them.
+    if (r.subject.trimmed().isEmpty())
+        r.subject = m.subject;
+    if (r.from.trimmed().isEmpty())
+        r.from = m.sender;
     r.folder = m.folder;
     r.account = account;
     r.flags |= m.flags;

@@ -18,6 +18,8 @@ struct MigratedMail {
     quint32 imapUid = 0;         //   and its UID there (0: none known)
     QString imapMoveTo;          // a move to this server folder the older version had queued: it goes to the
                                  // server with the engine's other pending changes
+    QString subject;             // the older store's subject and sender, kept when the message
+    QString sender;              //   gives none (a damaged message file)
 };
 
 namespace MigrationImport {

@@ -58,6 +58,22 @@ void reportReceiveLoginFailure(int accountId, const TransportError& e)
     });
 }
 
+// An account that keeps no password (a portable copy keeps none) is never logged in with an empty one:
+// the window asks for it first (EV_LOGIN_FAILED), then the work runs again.
+bool passwordMissing(const MailAccount& account, QString* error, bool* loginFailed, int* errorCode)
+{
+    if (!account.password.isEmpty())
+        return false;
+    if (error)
+        *error = QString();
+    if (loginFailed)
+        *loginFailed = true;
+    if (errorCode)
+        *errorCode = int(TransportErrorCode::WrongPassword);
+    LOG_INFO(1, "account %d keeps no password: asked for before logging in", account.id);
+    return true;
+}
+
 }
 
 ServerConfig NetTransport::configFor(const MailAccount& account, Protocol protocol)
@@ -225,6 +241,8 @@ bool NetTransport::sendOnly(const MailAccount& account, const QByteArray& raw, c
                                         : QStringLiteral("The account's address is not valid for sending.");
         return false;
     }
+    if (passwordMissing(account, error, loginFailed, errorCode))
+        return false;
     const ServerConfig smtp = configFor(account, Protocol::Smtp);
     SmtpSender sender(smtp);
     const TransportError e = sender.send(raw, from, envelope);
@@ -253,6 +271,12 @@ QStringList NetTransport::sendEach(const MailAccount& account, const QByteArray&
     const QString from = envelopeAddress(account.address);
     if (from.isEmpty())
         return {QStringLiteral("The account's address is not valid for sending.")};
+    if (passwordMissing(account, nullptr, loginFailed, errorCode)) {
+        QStringList failures;
+        for (const QString& r : recipients)
+            failures << QStringLiteral("%1: the account keeps no password").arg(sanitizeServerText(r));
+        return failures;
+    }
     const ServerConfig smtp = configFor(account, Protocol::Smtp);
     SmtpSender sender(smtp);
     QStringList failures;
@@ -306,6 +330,10 @@ int NetTransport::receive(const MailAccount& account, QString* error, int* error
 {
     if (errorCode)
         *errorCode = 0;
+    if (passwordMissing(account, error, nullptr, errorCode)) {
+        reportReceiveLoginFailure(account.id, TransportError::make(TransportErrorCode::WrongPassword, QString()));
+        return -1;
+    }
     return account.IsImap() ? receiveImap(account, error, errorCode) : receivePop3(account, error, errorCode);
 }
 

@@ -38,8 +38,11 @@ private:
     QDateTime m_time = QDateTime::currentDateTime();
 };
 
-// Payload of EV_WORK_CHANGED (47) on NOTIFY_WORK: kind 0 removed, 1 added, 2 status text, 3 finished,
-// 4 progress; workIndex is the position handed to WorkInfoAt.
+// Kinds of EV_WORK_CHANGED. An archive reports its end as WorkProgress with the work's status success.
+enum WorkEventKind { WorkRemoved = 0, WorkAdded = 1, WorkText = 2, WorkFinished = 3, WorkProgress = 4 };
+
+// Payload of EV_WORK_CHANGED (47) on NOTIFY_WORK: kind is a WorkEventKind; workIndex is the position
+// handed to WorkInfoAt.
 struct WorkEvent {
     int kind = 0;
     int workId = -1;

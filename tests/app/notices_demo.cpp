@@ -1,6 +1,7 @@
 // Shows the notice windows one after the other on a throwaway data root and takes a screenshot of the
 // whole screen after each (for looking at them under Xvfb): notices_demo OUTDIR.
 #include "AboutDialog.h"
+#include "Language.h"
 #include "ImportDialog.h"
 #include "Language.h"
 #include "NewMailTip.h"
@@ -10,6 +11,7 @@
 
 #include "marrow/AccountMgr.h"
 #include "marrow/CConfigMgr.h"
+#include "marrow/CImapAchiveWrapper.h"
 #include "marrow/IMailFolder.h"
 #include "marrow/IWork.h"
 #include "marrow/MarrowCore.h"
@@ -27,6 +29,7 @@
 #include <QTemporaryDir>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 
 namespace {
 
@@ -62,6 +65,9 @@ int main(int argc, char** argv)
     // In the language of the locale, as the program chooses it (ZEDO_LANGUAGE names one).
     Language::install(&app, Language::choose(QLocale().uiLanguages(), QString::fromLocal8Bit(qgetenv("ZEDO_LANGUAGE"))));
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath();
+    // notices_demo OUTDIR [en|zh_CN]: the windows in that language.
+    if (argc > 2)
+        Language::install(&app, QString::fromLocal8Bit(argv[2]));
     QTemporaryDir home;
     qputenv("ZEDO_HOME", home.path().toUtf8());
     ResetDataRootForTests();
@@ -74,14 +80,28 @@ int main(int argc, char** argv)
     IWork* works = Singleton<IWork>::instance();
     works->startImport(writeMails(home.filePath(QStringLiteral("a")), 2), inbox);
     works->waitForIdle(60000);
+    {
+        // A mail whose subject and sender look like markup: the popup shows them as typed.
+        const QString dir = home.filePath(QStringLiteral("m"));
+        QDir().mkpath(dir);
+        QFile f(dir + QStringLiteral("/markup.eml"));
+        f.open(QIODevice::WriteOnly);
+        f.write("From: \"<i>Boss</i>\" <boss@example.org>\r\nTo: me@example.com\r\nSubject: <b>URGENT</b> read\r\n"
+                "Date: Mon, 1 Jun 2026 11:00:00 +0000\r\nMessage-ID: <markup@example.org>\r\n\r\nBody\r\n");
+        f.close();
+        works->startImport({f.fileName()}, inbox);
+        works->waitForIdle(60000);
+    }
+    Singleton<CConfigMgr>::instance()->set(SET_COPYRIGHT, QStringLiteral("Copyright %1 2026 Zedo"));
     Singleton<CConfigMgr>::instance()->set(SET_PLAY_SOUND, QStringLiteral("false"));
     Singleton<SysInfo>::instance()->SetSoftVersion(QStringLiteral("2.5.0"));
 
     QVector<int> ids = MarrowCore::get()->viewIds(inbox);
     NewMailData data;
     data.accountID = id;
+    std::sort(ids.begin(), ids.end());
     data.mailCount = 2;
-    data.newMailIDs = {ids.value(0), ids.value(1)};
+    data.newMailIDs = {ids.value(0), ids.value(2)};
     NewMailTip::showText(data);
     shot(out, QStringLiteral("popup"));
     NewMailTip::clearAll();
@@ -98,6 +118,10 @@ int main(int argc, char** argv)
     const int second = works->startImport(many.mid(0, 500), IMailFolder::Instance()->inboxID(id));
     works->waitForIdle(100);
     Q_UNUSED(second);
+    // An archive waiting behind the paused import, itself paused: its row shows "Continue" and "Details".
+    const int archiveWork =
+        Singleton<CImapAchiveWrapper>::instance()->startNew(id, 0, QDateTime(QDate(2027, 1, 1), QTime(0, 0)), false);
+    works->pauseOrKeepOn(archiveWork);
     Work list;
     WorkTitleBar strip;
     strip.resize(700, 29);
@@ -119,7 +143,11 @@ int main(int argc, char** argv)
     SelArchiveTimeDlg archive;
     archive.show();
     shot(out, QStringLiteral("archive"));
+    archive.hide();
+    // The archive goes on and ends: the work list announces it.
+    works->pauseOrKeepOn(archiveWork);
     works->waitForIdle(60000);
+    shot(out, QStringLiteral("archivedone"));
     ShutdownMarrowEnv();
     return 0;
 }

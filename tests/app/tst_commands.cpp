@@ -4,6 +4,7 @@
 // action, button or menu entry of the main window without a handler.
 #include "MainWindow.h"
 #include "ModalCloser.h"
+#include "SkyletButton.h"
 #include "ToolBar.h"
 #include "../marrow/MarrowTestEnv.h"
 
@@ -21,6 +22,7 @@
 #include "maillist/MailListViewState.h"
 #include "marrow/IMail.h"
 #include "marrow/IMailFolder.h"
+#include "marrow/CConfigMgr.h"
 #include "marrow/IMailList.h"
 #include "tessel/Notify.h"
 #include "writer/ComposerRules.h"
@@ -28,6 +30,9 @@
 #include "writer/MailWriterWindow.h"
 
 #include <QAction>
+#include <QBoxLayout>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QMenu>
 #include <QPushButton>
 #include <QtTest>
@@ -65,6 +70,10 @@ private slots:
     void deleteBecomesCompletelyDelete();
     void replyWithAttachmentEntry();
     void everyVisibleActionHasAHandler();
+    void restoredLayout_data();
+    void restoredLayout();
+    void skyletButtonSizedByPicture_data();
+    void skyletButtonSizedByPicture();
 
 private:
     ToolBar* toolBar() const { return m_window->getToolBar(); }
@@ -388,6 +397,87 @@ void TestCommands::everyVisibleActionHasAHandler()
             dead << QStringLiteral("button ") + b->objectName();
     }
     QVERIFY2(dead.isEmpty(), qPrintable(dead.join(QStringLiteral(", "))));
+}
+
+void TestCommands::restoredLayout_data()
+{
+    QTest::addColumn<QString>("preview");
+    QTest::addColumn<QString>("listView");
+    QTest::addColumn<QString>("checked");
+    QTest::addColumn<bool>("pane");
+    QTest::addColumn<bool>("above");
+    QTest::newRow("nothing stored") << "" << "" << "m_leftRightLayoutButton" << true << false;
+    QTest::newRow("no preview, no list view") << "false" << "" << "m_onlylistButton" << false << true;
+    QTest::newRow("no preview, list above") << "false" << "true" << "m_onlylistButton" << false << true;
+    QTest::newRow("preview, list above") << "true" << "true" << "m_updownlayoutButton" << true << true;
+    QTest::newRow("preview, list beside") << "true" << "false" << "m_leftRightLayoutButton" << true << false;
+}
+
+void TestCommands::restoredLayout()
+{
+    QFETCH(QString, preview);
+    QFETCH(QString, listView);
+    QFETCH(QString, checked);
+    QFETCH(bool, pane);
+    QFETCH(bool, above);
+    CConfigMgr* config = Singleton<CConfigMgr>::instance();
+    const QString savedPreview = config->get(QStringLiteral("CONFIGFILE_MAIL_PREVIEW"));
+    const QString savedList = config->get(QStringLiteral("CONFIGFILE_MAILLISTVIEW"));
+    config->set(QStringLiteral("CONFIGFILE_MAIL_PREVIEW"), preview);
+    config->set(QStringLiteral("CONFIGFILE_MAILLISTVIEW"), listView);
+    ToolBar bar;
+    bar.initAfterShown();
+    QVERIFY2(bar.button(checked)->isChecked(), qPrintable(checked));
+    QCOMPARE(Action(ACTION_PREVIEW_PANE)->data().toBool(), pane);
+    QCOMPARE(Action(ACTION_READER_LAYOUT)->data().toBool(), above);
+    config->set(QStringLiteral("CONFIGFILE_MAIL_PREVIEW"), savedPreview);
+    config->set(QStringLiteral("CONFIGFILE_MAILLISTVIEW"), savedList);
+    Action(ACTION_PREVIEW_PANE)->setData(true);
+    Action(ACTION_READER_LAYOUT)->setData(false);
+}
+
+void TestCommands::skyletButtonSizedByPicture_data()
+{
+    QTest::addColumn<int>("pictureWidth");
+    QTest::addColumn<int>("buttonWidth");
+    QTest::newRow("wider than the cap") << 350 << 200;
+    QTest::newRow("narrower") << 120 << 120;
+}
+
+void TestCommands::skyletButtonSizedByPicture()
+{
+    QFETCH(int, pictureWidth);
+    QFETCH(int, buttonWidth);
+    QTemporaryDir dir;
+    QImage picture(pictureWidth, 40, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    const QString path = dir.filePath(QStringLiteral("icon.png"));
+    QVERIFY(picture.save(path));
+    auto* skylet = toolBar()->findChild<SkyletButton*>();
+    QVERIFY(skylet);
+    emit m_window->findChild<TitleBar*>(QStringLiteral("m_titleBar"))->sigStartClicked();
+    SkyletDate notice;
+    notice.accountId = Singleton<IMailList>::instance()->currentMailAccountID();
+    notice.iconPath = path;
+    const QSize before = m_window->size();
+    m_window->resize(2600, 900);
+    skylet->slotSkyletIcon(notice);
+    QTRY_VERIFY(skylet->isVisible());
+    QTRY_COMPARE(skylet->width(), buttonWidth);
+    // The notice asks the tool bar for no room beyond the layout's spacing: it cannot push the captions
+    // into each other on a window that held them before it came (it gives way first).
+    QLayout* page = toolBar()->widget(ToolBar::MailPage)->layout();
+    const int withNotice = page->minimumSize().width();
+    skylet->slotSetSkyletBtnShow(false);
+    QVERIFY(!skylet->isVisible());
+    const int withoutNotice = page->minimumSize().width();
+    QVERIFY2(withNotice <= withoutNotice + static_cast<QBoxLayout*>(page)->spacing(),
+             qPrintable(QStringLiteral("%1 > %2").arg(withNotice).arg(withoutNotice)));
+    skylet->slotSetSkyletBtnShow(true);
+    QVERIFY(skylet->isVisible());
+    QCOMPARE(skylet->minimumSizeHint().width(), 0);
+    skylet->slotSetSkyletBtnShow(false);
+    m_window->resize(before);
 }
 
 QTEST_MAIN(TestCommands)

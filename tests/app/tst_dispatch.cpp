@@ -6,6 +6,7 @@
 #include "ReaderPaneRecorder.h"
 #include "UpdateThread.h"
 
+#include "gantry/ReloginDialog.h"
 #include "marrow/AccountMgr.h"
 #include "marrow/MarrowEnv.h"
 #include "tessel/AppPaths.h"
@@ -108,6 +109,8 @@ private slots:
     void loginFailureBoxes_data();
     void loginFailureBoxes();
     void reloginStoresPassword();
+    void reloginShowsTheServersReason();
+    void reloginAsksFirstWithoutPassword();
     void capacityBoxOnceReady();
 
 private:
@@ -361,6 +364,51 @@ void TestDispatch::reloginStoresPassword()
     MailAccount stored;
     QVERIFY(AccountMgr::Instance()->Get(m_account, stored));
     QCOMPARE(stored.password, QStringLiteral("new secret"));
+}
+
+void TestDispatch::reloginShowsTheServersReason()
+{
+    m_closer->seen.clear();
+    const QString reason = QStringLiteral("<b>AUTHENTICATIONFAILED</b> Authentication failed.");
+    QString shown;
+    m_closer->answer = [&](QWidget* modal) {
+        if (auto* dialog = qobject_cast<ReloginDialog*>(modal))
+            shown = dialog->findChild<QLabel*>(QStringLiteral("m_reasonLabel"))->text();
+    };
+    Payload data;
+    data.login.type = 1;
+    data.login.bWait = true;   // nothing to resume: only the dialog matters here
+    raiseOnWorker(35, data.make(QStringLiteral("login:%1,5,%2").arg(m_account).arg(reason)));
+    QTRY_VERIFY(!m_closer->seen.isEmpty());
+    QTRY_VERIFY(!m_window->isReloginShowing());
+    m_closer->answer = nullptr;
+    // One dialog, holding the server's words as they came (no markup rendered).
+    QCOMPARE(m_closer->seen.size(), 1);
+    QVERIFY2(m_closer->seen.first().startsWith(QLatin1String("ReloginDialog")), qPrintable(m_closer->seen.first()));
+    QCOMPARE(shown, reason);
+    ReloginDialog fresh;
+    QCOMPARE(fresh.findChild<QLabel*>(QStringLiteral("m_reasonLabel"))->textFormat(), Qt::PlainText);
+}
+
+void TestDispatch::reloginAsksFirstWithoutPassword()
+{
+    // A portable copy keeps no passwords: the engine asks before any login, and the dialog says so.
+    MailAccount account;
+    account.address = QStringLiteral("copy@example.com");
+    QString error;
+    const int copy = AccountMgr::Instance()->addAccountUnchecked(account, &error);
+    QVERIFY2(copy > 0, qPrintable(error));
+    m_closer->seen.clear();
+    Payload data;
+    data.login.type = 1;
+    data.login.bWait = true;
+    raiseOnWorker(35, data.make(QStringLiteral("login:%1,5,").arg(copy)));
+    QTRY_VERIFY(!m_closer->seen.isEmpty());
+    QTRY_VERIFY(!m_window->isReloginShowing());
+    QCOMPARE(m_closer->seen.size(), 1);
+    QVERIFY2(m_closer->seen.first().contains(QLatin1String("No password is kept for this account. Enter its password to go on.")),
+             qPrintable(m_closer->seen.first()));
+    QVERIFY(!m_closer->seen.first().contains(QLatin1String("The server refused")));
 }
 
 void TestDispatch::capacityBoxOnceReady()

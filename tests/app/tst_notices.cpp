@@ -17,9 +17,11 @@
 #include "WorkTitleBar.h"
 
 #include "gantry/ComboBox.h"
+#include "gantry/Messagebox.h"
 #include "gantry/TitleBar.h"
 #include "marrow/AccountMgr.h"
 #include "marrow/CConfigMgr.h"
+#include "marrow/CImapAchiveWrapper.h"
 #include "marrow/IMail.h"
 #include "marrow/IMailFolder.h"
 #include "marrow/IWork.h"
@@ -34,6 +36,7 @@
 #include <QCheckBox>
 #include <QTableView>
 #include <QDir>
+#include <QFontMetrics>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
@@ -102,6 +105,7 @@ private slots:
     void tipPositions();
     void popupStacksTwoMails();
     void popupCountsThreeMails();
+    void popupShowsMarkupAsText();
     void popupSettings_data();
     void popupSettings();
     void popupHidesAfterInput();
@@ -125,6 +129,7 @@ private slots:
     void progressStopsImport();
     void asyncOperationNeedsNoNestedLoop();
     void workListControls();
+    void archiveSuccessAnnounced();
     void olderMailStep_data();
     void olderMailStep();
 
@@ -261,6 +266,50 @@ void TestNotices::popupStacksTwoMails()
     QCOMPARE(opened, ids[0]);
     QVERIFY(!top->isVisible());
     NewMailTip::setOpenHandlers(nullptr, nullptr);
+}
+
+void TestNotices::popupShowsMarkupAsText()
+{
+    // Sender and subject come with the mail: tags in them are shown as typed, and nothing after a tag
+    // is swallowed.
+    const QString dir = m_home.filePath(QStringLiteral("markup"));
+    QDir().mkpath(dir);
+    QFile f(dir + QStringLiteral("/m.eml"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(eml(QStringLiteral("\"<i>Boss\" <boss@example.org>"), QStringLiteral("<b>UP</b> x"), 999001)
+                .toUtf8());
+    f.close();
+    QVERIFY(Singleton<IWork>::instance()->startImport({f.fileName()}, m_inbox) > 0);
+    QVERIFY(Singleton<IWork>::instance()->waitForIdle(60000));
+    int id = -1;
+    for (int m : MarrowCore::get()->viewIds(m_inbox))
+        if (Singleton<IMail>::instance()->Subject(m).startsWith(QLatin1String("<b>UP")))
+            id = m;
+    QVERIFY(id > 0);
+    NewMailData data;
+    data.accountID = m_account;
+    data.mailCount = 1;
+    data.newMailIDs = {id};
+    NewMailTip::showText(data);
+    QCOMPARE(NewMailTip::shownTips().size(), 1);
+    NewMailTip* tip = NewMailTip::shownTips().first();
+    QCOMPARE(tip->secondLine(), QStringLiteral("<b>UP</b> x"));
+    QCOMPARE(tip->firstLine(), QStringLiteral("<i>Boss"));
+    for (const char* name : {"m_accountLabel", "m_textLabel"}) {
+        auto* label = tip->findChild<QLabel*>(QLatin1String(name));
+        QVERIFY(label);
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+    }
+    // An error tip carries the server's words the same way.
+    NewMailTip::clearAll();
+    NewMailTipData error;
+    error.accountID = m_account;
+    error.title = QStringLiteral("<b>imap</b>");
+    error.text = QStringLiteral("<font color=red>refused</font>");
+    NewMailTip::showTextTip(error);
+    QCOMPARE(NewMailTip::shownTips().size(), 1);
+    for (const char* name : {"m_accountLabel", "m_textLabel"})
+        QCOMPARE(NewMailTip::shownTips().first()->findChild<QLabel*>(QLatin1String(name))->textFormat(), Qt::PlainText);
 }
 
 void TestNotices::popupCountsThreeMails()
@@ -553,7 +602,9 @@ void TestNotices::aboutTexts_data()
     QTest::addColumn<QString>("copyrightText");
     const QString fullWidth = QString(QChar(0xFF08)) + QLatin1Char('c') + QChar(0xFF09);
     QTest::newRow("both set") << "2.5.1" << fullWidth + "2026 Zedo" << "version:2.5.1" << QString::fromUtf8("\u00a9 2026 Zedo");
-    QTest::newRow("copyright without the sequence") << "2.5.1" << "Zedo 2026 %1" << "version:2.5.1" << "Zedo 2026 %1";
+    QTest::newRow("placeholder without the sequence") << "2.5.1" << "Zedo 2026 %1" << "version:2.5.1" << QString::fromUtf8("Zedo 2026 \u00a9");
+    QTest::newRow("neither sequence nor placeholder") << "2.5.1" << "Zedo 2026" << "version:2.5.1" << "Zedo 2026";
+    QTest::newRow("lowest placeholder only") << "2.5.1" << "%2 Zedo %1" << "version:2.5.1" << QString::fromUtf8("%2 Zedo \u00a9");
     QTest::newRow("empty items") << "" << "" << "version:9.8.7" << "copyright";
 }
 
@@ -713,10 +764,10 @@ void TestNotices::workListControls()
     const QRect cell = list.view()->visualRect(status);
     // Beside the stop icon nothing happens; on it the work stops.
     QTest::mouseClick(list.view()->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      WorkDelegate::controlRect(WorkDelegate::StopControl, cell).topLeft() + QPoint(-2, 5));
+                      WorkDelegate::controlRect(WorkDelegate::StopControl, cell, list.view()->fontMetrics()).topLeft() + QPoint(-2, 5));
     QVERIFY(!WorkInfoById(work)->stopRequested.load());
     QTest::mouseClick(list.view()->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      WorkDelegate::controlRect(WorkDelegate::StopControl, cell).center());
+                      WorkDelegate::controlRect(WorkDelegate::StopControl, cell, list.view()->fontMetrics()).center());
     QVERIFY(WorkInfoById(work)->stopRequested.load());
     release = true;
     QVERIFY(works->waitForIdle(60000));
@@ -727,6 +778,61 @@ void TestNotices::workListControls()
     list.getTitleBar()->closeButton()->click();
     QVERIFY(!list.isVisible());
     QVERIFY(!list.isKeptOpen());
+}
+
+void TestNotices::archiveSuccessAnnounced()
+{
+    IWork* works = Singleton<IWork>::instance();
+    QVERIFY(works->startImport(writeMails(3), m_inbox) > 0);
+    QVERIFY(works->waitForIdle(60000));
+    Work list;
+    list.setKeepOpen(true);
+    list.show();
+    // The archive waits behind a held worker, paused: its row shows the details link and "Continue".
+    std::atomic<bool> release{false};
+    MarrowCore::get()->post([&release] {
+        while (!release.load())
+            QThread::msleep(5);
+    });
+    const int archive = Singleton<CImapAchiveWrapper>::instance()->startNew(
+        m_account, 0, QDateTime(QDate(2027, 1, 1), QTime(0, 0)), false);
+    QVERIFY(archive > 0);
+    works->pauseOrKeepOn(archive);
+    list.updateView();
+    int row = -1;
+    for (int r = 0; r < list.rowCount(); ++r)
+        if (works->at(r) == archive)
+            row = r;
+    QVERIFY(row >= 0);
+    const QRect cell = list.view()->visualRect(list.model()->index(row, 1));
+    const QFontMetrics metrics = list.view()->fontMetrics();
+    const QRect pause = WorkDelegate::controlRect(WorkDelegate::PauseControl, cell, metrics);
+    const QRect detail = WorkDelegate::controlRect(WorkDelegate::DetailControl, cell, metrics);
+    const QRect stop = WorkDelegate::controlRect(WorkDelegate::StopControl, cell, metrics);
+    // Each caption fits its zone, and the zones stand apart inside the cell.
+    QVERIFY(pause.width() >= metrics.horizontalAdvance(WorkDelegate::tr("Continue")) + 8);
+    QVERIFY(pause.width() >= metrics.horizontalAdvance(WorkDelegate::tr("Pause")) + 8);
+    QVERIFY(detail.width() >= metrics.horizontalAdvance(WorkDelegate::tr("Details")));
+    QVERIFY(detail.right() < pause.left() && pause.right() < stop.left() && stop.right() <= cell.right());
+    QVERIFY(detail.left() > cell.left() + 150);
+    // A click on the button's right end continues the archive.
+    QTest::mouseClick(list.view()->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(pause.right() - 2, pause.center().y()));
+    QVERIFY(!WorkInfoById(archive)->paused.load());
+    release = true;
+    QVERIFY(works->waitForIdle(60000));
+    QCOMPARE(works->currentWorkStatus(archive), int(WorkInfo::Success));
+    QWidget* box = nullptr;
+    QTRY_VERIFY((box = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("archiveDoneBox") && w->isVisible())
+                return w;
+        return static_cast<QWidget*>(nullptr);
+    }()));
+    QCOMPARE(box->windowTitle(), QStringLiteral("FileMailing-%1").arg(AccountMgr::Instance()->GetAccountName(m_account)));
+    auto* message = qobject_cast<Messagebox*>(box);
+    QVERIFY(message);
+    QCOMPARE(message->text(), Work::archiveDoneText(WorkInfoById(archive)->totalProgress.load(), 0));
+    box->close();
 }
 
 void TestNotices::olderMailStep_data()

@@ -167,6 +167,16 @@ private slots:
         QCOMPARE(box.kind(), QMessageBox::Warning);
     }
 
+    void boxTextIsNeverMarkup()
+    {
+        // Box texts carry server answers and names from mail.
+        Messagebox box(QMessageBox::Warning, "t", "<b>refused</b> <img src=x>more", QMessageBox::Ok, QMessageBox::Ok);
+        auto* label = box.findChild<QLabel*>("m_textLabel");
+        QVERIFY(label);
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        QCOMPARE(box.text(), QString("<b>refused</b> <img src=x>more"));
+    }
+
     void selfClosingBoxClosesAfterThreeSeconds()
     {
         Messagebox box(QMessageBox::Warning, "account", "message", QMessageBox::Ok, QMessageBox::Ok);

@@ -35,6 +35,22 @@ private slots:
         QCOMPARE(GetHumanSize(bytes, decimals), text);
     }
 
+    void plainToolTip_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("tip");
+        QTest::newRow("plain name unchanged") << "report 2026.pdf" << "report 2026.pdf";
+        QTest::newRow("a lone angle bracket") << "a < b.txt" << "a < b.txt";
+        QTest::newRow("markup escaped") << "<b>x</b>.pdf" << "<p style=\"white-space:pre-wrap\">&lt;b&gt;x&lt;/b&gt;.pdf</p>";
+        QTest::newRow("empty") << "" << "";
+    }
+    void plainToolTip()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, tip);
+        QCOMPARE(PlainToolTip(text), tip);
+    }
+
     void htmlEscape_data()
     {
         QTest::addColumn<QString>("plain");

@@ -14,6 +14,7 @@
 #include "tessel/Singleton.h"
 
 #include <QSet>
+#include <QTcpServer>
 
 using namespace marrow::net;
 
@@ -26,6 +27,15 @@ void onAccount(int event, void* data, void*)
 {
     if (event == EV_LOGIN_FAILED && data)
         g_loginFailures << *static_cast<LoginFailData*>(data);
+}
+
+// Result boxes the window would show (EV_OPT_RESULT_*): a refused password must bring only its dialog.
+QStringList g_resultWarnings;
+
+void onResult(int event, void* data, void*)
+{
+    if (event == EV_OPT_RESULT_WARNING && data)
+        g_resultWarnings << *static_cast<QString*>(data);
 }
 
 void onMail(int event, void* data, void*)
@@ -77,6 +87,7 @@ private slots:
         QVERIFY(env->started);
         AddNotify(NOTIFY_MAIL, onMail, this);
         AddNotify(NOTIFY_ACCOUNT, onAccount, this);
+        AddNotify(NOTIFY_RESULT, onResult, this);
     }
     void cleanupTestCase()
     {
@@ -171,15 +182,43 @@ private slots:
         QCOMPARE(AccountMgr::Instance()->ModifyAccount(account, a), 0);
         g_newMail.clear();
         g_loginFailures.clear();
+        g_resultWarnings.clear();
         QVERIFY(Singleton<IMailReceiver>::instance()->syncAccount(account));
         QVERIFY(drainWorker());
         QCOMPARE(IMailFolder::Instance()->mailNumber(IMailFolder::Instance()->inboxID(account)), 0);
         QVERIFY(g_newMail.isEmpty());
         QCOMPARE(g_loginFailures.size(), 1);
+        QVERIFY(!g_loginFailures.first().message.isEmpty());   // the reason the password dialog shows
+        QVERIFY2(g_resultWarnings.isEmpty(), qPrintable(g_resultWarnings.join('\n')));
         QCOMPARE(g_loginFailures.first().accountid, account);
         QCOMPARE(g_loginFailures.first().type, 1);
         QCOMPARE(g_loginFailures.first().errorCode, 5);   // the password box, then a new receive
         QVERIFY(!g_loginFailures.first().message.contains(QStringLiteral("wrong-password")));
+    }
+
+    void noPasswordAsksBeforeLoggingIn()
+    {
+        // An account that keeps no password (a portable copy) never logs in with an empty one: the
+        // password is asked for first, and no server hears from it.
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        MailAccount a = EngineTest::serverAccount(servers, QStringLiteral("nopass@example.com"), QStringLiteral("IMAP"),
+                                                  silent.serverPort());
+        a.password.clear();
+        QString error;
+        const int account = AccountMgr::Instance()->addAccountUnchecked(a, &error);
+        QVERIFY2(account > 0, qPrintable(error));
+        g_loginFailures.clear();
+        g_resultWarnings.clear();
+        QVERIFY(Singleton<IMailReceiver>::instance()->syncAccount(account));
+        QVERIFY(drainWorker());
+        QCOMPARE(g_loginFailures.size(), 1);
+        QCOMPARE(g_loginFailures.first().accountid, account);
+        QCOMPARE(g_loginFailures.first().errorCode, 5);
+        QCOMPARE(g_loginFailures.first().type, 1);
+        QVERIFY(g_resultWarnings.isEmpty());
+        QVERIFY(!silent.hasPendingConnections());
+        QVERIFY(!silent.waitForNewConnection(200));
     }
 
     void filterRulesActOnArrivingMail()

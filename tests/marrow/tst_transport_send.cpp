@@ -31,6 +31,15 @@ void onAccount(int event, void* data, void*)
         g_loginFailures << *static_cast<LoginFailData*>(data);
 }
 
+// Result boxes the window would show (EV_OPT_RESULT_*): a refused password must bring only its dialog.
+QStringList g_resultWarnings;
+
+void onResult(int event, void* data, void*)
+{
+    if (event == EV_OPT_RESULT_WARNING && data)
+        g_resultWarnings << *static_cast<QString*>(data);
+}
+
 QByteArray readAll(const QString& path)
 {
     QFile f(path);
@@ -85,6 +94,7 @@ private slots:
         env = std::make_unique<MarrowTest::Env>();
         QVERIFY(env->started);
         AddNotify(NOTIFY_ACCOUNT, onAccount, this);
+        AddNotify(NOTIFY_RESULT, onResult, this);
     }
     void cleanupTestCase()
     {
@@ -157,9 +167,12 @@ private slots:
         MAIL_INFO info = mail(account, QStringLiteral("alice.two@example.com"), marker, QString());
         IMailSender* s = Singleton<IMailSender>::instance();
         g_loginFailures.clear();
+        g_resultWarnings.clear();
         QVERIFY(s->send(info));
         const int id = info.mailId;
         QTRY_VERIFY_WITH_TIMEOUT(!g_loginFailures.isEmpty(), 120000);
+        QVERIFY(EngineTest::drainEngine());
+        QVERIFY2(g_resultWarnings.isEmpty(), qPrintable(g_resultWarnings.join('\n')));
         QCOMPARE(g_loginFailures.first().accountid, account);
         QCOMPARE(g_loginFailures.first().errorCode, 5);   // the password box, then continueSend
         QCOMPARE(g_loginFailures.first().type, 2);

@@ -529,10 +529,23 @@ bool write(const QString& folder, const Content& c, QString* error)
             ini.setValue(section + QStringLiteral("ssl_out"), false);
             if (!a.imap)
                 ini.setValue(section + QStringLiteral("is_pub_mail"), a.publicMailbox ? 1 : 0);
+            if (!a.displayName.empty())
+                ini.setValue(section + QStringLiteral("display_name"), QStringLiteral("zedo-display-%1-name").arg(a.uid));
         }
         ini.setValue(QStringLiteral("Account/user_name"), names.join(QLatin1Char('|')) + QLatin1Char('|'));
         ini.sync();
         if (ini.status() != QSettings::NoError)
+            return fail(QStringLiteral("cannot write config.ini"));
+        // Display names go in as raw UTF-8 bytes, which QSettings itself would escape.
+        QFile file(folder + QStringLiteral("/config/config.ini"));
+        if (!file.open(QIODevice::ReadOnly))
+            return fail(QStringLiteral("cannot read config.ini back"));
+        QByteArray bytes = file.readAll();
+        file.close();
+        for (const auto& a : c.accounts)
+            if (!a.displayName.empty())
+                bytes.replace(QStringLiteral("zedo-display-%1-name").arg(a.uid).toUtf8(), QByteArray::fromStdString(a.displayName));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
             return fail(QStringLiteral("cannot write config.ini"));
     }
     if (c.writeFolderNumbers) {

@@ -27,6 +27,7 @@ struct OldAccount {
     int uid = 0;                 // the older client's id; 0: no account of this protocol
     bool publicMailbox = false;
     std::string password;
+    std::string displayName;     // written as the older client did: UTF-8 bytes, no escapes
 };
 
 struct Content {

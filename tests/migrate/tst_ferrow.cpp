@@ -6,12 +6,15 @@
 #include "migrate/FolderPaths.h"
 #include "migrate/OrlenMigrate.h"
 #include "marrow/IFilterRule.h"
+#include "marrow/IMail.h"
 #include "marrow/MailRecord.h"
 #include "marrow/MailStore.h"
 #include "marrow/MigrationImport.h"
+#include "tessel/Singleton.h"
 
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QMutex>
 #include <QProcess>
 #include <QSettings>
 #include <QSqlDatabase>
@@ -187,15 +190,46 @@ private slots:
                                  m.row.uDbMailUid == OldStoreFixture::MailWithoutFolder;
                       }),
                       c.mails.end());
+        // A damaged message file: the mail still shows the subject and sender the older store knew.
+        OldStoreFixture::Mail* damaged = nullptr;
+        for (auto& m : c.mails) {
+            const bool attached = std::any_of(c.attachments.begin(), c.attachments.end(),
+                                              [&m](const OldStore::CAttachmentInfo& a) { return a.uDbMailUid == m.row.uDbMailUid; });
+            const auto* folder = c.folder(m.row.uFolderID);
+            if (!damaged && !attached && m.writeFile && m.row.uDbMailUid < OldStoreFixture::MailDeleted &&
+                !m.row.sSubject.empty() && folder && folder->iProtocol != 2)
+                damaged = &m;
+        }
+        QVERIFY(damaged);
+        damaged->message = std::string("\x01\x02\xff\xfe no headers at all\r\n\x00\x00 garbage", 34);
+        const int damagedId = int(damaged->row.uDbMailUid);
+        const QString oldSubject = QString::fromStdString(damaged->row.sSubject);
+        const QString oldSender = QString::fromStdString(damaged->row.sSender);
         QString error;
         QVERIFY2(OldStoreFixture::write(home.path(), c, &error), qPrintable(error));
         QVERIFY(startEngine(home.path()));
         {
             OrlenMigrate migrate(MigratePaths::standard());
+            // The progress line follows every mail, not only every batch of 100.
+            QMutex textsLock;
+            QSet<QString> texts;
+            connect(&migrate, &IFerrow::progressChanged, &migrate, [&] {
+                const QString t = migrate.progressText();
+                QMutexLocker lock(&textsLock);
+                if (t.startsWith(QLatin1String("Being Migration")))
+                    texts.insert(t);
+            }, Qt::DirectConnection);
             QVERIFY(runToEnd(migrate));
             QCOMPARE(migrate.failedCount(), 0);
             verifyMails(c, expectedMails(c));
+            QMutexLocker lock(&textsLock);
+            QVERIFY2(texts.size() >= expectedMails(c).size(), qPrintable(QString::number(texts.size())));
         }
+        QCOMPARE(Singleton<IMail>::instance()->Subject(damagedId), oldSubject);
+        QVERIFY2(oldSender.contains(Singleton<IMail>::instance()->Sender(damagedId)) ||
+                     Singleton<IMail>::instance()->Sender(damagedId).contains(oldSender),
+                 qPrintable(Singleton<IMail>::instance()->Sender(damagedId) + " / " + oldSender));
+        QVERIFY(!Singleton<IMail>::instance()->Sender(damagedId).isEmpty());
         QVERIFY(!QFile::exists(home.filePath(QStringLiteral("mailDb.fdb"))));
         // The next start finds nothing to migrate.
         OrlenMigrate again(MigratePaths::standard());
@@ -318,6 +352,78 @@ private slots:
                 QVERIFY2(name == QLatin1String("labelRefImport") || name == QLatin1String("imapcommand"), qPrintable(name));
             }
         }
+        ShutdownMarrowEnv();
+    }
+
+    void lostProgressTableKeepsTheOlderStore()
+    {
+        QTemporaryDir home;
+        Content c = OldStoreFixture::standard(10);
+        // Every mail could move: only the lost record of them keeps the older store.
+        c.mails.erase(std::remove_if(c.mails.begin(), c.mails.end(), [](const OldStoreFixture::Mail& m) {
+                          return m.row.uDbMailUid == OldStoreFixture::MailInAccountRoot ||
+                                 m.row.uDbMailUid == OldStoreFixture::MailWithoutFolder;
+                      }),
+                      c.mails.end());
+        QString error;
+        QVERIFY2(OldStoreFixture::write(home.path(), c, &error), qPrintable(error));
+        QVERIFY(startEngine(home.path()));
+        {
+            OrlenMigrate migrate(MigratePaths::standard());
+            QVERIFY(migrate.waitForStage(120000));
+            QVERIFY(migrate.isInitFinished());
+            QVERIFY(migrate.totalCount() > 0);
+        }
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("damage"));
+            db.setDatabaseName(home.filePath(QStringLiteral("orlenmigrate.db")));
+            QVERIFY(db.open());
+            QVERIFY(QSqlQuery(db).exec(QStringLiteral("DROP TABLE message_progress")));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("damage"));
+        {
+            OrlenMigrate migrate(MigratePaths::standard());
+            runToEnd(migrate);
+        }
+        QVERIFY(QFile::exists(home.filePath(QStringLiteral("mailDb.fdb"))));
+        ShutdownMarrowEnv();
+    }
+
+    void publicMailboxAndNonAsciiNames()
+    {
+        QTemporaryDir home;
+        Content c = OldStoreFixture::standard(5);
+        c.accounts[0].displayName = "张三 Müller";
+        OldStoreFixture::OldAccount team;
+        team.name = "team@example.net_member7";
+        team.uid = 3;
+        team.publicMailbox = true;
+        team.password = "team-secret";
+        c.accounts.push_back(team);
+        QString error;
+        QVERIFY2(OldStoreFixture::write(home.path(), c, &error), qPrintable(error));
+        QVERIFY(startEngine(home.path()));
+        {
+            OrlenMigrate migrate(MigratePaths::standard());
+            // The public mailbox is the address before the suffix, with the settings of its whole entry.
+            const int id = accountOf(QStringLiteral("team@example.net"));
+            QVERIFY(id > 0);
+            MailAccount account;
+            QVERIFY(AccountMgr::Instance()->Get(id, account));
+            QCOMPARE(account.password, QStringLiteral("team-secret"));
+            QCOMPARE(account.recvServer, QStringLiteral("127.0.0.1"));
+            QCOMPARE(account.sendServer, QStringLiteral("127.0.0.1"));
+            QVERIFY(AccountMgr::Instance()->Get(accountOf(QStringLiteral("alice@example.com")), account));
+            QCOMPARE(account.displayName, QString::fromUtf8("张三 Müller"));
+            QVERIFY(migrate.waitForStage(120000));
+        }
+        // No password stays in clear in the older config.ini.
+        QFile ini(home.filePath(QStringLiteral("config/config.ini")));
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        const QByteArray bytes = ini.readAll();
+        QVERIFY(!bytes.contains("team-secret"));
+        QVERIFY(!bytes.contains("alice-secret"));
         ShutdownMarrowEnv();
     }
 

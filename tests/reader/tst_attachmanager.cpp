@@ -61,6 +61,9 @@ private slots:
     void sortByEachColumn();
     void deleteTakesOutForGood();
     void windowSearchesAndRefreshes();
+    void folderClickSearchesTheClickedFolder();
+    void columnsOpenAtTheirWidths_data();
+    void columnsOpenAtTheirWidths();
     void buttonsFollowTheSelection();
     void commandsWithNothingSelectedDoNothing();
 
@@ -224,6 +227,74 @@ void tst_AttachManager::windowSearchesAndRefreshes()
     // Erasing the text searches the whole folder again at once.
     window.searchEdit()->clear();
     QVERIFY(table->model()->rowCount() > 300);
+}
+
+void tst_AttachManager::folderClickSearchesTheClickedFolder()
+{
+    AttachmentManageWindow window;
+    window.resize(1200, 700);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.searchedFolder(), m_account);
+    IAttachmentManage* index = IAttachmentManage::instance();
+    const int photos = index->search(m_account, QStringLiteral("photo"));
+    const int inSub = index->search(m_sub, QString());
+    const int all = index->search(m_account, QString());
+    QVERIFY(photos > 0 && inSub > 0 && all > inSub);
+    window.searchEdit()->setText(QStringLiteral("photo"));
+    emit window.searchEdit()->editingFinished();
+    QCOMPARE(window.table()->model()->rowCount(), photos);
+    // A real click on "Projects" in the picker: that folder is searched, with an empty search box.
+    MailFolderView* picker = window.folderView();
+    picker->expandAll();
+    QModelIndex projects;
+    QList<QModelIndex> pending{QModelIndex()};
+    while (!pending.isEmpty() && !projects.isValid()) {
+        const QModelIndex parent = pending.takeFirst();
+        for (int row = 0; row < picker->model()->rowCount(parent); ++row) {
+            const QModelIndex child = picker->model()->index(row, 0, parent);
+            if (child.data(Qt::UserRole).toInt() == m_sub)
+                projects = child;
+            pending << child;
+        }
+    }
+    QVERIFY(projects.isValid());
+    picker->scrollTo(projects);
+    QTest::mouseClick(picker->viewport(), Qt::LeftButton, Qt::NoModifier, picker->visualRect(projects).center());
+    QCOMPARE(window.searchedFolder(), m_sub);
+    QCOMPARE(window.searchEdit()->text(), QString());
+    QCOMPARE(window.table()->model()->rowCount(), inSub);
+    QVERIFY2(window.titleLabel()->text().startsWith(QStringLiteral("Projects(")), qPrintable(window.titleLabel()->text()));
+    // Back to the account with a click: all of its attachments again.
+    const QModelIndex account = picker->model()->index(0, 0);
+    QTest::mouseClick(picker->viewport(), Qt::LeftButton, Qt::NoModifier, picker->visualRect(account).center());
+    QCOMPARE(window.searchedFolder(), m_account);
+    QCOMPARE(window.table()->model()->rowCount(), all);
+}
+
+void tst_AttachManager::columnsOpenAtTheirWidths_data()
+{
+    QTest::addColumn<int>("firstWidth");
+    QTest::newRow("opened wide") << 1200;
+    QTest::newRow("opened narrow, then widened") << 640;
+}
+
+void tst_AttachManager::columnsOpenAtTheirWidths()
+{
+    QFETCH(int, firstWidth);
+    AttachmentManageWindow window;
+    window.resize(firstWidth, 700);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.resize(1300, 700);
+    QTest::qWait(20);
+    QHeaderView* header = window.table()->horizontalHeader();
+    QCOMPARE(header->sectionSize(IAttachmentManage::ColumnSender), 230);
+    QCOMPARE(header->sectionSize(IAttachmentManage::ColumnTime), 170);
+    QCOMPARE(header->sectionSize(IAttachmentManage::ColumnSize), 60);
+    QCOMPARE(header->sectionResizeMode(IAttachmentManage::ColumnSize), QHeaderView::Fixed);
+    QCOMPARE(header->sectionResizeMode(IAttachmentManage::ColumnSubject), QHeaderView::Stretch);
+    QCOMPARE(header->sectionSize(IAttachmentManage::ColumnName), (window.table()->width() - 500) / 2);
 }
 
 void tst_AttachManager::buttonsFollowTheSelection()

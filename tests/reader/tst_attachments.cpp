@@ -5,6 +5,7 @@
 #include "AttachmentList.h"
 #include "MailReader.h"
 #include "MailReaderWindow.h"
+#include "OpenWith.h"
 #include "gantry/FileHelpers.h"
 #include "marrow/AccountMgr.h"
 #include "marrow/IMail.h"
@@ -16,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
@@ -33,6 +35,7 @@ private slots:
     void cleanupTestCase();
     void namesInSeveralCharsets();
     void saveAllWritesExactlyTheFiles();
+    void programsNeverChangeTheAttachment();
     void hostileNamesStayInside_data();
     void hostileNamesStayInside();
     void savingNeverReplacesAFile();
@@ -108,6 +111,13 @@ void tst_Attachments::namesInSeveralCharsets()
     QCOMPARE(Singleton<IMail>::instance()->AttachmentNumber(id), expected.size());
     QVERIFY(!list.isHidden());
     QCOMPARE(list.showButton()->text(), QStringLiteral("Total 5 Attachments"));
+    // The fold button holds its whole caption (and the arrow beside it), at least 110 px wide.
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QPushButton* fold = list.showButton();
+    QVERIFY(fold->width() >= 110);
+    QVERIFY2(fold->width() >= fold->fontMetrics().horizontalAdvance(fold->text()) + 28,
+             qPrintable(QStringLiteral("%1 < %2 + 28").arg(fold->width()).arg(fold->fontMetrics().horizontalAdvance(fold->text()))));
     QVERIFY(!list.item(0)->data(AttachmentList::SizeTextRole).toString().isEmpty());
 }
 
@@ -130,6 +140,51 @@ void tst_Attachments::saveAllWritesExactlyTheFiles()
     QCOMPARE(readAll(dir.path() + QStringLiteral("/notes.txt")), QByteArray("plain notes\n"));
     QCOMPARE(readAll(dir.path() + QString::fromUtf8("/Привет.txt")), QString::fromUtf8("кириллица\n").toUtf8());
     QCOMPARE(readAll(dir.path() + QString::fromUtf8("/café menu.bin")), QByteArray("\x00\x01\x02" "binary", 9));
+}
+
+void tst_Attachments::programsNeverChangeTheAttachment()
+{
+    const int id = store(QStringLiteral("attach-charsets.eml"));
+    QVERIFY(id > 0);
+    const QByteArray original("plain notes\n");
+    const QByteArray digest = QCryptographicHash::hash(original, QCryptographicHash::Sha256);
+    // A program that rewrites the file it gets in place, to the same length ("PLAIN NOTES"), and says so.
+    QTemporaryDir bin;
+    const QString recorder = bin.filePath(QStringLiteral("recorder"));
+    const QString log = bin.filePath(QStringLiteral("opened.log"));
+    {
+        QFile script(recorder);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("#!/bin/sh\nf=\"$1\"\nchmod u+w \"$f\" 2>/dev/null\ntr a-z A-Z < \"$f\" > \"$f.up\"\n"
+                                    "cat \"$f.up\" > \"$f\"\nrm -f \"$f.up\"\necho \"$f\" >> \"%1\"\n").arg(log).toUtf8());
+    }
+    QFile::setPermissions(recorder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    DesktopApps::App app;
+    app.id = QStringLiteral("recorder.desktop");
+    app.name = QStringLiteral("Recorder");
+    app.exec = recorder + QStringLiteral(" %f");
+    AttachmentList list;
+    list.setMailID(id);
+    QCOMPARE(list.item(0)->text(), QStringLiteral("notes.txt"));
+    QVERIFY(OpenWith::launch(app, list.pathOf(0), &list));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(log), 10000);
+    const QString handed = QString::fromUtf8(readAll(log)).trimmed();
+    QTRY_COMPARE(readAll(handed), QByteArray("PLAIN NOTES\n"));
+    // Save As afterwards: the mail's attachment, byte for byte.
+    QTemporaryDir saved;
+    QCOMPARE(list.saveRowsTo({0}, saved.path()).size(), 1);
+    QCOMPARE(QCryptographicHash::hash(readAll(saved.filePath(QStringLiteral("notes.txt"))), QCryptographicHash::Sha256), digest);
+    // Even a program that got the extracted file itself and changed it to the same length: the content
+    // is checked before the file is handed out again.
+    const QString extracted = Singleton<IMail>::instance()->GetAttachment(id, 0);
+    {
+        QFile f(extracted);
+        QFile::setPermissions(extracted, QFile::ReadOwner | QFile::WriteOwner);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        f.write("PLAIN NOTES\n");
+    }
+    QCOMPARE(QCryptographicHash::hash(readAll(Singleton<IMail>::instance()->GetAttachment(id, 0)), QCryptographicHash::Sha256),
+             digest);
 }
 
 void tst_Attachments::hostileNamesStayInside_data()

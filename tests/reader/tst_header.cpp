@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QFontMetrics>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWebElement>
@@ -26,6 +27,7 @@ private slots:
     void compactLineStopsWithDots();
     void compactLineEndsBeforeTheButton_data();
     void compactLineEndsBeforeTheButton();
+    void compactLineKeepsItsBlanks();
     void selectionReadsBackAsEntries();
     void chipTarget_data();
     void chipTarget();
@@ -188,7 +190,7 @@ void tst_Header::compactLineEndsBeforeTheButton()
     const QString html = compactHtml(f, l);
     const QFontMetrics m(font);
     const int lead = 30 + m.horizontalAdvance(f.sender) + 22
-                     + m.horizontalAdvance(QStringLiteral("at") + MailHeaderHtml::timeText(f.time) + QStringLiteral("send to ")
+                     + m.horizontalAdvance(QStringLiteral("at ") + MailHeaderHtml::timeText(f.time) + QStringLiteral(" send to ")
                                            + QLatin1Char(' '));
     const int room = viewWidth - 28 - l.buttonWidth - lead;
     int chips = 0;
@@ -202,6 +204,24 @@ void tst_Header::compactLineEndsBeforeTheButton()
     QVERIFY(html.contains(QStringLiteral(" ...")));
     if (room > 2 * (m.horizontalAdvance(f.to.first()) + 22) + 35)
         QVERIFY(shown >= 1);
+}
+
+void tst_Header::compactLineKeepsItsBlanks()
+{
+    // "A at 2017/09/28(Thursday)14:05 send to B" as rendered, not "at2017/...14:05send to".
+    Fields f;
+    f.sender = QStringLiteral("A <a@x.com>");
+    f.to = QStringList{QStringLiteral("B <b@x.com>")};
+    f.time = QDateTime(QDate(2017, 9, 28), QTime(14, 5));
+    QWebView view;
+    view.setPage(new SafeMailPage(false, &view));
+    QSignalSpy finished(&view, &QWebView::loadFinished);
+    view.setHtml(compactHtml(f, wide()));
+    if (finished.isEmpty())
+        QVERIFY(finished.wait(30000));
+    const QString text = view.page()->mainFrame()->toPlainText().simplified();
+    QVERIFY2(QRegularExpression(QStringLiteral("\\bat 2017/09/28\\(")).match(text).hasMatch(), qPrintable(text));
+    QVERIFY2(QRegularExpression(QStringLiteral("14:05 send to\\s+B")).match(text).hasMatch(), qPrintable(text));
 }
 
 void tst_Header::selectionReadsBackAsEntries()

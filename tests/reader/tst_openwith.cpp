@@ -3,6 +3,7 @@
 // the argument vector an Exec line gives for one file.
 #include "DesktopApps.h"
 #include "OpenWith.h"
+#include "tessel/AppPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -59,6 +60,9 @@ void tst_OpenWith::initTestCase()
     qputenv("XDG_CONFIG_HOME", config.toUtf8());
     qputenv("XDG_CONFIG_DIRS", (m_root.path() + QStringLiteral("/etc")).toUtf8());
     qputenv("PATH", m_bin.toUtf8());
+    // The copies handed to programs go below the data root.
+    qputenv("ZEDO_HOME", (m_root.path() + QStringLiteral("/home")).toUtf8());
+    ResetDataRootForTests();
     // Programs that exist (and one that does not: its entry is left out).
     for (const char* name : {"pdfview", "editor", "reader-two", "hidden-app"}) {
         const QString path = m_bin + QLatin1Char('/') + QLatin1String(name);
@@ -182,7 +186,18 @@ void tst_OpenWith::menuStartsTheProgramWithTheFile()
     menu.actions().last()->trigger();
     QCOMPARE(asked, 1);
     QCOMPARE(started, m_bin + QStringLiteral("/pdfview"));
-    QCOMPARE(arguments, QStringList({QStringLiteral("--page"), QStringLiteral("1"), pdf}));
+    // The program gets a read-only copy of its own, under the same name, never the file itself.
+    QCOMPARE(arguments.size(), 3);
+    QCOMPARE(arguments.mid(0, 2), QStringList({QStringLiteral("--page"), QStringLiteral("1")}));
+    const QFileInfo copy(arguments.last());
+    QVERIFY(copy.absoluteFilePath() != QFileInfo(pdf).absoluteFilePath());
+    QCOMPARE(copy.fileName(), QFileInfo(pdf).fileName());
+    QVERIFY(copy.absoluteFilePath().startsWith(m_root.path() + QStringLiteral("/home/cache/opened/")));
+    QCOMPARE(copy.permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther | QFile::ReadOther),
+             QFile::Permissions());
+    QFile copied(copy.absoluteFilePath());
+    QVERIFY(copied.open(QIODevice::ReadOnly));
+    QCOMPARE(copied.readAll(), QByteArray("%PDF-1.4"));
     OpenWith::setStarter(nullptr);
 }
 

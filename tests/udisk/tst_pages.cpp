@@ -8,6 +8,7 @@
 #include "udisk/UDiskAccountListModel.h"
 #include "udisk/UDiskBinding.h"
 #include "udisk/UDiskDloadCopyFile.h"
+#include "udisk/UDiskDriverDelegate.h"
 #include "udisk/UDiskProgressRules.h"
 #include "udisk/UDiskSelectListModel.h"
 #include "udisk/UDiskSelectUserList.h"
@@ -24,7 +25,9 @@
 #include "tessel/Notify.h"
 #include "tessel/Singleton.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
+#include <QImage>
 #include <QLabel>
 #include <QListView>
 #include <QProgressBar>
@@ -74,6 +77,31 @@ private slots:
         QVERIFY(m_env->started);
     }
     void cleanupTestCase() { m_env.reset(); }
+
+    void rangePopupIsReadable()
+    {
+        // The page's white-on-blue list style must not reach the range box's popup list.
+        UDiskSelectUserList page(false);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        ComboBox* box = page.rangeBox();
+        QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+        QAbstractItemView* view = box->view();
+        QTRY_VERIFY(view->isVisible());
+        const QImage shot = view->viewport()->grab().toImage();
+        for (int row = 0; row < box->count(); ++row) {
+            if (row == box->currentIndex())
+                continue;
+            const QRect r = view->visualRect(box->model()->index(row, 0)).intersected(shot.rect());
+            const QRgb background = shot.pixel(r.right() - 1, r.center().y());
+            int ink = 0;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    ink += qAbs(qGray(shot.pixel(x, y)) - qGray(background)) > 100 ? 1 : 0;
+            QVERIFY2(ink > 20, qPrintable(QStringLiteral("row %1: %2 pixels of text").arg(row).arg(ink)));
+        }
+        box->hidePopup();
+    }
 
     // ---- drive page
     void driveRules_data()
@@ -154,6 +182,35 @@ private slots:
         QDir(m_drives.path()).rename(QStringLiteral("one-gone"), QStringLiteral("one"));
         QTest::mouseClick(page.redetectButton(), Qt::LeftButton);
         QCOMPARE(page.model()->rowCount(), 1);
+    }
+
+    void driveRowFitsThePage()
+    {
+        // The whole row, capacities included, stays inside the list (in Chinese too, where the
+        // capacity texts are the longer part).
+        DetectionDevicesWget page(false);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QCOMPARE(page.model()->rowCount(), 1);
+        QListView* view = page.listView();
+        const QModelIndex row = page.model()->index(0);
+        const QRect text = UDiskDriverDelegate::textRect(view->visualRect(row));
+        QVERIFY2(text.right() < view->viewport()->width(), qPrintable(QString::number(text.right())));
+        const QFontMetrics metrics = view->fontMetrics();
+        const QString name = QStringLiteral("A VERY LONG VOLUME LABEL OF A STICK (Q:)");
+        const QString free = row.data(UDiskSelectListModel::FreeRole).toString();
+        const QString total = row.data(UDiskSelectListModel::TotalRole).toString();
+        const QString shown = UDiskDriverDelegate::shownText(metrics, name, free, total, text.width());
+        QVERIFY2(metrics.horizontalAdvance(shown) <= text.width(), qPrintable(shown));
+        QVERIFY2(shown.endsWith((free + total).trimmed()), qPrintable(shown + QStringLiteral(" in %1 px; capacity %2 px: ").arg(text.width()).arg(metrics.horizontalAdvance(free + total)) + free + total));
+        // A name that fits is shown whole.
+        const QString whole = QStringLiteral("S (Q:)") + free + total;
+        QCOMPARE(UDiskDriverDelegate::shownText(metrics, QStringLiteral("S (Q:)"), free, total, metrics.horizontalAdvance(whole)),
+                 whole);
+        // Short of room, the name gives way before the capacities.
+        const QString squeezed = UDiskDriverDelegate::shownText(metrics, QStringLiteral("STICK (Q:)"), free, total,
+                                                                metrics.horizontalAdvance(whole) - 5);
+        QVERIFY2(squeezed.endsWith(free + total) && squeezed.startsWith(QLatin1Char('S')), qPrintable(squeezed));
     }
 
     void drivePageCopyOnlyHeader()
@@ -404,6 +461,39 @@ private slots:
         QVERIFY(dialog.returnButton()->isVisible());
         QTest::mouseClick(dialog.returnButton(), Qt::LeftButton);
         QCOMPARE(dialog.result(), int(QMessageBox::Retry));
+    }
+
+    void progressDialogBindingFailure()
+    {
+        // A drive that cannot be bound: the reason in the status line, the button row's captions whole.
+        UDiskMail::instance()->resetThreadAndTask();
+        UDiskMail::UDISK_PARAMS order;
+        order.driveLetter = 'Q';   // never handed out: no serial number, no binding
+        UDiskDloadCopyFile dialog(order, 0, false, false, QStringLiteral("a@service.example"));
+        dialog.show();
+        UDiskMail::UDISK_INSTALL_PARAMS p;
+        p.kind = UDISK_INSTALL_FINISHED;
+        ExecNotify(NOTIFY_UDISK, EV_UDISK_INSTALL_PROGRESS, &p);
+        QTRY_COMPARE(dialog.progressBar()->value(), 100);
+        QCOMPARE(dialog.statusLabel()->text(), QStringLiteral("the drive could not be bound to the account"));
+        QCOMPARE(dialog.statusLabel()->objectName(), QStringLiteral("failedLab"));
+        QPushButton* open = dialog.openButton();
+        QVERIFY(open->isVisible());
+        // The failed look (bold) lays the status row out again.
+        QLabel* status = dialog.statusLabel();
+        QTRY_VERIFY(status->width() >= status->fontMetrics().horizontalAdvance(status->text()));
+        QVERIFY2(open->width() >= open->fontMetrics().horizontalAdvance(open->text()),
+                 qPrintable(QStringLiteral("%1 < %2").arg(open->width()).arg(open->fontMetrics().horizontalAdvance(open->text()))));
+        const QRect openArea(open->mapTo(&dialog, QPoint(0, 0)), open->size());
+        for (QLabel* label : dialog.findChildren<QLabel*>()) {
+            if (!label->isVisible() || label->text().isEmpty())
+                continue;
+            const QRect area(label->mapTo(&dialog, QPoint(0, 0)), label->size());
+            QVERIFY2(!area.intersects(openArea), qPrintable(label->objectName() + QLatin1Char(' ') + label->text()));
+            QVERIFY2(label->width() >= label->fontMetrics().horizontalAdvance(label->text()) || label->wordWrap(),
+                     qPrintable(label->objectName() + QLatin1Char(' ') + label->text()));
+        }
+        QTest::mouseClick(dialog.cancelButton(), Qt::LeftButton);
     }
 
     void progressDialogDownload()
