@@ -21,6 +21,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMetaObject>
 #include <QThread>
 #include <QElapsedTimer>
@@ -41,6 +42,8 @@ std::atomic<quint64> g_changeGeneration{0};
 constexpr int kNetworkStopWaitMs = 10000;
 // What the keyring was handed before the engine stops may finish (its outcome still reaches the store).
 constexpr int kKeyringStopWaitMs = 3000;
+// Threads that write an import batch's message files.
+constexpr int kFileWriters = 4;
 
 bool isVirtualType(int type)
 {
@@ -1345,7 +1348,7 @@ QVector<int> MarrowCore::storePrepared(int folderId, const QList<QByteArray>& ra
     std::vector<char> fileWritten(static_cast<size_t>(n), 0);
     for (int k = 0; k < usable.size(); ++k)
         prepared[usable[k]].rows.record.id = first + k;
-    parallelFor(usable.size(), 4, [&](int k) {
+    parallelFor(usable.size(), kFileWriters, [&](int k) {
         const int i = usable.at(k);
         QString error;
         fileWritten[i] = MessageFiles::writeAtomically(MessageFiles::pathFor(m_mailRoot, prepared[i].rows.record.id),
@@ -1353,17 +1356,24 @@ QVector<int> MarrowCore::storePrepared(int folderId, const QList<QByteArray>& ra
         if (!fileWritten[i])
             b.why[i] = error;
     });
+    // One sync of the file system for the whole batch (a sync per file costs an import most of its speed);
+    // when the system refuses it, no row of the batch names a file that may not survive a crash.
+    bool synced = true;
+    for (int i : qAsConst(usable))
+        if (fileWritten[i]) {
+            synced = MessageFiles::syncFileSystemOf(m_mailRoot);
+            break;
+        }
     QVector<int> ready;
     ready.reserve(usable.size());
-    for (int i : qAsConst(usable))
-        if (fileWritten[i])
-            ready.append(i);
-    if (!ready.isEmpty()) {
-        const int fd = ::open(QFile::encodeName(m_mailRoot).constData(), O_RDONLY | O_DIRECTORY);
-        if (fd >= 0) {
-            ::syncfs(fd);
-            ::close(fd);
+    for (int i : qAsConst(usable)) {
+        if (!fileWritten[i])
+            continue;
+        if (!synced) {
+            b.why[i] = QStringLiteral("its message file could not be synced");
+            continue;   // the file is removed with the other rows that did not go in
         }
+        ready.append(i);
     }
     // The rows go in short slices, each its own command of the writer: what the window asks for runs
     // between two slices.
