@@ -1,4 +1,5 @@
 #include "AccountMgr.h"
+#include "EngineLocks.h"
 #include "ImapSync.h"
 
 #include "CConfigMgr.h"
@@ -493,7 +494,7 @@ int AccountMgr::calMailNumber(int accountId, int days) const
     const qint64 since = days > 0 ? QDateTime::currentDateTime().addDays(-days).toMSecsSinceEpoch() : 0;
     int n = 0;
     for (int id : core->viewIds(accountId)) {
-        QReadLocker lock(&core->lock());
+        EngineReadLocker lock(&core->lock());
         const MailRecord* r = core->mailUnlocked(id);
         if (r && r->time >= since)
             ++n;

@@ -1,4 +1,5 @@
 #include "CImapAchiveWrapper.h"
+#include "EngineLocks.h"
 
 #include "IMailFolder.h"
 #include "IWork.h"
@@ -52,7 +53,7 @@ int CImapAchiveWrapper::startNew(int accountId, int flags, const QDateTime& cutO
     QHash<int, QVector<int>> bySource;
     int total = 0;
     for (int id : core->viewIds(accountId)) {
-        QReadLocker lock(&core->lock());
+        EngineReadLocker lock(&core->lock());
         const MailRecord* r = core->mailUnlocked(id);
         const FolderNode* f = r ? core->folderUnlocked(r->folder) : nullptr;
         if (!r || !f || r->time >= limit)

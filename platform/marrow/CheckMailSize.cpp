@@ -1,4 +1,5 @@
 #include "CheckMailSize.h"
+#include "EngineLocks.h"
 
 #include "EngineEvents.h"
 #include "MarrowCore.h"
@@ -20,7 +21,7 @@ MsgSizeData CheckMailSize::getMsgDateByAcc(const QString& address) const
         return out;
     qint64 bytes = 0;
     const QVector<int> ids = core->viewIds(account);
-    QReadLocker lock(&core->lock());
+    EngineReadLocker lock(&core->lock());
     for (int id : ids)
         if (const MailRecord* r = core->mailUnlocked(id))
             bytes += r->size;

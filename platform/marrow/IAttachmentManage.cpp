@@ -1,4 +1,5 @@
 #include "IAttachmentManage.h"
+#include "EngineLocks.h"
 
 #include "IMail.h"
 #include "MarrowCore.h"
@@ -188,7 +189,7 @@ void IAttachmentManage::sortResult()
     QHash<int, Key> keys;
     keys.reserve(m_result.size());
     {
-        QReadLocker lock(&core->lock());
+        EngineReadLocker lock(&core->lock());
         for (int id : qAsConst(m_result)) {
             const Entry& e = m_entries[id];
             const MailRecord* r = core->mailUnlocked(e.mail);

@@ -1,4 +1,5 @@
 #include "IFilterRule.h"
+#include "EngineLocks.h"
 
 #include "IMailList.h"
 #include "IWork.h"
@@ -189,7 +190,7 @@ int IFilterRule::apply(int accountId, const QVector<int>& mailIds)
     QHash<int, QVector<int>> moves;   // target folder -> mails
     QVector<int> deletes;
     {
-        QReadLocker lock(&core->lock());
+        EngineReadLocker lock(&core->lock());
         for (int id : mailIds) {
             const MailRecord* m = core->mailUnlocked(id);
             if (!m || m->account != accountId)

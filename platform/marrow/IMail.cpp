@@ -1,4 +1,5 @@
 #include "IMail.h"
+#include "EngineLocks.h"
 
 #include "IWork.h"
 #include "MailParsing.h"
@@ -61,7 +62,7 @@ R withMail(int id, R fallback, F f)
     MarrowCore* core = MarrowCore::get();
     if (!core)
         return fallback;
-    QReadLocker lock(&core->lock());
+    EngineReadLocker lock(&core->lock());
     const MailRecord* r = core->mailUnlocked(id);
     return r ? f(*r) : fallback;
 }
@@ -71,7 +72,7 @@ int folderTypeOf(int id)
     MarrowCore* core = MarrowCore::get();
     if (!core)
         return -1;
-    QReadLocker lock(&core->lock());
+    EngineReadLocker lock(&core->lock());
     const MailRecord* r = core->mailUnlocked(id);
     if (!r)
         return -1;

@@ -1,4 +1,5 @@
 #include "IMailFolder.h"
+#include "EngineLocks.h"
 
 #include "ImapSync.h"
 
@@ -21,7 +22,7 @@ int IMailFolder::ChildNumber(int parentId) const
     MarrowCore* core = MarrowCore::get();
     if (!core)
         return 0;
-    QReadLocker lock(&core->lock());
+    EngineReadLocker lock(&core->lock());
     const FolderNode* f = core->folderUnlocked(parentId);
     return f ? f->children.size() : 0;
 }
@@ -31,7 +32,7 @@ int IMailFolder::ChildAt(int parentId, int row) const
     MarrowCore* core = MarrowCore::get();
     if (!core)
         return -1;
-    QReadLocker lock(&core->lock());
+    EngineReadLocker lock(&core->lock());
     const FolderNode* f = core->folderUnlocked(parentId);
     return f && row >= 0 && row < f->children.size() ? f->children[row] : -1;
 }
@@ -41,7 +42,7 @@ int IMailFolder::GetParent(int id) const
     MarrowCore* core = MarrowCore::get();
     if (!core || id == 1)
         return -1;
-    QReadLocker lock(&core->lock());
+    EngineReadLocker lock(&core->lock());
     const FolderNode* f = core->folderUnlocked(id);
     return f ? f->row.parent : -1;
 }
@@ -51,7 +52,7 @@ int IMailFolder::index(int id) const
     MarrowCore* core = MarrowCore::get();
     if (!core)
         return -1;
-    QReadLocker lock(&core->lock());
+    EngineReadLocker lock(&core->lock());
     const FolderNode* f = core->folderUnlocked(id);
     const FolderNode* p = f ? core->folderUnlocked(f->row.parent) : nullptr;
     return p ? p->children.indexOf(id) : -1;
@@ -62,7 +63,7 @@ QString IMailFolder::GetName(int id) const
     MarrowCore* core = MarrowCore::get();
     if (!core || id == 1)
         return QString();
-    QReadLocker lock(&core->lock());
+    EngineReadLocker lock(&core->lock());
     const FolderNode* f = core->folderUnlocked(id);
     return f ? f->row.name : QString();
 }
@@ -78,7 +79,7 @@ int IMailFolder::firstLevelMailFolder(int id) const
     MarrowCore* core = MarrowCore::get();
     if (!core)
         return -1;
-    QReadLocker lock(&core->lock());
+    EngineReadLocker lock(&core->lock());
     int cur = id;
     for (int guard = 0; guard < 64; ++guard) {
         const FolderNode* f = core->folderUnlocked(cur);
@@ -121,7 +122,7 @@ int IMailFolder::getAllUnreadMailNum() const
     if (!core)
         return 0;
     const QVector<MailAccount> accounts = core->accounts();
-    QReadLocker lock(&core->lock());
+    EngineReadLocker lock(&core->lock());
     int n = 0;
     // Unread mail that waits for the user: inboxes and the user's own folders.
     std::function<void(int)> walk = [&](int id) {
@@ -242,7 +243,7 @@ bool IMailFolder::isArchived(int id) const
     MarrowCore* core = MarrowCore::get();
     if (!core)
         return false;
-    QReadLocker lock(&core->lock());
+    EngineReadLocker lock(&core->lock());
     for (int cur = id, guard = 0; cur > 1 && guard < 64; ++guard) {
         const FolderNode* f = core->folderUnlocked(cur);
         if (!f)

@@ -1,4 +1,5 @@
 #include "IMailLabel.h"
+#include "EngineLocks.h"
 
 #include "MarrowCore.h"
 
@@ -96,7 +97,7 @@ bool IMailLabel::hasAttachedMailLabel(const QVector<int>& mailIds) const
     MarrowCore* core = MarrowCore::get();
     if (!core)
         return false;
-    QReadLocker lock(&core->lock());
+    EngineReadLocker lock(&core->lock());
     for (int id : mailIds) {
         const MailRecord* r = core->mailUnlocked(id);
         if (r && !r->labels.isEmpty())

@@ -1,5 +1,6 @@
 #include "IMailList.h"
 #include "AccountMgr.h"
+#include "EngineLocks.h"
 #include "IMailReceiver.h"
 #include "ImapSync.h"
 #include "MailStore.h"
@@ -351,7 +352,7 @@ QVector<int> IMailList::selectedRows() const
             candidates[i] = i;
     }
     const bool byRecord = !senders.isEmpty() || !subjects.isEmpty() || !recipients.isEmpty() || !contacts.isEmpty();
-    QReadLocker lock(&core->lock());
+    EngineReadLocker lock(&core->lock());
     for (int i : qAsConst(candidates)) {
         const ListRow& row = m_rows.at(i);
         if (since && row.time < since)
@@ -397,7 +398,7 @@ void IMailList::recipientRanks()
         return;
     QVector<QString> texts(m_rows.size());
     {
-        QReadLocker lock(&core->lock());
+        EngineReadLocker lock(&core->lock());
         for (int i = 0; i < m_rows.size(); ++i) {
             const MailRecord* r = core->mailUnlocked(m_rows.at(i).id);
             if (r && !r->to.isEmpty())

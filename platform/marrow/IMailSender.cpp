@@ -41,14 +41,6 @@ std::shared_ptr<MailTransport> current()
 }
 
 namespace {
-QString bccKey(int mailId)
-{
-    return QStringLiteral("outbox/bcc/%1").arg(mailId);
-}
-QString errorKey(int mailId)
-{
-    return QStringLiteral("outbox/error/%1").arg(mailId);
-}
 
 // A background work about one mail, listed for the work list and the reading panes, which know it by the
 // mail's id.
@@ -309,19 +301,22 @@ bool IMailSender::send(MAIL_INFO& info)
     const bool replace = old.id > 0 && !old.has(MAIL_TEMP) && old.folder == drafts;
     const quint32 flags = MAIL_READ | MAIL_QUEUED | (info.massToSingle ? MAIL_GROUP_SINGLE : 0u)
         | (info.encrypted ? MAIL_ENCRYPTED : 0u);
-    // The queued mail waits in the drafts folder until the transport has sent it into the sent folder.
-    const int id = core->storeMessage(drafts, raw, flags, &error, true, replace ? old.id : -1);
-    if (id < 0 || !core->store().enqueue(id, account)) {
-        LOG_ERROR(1, "send refused: %s", qPrintable(error));
+    // The queued mail waits in the drafts folder until the transport has sent it into the sent folder. It is
+    // one commit with its outbox row, which keeps the Bcc recipients the message does not carry: a mail
+    // marked queued always has what sending it needs.
+    MailStore& store = core->store();
+    const QStringList bcc = outgoing.bcc;
+    const int id = core->storeMessage(drafts, raw, flags, &error, true, replace ? old.id : -1, false,
+                                      [&store, account, bcc](int mailId, MailRecord& r) {
+                                          // A draft sent again starts with nobody served.
+                                          r.groupSent.clear();
+                                          return store.setMailGroupSent(mailId, QString())
+                                                 && store.enqueue(mailId, account, bcc);
+                                      });
+    if (id < 0) {
+        LOG_ERROR(1, "send refused: %s", qPrintable(error.isEmpty() ? store.lastError() : error));
         return false;
     }
-    // Bcc recipients are not in the message: they are kept beside it for the envelope.
-    core->store().setSetting(bccKey(id), outgoing.bcc.join(QLatin1Char('\n')));
-    core->store().setSetting(errorKey(id), QString());
-    if (!core->mail(id).groupSent.isEmpty())
-        core->setGroupSent(id, QString());   // a draft sent again starts with nobody served
-    if (replace)
-        core->setFlags({id}, MAIL_QUEUED, true);
     if (!replace && old.id > 0 && old.has(MAIL_TEMP))
         core->removeMails({old.id});
     QPair<int, int> source(-1, 0);
@@ -368,13 +363,15 @@ static void deliverOneByOne(MailTransport& transport, const MailRecord& r, const
             transport.storeSentCopy(a, raw);
     }
     const QString error = failures.join(QLatin1Char('\n'));
+    MailStore& store = core->store();
     if (failures.isEmpty()) {
-        core->store().dequeue(mailId);
-        core->store().setSetting(errorKey(mailId), QString());
-        core->setFlags({mailId}, MAIL_QUEUED, false);
+        // Out of the outbox and no longer queued in one commit.
+        if (!core->setFlags({mailId}, MAIL_QUEUED, false, [&store, mailId]() { return store.dequeue(mailId); }))
+            LOG_ERROR(1, "mass mail %d: sent, but not taken out of the outbox", mailId);
     } else {
         // Still queued for the recipients who did not get it: continueSend serves only them.
-        core->store().setSetting(errorKey(mailId), error);
+        if (!core->written([&store, mailId, &error]() { return store.noteSendAttempt(mailId, error); }))
+            LOG_ERROR(1, "mass mail %d: its failure was not recorded", mailId);
     }
     const int sent = core->systemFolder(a.id, MF_SENT);
     if (!served.isEmpty() && core->mail(mailId).folder != sent) {
@@ -411,10 +408,8 @@ void IMailSender::sendQueued(int mailId)
             deliverOneByOne(*transport, r, a);
             return;
         }
-        QStringList recipients = r.to + r.cc;
-        const QString bcc = core->store().setting(bccKey(mailId));
-        if (!bcc.isEmpty())
-            recipients += bcc.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        MailStore& store = core->store();
+        const QStringList recipients = r.to + r.cc + store.outboxRow(mailId).bcc;
         bool loginFailed = false;
         int errorCode = 0;
         const bool sentOk = transport->send(a, core->rawMessage(mailId), recipients, &error, &loginFailed, &errorCode);
@@ -422,7 +417,9 @@ void IMailSender::sendQueued(int mailId)
         if (!sentOk) {
             // The mail stays queued with its error; continueSend tries again.
             LOG_ERROR(1, "sending mail %d failed: %s", mailId, qPrintable(error));
-            core->store().setSetting(errorKey(mailId), error.isEmpty() ? QStringLiteral("Sending failed.") : error);
+            const QString why = error.isEmpty() ? QStringLiteral("Sending failed.") : error;
+            if (!core->written([&store, mailId, &why]() { return store.noteSendAttempt(mailId, why); }))
+                LOG_ERROR(1, "sending mail %d: its failure was not recorded", mailId);
             // A refused password (EV_LOGIN_FAILED, whose dialog shows the server's reason) and an untrusted
             // certificate (EV_CERTIFICATE_REFUSED) are asked about rather than reported.
             if (loginFailed)
@@ -433,10 +430,9 @@ void IMailSender::sendQueued(int mailId)
                 reportFailure(error);
             return;
         }
-        core->store().dequeue(mailId);
-        core->store().setSetting(errorKey(mailId), QString());
-        core->store().setSetting(bccKey(mailId), QString());
-        core->setFlags({mailId}, MAIL_QUEUED, false);
+        // Out of the outbox and no longer queued in one commit.
+        if (!core->setFlags({mailId}, MAIL_QUEUED, false, [&store, mailId]() { return store.dequeue(mailId); }))
+            LOG_ERROR(1, "mail %d: sent, but not taken out of the outbox", mailId);
         const int sent = core->systemFolder(a.id, MF_SENT);
         if (a.saveSentMail && sent > 0)
             core->moveMails({mailId}, sent, nullptr);
@@ -459,7 +455,7 @@ int IMailSender::resumeOutbox()
 QString IMailSender::sendError(int mailId) const
 {
     MarrowCore* core = MarrowCore::get();
-    return core ? core->store().setting(errorKey(mailId)) : QString();
+    return core ? core->store().outboxRow(mailId).lastError : QString();
 }
 
 int IMailSender::preCalcMailSize(MAIL_INFO& info)
@@ -503,9 +499,10 @@ bool IMailSender::continueSend(int accountId, int mailId, bool resend)
         return false;
     }
     // The mail goes out from the account it was written in, whichever account the caller has selected.
-    if (!core->store().enqueue(mailId, r.account > 0 ? r.account : accountId))
+    MailStore& store = core->store();
+    const int account = r.account > 0 ? r.account : accountId;
+    if (!core->setFlags({mailId}, MAIL_QUEUED, true, [&store, mailId, account]() { return store.requeue(mailId, account); }))
         return false;
-    core->setFlags({mailId}, MAIL_QUEUED, true);
     sendQueued(mailId);
     return true;
 }

@@ -718,34 +718,52 @@ void ImapSync::forgetAccount(int accountId)
 
 // ---------------------------------------------------------------- hooks
 
-void ImapSync::localFlagsChanged(const QVector<int>& ids, quint32 flag, bool on)
+namespace {
+// Ends the part of the transaction a hook wrote: flushes of the accounts it queued work for once it
+// committed; everything rolls back when a row failed.
+bool endOps(MailStore& store, bool ok, const QSet<int>& accounts, const std::function<void(int)>& flush)
+{
+    if (!ok) {
+        LOG_ERROR(1, "imap: a server operation was not stored: %s", qPrintable(store.lastError()));
+        store.rollback();
+        return false;
+    }
+    if (!accounts.isEmpty())
+        store.afterCommit([accounts, flush]() {
+            for (int a : accounts)
+                flush(a);
+        });
+    return store.commit();
+}
+}
+
+bool ImapSync::localFlagsChanged(const QVector<int>& ids, quint32 flag, bool on)
 {
     const quint32 bits = flag & kMirroredFlags;
     MarrowCore* core = MarrowCore::get();
     if (t_serverScope > 0 || bits == 0 || !core)
-        return;
+        return true;
     MailStore& store = core->store();
     const QString arg = QLatin1Char(on ? '+' : '-') + QString::number(remoteFromLocal(bits));
     QSet<int> accounts;
     if (!store.begin())
-        return;
+        return false;
+    bool ok = true;
     for (int id : ids) {
         const ImapBinding b = store.imapBinding(id);
         if (b.mail < 0 || b.state != 0)
             continue;
-        if (store.addImapOp(b.account, QStringLiteral("flags"), id, arg) > 0)
-            accounts.insert(b.account);
+        ok = ok && store.addImapOp(b.account, QStringLiteral("flags"), id, arg) > 0;
+        accounts.insert(b.account);
     }
-    store.commit();
-    for (int a : qAsConst(accounts))
-        scheduleFlush(a);
+    return endOps(store, ok, accounts, &ImapSync::scheduleFlush);
 }
 
-void ImapSync::localMoved(const QVector<int>& ids, const QVector<int>& fromFolders, int toFolder)
+bool ImapSync::localMoved(const QVector<int>& ids, const QVector<int>& fromFolders, int toFolder)
 {
     MarrowCore* core = MarrowCore::get();
     if (t_serverScope > 0 || !core)
-        return;
+        return true;
     MailStore& store = core->store();
     const int account = core->accountOfFolder(toFolder);
     const int toType = core->folderType(toFolder);
@@ -755,58 +773,57 @@ void ImapSync::localMoved(const QVector<int>& ids, const QVector<int>& fromFolde
             target = r.path;
     QSet<int> accounts;
     if (!store.begin())
-        return;
-    for (int i = 0; i < ids.size(); ++i) {
+        return false;
+    bool ok = true;
+    for (int i = 0; ok && i < ids.size(); ++i) {
         const ImapBinding b = store.imapBinding(ids[i]);
         if (b.mail < 0 || b.state == 2)
             continue;
         const int fromType = i < fromFolders.size() ? core->folderType(fromFolders[i]) : -1;
         if (fromType == MF_DRAFTS && toType == MF_SENT) {
             // A sent draft: the transport stores the sent copy on the server itself; the draft copy goes.
-            store.setImapBindingState(b.mail, 2);
-            store.addImapOp(b.account, QStringLiteral("delete"), b.mail, copyArg(b));
+            ok = store.setImapBindingState(b.mail, 2)
+                 && store.addImapOp(b.account, QStringLiteral("delete"), b.mail, copyArg(b)) > 0;
         } else if (target.isEmpty()) {
             // A folder of this computer only: the mail stays on the server, no longer mirrored.
-            store.setImapBindingState(b.mail, 1);
+            ok = store.setImapBindingState(b.mail, 1);
             continue;
         } else if (target == b.path) {
             if (b.state == 1)
-                store.setImapBindingState(b.mail, 0);
+                ok = store.setImapBindingState(b.mail, 0);
             continue;
         } else {
-            store.addImapOp(b.account, QStringLiteral("move"), b.mail, target);
+            ok = store.addImapOp(b.account, QStringLiteral("move"), b.mail, target) > 0;
         }
         accounts.insert(b.account);
     }
-    store.commit();
-    for (int a : qAsConst(accounts))
-        scheduleFlush(a);
+    return endOps(store, ok, accounts, &ImapSync::scheduleFlush);
 }
 
-void ImapSync::localRemoved(const QVector<int>& ids)
+bool ImapSync::localRemoved(const QVector<int>& ids)
 {
     MarrowCore* core = MarrowCore::get();
     if (t_serverScope > 0 || !core)
-        return;
+        return true;
     MailStore& store = core->store();
     QSet<int> accounts;
     if (!store.begin())
-        return;
-    for (int id : ids) {
+        return false;
+    bool ok = true;
+    for (int i = 0; ok && i < ids.size(); ++i) {
+        const int id = ids[i];
         const ImapBinding b = store.imapBinding(id);
         if (b.mail < 0 || b.state == 2)
             continue;
         if (b.state == 1 || b.uid == 0) {
-            store.unbindImap(id);   // not mirrored (or not identifiable): the server copy is left alone
+            ok = store.unbindImap(id);   // not mirrored (or not identifiable): the server copy is left alone
             continue;
         }
-        store.setImapBindingState(id, 2);
-        store.addImapOp(b.account, QStringLiteral("delete"), id, copyArg(b));
+        ok = store.setImapBindingState(id, 2)
+             && store.addImapOp(b.account, QStringLiteral("delete"), id, copyArg(b)) > 0;
         accounts.insert(b.account);
     }
-    store.commit();
-    for (int a : qAsConst(accounts))
-        scheduleFlush(a);
+    return endOps(store, ok, accounts, &ImapSync::scheduleFlush);
 }
 
 void ImapSync::serverCopiesDropped(const QVector<int>& ids)

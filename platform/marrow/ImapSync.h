@@ -12,10 +12,12 @@
 
 class ImapSync {
 public:
-    // ---- hooks of the engine's local changes (any thread; no network: they queue server work)
-    static void localFlagsChanged(const QVector<int>& ids, quint32 flag, bool on);
-    static void localMoved(const QVector<int>& ids, const QVector<int>& fromFolders, int toFolder);
-    static void localRemoved(const QVector<int>& ids);
+    // ---- hooks of the engine's local changes (no network: they queue server work). Called inside the
+    // change's own transaction, so its server operations commit with it; false when they could not be
+    // stored (the change then rolls back).
+    static bool localFlagsChanged(const QVector<int>& ids, quint32 flag, bool on);
+    static bool localMoved(const QVector<int>& ids, const QVector<int>& fromFolders, int toFolder);
+    static bool localRemoved(const QVector<int>& ids);
     // The mails stay here, their server copies go (archived mail the person wants off the server).
     // On the writer.
     static void serverCopiesDropped(const QVector<int>& ids);

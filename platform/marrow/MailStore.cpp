@@ -1,8 +1,8 @@
 #include "MailStore.h"
+#include "EngineLocks.h"
 
 #include "SearchText.h"
 
-#include "AccountSecrets.h"
 #include "tessel/Log.h"
 
 #include <QDir>
@@ -180,6 +180,16 @@ const char* kSchemaV4[] = {
     "CREATE TABLE IF NOT EXISTS mail_docs(doc INTEGER PRIMARY KEY AUTOINCREMENT, mail INTEGER NOT NULL UNIQUE)",
     nullptr
 };
+
+// Version 5: what the outbox keeps of a mail waiting to be sent (its Bcc recipients, the last error) lives
+// in its outbox row, no longer in one settings row each.
+const char* kSchemaV5[] = {
+    "ALTER TABLE outbox ADD COLUMN bcc TEXT NOT NULL DEFAULT ''",
+    "UPDATE outbox SET bcc=coalesce((SELECT value FROM settings WHERE key='outbox/bcc/'||outbox.mail), ''),"
+    " last_error=coalesce((SELECT value FROM settings WHERE key='outbox/error/'||outbox.mail), last_error)",
+    "DELETE FROM settings WHERE key LIKE 'outbox/bcc/%' OR key LIKE 'outbox/error/%'",
+    nullptr
+};
 }
 
 namespace {
@@ -291,7 +301,7 @@ bool MailStore::exec(const QString& sql)
 
 QString MailStore::lastError() const
 {
-    QMutexLocker lock(&m_writeMutex);
+    StoreWriteLocker lock(&m_writeMutex);
     return m_lastError;
 }
 
@@ -394,7 +404,7 @@ bool MailStore::checkAndMigrate(QString* error)
 
 bool MailStore::migrate(int from, QString* error)
 {
-    QMutexLocker lock(&m_writeMutex);
+    StoreWriteLocker lock(&m_writeMutex);
     if (!begin())
         return false;
     if (from < 1) {
@@ -422,12 +432,16 @@ bool MailStore::migrate(int from, QString* error)
         {2, kSchemaV2, "Cannot add the address book to the mail store: %1"},
         {3, kSchemaV3, "Cannot update the mail store: %1"},
         {4, kSchemaV4, "Cannot add the word index to the mail store: %1"},
+        {5, kSchemaV5, "Cannot update the mail store's outbox: %1"},
     };
     for (const Step& step : steps) {
         if (from >= step.version)
             continue;
         for (int i = 0; step.statements[i]; ++i) {
-            if (!exec(QString::fromLatin1(step.statements[i]))) {
+            const QString sql = QString::fromLatin1(step.statements[i]);
+            // A column added by an earlier run of this step (a store set back to an older version) stays.
+            if (!exec(sql) && !(sql.startsWith(QLatin1String("ALTER TABLE"))
+                                && m_lastError.contains(QLatin1String("duplicate column name")))) {
                 if (error)
                     *error = QString::fromLatin1(step.what).arg(m_lastError);
                 rollback();
@@ -498,42 +512,95 @@ void MailStore::releaseThisThread()
 bool MailStore::begin()
 {
     m_writeMutex.lock();
+    EngineLocks::noteTaken();
+    if (m_depth > 0) {
+        // Inside a running transaction of this thread: its rows commit (or roll back) with the outer one.
+        ++m_depth;
+        return true;
+    }
     if (!db().transaction()) {
         m_lastError = db().lastError().text();
         m_writeMutex.unlock();
+        EngineLocks::noteReleased();
         return false;
     }
+    m_depth = 1;
+    m_failed = false;
     m_inTransaction = true;
     return true;
 }
 
 bool MailStore::commit()
 {
-    const bool ok = db().commit();
-    if (!ok) {
-        m_lastError = db().lastError().text();
-        LOG_ERROR(1, "store: commit failed: %s", qPrintable(m_lastError));
+    if (m_depth > 1) {
+        --m_depth;
+        const bool ok = !m_failed;
+        m_writeMutex.unlock();
+        EngineLocks::noteReleased();
+        return ok;
+    }
+    bool ok = !m_failed;
+    if (ok) {
+        ok = db().commit();
+        if (!ok) {
+            m_lastError = db().lastError().text();
+            LOG_ERROR(1, "store: commit failed: %s", qPrintable(m_lastError));
+            db().rollback();
+        }
+    } else {
         db().rollback();
     }
     m_inTransaction = false;
+    m_depth = 0;
+    m_failed = false;
     if (ok && !m_pendingWords.isEmpty())
         m_words.add(std::move(m_pendingWords));
     m_pendingWords = QVector<WordIndex::Doc>();
+    std::vector<std::function<void()>> after;
+    after.swap(m_afterCommit);
     m_writeMutex.unlock();
+    EngineLocks::noteReleased();
+    if (ok)
+        for (const auto& fn : after)
+            fn();
     return ok;
 }
 
 void MailStore::rollback()
 {
+    if (m_depth > 1) {
+        // The outer transaction rolls back as a whole.
+        --m_depth;
+        m_failed = true;
+        m_writeMutex.unlock();
+        EngineLocks::noteReleased();
+        return;
+    }
     db().rollback();
     m_inTransaction = false;
+    m_depth = 0;
+    m_failed = false;
     m_pendingWords.clear();
+    m_afterCommit.clear();
     m_writeMutex.unlock();
+    EngineLocks::noteReleased();
+}
+
+void MailStore::afterCommit(std::function<void()> fn)
+{
+    {
+        StoreWriteLocker lock(&m_writeMutex);
+        if (m_depth > 0) {
+            m_afterCommit.push_back(std::move(fn));
+            return;
+        }
+    }
+    fn();
 }
 
 void MailStore::queueWords(WordIndex::Doc doc)
 {
-    QMutexLocker lock(&m_writeMutex);
+    StoreWriteLocker lock(&m_writeMutex);
     if (m_inTransaction)
         m_pendingWords.append(std::move(doc));
     else
@@ -572,7 +639,7 @@ QVector<FolderRow> MailStore::loadFolders()
 
 int MailStore::insertFolder(const FolderRow& row)
 {
-    QMutexLocker lock(&m_writeMutex);
+    StoreWriteLocker lock(&m_writeMutex);
     QSqlQuery q(db());
     if (row.id > 0) {
         q.prepare(QStringLiteral("INSERT INTO folders(id, parent, account, type, seq, name, extra) VALUES(?,?,?,?,?,?,?)"));
@@ -596,7 +663,7 @@ int MailStore::insertFolder(const FolderRow& row)
 
 bool MailStore::updateFolder(const FolderRow& row)
 {
-    QMutexLocker lock(&m_writeMutex);
+    StoreWriteLocker lock(&m_writeMutex);
     QSqlQuery q(db());
     q.prepare(QStringLiteral("UPDATE folders SET parent=?, account=?, type=?, seq=?, name=?, extra=? WHERE id=?"));
     q.addBindValue(row.parent);
@@ -611,7 +678,7 @@ bool MailStore::updateFolder(const FolderRow& row)
 
 bool MailStore::deleteFolder(int id)
 {
-    QMutexLocker lock(&m_writeMutex);
+    StoreWriteLocker lock(&m_writeMutex);
     QSqlQuery q(db());
     q.prepare(QStringLiteral("DELETE FROM folders WHERE id=?"));
     q.addBindValue(id);
@@ -620,56 +687,42 @@ bool MailStore::deleteFolder(int id)
 
 // ---- accounts
 
-QVector<MailAccount> MailStore::loadAccounts()
+QVector<MailAccount> MailStore::loadAccounts(QSet<int>* inKeyring)
 {
     QVector<MailAccount> out;
     QSqlQuery q(db());
     q.exec(QStringLiteral("SELECT id, data FROM accounts ORDER BY seq, id"));
-    QVector<int> toMove;
     while (q.next()) {
         const QJsonObject o = QJsonDocument::fromJson(q.value(1).toByteArray()).object();
         MailAccount a = accountFromJson(q.value(0).toInt(), o);
         if (o.value(QLatin1String(kSecretsKey)).toString() == QLatin1String(kSecretsInKeyring)) {
-            // Not readable (the keyring is gone or stays locked): the login fails and the password is asked again.
-            a.password = AccountSecrets::read(m_path, a.id, AccountSecrets::Field::Password, nullptr);
-            a.memberPassword = AccountSecrets::read(m_path, a.id, AccountSecrets::Field::MemberPassword, nullptr);
-        } else if (!a.password.isEmpty() || !a.memberPassword.isEmpty()) {
-            toMove.append(out.size());
+            // The keyring is asked later, never while the store is read.
+            a.password.clear();
+            a.memberPassword.clear();
+            if (inKeyring)
+                inKeyring->insert(a.id);
         }
         out.append(a);
-    }
-    q.finish();
-    // Passwords an older run kept in the store move to the keyring once one answers.
-    if (!toMove.isEmpty() && AccountSecrets::keyringAvailable()) {
-        for (int i : qAsConst(toMove)) {
-            if (saveAccount(out[i], i))
-                LOG_INFO(1, "store: the password of account %d moved to the keyring", out[i].id);
-        }
     }
     return out;
 }
 
-bool MailStore::saveAccount(const MailAccount& a, int seq)
+bool MailStore::saveAccount(const MailAccount& a, int seq, bool secretsInKeyring)
 {
-    QMutexLocker lock(&m_writeMutex);
+    StoreWriteLocker lock(&m_writeMutex);
     QSqlQuery q(db());
     q.prepare(QStringLiteral("INSERT INTO accounts(id, seq, address, data) VALUES(?,?,?,?) ON CONFLICT(id) DO UPDATE "
                              "SET seq=excluded.seq, address=excluded.address, data=excluded.data"));
     q.addBindValue(a.id);
     q.addBindValue(seq);
     q.addBindValue(text(a.address));
-    // In the keyring when one answers and takes both secrets; else in the store, as the only place left.
     MailAccount kept = a;
-    bool inKeyring = false;
-    if (AccountSecrets::keyringAvailable()
-        && AccountSecrets::write(m_path, a.id, AccountSecrets::Field::Password, a.password)
-        && AccountSecrets::write(m_path, a.id, AccountSecrets::Field::MemberPassword, a.memberPassword)) {
+    if (secretsInKeyring) {
         kept.password.clear();
         kept.memberPassword.clear();
-        inKeyring = true;
     }
     QJsonObject o = accountToJson(kept);
-    if (inKeyring)
+    if (secretsInKeyring)
         o[QLatin1String(kSecretsKey)] = QLatin1String(kSecretsInKeyring);
     q.addBindValue(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)));
     if (!q.exec()) {
@@ -682,14 +735,11 @@ bool MailStore::saveAccount(const MailAccount& a, int seq)
 
 bool MailStore::deleteAccount(int id)
 {
-    QMutexLocker lock(&m_writeMutex);
+    StoreWriteLocker lock(&m_writeMutex);
     QSqlQuery q(db());
     q.prepare(QStringLiteral("DELETE FROM accounts WHERE id=?"));
     q.addBindValue(id);
-    const bool ok = q.exec();
-    if (ok && AccountSecrets::keyringAvailable())
-        AccountSecrets::remove(m_path, id);
-    return ok;
+    return q.exec();
 }
 
 // ---- mails
@@ -713,7 +763,7 @@ static void bindMail(QSqlQuery& q, const MailRecord& r)
 
 int MailStore::insertMail(const MailRecord& r)
 {
-    QMutexLocker lock(&m_writeMutex);
+    StoreWriteLocker lock(&m_writeMutex);
     QSqlQuery& q = prepared(r.id > 0 ? QStringLiteral("INSERT INTO mails(folder, account, subject, sender, recipients, "
                                                       "cc, bcc, time, size, flags, attachments, message_id, group_sent, "
                                                       "id) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?)")
@@ -744,7 +794,7 @@ int MailStore::lastMailId()
 
 bool MailStore::updateMail(const MailRecord& r)
 {
-    QMutexLocker lock(&m_writeMutex);
+    StoreWriteLocker lock(&m_writeMutex);
     QSqlQuery q(db());
     q.prepare(QStringLiteral("UPDATE mails SET folder=?, account=?, subject=?, sender=?, recipients=?, cc=?, bcc=?, "
                              "time=?, size=?, flags=?, attachments=?, message_id=?, group_sent=? WHERE id=?"));
@@ -757,9 +807,35 @@ bool MailStore::updateMail(const MailRecord& r)
     return true;
 }
 
+bool MailStore::setMailBcc(int id, const QStringList& bcc)
+{
+    StoreWriteLocker lock(&m_writeMutex);
+    QSqlQuery& q = prepared(QStringLiteral("UPDATE mails SET bcc=? WHERE id=?"));
+    q.addBindValue(text(joinList(bcc)));
+    q.addBindValue(id);
+    if (!q.exec()) {
+        m_lastError = q.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+bool MailStore::setMailGroupSent(int id, const QString& sent)
+{
+    StoreWriteLocker lock(&m_writeMutex);
+    QSqlQuery& q = prepared(QStringLiteral("UPDATE mails SET group_sent=? WHERE id=?"));
+    q.addBindValue(text(sent));
+    q.addBindValue(id);
+    if (!q.exec()) {
+        m_lastError = q.lastError().text();
+        return false;
+    }
+    return true;
+}
+
 bool MailStore::changeFlags(int id, quint32 setBits, quint32 clearBits)
 {
-    QMutexLocker lock(&m_writeMutex);
+    StoreWriteLocker lock(&m_writeMutex);
     QSqlQuery& q = prepared(QStringLiteral("UPDATE mails SET flags=((flags | ?) & ~?) WHERE id=?"));
     q.addBindValue(setBits);
     q.addBindValue(clearBits);
@@ -769,7 +845,7 @@ bool MailStore::changeFlags(int id, quint32 setBits, quint32 clearBits)
 
 bool MailStore::updateFolderOf(int id, int folder, int account)
 {
-    QMutexLocker lock(&m_writeMutex);
+    StoreWriteLocker lock(&m_writeMutex);
     QSqlQuery& q = prepared(QStringLiteral("UPDATE mails SET folder=?, account=? WHERE id=?"));
     q.addBindValue(folder);
     q.addBindValue(account);
@@ -779,7 +855,7 @@ bool MailStore::updateFolderOf(int id, int folder, int account)
 
 bool MailStore::deleteMail(int id)
 {
-    QMutexLocker lock(&m_writeMutex);
+    StoreWriteLocker lock(&m_writeMutex);
     QSqlQuery q(db());
     q.prepare(QStringLiteral("DELETE FROM mails WHERE id=?"));
     q.addBindValue(id);
@@ -801,7 +877,7 @@ bool MailStore::deleteMail(int id)
 
 bool MailStore::replaceAttachments(int mail, const QList<AttachmentRecord>& list, bool fresh)
 {
-    QMutexLocker lock(&m_writeMutex);
+    StoreWriteLocker lock(&m_writeMutex);
     if (!fresh) {
         QSqlQuery& d = prepared(QStringLiteral("DELETE FROM attachments WHERE mail=?"));
         d.addBindValue(mail);
@@ -849,7 +925,7 @@ QList<AttachmentRecord> MailStore::attachments(int mail)
 bool MailStore::indexText(int mail, const QString& subject, const QString& sender, const QString& recipients,
                           const QString& body, const QString& attachmentNames, bool fresh)
 {
-    QMutexLocker lock(&m_writeMutex);
+    StoreWriteLocker lock(&m_writeMutex);
     if (m_oldTextIndex) {
         // Searches read the trigram index until the word index is complete: it stays current meanwhile.
         if (!fresh) {
@@ -877,7 +953,7 @@ bool MailStore::indexText(int mail, const QString& subject, const QString& sende
 bool MailStore::indexWords(int mail, const QString& subject, const QString& sender, const QString& recipients,
                            const QString& body, const QString& attachmentNames, bool fresh)
 {
-    QMutexLocker lock(&m_writeMutex);
+    StoreWriteLocker lock(&m_writeMutex);
     if (!fresh) {
         // Words a store of the previous layout kept in its own file are not found any more.
         QSqlQuery& d = prepared(QStringLiteral("DELETE FROM mail_docs WHERE mail=?"));
@@ -906,7 +982,7 @@ bool MailStore::wordIndexReady() const
 
 bool MailStore::dropOldTextIndex()
 {
-    QMutexLocker lock(&m_writeMutex);
+    StoreWriteLocker lock(&m_writeMutex);
     if (!m_oldTextIndex)
         return true;
     if (!exec(QStringLiteral("DROP TABLE IF EXISTS mail_fts")))
@@ -996,7 +1072,7 @@ QVector<MailLabel> MailStore::loadLabels()
 
 int MailStore::insertLabel(const MailLabel& l)
 {
-    QMutexLocker lock(&m_writeMutex);
+    StoreWriteLocker lock(&m_writeMutex);
     QSqlQuery q(db());
     q.prepare(QStringLiteral("INSERT INTO labels(name, color, seq, folder, editable) VALUES(?,?,?,?,?)"));
     q.addBindValue(text(l.name));
@@ -1011,7 +1087,7 @@ int MailStore::insertLabel(const MailLabel& l)
 
 bool MailStore::updateLabel(const MailLabel& l)
 {
-    QMutexLocker lock(&m_writeMutex);
+    StoreWriteLocker lock(&m_writeMutex);
     QSqlQuery q(db());
     q.prepare(QStringLiteral("UPDATE labels SET name=?, color=?, seq=?, folder=?, editable=? WHERE id=?"));
     q.addBindValue(text(l.name));
@@ -1025,7 +1101,7 @@ bool MailStore::updateLabel(const MailLabel& l)
 
 bool MailStore::deleteLabel(int id)
 {
-    QMutexLocker lock(&m_writeMutex);
+    StoreWriteLocker lock(&m_writeMutex);
     QSqlQuery q(db());
     q.prepare(QStringLiteral("DELETE FROM labels WHERE id=?"));
     q.addBindValue(id);
@@ -1044,7 +1120,7 @@ QHash<int, QVector<int>> MailStore::loadLabelRefs()
 
 bool MailStore::attachLabel(int label, int mail)
 {
-    QMutexLocker lock(&m_writeMutex);
+    StoreWriteLocker lock(&m_writeMutex);
     QSqlQuery q(db());
     q.prepare(QStringLiteral("INSERT OR IGNORE INTO label_refs(label, mail) VALUES(?,?)"));
     q.addBindValue(label);
@@ -1054,7 +1130,7 @@ bool MailStore::attachLabel(int label, int mail)
 
 bool MailStore::detachLabel(int label, int mail)
 {
-    QMutexLocker lock(&m_writeMutex);
+    StoreWriteLocker lock(&m_writeMutex);
     QSqlQuery q(db());
     q.prepare(QStringLiteral("DELETE FROM label_refs WHERE label=? AND mail=?"));
     q.addBindValue(label);
@@ -1076,7 +1152,7 @@ QString MailStore::setting(const QString& key)
 
 bool MailStore::setSetting(const QString& key, const QString& value)
 {
-    QMutexLocker lock(&m_writeMutex);
+    StoreWriteLocker lock(&m_writeMutex);
     QSqlQuery q(db());
     q.prepare(QStringLiteral("INSERT INTO settings(key, value) VALUES(?,?) ON CONFLICT(key) DO UPDATE SET "
                              "value=excluded.value"));
@@ -1092,20 +1168,72 @@ bool MailStore::setSetting(const QString& key, const QString& value)
 
 // ---- outbox
 
-bool MailStore::enqueue(int mail, int account)
+bool MailStore::enqueue(int mail, int account, const QStringList& bcc)
 {
-    QMutexLocker lock(&m_writeMutex);
+    StoreWriteLocker lock(&m_writeMutex);
     QSqlQuery q(db());
-    q.prepare(QStringLiteral("INSERT OR REPLACE INTO outbox(mail, account, queued) VALUES(?,?,?)"));
+    q.prepare(QStringLiteral("INSERT OR REPLACE INTO outbox(mail, account, queued, attempts, last_error, bcc) "
+                             "VALUES(?,?,?,0,'',?)"));
     q.addBindValue(mail);
     q.addBindValue(account);
     q.addBindValue(QDateTime::currentMSecsSinceEpoch());
-    return q.exec();
+    q.addBindValue(text(joinList(bcc)));
+    if (!q.exec()) {
+        m_lastError = q.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+bool MailStore::requeue(int mail, int account)
+{
+    StoreWriteLocker lock(&m_writeMutex);
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("INSERT INTO outbox(mail, account, queued) VALUES(?,?,?) "
+                             "ON CONFLICT(mail) DO UPDATE SET account=excluded.account"));
+    q.addBindValue(mail);
+    q.addBindValue(account);
+    q.addBindValue(QDateTime::currentMSecsSinceEpoch());
+    if (!q.exec()) {
+        m_lastError = q.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+MailStore::OutboxRow MailStore::outboxRow(int mail)
+{
+    OutboxRow r;
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("SELECT account, bcc, last_error, attempts FROM outbox WHERE mail=?"));
+    q.addBindValue(mail);
+    if (q.exec() && q.next()) {
+        r.mail = mail;
+        r.account = q.value(0).toInt();
+        r.bcc = q.value(1).toString().split(QLatin1String(kSep), Qt::SkipEmptyParts);
+        r.lastError = q.value(2).toString();
+        r.attempts = q.value(3).toInt();
+    }
+    return r;
+}
+
+bool MailStore::noteSendAttempt(int mail, const QString& error)
+{
+    StoreWriteLocker lock(&m_writeMutex);
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("UPDATE outbox SET attempts=attempts+1, last_error=? WHERE mail=?"));
+    q.addBindValue(text(error));
+    q.addBindValue(mail);
+    if (!q.exec()) {
+        m_lastError = q.lastError().text();
+        return false;
+    }
+    return true;
 }
 
 bool MailStore::dequeue(int mail)
 {
-    QMutexLocker lock(&m_writeMutex);
+    StoreWriteLocker lock(&m_writeMutex);
     QSqlQuery q(db());
     q.prepare(QStringLiteral("DELETE FROM outbox WHERE mail=?"));
     q.addBindValue(mail);

@@ -17,6 +17,7 @@
 #include <QVector>
 #include <atomic>
 #include <functional>
+#include <vector>
 
 class QSqlDatabase;
 class QSqlQuery;
@@ -76,7 +77,7 @@ struct FolderRow {
 
 class MailStore {
 public:
-    static const int SchemaVersion = 4;
+    static const int SchemaVersion = 5;
 
     MailStore();
     ~MailStore();
@@ -91,9 +92,14 @@ public:
     QString path() const { return m_path; }
     int schemaVersion();
 
+    // A transaction of the calling thread. Begun again inside a running one, it is part of it: the inner
+    // commit only ends the part, an inner rollback makes the outer commit roll everything back (and
+    // return false), so the rows of one user action written by several methods commit together.
     bool begin();
     bool commit();
     void rollback();
+    // Runs fn once the running transaction committed (dropped when it rolls back); at once when none runs.
+    void afterCommit(std::function<void()> fn);
 
     // folders
     QVector<FolderRow> loadFolders();
@@ -102,8 +108,10 @@ public:
     bool deleteFolder(int id);
 
     // accounts (seq keeps the user's order)
-    QVector<MailAccount> loadAccounts();
-    bool saveAccount(const MailAccount& account, int seq);
+    // Accounts whose secrets the keyring holds (inKeyring) come without them.
+    QVector<MailAccount> loadAccounts(QSet<int>* inKeyring);
+    // secretsInKeyring: the row keeps no password, only the note that the keyring holds them.
+    bool saveAccount(const MailAccount& account, int seq, bool secretsInKeyring);
     bool deleteAccount(int id);
 
     // mails
@@ -116,6 +124,9 @@ public:
     // Sets and clears bits of the stored flags in one statement (no value read earlier is written back).
     bool changeFlags(int id, quint32 setBits, quint32 clearBits);
     bool updateFolderOf(int id, int folder, int account);
+    // One column of a mail's row (nothing else of the row is written back).
+    bool setMailBcc(int id, const QStringList& bcc);
+    bool setMailGroupSent(int id, const QString& sent);
     bool deleteMail(int id);
 
     // fresh: the mail was just inserted, so nothing old needs removing.
@@ -158,9 +169,22 @@ public:
     QString setting(const QString& key);
     bool setSetting(const QString& key, const QString& value);
 
-    // outbox
-    bool enqueue(int mail, int account);
+    // outbox: a mail waiting to be sent, with what its message does not carry
+    struct OutboxRow {
+        int mail = -1;            // -1: not in the outbox
+        int account = -1;
+        QStringList bcc;
+        QString lastError;
+        int attempts = 0;
+    };
+    // A mail handed over for sending (again from the start: no attempt, no error).
+    bool enqueue(int mail, int account, const QStringList& bcc);
+    // A mail sent again: keeps its Bcc recipients and attempts.
+    bool requeue(int mail, int account);
     bool dequeue(int mail);
+    OutboxRow outboxRow(int mail);
+    // One attempt more, ending with error (empty: none).
+    bool noteSendAttempt(int mail, const QString& error);
     QVector<int> outbox();
 
     // address book, calendar and text-index upkeep (MailStoreServices.cpp)
@@ -245,6 +269,9 @@ private:
     // Words and removals of the running transaction, handed to the word index when it commits.
     QVector<WordIndex::Doc> m_pendingWords;
     bool m_inTransaction = false;
+    int m_depth = 0;                                     // begin() calls of the running transaction
+    bool m_failed = false;                               // an inner part rolled back: the whole does
+    std::vector<std::function<void()>> m_afterCommit;    // run once the running transaction committed
     void queueWords(WordIndex::Doc doc);
     void queueRemoval(int mail);
 };

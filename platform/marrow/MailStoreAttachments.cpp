@@ -2,6 +2,7 @@
 // and the table of attachments the user took out of the manager. That table belongs to the manager
 // alone and is created the first time something is taken out.
 #include "MailStore.h"
+#include "EngineLocks.h"
 #include "tessel/Log.h"
 
 #include <QMutexLocker>
@@ -54,7 +55,7 @@ bool MailStore::removeFromAttachmentIndex(const QVector<QPair<int, int>>& keys, 
 {
     if (keys.size() != names.size())
         return false;
-    QMutexLocker lock(&m_writeMutex);
+    StoreWriteLocker lock(&m_writeMutex);
     if (!exec(QString::fromLatin1(kRemovedTable)))
         return false;
     QSqlDatabase d = db();

@@ -2,6 +2,7 @@
 // writer's connection. An import spends its writer time here, so nothing of it converts or copies text:
 // the caller hands over UTF-8 made ready on other threads, and each value is bound in place.
 #include "MailStore.h"
+#include "EngineLocks.h"
 
 #include "tessel/Log.h"
 
@@ -176,7 +177,7 @@ MailStore::BulkStatements* MailStore::bulkStatements()
 
 bool MailStore::insertReady(ReadyRows& rows)
 {
-    QMutexLocker lock(&m_writeMutex);
+    StoreWriteLocker lock(&m_writeMutex);
     BulkStatements* b = bulkStatements();
     if (!b) {
         m_lastError = QStringLiteral("the store's connection is not open");

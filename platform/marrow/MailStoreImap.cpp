@@ -1,6 +1,7 @@
 // The store's part for the IMAP mirror: server folders, the UID of each mail, and local changes that
 // wait to be written to the server.
 #include "MailStore.h"
+#include "EngineLocks.h"
 
 #include "tessel/Log.h"
 
@@ -39,7 +40,7 @@ ImapBinding bindingFrom(const QSqlQuery& q)
 
 QVector<ImapFolderRow> MailStore::imapFolders(int account)
 {
-    QMutexLocker lock(&m_writeMutex);
+    StoreWriteLocker lock(&m_writeMutex);
     QSqlQuery q(db());
     q.prepare(QStringLiteral("SELECT account, folder, path, uidvalidity, last_uid, first_uid, older FROM imap_folders"
                              " WHERE account=?"));
@@ -63,7 +64,7 @@ QVector<ImapFolderRow> MailStore::imapFolders(int account)
 
 bool MailStore::saveImapFolder(const ImapFolderRow& r)
 {
-    QMutexLocker lock(&m_writeMutex);
+    StoreWriteLocker lock(&m_writeMutex);
     QSqlQuery q(db());
     q.prepare(QStringLiteral("INSERT OR REPLACE INTO imap_folders(account, folder, path, uidvalidity, last_uid,"
                              " first_uid, older) VALUES(?,?,?,?,?,?,?)"));
@@ -79,7 +80,7 @@ bool MailStore::saveImapFolder(const ImapFolderRow& r)
 
 bool MailStore::deleteImapFolder(int account, const QString& path)
 {
-    QMutexLocker lock(&m_writeMutex);
+    StoreWriteLocker lock(&m_writeMutex);
     QSqlQuery q(db());
     q.prepare(QStringLiteral("DELETE FROM imap_folders WHERE account=? AND path=?"));
     q.addBindValue(account);
@@ -89,7 +90,7 @@ bool MailStore::deleteImapFolder(int account, const QString& path)
 
 ImapBinding MailStore::imapBinding(int mail)
 {
-    QMutexLocker lock(&m_writeMutex);
+    StoreWriteLocker lock(&m_writeMutex);
     QSqlQuery& q = prepared(QStringLiteral("SELECT mail, account, path, uid, state FROM imap_uids WHERE mail=?"));
     q.addBindValue(mail);
     ImapBinding b;
@@ -101,7 +102,7 @@ ImapBinding MailStore::imapBinding(int mail)
 
 QVector<ImapBinding> MailStore::imapBindings(int account, const QString& path)
 {
-    QMutexLocker lock(&m_writeMutex);
+    StoreWriteLocker lock(&m_writeMutex);
     QSqlQuery q(db());
     q.prepare(QStringLiteral("SELECT mail, account, path, uid, state FROM imap_uids WHERE account=? AND path=?"));
     q.addBindValue(account);
@@ -116,7 +117,7 @@ QVector<ImapBinding> MailStore::imapBindings(int account, const QString& path)
 
 bool MailStore::bindImap(const ImapBinding& b)
 {
-    QMutexLocker lock(&m_writeMutex);
+    StoreWriteLocker lock(&m_writeMutex);
     QSqlQuery& q = prepared(QStringLiteral("INSERT OR REPLACE INTO imap_uids(mail, account, path, uid, state)"
                                            " VALUES(?,?,?,?,?)"));
     q.addBindValue(b.mail);
@@ -131,7 +132,7 @@ bool MailStore::bindImap(const ImapBinding& b)
 
 bool MailStore::setImapBindingState(int mail, int state)
 {
-    QMutexLocker lock(&m_writeMutex);
+    StoreWriteLocker lock(&m_writeMutex);
     QSqlQuery q(db());
     q.prepare(QStringLiteral("UPDATE imap_uids SET state=? WHERE mail=?"));
     q.addBindValue(state);
@@ -141,7 +142,7 @@ bool MailStore::setImapBindingState(int mail, int state)
 
 bool MailStore::unbindImap(int mail)
 {
-    QMutexLocker lock(&m_writeMutex);
+    StoreWriteLocker lock(&m_writeMutex);
     QSqlQuery q(db());
     q.prepare(QStringLiteral("DELETE FROM imap_uids WHERE mail=?"));
     q.addBindValue(mail);
@@ -150,7 +151,7 @@ bool MailStore::unbindImap(int mail)
 
 bool MailStore::unbindImapPath(int account, const QString& path)
 {
-    QMutexLocker lock(&m_writeMutex);
+    StoreWriteLocker lock(&m_writeMutex);
     QSqlQuery q(db());
     q.prepare(QStringLiteral("DELETE FROM imap_uids WHERE account=? AND path=?"));
     q.addBindValue(account);
@@ -160,7 +161,7 @@ bool MailStore::unbindImapPath(int account, const QString& path)
 
 bool MailStore::renameImapPath(int account, const QString& oldPath, const QString& newPath)
 {
-    QMutexLocker lock(&m_writeMutex);
+    StoreWriteLocker lock(&m_writeMutex);
     const QString below = oldPath + ImapFolderRow::kPathSep;
     for (const char* table : {"imap_folders", "imap_uids"}) {
         QSqlQuery q(db());
@@ -180,7 +181,7 @@ bool MailStore::renameImapPath(int account, const QString& oldPath, const QStrin
 
 qint64 MailStore::addImapOp(int account, const QString& op, int mail, const QString& arg)
 {
-    QMutexLocker lock(&m_writeMutex);
+    StoreWriteLocker lock(&m_writeMutex);
     QSqlQuery q(db());
     q.prepare(QStringLiteral("INSERT INTO imap_ops(account, op, mail, arg) VALUES(?,?,?,?)"));
     q.addBindValue(account);
@@ -194,7 +195,7 @@ qint64 MailStore::addImapOp(int account, const QString& op, int mail, const QStr
 
 QVector<ImapPendingOp> MailStore::imapOps(int account)
 {
-    QMutexLocker lock(&m_writeMutex);
+    StoreWriteLocker lock(&m_writeMutex);
     QSqlQuery q(db());
     q.prepare(QStringLiteral("SELECT id, account, op, mail, arg FROM imap_ops WHERE account=? ORDER BY id"));
     q.addBindValue(account);
@@ -223,7 +224,7 @@ QSet<int> MailStore::imapMailsWithOps(int account)
 
 bool MailStore::removeImapOp(qint64 id)
 {
-    QMutexLocker lock(&m_writeMutex);
+    StoreWriteLocker lock(&m_writeMutex);
     QSqlQuery q(db());
     q.prepare(QStringLiteral("DELETE FROM imap_ops WHERE id=?"));
     q.addBindValue(id);
@@ -232,7 +233,7 @@ bool MailStore::removeImapOp(qint64 id)
 
 bool MailStore::clearImapAccount(int account)
 {
-    QMutexLocker lock(&m_writeMutex);
+    StoreWriteLocker lock(&m_writeMutex);
     bool ok = true;
     for (const char* sql : {"DELETE FROM imap_folders WHERE account=?", "DELETE FROM imap_uids WHERE account=?",
                             "DELETE FROM imap_ops WHERE account=?"}) {

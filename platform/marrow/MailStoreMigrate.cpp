@@ -1,6 +1,7 @@
 // The store's part in taking over an older version's mail: ids kept back for the mails that keep
 // their older ids.
 #include "MailStore.h"
+#include "EngineLocks.h"
 
 #include "tessel/Log.h"
 
@@ -11,7 +12,7 @@
 
 bool MailStore::raiseMailSequence(int id)
 {
-    QMutexLocker lock(&m_writeMutex);
+    StoreWriteLocker lock(&m_writeMutex);
     QSqlQuery q(db());
     // The sequence row appears with the first stored mail; before that it is made here.
     bool ok = q.exec(QStringLiteral("INSERT INTO sqlite_sequence(name, seq) SELECT 'mails', 0 WHERE NOT EXISTS "

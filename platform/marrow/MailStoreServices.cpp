@@ -1,5 +1,6 @@
 // The store's part for the address book, the local calendar and the upkeep of the text index.
 #include "MailStore.h"
+#include "EngineLocks.h"
 
 #include "tessel/Log.h"
 
@@ -85,7 +86,7 @@ static void bindEventFields(QSqlQuery& q, const CalendarEvent& e)
 
 int MailStore::insertContact(const ContactRecord& c)
 {
-    QMutexLocker lock(&m_writeMutex);
+    StoreWriteLocker lock(&m_writeMutex);
     QSqlQuery q(db());
     q.prepare(QStringLiteral("INSERT INTO contacts(kind, name, email, email_key, account, uses, last_used, collected)"
                              " VALUES(?,?,?,?,?,?,?,?)"));
@@ -99,7 +100,7 @@ int MailStore::insertContact(const ContactRecord& c)
 
 bool MailStore::updateContact(const ContactRecord& c)
 {
-    QMutexLocker lock(&m_writeMutex);
+    StoreWriteLocker lock(&m_writeMutex);
     QSqlQuery q(db());
     q.prepare(QStringLiteral("UPDATE contacts SET kind=?, name=?, email=?, email_key=?, account=?, uses=?, last_used=?,"
                              " collected=? WHERE id=?"));
@@ -114,7 +115,7 @@ bool MailStore::updateContact(const ContactRecord& c)
 
 bool MailStore::deleteContact(int id)
 {
-    QMutexLocker lock(&m_writeMutex);
+    StoreWriteLocker lock(&m_writeMutex);
     QSqlQuery q(db());
     q.prepare(QStringLiteral("DELETE FROM contacts WHERE id=?"));
     q.addBindValue(id);
@@ -209,7 +210,7 @@ QVector<CalendarGroup> MailStore::loadCalendarGroups()
 
 int MailStore::insertCalendarGroup(const CalendarGroup& g)
 {
-    QMutexLocker lock(&m_writeMutex);
+    StoreWriteLocker lock(&m_writeMutex);
     QSqlQuery q(db());
     q.prepare(QStringLiteral("INSERT INTO calendar_groups(account, type, name) VALUES(?,?,?)"));
     q.addBindValue(g.account);
@@ -224,7 +225,7 @@ int MailStore::insertCalendarGroup(const CalendarGroup& g)
 
 bool MailStore::deleteCalendarGroup(int id)
 {
-    QMutexLocker lock(&m_writeMutex);
+    StoreWriteLocker lock(&m_writeMutex);
     QSqlQuery q(db());
     q.prepare(QStringLiteral("DELETE FROM calendar_groups WHERE id=?"));
     q.addBindValue(id);
@@ -255,7 +256,7 @@ QVector<CalendarEvent> MailStore::loadCalendarEvents()
 
 int MailStore::insertCalendarEvent(const CalendarEvent& e)
 {
-    QMutexLocker lock(&m_writeMutex);
+    StoreWriteLocker lock(&m_writeMutex);
     QSqlQuery q(db());
     q.prepare(QStringLiteral("INSERT INTO calendar_events(calendar, title, location, notes, start, end, remind,"
                              " all_day) VALUES(?,?,?,?,?,?,?,?)"));
@@ -269,7 +270,7 @@ int MailStore::insertCalendarEvent(const CalendarEvent& e)
 
 bool MailStore::updateCalendarEvent(const CalendarEvent& e)
 {
-    QMutexLocker lock(&m_writeMutex);
+    StoreWriteLocker lock(&m_writeMutex);
     QSqlQuery q(db());
     q.prepare(QStringLiteral("UPDATE calendar_events SET calendar=?, title=?, location=?, notes=?, start=?, end=?,"
                              " remind=?, all_day=? WHERE id=?"));
@@ -284,7 +285,7 @@ bool MailStore::updateCalendarEvent(const CalendarEvent& e)
 
 bool MailStore::deleteCalendarEvent(int id)
 {
-    QMutexLocker lock(&m_writeMutex);
+    StoreWriteLocker lock(&m_writeMutex);
     QSqlQuery q(db());
     q.prepare(QStringLiteral("DELETE FROM calendar_events WHERE id=?"));
     q.addBindValue(id);

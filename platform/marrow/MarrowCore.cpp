@@ -1,6 +1,8 @@
 #include "MarrowCore.h"
 
+#include "AccountKeyring.h"
 #include "AccountThreads.h"
+#include "EngineLocks.h"
 #include "EngineEvents.h"
 #include "IMailList.h"
 #include "ImapSync.h"
@@ -19,10 +21,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMetaObject>
-#include <QReadLocker>
 #include <QThread>
-#include <QWriteLocker>
 #include <QElapsedTimer>
 
 #include <algorithm>
@@ -39,6 +40,10 @@ std::atomic<quint64> g_changeGeneration{0};
 
 // How long shut-down waits for the network works of the accounts once they were asked to stop.
 constexpr int kNetworkStopWaitMs = 10000;
+// What the keyring was handed before the engine stops may finish (its outcome still reaches the store).
+constexpr int kKeyringStopWaitMs = 3000;
+// Threads that write an import batch's message files.
+constexpr int kFileWriters = 4;
 
 bool isVirtualType(int type)
 {
@@ -75,10 +80,19 @@ MarrowCore::MarrowCore()
     g_changeGeneration.fetch_add(1, std::memory_order_acq_rel);
     MailStore* store = &m_store;
     m_accountThreads.reset(new AccountThreads([store]() { store->releaseThisThread(); }));
+    StoreWriter* writer = m_writer.get();
+    m_keyring = std::make_shared<AccountKeyring>(
+        DataPath(QStringLiteral("marrow/store.db")),
+        [this, writer](int id, bool inKeyring, const QString& password, const QString& member) {
+            writer->post([this, id, inKeyring, password, member]() {
+                storeAccountSecrets(id, inKeyring, password, member);
+            });
+        });
 }
 
 MarrowCore::~MarrowCore()
 {
+    m_keyring->shutdown(kKeyringStopWaitMs);
     m_accountThreads.reset();
     if (m_worker) {
         MailStore* store = &m_store;
@@ -138,6 +152,8 @@ bool MarrowCore::open(QString* error)
     const qint64 opened = phase.restart();
     loadAll();
     const qint64 loaded = phase.restart();
+    // The keyring is asked in the background: start-up never waits for it.
+    m_keyring->loaded(m_accounts, m_secretsInKeyring);
     // Nothing writes yet: every file without its row is left over from a batch a crash cut off, and
     // every temporary file from a write a crash cut off.
     MessageFiles::removeLeftovers(m_mailRoot, [this](int id) { return m_mails.contains(id); });
@@ -160,8 +176,13 @@ void MarrowCore::post(const std::function<void()>& fn)
 
 void MarrowCore::postForAccount(int accountId, const std::function<void()>& fn)
 {
-    if (accountId <= 0 || !m_accountThreads->post(accountId, fn))
+    if (accountId <= 0) {
         post(fn);
+        return;
+    }
+    // Once the accounts' threads stopped, the engine is going: the work is dropped, not run elsewhere.
+    if (!m_accountThreads->post(accountId, fn))
+        LOG_INFO(1, "engine stopping: work for account %d dropped", accountId);
 }
 
 void MarrowCore::postBehindAll(const std::function<void()>& fn)
@@ -295,7 +316,7 @@ void MarrowCore::createCommonFolders()
 
 void MarrowCore::loadAll()
 {
-    QWriteLocker lock(&m_lock);
+    EngineWriteLocker lock(&m_lock);
     m_folders.clear();
     m_mails.clear();
     for (const FolderRow& r : m_store.loadFolders()) {
@@ -323,7 +344,8 @@ void MarrowCore::loadAll()
         default: break;
         }
     }
-    m_accounts = m_store.loadAccounts();
+    m_secretsInKeyring.clear();
+    m_accounts = m_store.loadAccounts(&m_secretsInKeyring);
     m_labels = m_store.loadLabels();
     const QHash<int, QVector<int>> refs = m_store.loadLabelRefs();
     std::vector<MailRecord> rows;
@@ -394,20 +416,20 @@ const FolderNode* MarrowCore::folderUnlocked(int id) const
 
 bool MarrowCore::hasMail(int id) const
 {
-    QReadLocker lock(&m_lock);
+    EngineReadLocker lock(&m_lock);
     return m_mails.contains(id);
 }
 
 MailRecord MarrowCore::mail(int id) const
 {
-    QReadLocker lock(&m_lock);
+    EngineReadLocker lock(&m_lock);
     auto it = m_mails.constFind(id);
     return it == m_mails.cend() ? MailRecord() : *it;
 }
 
 FolderNode MarrowCore::folder(int id) const
 {
-    QReadLocker lock(&m_lock);
+    EngineReadLocker lock(&m_lock);
     auto it = m_folders.constFind(id);
     if (it == m_folders.cend()) {
         FolderNode n;
@@ -419,20 +441,20 @@ FolderNode MarrowCore::folder(int id) const
 
 bool MarrowCore::folderExists(int id) const
 {
-    QReadLocker lock(&m_lock);
+    EngineReadLocker lock(&m_lock);
     return m_folders.contains(id);
 }
 
 int MarrowCore::folderType(int id) const
 {
-    QReadLocker lock(&m_lock);
+    EngineReadLocker lock(&m_lock);
     auto it = m_folders.constFind(id);
     return it == m_folders.cend() ? -1 : it->row.type;
 }
 
 int MarrowCore::accountOfFolder(int id) const
 {
-    QReadLocker lock(&m_lock);
+    EngineReadLocker lock(&m_lock);
     auto it = m_folders.constFind(id);
     if (it == m_folders.cend())
         return -1;
@@ -443,7 +465,7 @@ int MarrowCore::accountOfFolder(int id) const
 
 int MarrowCore::systemFolder(int accountId, int type) const
 {
-    QReadLocker lock(&m_lock);
+    EngineReadLocker lock(&m_lock);
     auto it = m_folders.constFind(accountId);
     if (it == m_folders.cend() || it->row.type != MF_ACCOUNT)
         return -1;
@@ -469,7 +491,7 @@ QVector<int> MarrowCore::viewIds(int folderId) const
 
 void MarrowCore::forEachInView(int folderId, const std::function<void(const MailRecord&)>& fn) const
 {
-    QReadLocker lock(&m_lock);
+    EngineReadLocker lock(&m_lock);
     auto fit = m_folders.constFind(folderId);
     if (fit == m_folders.cend())
         return;
@@ -514,7 +536,7 @@ quint64 MarrowCore::changeGeneration()
 
 QString MarrowCore::folderPath(int folderId) const
 {
-    QReadLocker lock(&m_lock);
+    EngineReadLocker lock(&m_lock);
     QStringList parts;
     int id = folderId;
     int guard = 0;
@@ -531,7 +553,7 @@ QString MarrowCore::folderPath(int folderId) const
 int MarrowCore::totalOfView(int folderId) const
 {
     {
-        QReadLocker lock(&m_lock);
+        EngineReadLocker lock(&m_lock);
         auto it = m_folders.constFind(folderId);
         if (it == m_folders.cend())
             return 0;
@@ -542,14 +564,14 @@ int MarrowCore::totalOfView(int folderId) const
             return c->first;
     }
     unreadOfView(folderId);
-    QReadLocker lock(&m_lock);
+    EngineReadLocker lock(&m_lock);
     return m_viewCounts.value(folderId).first;
 }
 
 int MarrowCore::unreadOfView(int folderId) const
 {
     {
-        QReadLocker lock(&m_lock);
+        EngineReadLocker lock(&m_lock);
         auto it = m_folders.constFind(folderId);
         if (it == m_folders.cend())
             return 0;
@@ -560,7 +582,7 @@ int MarrowCore::unreadOfView(int folderId) const
             return c->second;
     }
     const QVector<int> ids = viewIds(folderId);
-    QWriteLocker lock(&m_lock);
+    EngineWriteLocker lock(&m_lock);
     int unread = 0;
     for (int id : ids) {
         auto it = m_mails.constFind(id);
@@ -573,22 +595,33 @@ int MarrowCore::unreadOfView(int folderId) const
 
 QVector<MailAccount> MarrowCore::accounts() const
 {
-    QReadLocker lock(&m_lock);
-    return m_accounts;
+    QVector<MailAccount> out;
+    {
+        EngineReadLocker lock(&m_lock);
+        out = m_accounts;
+    }
+    for (MailAccount& a : out)
+        m_keyring->overlay(a);
+    return out;
 }
 
 MailAccount MarrowCore::account(int id) const
 {
-    QReadLocker lock(&m_lock);
-    for (const MailAccount& a : m_accounts)
-        if (a.id == id)
-            return a;
-    return MailAccount();
+    MailAccount out;
+    {
+        EngineReadLocker lock(&m_lock);
+        for (const MailAccount& a : m_accounts)
+            if (a.id == id)
+                out = a;
+    }
+    if (out.id >= 0)
+        m_keyring->overlay(out);
+    return out;
 }
 
 QVector<MailLabel> MarrowCore::labels() const
 {
-    QReadLocker lock(&m_lock);
+    EngineReadLocker lock(&m_lock);
     return m_labels;
 }
 
@@ -596,24 +629,37 @@ QVector<MailLabel> MarrowCore::labels() const
 
 int MarrowCore::createAccount(MailAccount& account, QString* error)
 {
-    if (!onWriter())
-        return written([&]() { return createAccount(account, error); });
+    // The keyring's part is decided before the command and done after it, on the keyring's thread.
+    AccountKeyring::Plan plan = m_keyring->planSave(account, MailAccount());
+    const int id = written([&]() { return createAccountRows(account, plan.inKeyring, error); });
+    if (id > 0) {
+        plan.accountId = id;
+        m_keyring->saved(plan);
+    }
+    return id;
+}
+
+int MarrowCore::createAccountRows(MailAccount& account, bool secretsInKeyring, QString* error)
+{
     account.address = account.address.trimmed();
     if (account.address.isEmpty() || !account.address.contains(QLatin1Char('@'))) {
         if (error)
             *error = QStringLiteral("The address \"%1\" is not a mail address.").arg(account.address);
         return -1;
     }
+    int seq = 0;
     {
-        QReadLocker lock(&m_lock);
+        EngineReadLocker lock(&m_lock);
         for (const MailAccount& a : m_accounts)
             if (a.address.compare(account.address, Qt::CaseInsensitive) == 0) {
                 if (error)
                     *error = QStringLiteral("The account %1 exists already.").arg(account.address);
                 return -1;
             }
+        seq = m_accounts.size();
     }
-    QWriteLocker lock(&m_lock);
+    // The rows first (only this thread writes), then memory under the lock for a moment.
+    QVector<FolderRow> rows;
     if (!m_store.begin()) {
         if (error)
             *error = m_store.lastError();
@@ -622,43 +668,49 @@ int MarrowCore::createAccount(MailAccount& account, QString* error)
     FolderRow node;
     node.parent = 1;
     node.type = MF_ACCOUNT;
-    node.seq = m_accounts.size();
+    node.seq = seq;
     node.name = account.address;
-    const int id = insertFolderLocked(node);
-    bool ok = id > 0;
-    if (ok) {
-        m_folders[id].row.account = id;
-        ok = m_store.updateFolder(m_folders[id].row);
-        const struct { int type; const char* name; } sys[] = {
-            {MF_INBOX, "Inbox"}, {MF_DRAFTS, "Drafts"}, {MF_SENT, "Sent"}, {MF_DELETED, "Deleted"}, {MF_JUNK, "Junk"}};
-        int seq = 0;
-        for (const auto& s : sys) {
-            FolderRow f;
-            f.parent = id;
-            f.account = id;
-            f.type = s.type;
-            f.seq = seq++;
-            f.name = QString::fromLatin1(s.name);
-            ok = ok && insertFolderLocked(f) > 0;
-        }
-        account.id = id;
-        ok = ok && m_store.saveAccount(account, m_accounts.size());
+    node.id = m_store.insertFolder(node);
+    node.account = node.id;
+    const int id = node.id;
+    bool ok = id > 0 && m_store.updateFolder(node);
+    rows.append(node);
+    const struct { int type; const char* name; } sys[] = {
+        {MF_INBOX, "Inbox"}, {MF_DRAFTS, "Drafts"}, {MF_SENT, "Sent"}, {MF_DELETED, "Deleted"}, {MF_JUNK, "Junk"}};
+    int folderSeq = 0;
+    for (const auto& s : sys) {
+        if (!ok)
+            break;
+        FolderRow f;
+        f.parent = id;
+        f.account = id;
+        f.type = s.type;
+        f.seq = folderSeq++;
+        f.name = QString::fromLatin1(s.name);
+        f.id = m_store.insertFolder(f);
+        ok = f.id > 0;
+        rows.append(f);
     }
+    account.id = id;
+    ok = ok && m_store.saveAccount(account, seq, secretsInKeyring);
+    if (!ok)
+        m_store.rollback();
     if (!ok || !m_store.commit()) {
-        if (ok)
-            ;   // commit already rolled back
-        else
-            m_store.rollback();
         if (error)
             *error = QStringLiteral("The account could not be stored: %1").arg(m_store.lastError());
-        // drop what memory got
-        lock.unlock();
-        loadAll();
         account.id = -1;
         return -1;
     }
-    m_accounts.append(account);
-    lock.unlock();
+    {
+        EngineWriteLocker lock(&m_lock);
+        for (const FolderRow& row : qAsConst(rows)) {
+            FolderNode n;
+            n.row = row;
+            m_folders.insert(row.id, n);
+            attachChild(row.id);
+        }
+        m_accounts.append(account);
+    }
     LOG_INFO(1, "account %d (%s) created", id, qPrintable(account.address));
     treeChanged();
     return id;
@@ -666,31 +718,89 @@ int MarrowCore::createAccount(MailAccount& account, QString* error)
 
 bool MarrowCore::saveAccount(const MailAccount& account)
 {
-    if (!onWriter())
-        return written([&]() { return saveAccount(account); });
-    QWriteLocker lock(&m_lock);
+    const MailAccount stored = this->account(account.id);
+    if (stored.id < 0)
+        return false;
+    const AccountKeyring::Plan plan = m_keyring->planSave(account, stored);
+    const bool ok = written([&]() { return saveAccountRow(account, plan.inKeyring); });
+    if (ok)
+        m_keyring->saved(plan);
+    return ok;
+}
+
+bool MarrowCore::saveAccountRow(const MailAccount& account, bool secretsInKeyring)
+{
     int seq = -1;
-    for (int i = 0; i < m_accounts.size(); ++i)
-        if (m_accounts[i].id == account.id)
-            seq = i;
-    if (seq < 0)
-        return false;
-    if (!m_store.saveAccount(account, seq))
-        return false;
-    m_accounts[seq] = account;
-    auto it = m_folders.find(account.id);
-    if (it != m_folders.end() && it->row.name != account.address) {
-        it->row.name = account.address;
-        m_store.updateFolder(it->row);
+    FolderRow node;
+    {
+        EngineReadLocker lock(&m_lock);
+        for (int i = 0; i < m_accounts.size(); ++i)
+            if (m_accounts[i].id == account.id)
+                seq = i;
+        auto it = m_folders.constFind(account.id);
+        if (it != m_folders.cend())
+            node = it->row;
     }
+    if (seq < 0 || !m_store.begin())
+        return false;
+    bool ok = m_store.saveAccount(account, seq, secretsInKeyring);
+    const bool renamed = node.id > 0 && node.name != account.address;
+    node.name = account.address;
+    ok = ok && (!renamed || m_store.updateFolder(node));
+    if (!ok)
+        m_store.rollback();
+    if (!ok || !m_store.commit())
+        return false;
+    EngineWriteLocker lock(&m_lock);
+    for (MailAccount& a : m_accounts)
+        if (a.id == account.id)
+            a = account;
+    auto it = m_folders.find(account.id);
+    if (renamed && it != m_folders.end())
+        it->row.name = account.address;
     return true;
+}
+
+void MarrowCore::storeAccountSecrets(int id, bool inKeyring, const QString& password, const QString& member)
+{
+    MailAccount a;
+    int seq = -1;
+    {
+        EngineReadLocker lock(&m_lock);
+        for (int i = 0; i < m_accounts.size(); ++i)
+            if (m_accounts[i].id == id) {
+                seq = i;
+                a = m_accounts[i];
+            }
+    }
+    if (seq < 0)
+        return;
+    if (!inKeyring) {
+        a.password = password;
+        a.memberPassword = member;
+    }
+    if (!m_store.saveAccount(a, seq, inKeyring))
+        return;
+    if (!inKeyring) {
+        EngineWriteLocker lock(&m_lock);
+        for (MailAccount& each : m_accounts)
+            if (each.id == id) {
+                each.password = password;
+                each.memberPassword = member;
+            }
+    }
+}
+
+void MarrowCore::fillSecrets(MailAccount& account) const
+{
+    m_keyring->fill(account);
 }
 
 bool MarrowCore::saveAccountOrder(const QVector<int>& ids)
 {
     if (!onWriter())
         return written([&]() { return saveAccountOrder(ids); });
-    QWriteLocker lock(&m_lock);
+    EngineReadLocker readLock(&m_lock);
     QVector<MailAccount> ordered;
     for (int id : ids)
         for (const MailAccount& a : qAsConst(m_accounts))
@@ -699,25 +809,42 @@ bool MarrowCore::saveAccountOrder(const QVector<int>& ids)
     for (const MailAccount& a : qAsConst(m_accounts))
         if (!std::any_of(ordered.begin(), ordered.end(), [&a](const MailAccount& o) { return o.id == a.id; }))
             ordered.append(a);
+    QVector<FolderRow> nodes;
+    for (int i = 0; i < ordered.size(); ++i) {
+        auto it = m_folders.constFind(ordered[i].id);
+        if (it != m_folders.cend()) {
+            nodes.append(it->row);
+            nodes.last().seq = i;
+        }
+    }
+    readLock.unlock();
     if (!m_store.begin())
         return false;
     bool ok = true;
-    for (int i = 0; i < ordered.size(); ++i) {
-        ok = ok && m_store.saveAccount(ordered[i], i);
-        auto it = m_folders.find(ordered[i].id);
-        if (it != m_folders.end()) {
-            it->row.seq = i;
-            ok = ok && m_store.updateFolder(it->row);
-        }
-    }
+    for (int i = 0; i < ordered.size(); ++i)
+        ok = ok && m_store.saveAccount(ordered[i], i, m_keyring->inKeyring(ordered[i].id));
+    for (const FolderRow& node : qAsConst(nodes))
+        ok = ok && m_store.updateFolder(node);
     if (!ok) {
         m_store.rollback();
         return false;
     }
     if (!m_store.commit())
         return false;
-    m_accounts = ordered;
-    for (const MailAccount& a : qAsConst(ordered))
+    EngineWriteLocker lock(&m_lock);
+    // Accounts saved meanwhile keep what they got: only the order changes.
+    QVector<MailAccount> now;
+    for (const MailAccount& o : qAsConst(ordered))
+        for (const MailAccount& a : qAsConst(m_accounts))
+            if (a.id == o.id)
+                now.append(a);
+    m_accounts = now;
+    for (const FolderRow& node : qAsConst(nodes)) {
+        auto it = m_folders.find(node.id);
+        if (it != m_folders.end())
+            it->row.seq = node.seq;
+    }
+    for (const MailAccount& a : qAsConst(now))
         attachChild(a.id);
     lock.unlock();
     treeChanged();
@@ -731,7 +858,7 @@ bool MarrowCore::deleteAccount(int id)
     QVector<int> mails;
     QVector<int> folders;
     {
-        QReadLocker lock(&m_lock);
+        EngineReadLocker lock(&m_lock);
         if (!std::any_of(m_accounts.begin(), m_accounts.end(), [id](const MailAccount& a) { return a.id == id; }))
             return false;
         for (const MailRecord& r : m_mails)
@@ -748,7 +875,6 @@ bool MarrowCore::deleteAccount(int id)
             return false;
     }
     ImapSync::forgetAccount(id);
-    QWriteLocker lock(&m_lock);
     if (!m_store.begin())
         return false;
     bool ok = m_store.deleteAccount(id);
@@ -762,6 +888,8 @@ bool MarrowCore::deleteAccount(int id)
     }
     if (!m_store.commit())
         return false;
+    m_keyring->removed(id);
+    EngineWriteLocker lock(&m_lock);
     for (int f : qAsConst(folders)) {
         detachChild(f);
         m_folders.remove(f);
@@ -790,7 +918,7 @@ int MarrowCore::addFolder(int parent, const QString& name, int type, const QStri
             *error = QStringLiteral("The folder name \"%1\" is not allowed.").arg(name);
         return -1;
     }
-    QWriteLocker lock(&m_lock);
+    EngineWriteLocker lock(&m_lock);
     auto pit = m_folders.find(parent);
     if (pit == m_folders.end() || parent == 1) {
         if (error)
@@ -836,7 +964,7 @@ bool MarrowCore::renameFolder(int id, const QString& name)
     const QString clean = name.trimmed();
     if (clean.isEmpty() || clean.contains(QLatin1Char('/')))
         return false;
-    QWriteLocker lock(&m_lock);
+    EngineWriteLocker lock(&m_lock);
     auto it = m_folders.find(id);
     if (it == m_folders.end() || (it->row.type != MF_USER && it->row.type != MF_ARCHIVE && it->row.type != MF_LABEL))
         return false;
@@ -862,7 +990,7 @@ bool MarrowCore::deleteFolder(int id)
     QVector<int> subtree;
     int deleted = -1;
     {
-        QReadLocker lock(&m_lock);
+        EngineReadLocker lock(&m_lock);
         auto it = m_folders.constFind(id);
         if (it == m_folders.cend() || (it->row.type != MF_USER && it->row.type != MF_ARCHIVE))
             return false;
@@ -877,14 +1005,14 @@ bool MarrowCore::deleteFolder(int id)
     // The folder's mail is kept: it goes to the account's deleted folder.
     QVector<int> mails;
     {
-        QReadLocker lock(&m_lock);
+        EngineReadLocker lock(&m_lock);
         for (const MailRecord& r : m_mails)
             if (subtree.contains(r.folder))
                 mails.append(r.id);
     }
     if (!mails.isEmpty() && (deleted < 0 || !moveMails(mails, deleted, nullptr)))
         return false;
-    QWriteLocker lock(&m_lock);
+    EngineWriteLocker lock(&m_lock);
     if (!m_store.begin())
         return false;
     bool ok = true;
@@ -1008,7 +1136,7 @@ static bool isMailFolderType(int type)
 }
 
 int MarrowCore::storeMessage(int folderId, const QByteArray& raw, quint32 flags, QString* error, bool notify,
-                             int replaceId, bool keepUnreadable)
+                             int replaceId, bool keepUnreadable, const SameCommit& sameCommit)
 {
     if (raw.trimmed().isEmpty()) {
         if (error)
@@ -1017,7 +1145,7 @@ int MarrowCore::storeMessage(int folderId, const QByteArray& raw, quint32 flags,
     }
     int account = -1;
     {
-        QReadLocker lock(&m_lock);
+        EngineReadLocker lock(&m_lock);
         auto it = m_folders.constFind(folderId);
         if (it == m_folders.cend() || !isMailFolderType(it->row.type)) {
             if (error)
@@ -1067,17 +1195,19 @@ int MarrowCore::storeMessage(int folderId, const QByteArray& raw, quint32 flags,
         if (replaceId > 0) {
             r.labels = old.labels;
             r.groupSent = old.groupSent;
+            r.flags |= old.flags & MAIL_STAR;   // a draft saved again stays starred
         }
         if (!m_store.begin())
             return false;
-        const bool ok = (replaceId > 0 ? m_store.updateMail(r) : m_store.insertMail(r) == id) && indexParsed(id, r, p);
+        const bool ok = (replaceId > 0 ? m_store.updateMail(r) : m_store.insertMail(r) == id) && indexParsed(id, r, p)
+                        && (!sameCommit || sameCommit(id, r));
         if (!ok) {
             m_store.rollback();
             return false;
         }
         if (!m_store.commit())
             return false;
-        QWriteLocker lock(&m_lock);
+        EngineWriteLocker lock(&m_lock);
         if (old.id > 0)
             addToCounts(old, -1);
         m_mails.insert(id, r);
@@ -1185,7 +1315,7 @@ QVector<int> MarrowCore::storePrepared(int folderId, const QList<QByteArray>& ra
     QVector<int> out;
     int account = -1;
     {
-        QReadLocker lock(&m_lock);
+        EngineReadLocker lock(&m_lock);
         auto it = m_folders.constFind(folderId);
         if (it == m_folders.cend() || !isMailFolderType(it->row.type)) {
             if (errors)
@@ -1218,7 +1348,7 @@ QVector<int> MarrowCore::storePrepared(int folderId, const QList<QByteArray>& ra
     std::vector<char> fileWritten(static_cast<size_t>(n), 0);
     for (int k = 0; k < usable.size(); ++k)
         prepared[usable[k]].rows.record.id = first + k;
-    parallelFor(usable.size(), 4, [&](int k) {
+    parallelFor(usable.size(), kFileWriters, [&](int k) {
         const int i = usable.at(k);
         QString error;
         fileWritten[i] = MessageFiles::writeAtomically(MessageFiles::pathFor(m_mailRoot, prepared[i].rows.record.id),
@@ -1226,17 +1356,24 @@ QVector<int> MarrowCore::storePrepared(int folderId, const QList<QByteArray>& ra
         if (!fileWritten[i])
             b.why[i] = error;
     });
+    // One sync of the file system for the whole batch (a sync per file costs an import most of its speed);
+    // when the system refuses it, no row of the batch names a file that may not survive a crash.
+    bool synced = true;
+    for (int i : qAsConst(usable))
+        if (fileWritten[i]) {
+            synced = MessageFiles::syncFileSystemOf(m_mailRoot);
+            break;
+        }
     QVector<int> ready;
     ready.reserve(usable.size());
-    for (int i : qAsConst(usable))
-        if (fileWritten[i])
-            ready.append(i);
-    if (!ready.isEmpty()) {
-        const int fd = ::open(QFile::encodeName(m_mailRoot).constData(), O_RDONLY | O_DIRECTORY);
-        if (fd >= 0) {
-            ::syncfs(fd);
-            ::close(fd);
+    for (int i : qAsConst(usable)) {
+        if (!fileWritten[i])
+            continue;
+        if (!synced) {
+            b.why[i] = QStringLiteral("its message file could not be synced");
+            continue;   // the file is removed with the other rows that did not go in
         }
+        ready.append(i);
     }
     // The rows go in short slices, each its own command of the writer: what the window asks for runs
     // between two slices.
@@ -1288,7 +1425,7 @@ int MarrowCore::insertSlice(SliceBatch& b, const QVector<int>& ready, int pos)
             b.why[i] = m_store.lastError();
         return k;
     }
-    QWriteLocker lock(&m_lock);
+    EngineWriteLocker lock(&m_lock);
     for (int i : qAsConst(done)) {
         ReadyRows& rows = b.prepared[i].rows;
         m_mails.insert(rows.record.id, rows.record);
@@ -1311,7 +1448,7 @@ int MarrowCore::addTempMail(const QString& path, const QByteArray& raw)
     r.flags |= MAIL_TEMP | MAIL_READ;
     r.sourcePath = path;
     fillSortKeys(r);
-    QWriteLocker lock(&m_lock);
+    EngineWriteLocker lock(&m_lock);
     // Temporary mails take ids from the top of the mail range, below the group ids.
     r.id = m_nextTempId--;
     m_mails.insert(r.id, r);
@@ -1324,7 +1461,7 @@ int MarrowCore::addBlankRecord(int accountId)
     r.flags = MAIL_TEMP | MAIL_UNSAVED | MAIL_READ;
     r.account = accountId;
     r.time = QDateTime::currentMSecsSinceEpoch();
-    QWriteLocker lock(&m_lock);
+    EngineWriteLocker lock(&m_lock);
     r.id = m_nextTempId--;
     m_mails.insert(r.id, r);
     return r.id;
@@ -1332,7 +1469,7 @@ int MarrowCore::addBlankRecord(int accountId)
 
 QString MarrowCore::rawPath(int id) const
 {
-    QReadLocker lock(&m_lock);
+    EngineReadLocker lock(&m_lock);
     auto it = m_mails.constFind(id);
     if (it == m_mails.cend())
         return QString();
@@ -1382,7 +1519,7 @@ bool MarrowCore::reparse(int id)
             return false;
     }
     {
-        QWriteLocker lock(&m_lock);
+        EngineWriteLocker lock(&m_lock);
         m_mails.insert(id, r);
     }
     int mid = id;
@@ -1394,11 +1531,11 @@ bool MarrowCore::reparse(int id)
     return true;
 }
 
-bool MarrowCore::setFlags(const QVector<int>& ids, quint32 flag, bool on)
+bool MarrowCore::setFlags(const QVector<int>& ids, quint32 flag, bool on, const std::function<bool()>& sameCommit)
 {
     if (!onWriter())
-        return written([&]() { return setFlags(ids, flag, on); });
-    if (ids.isEmpty())
+        return written([&]() { return setFlags(ids, flag, on, sameCommit); });
+    if (ids.isEmpty() && !sameCommit)
         return true;
     // The change is a delta: these bits go on (or off), whatever else changed since the caller looked.
     const quint32 setBits = on ? flag : 0;
@@ -1406,7 +1543,7 @@ bool MarrowCore::setFlags(const QVector<int>& ids, quint32 flag, bool on)
     QVector<int> changed;
     QVector<bool> temp;
     {
-        QReadLocker lock(&m_lock);
+        EngineReadLocker lock(&m_lock);
         for (int id : ids) {
             auto it = m_mails.constFind(id);
             if (it == m_mails.cend())
@@ -1417,7 +1554,7 @@ bool MarrowCore::setFlags(const QVector<int>& ids, quint32 flag, bool on)
             }
         }
     }
-    if (changed.isEmpty())
+    if (changed.isEmpty() && !sameCommit)
         return true;
     if (!m_store.begin())
         return false;
@@ -1429,10 +1566,22 @@ bool MarrowCore::setFlags(const QVector<int>& ids, quint32 flag, bool on)
             return false;
         }
     }
+    // The server's part of the change (IMAP operations) commits with it, so a kill cannot leave a local
+    // change that the next sync undoes.
+    QVector<int> stored;
+    for (int i = 0; i < changed.size(); ++i)
+        if (!temp[i])
+            stored.append(changed[i]);
+    if ((!stored.isEmpty() && !ImapSync::localFlagsChanged(stored, flag, on)) || (sameCommit && !sameCommit())) {
+        m_store.rollback();
+        return false;
+    }
     if (!m_store.commit())
         return false;
+    if (changed.isEmpty())
+        return true;
     {
-        QWriteLocker lock(&m_lock);
+        EngineWriteLocker lock(&m_lock);
         for (int id : qAsConst(changed)) {
             auto it = m_mails.find(id);
             if (it == m_mails.end())
@@ -1443,7 +1592,6 @@ bool MarrowCore::setFlags(const QVector<int>& ids, quint32 flag, bool on)
         }
         invalidateViewCounts();
     }
-    ImapSync::localFlagsChanged(changed, flag, on);
     const bool unread = (flag & MAIL_READ) != 0;
     mailsChanged(2, changed, unread, unread || (flag & MAIL_STAR));
     toOwnerThread([]() { ExecNotify(NOTIFY_MAIL, EV_READERS_UPDATE_HEADER, nullptr); });
@@ -1454,27 +1602,44 @@ bool MarrowCore::setGroupSent(int id, const QString& sent)
 {
     if (!onWriter())
         return written([&]() { return setGroupSent(id, sent); });
-    MailRecord r = mail(id);
-    if (r.id < 0)
+    bool temp = false;
+    {
+        EngineReadLocker lock(&m_lock);
+        auto it = m_mails.constFind(id);
+        if (it == m_mails.cend())
+            return false;
+        temp = it->has(MAIL_TEMP);
+    }
+    // Only this column: flags and folder changed meanwhile stay as they are.
+    if (!temp && !m_store.setMailGroupSent(id, sent))
         return false;
-    r.groupSent = sent;
-    if (!r.has(MAIL_TEMP) && !m_store.updateMail(r))
-        return false;
-    QWriteLocker lock(&m_lock);
-    m_mails[id].groupSent = sent;
+    EngineWriteLocker lock(&m_lock);
+    auto it = m_mails.find(id);
+    if (it != m_mails.end())
+        it->groupSent = sent;
     return true;
 }
 
 bool MarrowCore::setBcc(int id, const QStringList& bcc)
 {
-    MailRecord r = mail(id);
-    if (r.id < 0)
+    if (!onWriter())
+        return written([&]() { return setBcc(id, bcc); });
+    bool temp = false;
+    {
+        EngineReadLocker lock(&m_lock);
+        auto it = m_mails.constFind(id);
+        if (it == m_mails.cend())
+            return false;
+        temp = it->has(MAIL_TEMP);
+    }
+    if (!temp && !m_store.setMailBcc(id, bcc))
         return false;
-    r.bcc = bcc;
-    if (!r.has(MAIL_TEMP) && !m_store.updateMail(r))
-        return false;
-    QWriteLocker lock(&m_lock);
-    m_mails[id].bcc = bcc;
+    EngineWriteLocker lock(&m_lock);
+    auto it = m_mails.find(id);
+    if (it != m_mails.end()) {
+        it->bcc = bcc;
+        m_sharedTexts.share(it->bcc);
+    }
     return true;
 }
 
@@ -1488,7 +1653,7 @@ bool MarrowCore::moveMails(const QVector<int>& ids, int folderId, QString* error
     QVector<int> moving;
     QVector<int> from;
     {
-        QReadLocker lock(&m_lock);
+        EngineReadLocker lock(&m_lock);
         auto fit = m_folders.constFind(folderId);
         if (fit == m_folders.cend() || !isMailFolderType(fit->row.type)) {
             if (error)
@@ -1522,10 +1687,14 @@ bool MarrowCore::moveMails(const QVector<int>& ids, int folderId, QString* error
             m_store.rollback();
             return false;
         }
+    if (!ImapSync::localMoved(moving, from, folderId)) {
+        m_store.rollback();
+        return false;
+    }
     if (!m_store.commit())
         return false;
     {
-        QWriteLocker lock(&m_lock);
+        EngineWriteLocker lock(&m_lock);
         for (int id : qAsConst(moving)) {
             auto it = m_mails.find(id);
             addToCounts(*it, -1);
@@ -1533,7 +1702,6 @@ bool MarrowCore::moveMails(const QVector<int>& ids, int folderId, QString* error
             addToCounts(*it, +1);
         }
     }
-    ImapSync::localMoved(moving, from, folderId);
     mailsChanged(2, moving, true, true);
     return true;
 }
@@ -1571,7 +1739,7 @@ bool MarrowCore::removeMails(const QVector<int>& ids)
     QVector<int> stored;
     QVector<int> temps;
     {
-        QReadLocker lock(&m_lock);
+        EngineReadLocker lock(&m_lock);
         for (int id : ids) {
             auto it = m_mails.constFind(id);
             if (it == m_mails.cend())
@@ -1587,12 +1755,15 @@ bool MarrowCore::removeMails(const QVector<int>& ids)
                 m_store.rollback();
                 return false;
             }
+        if (!ImapSync::localRemoved(stored)) {
+            m_store.rollback();
+            return false;
+        }
         if (!m_store.commit())
             return false;
-        ImapSync::localRemoved(stored);
     }
     {
-        QWriteLocker lock(&m_lock);
+        EngineWriteLocker lock(&m_lock);
         for (int id : qAsConst(stored)) {
             auto it = m_mails.find(id);
             addToCounts(*it, -1);
@@ -1621,7 +1792,7 @@ int MarrowCore::addLabel(const QString& name, const QString& color)
     if (clean.isEmpty())
         return -1;
     {
-        QReadLocker lock(&m_lock);
+        EngineReadLocker lock(&m_lock);
         for (const MailLabel& l : m_labels)
             if (l.name.compare(clean, Qt::CaseInsensitive) == 0)
                 return -1;
@@ -1634,7 +1805,7 @@ int MarrowCore::addLabel(const QString& name, const QString& color)
     l.color = color;
     l.mfID = folderId;
     {
-        QReadLocker lock(&m_lock);
+        EngineReadLocker lock(&m_lock);
         l.order = m_labels.size();
     }
     l.id = m_store.insertLabel(l);
@@ -1643,7 +1814,7 @@ int MarrowCore::addLabel(const QString& name, const QString& color)
         return -1;
     }
     {
-        QWriteLocker lock(&m_lock);
+        EngineWriteLocker lock(&m_lock);
         m_labels.append(l);
     }
     toOwnerThread([]() { ExecNotify(NOTIFY_LABEL, EV_LABELS_CHANGED, nullptr); });
@@ -1659,7 +1830,7 @@ bool MarrowCore::updateLabel(const MailLabel& label)
         return false;
     MailLabel l;
     {
-        QReadLocker lock(&m_lock);
+        EngineReadLocker lock(&m_lock);
         bool found = false;
         for (const MailLabel& x : m_labels) {
             if (x.id == label.id) {
@@ -1677,7 +1848,7 @@ bool MarrowCore::updateLabel(const MailLabel& label)
     if (!m_store.updateLabel(l))
         return false;
     {
-        QWriteLocker lock(&m_lock);
+        EngineWriteLocker lock(&m_lock);
         for (MailLabel& x : m_labels)
             if (x.id == l.id)
                 x = l;
@@ -1703,7 +1874,7 @@ bool MarrowCore::deleteLabel(int id)
     MailLabel l;
     QVector<int> mails;
     {
-        QReadLocker lock(&m_lock);
+        EngineReadLocker lock(&m_lock);
         for (const MailLabel& x : m_labels)
             if (x.id == id)
                 l = x;
@@ -1716,7 +1887,7 @@ bool MarrowCore::deleteLabel(int id)
     if (!m_store.deleteLabel(id))
         return false;
     {
-        QWriteLocker lock(&m_lock);
+        EngineWriteLocker lock(&m_lock);
         for (int i = 0; i < m_labels.size(); ++i)
             if (m_labels[i].id == id)
                 m_labels.removeAt(i--);
@@ -1742,7 +1913,7 @@ bool MarrowCore::saveLabelOrder(const QVector<int>& ids)
 {
     if (!onWriter())
         return written([&]() { return saveLabelOrder(ids); });
-    QWriteLocker lock(&m_lock);
+    EngineWriteLocker lock(&m_lock);
     QVector<MailLabel> ordered;
     for (int id : ids)
         for (const MailLabel& l : qAsConst(m_labels))
@@ -1797,7 +1968,7 @@ bool MarrowCore::changeLabel(const QVector<int>& mails, int label, bool attach)
     QVector<int> candidates;
     {
         QSet<int> seen;
-        QReadLocker lock(&m_lock);
+        EngineReadLocker lock(&m_lock);
         for (int id : mails) {
             const MailRecord* r = mailUnlocked(id);
             const bool wanted = attach ? (r && !r->has(MAIL_TEMP) && !r->labels.contains(label))
@@ -1822,7 +1993,7 @@ bool MarrowCore::changeLabel(const QVector<int>& mails, int label, bool attach)
         return false;
     {
         // Applied to what memory holds now: a label is added once, or removed; the others stay.
-        QWriteLocker lock(&m_lock);
+        EngineWriteLocker lock(&m_lock);
         for (int id : qAsConst(changed)) {
             auto it = m_mails.find(id);
             if (it == m_mails.end())
@@ -1870,7 +2041,7 @@ void MarrowCore::treeChanged()
 {
     g_changeGeneration.fetch_add(1, std::memory_order_acq_rel);
     {
-        QWriteLocker lock(&m_lock);
+        EngineWriteLocker lock(&m_lock);
         invalidateViewCounts();
     }
     toOwnerThread([]() { ExecNotify(NOTIFY_FOLDER, EV_FOLDER_TREE_CHANGED, nullptr); });

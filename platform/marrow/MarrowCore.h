@@ -26,6 +26,7 @@
 #include <memory>
 #include <vector>
 
+class AccountKeyring;
 class AccountThreads;
 class QThread;
 class StoreWriter;
@@ -80,6 +81,9 @@ public:
     // The sender and subject keys that MailRecord::senderKey and subjectKey stand for, with their order.
     const SortKeyTable& sortKeys() const { return m_sortKeys; }
     MailAccount account(int id) const;
+    // Fills in an account's passwords when the keyring has not given them yet: asks it and waits (up to the
+    // keyring's timeout; not on the window's thread, which only gets what is known).
+    void fillSecrets(MailAccount& account) const;
     QVector<MailLabel> labels() const;
 
     // ---- writes
@@ -94,9 +98,12 @@ public:
 
     // Stores a raw message into a folder: file, index row, attachments and text index. Returns the id.
     // keepUnreadable: a message that is not readable as mail (received from a server) is stored with empty
-    // headers and its source kept, rather than refused.
+    // headers and its source kept, rather than refused. sameCommit(id, record), when given, writes the
+    // other rows of the same user action inside the mail's transaction (false rolls it all back) and may
+    // change the record memory gets.
+    using SameCommit = std::function<bool(int, MailRecord&)>;
     int storeMessage(int folderId, const QByteArray& raw, quint32 flags, QString* error, bool notify = true,
-                     int replaceId = -1, bool keepUnreadable = false);
+                     int replaceId = -1, bool keepUnreadable = false, const SameCommit& sameCommit = nullptr);
     // Bulk form used by imports: one transaction, one memory update, one notification.
     QVector<int> storeMessages(int folderId, const QList<QByteArray>& raws, quint32 flags, QStringList* errors,
                                const QVector<MailParsing::Parsed>* preParsed = nullptr);
@@ -129,7 +136,8 @@ public:
     QByteArray rawMessage(int id) const;
     QString rawPath(int id) const;
 
-    bool setFlags(const QVector<int>& ids, quint32 flag, bool on);
+    // sameCommit, when given, writes the other rows of the same action inside the flags' transaction.
+    bool setFlags(const QVector<int>& ids, quint32 flag, bool on, const std::function<bool()>& sameCommit = nullptr);
     bool setGroupSent(int id, const QString& sent);
     // The Bcc list of a stored draft: the message never carries it, so the record keeps it.
     bool setBcc(int id, const QStringList& bcc);
@@ -156,6 +164,7 @@ public:
     // Runs fn on the engine's worker thread.
     void post(const std::function<void()>& fn);
     // Runs fn on the network thread of an account (see AccountThreads); accountId <= 0: the worker thread.
+    // Dropped once the engine stops.
     void postForAccount(int accountId, const std::function<void()>& fn);
     // Accounts that have a network thread now.
     int accountThreadCount() const;
@@ -192,6 +201,10 @@ private:
     // Inserts rows of the batch from ready[pos] on for a short while in one transaction; the next pos.
     int insertSlice(SliceBatch& b, const QVector<int>& ready, int pos);
     bool changeLabel(const QVector<int>& mails, int label, bool attach);
+    int createAccountRows(MailAccount& account, bool secretsInKeyring, QString* error);
+    bool saveAccountRow(const MailAccount& account, bool secretsInKeyring);
+    // On the writer: the account's row again, its secrets in the keyring (none in the row) or in the row.
+    void storeAccountSecrets(int id, bool inKeyring, const QString& password, const QString& member);
     MarrowCore();
     ~MarrowCore();
     bool open(QString* error);
@@ -216,7 +229,9 @@ private:
     QString m_cacheRoot;
     QHash<int, FolderNode> m_folders;
     QHash<int, MailRecord> m_mails;
-    QVector<MailAccount> m_accounts;
+    QVector<MailAccount> m_accounts;    // secrets the keyring has not given yet are empty (see m_keyring)
+    QSet<int> m_secretsInKeyring;       // as loaded
+    std::shared_ptr<AccountKeyring> m_keyring;
     QVector<MailLabel> m_labels;
     QThread* m_worker = nullptr;
     QObject* m_workerObject = nullptr;

@@ -1,6 +1,7 @@
 // The engine's part in taking over an older version's mail: ids kept back, and mails stored under
 // those ids from their message files.
 #include "MarrowCore.h"
+#include "EngineLocks.h"
 
 #include "MailParsing.h"
 #include "MessageFiles.h"
@@ -45,7 +46,7 @@ int MarrowCore::storeMigratedMail(const MigratedMail& m, QString* error)
         return m.id;
     int account = -1;
     {
-        QReadLocker lock(&m_lock);
+        EngineReadLocker lock(&m_lock);
         auto it = m_folders.constFind(m.folder);
         if (it == m_folders.cend() || !holdsMail(it->row.type))
             return fail(QStringLiteral("Mail cannot be stored in folder %1.").arg(m.folder));
@@ -72,7 +73,7 @@ int MarrowCore::storeMigratedMail(const MigratedMail& m, QString* error)
     bool already = false;
     const bool stored = written([&]() {
         {
-            QReadLocker lock(&m_lock);
+            EngineReadLocker lock(&m_lock);
             if (m_mails.contains(m.id)) {
                 already = true;
                 return true;
@@ -105,7 +106,7 @@ int MarrowCore::storeMigratedMail(const MigratedMail& m, QString* error)
         }
         if (!m_store.commit())
             return false;
-        QWriteLocker lock(&m_lock);
+        EngineWriteLocker lock(&m_lock);
         m_mails.insert(m.id, r);
         addToCounts(r, +1);
         return true;

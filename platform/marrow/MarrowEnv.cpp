@@ -46,6 +46,10 @@ bool StartupMarrowEnv()
     const int queued = Singleton<IMailSender>::instance()->resumeOutbox();
     if (queued > 0)
         LOG_INFO(0, "%d queued mail(s) handed to the transport", queued);
+    // Words a kill lost (between a mail's commit and its words') come back in the background, whoever
+    // started the engine. A store of an earlier version is re-indexed once the main window is up.
+    if (MarrowCore::get()->store().wordIndexReady())
+        Singleton<CFTSStorage>::instance()->InitMailContentTransferThread();
     // The address book takes the addresses of mail stored since it last looked, on the worker thread.
     IContactInfo::instance()->start();
     LOG_INFO(0, "mail engine started");

@@ -117,6 +117,20 @@ bool sync(const QString& path)
     return ok;
 }
 
+bool syncFileSystemOf(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        LOG_ERROR(1, "store: cannot open %s to sync it: %s", qPrintable(path), strerror(errno));
+        return false;
+    }
+    const bool ok = ::syncfs(fd) == 0;
+    if (!ok)
+        LOG_ERROR(1, "store: cannot sync the file system of %s: %s", qPrintable(path), strerror(errno));
+    ::close(fd);
+    return ok;
+}
+
 QByteArray read(const QString& path, bool* ok)
 {
     QFile f(path);

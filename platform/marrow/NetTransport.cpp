@@ -93,6 +93,13 @@ ServerConfig NetTransport::configFor(const MailAccount& account, Protocol protoc
     c.security = (sending ? account.sendSSL : account.recvSSL) ? Security::ImplicitTls : Security::StartTls;
     c.user = login.isEmpty() ? account.address : login;
     c.password = account.password;
+    if (c.password.isEmpty() && account.memberPassword.isEmpty()) {
+        // Not given by the keyring yet: asked now, on the account's thread.
+        MailAccount filled = account;
+        if (MarrowCore* core = MarrowCore::get())
+            core->fillSecrets(filled);
+        c.password = filled.password;
+    }
     c.extraTrustedCertFile = caFile;
     c.pinnedCertificates = trustedCertificates(c.host, c.effectivePort(protocol));
     return c;

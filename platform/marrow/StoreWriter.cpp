@@ -1,5 +1,7 @@
 #include "StoreWriter.h"
 
+#include "tessel/Log.h"
+
 #include <pthread.h>
 
 struct StoreWriter::Command {
@@ -52,6 +54,7 @@ void StoreWriter::stop()
         m_thread.join();
     std::lock_guard<std::mutex> lock(m_mutex);
     m_running = false;
+    m_stopped = true;
     m_id = std::thread::id();
 }
 
@@ -92,15 +95,20 @@ void StoreWriter::loop()
         m_atEnd();
 }
 
-void StoreWriter::call(const std::function<void()>& fn, bool keepHandOvers)
+bool StoreWriter::call(const std::function<void()>& fn, bool keepHandOvers)
 {
     auto c = std::make_shared<Command>();
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        if (!m_running || m_stopping || std::this_thread::get_id() == m_id) {
+        if (m_stopped || (m_stopping && std::this_thread::get_id() != m_id)) {
+            lock.unlock();
+            refused();
+            return false;
+        }
+        if (!m_running || std::this_thread::get_id() == m_id) {
             lock.unlock();
             fn();
-            return;
+            return true;
         }
         c->fn = fn;
         c->wait = true;
@@ -114,22 +122,35 @@ void StoreWriter::call(const std::function<void()>& fn, bool keepHandOvers)
     }
     for (const auto& h : c->handOvers)
         h();
+    return true;
 }
 
-void StoreWriter::post(std::function<void()> fn)
+void StoreWriter::refused()
+{
+    LOG_ERROR(1, "store: a change came after the engine's writer stopped and was refused");
+}
+
+bool StoreWriter::post(std::function<void()> fn)
 {
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        if (m_running && !m_stopping) {
+        // While it stops, the writer's own commands may still queue follow-ups: it runs them before it ends.
+        if (m_running && (!m_stopping || std::this_thread::get_id() == m_id)) {
             auto c = std::make_shared<Command>();
             c->fn = std::move(fn);
             m_queue.push_back(c);
             lock.unlock();
             m_wake.notify_all();
-            return;
+            return true;
+        }
+        if (m_stopped || m_stopping) {
+            lock.unlock();
+            refused();
+            return false;
         }
     }
     fn();
+    return true;
 }
 
 bool StoreWriter::deferToWaitingCaller(const std::function<void()>& fn)

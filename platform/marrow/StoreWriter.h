@@ -21,16 +21,16 @@ public:
     // Starts the thread; atStart and atEnd run on it first and last (the store opens and closes its
     // connection of that thread there).
     void start(std::function<void()> atStart, std::function<void()> atEnd);
-    // Runs what was queued, then ends the thread. Commands queued later run on the caller's thread.
+    // Runs what was queued, then ends the thread. Commands that come later are refused (not run).
     void stop();
 
     bool isCurrent() const;
     bool isRunning() const;
 
-    // Runs fn on the writer and waits for it; at once when already on the writer (or when it is not
-    // running). With keepHandOvers, what fn hands to the owner thread (deferToWaitingCaller) runs on the
+    // Runs fn on the writer and waits for it; at once when already on the writer (or before it started).
+    // False, fn not run, once the writer stops. With keepHandOvers, what fn hands to the owner thread (deferToWaitingCaller) runs on the
     // calling thread once fn is done, in order, as if fn had run there.
-    void call(const std::function<void()>& fn, bool keepHandOvers = false);
+    bool call(const std::function<void()>& fn, bool keepHandOvers = false);
     template <class F>
     auto callFor(F&& fn, bool keepHandOvers = false) -> decltype(fn())
     {
@@ -38,8 +38,8 @@ public:
         call([&]() { result = fn(); }, keepHandOvers);
         return result;
     }
-    // Queues fn for the writer and returns at once.
-    void post(std::function<void()> fn);
+    // Queues fn for the writer and returns at once; false, fn dropped, once the writer stops.
+    bool post(std::function<void()> fn);
 
     // Keeps fn for the caller waiting on the running command (see call). False when no such caller waits:
     // the command then hands fn over by itself.
@@ -48,6 +48,7 @@ public:
 private:
     struct Command;
     void loop();
+    static void refused();
 
     std::thread m_thread;
     std::thread::id m_id;
@@ -56,5 +57,6 @@ private:
     std::deque<std::shared_ptr<Command>> m_queue;
     bool m_running = false;
     bool m_stopping = false;
+    bool m_stopped = false;   // stopped for good: later commands are refused
     std::function<void()> m_atEnd;
 };

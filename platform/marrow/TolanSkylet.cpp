@@ -77,9 +77,12 @@ bool TolanSkylet::getSkylet(int accountId)
     setError(Running, QString());
     // A public mailbox logs in with its member account.
     const QString login = account.memberAccount.isEmpty() ? account.address : account.memberAccount;
-    const QString password = account.password;
-    std::thread([this, accountId, server, login, password] {
-        fetch(accountId, server, login, password);
+    std::thread([this, accountId, server, login, account] {
+        // A password the keyring has not given yet is asked for here, off the caller's thread.
+        MailAccount withSecrets = account;
+        if (MarrowCore* c = MarrowCore::get())
+            c->fillSecrets(withSecrets);
+        fetch(accountId, server, login, withSecrets.password);
         m_running = 0;
     }).detach();
     return true;

@@ -251,7 +251,7 @@ bool UDiskCopy::copyStore(QString* error)
         MailAccount copy = account;
         copy.password.clear();
         copy.memberPassword.clear();
-        ok = ok && to.saveAccount(copy, seq++);
+        ok = ok && to.saveAccount(copy, seq++, false);
         for (const ImapFolderRow& row : from.imapFolders(account.id))
             ok = ok && to.saveImapFolder(row);
     }

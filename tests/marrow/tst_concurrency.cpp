@@ -35,6 +35,7 @@ private slots:
     void flagsAndLabelsOfOneMailFromTwoThreads_data();
     void flagsAndLabelsOfOneMailFromTwoThreads();
     void windowChangesWhileAnImportRuns();
+    void draftBccWhileStarredAndMoved();
 };
 
 void TestConcurrency::flagsAndLabelsOfOneMailFromTwoThreads_data()
@@ -183,4 +184,69 @@ void TestConcurrency::windowChangesWhileAnImportRuns()
 }
 
 QTEST_GUILESS_MAIN(TestConcurrency)
+// A draft's Bcc list is stored while the same drafts are starred and moved from other threads: the Bcc
+// write takes nothing else of the mail with it, so no star and no move is undone in the store.
+void TestConcurrency::draftBccWhileStarredAndMoved()
+{
+    auto env = std::make_unique<Env>();
+    QVERIFY(env->started);
+    const int account = env->addAccount(QStringLiteral("me@example.com"));
+    const int drafts = Env::folder(account, MF_DRAFTS);
+    MarrowCore* core = MarrowCore::get();
+    QString error;
+    const int moved = core->addFolder(account, QStringLiteral("Kept drafts"), MF_USER, QString(), &error);
+    QVERIFY2(moved > 0, qPrintable(error));
+    constexpr int kDrafts = 400;
+    QList<QByteArray> raws;
+    for (int i = 0; i < kDrafts; ++i)
+        raws << makeMail(QStringLiteral("draft %1").arg(i), QStringLiteral("me@example.com"),
+                         QStringLiteral("b@example.com"), QDateTime::currentDateTimeUtc().addSecs(-i),
+                         QStringLiteral("text %1").arg(i));
+    const QVector<int> ids = core->storeMessages(drafts, raws, MAIL_READ, nullptr);
+    QCOMPARE(ids.size(), kDrafts);
+    QVERIFY(!ids.contains(-1));
+
+    // Even drafts get starred, odd ones moved, while their Bcc lists are written over and over.
+    Runner bcc([&]() {
+        for (int round = 0; round < 3; ++round)
+            for (int i = 0; i < kDrafts; ++i)
+                core->setBcc(ids[i], {QStringLiteral("hidden%1-%2@example.com").arg(i).arg(round)});
+    });
+    Runner changes([&]() {
+        for (int i = 0; i < kDrafts; ++i) {
+            if (i % 2 == 0)
+                core->setFlags({ids[i]}, MAIL_STAR, true);
+            else
+                core->moveMails({ids[i]}, moved, nullptr);
+        }
+    });
+    bcc.start();
+    changes.start();
+    QVERIFY(bcc.wait(120000));
+    QVERIFY(changes.wait(120000));
+    QCoreApplication::processEvents();
+
+    auto check = [&](const char* when) {
+        int lostStar = 0, lostMove = 0, lostBcc = 0;
+        for (int i = 0; i < kDrafts; ++i) {
+            const MailRecord r = MarrowCore::get()->mail(ids[i]);
+            if (i % 2 == 0 && !r.has(MAIL_STAR))
+                ++lostStar;
+            if (i % 2 == 1 && r.folder != moved)
+                ++lostMove;
+            if (r.bcc != QStringList{QStringLiteral("hidden%1-2@example.com").arg(i)})
+                ++lostBcc;
+        }
+        QVERIFY2(lostStar == 0 && lostMove == 0 && lostBcc == 0,
+                 qPrintable(QStringLiteral("%1: stars lost %2, moves undone %3, Bcc lists lost %4")
+                                .arg(QLatin1String(when)).arg(lostStar).arg(lostMove).arg(lostBcc)));
+    };
+    check("in memory");
+    if (QTest::currentTestFailed())
+        return;
+    env->restart();
+    QVERIFY(env->started);
+    check("after reopening the store");
+}
+
 #include "tst_concurrency.moc"

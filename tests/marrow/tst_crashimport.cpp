@@ -103,8 +103,8 @@ private slots:
         QCOMPARE(messageFiles(home.path()).size(), total + 1);
         // Words reach the word index after their mail's commit: mails the kill left without words get them
         // from the catch-up, and no words belong to a mail that is not there.
+        // The engine started the catch-up itself.
         CFTSStorage* fts = Singleton<CFTSStorage>::instance();
-        QVERIFY(fts->InitMailContentTransferThread());
         QTRY_VERIFY_WITH_TIMEOUT(!fts->isRunning(), 60000);
         QCOMPARE(core->store().mailsWithoutText(), QVector<int>());
         QSet<int> stored;

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <future>
 
 namespace {
 
@@ -22,6 +23,17 @@ bool dataRootHolds(const QString& root, const QByteArray& needle)
             return true;
     }
     return false;
+}
+
+// An account as an account's network thread sees it: passwords the keyring has not given yet are asked
+// for there (the window's thread never waits for the keyring).
+MailAccount withSecrets(int id)
+{
+    return std::async(std::launch::async, [id]() {
+        MailAccount a = MarrowCore::get()->account(id);
+        MarrowCore::get()->fillSecrets(a);
+        return a;
+    }).get();
 }
 
 }
@@ -62,7 +74,7 @@ private slots:
         QCOMPARE(dataRootHolds(env->dir.path(), "Member-Sekret-5512"), !expectKeyring);
         env->started = StartupMarrowEnv();
         QVERIFY(env->started);
-        const MailAccount back = MarrowCore::get()->account(m_account);
+        const MailAccount back = withSecrets(m_account);
         QCOMPARE(back.password, QStringLiteral("Kim-Sekret-7781"));
         QCOMPARE(back.memberPassword, QStringLiteral("Member-Sekret-5512"));
     }
@@ -70,12 +82,12 @@ private slots:
     void changedPassword()
     {
         QVERIFY(m_account > 0);
-        MailAccount a = MarrowCore::get()->account(m_account);
+        MailAccount a = withSecrets(m_account);
         a.password = QStringLiteral("Kim-Changed-4410");
         QVERIFY(MarrowCore::get()->saveAccount(a));
         env->restart();
         QVERIFY(env->started);
-        QCOMPARE(MarrowCore::get()->account(m_account).password, QStringLiteral("Kim-Changed-4410"));
+        QCOMPARE(withSecrets(m_account).password, QStringLiteral("Kim-Changed-4410"));
     }
 
     void olderStoreMoves()
@@ -107,7 +119,7 @@ private slots:
         QVERIFY(dataRootHolds(env->dir.path(), "Old-Sekret-3301"));
         env->started = StartupMarrowEnv();
         QVERIFY(env->started);
-        QCOMPARE(MarrowCore::get()->account(m_account).password, QStringLiteral("Old-Sekret-3301"));
+        QCOMPARE(withSecrets(m_account).password, QStringLiteral("Old-Sekret-3301"));
         ShutdownMarrowEnv();
         // Moved: the store's own journal may hold the old row until it is checkpointed, so the row is asked.
         {
@@ -124,7 +136,7 @@ private slots:
         QSqlDatabase::removeDatabase(QStringLiteral("after"));
         env->started = StartupMarrowEnv();
         QVERIFY(env->started);
-        QCOMPARE(MarrowCore::get()->account(m_account).password, QStringLiteral("Old-Sekret-3301"));
+        QCOMPARE(withSecrets(m_account).password, QStringLiteral("Old-Sekret-3301"));
     }
 };
 

@@ -1,11 +1,13 @@
 // The store: reopening keeps everything, a newer store is refused untouched, owner-only files,
 // and a message write interrupted before its rename leaves the old message.
 #include "MarrowTestEnv.h"
+#include "../shared/RawStoreSql.h"
 
 #include "marrow/CConfigMgr.h"
 #include "marrow/IMail.h"
 #include "marrow/IMailLabel.h"
 #include "marrow/IMailList.h"
+#include "marrow/IMailSender.h"
 #include "marrow/MailStore.h"
 #include "marrow/MessageFiles.h"
 #include "tessel/Singleton.h"
@@ -124,6 +126,57 @@ private slots:
         QCOMPARE(Singleton<IMailList>::instance()->allMails(), QVector<int>{m2});
         Singleton<IMailList>::clear();
         Singleton<CConfigMgr>::clear();
+    }
+
+    // A store of the previous layout kept a queued mail's Bcc recipients and last error in settings rows:
+    // they move into its outbox row, and the settings rows go.
+    void olderOutboxMovesIntoItsRows()
+    {
+        Env env;
+        QVERIFY(env.started);
+        const int account = env.addAccount(QStringLiteral("me@example.com"));
+        const int drafts = Env::folder(account, MF_DRAFTS);
+        const int mail = Env::store(drafts, makeMail(QStringLiteral("waiting"), QStringLiteral("me@example.com"),
+                                                     QStringLiteral("b@example.com"), QDateTime::currentDateTimeUtc(),
+                                                     QStringLiteral("text")),
+                                    MAIL_QUEUED);
+        QVERIFY(mail > 0);
+        ShutdownMarrowEnv();
+        const QString id = QString::number(mail);
+        QVERIFY(EngineTest::rawSql({
+            QStringLiteral("ALTER TABLE outbox DROP COLUMN bcc"),
+            QStringLiteral("INSERT INTO outbox(mail, account, queued) VALUES(%1, %2, 1)").arg(id).arg(account),
+            QStringLiteral("INSERT INTO settings(key, value) VALUES('outbox/bcc/%1', 'x@example.com\ny@example.com')").arg(id),
+            QStringLiteral("INSERT INTO settings(key, value) VALUES('outbox/error/%1', 'Mailbox full')").arg(id),
+            // A mail sent long ago left empty rows behind.
+            QStringLiteral("INSERT INTO settings(key, value) VALUES('outbox/bcc/99999', '')"),
+            QStringLiteral("INSERT INTO settings(key, value) VALUES('outbox/error/99999', '')"),
+            QStringLiteral("UPDATE schema_version SET version=4")}));
+        env.started = StartupMarrowEnv();
+        QVERIFY(env.started);
+        MailStore& store = MarrowCore::get()->store();
+        QCOMPARE(store.schemaVersion(), MailStore::SchemaVersion);
+        const MailStore::OutboxRow row = store.outboxRow(mail);
+        QCOMPARE(row.bcc, (QStringList{QStringLiteral("x@example.com"), QStringLiteral("y@example.com")}));
+        QCOMPARE(row.lastError, QStringLiteral("Mailbox full"));
+        QCOMPARE(Singleton<IMailSender>::instance()->sendError(mail), QStringLiteral("Mailbox full"));
+        for (const QString& key : {QStringLiteral("outbox/bcc/%1").arg(id), QStringLiteral("outbox/error/%1").arg(id),
+                                   QStringLiteral("outbox/bcc/99999"), QStringLiteral("outbox/error/99999")})
+            QVERIFY2(store.setting(key).isNull() || store.setting(key).isEmpty(), qPrintable(key));
+        QVERIFY(EngineTest::rawSql({}));
+        int left = -1;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("count"));
+            db.setDatabaseName(DataPath(QStringLiteral("marrow/store.db")));
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM settings WHERE key LIKE 'outbox/%'")) && q.next());
+            left = q.value(0).toInt();
+            q.finish();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("count"));
+        QCOMPARE(left, 0);
     }
 
     void storeFilesAreOwnerOnly()

@@ -202,10 +202,9 @@ private slots:
         // The mail's words are in the word index file of its shard.
         QVERIFY(rawSql({QStringLiteral("DELETE FROM docs WHERE mail=%1").arg(id)},
                        QStringLiteral("marrow/words/words-%1.db").arg(id % WordIndex::kShards)));
+        // The engine starts the catch-up itself (no window asks for it here).
         QVERIFY(StartupMarrowEnv());
-        QVERIFY(!MarrowCore::get()->textSearch(QStringLiteral("body"), QStringLiteral("zebracrossing")).contains(id));
         CFTSStorage* fts = Singleton<CFTSStorage>::instance();
-        QVERIFY(fts->InitMailContentTransferThread());
         QTRY_VERIFY(!fts->isRunning());
         QVERIFY(MarrowCore::get()->textSearch(QStringLiteral("body"), QStringLiteral("zebracrossing")).contains(id));
         QCOMPARE(fts->indexMissing(), 0);

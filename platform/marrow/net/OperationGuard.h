@@ -30,6 +30,7 @@ public:
     // shut-down and start).
     static void stopAll() { s_stopAll = true; }
     static void allowAll() { s_stopAll = false; }
+    static bool stoppingAll() { return s_stopAll; }
 
     void setCertificateProblem(const QString& text);
     QString certificateProblem() const;

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Builds the engine and its tests with ThreadSanitizer in build-tsan/ (a debug build, so the engine's own
+# debug checks run too) and runs the engine's tests there (ctest -R marrow, or the pattern given).
+#   scripts/tsan.sh [CTEST_REGEX]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+GEN=()
+if command -v ninja >/dev/null 2>&1; then GEN=(-G Ninja); fi
+if [ ! -f build-tsan/CMakeCache.txt ]; then
+  cmake -S . -B build-tsan "${GEN[@]}" -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_CXX_FLAGS="-fsanitize=thread -fno-omit-frame-pointer" \
+    -DCMAKE_C_FLAGS="-fsanitize=thread -fno-omit-frame-pointer" \
+    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=thread" \
+    -DZEDO_WARNINGS_AS_ERRORS=OFF
+fi
+export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}" CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+pattern="${1:-marrow}"
+# Only what the chosen tests need.
+targets=$(cd build-tsan && ctest -N -R "$pattern" | awk '/Test *#/ {print $3}' \
+          | grep -v -e '_servers_' -e '_session$' -e '_keyring$' || true)
+cmake --build build-tsan -j "${ZEDO_JOBS:-$(nproc)}" --target $targets marrow_import_child marrow_action_child
+export QT_QPA_PLATFORM=offscreen
+# Qt's own lock-free code is not instrumented: its reports would hide the engine's.
+export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=0 second_deadlock_stack=1 report_signal_unsafe=0}"
+cd build-tsan
+ctest --output-on-failure -j "${ZEDO_JOBS:-$(nproc)}" --timeout 1200 -R "$pattern"
