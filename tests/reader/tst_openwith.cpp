@@ -271,7 +271,12 @@ void tst_OpenWith::noProgramForTheTypeOffersTheChooser()
     QVERIFY2(seen.first().contains(QStringLiteral("data.zq7")), qPrintable(seen.first()));
     QCOMPARE(seen.last(), QStringLiteral("chooser"));
     QVERIFY(!started.isEmpty());
-    QCOMPARE(arguments.last(), odd);
+    // The chosen program gets a copy of its own, with the file's name and content.
+    QCOMPARE(QFileInfo(arguments.last()).fileName(), QFileInfo(odd).fileName());
+    QVERIFY(arguments.last() != odd);
+    QFile original(odd), handed(arguments.last());
+    QVERIFY(original.open(QIODevice::ReadOnly) && handed.open(QIODevice::ReadOnly));
+    QCOMPARE(handed.readAll(), original.readAll());
     OpenWith::setStarter(nullptr);
 }
 
