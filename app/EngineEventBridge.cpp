@@ -18,9 +18,6 @@
 #include <string>
 
 namespace {
-// The asynchronous-operation range 27..32 goes to the progress handler; its step 31 has no name.
-const int kUnnamedAsyncStep = 31;
-
 std::function<void(const EngineEventBridge::ReaderVisitor&)> g_readerEnumerator;
 }
 
@@ -72,7 +69,7 @@ void EngineEventBridge::dispatch(int event, void* data, MainWindow* window)
     case EV_ASYNC_OP_TEXT:
     case EV_ASYNC_OP_END:
     case EV_ASYNC_OP_RESULT:
-    case kUnnamedAsyncStep:
+    case EV_ASYNC_OP_STEP:
     case EV_ASYNC_OP_UNSTOPPABLE:
         emit window->sigMailAsynOpNotify(event, data ? *static_cast<QString*>(data) : QString());
         break;

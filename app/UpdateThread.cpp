@@ -1,6 +1,7 @@
 #include "UpdateThread.h"
 
 #include "CrashRptSetup.h"
+#include "marrow/EngineEvents.h"
 #include "tessel/Log.h"
 #include "tessel/Notify.h"
 #include "tessel/Singleton.h"
@@ -98,7 +99,7 @@ bool UpdateThread::checkPendingUpdate(int* level, QString* versionName, QString*
     if (!m_calls.isDownloaded(respondText))
         return false;
     VersionTexts texts{desc, name};
-    ExecNotify(NOTIFY_UPDATE, answerLevel == 2 ? 89 : 88, &texts);
+    ExecNotify(NOTIFY_UPDATE, answerLevel == 2 ? EV_UPDATE_FORCED : EV_UPDATE_RECOMMEND, &texts);
     if (level)
         *level = answerLevel;
     if (versionName)
@@ -188,7 +189,7 @@ bool UpdateThread::runCycle()
             return false;
         for (int attempt = 0; attempt < 3; ++attempt) {
             if (m_calls.download() == 0) {
-                ExecNotify(NOTIFY_UPDATE, 86, nullptr);
+                ExecNotify(NOTIFY_UPDATE, EV_UPDATE_DOWNLOADED, nullptr);
                 settings()->setValue(QStringLiteral("respond"), QString::fromStdString(respond));
                 return false;
             }
@@ -208,7 +209,7 @@ bool UpdateThread::runCycle()
             }
         }
         VersionTexts texts{desc, name};
-        ExecNotify(NOTIFY_UPDATE, 87, &texts);
+        ExecNotify(NOTIFY_UPDATE, EV_UPDATE_TIPS, &texts);
     }
     return false;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The update checks: the start-up look at an answer stored by an earlier run, and the periodic thread
 // that asks the update server until one request gets an answer, downloads recommended or forced
-// installers and reports on the bus (NOTIFY_UPDATE, events 86 and 87).
+// installers and reports on the bus (NOTIFY_UPDATE: EV_UPDATE_DOWNLOADED, EV_UPDATE_TIPS, EV_UPDATE_RECOMMEND, EV_UPDATE_FORCED).
 #include <QMetaType>
 #include <QMutex>
 #include <QString>

@@ -46,7 +46,7 @@ int CFTSStorage::indexMissing()
         w->totalProgress = missing.size();
         w->setDescription(QStringLiteral("Rebuilding the search index"));
         AddWorkInfo(w);
-        raiseWorkEvent(1, w);
+        raiseWorkEvent(WorkAdded, w);
         LOG_INFO(1, "word index: %d mail(s) of an earlier store to index", int(missing.size()));
     }
     int done = 0;
@@ -61,7 +61,7 @@ int CFTSStorage::indexMissing()
         if (w) {
             w->currentProgress += batch.size();
             w->touch();
-            raiseWorkEvent(4, w);
+            raiseWorkEvent(WorkProgress, w);
         }
     }
     if (done < missing.size() && !stopped)
@@ -73,7 +73,7 @@ int CFTSStorage::indexMissing()
     if (w) {
         w->status = stopped ? WorkInfo::Cancel : WorkInfo::Success;
         w->touch();
-        raiseWorkEvent(3, w);
+        raiseWorkEvent(WorkFinished, w);
     }
     if (!missing.isEmpty())
         LOG_INFO(1, "text index: %d of %d missing mail(s) indexed", done, int(missing.size()));

@@ -29,6 +29,7 @@ enum EngineEvent_e {
     EV_ASYNC_OP_TEXT = 28,
     EV_ASYNC_OP_END = 29,
     EV_ASYNC_OP_RESULT = 30,
+    EV_ASYNC_OP_STEP = 31,          // QString*; the window passes it to the progress handler like 27..30
     EV_ASYNC_OP_UNSTOPPABLE = 32,
     EV_ARCHIVE_STOPPED = 33,        // pointer value = account id
     EV_LOGIN_FAILED = 35,           // LoginFailData*

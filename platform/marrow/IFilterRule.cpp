@@ -227,12 +227,12 @@ int IFilterRule::startRunOnFolder(int folderId)
     w->accountID = accountId;
     w->setDescription(QStringLiteral("Running the filter rules on \"%1\"").arg(core->folderPath(folderId)));
     AddWorkInfo(w);
-    raiseWorkEvent(1, w);
+    raiseWorkEvent(WorkAdded, w);
     core->post([this, w, folderId, accountId]() {
         MarrowCore* c = MarrowCore::get();
         const QVector<int> ids = c ? c->viewIds(folderId) : QVector<int>();
         w->totalProgress = ids.size();
-        raiseWorkEvent(4, w);
+        raiseWorkEvent(WorkProgress, w);
         int acted = 0;
         // One slice per step: a command of the window runs between two of them.
         for (int from = 0; from < ids.size(); from += kRunSlice) {
@@ -243,12 +243,12 @@ int IFilterRule::startRunOnFolder(int folderId)
             acted += apply(accountId, ids.mid(from, kRunSlice));
             w->currentProgress = qMin(from + kRunSlice, ids.size());
             w->touch();
-            raiseWorkEvent(4, w);
+            raiseWorkEvent(WorkProgress, w);
         }
         w->setDescription(QStringLiteral("Filter rules acted on %1 of %2 mails").arg(acted).arg(ids.size()));
         w->status = w->stopRequested.load() ? WorkInfo::Cancel : WorkInfo::Success;
         w->touch();
-        raiseWorkEvent(3, w);
+        raiseWorkEvent(WorkFinished, w);
     });
     return w->id;
 }

@@ -44,7 +44,7 @@ bool IMailList::setCurrentMailFolder(int folderId)
     m_folder = folderId;
     m_showRecently = true;
     rebuild(true);
-    announce(0, {});
+    announce(ListRebuilt, {});
     return true;
 }
 
@@ -151,14 +151,14 @@ void IMailList::showAll()
 {
     m_showRecently = false;
     rebuild();
-    announce(0, {});
+    announce(ListRebuilt, {});
 }
 
 void IMailList::showRecently()
 {
     m_showRecently = true;
     rebuild();
-    announce(0, {});
+    announce(ListRebuilt, {});
 }
 
 void IMailList::sortBy(int sortId)
@@ -174,7 +174,7 @@ void IMailList::sortBy(int sortId)
         m_descending = sortId == 6 || sortId == 7;
     }
     rebuild();
-    announce(0, {});
+    announce(ListRebuilt, {});
 }
 
 void IMailList::search(const KeyList& keys)
@@ -187,7 +187,7 @@ void IMailList::search(const KeyList& keys)
         return k.second == SEARCH_CONTACT;
     });
     rebuild();
-    announce(0, {});
+    announce(ListRebuilt, {});
 }
 
 IMailList::RowsSource IMailList::rowsSource() const
@@ -571,7 +571,7 @@ void IMailList::rebuild(bool reread)
     m_total = order.size();
 }
 
-void IMailList::announce(int kind, const QVector<int>& ids)
+void IMailList::announce(MailListChangeKind kind, const QVector<int>& ids)
 {
     MailListChange change;
     change.kind = kind;
@@ -580,7 +580,7 @@ void IMailList::announce(int kind, const QVector<int>& ids)
     ExecNotify(NOTIFY_MAIL_LIST, EV_MAIL_LIST_CHANGED, &change);
 }
 
-void IMailList::onMailsChanged(int kind, const QVector<int>& ids)
+void IMailList::onMailsChanged(MailListChangeKind kind, const QVector<int>& ids)
 {
     const QVector<int> before = allMails();
     rebuild(true);
@@ -588,15 +588,15 @@ void IMailList::onMailsChanged(int kind, const QVector<int>& ids)
     for (int id : before)
         if (m_pos.value(id) < 0)
             gone.append(id);
-    if (kind == 3) {
+    if (kind == ListMailsRemoved) {
         // Mails deleted for good are gone wherever they were shown (reader windows close on them).
         for (int id : ids)
             if (!gone.contains(id))
                 gone.append(id);
     }
     if (!gone.isEmpty())
-        announce(3, gone);
-    if (kind != 3)
+        announce(ListMailsRemoved, gone);
+    if (kind != ListMailsRemoved)
         announce(kind, ids);
 }
 
@@ -604,7 +604,7 @@ void IMailList::refresh(int kind, bool rebuildList, int mailId)
 {
     if (rebuildList)
         rebuild(true);
-    announce(kind, mailId > 0 ? QVector<int>{mailId} : QVector<int>());
+    announce(static_cast<MailListChangeKind>(kind), mailId > 0 ? QVector<int>{mailId} : QVector<int>());
 }
 
 void IMailList::clear()
@@ -613,7 +613,7 @@ void IMailList::clear()
     m_contact = false;
     m_folder = -1;
     rebuild();
-    announce(0, {});
+    announce(ListRebuilt, {});
 }
 
 // ---------------------------------------------------------------- bulk operations

@@ -70,7 +70,8 @@ public:
     // Every mail of the given (archive) folders into a sub-folder per folder; returns the number written.
     int exportArchiveTo(const QList<int>& folderIds, const QString& directory);
 
-    void refresh(int kind = 0, bool rebuild = true, int mailId = -1);
+    // kind is a MailListChangeKind.
+    void refresh(int kind = ListRebuilt, bool rebuild = true, int mailId = -1);
     void clear();
 
     // Collects the older mail (up to count per folder, -1: all) of every server folder of the account that
@@ -82,8 +83,8 @@ public:
     // Answers -1 until a transport is plugged in.
     int startImapTasks();
 
-    // Engine side: mails changed (kind as MailListChange).
-    void onMailsChanged(int kind, const QVector<int>& ids);
+    // Engine side: mails changed.
+    void onMailsChanged(MailListChangeKind kind, const QVector<int>& ids);
 
     static constexpr int kGroupBase = 0x40000000;
     static constexpr int kRecentStars = 5;
@@ -104,7 +105,7 @@ private:
         }
     };
     void rebuild(bool reread = false);
-    void announce(int kind, const QVector<int>& ids);
+    void announce(MailListChangeKind kind, const QVector<int>& ids);
     RowsSource rowsSource() const;
     void readRows(const RowsSource& source);
     QVector<int> selectedRows() const;

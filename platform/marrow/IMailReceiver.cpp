@@ -161,7 +161,7 @@ bool IMailReceiver::syncOld(int folderId, int count, bool all)
         QMutexLocker locker(&g_busyLock);
         g_historyWorks.insert(folderId, w->id);
     }
-    raiseWorkEvent(1, w);
+    raiseWorkEvent(WorkAdded, w);
     core->postForAccount(a.id, [a, folderId, count, w]() {
         QString error;
         int code = 0;
@@ -170,7 +170,7 @@ bool IMailReceiver::syncOld(int folderId, int count, bool all)
                                             w->totalProgress = total;
                                             w->currentProgress = done;
                                             w->touch();
-                                            raiseWorkEvent(4, w);
+                                            raiseWorkEvent(WorkProgress, w);
                                             return !w->stopRequested.load();
                                         },
                                         &error, &code);
@@ -182,7 +182,7 @@ bool IMailReceiver::syncOld(int folderId, int count, bool all)
             LOG_ERROR(1, "older mail of folder %d: %s", folderId, qPrintable(error));
         }
         w->touch();
-        raiseWorkEvent(3, w);
+        raiseWorkEvent(WorkFinished, w);
         {
             QMutexLocker locker(&g_busyLock);
             g_historyWorks.remove(folderId);

@@ -53,7 +53,7 @@ QSharedPointer<WorkInfo> startMailWork(int mailId, int accountId, int total, con
     w->totalProgress = total;
     w->setDescription(description);
     AddWorkInfo(w);
-    raiseWorkEvent(1, w);
+    raiseWorkEvent(WorkAdded, w);
     return w;
 }
 
@@ -63,7 +63,7 @@ void finishMailWork(const QSharedPointer<WorkInfo>& w, bool ok, const QString& f
         w->addFailedDetail(failure);
     w->status = ok ? WorkInfo::Success : WorkInfo::Fail;
     w->touch();
-    raiseWorkEvent(3, w);
+    raiseWorkEvent(WorkFinished, w);
 }
 
 void reportFailure(const QString& text)
@@ -356,7 +356,7 @@ static void deliverOneByOne(MailTransport& transport, const MailRecord& r, const
             if (!core->setGroupSent(mailId, served.join(QLatin1Char(';'))))
                 LOG_ERROR(1, "mass mail %d: serving %s not recorded", mailId, qPrintable(recipient));
             ++work->currentProgress;
-            raiseWorkEvent(4, work);
+            raiseWorkEvent(WorkProgress, work);
         }, &loginFailed, &errorCode);
         NetworkState::report(served.size() > 0 || failures.isEmpty(), errorCode);
         if (!served.isEmpty() && !servedBefore)

@@ -228,7 +228,7 @@ void IWork::updateActive()
             if (w->status.load() != WorkInfo::Working)
                 done.append(w);
     for (const auto& w : qAsConst(done)) {
-        raiseWorkEvent(0, w);
+        raiseWorkEvent(WorkRemoved, w);
         RemoveWorkInfo(w->id);
     }
 }
@@ -274,7 +274,7 @@ int IWork::startImportMap(const QMap<QString, int>& fileToFolder, int type)
     w->setDescription(type == WorkArchive ? QStringLiteral("Importing mail into the archive")
                                           : QStringLiteral("Importing mail"));
     AddWorkInfo(w);
-    raiseWorkEvent(1, w);
+    raiseWorkEvent(WorkAdded, w);
     const QMap<QString, int> files = fileToFolder;
     core->post([w, files, core]() {
         raiseText(EV_IMPORT_PROGRESS, QStringLiteral("0/%1").arg(files.size()));
@@ -328,7 +328,7 @@ int IWork::startImportMap(const QMap<QString, int>& fileToFolder, int type)
             // so that a long import stays as small as a short one.
             releaseFreedMemory();
             w->touch();
-            raiseWorkEvent(4, w);
+            raiseWorkEvent(WorkProgress, w);
             raiseText(EV_IMPORT_PROGRESS, QStringLiteral("%1/%2").arg(w->currentProgress.load()).arg(files.size()));
         };
         auto flush = [&]() {
@@ -363,7 +363,7 @@ int IWork::startImportMap(const QMap<QString, int>& fileToFolder, int type)
             : (w->failMailNum.load() > 0 && w->failMailNum.load() == w->totalProgress.load()) ? WorkInfo::Fail
                                                                                             : WorkInfo::Success;
         w->touch();
-        raiseWorkEvent(3, w);
+        raiseWorkEvent(WorkFinished, w);
         raiseText(EV_IMPORT_FINISHED, QStringLiteral("%1/%2").arg(w->currentProgress.load() - w->failMailNum.load()).arg(files.size()));
     });
     return w->id;

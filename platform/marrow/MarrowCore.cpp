@@ -902,7 +902,7 @@ bool MarrowCore::deleteAccount(int id)
     lock.unlock();
     LOG_INFO(1, "account %d deleted with %d mails", id, int(mails.size()));
     treeChanged();
-    mailsChanged(3, mails, true, true);
+    mailsChanged(ListMailsRemoved, mails, true, true);
     return true;
 }
 
@@ -1223,7 +1223,7 @@ int MarrowCore::storeMessage(int folderId, const QByteArray& raw, quint32 flags,
         return -1;
     }
     if (notify)
-        mailsChanged(replaceId > 0 ? 2 : 1, {id}, !r.has(MAIL_READ), true);
+        mailsChanged(replaceId > 0 ? ListMailsChanged : ListMailsAdded, {id}, !r.has(MAIL_READ), true);
     return id;
 }
 
@@ -1393,7 +1393,7 @@ QVector<int> MarrowCore::storePrepared(int folderId, const QList<QByteArray>& ra
             if (out[i] < 0)
                 errors->append(QStringLiteral("message %1: %2").arg(i + 1).arg(b.why[i]));
     if (!b.added.isEmpty())
-        mailsChanged(1, b.added, true, true);
+        mailsChanged(ListMailsAdded, b.added, true, true);
     return out;
 }
 
@@ -1527,7 +1527,7 @@ bool MarrowCore::reparse(int id)
         int v = mid;
         ExecNotify(NOTIFY_MAIL, EV_MAIL_CHANGED, &v);
     });
-    mailsChanged(2, {id}, false, false);
+    mailsChanged(ListMailsChanged, {id}, false, false);
     return true;
 }
 
@@ -1593,7 +1593,7 @@ bool MarrowCore::setFlags(const QVector<int>& ids, quint32 flag, bool on, const 
         invalidateViewCounts();
     }
     const bool unread = (flag & MAIL_READ) != 0;
-    mailsChanged(2, changed, unread, unread || (flag & MAIL_STAR));
+    mailsChanged(ListMailsChanged, changed, unread, unread || (flag & MAIL_STAR));
     toOwnerThread([]() { ExecNotify(NOTIFY_MAIL, EV_READERS_UPDATE_HEADER, nullptr); });
     return true;
 }
@@ -1702,7 +1702,7 @@ bool MarrowCore::moveMails(const QVector<int>& ids, int folderId, QString* error
             addToCounts(*it, +1);
         }
     }
-    mailsChanged(2, moving, true, true);
+    mailsChanged(ListMailsChanged, moving, true, true);
     return true;
 }
 
@@ -1726,7 +1726,7 @@ QVector<int> MarrowCore::copyMails(const QVector<int>& ids, int folderId, const 
         if (id > 0)
             added.append(id);
     if (!added.isEmpty())
-        mailsChanged(1, added, true, true);
+        mailsChanged(ListMailsAdded, added, true, true);
     return out;
 }
 
@@ -1778,7 +1778,7 @@ bool MarrowCore::removeMails(const QVector<int>& ids)
         MessageFiles::remove(MessageFiles::pathFor(m_mailRoot, id));
         QDir(m_cacheRoot + QStringLiteral("/attachments/") + QString::number(id)).removeRecursively();
     }
-    mailsChanged(3, stored + temps, true, true);
+    mailsChanged(ListMailsRemoved, stored + temps, true, true);
     return true;
 }
 
@@ -1901,7 +1901,7 @@ bool MarrowCore::deleteLabel(int id)
         invalidateViewCounts();
     }
     treeChanged();
-    mailsChanged(2, mails, false, true);
+    mailsChanged(ListMailsChanged, mails, false, true);
     toOwnerThread([]() {
         ExecNotify(NOTIFY_LABEL, EV_LABELS_CHANGED, nullptr);
         ExecNotify(NOTIFY_MAIL, EV_READERS_UPDATE_HEADER, nullptr);
@@ -2006,7 +2006,7 @@ bool MarrowCore::changeLabel(const QVector<int>& mails, int label, bool attach)
         invalidateViewCounts();
     }
     if (!changed.isEmpty()) {
-        mailsChanged(2, changed, false, true);
+        mailsChanged(ListMailsChanged, changed, false, true);
         toOwnerThread([]() { ExecNotify(NOTIFY_MAIL, EV_READERS_UPDATE_HEADER, nullptr); });
     }
     return true;
@@ -2024,7 +2024,7 @@ bool MarrowCore::clearLabels(const QVector<int>& mails)
 
 // ---------------------------------------------------------------- events
 
-void MarrowCore::mailsChanged(int kind, const QVector<int>& ids, bool unreadChanged, bool treeChangedToo)
+void MarrowCore::mailsChanged(MailListChangeKind kind, const QVector<int>& ids, bool unreadChanged, bool treeChangedToo)
 {
     g_changeGeneration.fetch_add(1, std::memory_order_acq_rel);
     toOwnerThread([kind, ids, unreadChanged, treeChangedToo]() {

@@ -186,8 +186,8 @@ public:
     // Runs fn on the thread that owns the services (the GUI thread), queued; at once when already there.
     static void toOwnerThread(const std::function<void()>& fn);
 
-    // Tells the current list and the views that mails changed (kind as in MailListChange).
-    void mailsChanged(int kind, const QVector<int>& ids, bool unreadChanged, bool treeChanged);
+    // Tells the current list and the views that mails changed.
+    void mailsChanged(MailListChangeKind kind, const QVector<int>& ids, bool unreadChanged, bool treeChanged);
     void treeChanged();
 
 private:

@@ -79,9 +79,17 @@ struct MailLabel {
     bool operator==(const MailLabel& o) const { return id == o.id; }
 };
 
-// Payload of EV_MAIL_LIST_CHANGED: kind 0 rebuilt or sorted, 1 mails added, 2 mails changed, 3 mails removed.
+// Kinds of EV_MAIL_LIST_CHANGED.
+enum MailListChangeKind {
+    ListRebuilt = 0,       // the list was rebuilt or sorted
+    ListMailsAdded = 1,
+    ListMailsChanged = 2,
+    ListMailsRemoved = 3
+};
+
+// Payload of EV_MAIL_LIST_CHANGED: kind is a MailListChangeKind.
 struct MailListChange {
-    int kind = 0;
+    int kind = ListRebuilt;
     QVector<int> ids;
     int folderId = -1;
 };

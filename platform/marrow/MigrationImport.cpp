@@ -55,7 +55,7 @@ void announce(const QVector<int>& ids)
 {
     MarrowCore* core = MarrowCore::get();
     if (core && !ids.isEmpty())
-        core->mailsChanged(1, ids, true, true);
+        core->mailsChanged(ListMailsAdded, ids, true, true);
 }
 
 bool setImapFolderState(int accountId, int folderId, const QString& serverPath, quint32 lowestUid,

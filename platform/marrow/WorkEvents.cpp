@@ -3,7 +3,7 @@
 #include "EngineEvents.h"
 #include "tessel/Notify.h"
 
-void raiseWorkEvent(int kind, const QSharedPointer<WorkInfo>& work)
+void raiseWorkEvent(WorkEventKind kind, const QSharedPointer<WorkInfo>& work)
 {
     WorkEvent ev;
     ev.kind = kind;

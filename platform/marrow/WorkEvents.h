@@ -4,4 +4,4 @@
 
 #include <QSharedPointer>
 
-void raiseWorkEvent(int kind, const QSharedPointer<WorkInfo>& work);
+void raiseWorkEvent(WorkEventKind kind, const QSharedPointer<WorkInfo>& work);
