@@ -1,9 +1,7 @@
 #include "EngineEventBridge.h"
 
-#include "MainWindow.h"
 #include "UpdateThread.h"
 
-#include "marrow/EngineEvents.h"
 #include "marrow/IMailFolder.h"
 #include "marrow/IWork.h"
 #include "reader/MailReader.h"
@@ -13,12 +11,35 @@
 #include "tessel/WorkInfo.h"
 
 #include <QMetaObject>
+#include <QPointer>
 #include <QSharedPointer>
 #include <cstdint>
 #include <string>
 
 namespace {
 std::function<void(const EngineEventBridge::ReaderVisitor&)> g_readerEnumerator;
+QPointer<QObject> g_mainPane;
+
+// The data of the events that carry a text.
+QString textOf(void* data)
+{
+    return data ? *static_cast<const QString*>(data) : QString();
+}
+}
+
+EngineEventBridge::EngineEventBridge(QObject* parent)
+    : QObject(parent)
+{
+    // By name as well, for receivers and spies that connect by signature.
+    qRegisterMetaType<NetNotice>();
+    qRegisterMetaType<AsyncStep>();
+    qRegisterMetaType<ResultLevel>();
+    qRegisterMetaType<UpdateOffer>();
+    qRegisterMetaType<ReaderStep>();
+    qRegisterMetaType<LoginFailData>();
+    qRegisterMetaType<NewMailData>();
+    qRegisterMetaType<NewMailTipData>();
+    qRegisterMetaType<HistoryReceiceFinishData>();
 }
 
 QList<int> EngineEventBridge::channels()
@@ -27,43 +48,58 @@ QList<int> EngineEventBridge::channels()
             NOTIFY_FOLDER, NOTIFY_UPDATE, NOTIFY_CAPACITY, NOTIFY_RESULT, NOTIFY_HISTORY, NOTIFY_ARCHIVE};
 }
 
-void EngineEventBridge::dispatch(int event, void* data, MainWindow* window)
+void EngineEventBridge::dispatch(int event, void* data)
 {
-    if (!window)
-        return;
     LoginFailData record;
     switch (event) {
     case EV_UNREAD_CHANGED:
-        emit window->sigUnreadNotify(Singleton<IMailFolder>::instance()->getAllUnreadMailNum());
+        emit unreadChanged(Singleton<IMailFolder>::instance()->getAllUnreadMailNum());
         break;
     case EV_UDISK_REMOVED:
-        emit window->sigNetNotify(4);
+        emit netNotice(NetNotice::DriveRemoved);
         break;
     case EV_CAPACITY_FULL:
-        emit window->sigNetNotify(3);
+        emit netNotice(NetNotice::CapacityFull);
+        break;
+    case EV_UDISK_BACKUP_FAILED:
+        // The pointer's own value is the reason, not an address to read.
+        if (!data)
+            return;
+        record.errorCode = static_cast<int>(reinterpret_cast<intptr_t>(data));
         break;
     case EV_NETWORK_STATE:
         if (!data)
             return;
-        emit window->sigNetNotify(*static_cast<bool*>(data) ? 2 : 1);
+        emit netNotice(*static_cast<const bool*>(data) ? NetNotice::NetworkBack : NetNotice::NetworkLost);
         break;
     case EV_MAIL_CHANGED:
     case EV_MAIL_REFRESH:
         if (!data)
             return;
-        record.accountid = *static_cast<int*>(data);
+        record.accountid = *static_cast<const int*>(data);
         break;
     case EV_NEW_MAIL:
         if (data)
-            emit window->sigNewMail(*static_cast<NewMailData*>(data));
+            emit newMail(*static_cast<const NewMailData*>(data));
         return;
     case EV_READERS_UPDATE_HEADER:
-        emit window->sigReaderStep(event, -1);
+        emit readerStep(ReaderStep::UpdateHeader, -1);
+        break;
+    case EV_IMPORT_PROGRESS:
+    case EV_IMPORT_FINISHED:
+        // An import's texts come on the mail channel as well: they are strings, not the int of the events
+        // the window does not name.
+        if (!data)
+            return;
+        if (event == EV_IMPORT_PROGRESS)
+            emit importProgress(textOf(data));
+        else
+            emit importFinished(textOf(data));
         break;
     case EV_MAIL_CONTENT_READY:
         if (!data)
             return;
-        emit window->sigReaderStep(event, *static_cast<int*>(data));
+        emit readerStep(ReaderStep::ReloadText, *static_cast<const int*>(data));
         break;
     case EV_ASYNC_OP_BEGIN:
     case EV_ASYNC_OP_TEXT:
@@ -71,10 +107,10 @@ void EngineEventBridge::dispatch(int event, void* data, MainWindow* window)
     case EV_ASYNC_OP_RESULT:
     case EV_ASYNC_OP_STEP:
     case EV_ASYNC_OP_UNSTOPPABLE:
-        emit window->sigMailAsynOpNotify(event, data ? *static_cast<QString*>(data) : QString());
+        emit asyncOperation(static_cast<AsyncStep>(event), textOf(data));
         break;
     case EV_ARCHIVE_STOPPED:
-        emit window->sigMailArchiveStopped(static_cast<int>(reinterpret_cast<intptr_t>(data)));
+        emit archiveStopped(static_cast<int>(reinterpret_cast<intptr_t>(data)));
         break;
     case EV_LOGIN_FAILED:
     case EV_ACCOUNT_MESSAGE:
@@ -82,71 +118,78 @@ void EngineEventBridge::dispatch(int event, void* data, MainWindow* window)
     case EV_READER_MESSAGE:
         if (!data)
             return;
-        record = *static_cast<LoginFailData*>(data);
+        record = *static_cast<const LoginFailData*>(data);
         break;
     case EV_OFFLINE_SEND:
         if (!data)
-            emit window->sigNetNotify(0);
+            emit netNotice(NetNotice::OfflineSend);
         break;
     case EV_WORK_CHANGED:
-        emit window->sigReaderStep(event, -1);
+        emit readerStep(ReaderStep::WorkStatus, -1);
         break;
     case EV_OPT_RESULT_CRITICAL:
+        emit resultMessage(ResultLevel::Critical, textOf(data));
+        break;
     case EV_OPT_RESULT_WARNING:
+        emit resultMessage(ResultLevel::Warning, textOf(data));
+        break;
     case EV_OPT_RESULT_INFO:
-        emit window->sigOptResultMsg(EV_OPT_RESULT_INFO - event, data ? *static_cast<QString*>(data) : QString());
+        emit resultMessage(ResultLevel::Info, textOf(data));
         break;
     case EV_HISTORY_RECV_FINISHED:
         if (data)
-            emit window->sigHistoryRecvFinished(*static_cast<HistoryReceiceFinishData*>(data));
+            emit historyReceiveFinished(*static_cast<const HistoryReceiceFinishData*>(data));
         return;
     case EV_UPDATE_DOWNLOADED:
-        emit window->sigDownloadComplete(true);
+        emit updateDownloaded();
         break;
     case EV_UPDATE_TIPS:
     case EV_UPDATE_RECOMMEND:
     case EV_UPDATE_FORCED: {
         if (!data)
             return;
-        const VersionTexts texts = *static_cast<VersionTexts*>(data);
-        if (event == EV_UPDATE_TIPS)
-            emit window->sigTipsUpdate(texts.versionName, texts.versionDesc);
-        else if (event == EV_UPDATE_RECOMMEND)
-            emit window->sigRecommendUpdate(texts.versionName, texts.versionDesc);
-        else
-            emit window->sigForcedUpdate(texts.versionName, texts.versionDesc);
+        const VersionTexts texts = *static_cast<const VersionTexts*>(data);
+        const UpdateOffer offer = event == EV_UPDATE_TIPS        ? UpdateOffer::Tips
+                                  : event == EV_UPDATE_RECOMMEND ? UpdateOffer::Recommend
+                                                                 : UpdateOffer::Forced;
+        emit updateOffered(offer, texts.versionName, texts.versionDesc);
         break;
     }
     case EV_NEW_MAIL_TIP:
         if (data)
-            emit window->sigNewMailTip(*static_cast<NewMailTipData*>(data));
+            emit newMailTip(*static_cast<const NewMailTipData*>(data));
         return;
     case EV_OPEN_URL:
         if (!data)
             return;
-        emit window->sigOpenUrl(QString::fromStdString(*static_cast<std::string*>(data)));
+        emit openUrl(QString::fromStdString(*static_cast<const std::string*>(data)));
         break;
     case EV_TOOLBAR_UPDATE:
-        emit window->sigToolBarUpdate();
+        emit toolBarUpdate();
         break;
     case EV_ERROR_TIP:
         if (data)
-            emit window->sigErrorTip(*static_cast<NewMailTipData*>(data));
+            emit errorTip(*static_cast<const NewMailTipData*>(data));
         return;
     case EV_CERTIFICATE_REFUSED:
         return;   // CertificateTrustFlow answers it
     default:
         if (!data)
             return;
-        record.errorCode = *static_cast<int*>(data);
+        record.errorCode = *static_cast<const int*>(data);
         break;
     }
-    emit window->sigNotify(event, record, window);
+    emit notice(event, record);
 }
 
 void EngineEventBridge::setReaderEnumerator(std::function<void(const ReaderVisitor&)> enumerator)
 {
     g_readerEnumerator = std::move(enumerator);
+}
+
+void EngineEventBridge::setMainPane(QObject* pane)
+{
+    g_mainPane = pane;
 }
 
 void EngineEventBridge::forEachReader(const ReaderVisitor& visit)
@@ -157,8 +200,8 @@ void EngineEventBridge::forEachReader(const ReaderVisitor& visit)
     }
     for (MailReaderWindow* window : MailReaderWindow::windows())
         visit(window->mailReader());
-    if (Singleton<MainWindow>::exists())
-        visit(Singleton<MainWindow>::instance()->getMailReader());
+    if (g_mainPane)
+        visit(g_mainPane);
 }
 
 int EngineEventBridge::paneMailId(QObject* pane)
@@ -171,15 +214,15 @@ int EngineEventBridge::paneMailId(QObject* pane)
     return id;
 }
 
-void EngineEventBridge::stepReaders(int event, int mailId)
+void EngineEventBridge::stepReaders(ReaderStep step, int mailId)
 {
-    forEachReader([event, mailId](QObject* pane) {
+    forEachReader([step, mailId](QObject* pane) {
         if (!pane)
             return;
-        if (event == EV_READERS_UPDATE_HEADER) {
+        if (step == ReaderStep::UpdateHeader) {
             if (pane->metaObject()->indexOfMethod("updateHeader()") >= 0)
                 QMetaObject::invokeMethod(pane, "updateHeader", Qt::QueuedConnection);
-        } else if (event == EV_MAIL_CONTENT_READY && paneMailId(pane) == mailId) {
+        } else if (step == ReaderStep::ReloadText && paneMailId(pane) == mailId) {
             QMetaObject::invokeMethod(pane, "reloadText", Qt::QueuedConnection);
         }
     });

@@ -145,7 +145,7 @@ void ImportDialog::watchWork(int workId, const QString& title)
     show();
     // A work that ended before the dialog subscribed is shown as ended at once.
     if (!work || work->status.load() != WorkInfo::Working)
-        onWorkChanged(workId, 3);
+        onWorkChanged(workId, WorkFinished);
 }
 
 void ImportDialog::onWorkChanged(int workId, int kind)
@@ -158,7 +158,7 @@ void ImportDialog::onWorkChanged(int workId, int kind)
         return;
     }
     label->setText(progressText(work));
-    if (kind == 3 || work->status.load() != WorkInfo::Working)
+    if (kind == WorkFinished || work->status.load() != WorkInfo::Working)
         finish(work->status.load() == WorkInfo::Cancel ? Stopped : Finished);
 }
 

@@ -8,6 +8,7 @@
 #include "NewMailTip.h"
 #include "NoticeHub.h"
 #include "OlderMailFlow.h"
+#include "SkyletButton.h"
 #include "ToolBar.h"
 #include "UpdatePrompts.h"
 #include "UpdateThread.h"
@@ -164,6 +165,9 @@ MainWindow::MainWindow()
     MailReaderWindow::setMainReader(reader);
     m_mailReader = reader;
 
+    m_events = new EngineEventBridge(this);
+    EngineEventBridge::setMainPane(m_mailReader);
+    connectEngineEvents();
     for (int channel : notifyChannels())
         AddNotify(static_cast<NotifyType>(channel), &MainWindow::notifyDispatch, this);
     // An existing account's server that shows an untrusted certificate is asked about here.
@@ -202,6 +206,7 @@ MainWindow::MainWindow()
 MainWindow::~MainWindow()
 {
     DeleteNotify(&MainWindow::notifyDispatch, this);
+    EngineEventBridge::setMainPane(nullptr);
     m_trayIcon->hide();
     delete m_calendarTimer;
 }
@@ -334,10 +339,23 @@ void MainWindow::wireSignals()
     connect(this, &MainWindow::sigOpenUrl, this, &MainWindow::onOpenUrl, Qt::QueuedConnection);
     connect(this, &MainWindow::sigNewMailTip, this, &MainWindow::onNewMailTip, Qt::QueuedConnection);
     connect(this, &MainWindow::sigNewMail, this, &MainWindow::onNewMail, Qt::QueuedConnection);
-    connect(this, &MainWindow::sigReaderStep, this, &MainWindow::onReaderStep, Qt::QueuedConnection);
+    connect(m_events, &EngineEventBridge::readerStep, this, [this](EngineEventBridge::ReaderStep step, int mailId) {
+        if (step == EngineEventBridge::ReaderStep::WorkStatus)
+            onWorkEvent();
+        else
+            EngineEventBridge::stepReaders(step, mailId);
+    }, Qt::QueuedConnection);
     connectWorkStatus(m_mailReader);
     connect(m_work, &Work::sigStatusChanged, this, &MainWindow::sigStatusChanged);
-    m_notices = new NoticeHub(this, m_work, m_workTitleBar);
+    NoticeHub::Parts parts;
+    parts.work = m_work;
+    parts.strip = m_workTitleBar;
+    parts.folders = getMailFolder();
+    parts.skyletButton = m_toolBar->findChild<SkyletButton*>();
+    parts.events = m_events;
+    parts.showWindow = [this] { onShowRequested(); };
+    parts.selectFolder = [this](int folderId) { selectFolder(folderId); };
+    m_notices = new NoticeHub(parts, this);
 
     // The folder tree switches the engine's folder first; the list follows the engine.
     m_mailList->initAfterShown(getMailFolder());
@@ -459,6 +477,9 @@ void MainWindow::wireCommands()
             [this] { openWriterOnSelection(WriterReplyAllWithAttachments); });
     connect(m_toolBar, &ToolBar::sigForwardTriggered, this, [this] { openWriterOnSelection(WriterForward); });
     connect(this, &MainWindow::sigToolBarUpdate, m_toolBar, &ToolBar::slotToolBarUpdate, Qt::QueuedConnection);
+    m_toolBar->setCurrentMailSource([this] { return currentMailID(); });
+    m_toolBar->setLabelMenuFactory([this](int mailId) { return createLabelMenu(mailId); });
+    connect(m_toolBar, &ToolBar::sigCollectOldMail, this, &MainWindow::collectOldMail);
 
     // The account menu of the folder tree: receive that account's mail.
     connect(getMailFolder(), &MailFolder::sigReceiveMail, this, [this] {
@@ -598,6 +619,7 @@ void MainWindow::setMailReader(QWidget* reader)
     m_mailReader->deleteLater();
     m_mailReader = reader;
     MailReaderWindow::setMainReader(qobject_cast<MailReader*>(reader));
+    EngineEventBridge::setMainPane(reader);
     m_readingStack->insertWidget(0, reader);
 }
 
@@ -1126,15 +1148,41 @@ void MainWindow::forEachReader(const ReaderVisitor& visit)
 
 void MainWindow::notifyDispatch(int event, void* data, void* context)
 {
-    EngineEventBridge::dispatch(event, data, static_cast<MainWindow*>(context));
+    auto* window = static_cast<MainWindow*>(context);
+    if (window && window->m_events)
+        window->m_events->dispatch(event, data);
 }
 
-void MainWindow::onReaderStep(int event, int mailId)
+void MainWindow::connectEngineEvents()
 {
-    if (event == EV_WORK_CHANGED)
-        onWorkEvent();
-    else
-        EngineEventBridge::stepReaders(event, mailId);
+    // Direct: the window's signals go out on the raising thread, at once, like the adapter's; the
+    // connections of wireSignals carry them over to this thread.
+    using Bridge = EngineEventBridge;
+    const auto direct = Qt::DirectConnection;
+    connect(m_events, &Bridge::unreadChanged, this, &MainWindow::sigUnreadNotify, direct);
+    connect(m_events, &Bridge::netNotice, this, [this](Bridge::NetNotice notice) { emit sigNetNotify(int(notice)); }, direct);
+    connect(m_events, &Bridge::newMail, this, &MainWindow::sigNewMail, direct);
+    connect(m_events, &Bridge::newMailTip, this, &MainWindow::sigNewMailTip, direct);
+    connect(m_events, &Bridge::errorTip, this, &MainWindow::sigErrorTip, direct);
+    connect(m_events, &Bridge::asyncOperation, this,
+            [this](Bridge::AsyncStep step, const QString& text) { emit sigMailAsynOpNotify(int(step), text); }, direct);
+    connect(m_events, &Bridge::archiveStopped, this, &MainWindow::sigMailArchiveStopped, direct);
+    connect(m_events, &Bridge::resultMessage, this,
+            [this](Bridge::ResultLevel level, const QString& text) { emit sigOptResultMsg(int(level), text); }, direct);
+    connect(m_events, &Bridge::historyReceiveFinished, this, &MainWindow::sigHistoryRecvFinished, direct);
+    connect(m_events, &Bridge::updateDownloaded, this, [this] { emit sigDownloadComplete(true); }, direct);
+    connect(m_events, &Bridge::updateOffered, this,
+            [this](Bridge::UpdateOffer offer, const QString& name, const QString& desc) {
+                switch (offer) {
+                case Bridge::UpdateOffer::Tips: emit sigTipsUpdate(name, desc); break;
+                case Bridge::UpdateOffer::Recommend: emit sigRecommendUpdate(name, desc); break;
+                case Bridge::UpdateOffer::Forced: emit sigForcedUpdate(name, desc); break;
+                }
+            }, direct);
+    connect(m_events, &Bridge::openUrl, this, &MainWindow::sigOpenUrl, direct);
+    connect(m_events, &Bridge::toolBarUpdate, this, &MainWindow::sigToolBarUpdate, direct);
+    connect(m_events, &Bridge::notice, this,
+            [this](int event, const LoginFailData& record) { emit sigNotify(event, record, this); }, direct);
 }
 
 void MainWindow::onWorkEvent()
@@ -1283,17 +1331,18 @@ void MainWindow::slotNetNotify(int iEvent)
         return;
     if (ClientLockState::holdWhileLocked(QStringLiteral("network %1").arg(iEvent), [this, iEvent] { slotNetNotify(iEvent); }))
         return;
-    if (iEvent == 0) {
+    using NetNotice = EngineEventBridge::NetNotice;
+    if (iEvent == int(NetNotice::OfflineSend)) {
         // The mail waits in the outbox until the network is back.
         Messagebox::information(tr("tips"), tr("offline send email"));
         return;
     }
-    if (iEvent == 2) {
+    if (iEvent == int(NetNotice::NetworkBack)) {
         // Back online: the mail that failed meanwhile goes out, asked first unless the user said not to.
         UDiskSendAllDialog::offerToSend(nullptr);
         return;
     }
-    if (iEvent != 3)
+    if (iEvent != int(NetNotice::CapacityFull))
         return;
     if (!m_capacityBox)
         m_capacityBox = new Messagebox(QMessageBox::Critical, tr("tips"), tr("capacity have full, should clear data"),

@@ -16,6 +16,7 @@
 #include <functional>
 
 class CalendarPage;
+class EngineEventBridge;
 class LeftNavigation;
 class MailFolder;
 class MailList;
@@ -44,9 +45,11 @@ public:
     MainWindow();
     ~MainWindow() override;
 
-    // The bus callback: turns an engine event into the window's signals. Runs on the raising thread
-    // and touches no widget.
+    // The bus callback: hands an engine event to the window's typed adapter, whose signals the window's
+    // own follow. Runs on the raising thread and touches no widget.
     static void notifyDispatch(int event, void* data, void* context);
+    // The typed engine events the panes connect to.
+    EngineEventBridge* events() const { return m_events; }
     // The bus channels the window listens on, in registration order.
     static QList<int> notifyChannels();
 
@@ -128,8 +131,6 @@ signals:
     void sigOptResultMsg(int level, QString errorInfo);
     void sigOpenUrl(QString);
     void sigToolBarUpdate();
-    // Handed to the GUI thread by the bus callback: a step that walks the reading panes.
-    void sigReaderStep(int event, int mailId);
 
 public slots:
     void slotUnreadNotify(int);
@@ -181,7 +182,8 @@ private:
     void showAccountNotice(int event, const LoginFailData& data);
     void onLoginFailed(const LoginFailData& data);
     void relogin(const LoginFailData& data);
-    void onReaderStep(int event, int mailId);
+    // The window's signals follow the adapter's typed ones, emitted on the raising thread as before.
+    void connectEngineEvents();
     // A changed selection of the main list: one mail goes to the reading pane, otherwise the preview
     // page tells how many mails are chosen, or shows the current account.
     void onMailSelectionChanged();
@@ -220,6 +222,7 @@ private:
     WorkTitleBar* m_workTitleBar = nullptr;
     Work* m_work = nullptr;
     NoticeHub* m_notices = nullptr;
+    EngineEventBridge* m_events = nullptr;
     QStackedWidget* m_clientWidget = nullptr;
     QSystemTrayIcon* m_trayIcon = nullptr;
     // Windows the client lock hid, shown again when it opens.

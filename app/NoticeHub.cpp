@@ -2,21 +2,19 @@
 
 #include "AboutDialog.h"
 #include "ClientLockState.h"
+#include "EngineEventBridge.h"
 #include "ImportDialog.h"
 #include "NumberSelectionDialog.h"
-#include "MainWindow.h"
 #include "NewMailTip.h"
 #include "OlderMailFlow.h"
 #include "SkyletButton.h"
 #include "SkyletSignal.h"
-#include "ToolBar.h"
 #include "Work.h"
 #include "WorkTitleBar.h"
 
 #include "folders/MailFolder.h"
 #include "gantry/Action.h"
 #include "gantry/Messagebox.h"
-#include "gantry/TitleBar.h"
 #include "marrow/EngineEvents.h"
 #include "marrow/IMailFolder.h"
 #include "marrow/IMailList.h"
@@ -26,19 +24,19 @@
 #include <QAction>
 #include <QTimer>
 
-NoticeHub::NoticeHub(MainWindow* window, Work* work, WorkTitleBar* strip)
-    : QObject(window)
-    , m_window(window)
-    , m_work(work)
-    , m_strip(strip)
+NoticeHub::NoticeHub(const Parts& parts, QObject* parent)
+    : QObject(parent)
+    , m_parts(parts)
     , m_olderMail(new OlderMailFlow(this))
 {
     NewMailTip::setOpenHandlers([this](int mailId) { openMail(mailId); }, [this](int accountId) { openInbox(accountId); });
-    connect(m_strip, &WorkTitleBar::sigClicked, this, &NoticeHub::openWorkList);
+    if (m_parts.strip)
+        connect(m_parts.strip, &WorkTitleBar::sigClicked, this, &NoticeHub::openWorkList);
     connect(m_olderMail, &OlderMailFlow::sigShowWorks, this, &NoticeHub::openWorkList);
     connect(Action(ACTION_FILE_MAIL), &QAction::triggered, m_olderMail, &OlderMailFlow::onFileMail);
-    connect(window, &MainWindow::sigHistoryRecvFinished, m_olderMail, &OlderMailFlow::onHistoryRecvFinished,
-            Qt::QueuedConnection);
+    if (m_parts.events)
+        connect(m_parts.events, &EngineEventBridge::historyReceiveFinished, m_olderMail,
+                &OlderMailFlow::onHistoryRecvFinished, Qt::QueuedConnection);
 
     // How many of a folder's older mails to fetch: all of them, none for now, or the most recent N.
     m_olderMail->setAskCount([](int folderId, int waiting) {
@@ -49,11 +47,11 @@ NoticeHub::NoticeHub(MainWindow* window, Work* work, WorkTitleBar* strip)
         answer.number = dialog.collectCount();
         return answer;
     });
-    if (MailFolder* folders = window->getMailFolder())
-        connect(folders, &MailFolder::sigWorkStarted, this, &NoticeHub::showWorkProgress);
+    if (m_parts.folders)
+        connect(m_parts.folders, &MailFolder::sigWorkStarted, this, &NoticeHub::showWorkProgress);
 
     SkyletSignal* skylet = Singleton<SkyletSignal>::instance();
-    if (SkyletButton* button = window->getToolBar() ? window->getToolBar()->findChild<SkyletButton*>() : nullptr) {
+    if (SkyletButton* button = m_parts.skyletButton) {
         connect(skylet, &SkyletSignal::skyletIconSignal, button, &SkyletButton::slotSkyletIcon, Qt::QueuedConnection);
         connect(skylet, &SkyletSignal::sigSetSkyletBtnShow, button, &SkyletButton::slotSetSkyletBtnShow, Qt::QueuedConnection);
     }
@@ -81,7 +79,8 @@ ImportDialog* NoticeHub::asyncDialog() const
 void NoticeHub::openMail(int mailId)
 {
     if (ClientLockState::isLocked()) {
-        m_window->onShowRequested();
+        if (m_parts.showWindow)
+            m_parts.showWindow();
         return;
     }
     if (MailReaderWindow* reader = MailReaderWindow::openMail(mailId)) {
@@ -93,10 +92,11 @@ void NoticeHub::openMail(int mailId)
 void NoticeHub::openInbox(int accountId)
 {
     // A locked client asks for its password instead of showing anything.
-    m_window->onShowRequested();
-    if (ClientLockState::isLocked() || accountId < 0)
+    if (m_parts.showWindow)
+        m_parts.showWindow();
+    if (ClientLockState::isLocked() || accountId < 0 || !m_parts.selectFolder)
         return;
-    m_window->selectFolder(IMailFolder::Instance()->inboxID(accountId));
+    m_parts.selectFolder(IMailFolder::Instance()->inboxID(accountId));
 }
 
 void NoticeHub::openWorkList()
@@ -107,11 +107,14 @@ void NoticeHub::openWorkList()
                 self->openWorkList();
         }))
         return;
-    m_work->setKeepOpen(true);
-    m_work->updateView();
-    m_work->activateWindow();
-    m_work->showNormal();
-    m_work->raise();
+    Work* work = m_parts.work;
+    if (!work)
+        return;
+    work->setKeepOpen(true);
+    work->updateView();
+    work->activateWindow();
+    work->showNormal();
+    work->raise();
 }
 
 void NoticeHub::showAbout()

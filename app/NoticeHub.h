@@ -2,22 +2,36 @@
 // The main window's notices and long works in one place: the new-mail popup's click targets, the web
 // page window, the shared progress dialog of the engine's asynchronous operations, the work list's
 // opening, collecting older mail and "File Mail", the about box and the pushed notices. The main
-// window creates one and forwards to it.
+// window creates one, hands it the parts it works with and forwards to it.
 #include "marrow/MarrowTypes.h"
 
 #include <QObject>
 #include <QPointer>
+#include <functional>
 
+class EngineEventBridge;
 class ImportDialog;
-class MainWindow;
+class MailFolder;
 class OlderMailFlow;
+class SkyletButton;
 class Work;
 class WorkTitleBar;
 
 class NoticeHub : public QObject {
     Q_OBJECT
 public:
-    NoticeHub(MainWindow* window, Work* work, WorkTitleBar* strip);
+    // What the hub works with; a null part or an unset hook is left out.
+    struct Parts {
+        Work* work = nullptr;
+        WorkTitleBar* strip = nullptr;
+        MailFolder* folders = nullptr;          // its works get a progress dialog
+        SkyletButton* skyletButton = nullptr;   // shows the pushed notices' icon
+        EngineEventBridge* events = nullptr;    // older mail collected
+        std::function<void()> showWindow;       // brings the main window up (asks for the lock password)
+        std::function<void(int folderId)> selectFolder;
+    };
+
+    NoticeHub(const Parts& parts, QObject* parent);
     ~NoticeHub() override;
 
     OlderMailFlow* olderMail() const { return m_olderMail; }
@@ -39,9 +53,7 @@ private:
     void openMail(int mailId);
     void openInbox(int accountId);
 
-    MainWindow* m_window;
-    Work* m_work;
-    WorkTitleBar* m_strip;
+    Parts m_parts;
     OlderMailFlow* m_olderMail;
     QPointer<ImportDialog> m_asyncDialog;
 };

@@ -4,7 +4,6 @@
 
 #include "SkyletButton.h"
 
-#include "MainWindow.h"
 #include "folders/ADRuleManagerDialog.h"
 #include "UpdateCapacity.h"
 
@@ -42,12 +41,6 @@
 
 namespace {
 const QString kIndent = QStringLiteral("     ");
-
-// The mail the reply entries concern: the main window knows the list's selection.
-int currentMailId()
-{
-    return Singleton<MainWindow>::exists() ? Singleton<MainWindow>::instance()->currentMailID() : -1;
-}
 }
 
 ToolBar::ToolBar(QWidget* parent)
@@ -460,7 +453,8 @@ QMenu* ToolBar::replyMenu(bool all)
     connect(plain, &QAction::triggered, this, all ? &ToolBar::sigRespondAllTriggered : &ToolBar::sigRespondTriggered);
     connect(withAttachments, &QAction::triggered, this,
             all ? &ToolBar::sigReplyAllWithAttachment : &ToolBar::sigReplyWithAttachment);
-    const int mail = currentMailId();
+    // The reply entries concern the list's selection, which the window knows.
+    const int mail = m_currentMail ? m_currentMail() : -1;
     if (mail != -1 && Singleton<IMail>::instance()->AttachmentNumber(mail) == 0)
         withAttachments->setEnabled(false);
     return menu;
@@ -489,11 +483,23 @@ QMenu* ToolBar::ruleMenu()
     return menu;
 }
 
+void ToolBar::setCurrentMailSource(std::function<int()> source)
+{
+    m_currentMail = std::move(source);
+}
+
+void ToolBar::setLabelMenuFactory(std::function<QMenu*(int)> factory)
+{
+    m_labelMenu = std::move(factory);
+}
+
 void ToolBar::slotLabelBtnClicked()
 {
-    if (!Singleton<MainWindow>::exists())
+    if (!m_labelMenu)
         return;
-    QMenu* menu = Singleton<MainWindow>::instance()->createLabelMenu(-1);
+    QMenu* menu = m_labelMenu(-1);
+    if (!menu)
+        return;
     menu->exec(m_labelButton->mapToGlobal(QPoint(0, m_labelButton->height())));
     menu->deleteLater();
 }
@@ -599,8 +605,8 @@ void ToolBar::slotInstallUDisk()
         return;
     std::vector<MailAccount> accounts;
     AccountMgr::Instance()->GetAllBySeq(accounts);
-    if (!accounts.empty() && Singleton<MainWindow>::exists())
-        Singleton<MainWindow>::instance()->collectOldMail(AccountMgr::Instance()->mailFolder(accounts.back().id));
+    if (!accounts.empty())
+        emit sigCollectOldMail(AccountMgr::Instance()->mailFolder(accounts.back().id));
 }
 
 void ToolBar::slotOnlyInstallClicked()

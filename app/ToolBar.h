@@ -5,6 +5,8 @@
 // the selection; the arrows open the receive, reply, delete, move and file-mail menus.
 #include <QStackedWidget>
 
+#include <functional>
+
 class QAction;
 class QButtonGroup;
 class QMenu;
@@ -17,6 +19,12 @@ public:
 
     explicit ToolBar(QWidget* parent = nullptr);
     ~ToolBar() override;
+
+    // What the tool bar asks of the window that holds it; unset, there is no current mail and no label menu.
+    // The mail the reply entries concern (-1: none).
+    void setCurrentMailSource(std::function<int()> source);
+    // The label menu for a mail (-1: the list's selection), which the caller owns.
+    void setLabelMenuFactory(std::function<QMenu*(int mailId)> factory);
 
     // After the main window is shown: restore the stored reading layout into actions 24 and 26.
     void initAfterShown();
@@ -51,6 +59,8 @@ signals:
     void sigRespondAllTriggered();
     void sigReplyAllWithAttachment();
     void sigForwardTriggered();
+    // An account added from the portable-drive button: its older mail may be collected.
+    void sigCollectOldMail(int folderId);
 
 public slots:
     void soltRevicedMail();
@@ -117,4 +127,6 @@ private:
     QButtonGroup* m_layoutGroup = nullptr;
     bool m_completeDelete = false;
     bool m_archiveCopy = false;
+    std::function<int()> m_currentMail;
+    std::function<QMenu*(int)> m_labelMenu;
 };

@@ -94,7 +94,7 @@ void MailListHeaderAbv::notifyCallback(int event, void* data, void* context)
 {
     if (event != EV_MAIL_LIST_CHANGED || !data || !context)
         return;
-    if (static_cast<MailListChange*>(data)->kind != 0)
+    if (static_cast<MailListChange*>(data)->kind != ListRebuilt)
         return;
     QMetaObject::invokeMethod(static_cast<QObject*>(static_cast<MailListHeaderAbv*>(context)), "updateButton",
                               Qt::QueuedConnection);

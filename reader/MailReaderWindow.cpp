@@ -238,7 +238,7 @@ void MailReaderWindow::notifyCallback(int event, void* data, void* context)
         return;
     auto* window = static_cast<MailReaderWindow*>(context);
     const auto* change = static_cast<const MailListChange*>(data);
-    if (change->kind != 3 || !change->ids.contains(window->m_busMailId.load()))
+    if (change->kind != ListMailsRemoved || !change->ids.contains(window->m_busMailId.load()))
         return;
     QMetaObject::invokeMethod(window, "close", Qt::QueuedConnection);
 }

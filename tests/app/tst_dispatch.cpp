@@ -215,6 +215,11 @@ void TestDispatch::table_data()
     QTest::newRow("95 tool bar") << 95 << "none" << "sigToolBarUpdate()" << none << true << 0 << 0;
     QTest::newRow("96 error tip") << 96 << "tip" << "sigErrorTip(NewMailTipData)" << none << false << 0 << 0;
     QTest::newRow("96 null") << 96 << "none" << "" << none << false << 0 << 0;
+    // An import's progress and end come as texts on the mail channel: no number is read out of them.
+    QTest::newRow("22 import progress") << 22 << "str:3/10" << "" << none << true << 0 << 0;
+    QTest::newRow("23 import finished") << 23 << "str:10/10" << "" << none << true << 0 << 0;
+    // A failed backup of the drive's copy: the pointer's own value is the reason, not an address.
+    QTest::newRow("8 drive backup failed") << 8 << "ptr:1" << "" << none << true << 0 << 1;
     QTest::newRow("unknown with int") << 99 << "int:7" << "" << none << true << 0 << 7;
     QTest::newRow("unknown null") << 99 << "none" << "" << none << false << 0 << 0;
 }
