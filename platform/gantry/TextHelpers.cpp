@@ -69,9 +69,6 @@ bool looksLikeHtml(const QString& text)
 
 QString sanitizeHtml(QString html)
 {
-    static const QRegularExpression blocks(
-        QStringLiteral("<\\s*(script|iframe|frameset|object|applet)\\b.*?<\\s*/\\s*\\1\\s*>"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     // <base> would make the mail's relative links lead to a host of the sender's choosing. Media tags
     // go too (their fallback text stays): a media element would start the system's media framework.
     static const QRegularExpression singles(QStringLiteral("<\\s*/?\\s*(script|iframe|frame|frameset|object|embed|applet|base|video|audio|source|track|bgsound)\\b[^>]*>"),
@@ -82,7 +79,9 @@ QString sanitizeHtml(QString html)
                                              QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression jsUrl(QStringLiteral("(\\b(?:href|src|action|background)\\s*=\\s*[\"']?)\\s*(?:javascript|vbscript)\\s*:"),
                                           QRegularExpression::CaseInsensitiveOption);
-    html.remove(blocks);
+    // Script and frame blocks with what they hold ("< script ... < / script >").
+    html = RemoveTagBlocks(html, {QStringLiteral("script"), QStringLiteral("iframe"), QStringLiteral("frameset"),
+                                  QStringLiteral("object"), QStringLiteral("applet")}, true);
     html.remove(singles);
     html.remove(refresh);
     // Repeat until stable: one tag may carry several handlers.

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <QUrl>
+#include <QVector>
 
 namespace {
 
@@ -94,9 +95,15 @@ QString withMailtoAddresses(const QString& html)
         QStringLiteral("<a\\b[^>]*?\\bhref\\s*=\\s*([\"'])\\s*mailto:([^\"'?]*)[^\"']*\\1[^>]*>(.*?)</a\\s*>"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
+    // A link without its closing tag would have the search run on to the end of the text for each such
+    // link: the search stops at the last closing tag, after which no link can end.
+    static const QRegularExpression closingTag(QStringLiteral("</a\\s*>"), QRegularExpression::CaseInsensitiveOption);
+    int searchEnd = 0;
+    for (auto closings = closingTag.globalMatch(html); closings.hasNext();)
+        searchEnd = closings.next().capturedEnd();
     QString out;
     int last = 0;
-    auto it = link.globalMatch(html);
+    auto it = link.globalMatch(html.left(searchEnd));
     while (it.hasNext()) {
         const auto m = it.next();
         out += html.midRef(last, m.capturedEnd() - last);
@@ -156,6 +163,111 @@ QString quotedLines(const QString& text)
 
 } // namespace
 
+namespace {
+
+bool isAsciiBlank(QChar c)
+{
+    const ushort u = c.unicode();
+    return u == ' ' || u == '\t' || u == '\n' || u == '\r' || u == '\f' || u == '\v';
+}
+
+bool isAsciiWordChar(QChar c)
+{
+    const ushort u = c.unicode();
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_';
+}
+
+// Whether the lower-case tag name stands at text[i], in any case, and is not the start of a longer word.
+bool tagNameAt(const QString& text, int i, const QString& name)
+{
+    if (i + name.size() > text.size())
+        return false;
+    for (int k = 0; k < name.size(); ++k) {
+        ushort u = text.at(i + k).unicode();
+        if (u >= 'A' && u <= 'Z')
+            u = ushort(u + ('a' - 'A'));
+        if (u != name.at(k).unicode())
+            return false;
+    }
+    return i + name.size() == text.size() || !isAsciiWordChar(text.at(i + name.size()));
+}
+
+int skipBlanks(const QString& text, int i)
+{
+    while (i < text.size() && isAsciiBlank(text.at(i)))
+        ++i;
+    return i;
+}
+
+} // namespace
+
+QString RemoveTagBlocks(const QString& html, const QStringList& names, bool blanksInTags)
+{
+    // Where the closing tag of each name was last found: searches only move forward, so each stretch of
+    // the text is searched once per name (a failed search also answers every later one).
+    struct Found {
+        int from = -1;   // the search started here
+        int at = -1;     // "<" of the closing tag, -1 when none from `from` on
+        int end = -1;    // just after its ">"
+    };
+    QVector<Found> closing(names.size());
+    const auto closingTag = [&](int n, int from) -> const Found& {
+        Found& f = closing[n];
+        if (f.from >= 0 && f.from <= from && (f.at < 0 || f.at >= from))
+            return f;
+        f = Found();
+        f.from = from;
+        const QString& name = names.at(n);
+        for (int p = html.indexOf(QLatin1Char('<'), from); p >= 0; p = html.indexOf(QLatin1Char('<'), p + 1)) {
+            int k = p + 1;
+            if (blanksInTags)
+                k = skipBlanks(html, k);
+            if (k >= html.size() || html.at(k) != QLatin1Char('/'))
+                continue;
+            k = blanksInTags ? skipBlanks(html, k + 1) : k + 1;
+            if (!tagNameAt(html, k, name))
+                continue;
+            k = skipBlanks(html, k + name.size());
+            if (k < html.size() && html.at(k) == QLatin1Char('>')) {
+                f.at = p;
+                f.end = k + 1;
+                break;
+            }
+        }
+        return f;
+    };
+
+    QString out;
+    int copied = 0;
+    int nextGt = -1;   // the first ">" at or after the last place asked for (openings must be closed by one)
+    for (int i = html.indexOf(QLatin1Char('<')); i >= 0; i = html.indexOf(QLatin1Char('<'), i + 1)) {
+        const int k = blanksInTags ? skipBlanks(html, i + 1) : i + 1;
+        int n = 0;
+        while (n < names.size() && !tagNameAt(html, k, names.at(n)))
+            ++n;
+        if (n == names.size())
+            continue;
+        int searchFrom = k + names.at(n).size();
+        if (!blanksInTags) {
+            if (nextGt < searchFrom)
+                nextGt = html.indexOf(QLatin1Char('>'), searchFrom);
+            if (nextGt < 0)
+                break;   // no ">" from here on: no later opening tag is closed either
+            searchFrom = nextGt + 1;
+        }
+        const Found& f = closingTag(n, searchFrom);
+        if (f.at < 0)
+            continue;
+        out += html.midRef(copied, i - copied);
+        copied = f.end;
+        i = f.end - 1;
+    }
+    if (copied == 0)
+        return html;
+    out += html.midRef(copied);
+    return out;
+}
+
 QString Html2Text(const QString& html)
 {
     if (html.isEmpty())
@@ -163,9 +275,8 @@ QString Html2Text(const QString& html)
     QString s = html;
     s.remove(kQuoteStart);
     s.remove(kQuoteEnd);
-    static const QRegularExpression dropBlocks(QStringLiteral("<(script|style|head|title)\\b[^>]*>.*?</\\1\\s*>"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    s.remove(dropBlocks);
+    s = RemoveTagBlocks(s, {QStringLiteral("script"), QStringLiteral("style"), QStringLiteral("head"), QStringLiteral("title")},
+                        false);
     static const QRegularExpression comments(QStringLiteral("<!--.*?-->"), QRegularExpression::DotMatchesEverythingOption);
     s.remove(comments);
     s = withMailtoAddresses(s);

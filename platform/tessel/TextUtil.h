@@ -1,6 +1,7 @@
 #pragma once
 // Text helpers shared by every subsystem: mail addresses, HTML to text, number and string conversion.
 #include <QString>
+#include <QStringList>
 #include <string>
 
 // "Name <a@b.c>" -> "Name"; a bare address gives its local part; quotes around the name are dropped.
@@ -10,6 +11,12 @@ QString EMailAddress(const QString& address);
 // Plain text of an HTML fragment: tags, scripts and styles dropped, entities decoded, blocks as lines,
 // quoted lines marked with ">" per quote level, a mail link's name followed by its <address>.
 QString Html2Text(const QString& html);
+// Removes every block of text from an opening tag of one of `names` (lower case) to the first closing tag of
+// the same name after it: "<script ...> ... </script>". With blanksInTags, "< script" and "< / script >"
+// count too and the block ends at the first closing tag after the name; without, the opening tag must be
+// closed by ">" and the closing tag is "</name>" with blanks only before its ">". An opening tag without
+// its closing tag stays. Linear in the length of the text, whatever it holds.
+QString RemoveTagBlocks(const QString& html, const QStringList& names, bool blanksInTags);
 // Decodes named (&amp; &lt; &nbsp; ...) and numeric (&#20320; &#x597D;) entities; unknown ones stay as they are.
 QString DecodeHtmlEntities(const QString& text);
 

@@ -231,6 +231,10 @@ private slots:
         QTest::newRow("object") << QByteArray("<p>a</p><object data=\"file:///etc/passwd\"></object>") << "passwd";
         QTest::newRow("file frame") << QByteArray("<p>a</p><iframe src=\"file:///etc/passwd\"></iframe>") << "passwd";
         QTest::newRow("frameset frame") << QByteArray("<p>a</p><frameset><frame src=\"file:///home\"></frameset>") << "file:";
+        QTest::newRow("thousands of unclosed scripts")
+            << QByteArray("<p>a</p>") + QByteArray("<script src=a.js>").repeated(30000) << "a.js";
+        QTest::newRow("thousands of scripts closed once")
+            << QByteArray("<p>a</p>") + QByteArray("< SCRIPT>steal()").repeated(30000) + "</script >" << "steal";
     }
     void compatHtmlRemovesActiveContent()
     {

@@ -6,6 +6,19 @@
 
 using namespace marrow::mime;
 
+namespace {
+
+// UTF-8 bytes as a run of "B" encoded words, one word per piece.
+QByteArray encodedWords(const QList<QByteArray>& pieces)
+{
+    QByteArrayList words;
+    for (const QByteArray& piece : pieces)
+        words << "=?utf-8?B?" + piece.toBase64() + "?=";
+    return words.join(' ');
+}
+
+} // namespace
+
 class HeadersTest : public QObject {
     Q_OBJECT
 private slots:
@@ -59,6 +72,28 @@ private slots:
         QTest::newRow("unfinished word stays as text") << QByteArray("=?utf-8?B?broken")
                                                        << QStringLiteral("=?utf-8?B?broken");
         QTest::newRow("empty") << QByteArray() << QString();
+
+        // Mailers that cut the text between bytes: a character cut at every word, all the way along.
+        const QByteArray text = QStringLiteral("你好世界中文主题测试邮件标题很长的一行字").toUtf8();
+        QList<QByteArray> cut{text.left(1)};
+        for (int i = 1; i < text.size(); i += 3)
+            cut << text.mid(i, 3);
+        QTest::newRow("character cut at every word") << encodedWords(cut) << QString::fromUtf8(text);
+
+        // Hostile runs of words that never make a whole text: each word keeps its damage to itself, and
+        // the decoding stays linear in the length of the field.
+        QList<QByteArray> broken;
+        for (int i = 0; i < 3000; ++i)
+            broken << QByteArray("\x80");
+        QTest::newRow("thousands of broken words") << encodedWords(broken)
+                                                   << QString(broken.size(), QChar(QChar::ReplacementCharacter));
+        QList<QByteArray> neverWhole{QByteArray("a\xe4")};
+        for (int i = 0; i < 3000; ++i)
+            neverWhole << QByteArray("\xb8\xad\xe4");
+        QString eachOnItsOwn;
+        for (const QByteArray& word : qAsConst(neverWhole))
+            eachOnItsOwn += marrow::mime::decodeHeaderText(encodedWords({word}));
+        QTest::newRow("thousands of cut words that never end a character") << encodedWords(neverWhole) << eachOnItsOwn;
     }
     void decodeHeaderText()
     {
@@ -148,6 +183,9 @@ private slots:
         QTest::newRow("blanks around @") << QByteArray("joe @ example.com") << QStringList{"joe@example.com"};
         QTest::newRow("unterminated quote") << QByteArray("\"Alice <alice@example.com>")
                                             << QStringList{"Alice <alice@example.com>"};
+        const QByteArray name = QByteArray(100000, 'x') + "=?" + QByteArray(100000, ':');
+        QTest::newRow("long run of colons after an encoded word's start") << name + " <x@example.com>"
+                                                                         << QStringList{name + " <x@example.com>"};
     }
     void addressLists()
     {

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 
@@ -169,6 +170,12 @@ private slots:
             << "From: <a href=\"mailto:bob@x.org\">Bob Smith</a>; <a href=\"mailto:ann@x.org\">ann@x.org</a>"
             << "From: Bob Smith <bob@x.org>; ann@x.org";
         QTest::newRow("stand-in characters of the mail dropped") << QString("a") + QChar(0x0E) + "b" << "ab";
+        // Hostile HTML: tags that are never closed cost no more than any other text.
+        QTest::newRow("thousands of unclosed head tags") << QString("<head>").repeated(50000) + "text" << "text";
+        QTest::newRow("thousands of unclosed mail links")
+            << QString("<a href='mailto:x@example.org'>").repeated(20000) + "Bob" << "Bob";
+        QTest::newRow("thousands of mail links closed once")
+            << QString("<a href='mailto:x@example.org'>").repeated(20000) + "Bob</a>" << "Bob <x@example.org>";
     }
 
     void html2Text()
@@ -176,6 +183,54 @@ private slots:
         QFETCH(QString, html);
         QFETCH(QString, text);
         QCOMPARE(Html2Text(html), text);
+    }
+
+    // Blocks from an opening tag to its closing tag; each case also agrees with the expression that
+    // says the same in one line (and takes time quadratic in the text without closing tags).
+    void removeTagBlocks_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<bool>("blanksInTags");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("block") << "a<script>x</script>b" << false << "ab";
+        QTest::newRow("any case") << "a<SCRIPT type=x>x</Script>b" << false << "ab";
+        QTest::newRow("blanks before the closing >") << "a<style>x</style \n>b" << false << "ab";
+        QTest::newRow("first closing tag ends it") << "<head>1</head>2</head>3" << false << "2</head>3";
+        QTest::newRow("other names inside") << "<style><script></style>x</script>y" << false << "x</script>y";
+        QTest::newRow("longer word is not the tag") << "<scripts>x</scripts>y" << false << "<scripts>x</scripts>y";
+        QTest::newRow("unclosed stays") << "<title>x" << false << "<title>x";
+        QTest::newRow("opening tag without >") << "<title x</title>y" << false << "<title x</title>y";
+        QTest::newRow("closing tag inside the opening one") << "<title </title>x</title>y" << false << "y";
+        QTest::newRow("unclosed then closed") << "<head>a<title>b</title>c" << false << "<head>ac";
+        QTest::newRow("blanks in tags not allowed") << "< script>x</script>y" << false << "< script>x</script>y";
+        QTest::newRow("blanks in tags") << "a< script >x< / SCRIPT >b" << true << "ab";
+        QTest::newRow("block from the name on") << "<object data='</x>'>y</object>z" << true << "z";
+        QTest::newRow("closing tag right after the name") << "<iframe</iframe>x" << true << "x";
+        QTest::newRow("two blocks") << "<applet>1</applet>2<frameset>3</frameset>4" << true << "24";
+        QTest::newRow("empty") << "" << true << "";
+    }
+    void removeTagBlocks()
+    {
+        QFETCH(QString, html);
+        QFETCH(bool, blanksInTags);
+        QFETCH(QString, kept);
+        const QStringList names = blanksInTags
+            ? QStringList{"script", "iframe", "frameset", "object", "applet"}
+            : QStringList{"script", "style", "head", "title"};
+        QCOMPARE(RemoveTagBlocks(html, names, blanksInTags), kept);
+        const QRegularExpression same(
+            blanksInTags ? QStringLiteral("<\\s*(%1)\\b.*?<\\s*/\\s*\\1\\s*>").arg(names.join('|'))
+                         : QStringLiteral("<(%1)\\b[^>]*>.*?</\\1\\s*>").arg(names.join('|')),
+            QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+        QCOMPARE(QString(html).remove(same), kept);
+    }
+    void removeTagBlocksOfHostileText()
+    {
+        // Thousands of opening tags without their closing tags, then one: all one block.
+        const QString opened = QString("<script>").repeated(50000);
+        QCOMPARE(RemoveTagBlocks(opened + "x", {"script"}, false), opened + "x");
+        QCOMPARE(RemoveTagBlocks(opened + "x</script>y", {"script"}, false), QString("y"));
+        QCOMPARE(RemoveTagBlocks(QString("< script ").repeated(50000), {"script"}, true), QString("< script ").repeated(50000));
     }
 
     void numbers_data()

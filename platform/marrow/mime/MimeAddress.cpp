@@ -152,6 +152,16 @@ QList<Mailbox> splitAddressList(const QByteArray& value)
     // whose name is not a mailbox.
     QList<QByteArray> entries;
     QByteArray current;
+    // Whether current holds "=?", each byte looked at once (not once per colon: a long run of them).
+    int searched = 0;
+    bool encodedWord = false;
+    const auto hasEncodedWord = [&]() {
+        if (!encodedWord) {
+            encodedWord = current.indexOf("=?", qMax(0, searched - 1)) >= 0;
+            searched = current.size();
+        }
+        return encodedWord;
+    };
     bool inAngle = false;
     for (int i = 0; i < value.size();) {
         const char c = value.at(i);
@@ -171,8 +181,12 @@ QList<Mailbox> splitAddressList(const QByteArray& value)
         } else if (c == ',' || c == ';') {
             entries << current;
             current.clear();
-        } else if (c == ':' && !current.contains("=?")) {
+            searched = 0;
+            encodedWord = false;
+        } else if (c == ':' && !hasEncodedWord()) {
             current.clear();
+            searched = 0;
+            encodedWord = false;
         } else {
             current += c;
         }

@@ -289,9 +289,21 @@ QVector<HeaderPiece> splitEncodedWords(const QByteArray& raw)
     return pieces;
 }
 
+// Words one joining may take: far more than the longest subject a mailer cuts between bytes needs.
+constexpr int kMaxJoinedWords = 64;
+
+// Whether the replacement characters in text (if any) all come at or after its first `end` characters
+// less the few that one cut character becomes: damage that more bytes after it can still mend.
+bool damageOnlyAtEnd(const QString& text, int end)
+{
+    const int firstBad = text.indexOf(QChar(QChar::ReplacementCharacter));
+    return firstBad < 0 || firstBad >= end - 3;
+}
+
 QString decodePieces(const QVector<HeaderPiece>& pieces, const QString& rawCharsetHint)
 {
     QString result;
+    int joinedUpTo = -1;   // last word a failed joining went through
     for (int i = 0; i < pieces.size(); ++i) {
         const HeaderPiece& p = pieces.at(i);
         if (p.charset.isEmpty()) {
@@ -305,20 +317,31 @@ QString decodePieces(const QVector<HeaderPiece>& pieces, const QString& rawChars
         // Each encoded word is decoded on its own, so that a broken one keeps its damage to itself. Only a
         // word that ends inside a character takes the next words of its charset that go on with
         // non-ASCII bytes, while that makes the text whole (mailers that cut words between bytes).
+        //
+        // Hostile text must not make that costly: the joining stops as soon as the damage lies before the
+        // end of what is joined (no later word can mend it), and after kMaxJoinedWords words. The words a
+        // failed joining went through start inside a character, so they do not try joining again.
         const QString charset = QString::fromLatin1(p.charset);
         bool clean = true;
         QString decoded = decodeText(p.bytes, charset, &clean);
-        if (!clean) {
+        if (!clean && i > joinedUpTo && damageOnlyAtEnd(decoded, decoded.size())) {
             QByteArray joined = p.bytes;
+            QString joinedText = decoded;
             int last = i;
-            while (!clean && last + 1 < pieces.size() && pieces.at(last + 1).charset == p.charset
-                   && !pieces.at(last + 1).bytes.isEmpty() && (pieces.at(last + 1).bytes.at(0) & 0x80)) {
+            while (!clean && last + 1 < pieces.size() && last - i < kMaxJoinedWords
+                   && pieces.at(last + 1).charset == p.charset && !pieces.at(last + 1).bytes.isEmpty()
+                   && (pieces.at(last + 1).bytes.at(0) & 0x80)) {
                 joined += pieces.at(++last).bytes;
-                decodeText(joined, charset, &clean);
+                const int before = joinedText.size();
+                joinedText = decodeText(joined, charset, &clean);
+                if (!clean && !damageOnlyAtEnd(joinedText, before))
+                    break;
             }
             if (clean) {
-                decoded = decodeText(joined, charset);
+                decoded = joinedText;
                 i = last;
+            } else {
+                joinedUpTo = last;
             }
         }
         result += decoded;
