@@ -1,9 +1,12 @@
-// engine_bench [N] [--import DIR] [--keep DIR] [--root DIR]: imports N generated realistic messages (see
-// RealisticMail; 100,000 by default), or every .eml file below DIR, into a temporary data root and times the
-// engine's hot paths. One line per figure with its target; the load average and the CPU time go next to the
-// import. --keep DIR keeps the generated .eml files there (and reuses them when they are present). --root DIR
-// uses DIR as the data root and keeps it: a second run on a root that holds the mails already skips the
-// import and times the rest on that store.
+// engine_bench [N] [--import DIR] [--keep DIR] [--root DIR] [--rounds R [--round-size M]]: imports N
+// generated realistic messages (see RealisticMail; 100,000 by default), or every .eml file below DIR, into a
+// temporary data root and times the engine's hot paths. One line per figure with its target; the load
+// average and the CPU time go next to the import. While the import runs, the window's thread keeps
+// changing a flag and searching: the longest wait of each is printed. --keep DIR keeps the generated .eml
+// files there (and reuses them when they are present). --root DIR uses DIR as the data root and keeps it: a
+// second run on a root that holds the mails already skips the import and times the rest on that store.
+// At the end, R rounds (10 by default; 0: none) of "import M mails (10,000 by default), delete them for
+// good" print the word index's size after each: it must stay flat.
 #include "RealisticMail.h"
 
 #include "marrow/AccountMgr.h"
@@ -14,6 +17,7 @@
 #include "marrow/MarrowCore.h"
 #include "marrow/MarrowEnv.h"
 #include "marrow/MarrowTypes.h"
+#include "marrow/WordIndex.h"
 #include "tessel/AppPaths.h"
 #include "tessel/Singleton.h"
 
@@ -23,9 +27,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <sys/resource.h>
@@ -62,6 +68,17 @@ void figure(const char* name, double value, const char* unit, const char* target
     std::fflush(stdout);
 }
 
+// The word index's files with their write-ahead logs.
+qint64 wordIndexBytes()
+{
+    qint64 n = 0;
+    QDirIterator it(DataPath(QStringLiteral("marrow/words")), {QStringLiteral("*.db"), QStringLiteral("*.db-wal")},
+                    QDir::Files);
+    while (it.hasNext())
+        n += QFileInfo(it.next()).size();
+    return n;
+}
+
 qint64 fileSize(const QString& path)
 {
     return QFileInfo(path).size();
@@ -94,6 +111,8 @@ int main(int argc, char** argv)
     QString importDir;
     QString keepDir;
     QString rootDir;
+    int rounds = 10;
+    int roundSize = 10000;
     for (int a = 1; a < argc; ++a) {
         const QByteArray arg = argv[a];
         if (arg == "--import" && a + 1 < argc)
@@ -102,10 +121,14 @@ int main(int argc, char** argv)
             keepDir = QString::fromLocal8Bit(argv[++a]);
         else if (arg == "--root" && a + 1 < argc)
             rootDir = QString::fromLocal8Bit(argv[++a]);
+        else if (arg == "--rounds" && a + 1 < argc)
+            rounds = std::max(0, QByteArray(argv[++a]).toInt());
+        else if (arg == "--round-size" && a + 1 < argc)
+            roundSize = std::max(1, QByteArray(argv[++a]).toInt());
         else if (arg.toInt() > 0)
             n = arg.toInt();
         else {
-            std::fprintf(stderr, "usage: engine_bench [N] [--import DIR] [--keep DIR] [--root DIR]\n");
+            std::fprintf(stderr, "usage: engine_bench [N] [--import DIR] [--keep DIR] [--root DIR] [--rounds R] [--round-size M]\n");
             return 2;
         }
     }
@@ -176,13 +199,25 @@ int main(int argc, char** argv)
         const int probe = core->storeMessage(IMailFolder::Instance()->GetAccountSystemFolderID(id, MF_DRAFTS),
                                              RealisticMail(1).message(0), 0, nullptr);
         QVector<double> waits;
+        QVector<double> searchWaits;
         QTimer poke;
         bool star = false;
+        // The list shows the inbox the import fills; every other tick searches it (and ends the search).
+        IMailList* shown = Singleton<IMailList>::instance();
+        shown->setCurrentMailFolder(inbox);
+        int tick = 0;
         QObject::connect(&poke, &QTimer::timeout, [&]() {
             QElapsedTimer w;
             w.start();
             core->setFlags({probe}, MAIL_STAR, star = !star);
             waits << w.nsecsElapsed() / 1e6;
+            w.restart();
+            if (tick++ % 2 == 0) {
+                shown->search({qMakePair(RealisticMail::bodyMarker(), SEARCH_TEXT)});
+                searchWaits << w.nsecsElapsed() / 1e6;
+            } else {
+                shown->search({});
+            }
         });
 
         QElapsedTimer t;
@@ -204,6 +239,12 @@ int main(int argc, char** argv)
         if (!waits.isEmpty())
             std::printf("%-34s %12.3f ms       (median %.3f ms of %d calls; target < 50 ms)\n",
                         "longest flag change during import", waits.last(), waits[waits.size() / 2], int(waits.size()));
+        std::sort(searchWaits.begin(), searchWaits.end());
+        if (!searchWaits.isEmpty())
+            std::printf("%-34s %12.3f ms       (median %.3f ms of %d searches of the inbox; target < 50 ms)\n",
+                        "longest search during import", searchWaits.last(), searchWaits[searchWaits.size() / 2],
+                        int(searchWaits.size()));
+        shown->search({});
         figure("peak RSS during import", peakRssKb() / 1024.0, "MB", "<= 200 MB");
         // The store and the word index's files beside it, with their write-ahead logs.
         qint64 index = 0;
@@ -283,6 +324,50 @@ int main(int argc, char** argv)
     figure("accessor call", t.nsecsElapsed() / 1e3 / calls, "us", "<= 1 us");
     figure("peak RSS", peakRssKb() / 1024.0, "MB", "<= 200 MB");
     std::printf("(checksum %lld)\n", sink);
+
+    // Rounds of "import, delete for good": the word index keeps no words of mail that is gone.
+    if (rounds > 0) {
+        const QString gen = rootPath + QStringLiteral("/rounds");
+        QDir().mkpath(gen);
+        QStringList files;
+        RealisticMail corpus(7);
+        for (int i = 0; i < roundSize; ++i) {
+            const QString path = QStringLiteral("%1/%2.eml").arg(gen).arg(i, 6, 10, QLatin1Char('0'));
+            QFile f(path);
+            const QByteArray m = corpus.message(i);
+            if (!f.open(QIODevice::WriteOnly) || f.write(m) != m.size()) {
+                std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+                return 1;
+            }
+            files << path;
+        }
+        MarrowCore* core = MarrowCore::get();
+        core->store().words().flush();
+        std::printf("word index before the rounds          %9.1f MB\n", wordIndexBytes() / 1048576.0);
+        for (int round = 1; round <= rounds; ++round) {
+            QSet<int> before;
+            core->forEachInView(inbox, [&](const MailRecord& r) { before.insert(r.id); });
+            Singleton<IWork>::instance()->startImport(files, inbox);
+            Singleton<IWork>::instance()->waitForIdle(24 * 3600 * 1000);
+            QVector<int> added;
+            core->forEachInView(inbox, [&](const MailRecord& r) {
+                if (!before.contains(r.id))
+                    added << r.id;
+            });
+            core->removeMails(added);
+            // Waits for the words' removal and for any rebuild it called for.
+            core->store().words().flush();
+            qint64 live = 0, orphans = 0;
+            for (const WordIndex::ShardStats& st : core->store().words().stats()) {
+                live += st.live;
+                orphans += st.orphans;
+            }
+            std::printf("word index after round %2d (+%d -%d)  %9.1f MB  (%lld mails, %lld orphan documents)\n", round,
+                        int(added.size()), int(added.size()), wordIndexBytes() / 1048576.0, live, orphans);
+            std::fflush(stdout);
+        }
+        QDir(gen).removeRecursively();
+    }
 
     // Start-up on this store: the engine's share of the time to a ready window.
     ShutdownMarrowEnv();

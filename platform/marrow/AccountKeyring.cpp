@@ -232,9 +232,15 @@ void AccountKeyring::fill(MailAccount& account)
     }
 }
 
-void AccountKeyring::shutdown(int waitMs)
+bool AccountKeyring::waitIdle(int waitMs)
 {
     std::unique_lock<std::mutex> l(m_mutex);
-    m_idle.wait_for(l, std::chrono::milliseconds(waitMs), [this]() { return m_queued == 0; });
+    return m_idle.wait_for(l, std::chrono::milliseconds(waitMs), [this]() { return m_queued == 0; });
+}
+
+void AccountKeyring::shutdown(int waitMs)
+{
+    waitIdle(waitMs);
+    std::lock_guard<std::mutex> l(m_mutex);
     m_alive = false;
 }

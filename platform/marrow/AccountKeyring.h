@@ -45,6 +45,8 @@ public:
     // keyring's timeout (or until the engine stops). Never on the window's thread (there: overlay only).
     void fill(MailAccount& account);
 
+    // Waits up to waitMs until the keyring did everything handed to it so far; true when it did.
+    bool waitIdle(int waitMs);
     // The engine stops: waits a bounded time for the keyring work queued so far, then lets no later
     // outcome reach the engine.
     void shutdown(int waitMs);

@@ -11,6 +11,7 @@
 #include "MailParsing.h"
 #include "MarrowCore.h"
 #include "MessageFiles.h"
+#include "TextSearch.h"
 #include "tessel/Log.h"
 #include "tessel/Notify.h"
 #include "tessel/SafeText.h"
@@ -21,18 +22,180 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QReadLocker>
+#include <QMetaObject>
+#include <QObject>
 #include <QSet>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 using namespace MailListLogic;
 
-IMailList::IMailList()
-{
-    std::fill(std::begin(m_groupRow), std::end(m_groupRow), -1);
+namespace {
+// The list waits this long at most for the first answer of a new search (the search thread answers from
+// what the word index committed, in a few milliseconds); a later answer updates the list when it comes.
+constexpr int kFirstTextAnswerWaitMs = 2000;
 }
 
-IMailList::~IMailList() = default;
+// Where the search thread leaves its answers for the list; context lives on the list's thread.
+struct IMailList::TextInbox {
+    std::mutex mutex;
+    std::condition_variable arrived;
+    IMailList* owner = nullptr;
+    QObject* context = nullptr;
+    std::shared_ptr<std::atomic<quint64>> latest = std::make_shared<std::atomic<quint64>>(0);
+    std::vector<TextSearch::Answer> answers;
+};
+
+IMailList::IMailList()
+    : m_textInbox(std::make_shared<TextInbox>())
+{
+    std::fill(std::begin(m_groupRow), std::end(m_groupRow), -1);
+    m_textInbox->owner = this;
+    m_textInbox->context = new QObject();
+}
+
+IMailList::~IMailList()
+{
+    QObject* context = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_textInbox->mutex);
+        m_textInbox->owner = nullptr;
+        std::swap(context, m_textInbox->context);
+    }
+    delete context;
+}
+
+void IMailList::updateTextSearch()
+{
+    // The word index answers for the sender, the recipients and the subject as well; the trigram index of
+    // an earlier store being re-indexed holds them too, but is searched the old way (a scan of memory).
+    MarrowCore* core = MarrowCore::get();
+    const bool words = core && core->store().wordIndexReady();
+    QVector<QPair<QString, QString>> terms;
+    for (const auto& k : qAsConst(m_keys)) {
+        switch (k.second) {
+        case SEARCH_SENDER:
+            if (words)
+                terms.append(qMakePair(QStringLiteral("sender"), k.first));
+            break;
+        case SEARCH_RECIPIENTS:
+            if (words)
+                terms.append(qMakePair(QStringLiteral("recipients"), k.first));
+            break;
+        case SEARCH_SUBJECT:
+            if (words)
+                terms.append(qMakePair(QStringLiteral("subject"), k.first));
+            break;
+        case SEARCH_TEXT: terms.append(qMakePair(QStringLiteral("body subject"), k.first)); break;
+        case SEARCH_ATTACHMENT: terms.append(qMakePair(QStringLiteral("attachments"), k.first)); break;
+        default: break;
+        }
+    }
+    if (terms.isEmpty() || !core) {
+        m_textTerms.clear();
+        m_textHits.clear();
+        m_textQueued.clear();
+        m_textFinal = true;
+        ++m_textAsked;
+        m_textInbox->latest->store(m_textAsked);
+        return;
+    }
+    if (terms != m_textTerms) {
+        m_textTerms = terms;
+        askText(true);
+        return;
+    }
+    // Mails that came into the rows after the question are asked about; changes of the others are not.
+    if (!m_textFinal || m_textRowsChecked == m_rowsRead)
+        return;
+    m_textRowsChecked = m_rowsRead;
+    for (const ListRow& r : qAsConst(m_rows))
+        if (m_textCovered.value(r.id) < 0) {
+            askText(false);
+            return;
+        }
+}
+
+void IMailList::askText(bool wait)
+{
+    MarrowCore* core = MarrowCore::get();
+    if (!core)
+        return;
+    const quint64 generation = ++m_textAsked;
+    m_textInbox->latest->store(generation);
+    m_textFinal = false;
+    m_textCovered = m_rowOf;
+    m_textRowsChecked = m_rowsRead;
+    QVector<TextSearch::Term> terms;
+    for (const auto& t : qAsConst(m_textTerms))
+        terms.append(TextSearch::Term{t.first, t.second});
+    std::shared_ptr<TextInbox> inbox = m_textInbox;
+    core->textSearcher().ask(generation, terms, inbox->latest, [inbox](const TextSearch::Answer& a) {
+        std::lock_guard<std::mutex> lock(inbox->mutex);
+        inbox->answers.push_back(a);
+        inbox->arrived.notify_all();
+        if (inbox->context)
+            QMetaObject::invokeMethod(
+                inbox->context,
+                [inbox]() {
+                    IMailList* owner = nullptr;
+                    {
+                        std::lock_guard<std::mutex> l(inbox->mutex);
+                        owner = inbox->owner;
+                    }
+                    if (owner)
+                        owner->takeTextAnswers();
+                },
+                Qt::QueuedConnection);
+    });
+    if (wait) {
+        std::unique_lock<std::mutex> lock(inbox->mutex);
+        inbox->arrived.wait_for(lock, std::chrono::milliseconds(kFirstTextAnswerWaitMs), [&]() {
+            for (const TextSearch::Answer& a : inbox->answers)
+                if (a.generation == generation)
+                    return true;
+            return false;
+        });
+    }
+    applyTextAnswers();
+}
+
+bool IMailList::applyTextAnswers()
+{
+    std::vector<TextSearch::Answer> answers;
+    {
+        std::lock_guard<std::mutex> lock(m_textInbox->mutex);
+        answers.swap(m_textInbox->answers);
+    }
+    bool applied = false;
+    for (TextSearch::Answer& a : answers) {
+        if (a.generation != m_textAsked || m_textFinal)
+            continue;
+        m_textHits = std::move(a.hits);
+        m_textQueued = std::move(a.queued);
+        m_textFinal = a.final;
+        applied = true;
+    }
+    return applied;
+}
+
+void IMailList::takeTextAnswers()
+{
+    if (!applyTextAnswers())
+        return;
+    const QVector<int> before = allMails();
+    rebuild();
+    QVector<int> gone;
+    for (int id : before)
+        if (m_pos.value(id) < 0)
+            gone.append(id);
+    if (!gone.isEmpty())
+        announce(3, gone);
+    announce(0, {});
+}
 
 bool IMailList::setCurrentMailFolder(int folderId)
 {
@@ -268,40 +431,29 @@ QVector<int> IMailList::selectedRows() const
     bool impossible = false;
     bool haveText = false;
     QSet<int> textHits;
-    auto intersect = [&](const QSet<int>& hits) {
-        if (!haveText) {
-            textHits = hits;
-            haveText = true;
-        } else {
-            textHits.intersect(hits);
-        }
-    };
-    // The word index answers for the sender, the recipients and the subject as well; the trigram index of
-    // an earlier store being re-indexed holds them too, but is searched the old way (a scan of memory).
+    // The text part was answered by the search thread (see updateTextSearch); mails whose words are still
+    // queued are shown until their words are in.
     const bool words = core->store().wordIndexReady();
+    if (!m_textTerms.isEmpty()) {
+        haveText = true;
+        textHits = m_textHits;
+        textHits.unite(m_textQueued);
+    }
     for (const auto& k : m_keys) {
         const QString& t = k.first;
         switch (k.second) {
         case SEARCH_SENDER:
-            if (words)
-                intersect(core->textSearch(QStringLiteral("sender"), t));
-            else
+            if (!words)
                 senders << t;
             break;
         case SEARCH_RECIPIENTS:
-            if (words)
-                intersect(core->textSearch(QStringLiteral("recipients"), t));
-            else
+            if (!words)
                 recipients << t;
             break;
         case SEARCH_SUBJECT:
-            if (words)
-                intersect(core->textSearch(QStringLiteral("subject"), t));
-            else
+            if (!words)
                 subjects << t;
             break;
-        case SEARCH_TEXT: intersect(core->textSearch(QStringLiteral("body subject"), t)); break;
-        case SEARCH_ATTACHMENT: intersect(core->textSearch(QStringLiteral("attachments"), t)); break;
         case SEARCH_DATE: {
             bool ok = false;
             const int days = t.toInt(&ok);
@@ -494,6 +646,7 @@ void IMailList::rebuild(bool reread)
     m_starCount = 0;
     MarrowCore* core = MarrowCore::get();
     if (!core || (m_folder == -1 && m_keys.isEmpty())) {
+        updateTextSearch();
         m_pos.reset(0, -1, 0);
         m_rows.clear();
         m_rowsValid = false;
@@ -508,6 +661,7 @@ void IMailList::rebuild(bool reread)
     if (reread || !m_rowsValid || m_rowsCore != core || m_rowsGeneration != MarrowCore::changeGeneration()
         || !(m_rowsSource == source))
         readRows(source);
+    updateTextSearch();
     const QVector<int> order = sortedRows(selectedRows());
 
     const int sortId = m_sortId;

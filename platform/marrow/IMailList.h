@@ -8,8 +8,10 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QSet>
 #include <QVector>
 #include <functional>
+#include <memory>
 
 class IMailList {
 public:
@@ -140,4 +142,21 @@ private:
     QVector<int> m_order;
     int m_orderSortId = -1;
     quint64 m_orderRowsRead = 0;
+
+    // The text part of the search runs on the engine's search thread (TextSearch); its answers come back
+    // to this list's thread through m_textInbox. The list asks again only when the keys change, or for mails
+    // that were not among its rows when it asked.
+    struct TextInbox;
+    std::shared_ptr<TextInbox> m_textInbox;
+    QVector<QPair<QString, QString>> m_textTerms;   // column, key: what was asked
+    quint64 m_textAsked = 0;           // generation of the last question
+    bool m_textFinal = true;           // its final answer is in
+    QSet<int> m_textHits;
+    QSet<int> m_textQueued;            // shown until their words are in
+    IdMap m_textCovered;               // the rows when it asked
+    quint64 m_textRowsChecked = 0;     // m_rowsRead when the rows were last checked against m_textCovered
+    void updateTextSearch();
+    void askText(bool wait);
+    bool applyTextAnswers();
+    void takeTextAnswers();
 };

@@ -1,4 +1,5 @@
 #include "MailStore.h"
+#include "StoreWriter.h"
 #include "EngineLocks.h"
 
 #include "SearchText.h"
@@ -964,6 +965,13 @@ bool MailStore::indexWords(int mail, const QString& subject, const QString& send
             return false;
         }
     }
+    queueWords(wordDoc(mail, subject, sender, recipients, body, attachmentNames));
+    return true;
+}
+
+WordIndex::Doc MailStore::wordDoc(int mail, const QString& subject, const QString& sender, const QString& recipients,
+                                  const QString& body, const QString& attachmentNames)
+{
     WordIndex::Doc doc;
     doc.mail = mail;
     doc.columns[0] = SearchText::indexForm(subject).toUtf8();
@@ -971,8 +979,7 @@ bool MailStore::indexWords(int mail, const QString& subject, const QString& send
     doc.columns[2] = SearchText::indexForm(recipients).toUtf8();
     doc.columns[3] = SearchText::indexForm(body).toUtf8();
     doc.columns[4] = SearchText::indexForm(attachmentNames).toUtf8();
-    queueWords(std::move(doc));
-    return true;
+    return doc;
 }
 
 bool MailStore::wordIndexReady() const
@@ -992,7 +999,7 @@ bool MailStore::dropOldTextIndex()
     return true;
 }
 
-QSet<int> MailStore::ftsContains(const QString& column, const QString& key)
+QSet<int> MailStore::ftsContains(const QString& column, const QString& key, QSet<int>* queued)
 {
     static const QStringList columns = {QStringLiteral("subject"), QStringLiteral("sender"),
                                         QStringLiteral("recipients"), QStringLiteral("body"),
@@ -1016,7 +1023,7 @@ QSet<int> MailStore::ftsContains(const QString& column, const QString& key)
             return out;   // nothing in the key that words are made of
         // The words of the mails of this file's earlier layout, then those of the word index's files.
         QString why;
-        out = m_words.match(query, &why);
+        out = queued ? m_words.matchCommitted(query, queued, &why) : m_words.match(query, &why);
         if (!why.isEmpty())
             LOG_ERROR(1, "store: text search failed: %s", qPrintable(why));
         q.prepare(QStringLiteral("SELECT d.mail FROM mail_words w JOIN mail_docs d ON d.doc=w.rowid "
@@ -1150,8 +1157,25 @@ QString MailStore::setting(const QString& key)
     return QString();
 }
 
+void MailStore::setWriter(StoreWriter* writer, std::function<void(const std::function<void()>&)> runOnWriter)
+{
+    m_writer = writer;
+    m_runOnWriter = std::move(runOnWriter);
+}
+
+bool MailStore::onWriter(const std::function<void()>& fn)
+{
+    if (!m_writer || m_writer->isCurrent() || EngineLocks::heldHere() > 0)
+        return false;
+    m_runOnWriter(fn);
+    return true;
+}
+
 bool MailStore::setSetting(const QString& key, const QString& value)
 {
+    bool result = false;
+    if (onWriter([&]() { result = setSetting(key, value); }))
+        return result;
     StoreWriteLocker lock(&m_writeMutex);
     QSqlQuery q(db());
     q.prepare(QStringLiteral("INSERT INTO settings(key, value) VALUES(?,?) ON CONFLICT(key) DO UPDATE SET "

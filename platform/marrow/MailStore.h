@@ -20,6 +20,7 @@
 #include <vector>
 
 class QSqlDatabase;
+class StoreWriter;
 class QSqlQuery;
 #include <memory>
 
@@ -147,6 +148,9 @@ public:
     // the commit of the running transaction (at once without one).
     bool indexWords(int mail, const QString& subject, const QString& sender, const QString& recipients,
                     const QString& body, const QString& attachmentNames, bool fresh = false);
+    // A mail's text in the word index's form.
+    static WordIndex::Doc wordDoc(int mail, const QString& subject, const QString& sender, const QString& recipients,
+                                  const QString& body, const QString& attachmentNames);
     // False while searches read the trigram index of an earlier version (until every mail has words).
     bool wordIndexReady() const;
     // The re-index is complete: searches move to the word index and the trigram index goes.
@@ -154,7 +158,9 @@ public:
     // Mails whose column matches key (see SearchText::matchQuery; in the trigram index: contains it, any
     // case). column: "subject", "sender", "recipients", "body", "attachments" (several separated by
     // blanks), or "" for any text column.
-    QSet<int> ftsContains(const QString& column, const QString& key);
+    // queued: given, the search does not wait for the word index and gets the mails whose words are
+    // still on their way (see WordIndex::matchCommitted).
+    QSet<int> ftsContains(const QString& column, const QString& key, QSet<int>* queued = nullptr);
 
     // labels
     QVector<MailLabel> loadLabels();
@@ -235,7 +241,17 @@ public:
 
     QString lastError() const;
 
+    // The engine's writer: settings, contacts and calendar changes made on other threads (the window's)
+    // run as its commands. runOnWriter runs a function there and waits (see MarrowCore::runOnWriter).
+    void setWriter(StoreWriter* writer, std::function<void(const std::function<void()>&)> runOnWriter);
+
 private:
+    // Runs fn on the writer and true; false when the caller runs the change itself: on the writer already,
+    // without one, or while the caller holds an engine lock (the writer may wait for it). After the
+    // engine stopped the writer refuses fn, and the change is not made.
+    bool onWriter(const std::function<void()>& fn);
+    StoreWriter* m_writer = nullptr;
+    std::function<void(const std::function<void()>&)> m_runOnWriter;
     struct BulkStatements;
     BulkStatements* bulkStatements();
     QSqlDatabase db();

@@ -86,6 +86,9 @@ static void bindEventFields(QSqlQuery& q, const CalendarEvent& e)
 
 int MailStore::insertContact(const ContactRecord& c)
 {
+    int result = -1;
+    if (onWriter([&]() { result = insertContact(c); }))
+        return result;
     StoreWriteLocker lock(&m_writeMutex);
     QSqlQuery q(db());
     q.prepare(QStringLiteral("INSERT INTO contacts(kind, name, email, email_key, account, uses, last_used, collected)"
@@ -100,6 +103,9 @@ int MailStore::insertContact(const ContactRecord& c)
 
 bool MailStore::updateContact(const ContactRecord& c)
 {
+    bool result = false;
+    if (onWriter([&]() { result = updateContact(c); }))
+        return result;
     StoreWriteLocker lock(&m_writeMutex);
     QSqlQuery q(db());
     q.prepare(QStringLiteral("UPDATE contacts SET kind=?, name=?, email=?, email_key=?, account=?, uses=?, last_used=?,"
@@ -115,6 +121,9 @@ bool MailStore::updateContact(const ContactRecord& c)
 
 bool MailStore::deleteContact(int id)
 {
+    bool result = false;
+    if (onWriter([&]() { result = deleteContact(id); }))
+        return result;
     StoreWriteLocker lock(&m_writeMutex);
     QSqlQuery q(db());
     q.prepare(QStringLiteral("DELETE FROM contacts WHERE id=?"));
@@ -128,6 +137,9 @@ bool MailStore::deleteContact(int id)
 
 bool MailStore::setContactMembers(int group, const QVector<int>& members)
 {
+    bool result = false;
+    if (onWriter([&]() { result = setContactMembers(group, members); }))
+        return result;
     if (!begin())
         return false;
     QSqlQuery d(db());
@@ -210,6 +222,9 @@ QVector<CalendarGroup> MailStore::loadCalendarGroups()
 
 int MailStore::insertCalendarGroup(const CalendarGroup& g)
 {
+    int result = -1;
+    if (onWriter([&]() { result = insertCalendarGroup(g); }))
+        return result;
     StoreWriteLocker lock(&m_writeMutex);
     QSqlQuery q(db());
     q.prepare(QStringLiteral("INSERT INTO calendar_groups(account, type, name) VALUES(?,?,?)"));
@@ -256,6 +271,9 @@ QVector<CalendarEvent> MailStore::loadCalendarEvents()
 
 int MailStore::insertCalendarEvent(const CalendarEvent& e)
 {
+    int result = -1;
+    if (onWriter([&]() { result = insertCalendarEvent(e); }))
+        return result;
     StoreWriteLocker lock(&m_writeMutex);
     QSqlQuery q(db());
     q.prepare(QStringLiteral("INSERT INTO calendar_events(calendar, title, location, notes, start, end, remind,"
@@ -270,6 +288,9 @@ int MailStore::insertCalendarEvent(const CalendarEvent& e)
 
 bool MailStore::updateCalendarEvent(const CalendarEvent& e)
 {
+    bool result = false;
+    if (onWriter([&]() { result = updateCalendarEvent(e); }))
+        return result;
     StoreWriteLocker lock(&m_writeMutex);
     QSqlQuery q(db());
     q.prepare(QStringLiteral("UPDATE calendar_events SET calendar=?, title=?, location=?, notes=?, start=?, end=?,"
@@ -285,6 +306,9 @@ bool MailStore::updateCalendarEvent(const CalendarEvent& e)
 
 bool MailStore::deleteCalendarEvent(int id)
 {
+    bool result = false;
+    if (onWriter([&]() { result = deleteCalendarEvent(id); }))
+        return result;
     StoreWriteLocker lock(&m_writeMutex);
     QSqlQuery q(db());
     q.prepare(QStringLiteral("DELETE FROM calendar_events WHERE id=?"));

@@ -12,6 +12,7 @@
 #include "ParallelFor.h"
 #include "SearchText.h"
 #include "StoreWriter.h"
+#include "TextSearch.h"
 #include "net/OperationGuard.h"
 #include "tessel/AppPaths.h"
 #include "tessel/Log.h"
@@ -42,7 +43,7 @@ std::atomic<quint64> g_changeGeneration{0};
 constexpr int kNetworkStopWaitMs = 10000;
 // What the keyring was handed before the engine stops may finish (its outcome still reaches the store).
 constexpr int kKeyringStopWaitMs = 3000;
-// Threads that write an import batch's message files.
+// Threads that write (and sync) an import batch's message files.
 constexpr int kFileWriters = 4;
 
 bool isVirtualType(int type)
@@ -92,6 +93,7 @@ MarrowCore::MarrowCore()
 
 MarrowCore::~MarrowCore()
 {
+    m_textSearch.reset();
     m_keyring->shutdown(kKeyringStopWaitMs);
     m_accountThreads.reset();
     if (m_worker) {
@@ -129,6 +131,7 @@ void MarrowCore::stop()
     // Running sessions end their operation within a socket wait; one stuck past the bound (a name look-up
     // that hangs) keeps the engine's memory, which it may still use, until the process ends.
     marrow::net::OperationGuard::stopAll();
+    core->m_stopping.store(true, std::memory_order_release);
     if (core->m_accountThreads->stop(kNetworkStopWaitMs))
         delete core;
     else
@@ -151,6 +154,9 @@ bool MarrowCore::open(QString* error)
         return false;
     const qint64 opened = phase.restart();
     loadAll();
+    // A shard of the word index that holds too many words of removed mail rebuilds itself from the files.
+    m_store.words().setTextSource([this](const QVector<int>& ids) { return wordsOf(ids); });
+    m_textSearch.reset(new TextSearch(m_store));
     const qint64 loaded = phase.restart();
     // The keyring is asked in the background: start-up never waits for it.
     m_keyring->loaded(m_accounts, m_secretsInKeyring);
@@ -161,6 +167,7 @@ bool MarrowCore::open(QString* error)
              static_cast<long long>(opened), static_cast<long long>(loaded), static_cast<long long>(phase.elapsed()));
     MailStore* store = &m_store;
     m_writer->start(nullptr, [store]() { store->releaseThisThread(); });
+    m_store.setWriter(m_writer.get(), [this](const std::function<void()>& fn) { runOnWriter(fn); });
     m_worker = new QThread();
     m_worker->setObjectName(QStringLiteral("marrow-worker"));
     m_workerObject = new QObject();
@@ -171,6 +178,11 @@ bool MarrowCore::open(QString* error)
 
 void MarrowCore::post(const std::function<void()>& fn)
 {
+    // Once the engine stops, work for the worker is dropped like work for an account's thread.
+    if (m_stopping.load(std::memory_order_acquire)) {
+        LOG_INFO(1, "engine stopping: work for the worker dropped");
+        return;
+    }
     QMetaObject::invokeMethod(m_workerObject, fn, Qt::QueuedConnection);
 }
 
@@ -791,6 +803,11 @@ void MarrowCore::storeAccountSecrets(int id, bool inKeyring, const QString& pass
     }
 }
 
+bool MarrowCore::waitForKeyring(int waitMs)
+{
+    return m_keyring->waitIdle(waitMs);
+}
+
 void MarrowCore::fillSecrets(MailAccount& account) const
 {
     m_keyring->fill(account);
@@ -1086,6 +1103,41 @@ bool MarrowCore::indexParsed(int id, const MailRecord& r, const MailParsing::Par
         && m_store.indexText(id, r.subject, r.from, t.recipients, t.body, t.attachmentNames, fresh);
 }
 
+QVector<WordIndex::Doc> MarrowCore::wordsOf(const QVector<int>& ids)
+{
+    // A shard's rebuild in the background: two threads read and parse, the others stay for the window and
+    // the imports.
+    QVector<WordIndex::Doc> docs(ids.size());
+    QVector<bool> found(ids.size(), false);
+    auto one = [&](int i) {
+        MailRecord r = mail(ids[i]);
+        // A mail whose row committed a moment ago may not be in memory yet: its file tells the same.
+        const QString path = r.id < 0 ? MessageFiles::pathFor(m_mailRoot, ids[i]) : rawPath(ids[i]);
+        const QByteArray raw = QFileInfo::exists(path) ? MessageFiles::read(path) : QByteArray();
+        if (raw.trimmed().isEmpty())
+            return;
+        const MailParsing::Parsed p = MailParsing::parse(raw);
+        if (!p.ok)
+            return;
+        if (r.id < 0)
+            r = recordFromParse(p, raw.size());
+        const IndexedText t = indexedText(r, p);
+        docs[i] = MailStore::wordDoc(ids[i], r.subject, r.from, t.recipients, t.body, t.attachmentNames);
+        found[i] = true;
+    };
+    // The first parse runs alone so that the MIME library's one-time set-up never races.
+    if (!ids.isEmpty())
+        one(0);
+    if (ids.size() > 1)
+        parallelFor(ids.size() - 1, std::min(2, computeThreads()), [&](int i) { one(i + 1); });
+    QVector<WordIndex::Doc> out;
+    out.reserve(ids.size());
+    for (int i = 0; i < ids.size(); ++i)
+        if (found[i])
+            out.append(std::move(docs[i]));
+    return out;
+}
+
 int MarrowCore::indexWords(const QVector<int>& ids)
 {
     // Reading and parsing happen on the calling thread (and its helpers); the writer only inserts.
@@ -1348,22 +1400,27 @@ QVector<int> MarrowCore::storePrepared(int folderId, const QList<QByteArray>& ra
     std::vector<char> fileWritten(static_cast<size_t>(n), 0);
     for (int k = 0; k < usable.size(); ++k)
         prepared[usable[k]].rows.record.id = first + k;
+    // Each writer syncs the data of its files; then the folders that name them are synced once each. When
+    // the system refuses either, no row of the batch names a file that may not survive a crash.
     parallelFor(usable.size(), kFileWriters, [&](int k) {
         const int i = usable.at(k);
         QString error;
         fileWritten[i] = MessageFiles::writeAtomically(MessageFiles::pathFor(m_mailRoot, prepared[i].rows.record.id),
-                                                       raws[i], false, &error);
+                                                       raws[i], true, &error);
         if (!fileWritten[i])
             b.why[i] = error;
     });
-    // One sync of the file system for the whole batch (a sync per file costs an import most of its speed);
-    // when the system refuses it, no row of the batch names a file that may not survive a crash.
     bool synced = true;
+    QSet<QString> folders;
     for (int i : qAsConst(usable))
-        if (fileWritten[i]) {
-            synced = MessageFiles::syncFileSystemOf(m_mailRoot);
-            break;
-        }
+        if (fileWritten[i])
+            folders.insert(QFileInfo(MessageFiles::pathFor(m_mailRoot, prepared[i].rows.record.id)).path());
+    if (!folders.isEmpty()) {
+        // The mail root too: a folder made for this batch is named there.
+        folders.insert(m_mailRoot);
+        for (const QString& f : qAsConst(folders))
+            synced = MessageFiles::syncFolder(f) && synced;
+    }
     QVector<int> ready;
     ready.reserve(usable.size());
     for (int i : qAsConst(usable)) {

@@ -22,6 +22,7 @@
 #include <QSet>
 #include <QString>
 #include <QVector>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -30,6 +31,7 @@ class AccountKeyring;
 class AccountThreads;
 class QThread;
 class StoreWriter;
+class TextSearch;
 constexpr int kGroupIdBaseForTemp = 0x40000000;
 class QObject;
 namespace MailParsing { struct Parsed; }
@@ -133,6 +135,8 @@ public:
     // Puts mails into the word index from their message files (the re-index of a store of an earlier
     // version); the number indexed. Parses on the calling thread, inserts in short slices on the writer.
     int indexWords(const QVector<int>& ids);
+    // The words of the given mails from their message files (a mail without a readable one is left out).
+    QVector<WordIndex::Doc> wordsOf(const QVector<int>& ids);
     QByteArray rawMessage(int id) const;
     QString rawPath(int id) const;
 
@@ -159,7 +163,13 @@ public:
     // Stores a migrated mail under its reserved id; its id when stored now or before, -1 otherwise.
     int storeMigratedMail(const MigratedMail& mail, QString* error);
 
+    // Waits for the word index's queue first: not for the window's thread (the list uses textSearcher()).
     QSet<int> textSearch(const QString& column, const QString& key) { return m_store.ftsContains(column, key); }
+    // Waits up to waitMs until the keyring did what the engine handed it (its outcome is in the store then);
+    // true when it did. The engine's stop waits for it a few seconds only.
+    bool waitForKeyring(int waitMs);
+    // The searches' own thread (see TextSearch).
+    TextSearch& textSearcher() { return *m_textSearch; }
 
     // Runs fn on the engine's worker thread.
     void post(const std::function<void()>& fn);
@@ -222,6 +232,8 @@ private:
 
     MailStore m_store;
     std::unique_ptr<StoreWriter> m_writer;
+    std::unique_ptr<TextSearch> m_textSearch;
+    std::atomic<bool> m_stopping{false};   // stop() began: no more work for the worker
     SortKeyTable m_sortKeys;
     SharedTexts m_sharedTexts;
     mutable QReadWriteLock m_lock{QReadWriteLock::NonRecursive};

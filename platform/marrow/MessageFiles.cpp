@@ -117,16 +117,16 @@ bool sync(const QString& path)
     return ok;
 }
 
-bool syncFileSystemOf(const QString& path)
+bool syncFolder(const QString& folder)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
-        LOG_ERROR(1, "store: cannot open %s to sync it: %s", qPrintable(path), strerror(errno));
+        LOG_ERROR(1, "store: cannot open %s to sync it: %s", qPrintable(folder), strerror(errno));
         return false;
     }
-    const bool ok = ::syncfs(fd) == 0;
+    const bool ok = ::fsync(fd) == 0;
     if (!ok)
-        LOG_ERROR(1, "store: cannot sync the file system of %s: %s", qPrintable(path), strerror(errno));
+        LOG_ERROR(1, "store: cannot sync the folder %s: %s", qPrintable(folder), strerror(errno));
     ::close(fd);
     return ok;
 }

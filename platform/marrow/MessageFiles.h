@@ -15,9 +15,8 @@ QString pathFor(const QString& mailRoot, int mailId);
 bool writeAtomically(const QString& path, const QByteArray& data, bool durable, QString* error);
 // Syncs a file written earlier without durable (its data to disk).
 bool sync(const QString& path);
-// Syncs the whole file system that holds path (data and names of every file written there); false when
-// the system refused.
-bool syncFileSystemOf(const QString& path);
+// Syncs a folder: the names of the files written, renamed or removed in it; false when the system refused.
+bool syncFolder(const QString& folder);
 QByteArray read(const QString& path, bool* ok = nullptr);
 bool remove(const QString& path);
 // Deletes temporary files left by a crash in the mail folder tree.

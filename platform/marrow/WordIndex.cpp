@@ -4,7 +4,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QPair>
 
+#include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -25,7 +30,11 @@ const char* const kSchema[] = {
     // A larger in-memory buffer and fewer merges of the index's segments save about a third of the work.
     "INSERT INTO words(words, rank) VALUES('hashsize', 3145728)",
     "INSERT INTO words(words, rank) VALUES('automerge', 8)",
+    // orphans: documents removed or replaced whose words are still in the index.
+    "CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value INTEGER)",
     nullptr};
+// Mails whose text is read at once during a rebuild.
+constexpr int kRebuildChunk = 256;
 
 QString errorOf(sqlite3* db)
 {
@@ -46,6 +55,17 @@ sqlite3* openFile(const QString& path, QString* error)
     sqlite3_busy_timeout(db, 10000);
     sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     return db;
+}
+
+// The one number a query gives; fallback when it gives none.
+qint64 countOf(sqlite3* db, const char* sql, qint64 fallback = 0)
+{
+    sqlite3_stmt* s = nullptr;
+    qint64 n = fallback;
+    if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+        n = sqlite3_column_int64(s, 0);
+    sqlite3_finalize(s);
+    return n;
 }
 
 // One statement, prepared per use: the shard's thread keeps its own, readers prepare per search.
@@ -81,6 +101,7 @@ struct WordIndex::Shard {
     std::condition_variable wake;      // the thread: work or the end
     std::condition_variable progress;  // waiters: something was committed
     std::deque<Op> queue;
+    std::vector<int> applying;         // the mails of the batch being committed
     qint64 queuedBytes = 0;
     quint64 queued = 0;                // operations handed over so far
     quint64 committed = 0;             // of those, done (committed or failed)
@@ -89,6 +110,14 @@ struct WordIndex::Shard {
 
     std::mutex readMutex;
     std::vector<sqlite3*> readers;     // idle read connections
+
+    // Changed by the shard's thread, under mutex.
+    qint64 live = 0;
+    qint64 orphans = 0;
+    int rebuilds = 0;
+    qint64 retryAt = 0;                // after a failed rebuild: the orphans before the next try
+    TextSource source;                 // under mutex
+    RebuildLimits limits;              // under mutex
 
     ~Shard()
     {
@@ -132,45 +161,179 @@ struct WordIndex::Shard {
         Statement insertWords(db, "INSERT INTO words(rowid, subject, sender, recipients, body, attachments) "
                                   "VALUES(?,?,?,?,?,?)");
         Statement removeDoc(db, "DELETE FROM docs WHERE mail=?");
+        Statement findDoc(db, "SELECT 1 FROM docs WHERE mail=?");
+        Statement saveOrphans(db, "INSERT OR REPLACE INTO meta(key, value) VALUES('orphans', ?)");
         for (;;) {
             std::vector<Op> batch;
             qint64 bytes = 0;
+            TextSource rebuildFrom;
             {
                 std::unique_lock<std::mutex> lock(mutex);
-                wake.wait(lock, [&]() { return stopping || !queue.empty(); });
-                if (queue.empty())
-                    break;
+                wake.wait(lock, [&]() { return stopping || !queue.empty() || rebuildDue(false); });
+                if (queue.empty()) {
+                    if (stopping)
+                        break;
+                    rebuildFrom = source;
+                }
                 while (!queue.empty() && int(batch.size()) < kMaxPerCommit) {
                     bytes += bytesOf(queue.front());
+                    applying.push_back(queue.front().doc.mail);
                     batch.push_back(std::move(queue.front()));
                     queue.pop_front();
                 }
             }
-            apply(db, batch, insertDoc, insertWords, removeDoc);
+            if (!batch.empty()) {
+                apply(db, batch, insertDoc, insertWords, removeDoc, findDoc, saveOrphans);
+                std::lock_guard<std::mutex> lock(mutex);
+                queuedBytes -= bytes;
+                // A burst of removals is taken in whole before the rebuild, unless it never ends.
+                if (rebuildDue(!queue.empty()))
+                    rebuildFrom = source;
+                else
+                    committed += batch.size();
+                progress.notify_all();
+            }
+            if (rebuildFrom) {
+                rebuild(db, rebuildFrom, saveOrphans);
+                // Waiting for the batch that called for the rebuild means waiting for the rebuild, too.
+                std::lock_guard<std::mutex> lock(mutex);
+                committed += batch.size();
+                progress.notify_all();
+            }
             std::lock_guard<std::mutex> lock(mutex);
-            committed += batch.size();
-            queuedBytes -= bytes;
-            progress.notify_all();
+            applying.clear();
         }
     }
 
-    void apply(sqlite3* db, std::vector<Op>& batch, Statement& insertDoc, Statement& insertWords,
-               Statement& removeDoc)
+    // Under mutex. busy: more work waits, so only twice the share counts.
+    bool rebuildDue(bool busy) const
     {
-        if (!insertDoc.ok() || !insertWords.ok() || !removeDoc.ok()) {
+        if (!source)
+            return false;
+        const qint64 threshold = std::max<qint64>(limits.minOrphans, live * limits.sharePercent / 100);
+        return orphans >= std::max(threshold, retryAt) * (busy ? 2 : 1);
+    }
+
+    bool stopRequested()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return stopping;
+    }
+
+    // Every live document's words again, from the text source, in one transaction: searches see the old
+    // words until it commits, and a stop before that leaves the shard as it was.
+    void rebuild(sqlite3* db, const TextSource& textOf, Statement& saveOrphans)
+    {
+        QVector<QPair<int, qint64>> docs;   // mail, document
+        {
+            Statement all(db, "SELECT mail, doc FROM docs ORDER BY mail");
+            while (all.ok() && sqlite3_step(all.get()) == SQLITE_ROW)
+                docs.append(qMakePair(sqlite3_column_int(all.get(), 0), sqlite3_column_int64(all.get(), 1)));
+        }
+        qint64 dropping;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            dropping = orphans;
+        }
+        LOG_INFO(1, "word index %s: rebuilding %d mail(s) to drop %lld orphan document(s)", qPrintable(path),
+                 int(docs.size()), static_cast<long long>(dropping));
+        if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+            return;
+        bool ok = sqlite3_exec(db, "INSERT INTO words(words) VALUES('delete-all')", nullptr, nullptr, nullptr)
+            == SQLITE_OK;
+        Statement insertWords(db, "INSERT INTO words(rowid, subject, sender, recipients, body, attachments) "
+                                  "VALUES(?,?,?,?,?,?)");
+        Statement removeDoc(db, "DELETE FROM docs WHERE mail=?");
+        ok = ok && insertWords.ok() && removeDoc.ok();
+        qint64 gone = 0;
+        for (int at = 0; ok && at < docs.size(); at += kRebuildChunk) {
+            if (stopRequested()) {
+                ok = false;
+                break;
+            }
+            QVector<int> mails;
+            for (int i = at; i < std::min<int>(docs.size(), at + kRebuildChunk); ++i)
+                mails.append(docs[i].first);
+            QHash<int, int> textAt;
+            QVector<Doc> texts = textOf(mails);
+            if (texts.isEmpty()) {
+                // Not one file to be read: the files are away (or all of these mails are going), not the
+                // words; the shard stays as it is until later.
+                ok = false;
+                break;
+            }
+            for (int i = 0; i < texts.size(); ++i)
+                textAt.insert(texts[i].mail, i);
+            for (int i = at; ok && i < std::min<int>(docs.size(), at + kRebuildChunk); ++i) {
+                const int mail = docs[i].first;
+                const int t = textAt.value(mail, -1);
+                if (t < 0) {
+                    // Removed meanwhile or unreadable: without a document it is indexed again when it can be.
+                    sqlite3_bind_int64(removeDoc.get(), 1, mail);
+                    ok = removeDoc.run();
+                    ++gone;
+                    continue;
+                }
+                sqlite3_stmt* s = insertWords.get();
+                sqlite3_bind_int64(s, 1, docs[i].second);
+                for (int c = 0; c < 5; ++c) {
+                    const QByteArray& text = texts[t].columns[c];
+                    sqlite3_bind_text(s, c + 2, text.isNull() ? "" : text.constData(), text.size(), SQLITE_STATIC);
+                }
+                ok = insertWords.run();
+            }
+        }
+        if (ok) {
+            sqlite3_bind_int64(saveOrphans.get(), 1, 0);
+            ok = saveOrphans.run();
+        }
+        if (ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                live -= gone;
+                orphans = 0;
+                retryAt = 0;
+                ++rebuilds;
+            }
+            // The freed pages go back to the file system, and the journal that held them shrinks.
+            sqlite3_exec(db, "PRAGMA incremental_vacuum", nullptr, nullptr, nullptr);
+            sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+            LOG_INFO(1, "word index %s: rebuilt", qPrintable(path));
+            return;
+        }
+        if (!stopRequested())
+            LOG_ERROR(1, "word index %s: rebuild failed: %s", qPrintable(path), qPrintable(errorOf(db)));
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        // Not tried again before as many orphans more have come.
+        std::lock_guard<std::mutex> lock(mutex);
+        retryAt = 2 * orphans;
+    }
+
+    void apply(sqlite3* db, std::vector<Op>& batch, Statement& insertDoc, Statement& insertWords,
+               Statement& removeDoc, Statement& findDoc, Statement& saveOrphans)
+    {
+        if (!insertDoc.ok() || !insertWords.ok() || !removeDoc.ok() || !findDoc.ok() || !saveOrphans.ok()) {
             LOG_ERROR(1, "word index %s: %s", qPrintable(path), qPrintable(errorOf(db)));
             return;
         }
-        if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
             LOG_ERROR(1, "word index %s: %s", qPrintable(path), qPrintable(errorOf(db)));
             return;
         }
+        qint64 liveChange = 0, newOrphans = 0;
         for (Op& op : batch) {
             if (op.doc.remove) {
                 sqlite3_bind_int64(removeDoc.get(), 1, op.doc.mail);
-                removeDoc.run();
+                if (removeDoc.run() && sqlite3_changes(db) > 0) {
+                    --liveChange;
+                    ++newOrphans;
+                }
                 continue;
             }
+            sqlite3_bind_int64(findDoc.get(), 1, op.doc.mail);
+            const bool replaces = sqlite3_step(findDoc.get()) == SQLITE_ROW;
+            sqlite3_reset(findDoc.get());
+            sqlite3_clear_bindings(findDoc.get());
             // A mail's document and its words go together or not at all: a document without words would
             // count as indexed and never be indexed again.
             sqlite3_exec(db, "SAVEPOINT doc", nullptr, nullptr, nullptr);
@@ -188,17 +351,34 @@ struct WordIndex::Shard {
             if (!ok) {
                 LOG_ERROR(1, "word index: words of mail %d not stored: %s", op.doc.mail, qPrintable(errorOf(db)));
                 sqlite3_exec(db, "ROLLBACK TO doc", nullptr, nullptr, nullptr);
+            } else if (replaces) {
+                ++newOrphans;
+            } else {
+                ++liveChange;
             }
             sqlite3_exec(db, "RELEASE doc", nullptr, nullptr, nullptr);
             // The text is indexed: its memory goes now, not with the whole batch.
             for (QByteArray& c : op.doc.columns)
                 c = QByteArray();
         }
+        qint64 orphansNow;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            orphansNow = orphans + newOrphans;
+        }
+        if (newOrphans > 0) {
+            sqlite3_bind_int64(saveOrphans.get(), 1, orphansNow);
+            saveOrphans.run();
+        }
         if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
             // These mails stay without words; the text index catch-up at the next start indexes them.
             LOG_ERROR(1, "word index %s: commit failed: %s", qPrintable(path), qPrintable(errorOf(db)));
             sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            return;
         }
+        std::lock_guard<std::mutex> lock(mutex);
+        live += liveChange;
+        orphans = orphansNow;
     }
 
     // Waits until the operations handed over up to target are done.
@@ -253,6 +433,9 @@ bool WordIndex::open(const QString& dir, QString* error)
         if (!db)
             break;
         QFile::setPermissions(shard->path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        // Before the journal mode writes the file's header (and before any table) of a new file, so that a
+        // rebuild's freed pages go back to the file system; files made earlier keep theirs for reuse.
+        sqlite3_exec(db, "PRAGMA auto_vacuum=INCREMENTAL", nullptr, nullptr, nullptr);
         bool ok = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) == SQLITE_OK;
         for (int i = 0; ok && kSchema[i]; ++i)
             ok = sqlite3_exec(db, kSchema[i], nullptr, nullptr, nullptr) == SQLITE_OK;
@@ -263,6 +446,12 @@ bool WordIndex::open(const QString& dir, QString* error)
             break;
         }
         sqlite3_exec(db, "PRAGMA cache_size=-4096", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "PRAGMA journal_size_limit=4194304", nullptr, nullptr, nullptr);
+        shard->live = countOf(db, "SELECT count(*) FROM docs");
+        // Files of an earlier version never counted: every document the index holds that no mail owns.
+        const qint64 saved = countOf(db, "SELECT value FROM meta WHERE key='orphans'", -1);
+        shard->orphans = saved >= 0 ? saved
+                                    : std::max<qint64>(0, countOf(db, "SELECT count(*) FROM words_docsize") - shard->live);
         opened.emplace_back(std::move(shard), db);
     }
     if (int(opened.size()) != kShards) {
@@ -298,6 +487,40 @@ bool WordIndex::isOpen() const
     return !m_shards.empty();
 }
 
+void WordIndex::setTextSource(TextSource source)
+{
+    setTextSource(std::move(source), RebuildLimits());
+}
+
+void WordIndex::setTextSource(TextSource source, RebuildLimits limits)
+{
+    for (auto& s : m_shards) {
+        std::lock_guard<std::mutex> lock(s->mutex);
+        s->source = source;
+        s->limits = limits;
+        // Orphans counted before a source was there may already call for a rebuild.
+        s->wake.notify_one();
+    }
+}
+
+QVector<WordIndex::ShardStats> WordIndex::stats()
+{
+    QVector<ShardStats> out;
+    for (auto& s : m_shards) {
+        ShardStats st;
+        {
+            std::lock_guard<std::mutex> lock(s->mutex);
+            st.live = s->live;
+            st.orphans = s->orphans;
+            st.rebuilds = s->rebuilds;
+        }
+        for (const char* suffix : {"", "-wal"})
+            st.bytes += QFileInfo(s->path + QLatin1String(suffix)).size();
+        out.append(st);
+    }
+    return out;
+}
+
 void WordIndex::add(QVector<Doc> docs)
 {
     if (m_shards.empty())
@@ -331,8 +554,18 @@ void WordIndex::remove(const QVector<int>& mails)
         m_shards[k]->push(std::move(per[k]));
 }
 
+bool WordIndex::feeding() const
+{
+    const qint64 last = m_lastFed.load(std::memory_order_relaxed);
+    return last > 0 && std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::steady_clock::now().time_since_epoch()).count() - last < 1000;
+}
+
 void WordIndex::waitForRoom()
 {
+    m_lastFed.store(std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now().time_since_epoch()).count(),
+                    std::memory_order_relaxed);
     for (auto& s : m_shards) {
         std::unique_lock<std::mutex> lock(s->mutex);
         s->progress.wait(lock, [&]() { return s->queuedBytes <= kMaxQueuedBytes || s->stopping; });
@@ -351,10 +584,48 @@ void WordIndex::flush()
     }
 }
 
+bool WordIndex::flushUnless(const std::function<bool()>& stop)
+{
+    for (auto& s : m_shards) {
+        std::unique_lock<std::mutex> lock(s->mutex);
+        const quint64 target = s->queued;
+        while (s->committed < target && !s->ended) {
+            if (stop())
+                return false;
+            s->progress.wait_for(lock, std::chrono::milliseconds(10));
+        }
+    }
+    return true;
+}
+
+qint64 WordIndex::uncommitted()
+{
+    qint64 n = 0;
+    for (auto& s : m_shards) {
+        std::lock_guard<std::mutex> lock(s->mutex);
+        n += qint64(s->queued - s->committed);
+    }
+    return n;
+}
+
 QSet<int> WordIndex::match(const QString& query, QString* error)
 {
-    QSet<int> out;
     flush();
+    return matchCommitted(query, nullptr, error);
+}
+
+QSet<int> WordIndex::matchCommitted(const QString& query, QSet<int>* queued, QString* error)
+{
+    QSet<int> out;
+    if (queued) {
+        for (auto& s : m_shards) {
+            std::lock_guard<std::mutex> lock(s->mutex);
+            for (const Shard::Op& op : s->queue)
+                queued->insert(op.doc.mail);
+            for (int mail : s->applying)
+                queued->insert(mail);
+        }
+    }
     const QByteArray q = query.toUtf8();
     for (auto& s : m_shards) {
         sqlite3* r = s->takeReader(error);

@@ -5,6 +5,11 @@
 // document per indexing of a mail (docs: doc -> mail); a mail indexed again or removed loses its document,
 // and its old words are never found again.
 //
+// The index keeps no copy of the text, so the words of a lost document cannot be taken out one by one:
+// they stay as orphans, which each shard counts. When they pass a share of its live documents, the shard
+// rebuilds itself on its own thread from the text source (the message files), in one transaction that
+// searches see only when it is complete; the orphans are gone then.
+//
 // The store hands words over after its own commit; a shard commits what queued up meanwhile in one
 // transaction. A search first waits until every shard has committed what was queued before it, so a mail
 // stored is found by the next search. Producers that can wait (an import) call waitForRoom, which keeps
@@ -13,6 +18,8 @@
 #include <QSet>
 #include <QString>
 #include <QVector>
+#include <atomic>
+#include <functional>
 #include <memory>
 
 class WordIndex {
@@ -28,6 +35,22 @@ public:
         bool remove = false;
     };
 
+    // The text of the given mails now (from their message files); a mail missing from the answer no longer
+    // has text and loses its document. Called on a shard's thread during a rebuild.
+    using TextSource = std::function<QVector<Doc>(const QVector<int>&)>;
+    // When a shard rebuilds: its orphan documents reach both minOrphans and sharePercent of its live ones.
+    struct RebuildLimits {
+        int minOrphans = 1000;
+        int sharePercent = 25;
+    };
+    // What a shard holds (see stats()).
+    struct ShardStats {
+        qint64 live = 0;
+        qint64 orphans = 0;
+        qint64 bytes = 0;         // its file and journal
+        int rebuilds = 0;         // since open
+    };
+
     WordIndex();
     ~WordIndex();
     WordIndex(const WordIndex&) = delete;
@@ -38,21 +61,38 @@ public:
     // Commits what is queued and closes every file.
     void close();
     bool isOpen() const;
+    // Without a source a shard never rebuilds. May be set while the shards run.
+    void setTextSource(TextSource source);
+    void setTextSource(TextSource source, RebuildLimits limits);
 
     // Indexes (or removes) in the order given.
     void add(QVector<Doc> docs);
     void remove(const QVector<int>& mails);
-    // Blocks while more than a bounded amount of text waits to be indexed.
+    // Blocks while more than a bounded amount of text waits to be indexed. Producers of many mails (an
+    // import) call it before each part.
     void waitForRoom();
+    // Whether such a producer called waitForRoom within the last second.
+    bool feeding() const;
     // Blocks until everything queued before the call is committed.
     void flush();
 
-    // The mails whose words match an FTS5 query (see SearchText::matchQuery).
+    // Waits like flush, but gives up (false) when stop() turns true (asked every few milliseconds).
+    bool flushUnless(const std::function<bool()>& stop);
+    // Operations handed over and not committed yet, over all shards.
+    qint64 uncommitted();
+
+    // The mails whose words match an FTS5 query (see SearchText::matchQuery), after a flush.
     QSet<int> match(const QString& query, QString* error = nullptr);
+    // The same over what is committed now, without waiting; queued: the mails whose words are still on
+    // their way (taken before the query, so a mail is either among them or its words were searched).
+    QSet<int> matchCommitted(const QString& query, QSet<int>* queued, QString* error = nullptr);
     // Every mail that has words.
     QSet<int> indexedMails();
+    // Per shard, as committed so far.
+    QVector<ShardStats> stats();
 
 private:
     struct Shard;
     std::vector<std::unique_ptr<Shard>> m_shards;
+    std::atomic<qint64> m_lastFed{0};   // steady clock, ms: the last waitForRoom
 };

@@ -6,8 +6,11 @@
 #include "marrow/IMail.h"
 #include "marrow/IMailList.h"
 #include "marrow/MailListRows.h"
+#include "marrow/WordIndex.h"
 #include "tessel/Singleton.h"
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QtTest>
 
 using namespace MarrowTest;
@@ -179,13 +182,48 @@ private slots:
             apply(change);
             list()->search({qMakePair(key, SEARCH_TEXT)});
         }
-        QCOMPARE(sorted(shown()), sorted(expected));
+        // A mail that comes while the search is shown is searched on the search thread; the list shows it
+        // when the answer comes back to the window's thread.
+        QTRY_COMPARE(sorted(shown()), sorted(expected));
         QCOMPARE(list()->totalMailNumber(), expected.size());
         for (int id : list()->allMails())
             QVERIFY(list()->index(id) >= 0);
         // Ending the search shows the whole folder again, changed.
         list()->search({});
         QCOMPARE(list()->totalMailNumber(), IMailFolder::Instance()->mailNumber(viewFolder(view)));
+    }
+
+    // The window never waits for the word index: while its files are held by another writer, a search shows
+    // the committed hits and the mails whose words are still queued; once the words are in, the exact hits.
+    void searchDoesNotWaitForTheWordIndex()
+    {
+        QVERIFY(list()->setCurrentMailFolder(inbox));
+        QStringList holders;
+        for (int k = 0; k < WordIndex::kShards; ++k) {
+            holders << QStringLiteral("holder%1").arg(k);
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), holders.last());
+            db.setDatabaseName(env->path() + QStringLiteral("/marrow/words/words-%1.db").arg(k));
+            QVERIFY(db.open());
+            QVERIFY(QSqlQuery(db).exec(QStringLiteral("BEGIN IMMEDIATE")));
+        }
+        // More mails than a search waits for.
+        const int queued = 100;
+        const QDateTime t(QDate(2025, 6, 3), QTime(8, 0), Qt::UTC);
+        for (int i = 0; i < queued; ++i)
+            QVERIFY(env->store(inbox, makeMail(QStringLiteral("queued %1").arg(i), QStringLiteral("q@example.com"),
+                                               QStringLiteral("me@example.com"), t.addSecs(i),
+                                               i == 0 ? QStringLiteral("a queued walrus") : QStringLiteral("nothing"))) > 0);
+        list()->search({qMakePair(QStringLiteral("walrus"), SEARCH_TEXT)});
+        QCOMPARE(list()->totalMailNumber(), 2 + queued);
+        for (const QString& name : holders) {
+            {
+                QSqlDatabase db = QSqlDatabase::database(name);
+                QVERIFY(QSqlQuery(db).exec(QStringLiteral("ROLLBACK")));
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(name);
+        }
+        QTRY_COMPARE(sorted(shown()), sorted({QStringLiteral("alpha"), QStringLiteral("beta"), QStringLiteral("queued 0")}));
     }
 
     void sortIsAFullOrder_data()

@@ -13,6 +13,19 @@
 
 namespace {
 
+// Waits until the keyring has done what the engine handed it (the outcome is then in the store): the
+// engine's stop waits for it a few seconds only, which a loaded machine may pass.
+void keyringDone()
+{
+    QVERIFY(MarrowCore::get()->waitForKeyring(120000));
+}
+
+void stopEngine()
+{
+    keyringDone();
+    ShutdownMarrowEnv();
+}
+
 // Every byte the engine wrote under the data root (store, its journal, settings).
 bool dataRootHolds(const QString& root, const QByteArray& needle)
 {
@@ -68,7 +81,7 @@ private slots:
         a.memberPassword = QStringLiteral("Member-Sekret-5512");
         m_account = AccountMgr::Instance()->addAccountUnchecked(a);
         QVERIFY(m_account > 0);
-        ShutdownMarrowEnv();
+        stopEngine();
         // Both secrets are in the store only where no keyring answers.
         QCOMPARE(dataRootHolds(env->dir.path(), "Kim-Sekret-7781"), !expectKeyring);
         QCOMPARE(dataRootHolds(env->dir.path(), "Member-Sekret-5512"), !expectKeyring);
@@ -85,6 +98,7 @@ private slots:
         MailAccount a = withSecrets(m_account);
         a.password = QStringLiteral("Kim-Changed-4410");
         QVERIFY(MarrowCore::get()->saveAccount(a));
+        keyringDone();
         env->restart();
         QVERIFY(env->started);
         QCOMPARE(withSecrets(m_account).password, QStringLiteral("Kim-Changed-4410"));
@@ -93,7 +107,7 @@ private slots:
     void olderStoreMoves()
     {
         QVERIFY(m_account > 0);
-        ShutdownMarrowEnv();
+        stopEngine();
         {
             // What an older run left: the password in the account's data.
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("older"));
@@ -120,7 +134,7 @@ private slots:
         env->started = StartupMarrowEnv();
         QVERIFY(env->started);
         QCOMPARE(withSecrets(m_account).password, QStringLiteral("Old-Sekret-3301"));
-        ShutdownMarrowEnv();
+        stopEngine();
         // Moved: the store's own journal may hold the old row until it is checkpointed, so the row is asked.
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("after"));

@@ -1,0 +1,99 @@
+#include "TextSearch.h"
+
+#include "MailStore.h"
+
+namespace {
+// Searches wait (on this thread) for at most this many queued mails' words to be committed before the
+// first answer, unless an import feeds the index: a few mails just stored are then found at once; while an
+// import runs (whose commits may merge the index's segments for a while) the answer comes from what is
+// committed, and again when its words are in.
+constexpr qint64 kWaitForQueuedAtMost = 64;
+}
+
+TextSearch::TextSearch(MailStore& store)
+    : m_store(store)
+{
+    m_thread = std::thread([this]() { run(); });
+}
+
+TextSearch::~TextSearch()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stopping = true;
+        m_wake.notify_all();
+    }
+    m_thread.join();
+}
+
+void TextSearch::ask(quint64 generation, QVector<Term> terms, std::shared_ptr<std::atomic<quint64>> latest,
+                     Reply reply)
+{
+    Request r;
+    r.generation = generation;
+    r.terms = std::move(terms);
+    r.latest = std::move(latest);
+    r.reply = std::move(reply);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_requests.push_back(std::move(r));
+    m_wake.notify_one();
+}
+
+bool TextSearch::moot(const Request& r)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_stopping || (r.latest && r.latest->load() > r.generation);
+}
+
+TextSearch::Answer TextSearch::search(const Request& r, bool waitFirst)
+{
+    Answer a;
+    a.generation = r.generation;
+    if (waitFirst && !m_store.words().feeding() && m_store.words().uncommitted() <= kWaitForQueuedAtMost)
+        m_store.words().flushUnless([&]() { return moot(r); });
+    bool first = true;
+    for (const Term& t : r.terms) {
+        QSet<int> queued;
+        QSet<int> hits = m_store.ftsContains(t.column, t.key, &queued);
+        a.queued.unite(queued);
+        if (first)
+            a.hits = std::move(hits);
+        else
+            a.hits.intersect(hits);
+        first = false;
+    }
+    a.final = a.queued.isEmpty();
+    return a;
+}
+
+void TextSearch::run()
+{
+    for (;;) {
+        Request r;
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_wake.wait(lock, [&]() { return m_stopping || !m_requests.empty(); });
+            if (m_stopping)
+                break;
+            r = std::move(m_requests.front());
+            m_requests.pop_front();
+        }
+        if (moot(r))
+            continue;
+        Answer a = search(r, true);
+        if (moot(r))
+            continue;
+        r.reply(a);
+        if (a.final)
+            continue;
+        // The queued words first, then the whole search again: its answer is final.
+        if (!m_store.words().flushUnless([&]() { return moot(r); }))
+            continue;
+        a = search(r, false);
+        a.queued.clear();
+        a.final = true;
+        if (!moot(r))
+            r.reply(a);
+    }
+    m_store.releaseThisThread();
+}
