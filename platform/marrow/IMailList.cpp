@@ -193,8 +193,8 @@ void IMailList::takeTextAnswers()
         if (m_pos.value(id) < 0)
             gone.append(id);
     if (!gone.isEmpty())
-        announce(3, gone);
-    announce(0, {});
+        announce(ListMailsRemoved, gone);
+    announce(ListRebuilt, {});
 }
 
 bool IMailList::setCurrentMailFolder(int folderId)
