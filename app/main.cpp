@@ -11,6 +11,7 @@
 #include "UpdateThread.h"
 #include "UpdateTipsDlg.h"
 #include "gantry/Action.h"
+#include "gantry/WindowPositionSync.h"
 #include "marrow/AccountMgr.h"
 #include "marrow/MarrowEnv.h"
 #include "marrow/ReceiveScheduler.h"
@@ -167,6 +168,8 @@ int main(int argc, char** argv)
     app.setStyleSheet(readResourceText(QStringLiteral(":/qss/common.qss"), true)
                       + readResourceText(QStringLiteral(":/qss/dialog.qss"), false));
     app.setStyle(new MyProxyStyle);
+    // Pop-ups and dialogs open at the window they belong to, whenever the window manager framed it.
+    WindowPositionSync::install();
 
     // SIGTERM, SIGINT and SIGHUP end the program in order: before the main window exists every event loop
     // (a start-up dialog's too) ends; afterwards the window closes everything without questions. The

@@ -4,6 +4,8 @@
 #include "marrow/MarrowTypes.h"
 
 #include <QDataStream>
+#include <QFont>
+#include <QFontMetrics>
 #include <QIODevice>
 #include <QLocale>
 #include <QRect>
@@ -27,6 +29,25 @@ QString twoLineDateText(const QDateTime& time, const QDate& today, const QString
 QString columnTimeText(const QDateTime& time)
 {
     return QLocale().toString(time, QStringLiteral("yyyy/MM/dd(dddd)hh:mm"));
+}
+
+int timeColumnWidth(const QFont& font)
+{
+    QFont bold(font);
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    int widest = 0;
+    // One week with two-digit months, days and hours: every weekday name of the language.
+    for (int day = 0; day < 7; ++day)
+        widest = qMax(widest, metrics.horizontalAdvance(columnTimeText(QDateTime(QDate(2026, 12, 21 + day), QTime(23, 58)))));
+    // The text starts 10 pixels into the cell; as much again keeps it off the next column.
+    return qMax(170, widest + 20);
+}
+
+int fittedTimeColumnWidth(int viewWidth, bool showFolderColumn, int firstColumn, int needed)
+{
+    const int room = viewWidth - (firstColumn + 60 + (showFolderColumn ? 130 : 0) + 16 + 150);
+    return qBound(170, room, qMax(170, needed));
 }
 
 int headerClickSortId(int x, int section)

@@ -9,6 +9,8 @@
 
 class QRect;
 
+class QFont;
+
 namespace MailListRules {
 
 // Format "application/x-emailIDs": consecutive signed 32-bit big-endian ids, no count.
@@ -18,6 +20,12 @@ extern const char* const kMailIdsMime;
 QString twoLineDateText(const QDateTime& time, const QDate& today, const QString& yesterdayText);
 // Column layout: "yyyy/MM/dd(dddd)hh:mm".
 QString columnTimeText(const QDateTime& time);
+// Column layout: the Time column's width, so that the longest time text of any weekday in this language
+// fits in bold (an unread mail) after the row's inset; never below 170 pixels.
+int timeColumnWidth(const QFont& font);
+// The Time column's width in a view: `needed` (timeColumnWidth) while the subject keeps 150 pixels beside
+// the first column, the size and folder columns and the scroll bar; else it gives way, to 170.
+int fittedTimeColumnWidth(int viewWidth, bool showFolderColumn, int firstColumn, int needed);
 
 // Sort id for a click at x (header coordinates) on a section; -1 for no sorting.
 int headerClickSortId(int x, int section);

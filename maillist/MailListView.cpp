@@ -340,7 +340,8 @@ void MailListView::fitColumns(int mode)
     const int fitted = qMin(MailListRules::fittedFirstColumnWidth(h->sectionSize(first), limit), limit);
     if (fitted != h->sectionSize(first))
         h->resizeSection(first, fitted);
-    h->resizeSection(3, 170);
+    h->resizeSection(3, MailListRules::fittedTimeColumnWidth(width(), folderColumn, fitted,
+                                                              MailListRules::timeColumnWidth(font())));
     h->resizeSection(4, 60);
 }
 

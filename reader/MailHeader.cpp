@@ -46,15 +46,19 @@ MailHeader::MailHeader(QWidget* parent)
     page()->mainFrame()->setScrollBarPolicy(Qt::Horizontal, Qt::ScrollBarAlwaysOff);
     page()->mainFrame()->setScrollBarPolicy(Qt::Vertical, Qt::ScrollBarAlwaysOff);
 
-    const QFontMetrics metrics(font());
     m_hideButton = new QPushButton(tr("Hide Infomation"), this);
     m_hideButton->setStyleSheet(QLatin1String(kHideButtonStyle));
-    m_hideButton->setFixedWidth(metrics.horizontalAdvance(tr("Hide Infomation")) + 30);
     m_hideButton->hide();
     m_showButton = new QPushButton(tr("Show Infomation"), this);
     m_showButton->setStyleSheet(QLatin1String(kShowButtonStyle));
-    // Room for the longer of the two texts and the arrow beside it.
-    m_showButton->setFixedWidth(std::max(metrics.horizontalAdvance(tr("Show Infomation")), metrics.horizontalAdvance(tr("Hide Infomation"))) + 30);
+    // Room for the longer of the two translated texts in the font the buttons draw with (their style
+    // sheets applied), and the arrow beside it.
+    m_hideButton->ensurePolished();
+    m_showButton->ensurePolished();
+    const int text = std::max(m_showButton->fontMetrics().horizontalAdvance(m_showButton->text()),
+                              m_hideButton->fontMetrics().horizontalAdvance(m_hideButton->text()));
+    m_hideButton->setFixedWidth(text + 30);
+    m_showButton->setFixedWidth(text + 30);
     m_showButton->show();
 }
 
@@ -82,8 +86,9 @@ MailHeaderHtml::Layout MailHeader::layout() const
 {
     MailHeaderHtml::Layout l;
     l.viewWidth = width();
-    l.buttonWidth = m_showButton->width();
-    l.font = font();
+    // The button as it is laid out with its translated text, the chips as the page draws them.
+    l.buttonWidth = qMax(m_showButton->width(), m_showButton->sizeHint().width());
+    l.font = MailHeaderHtml::pageFont();
     return l;
 }
 

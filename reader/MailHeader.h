@@ -33,6 +33,8 @@ public:
     QPushButton* showButton() const { return m_showButton; }
     QString fullHtml() const { return m_fullHtml; }
     QString compactHtml() const { return m_compactHtml; }
+    // What the chips are fitted to now: the view's width, the details button and the page's font.
+    MailHeaderHtml::Layout layout() const;
 
     // The header's fields of a mail as the engine has them.
     static MailHeaderHtml::Fields fieldsOf(int mailId);
@@ -62,7 +64,6 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    MailHeaderHtml::Layout layout() const;
     void buildCompactHtml();
     void buildFullHtml();
     // The chip under a point, as its link target ("address,name"); empty off the chips.

@@ -72,6 +72,8 @@ QStringList nonEmpty(const QStringList& entries)
 // border and margin.
 constexpr int kPageBorders = 30;
 constexpr int kChipFrame = 22;
+// Room kept free between the one-line header and the details button.
+constexpr int kButtonGap = 6;
 
 int textWidth(const QString& text, const QFont& font)
 {
@@ -89,6 +91,16 @@ QString splitLabel(const char* first, const char* second)
 }
 
 } // namespace
+
+QFont pageFont()
+{
+    // The body's font: 10pt at the 96 dots per inch of the page is 13.3 pixels; measure with the larger
+    // 14, so a line measured to fit does fit.
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC")});
+    font.setPixelSize(14);
+    return font;
+}
 
 QString pageTemplate()
 {
@@ -150,9 +162,11 @@ QString compactRecipients(const QStringList& entries, int availableWidth, int ch
 {
     QString out;
     int total = 0;
+    // Each chip takes its text, its padding, border and margin; " ..." must still fit after the last.
+    const int dots = textWidth(QStringLiteral(" ..."), font);
     for (const QString& e : entries) {
-        total += textWidth(e + QStringLiteral("  "), font);
-        if (availableWidth < total + 35) {
+        total += qMin(textWidth(e, font), chipWidth) + kChipFrame;
+        if (availableWidth < total + dots) {
             out += QStringLiteral(" ...");
             break;
         }
@@ -206,14 +220,21 @@ QString compactHtml(const Fields& fields, const Layout& layout)
     // The recipients get what the line leaves: the page's side borders, the sender's chip, the time
     // and the details button at the right end with its margin; none runs on under that button.
     const QString lead = tr("at") + QLatin1Char(' ') + timeText(fields.time) + QLatin1Char(' ') + tr("send to ") + QLatin1Char(' ');
-    const int available = layout.viewWidth - kPageBorders - 28 - layout.buttonWidth
+    const int available = layout.viewWidth - kPageBorders - 28 - kButtonGap - layout.buttonWidth
                           - (textWidth(fields.sender, layout.font) + kChipFrame) - textWidth(lead, layout.font) - kChipFrame;
-    // Blanks between the words whatever a translation carries: HTML folds a doubled one into one.
-    return pageTemplate() + chip(fields.sender, layout.chipWidth(), layout.font) + escape(tr("at"))
+    // Blanks between the words whatever a translation carries: HTML folds a doubled one into one. The line
+    // is one line that stops short of the button: should the page's font still run wider than measured,
+    // its end is cut off with an ellipsis rather than drawn under the button.
+    const int reserved = layout.buttonWidth + 28 + kButtonGap - kPageBorders / 2;
+    return pageTemplate() + QStringLiteral("<div id=\"compactLine\" style=\"white-space:nowrap;overflow:hidden;"
+                                           "text-overflow:ellipsis;margin-right:%1px;\">").arg(qMax(reserved, 0))
+        + chip(fields.sender, qMin(layout.chipWidth(), layout.viewWidth - kPageBorders / 2 - kChipFrame - reserved),
+               layout.font)
+        + escape(tr("at"))
         + QLatin1Char(' ') + escape(timeText(fields.time)) + QLatin1Char(' ') + escape(tr("send to "))
         + QStringLiteral("&nbsp;")
         + compactRecipients(allRecipients(fields), available, layout.chipWidth(), layout.font)
-        + QStringLiteral("</body></html>");
+        + QStringLiteral("</div></body></html>");
 }
 
 QString ChipTarget::entry() const

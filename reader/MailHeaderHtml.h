@@ -32,6 +32,8 @@ struct Layout {
 
 // The style and opening tags that start both blocks.
 QString pageTemplate();
+// The font the page's text is drawn in, for measuring what fits.
+QFont pageFont();
 
 // "Name <a@b>" -> "a@b"; a bare address is returned trimmed.
 QString addressOf(const QString& entry);

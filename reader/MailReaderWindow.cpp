@@ -32,6 +32,8 @@ const char* const kParkedProperty = "parkedByHideAll";
 // The place and size of the reader window closed last: "x;y;width;height".
 const char* const kGeometryKey = "readerPosAndSize";
 const QSize kDefaultSize(1000, 720);
+// StretchWidget's own floor, below what any action bar needs.
+const int kMinimumWidth = 200;
 
 // Writer modes of the action bar's answers.
 enum AnswerMode { Reply = 1, ReplyWithAttachments = 2, ReplyAll = 3, ReplyAllWithAttachments = 4, Forward = 5 };
@@ -192,6 +194,10 @@ void MailReaderWindow::setMailID(int mailId)
     m_busMailId.store(m_reader->mailID());
     m_titleBar->setLeftTitle(line);
     m_toolBar->setMailID(mailId);
+    // The buttons shown depend on the mail: the window is never narrower than its action bar with every
+    // label whole (the gaps between them give way first).
+    layout()->activate();
+    setMinimumWidth(qMax(kMinimumWidth, layout()->totalMinimumSize().width()));
 }
 
 int MailReaderWindow::mailID() const

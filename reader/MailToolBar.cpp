@@ -149,7 +149,8 @@ MailToolBar::MailToolBar(QWidget* parent)
     auto* layout = new QHBoxLayout(this);
     layout->setSpacing(0);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto gap = [layout] { layout->addSpacing(kGap); };
+    // The gaps give way before any label does: a narrow window keeps every label whole.
+    auto gap = [layout] { layout->addSpacerItem(new QSpacerItem(kGap, 0, QSizePolicy::Preferred, QSizePolicy::Minimum)); };
     gap();
     layout->addWidget(m_replyButton);
     layout->addWidget(m_replydropdownButton);

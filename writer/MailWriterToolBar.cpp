@@ -16,27 +16,29 @@ MailWriterToolBar::MailWriterToolBar(QWidget* parent)
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addSpacing(20);
+    // The gaps give way before any label does: a narrow window keeps every label whole.
+    auto gap = [layout] { layout->addSpacerItem(new QSpacerItem(20, 0, QSizePolicy::Preferred, QSizePolicy::Minimum)); };
+    gap();
     m_saveToolbarBtn = addButton("m_saveToolbarBtn", tr("Save As Draft"), false);
-    layout->addSpacing(20);
+    gap();
     m_enclosureToolbarBtn = addButton("m_enclosureToolbarBtn", tr("Add Attachment"), false);
-    layout->addSpacing(20);
+    gap();
     auto* separator = new QssWidget;
     separator->setObjectName(QStringLiteral("Separator"));
     layout->addWidget(separator);
-    layout->addSpacing(20);
+    gap();
     m_addressorToolbarBtn = addButton("m_addressorToolbarBtn", tr("Addresser"), true);
-    layout->addSpacing(20);
+    gap();
     m_addBCCToolbarBtn = addButton("m_addBCCToolbarBtn", tr("AddBCC"), true);
-    layout->addSpacing(20);
+    gap();
     m_contactsToolbarBtn = addButton("m_contactsToolbarBtn", tr("Contacts"), false);
-    layout->addSpacing(20);
+    gap();
     auto* second = new QssWidget;
     second->setObjectName(QStringLiteral("Separator"));
     layout->addWidget(second);
-    layout->addSpacing(20);
+    gap();
     m_massToolbarBtn = addButton("m_massToolbarBtn", tr("Mass to single"), true);
-    layout->addSpacing(20);
+    gap();
     m_readRecToolbarBtn = addButton("m_readRecToolbarBtn", tr("Read receipt"), true);
     layout->addStretch();
 

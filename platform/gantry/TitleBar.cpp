@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -210,6 +211,34 @@ void TitleBar::mouseDoubleClickEvent(QMouseEvent* event)
             showMaximized();
     }
     QWidget::mouseDoubleClickEvent(event);
+}
+
+void TitleBar::fitTabsToBoldLabels()
+{
+    for (QAbstractButton* tab : m_tabGroup->buttons()) {
+        tab->setMinimumWidth(0);
+        tab->ensurePolished();
+        QFont bold = tab->font();
+        bold.setBold(true);
+        // The style sheet draws the checked tab's label bold, while the size hint measures it as it is.
+        const int extra = QFontMetrics(bold).horizontalAdvance(tab->text())
+                          - tab->fontMetrics().horizontalAdvance(tab->text());
+        tab->setMinimumWidth(tab->sizeHint().width() + qMax(0, extra));
+    }
+}
+
+void TitleBar::showEvent(QShowEvent* event)
+{
+    // By now the window's style sheets have given the tabs their font.
+    fitTabsToBoldLabels();
+    QWidget::showEvent(event);
+}
+
+void TitleBar::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange)
+        fitTabsToBoldLabels();
+    QWidget::changeEvent(event);
 }
 
 void TitleBar::paintEvent(QPaintEvent*)

@@ -65,9 +65,13 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void applyFlags();
+    // Gives each page tab room for its label in bold, as the current tab draws it.
+    void fitTabsToBoldLabels();
     void updateMaximizeButton();
     QPushButton* makeButton(const char* name, const QString& tip);
 

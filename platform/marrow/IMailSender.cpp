@@ -303,14 +303,17 @@ bool IMailSender::send(MAIL_INFO& info)
         | (info.encrypted ? MAIL_ENCRYPTED : 0u);
     // The queued mail waits in the drafts folder until the transport has sent it into the sent folder. It is
     // one commit with its outbox row, which keeps the Bcc recipients the message does not carry: a mail
-    // marked queued always has what sending it needs.
+    // marked queued always has what sending it needs. The mail's own record keeps them too, so the Sent copy
+    // still shows whom it went to in Bcc; the message sent (and the server's Sent copy) never names them.
     MailStore& store = core->store();
     const QStringList bcc = outgoing.bcc;
     const int id = core->storeMessage(drafts, raw, flags, &error, true, replace ? old.id : -1, false,
                                       [&store, account, bcc](int mailId, MailRecord& r) {
                                           // A draft sent again starts with nobody served.
                                           r.groupSent.clear();
+                                          r.bcc = bcc;
                                           return store.setMailGroupSent(mailId, QString())
+                                                 && store.setMailBcc(mailId, bcc)
                                                  && store.enqueue(mailId, account, bcc);
                                       });
     if (id < 0) {

@@ -119,9 +119,31 @@ private slots:
         // Stretched columns (subject, summary) take what the view gives them; the rest keep their widths.
         const QVector<int> widths = fresh.mailListState()->columnWidths;
         QCOMPARE(widths.size(), 7);
-        for (int c : {0, 1, 3, 4, 5})
+        for (int c : {0, 1, 4, 5})
             QCOMPARE(widths.at(c), (QVector<int>{230, 230, 300, 170, 60, 130, 0}).at(c));
+        QCOMPARE(widths.at(3), MailListRules::fittedTimeColumnWidth(fresh.width(), false, widths.at(0),
+                                                                     MailListRules::timeColumnWidth(fresh.font())));
         QVERIFY(fresh.selectedMailIDs().isEmpty());   // not shown yet: nothing selected
+    }
+
+    // The wide list's Time column shows the whole "yyyy/MM/dd(dddd)hh:mm" of an unread (bold) mail,
+    // weekday name included, wherever the subject keeps its room beside it, also after a resize.
+    void timeTextFitsItsColumn()
+    {
+        QFont bold = view->font();
+        bold.setBold(true);
+        for (int width : {1000, 1400, 1100}) {
+            view->resize(width, 400);
+            for (const char* name : {"alpha", "beta", "gamma", "delta"}) {
+                const int id = ids.value(QString::fromLatin1(name));
+                QVERIFY(!Singleton<IMail>::instance()->isReaded(id));
+                const QString text = MailListRules::columnTimeText(Singleton<IMail>::instance()->Time(id));
+                const int needed = 10 + QFontMetrics(bold).horizontalAdvance(text);
+                QVERIFY2(cell(QString::fromLatin1(name), 3).width() >= needed,
+                         qPrintable(QStringLiteral("\"%1\" needs %2 px, the column has %3")
+                                        .arg(text).arg(needed).arg(cell(QString::fromLatin1(name), 3).width())));
+            }
+        }
     }
 
     void stateCopyHasOwnEmptySelection()

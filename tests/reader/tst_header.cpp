@@ -1,9 +1,12 @@
 // The header block's HTML: hostile names and addresses stay text, chips carry "address,name", empty
 // fields leave no lines, the compact line stops with " ..." and a selection reads back as entries.
+#include "MailHeader.h"
 #include "MailHeaderHtml.h"
 #include "SafeMailPage.h"
 
 #include <QApplication>
+#include <QPushButton>
+#include <QTranslator>
 #include <QDateTime>
 #include <QFontMetrics>
 #include <QRegularExpression>
@@ -28,6 +31,8 @@ private slots:
     void compactLineEndsBeforeTheButton_data();
     void compactLineEndsBeforeTheButton();
     void compactLineKeepsItsBlanks();
+    void drawnLineStopsBeforeTheButton_data();
+    void drawnLineStopsBeforeTheButton();
     void selectionReadsBackAsEntries();
     void chipTarget_data();
     void chipTarget();
@@ -143,9 +148,11 @@ void tst_Header::compactLineStopsWithDots()
     QStringList many;
     for (int i = 0; i < 40; ++i)
         many << QStringLiteral("Recipient Number %1 <r%1@example.com>").arg(i);
-    const int one = QFontMetrics(font).horizontalAdvance(many.first() + QStringLiteral("  "));
-    // Room for exactly three entries (plus the 35 pixels kept free).
-    const QString line = compactRecipients(many, 3 * one + 40, 4000, font);
+    // A chip is its text and a 22-pixel frame (padding, border, margin); " ..." must fit after the last.
+    const int one = QFontMetrics(font).horizontalAdvance(many.first()) + 22;
+    const int dots = QFontMetrics(font).horizontalAdvance(QStringLiteral(" ..."));
+    // Room for exactly three entries and the dots.
+    const QString line = compactRecipients(many, 3 * one + dots + 5, 4000, font);
     QCOMPARE(line.count(QStringLiteral("<a href=")), 3);
     QVERIFY(line.endsWith(QStringLiteral(" ...")));
     QCOMPARE(line.count(QStringLiteral("...")), 1);
@@ -160,7 +167,7 @@ void tst_Header::compactLineStopsWithDots()
     Layout narrow = wide();
     narrow.viewWidth = 900;
     const QString compact = compactHtml(f, narrow);
-    QVERIFY(compact.contains(QStringLiteral(" ...</body></html>")));
+    QVERIFY(compact.contains(QStringLiteral(" ...</div></body></html>")));
     QVERIFY(compact.count(QStringLiteral("<a href=")) < 41);
 }
 
@@ -222,6 +229,54 @@ void tst_Header::compactLineKeepsItsBlanks()
     const QString text = view.page()->mainFrame()->toPlainText().simplified();
     QVERIFY2(QRegularExpression(QStringLiteral("\\bat 2017/09/28\\(")).match(text).hasMatch(), qPrintable(text));
     QVERIFY2(QRegularExpression(QStringLiteral("14:05 send to\\s+B")).match(text).hasMatch(), qPrintable(text));
+}
+
+void tst_Header::drawnLineStopsBeforeTheButton_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("viewWidth");
+    for (const char* language : {"en", "zh_CN"})
+        for (int width : {520, 640, 900, 1400})
+            QTest::newRow(qPrintable(QStringLiteral("%1 %2 px").arg(QLatin1String(language)).arg(width)))
+                << QString::fromLatin1(language) << width;
+}
+
+// The one-line header as the page draws it, with the "Show details" button as the header makes it in
+// that language: every chip ends left of the button, in English and in Chinese.
+void tst_Header::drawnLineStopsBeforeTheButton()
+{
+    QFETCH(QString, language);
+    QFETCH(int, viewWidth);
+    QTranslator translator;
+    if (language != QLatin1String("en")) {
+        QVERIFY(translator.load(QStringLiteral(":/rs/%1.qm").arg(language)));
+        QCoreApplication::installTranslator(&translator);
+    }
+    Fields f;
+    f.sender = QString::fromUtf8("王小明 Dave Example <dave@example.org>");
+    f.time = QDateTime(QDate(2026, 12, 16), QTime(11, 5));   // a Wednesday: "(星期三)" in Chinese
+    for (int i = 0; i < 12; ++i)
+        f.to << QString::fromUtf8("张安 Ann Example %1 <ann%1@zedo.test>").arg(i);
+    // The button the header puts at the right end, with its translated text.
+    MailHeader header;
+    header.resize(viewWidth, 40);
+    QWebView view;
+    view.setPage(new SafeMailPage(false, &view));
+    view.resize(viewWidth, 40);
+    Layout l = header.layout();
+    l.viewWidth = viewWidth;
+    const int buttonLeft = viewWidth - 28 - header.showButton()->width();
+    QSignalSpy finished(&view, &QWebView::loadFinished);
+    view.setHtml(compactHtml(f, l));
+    if (finished.isEmpty())
+        QVERIFY(finished.wait(30000));
+    QCoreApplication::removeTranslator(&translator);
+    const QWebElementCollection chips = view.page()->mainFrame()->findAllElements(QStringLiteral("a"));
+    QVERIFY(chips.count() >= 1);
+    for (const QWebElement& chip : chips)
+        QVERIFY2(chip.geometry().right() < buttonLeft,
+                 qPrintable(QStringLiteral("\"%1\" ends at %2, the button starts at %3")
+                                .arg(chip.toPlainText()).arg(chip.geometry().right()).arg(buttonLeft)));
 }
 
 void tst_Header::selectionReadsBackAsEntries()

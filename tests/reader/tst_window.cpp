@@ -39,6 +39,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
 #include <thread>
 
 namespace {
@@ -107,6 +108,8 @@ private slots:
     void headerButtonPicturesResolve();
     void oneWindowPerMail();
     void windowLayout();
+    void actionBarLabelsStayApart_data();
+    void actionBarLabelsStayApart();
     void closesWhenTheEngineRemovesItsMail();
     void forEachReaderVisitsEveryPane();
     void statusOfTheMainWindowReachesThePanes();
@@ -346,6 +349,55 @@ void tst_Window::windowLayout()
     auto* leftTitle = w->titleBar()->findChild<QLabel*>(QStringLiteral("m_leftTitle"));
     QVERIFY(leftTitle);
     QCOMPARE(leftTitle->textFormat(), Qt::PlainText);
+}
+
+void tst_Window::actionBarLabelsStayApart_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("width");
+    for (const char* language : {"en", "zh_CN"})
+        for (int width : {1000, 800, 500})
+            QTest::newRow(qPrintable(QStringLiteral("%1 %2 px").arg(QLatin1String(language)).arg(width)))
+                << QString::fromLatin1(language) << width;
+}
+
+// The reader window's action bar, at its normal width and narrower: no button overlaps another and each
+// label has its whole width (the window does not get narrower than that).
+void tst_Window::actionBarLabelsStayApart()
+{
+    QFETCH(QString, language);
+    QFETCH(int, width);
+    QTranslator translator;
+    if (language != QLatin1String("en")) {
+        QVERIFY(translator.load(QStringLiteral(":/rs/%1.qm").arg(language)));
+        QCoreApplication::installTranslator(&translator);
+    }
+    const int a = store(QStringLiteral("meeting.eml"));
+    MailReaderWindow* w = MailReaderWindow::openMail(a);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    w->resize(width, 700);
+    QCoreApplication::processEvents();
+    QCOMPARE(w->width(), qMax(width, w->minimumWidth()));
+    QList<QPushButton*> shown;
+    for (QPushButton* b : w->toolBar()->findChildren<QPushButton*>())
+        if (b->isVisible())
+            shown << b;
+    QVERIFY(shown.size() >= 8);
+    for (QPushButton* b : shown) {
+        const QRect r(b->mapTo(w, QPoint(0, 0)), b->size());
+        QVERIFY2(r.right() < w->width(), qPrintable(b->text() + QStringLiteral(" lies outside the window")));
+        if (!b->text().isEmpty() && !b->property("arrow").toBool())
+            QVERIFY2(b->width() >= b->fontMetrics().horizontalAdvance(b->text()),
+                     qPrintable(QStringLiteral("\"%1\": %2 px for a %3 px label")
+                                    .arg(b->text()).arg(b->width()).arg(b->fontMetrics().horizontalAdvance(b->text()))));
+        for (QPushButton* other : shown)
+            if (other != b)
+                QVERIFY2(!r.intersects(QRect(other->mapTo(w, QPoint(0, 0)), other->size())),
+                         qPrintable(QStringLiteral("\"%1\" overlaps \"%2\"").arg(b->text(), other->text())));
+    }
+    w->close();
+    QCoreApplication::removeTranslator(&translator);
 }
 
 void tst_Window::closesWhenTheEngineRemovesItsMail()

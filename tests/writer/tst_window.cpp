@@ -42,6 +42,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QtTest>
+#include <QTranslator>
 
 namespace {
 
@@ -124,6 +125,8 @@ private slots:
     void attachmentsAddAndRemove();
     void ctrlReturnAsksUntilToldNotTo();
     void mailtoLinkFillsANewMail();
+    void toolBarLabelsStayWhole_data();
+    void toolBarLabelsStayWhole();
     void droppedFilesBecomeAttachments();
     void pastedFilesBecomeAttachments_data();
     void pastedFilesBecomeAttachments();
@@ -478,6 +481,51 @@ void TestWindow::ctrlReturnAsksUntilToldNotTo()
     QVERIFY(closer->seen.isEmpty());
     QCOMPARE(Singleton<IMailSender>::instance()->outbox().size(), queued + 2);
     config->set(QString("NoRemindAgain"), "false");
+}
+
+void TestWindow::toolBarLabelsStayWhole_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("width");
+    for (const char* language : {"en", "zh_CN"})
+        for (int width : {760, 600, 450})
+            QTest::newRow(qPrintable(QStringLiteral("%1 %2 px").arg(QLatin1String(language)).arg(width)))
+                << QString::fromLatin1(language) << width;
+}
+
+// The composer's tool bar at its usual width, at 600 pixels and narrower: every label keeps its whole width
+// and no button overlaps another (the window does not get narrower than that).
+void TestWindow::toolBarLabelsStayWhole()
+{
+    QFETCH(QString, language);
+    QFETCH(int, width);
+    QTranslator translator;
+    if (language != QLatin1String("en")) {
+        QVERIFY(translator.load(QStringLiteral(":/rs/%1.qm").arg(language)));
+        QCoreApplication::installTranslator(&translator);
+    }
+    MailWriterWindow* window = MailWriterWindow::newWin();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    window->resize(width, 500);
+    QCoreApplication::processEvents();
+    QCOMPARE(window->width(), qMax(width, window->minimumWidth()));
+    if (width >= 600)
+        QVERIFY2(window->minimumWidth() <= 600, qPrintable(QString::number(window->minimumWidth())));
+    const QList<QPushButton*> buttons = window->toolBar()->findChildren<QPushButton*>();
+    QVERIFY(buttons.size() >= 7);
+    for (QPushButton* b : buttons) {
+        const QRect r(b->mapTo(window, QPoint(0, 0)), b->size());
+        QVERIFY2(r.right() < window->width(), qPrintable(b->text() + QStringLiteral(" lies outside the window")));
+        QVERIFY2(b->width() >= b->fontMetrics().horizontalAdvance(b->text()),
+                 qPrintable(QStringLiteral("\"%1\": %2 px for a %3 px label")
+                                .arg(b->text()).arg(b->width()).arg(b->fontMetrics().horizontalAdvance(b->text()))));
+        for (QPushButton* other : buttons)
+            if (other != b)
+                QVERIFY2(!r.intersects(QRect(other->mapTo(window, QPoint(0, 0)), other->size())),
+                         qPrintable(QStringLiteral("\"%1\" overlaps \"%2\"").arg(b->text(), other->text())));
+    }
+    QCoreApplication::removeTranslator(&translator);
 }
 
 void TestWindow::mailtoLinkFillsANewMail()
