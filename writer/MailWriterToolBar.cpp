@@ -41,6 +41,12 @@ MailWriterToolBar::MailWriterToolBar(QWidget* parent)
     gap();
     m_readRecToolbarBtn = addButton("m_readRecToolbarBtn", tr("Read receipt"), true);
     layout->addStretch();
+    // Each button keeps its whole label in the style sheet's font, with the sheet's padding, and is at
+    // least 50 pixels wide (set here: a minimum width in the sheet would be set again at each polish).
+    for (QPushButton* b : findChildren<QPushButton*>()) {
+        b->ensurePolished();
+        b->setMinimumWidth(qMax(50, b->fontMetrics().horizontalAdvance(b->text()) + 6));
+    }
 
     connect(m_saveToolbarBtn, &QPushButton::clicked, this, &MailWriterToolBar::slotSaveToolbarBtnClicked);
     connect(m_enclosureToolbarBtn, &QPushButton::clicked, this, &MailWriterToolBar::slotEnclosureToolbarBtnClicked);

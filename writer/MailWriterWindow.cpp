@@ -82,9 +82,6 @@ void MailWriterWindow::build()
     row->addWidget(m_mailWriter);
     row->addLayout(new QVBoxLayout);
     layout->addLayout(row, 1);
-    // Never narrower than the tool bar with every label whole (its gaps give way first).
-    setMinimumWidth(qMax(minimumWidth(), m_toolBar->minimumSizeHint().width() + 20 + contentsMargins().left()
-                                             + contentsMargins().right()));
 
     setAcceptDrops(true);
     auto* save = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this);

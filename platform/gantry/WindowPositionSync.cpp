@@ -58,6 +58,18 @@ bool isPlacedByWindowManager(const QWidget* w)
            && !w->windowFlags().testFlag(Qt::X11BypassWindowManagerHint);
 }
 
+bool isViewable(const QWidget* w)
+{
+    if (!link().ok() || !w->windowHandle())
+        return false;
+    const auto id = xcb_window_t(w->windowHandle()->winId());
+    xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+        link().connection, xcb_get_window_attributes(link().connection, id), nullptr);
+    const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(attributes);
+    return viewable;
+}
+
 } // namespace
 
 WindowPositionSync::WindowPositionSync(QObject* parent)
@@ -95,6 +107,10 @@ bool WindowPositionSync::sync(QWidget* window)
     // While a button is down the person may be dragging the window: Qt leads, the server follows.
     if (QGuiApplication::mouseButtons() != Qt::NoButton)
         return false;
+    // Before the window manager has framed, placed and mapped the window, the server still has it where
+    // the frame first appeared: nothing to learn from that.
+    if (!isViewable(window))
+        return false;
     QPoint real;
     if (!serverPosition(window, &real))
         return false;
@@ -122,10 +138,8 @@ bool WindowPositionSync::eventFilter(QObject* watched, QEvent* event)
         && watched->isWidgetType()) {
         auto* w = static_cast<QWidget*>(watched);
         if (w->isWindow() && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip) {
-            syncLater(w);
-            // The window manager may place a new window's frame a moment after mapping it.
-            if (type == QEvent::Show)
-                syncLater(w, 300);
+            // A window just shown is asked about once the window manager has had a moment to place it.
+            syncLater(w, type == QEvent::Show ? 300 : 0);
         }
     }
     return QObject::eventFilter(watched, event);
