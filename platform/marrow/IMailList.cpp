@@ -104,7 +104,11 @@ void IMailList::updateTextSearch()
         return;
     }
     if (terms != m_textTerms) {
+        // The hits of the earlier terms say nothing about the new ones: until the first answer comes, the
+        // list shows no text hits rather than a stale result.
         m_textTerms = terms;
+        m_textHits.clear();
+        m_textQueued.clear();
         askText(true);
         return;
     }

@@ -174,7 +174,8 @@ private slots:
     void emptySearchClearsKeys()
     {
         model()->search({qMakePair(QStringLiteral("alpha"), SEARCH_SUBJECT)});
-        QCOMPARE(list()->totalMailNumber(), 1);
+        // The word index answers on its own thread; a slow answer arrives after search() returns.
+        QTRY_COMPARE(list()->totalMailNumber(), 1);
         QSignalSpy spy(model(), &MailListModel::sigKeysChanged);
         model()->search(KeyList());
         QCOMPARE(spy.count(), 1);
