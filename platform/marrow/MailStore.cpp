@@ -370,9 +370,11 @@ bool MailStore::checkAndMigrate(QString* error)
         return false;
     }
     int version = 0;
-    if (q.exec(QStringLiteral("SELECT version FROM schema_version")) && q.next())
+    if (q.exec(QStringLiteral("SELECT version FROM schema_version")) && q.next()) {
         version = q.value(0).toInt();
-    else {
+        // No statement may stay open on the connection: an upgrade step that drops a table would fail.
+        q.finish();
+    } else {
         // A file that is not a fresh store and has no version table is not ours: leave it alone.
         QSqlQuery t(d);
         if (t.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) && t.next() && t.value(0).toInt() > 0) {

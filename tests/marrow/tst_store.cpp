@@ -197,7 +197,7 @@ private slots:
                            " INTEGER NOT NULL, status INTEGER NOT NULL, description TEXT NOT NULL, time INTEGER NOT NULL)"),
             QStringLiteral("UPDATE schema_version SET version=5")}));
         env.started = StartupMarrowEnv();
-        QVERIFY(env.started);
+        QVERIFY2(env.started, qPrintable(MarrowStartupError()));
         QCOMPARE(MarrowCore::get()->store().schemaVersion(), MailStore::SchemaVersion);
         QCOMPARE(MarrowCore::get()->store().setting(QStringLiteral("rules/%1").arg(account)), QStringLiteral("[]"));
         ShutdownMarrowEnv();

@@ -84,6 +84,7 @@ void tst_AttachManager::initTestCase()
     m_account = EngineTest::Env::addAccount(account);
     QVERIFY(m_account > 0);
     m_inbox = AccountMgr::Instance()->mailFolder(m_account);
+    QString error;
     m_sub = MarrowCore::get()->addFolder(m_inbox, QStringLiteral("Projects"), MF_USER, QString(), &error);
     QVERIFY2(m_sub > 0, qPrintable(error));
     QList<QByteArray> inbox, sub;
