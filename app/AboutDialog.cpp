@@ -3,7 +3,7 @@
 #include "NoticeRules.h"
 
 #include "gantry/UiHelpers.h"
-#include "marrow/CConfigMgr.h"
+#include "marrow/SettingsReaders.h"
 #include "tessel/Singleton.h"
 #include "tessel/SysInfo.h"
 
@@ -53,14 +53,13 @@ AboutDialog::AboutDialog(QWidget* parent)
     layout->addLayout(row(m_copyrightLabel));
     bottomWidget()->hide();
 
-    CConfigMgr* config = Singleton<CConfigMgr>::instance();
     // A store that never received a version text shows the running program's own.
-    QString version = config->get(SET_VERSION);
+    QString version = SettingsReaders::version();
     if (version.isEmpty())
         version = Singleton<SysInfo>::instance()->GetSoftVersion();
     if (!version.isEmpty())
         m_versionLabel->setText(tr("version:") + version);
-    const QString copyright = config->get(SET_COPYRIGHT);
+    const QString copyright = SettingsReaders::copyright();
     if (!copyright.isEmpty())
         m_copyrightLabel->setText(NoticeRules::copyrightText(copyright, QStringLiteral("\u00a9")));
 }

@@ -1,6 +1,5 @@
 #include "ClientLockState.h"
 
-#include "marrow/AccountMgr.h"
 #include "marrow/SettingsReaders.h"
 #include "tessel/Log.h"
 
@@ -23,15 +22,9 @@ QList<Waiting>& waiting()
 bool s_running = false;
 }
 
-bool isLocked()
-{
-    // The state counts only with a password behind it: without one nothing could open the lock.
-    return SettingsReaders::clientLocked() && AccountMgr::Instance()->hasLockPassword();
-}
-
 bool holdWhileLocked(const QString& key, std::function<void()> prompt)
 {
-    if (!isLocked())
+    if (!SettingsReaders::clientLocked())
         return false;
     QList<Waiting>& list = waiting();
     if (!key.isEmpty()) {
@@ -55,7 +48,7 @@ void runWaiting()
         return;
     s_running = true;
     QList<Waiting>& list = waiting();
-    while (!list.isEmpty() && !isLocked()) {
+    while (!list.isEmpty() && !SettingsReaders::clientLocked()) {
         const Waiting next = list.takeFirst();
         if (next.prompt)
             next.prompt();

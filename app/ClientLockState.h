@@ -1,12 +1,12 @@
 #pragma once
-// Whether the client is locked now, and the questions and boxes that wait for it to open: windows
-// that could show mail or pages (popups, the web page window, pushed notices) ask before they show
-// anything, and nothing the engine, a timer or the network raises opens over the hidden windows.
+// The questions and boxes that wait for the client lock to open (whether it is locked now is
+// SettingsReaders::clientLocked): windows that could show mail or pages (popups, the web page window,
+// pushed notices) ask before they show anything, and nothing the engine, a timer or the network raises
+// opens over the hidden windows.
 #include <QString>
 #include <functional>
 
 namespace ClientLockState {
-bool isLocked();
 
 // While the client is locked: keeps `prompt` (a question or box for the person) to run after the
 // next unlock and returns true; otherwise returns false and the caller shows it now. Waiting prompts

@@ -133,16 +133,23 @@ void ImportDialog::setStopHidden(bool hide)
 
 void ImportDialog::watchWork(int workId, const QString& title)
 {
-    m_workId = workId;
-    const QSharedPointer<WorkInfo> work = WorkInfoById(workId);
     showRunning(title);
     m_stop->show();
     setClosable(true);
-    if (work)
-        label->setText(progressText(work));
     // Modal without a nested event loop: the caller returns at once, the user cannot re-enter the command.
     setModal(true);
     show();
+    followWork(workId);
+}
+
+void ImportDialog::followWork(int workId)
+{
+    m_workId = workId;
+    m_state = Running;
+    m_stop->setEnabled(true);
+    const QSharedPointer<WorkInfo> work = WorkInfoById(workId);
+    if (work)
+        label->setText(progressText(work));
     // A work that ended before the dialog subscribed is shown as ended at once.
     if (!work || work->status.load() != WorkInfo::Working)
         onWorkChanged(workId, WorkFinished);
@@ -200,11 +207,7 @@ void ImportDialog::onNotify(int event, QString text)
     }
     if (event != EV_IMPORT_FINISHED)
         return;
-    if (isBatchType()) {
-        Singleton<CCommonAsyncWithProcess>::instance()->Stop();
-        label->setText(text);
-        finish(Finished);
-    } else if (type == ImportOld17 || type == ImportOld) {
+    if (type == ImportOld17 || type == ImportOld) {
         label->setText(text);
         finish(Finished);
     }
@@ -213,13 +216,15 @@ void ImportDialog::onNotify(int event, QString text)
 void ImportDialog::onStart()
 {
     if (isBatchType()) {
-        m_stop->setEnabled(true);
-        if (Singleton<CCommonAsyncWithProcess>::instance()->InitThread()) {
-            m_state = Running;
-        } else {
+        CCommonAsyncWithProcess* runner = Singleton<CCommonAsyncWithProcess>::instance();
+        runner->setTaskType(type);
+        if (!runner->InitThread()) {
             label->setText(tr("The task could not be started."));
             m_stop->setEnabled(false);
+            return;
         }
+        // The runner's task is an engine work: its events bring the progress and the end.
+        followWork(runner->workId());
         return;
     }
     // This engine has no import of an older version's mail: nothing runs, and nothing claims to.
@@ -240,12 +245,10 @@ void ImportDialog::onStop()
 
 void ImportDialog::stopWork()
 {
-    if (m_workId >= 0) {
-        Singleton<IWork>::instance()->stop(m_workId, false);
-        return;
-    }
     if (isBatchType())
         Singleton<CCommonAsyncWithProcess>::instance()->Stop();
+    else if (m_workId >= 0)
+        Singleton<IWork>::instance()->stop(m_workId, false);
 }
 
 void ImportDialog::finish(State state)
@@ -271,6 +274,10 @@ void ImportDialog::closeEvent(QCloseEvent* event)
     }
     if (m_state == Running) {
         stopWork();
+        m_state = Stopped;
+        emit sigEnded();
+    } else if (m_state == Waiting) {
+        // Closed before anything ran (or a task that could not start): nothing more comes for it.
         m_state = Stopped;
         emit sigEnded();
     }

@@ -1,9 +1,10 @@
 #pragma once
 // The small box that stands in front of the user while the engine carries out a long work: a status
 // line the engine updates over the bus, Start and Stop, and the end. It follows either one engine work
-// (import, export, archive, collection of older mail: the work's own events), the engine's run of
-// filter rules (types 6 to 13), or the engine's asynchronous operations (events 27 to 32). It is shown
-// with open(), never with a nested event loop, so no command can be entered again behind it.
+// (import, export, archive, collection of older mail: the work's own events), the task of the engine's
+// batch runner that its Start begins (types 6 to 13: the run of filter rules, an engine work as well),
+// or the engine's asynchronous operations (events 27 to 32). It is shown with open(), never with a
+// nested event loop, so no command can be entered again behind it.
 #include "gantry/Dialog.h"
 
 class QLabel;
@@ -58,6 +59,8 @@ private slots:
 
 private:
     bool isBatchType() const { return type >= FilterRun && type <= LastBatchType; }
+    // From now on the dialog shows the work's progress and ends with it.
+    void followWork(int workId);
     void stopWork();
     void finish(State state);
 

@@ -96,12 +96,6 @@
 
 namespace {
 
-using SettingsReaders::KEY_ADDRESS_LIST_VIEW;
-using SettingsReaders::KEY_LAST_MAIL_LIST_HEIGHT;
-using SettingsReaders::KEY_LAST_MAIL_LIST_WIDTH;
-using SettingsReaders::KEY_MAIL_LIST_VIEW;
-using SettingsReaders::KEY_MAIL_PREVIEW;
-const char* const kServiceDomainKey = "ServiceMailDomain";
 // The title bar's parts: the mail page has a tab per tool bar page, the other pages none.
 const int kPageTitleFlags = TitleBarLogo | TitleBarLeftTitle | TitleBarMinimize | TitleBarMaximize | TitleBarMove
                             | TitleBarClose | TitleBarMainMinimize;
@@ -294,7 +288,7 @@ void MainWindow::applyPreviewPane(bool store)
     m_readingStack->setVisible(shown);
     if (!store || !data.isValid())
         return;
-    SettingsReaders::setSwitch(KEY_MAIL_PREVIEW, shown);
+    SettingsReaders::setPreviewShown(shown);
     // Shown again: the current selection appears without a new click.
     if (shown && changed)
         emit m_mailListView->sigMailSelectionChanged();
@@ -320,7 +314,7 @@ void MainWindow::applyListPlacement(bool store)
         m_rightSplitter->setSizes({first, qMax(100, total - first)});
     }
     if (store && data.isValid())
-        SettingsReaders::setSwitch(KEY_MAIL_LIST_VIEW, listAbove);
+        SettingsReaders::setListAboveReader(listAbove);
 }
 
 void MainWindow::wireSignals()
@@ -389,10 +383,10 @@ void MainWindow::wireSignals()
         ADRuleManagerDialog dialog(nullptr);
         dialog.exec();
     });
-    // The filter rules' run over a folder shows its progress in the progress dialog of engine works.
-    ADRuleManagerDialog::setProgressShower([this](int workId, const QString& title) {
+    // The filter rules' run over a folder starts from the progress dialog, which follows it.
+    ADRuleManagerDialog::setProgressShower([this](int taskType, const QString& title) {
         if (m_notices)
-            m_notices->showWorkProgress(workId, title);
+            m_notices->runTaskWithProgress(taskType, title);
     });
 
     wireCommands();
@@ -411,7 +405,7 @@ void MainWindow::wireSignals()
         if (!data.isValid())
             return;
         AddressBook::instance()->setViewOrientation(data.toBool() ? Qt::Vertical : Qt::Horizontal);
-        SettingsReaders::setSwitch(KEY_ADDRESS_LIST_VIEW, data.toBool());
+        SettingsReaders::setAddressBookVertical(data.toBool());
     });
 
     // The tray menu.
@@ -452,7 +446,7 @@ void MainWindow::wireSignals()
     }
     connect(m_trayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         // While locked a click does nothing; a double click asks for the password.
-        if (isClientLocked()) {
+        if (SettingsReaders::clientLocked()) {
             if (reason == QSystemTrayIcon::DoubleClick)
                 promptUnlock();
             return;
@@ -555,7 +549,7 @@ void MainWindow::onFolderSelected()
 {
     const int folderId = MailFolderModel::folderId(getMailFolder()->currentIndex());
     if (folderId >= 0)
-        config()->set(QString::fromLatin1(SettingsReaders::KEY_CURRENT_FOLDER), QString::number(folderId));
+        SettingsReaders::setCurrentFolder(folderId);
     MailAccount account;
     if (AccountMgr::Instance()->Get(Singleton<IMailList>::instance()->currentMailAccountID(), account))
         m_workTitleBar->updateMsgSize(account.address);
@@ -570,7 +564,10 @@ void MainWindow::onSplitterMoved()
         return;
     const bool listAbove = m_rightSplitter->orientation() == Qt::Vertical;
     (listAbove ? m_listHeight : m_listWidth) = sizes.first();
-    config()->set(QString::fromLatin1(listAbove ? KEY_LAST_MAIL_LIST_HEIGHT : KEY_LAST_MAIL_LIST_WIDTH), QString::number(sizes.first()));
+    if (listAbove)
+        SettingsReaders::setMailListHeight(sizes.first());
+    else
+        SettingsReaders::setMailListWidth(sizes.first());
 }
 
 void MainWindow::onMailSelectionChanged()
@@ -666,7 +663,7 @@ void MainWindow::setNimboPhone(const QString& phone)
 
 QString MainWindow::serviceDomain()
 {
-    return config()->get(QString::fromLatin1(kServiceDomainKey)).trimmed();
+    return SettingsReaders::serviceMailDomain();
 }
 
 // ---- readiness, quitting, closing -------------------------------------------------------------
@@ -784,7 +781,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
 
 void MainWindow::showFromTray()
 {
-    if (isClientLocked()) {
+    if (SettingsReaders::clientLocked()) {
         promptUnlock();
         return;
     }
@@ -810,9 +807,9 @@ bool MainWindow::onOpenPathRequested(const QString& path)
     if (!mailto && !QFileInfo(path).isFile())
         LOG_INFO(0, "open request: no such file");
     // A locked client opens nothing before the password was given.
-    if (isClientLocked()) {
+    if (SettingsReaders::clientLocked()) {
         promptUnlock();
-        if (isClientLocked()) {
+        if (SettingsReaders::clientLocked()) {
             LOG_INFO(0, "open request refused: the client is locked");
             return false;
         }
@@ -828,18 +825,13 @@ bool MainWindow::onOpenPathRequested(const QString& path)
 
 // ---- lock ---------------------------------------------------------------------------------------
 
-bool MainWindow::isClientLocked()
-{
-    return ClientLockState::isLocked();
-}
-
 void MainWindow::lockClient()
 {
     if (!AccountMgr::Instance()->hasLockPassword()) {
         LOG_ERROR(0, "lock refused: no lock password is set");
         return;
     }
-    SettingsReaders::setSwitch(SettingsReaders::KEY_IS_LOCK, true);
+    SettingsReaders::setClientLocked(true);
     m_hiddenWindows.clear();
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (!widget->isVisible() || ClientLockPrompts::windowStaysWhileLocked(widget->objectName(), widget->windowFlags()))
@@ -874,7 +866,7 @@ void MainWindow::unlockClient()
             action->setVisible(true);
     }
     Action(ACTION_LOCK_CLIENT)->setText(tr("Lock Client"));
-    SettingsReaders::setSwitch(SettingsReaders::KEY_IS_LOCK, false);
+    SettingsReaders::setClientLocked(false);
     slotUnreadNotify(0);
     if (m_isReady) {
         if (isMinimized())
@@ -892,7 +884,7 @@ void MainWindow::promptUnlock()
 {
     // The disabled action keeps a second prompt (tray, lock action, a second start) from opening.
     QAction* lock = Action(ACTION_LOCK_CLIENT);
-    if (!lock->isEnabled() || !isClientLocked())
+    if (!lock->isEnabled() || !SettingsReaders::clientLocked())
         return;
     const bool tray = QSystemTrayIcon::isSystemTrayAvailable();
     lock->setEnabled(false);
@@ -912,7 +904,7 @@ void MainWindow::promptUnlock()
         break;
     }
     // With no tray icon nothing else could lead back to the locked client: the prompt comes again.
-    if (!tray && isClientLocked() && !m_leaving)
+    if (!tray && SettingsReaders::clientLocked() && !m_leaving)
         QTimer::singleShot(0, this, &MainWindow::promptUnlock);
 }
 
@@ -928,7 +920,7 @@ void MainWindow::onLockAction()
             lockClient();
         return;
     }
-    if (isClientLocked())
+    if (SettingsReaders::clientLocked())
         promptUnlock();
     else
         lockClient();

@@ -68,7 +68,6 @@ public:
     UpdateThread* updateThread() const;
     bool startCheckMailSize();
     // The client lock: hides the windows, shrinks the tray menu; opened only with the lock password.
-    static bool isClientLocked();
     void lockClient();
     void unlockClient();
     void promptUnlock();

@@ -202,7 +202,7 @@ void NewMailTip::showText(NewMailData data)
     if (!announce(g_mailSound))
         return;
     // A locked client tells only how many mails came, never from whom or about what.
-    if (data.mailCount > 2 || data.newMailIDs.empty() || ClientLockState::isLocked()) {
+    if (data.mailCount > 2 || data.newMailIDs.empty() || SettingsReaders::clientLocked()) {
         NewMailTip* tip = takeFreeTip();
         prune(tip, data.accountID);
         tip->doShowNumber(qMax(data.mailCount, int(data.newMailIDs.size())), data.accountID);
@@ -331,7 +331,7 @@ void NewMailTip::mousePressEvent(QMouseEvent* event)
         const int mailId = m_mailID;
         const int accountId = m_accountID;
         close();
-        if (mailId == -1 || ClientLockState::isLocked()) {
+        if (mailId == -1 || SettingsReaders::clientLocked()) {
             if (g_openInbox)
                 g_openInbox(accountId);
         } else if (g_openMail) {

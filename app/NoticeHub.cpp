@@ -18,6 +18,7 @@
 #include "marrow/EngineEvents.h"
 #include "marrow/IMailFolder.h"
 #include "marrow/IMailList.h"
+#include "marrow/SettingsReaders.h"
 #include "marrow/TolanSkylet.h"
 #include "reader/MailReaderWindow.h"
 
@@ -78,7 +79,7 @@ ImportDialog* NoticeHub::asyncDialog() const
 
 void NoticeHub::openMail(int mailId)
 {
-    if (ClientLockState::isLocked()) {
+    if (SettingsReaders::clientLocked()) {
         if (m_parts.showWindow)
             m_parts.showWindow();
         return;
@@ -94,7 +95,7 @@ void NoticeHub::openInbox(int accountId)
     // A locked client asks for its password instead of showing anything.
     if (m_parts.showWindow)
         m_parts.showWindow();
-    if (ClientLockState::isLocked() || accountId < 0 || !m_parts.selectFolder)
+    if (SettingsReaders::clientLocked() || accountId < 0 || !m_parts.selectFolder)
         return;
     m_parts.selectFolder(IMailFolder::Instance()->inboxID(accountId));
 }
@@ -131,7 +132,7 @@ void NoticeHub::onAsyncOperation(int event, QString text)
         return;
     m_asyncDialog->onAsyncOperation(event, text);
     // Over a locked client the progress stays out of sight; it shows after the unlock while it runs.
-    if (event == EV_ASYNC_OP_BEGIN && ClientLockState::isLocked()) {
+    if (event == EV_ASYNC_OP_BEGIN && SettingsReaders::clientLocked()) {
         m_asyncDialog->hide();
         QPointer<ImportDialog> dialog(m_asyncDialog);
         ClientLockState::holdWhileLocked(QStringLiteral("async progress"), [dialog] {
@@ -146,5 +147,16 @@ ImportDialog* NoticeHub::showWorkProgress(int workId, const QString& title)
     auto* dialog = new ImportDialog(ImportDialog::ImportOld17);
     connect(dialog, &ImportDialog::sigEnded, dialog, &QObject::deleteLater);
     dialog->watchWork(workId, title);
+    return dialog;
+}
+
+ImportDialog* NoticeHub::runTaskWithProgress(int taskType, const QString& title)
+{
+    auto* dialog = new ImportDialog(ImportDialog::ImportOld17);
+    connect(dialog, &ImportDialog::sigEnded, dialog, &QObject::deleteLater);
+    // Modal without a nested event loop, like every progress of an engine work.
+    dialog->setModal(true);
+    dialog->show();
+    dialog->startTask(taskType, title);
     return dialog;
 }

@@ -40,6 +40,9 @@ public:
 
     // Follows one engine work (import, export, archive) in a progress dialog of its own.
     ImportDialog* showWorkProgress(int workId, const QString& title);
+    // Starts the batch runner's prepared task of that type from a progress dialog of its own, which
+    // follows it to its end (the filter rules' run over a folder).
+    ImportDialog* runTaskWithProgress(int taskType, const QString& title);
 
 public slots:
     void onAsyncOperation(int event, QString text);

@@ -7,7 +7,6 @@
 #include "gantry/Action.h"
 #include "gantry/Messagebox.h"
 #include "marrow/AccountMgr.h"
-#include "marrow/CConfigMgr.h"
 #include "marrow/CImapAchiveWrapper.h"
 #include "marrow/IMailList.h"
 #include "marrow/IMailReceiver.h"
@@ -36,7 +35,8 @@ OlderMailFlow::OlderMailFlow(QObject* parent)
     };
 }
 
-OlderMailFlow::Step OlderMailFlow::collectStep(int waiting, bool collecting, const QString& thresholdText)
+OlderMailFlow::Step OlderMailFlow::collectStep(int waiting, bool collecting,
+                                               const std::function<bool(int waiting)>& asksUser)
 {
     if (waiting < 0)
         return RememberFolder;
@@ -44,7 +44,7 @@ OlderMailFlow::Step OlderMailFlow::collectStep(int waiting, bool collecting, con
         return ForgetFolder;
     if (collecting)
         return TellBusy;
-    return SettingsReaders::olderMailAsksUserValue(thresholdText, waiting) ? AskHowMany : FetchWithoutAsking;
+    return asksUser(waiting) ? AskHowMany : FetchWithoutAsking;
 }
 
 void OlderMailFlow::collectOldMail(int folderId)
@@ -56,8 +56,7 @@ void OlderMailFlow::collectOldMail(int folderId)
         return;
     IMailReceiver* receiver = Singleton<IMailReceiver>::instance();
     const int waiting = receiver->unSyncOldNumber(folderId);
-    const Step step = collectStep(waiting, receiver->isCollectingOld(folderId),
-                                  Singleton<CConfigMgr>::instance()->get(SET_HISTORY_ASK_THRESHOLD));
+    const Step step = collectStep(waiting, receiver->isCollectingOld(folderId), SettingsReaders::olderMailAsksUser);
     if (step == RememberFolder) {
         m_pendingOldMailFolders.insert(folderId);
         return;

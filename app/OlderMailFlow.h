@@ -14,7 +14,8 @@ class OlderMailFlow : public QObject {
 public:
     // What to do for a folder with `waiting` older mails on the server.
     enum Step { RememberFolder, ForgetFolder, TellBusy, FetchWithoutAsking, AskHowMany };
-    static Step collectStep(int waiting, bool collecting, const QString& thresholdText);
+    // asksUser: whether the setting asks how many of `waiting` mails to fetch.
+    static Step collectStep(int waiting, bool collecting, const std::function<bool(int waiting)>& asksUser);
 
     // The number dialog's answer.
     enum Choice { CollectAll = 0, CollectNone = 1, CollectRecent = 2 };

@@ -1,6 +1,7 @@
 #include "SkyletButton.h"
 
 #include "ClientLockState.h"
+#include "marrow/SettingsReaders.h"
 #include "NoticeRules.h"
 #include "SkyletDialog.h"
 
@@ -77,7 +78,7 @@ void SkyletButton::paintEvent(QPaintEvent*)
 
 void SkyletButton::openLink()
 {
-    if (ClientLockState::isLocked())
+    if (SettingsReaders::clientLocked())
         return;
     const QUrl url = NoticeRules::skyletLinkUrl(SkyletDialog::linkBase(), m_data.iconLink, m_data.sid, m_data.rmkey);
     if (!url.isEmpty())

@@ -1,6 +1,7 @@
 #include "SkyletDialog.h"
 
 #include "ClientLockState.h"
+#include "marrow/SettingsReaders.h"
 #include "NoticeRules.h"
 
 #include "gantry/TitleBar.h"
@@ -157,7 +158,7 @@ QUrl SkyletDialog::linkUrl() const
 
 void SkyletDialog::openLink()
 {
-    if (ClientLockState::isLocked())
+    if (SettingsReaders::clientLocked())
         return;
     const QUrl url = linkUrl();
     if (url.isEmpty()) {

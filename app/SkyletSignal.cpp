@@ -1,6 +1,7 @@
 #include "SkyletSignal.h"
 
 #include "ClientLockState.h"
+#include "marrow/SettingsReaders.h"
 #include "SkyletDialog.h"
 
 #include "marrow/EngineEvents.h"
@@ -88,6 +89,6 @@ void SkyletSignal::slotSkyletBunbble(SkyletDate data)
         dialog = new SkyletDialog(nullptr);
     dialog->setData(data.bubblePictures, data.turnSeconds, data.bubbleLink, data.accountId, data.sid, data.rmkey);
     // A locked client keeps the notice for later: nothing shows over the lock.
-    if (!ClientLockState::isLocked())
+    if (!SettingsReaders::clientLocked())
         dialog->show();
 }

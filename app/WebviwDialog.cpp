@@ -1,6 +1,7 @@
 #include "WebviwDialog.h"
 
 #include "ClientLockState.h"
+#include "marrow/SettingsReaders.h"
 #include "NoticeRules.h"
 #include "WebPageGuard.h"
 
@@ -44,7 +45,7 @@ bool WebviwDialog::load(const QUrl& url)
 
 bool WebviwDialog::openUrl(const QString& url)
 {
-    if (ClientLockState::isLocked()) {
+    if (SettingsReaders::clientLocked()) {
         LOG_INFO(0, "web page window: the client is locked, the page is not shown");
         return false;
     }

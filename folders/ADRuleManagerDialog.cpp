@@ -9,9 +9,11 @@
 #include "gantry/Messagebox.h"
 #include "gantry/UiHelpers.h"
 #include "marrow/AccountMgr.h"
+#include "marrow/CCommonAsyncWithProcess.h"
 #include "marrow/IFilterRule.h"
 #include "marrow/IMailFolder.h"
 #include "tessel/Log.h"
+#include "tessel/Singleton.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -328,11 +330,16 @@ void ADRuleManagerDialog::onExecute()
         return;
     // The run uses the rules as they are shown now.
     IFilterRule::getInstance()->save(currentAccountID(), *list);
-    m_lastWorkId = IFilterRule::getInstance()->startRunOnFolder(m_execFolderId);
-    if (m_lastWorkId < 0) {
-        Messagebox::warning(tr("tip"), tr("The rules could not be run on this folder."));
+    CCommonAsyncWithProcess* runner = Singleton<CCommonAsyncWithProcess>::instance();
+    runner->SetOldMailFilter(m_execFolderId);
+    runner->setTaskType(CCommonAsyncWithProcess::TaskFilterFolder);
+    if (progressShower()) {
+        // The progress dialog starts the run, says when it could not, and follows it to its end.
+        progressShower()(CCommonAsyncWithProcess::TaskFilterFolder, tr("import old mail filter"));
+        m_lastWorkId = runner->workId();
         return;
     }
-    if (progressShower())
-        progressShower()(m_lastWorkId, tr("import old mail filter"));
+    m_lastWorkId = runner->InitThread() ? runner->workId() : -1;
+    if (m_lastWorkId < 0)
+        Messagebox::warning(tr("tip"), tr("The rules could not be run on this folder."));
 }

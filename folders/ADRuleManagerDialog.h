@@ -17,8 +17,9 @@ class QTextEdit;
 class ADRuleManagerDialog : public Dialog {
     Q_OBJECT
 public:
-    // Shows an engine work's progress (the main window's progress dialog); set once by the program.
-    using ProgressShower = std::function<void(int workId, const QString& title)>;
+    // Runs the batch runner's prepared task of that type in the program's progress dialog, which starts
+    // it and shows it until it ends; set once by the program.
+    using ProgressShower = std::function<void(int taskType, const QString& title)>;
     static void setProgressShower(ProgressShower shower);
 
     explicit ADRuleManagerDialog(QWidget* parent = nullptr);

@@ -13,7 +13,6 @@
 #include "gantry/Messagebox.h"
 #include "gantry/UiHelpers.h"
 #include "marrow/AccountMgr.h"
-#include "marrow/CConfigMgr.h"
 #include "marrow/IMailFolder.h"
 #include "marrow/IMailList.h"
 #include "marrow/SettingsReaders.h"
@@ -126,9 +125,9 @@ void MailFolder::resetModel()
     m_resetting = false;
 }
 
-QModelIndex MailFolder::startFolderIndex(const QString& saved)
+QModelIndex MailFolder::startFolderIndex(std::optional<int> saved)
 {
-    if (const std::optional<int> id = SettingsReaders::currentFolderValue(saved)) {
+    if (const std::optional<int> id = saved) {
         const QModelIndex index = MailFolderModel::folderIndex(*id);
         if (index.isValid())
             return index;
@@ -147,15 +146,15 @@ void MailFolder::selectStartFolder()
 {
     if (m_restoreBlocked)
         return;
-    const QString saved = Singleton<CConfigMgr>::instance()->get(QString::fromLatin1(SettingsReaders::KEY_CURRENT_FOLDER));
     MailFolderModel* m = Singleton<MailFolderModel>::instance();
     IMailFolder* mf = IMailFolder::Instance();
     bool anyAccount = false;
     for (int row = 0; row < m->rowCount() && !anyAccount; ++row)
         anyAccount = !mf->isInUsualFolder(idOf(m->index(row, 0)));
+    const std::optional<int> saved = SettingsReaders::currentFolder();
     QModelIndex savedIndex;
-    if (const std::optional<int> id = SettingsReaders::currentFolderValue(saved))
-        savedIndex = MailFolderModel::folderIndex(*id);
+    if (saved)
+        savedIndex = MailFolderModel::folderIndex(*saved);
     if (!savedIndex.isValid() && !anyAccount)
         return;   // nothing to select yet; a later reset may find an account
     setCurrentIndex(startFolderIndex(saved));

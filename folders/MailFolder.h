@@ -6,6 +6,7 @@
 #include "FolderActions.h"
 #include "gantry/TreeView.h"
 
+#include <optional>
 #include <vector>
 
 class QMenu;
@@ -24,7 +25,7 @@ public:
 
     // The start folder: the saved folder id when it still exists, else the first child of the
     // first account node; invalid when there is none.
-    static QModelIndex startFolderIndex(const QString& saved);
+    static QModelIndex startFolderIndex(std::optional<int> saved);
     // The folder to show when the selected one disappears: the next row, the previous one when it
     // is the last, the parent when it is the only one.
     static int fallbackFor(const QModelIndex& selected);

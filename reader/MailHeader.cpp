@@ -2,7 +2,7 @@
 
 #include "SafeMailPage.h"
 #include "marrow/AccountMgr.h"
-#include "marrow/CConfigMgr.h"
+#include "marrow/SettingsReaders.h"
 #include "marrow/IMail.h"
 #include "tessel/Singleton.h"
 
@@ -100,7 +100,7 @@ void MailHeader::setMailID(int mailId)
 
     const int accountId = Singleton<IMail>::instance()->toAccountID(mailId);
     if (accountId != -1) {
-        const QString domain = Singleton<CConfigMgr>::instance()->get(QStringLiteral("operatorMailDomain"));
+        const QString domain = SettingsReaders::operatorMailDomain();
         if (isOperatorAccount(AccountMgr::Instance()->GetAccountName(accountId), domain))
             emit senderForAddressBook(m_fields.sender, accountId);
     }

@@ -6,7 +6,6 @@
 #include "gantry/TextHelpers.h"
 #include "gantry/TitleBar.h"
 #include "gantry/WindowPlacement.h"
-#include "marrow/CConfigMgr.h"
 #include "marrow/EngineEvents.h"
 #include "marrow/IMail.h"
 #include "marrow/MarrowTypes.h"
@@ -29,8 +28,6 @@ const int kTitleLength = 50;
 // Set on windows hidden by hideAll(): they wait for showAll() and are not freed meanwhile.
 const char* const kParkedProperty = "parkedByHideAll";
 
-// The place and size of the reader window closed last: "x;y;width;height".
-const char* const kGeometryKey = "readerPosAndSize";
 const QSize kDefaultSize(1000, 720);
 // StretchWidget's own floor, below what any action bar needs.
 const int kMinimumWidth = 200;
@@ -105,8 +102,7 @@ MailReaderWindow* MailReaderWindow::openMail(int mailId)
     }
     if (window->isHidden()) {
         // Where the last reader window was, else centred on the main window's screen.
-        const QRect stored = SettingsReaders::composerGeometryValue(
-            Singleton<CConfigMgr>::instance()->get(QString::fromLatin1(kGeometryKey)));
+        const QRect stored = SettingsReaders::readerGeometry();
         WindowPlacement::apply(window, stored, kDefaultSize, s_mainReader ? s_mainReader->window() : nullptr);
         window->showNormal();
         window->activateWindow();
@@ -229,8 +225,7 @@ void MailReaderWindow::answer(int mode)
 void MailReaderWindow::closeEvent(QCloseEvent* event)
 {
     if (isVisible())
-        Singleton<CConfigMgr>::instance()->set(QString::fromLatin1(kGeometryKey),
-                                               SettingsReaders::composerGeometryText(WindowPlacement::remembered(this)));
+        SettingsReaders::setReaderGeometry(WindowPlacement::remembered(this));
     s_windows.removeAll(this);
     event->accept();
     // Also a window that left the list while hidden goes away: nothing could reach it again.

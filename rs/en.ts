@@ -654,14 +654,6 @@
             <translation>Remove the classified information</translation>
         </message>
         <message>
-            <source>Secure Mail</source>
-            <translation>Secure Mail</translation>
-        </message>
-        <message>
-            <source>The message contains sensitive information, you can delete the classified information to send or encryption to send</source>
-            <translation>The mail contains sensitive information. Remove the classified information before sending, or send the mail encrypted.</translation>
-        </message>
-        <message>
             <source>The message contains sensitive information. Delete the classified information and look at the mail again before you send it?</source>
             <translation>The message contains sensitive information. Delete the classified information and look at the mail again before you send it?</translation>
         </message>

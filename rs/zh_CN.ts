@@ -654,14 +654,6 @@
             <translation>删除涉密信息</translation>
         </message>
         <message>
-            <source>Secure Mail</source>
-            <translation>加密邮件</translation>
-        </message>
-        <message>
-            <source>The message contains sensitive information, you can delete the classified information to send or encryption to send</source>
-            <translation>邮件中含有敏感信息，您可以删除涉密信息后发送，或加密后发送</translation>
-        </message>
-        <message>
             <source>The message contains sensitive information. Delete the classified information and look at the mail again before you send it?</source>
             <translation>邮件中含有敏感信息。是否删除敏感信息，并在发送前再检查一遍邮件？</translation>
         </message>

@@ -291,7 +291,7 @@ void LockoutPwdDialog::slotRemovePwd()
         showError(tr("Set Lock Password error.Error code:%1").arg(code));
         return;
     }
-    SettingsReaders::setSwitch(SettingsReaders::KEY_IS_LOCK, false);
+    SettingsReaders::setClientLocked(false);
     accept();
 }
 

@@ -334,10 +334,10 @@ bool SysSettingDialog::isPowerBoot()
 bool SysSettingDialog::writeDefaultClient(bool on)
 {
     // The handlers the program took the place of, given back when it withdraws.
-    QString previous = config()->get(QStringLiteral("previousMailHandlers"));
+    QString previous = SettingsReaders::previousMailHandlers();
     const bool written = DesktopIntegration::writeDefaultClient(on, programPath(), &previous);
     if (written)
-        config()->set(QStringLiteral("previousMailHandlers"), previous);
+        SettingsReaders::setPreviousMailHandlers(previous);
     return written;
 }
 
@@ -392,7 +392,7 @@ void SysSettingDialog::slotGetSettings()
         showSignature(stored);
 
     m_sensitiveWordsEdit->setPlainText(
-        SensitiveWord::parseWordList(config()->get(QStringLiteral("sensitiveWords"))).join(QLatin1Char('\n')));
+        SettingsReaders::sensitiveWords().join(QLatin1Char('\n')));
 
     const bool locked = AccountMgr::Instance()->hasLockPassword();
     m_isSetLockPwd->setChecked(locked);
@@ -412,17 +412,15 @@ void SysSettingDialog::slotSaveSettings()
     setSwitchItem(SET_EXIT_ON_CLOSE, m_exitProgram->isChecked());
     setSwitchItem(SET_POPUP_REMIND, m_isPopupRemind->isChecked());
     setSwitchItem(SET_PLAY_SOUND, m_isPlaySound->isChecked());
-    config()->set(SET_FONT_FAMILY, m_fontComboBox->currentFont().family());
-    config()->set(SET_FONT_SIZE, m_fontSizeComboBox->currentText());
-    config()->set(SET_FONT_COLOR, m_colorBtn->property("color").toString());
+    SettingsReaders::setFontFamily(m_fontComboBox->currentFont().family());
+    SettingsReaders::setFontSize(m_fontSizeComboBox->currentText());
+    SettingsReaders::setFontColor(m_colorBtn->property("color").toString());
     setSwitchItem(SET_AUTO_REFER, m_isAutoRefer->isChecked());
-    if (m_chineseRbtn->isChecked())
-        config()->set(SET_REPLY_PREFIX_LANGUAGE, QLatin1String(SettingsReaders::LANGUAGE_CHINESE));
-    else if (m_englishRbtn->isChecked())
-        config()->set(SET_REPLY_PREFIX_LANGUAGE, QLatin1String(SettingsReaders::LANGUAGE_ENGLISH));
+    if (m_chineseRbtn->isChecked() || m_englishRbtn->isChecked())
+        SettingsReaders::setTranslatedPrefixes(m_chineseRbtn->isChecked());
     setSwitchItem(SET_AUTO_SAVE_DRAFT, m_isAtuoSaveDraft->isChecked());
     if (!m_spacingEdit->text().isEmpty())
-        config()->set(SET_AUTO_SAVE_MINUTES, m_spacingEdit->text());
+        SettingsReaders::setAutoSaveMinutes(m_spacingEdit->text());
 
     const QString content = m_signRichTextEdit->getContent();
     const int id = selectedAccountId();
@@ -436,7 +434,7 @@ void SysSettingDialog::slotSaveSettings()
         if (!word.trimmed().isEmpty())
             words << word.trimmed();
     }
-    config()->set(QStringLiteral("sensitiveWords"), words.join(QLatin1Char('\n')));
+    SettingsReaders::setSensitiveWords(words);
 }
 
 void SysSettingDialog::slotSelectColor()

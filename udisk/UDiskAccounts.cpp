@@ -1,14 +1,14 @@
 #include "UDiskAccounts.h"
 
 #include "marrow/AccountMgr.h"
-#include "marrow/CConfigMgr.h"
+#include "marrow/SettingsReaders.h"
 #include "tessel/Singleton.h"
 
 namespace UDiskAccounts {
 
 QString serviceSuffix()
 {
-    const QString domain = Singleton<CConfigMgr>::instance()->get(QStringLiteral("ServiceMailDomain")).trimmed();
+    const QString domain = SettingsReaders::serviceMailDomain();
     return domain.isEmpty() ? QString() : QLatin1Char('@') + domain;
 }
 

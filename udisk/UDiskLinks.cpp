@@ -1,7 +1,6 @@
 #include "UDiskLinks.h"
 
-#include "marrow/CConfigMgr.h"
-#include "tessel/Singleton.h"
+#include "marrow/SettingsReaders.h"
 
 namespace UDiskLinks {
 
@@ -18,12 +17,12 @@ QUrl acceptable(const QString& text, bool secureOnly)
 
 QUrl passwordResetPage()
 {
-    return acceptable(Singleton<CConfigMgr>::instance()->get(QStringLiteral("PasswordResetUrl")), true);
+    return acceptable(SettingsReaders::passwordResetUrl(), true);
 }
 
 QUrl helpPage()
 {
-    return acceptable(Singleton<CConfigMgr>::instance()->get(QStringLiteral("UDiskHelpUrl")), false);
+    return acceptable(SettingsReaders::udiskHelpUrl(), false);
 }
 
 }

@@ -2,7 +2,7 @@
 
 #include "UDiskTypes.h"
 
-#include "marrow/CConfigMgr.h"
+#include "marrow/SettingsReaders.h"
 #include "marrow/UDiskMail.h"
 #include "tessel/Singleton.h"
 
@@ -40,13 +40,12 @@ UDiskSendAllDialog::~UDiskSendAllDialog() = default;
 
 void UDiskSendAllDialog::slotNotRemind()
 {
-    Singleton<CConfigMgr>::instance()->set(QStringLiteral("NoRemind"),
-                                           m_pCheckBox->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    SettingsReaders::setSendFailedWithoutAsking(m_pCheckBox->isChecked());
 }
 
 bool UDiskSendAllDialog::noRemind()
 {
-    return Singleton<CConfigMgr>::instance()->get(QStringLiteral("NoRemind")).trimmed().toLongLong() != 0;
+    return SettingsReaders::sendFailedWithoutAsking();
 }
 
 int UDiskSendAllDialog::offerToSend(QWidget* parent)

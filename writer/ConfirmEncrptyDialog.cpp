@@ -4,12 +4,10 @@
 
 #include <QFile>
 
-ConfirmEncrptyDialog::ConfirmEncrptyDialog(QWidget* parent, bool offerEncryption)
+ConfirmEncrptyDialog::ConfirmEncrptyDialog(QWidget* parent)
     : Messagebox(3, tr("tips"),
-                 offerEncryption ? tr("The message contains sensitive information, you can delete the classified "
-                                      "information to send or encryption to send")
-                                 : tr("The message contains sensitive information. Delete the classified information "
-                                      "and look at the mail again before you send it?"),
+                 tr("The message contains sensitive information. Delete the classified information "
+                    "and look at the mail again before you send it?"),
                  QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok, parent)
 {
     InitWriterResources();
@@ -17,6 +15,4 @@ ConfirmEncrptyDialog::ConfirmEncrptyDialog(QWidget* parent, bool offerEncryption
     if (sheet.open(QIODevice::ReadOnly))
         setStyleSheet(styleSheet() + QString::fromUtf8(sheet.readAll()));
     setBtnText(QMessageBox::Ok, tr("Delete the classified information"));
-    if (offerEncryption)
-        setBtnText(QMessageBox::Cancel, tr("Secure Mail"));
 }

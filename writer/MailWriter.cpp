@@ -27,7 +27,6 @@
 #include "pinfold/WSelectContactDialog.h"
 #include "tessel/Log.h"
 #include "tessel/MailAccount.h"
-#include "tessel/SensitiveWord.h"
 #include "tessel/Singleton.h"
 #include "tessel/TextUtil.h"
 
@@ -373,7 +372,7 @@ void MailWriter::initContent(int mode)
 
     const Composer::InitialContent content = Composer::initialContent(
         mode, source, m_addresserTextLabel->text(), m_autoQuote.toString() == QLatin1String("true"),
-        config()->get(SET_REPLY_PREFIX_LANGUAGE));
+        SettingsReaders::prefixLanguage());
     toEdit()->appendAddresses(content.to);
     ccEdit()->appendAddresses(content.cc);
     bccEdit()->appendAddresses(content.bcc);
@@ -996,10 +995,10 @@ void MailWriter::slotSendLetter()
 bool MailWriter::checkSensitiveWords(const QString& subject, const QString& attachmentText, QString& password)
 {
     SensitiveWordStep step(m_bodyEdit, m_subjectEdit, m_attachmentList);
-    step.setWords(SensitiveWord::parseWordList(config()->get(QStringLiteral("sensitiveWords"))));
-    // The engine sends no encrypted mail: the question offers masking only.
-    step.setEncryptionOffered(false);
-    return step.run(subject, attachmentText, [this]() { return mailId(); }, password);
+    step.setWords(SettingsReaders::sensitiveWords());
+    // The engine sends no encrypted mail: the question offers masking only, and no password is chosen.
+    password.clear();
+    return step.run(subject, attachmentText, [this]() { return mailId(); });
 }
 
 // ---- events ------------------------------------------------------------------------------------------

@@ -245,7 +245,7 @@ void MailWriterWindow::slotSendEmail()
     ConfirmSendEmailDialog confirm(0);
     if (confirm.exec() != QMessageBox::Ok)
         return;
-    SettingsReaders::setSwitch(SettingsReaders::KEY_NO_REMIND_AGAIN, confirm.isNoPromptChecked());
+    SettingsReaders::setSkipSendConfirmation(confirm.isNoPromptChecked());
     m_mailWriter->slotSendLetter();
 }
 
@@ -282,8 +282,7 @@ void MailWriterWindow::saveGeometryText()
     if (!isVisible())
         return;
     const QRect rect = WindowPlacement::remembered(this);
-    Singleton<CConfigMgr>::instance()->set(QString::fromLatin1(SettingsReaders::KEY_POS_AND_SIZE),
-                                           SettingsReaders::composerGeometryText(rect));
+    SettingsReaders::setComposerGeometry(rect);
 }
 
 void MailWriterWindow::keyPressEvent(QKeyEvent* event)

@@ -8,8 +8,7 @@
 #include "gantry/CustomColor.h"
 #include "gantry/CustomTable.h"
 #include "gantry/HyperLinksDialog.h"
-#include "marrow/CConfigMgr.h"
-#include "tessel/Singleton.h"
+#include "marrow/SettingsReaders.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -35,8 +34,6 @@ namespace {
 
 const char* const kSheet = ":/rs/richTextEdit.qss";
 const char* const kDefaultFamily = "Microsoft YaHei";
-const char* const kDefaultSize = "12";
-const char* const kDefaultColour = "#000000";
 
 // The bar's pictures, drawn rather than shipped: a glyph or a few strokes on 20 x 20.
 QIcon barIcon(const QString& kind)
@@ -728,16 +725,10 @@ void RichTextEdit::slotOpenAnchor(QString& href)
 
 void RichTextEdit::slotSetDefaultFont()
 {
-    CConfigMgr* config = Singleton<CConfigMgr>::instance();
-    QString family = config->get(SET_FONT_FAMILY);
-    QString size = config->get(SET_FONT_SIZE);
-    QString colour = config->get(SET_FONT_COLOR);
-    if (family.isEmpty())
-        family = QLatin1String(kDefaultFamily);
-    if (size.isEmpty())
-        size = QLatin1String(kDefaultSize);
-    if (colour.isEmpty() || !QColor(colour).isValid())
-        colour = QLatin1String(kDefaultColour);
+    // The composer's default font, with the defaults of the settings where none is set.
+    const QString family = SettingsReaders::fontFamily();
+    const QString size = SettingsReaders::fontSize();
+    const QString colour = SettingsReaders::fontColor();
     QTextCharFormat fmt;
     fmt.setFontFamily(family);
     fmt.setFontItalic(false);

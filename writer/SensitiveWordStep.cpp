@@ -3,7 +3,6 @@
 #include "AttachmentEdit.h"
 #include "ConfirmEncrptyDialog.h"
 #include "CustomTextEdit.h"
-#include "InputEncrptyPwdDlg.h"
 #include "gantry/QWebViewEdit.h"
 #include "marrow/IMailSender.h"
 #include "tessel/SensitiveWord.h"
@@ -72,8 +71,7 @@ void SensitiveWordStep::mask(bool body, bool subject, bool attachments, const st
     }
 }
 
-bool SensitiveWordStep::run(const QString& subject, const QString& attachmentText, const std::function<int()>& mailId,
-                            QString& password)
+bool SensitiveWordStep::run(const QString& subject, const QString& attachmentText, const std::function<int()>& mailId)
 {
     SensitiveWord* checker = SensitiveWord::Instance();
     QStringList bodyWords;
@@ -87,18 +85,10 @@ bool SensitiveWordStep::run(const QString& subject, const QString& attachmentTex
     mark(bodyWords, !subjectWords.isEmpty(), !attachmentWords.isEmpty());
     int answer = QMessageBox::NoButton;
     {
-        ConfirmEncrptyDialog confirm(nullptr, m_encryptionOffered);
+        ConfirmEncrptyDialog confirm(nullptr);
         answer = confirm.exec();
     }
-    if (answer == QMessageBox::Ok) {
+    if (answer == QMessageBox::Ok)
         mask(!bodyWords.isEmpty(), !subjectWords.isEmpty(), !attachmentWords.isEmpty(), mailId);
-        return false;
-    }
-    if (answer != QMessageBox::Cancel || !m_encryptionOffered)
-        return false;
-    InputEncrptyPwdDlg input(nullptr);
-    if (input.exec() != QMessageBox::Ok)
-        return false;
-    password = input.password();
-    return true;
+    return false;
 }

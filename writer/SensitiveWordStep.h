@@ -1,8 +1,8 @@
 #pragma once
 // The composer's check for sensitive words before a mail goes out: body, subject and attachment names
-// against the user's word list; what is found is marked, then masked ("**" in body and subject, in any
-// letter case as the check finds it; the attachments dropped) or, where encryption is offered, the
-// mail is to go encrypted with a password the user enters.
+// against the user's word list; what is found is marked, then, when the user agrees, masked ("**" in
+// body and subject, in any letter case as the check finds it; the attachments dropped). The engine sends
+// no encrypted mail, so the question offers no encrypted sending.
 #include <QStringList>
 #include <functional>
 
@@ -15,13 +15,10 @@ public:
     SensitiveWordStep(QWebViewEdit* body, CustomTextEdit* subject, AttachmentEdit* attachments);
 
     void setWords(const QStringList& words);
-    // Whether the question offers encrypted sending; off while the engine cannot encrypt.
-    void setEncryptionOffered(bool offered) { m_encryptionOffered = offered; }
-    // True to go on sending (nothing found, or encryption chosen with a password); false when the words
-    // were masked (the user looks at the masked mail first) or the user cancelled. mailId gives the
-    // composer's record for the engine's attachment calls.
-    bool run(const QString& subject, const QString& attachmentText, const std::function<int()>& mailId,
-             QString& password);
+    // True to go on sending (nothing found); false when the words were masked (the user looks at the
+    // masked mail first) or the user went back to the mail. mailId gives the composer's record for the
+    // engine's attachment calls.
+    bool run(const QString& subject, const QString& attachmentText, const std::function<int()>& mailId);
 
 private:
     void mark(const QStringList& bodyWords, bool subjectHasWords, bool attachmentsHaveWords);
@@ -30,5 +27,4 @@ private:
     QWebViewEdit* m_body;
     CustomTextEdit* m_subject;
     AttachmentEdit* m_attachments;
-    bool m_encryptionOffered = false;
 };

@@ -2,7 +2,7 @@
 #include "EngineLocks.h"
 #include "ImapSync.h"
 
-#include "CConfigMgr.h"
+#include "SettingsReaders.h"
 #include "DomainDefaults.h"
 #include "IMailList.h"
 #include "EngineEvents.h"
@@ -361,7 +361,7 @@ int AccountMgr::NewAccount(const QString& phoneNumber)
     for (const QChar c : phoneNumber)
         if (!c.isDigit() || c.unicode() > 0x7f)
             return -1;
-    const QString domain = Singleton<CConfigMgr>::instance()->get(QStringLiteral("ServiceMailDomain")).trimmed();
+    const QString domain = SettingsReaders::serviceMailDomain();
     if (domain.isEmpty())
         return -1;
     MailAccount a;
@@ -387,7 +387,7 @@ int AccountMgr::savaFilterAccount(char driveLetter, int days, std::vector<int>& 
     for (int id : accountIds)
         ids.append(QString::number(id));
     const QString value = QStringLiteral("%1;%2;%3").arg(QChar::fromLatin1(driveLetter)).arg(days).arg(ids.join(QLatin1Char(',')));
-    return Singleton<CConfigMgr>::instance()->set(QStringLiteral("UDiskFilterAccount"), value) ? 0 : -1;
+    return SettingsReaders::setUDiskFilterAccount(value) ? 0 : -1;
 }
 
 int AccountMgr::Delete(int id)

@@ -44,45 +44,35 @@ bool CConfigMgr::set(const QString& key, const QString& value)
     return true;
 }
 
+// The typed accessors read and write through the one reader of each key.
 QRect CConfigMgr::mainWindowGeometry()
 {
-    const QStringList p = get(QStringLiteral("mainWindowGeometry")).split(QLatin1Char(','));
-    if (p.size() != 4)
-        return QRect();
-    return QRect(p[0].toInt(), p[1].toInt(), p[2].toInt(), p[3].toInt());
+    return SettingsReaders::mainWindowGeometry();
 }
 
 void CConfigMgr::setMainWindowGeometry(const QRect& r)
 {
-    set(QStringLiteral("mainWindowGeometry"),
-        QStringLiteral("%1,%2,%3,%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()));
+    SettingsReaders::setMainWindowGeometry(r);
 }
 
 bool CConfigMgr::isMainWindowMaximized()
 {
-    return get(QStringLiteral("mainWindowMaximized")) == QLatin1String("true");
+    return SettingsReaders::mainWindowMaximized();
 }
 
 void CConfigMgr::setMainWindowMaximized(bool maximized)
 {
-    set(QStringLiteral("mainWindowMaximized"), maximized ? QStringLiteral("true") : QStringLiteral("false"));
-}
-
-bool CConfigMgr::isLocked()
-{
-    return SettingsReaders::switchValue(get(QString::fromLatin1(SettingsReaders::KEY_IS_LOCK)), false);
+    SettingsReaders::setMainWindowMaximized(maximized);
 }
 
 bool CConfigMgr::isJavascriptEnabled()
 {
-    return get(QStringLiteral("javascriptEnabled")) == QLatin1String("true");
+    return SettingsReaders::javascriptEnabled();
 }
 
 bool CConfigMgr::isDomainComboBoxEditable()
 {
-    // Offered unless switched off: "false" in any letter case or "0".
-    const QString v = get(QStringLiteral("domainComboBoxEditable")).trimmed();
-    return v.compare(QLatin1String("false"), Qt::CaseInsensitive) != 0 && v != QLatin1String("0");
+    return SettingsReaders::domainComboBoxEditable();
 }
 
 static QString signaturePath(int accountId)

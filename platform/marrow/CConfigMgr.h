@@ -1,6 +1,6 @@
 #pragma once
 // The user's settings, kept in the engine's store: numeric items and string keys, text values,
-// empty when never written (each reader applies its own default).
+// empty when never written. SettingsReaders holds the one reader (with its default) of each.
 #include <QHash>
 #include <QMutex>
 #include <QRect>
@@ -37,10 +37,9 @@ public:
     void setMainWindowGeometry(const QRect& rect);
     bool isMainWindowMaximized();
     void setMainWindowMaximized(bool maximized);
-    bool isLocked();
-    bool isJavascriptEnabled();         // false unless "javascriptEnabled" is "true"
-    // Whether the account dialogs offer manual server settings: the key "domainComboBoxEditable";
-    // true unless it holds "false" (any letter case) or "0".
+    // Script in mail runs only where the user turned it on ("javascriptEnabled", default off).
+    bool isJavascriptEnabled();
+    // Whether the account dialogs offer manual server settings ("domainComboBoxEditable", default on).
     bool isDomainComboBoxEditable();
 
     // The account's signature HTML; empty when none.

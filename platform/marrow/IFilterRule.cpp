@@ -252,11 +252,3 @@ int IFilterRule::startRunOnFolder(int folderId)
     });
     return w->id;
 }
-
-int IFilterRule::runOnFolder(int folderId)
-{
-    MarrowCore* core = MarrowCore::get();
-    if (!core)
-        return 0;
-    return apply(core->accountOfFolder(folderId), core->viewIds(folderId));
-}

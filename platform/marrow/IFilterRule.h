@@ -20,8 +20,6 @@ public:
     // Applies the account's enabled rules to the mails (the first matching rule acts); returns the
     // number of mails moved or deleted.
     int apply(int accountId, const QVector<int>& mailIds);
-    // Runs the rules of the folder's account over the mail in the folder, on the calling thread.
-    int runOnFolder(int folderId);
     // Runs them as an engine work (listed, with progress, stoppable) in short steps on the engine's
     // worker thread; the work's id, -1 when the folder does not exist.
     int startRunOnFolder(int folderId);

@@ -249,12 +249,12 @@ int IMailList::groupAt(int row) const
 {
     if (row < 0 || row >= m_groups.size())
         return -1;
-    return kGroupBase + m_groups[row].code;
+    return kGroupIdBase + m_groups[row].code;
 }
 
 int IMailList::groupIndex(int groupId) const
 {
-    const int code = groupId - kGroupBase;
+    const int code = groupId - kGroupIdBase;
     if (code < 0 || code >= 32)
         return -1;
     return m_groupRow[code];
@@ -264,12 +264,12 @@ QString IMailList::groupName(int groupId) const
 {
     if (groupIndex(groupId) < 0)
         return QString();
-    return MailListLogic::groupName(groupId - kGroupBase);
+    return MailListLogic::groupName(groupId - kGroupIdBase);
 }
 
 int IMailList::groupCode(int groupId) const
 {
-    return groupIndex(groupId) < 0 ? -1 : groupId - kGroupBase;
+    return groupIndex(groupId) < 0 ? -1 : groupId - kGroupIdBase;
 }
 
 int IMailList::mailNumber(int groupId) const
@@ -289,7 +289,7 @@ int IMailList::mailAt(int groupId, int row) const
 int IMailList::group(int mailId) const
 {
     const int at = m_pos.value(mailId);
-    return at < 0 ? -1 : kGroupBase + m_groups[at >> kRowBits].code;
+    return at < 0 ? -1 : kGroupIdBase + m_groups[at >> kRowBits].code;
 }
 
 int IMailList::index(int mailId) const

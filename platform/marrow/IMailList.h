@@ -27,7 +27,7 @@ public:
     bool isInContactEMail() const { return m_contact; }
     bool isInSerachMode() const { return !m_keys.isEmpty(); }
 
-    bool isGroupID(int id) const { return id >= kGroupBase; }
+    bool isGroupID(int id) const { return id >= kGroupIdBase; }
     int groupNumber() const { return m_groups.size(); }
     int groupAt(int row) const;
     int groupIndex(int groupId) const;
@@ -88,7 +88,6 @@ public:
     // Engine side: mails changed.
     void onMailsChanged(MailListChangeKind kind, const QVector<int>& ids);
 
-    static constexpr int kGroupBase = 0x40000000;
     static constexpr int kRecentStars = 5;
 
 private:

@@ -735,6 +735,14 @@ bool endOps(MailStore& store, bool ok, const QSet<int>& accounts, const std::fun
         });
     return store.commit();
 }
+
+// The server copy of a mail goes: its binding is marked as on its way out and the delete waits for the
+// account's next flush.
+bool queueServerDelete(MailStore& store, const ImapBinding& b)
+{
+    return store.setImapBindingState(b.mail, 2)
+           && store.addImapOp(b.account, QStringLiteral("delete"), b.mail, copyArg(b)) > 0;
+}
 }
 
 bool ImapSync::localFlagsChanged(const QVector<int>& ids, quint32 flag, bool on)
@@ -782,8 +790,7 @@ bool ImapSync::localMoved(const QVector<int>& ids, const QVector<int>& fromFolde
         const int fromType = i < fromFolders.size() ? core->folderType(fromFolders[i]) : -1;
         if (fromType == MF_DRAFTS && toType == MF_SENT) {
             // A sent draft: the transport stores the sent copy on the server itself; the draft copy goes.
-            ok = store.setImapBindingState(b.mail, 2)
-                 && store.addImapOp(b.account, QStringLiteral("delete"), b.mail, copyArg(b)) > 0;
+            ok = queueServerDelete(store, b);
         } else if (target.isEmpty()) {
             // A folder of this computer only: the mail stays on the server, no longer mirrored.
             ok = store.setImapBindingState(b.mail, 1);
@@ -819,8 +826,7 @@ bool ImapSync::localRemoved(const QVector<int>& ids)
             ok = store.unbindImap(id);   // not mirrored (or not identifiable): the server copy is left alone
             continue;
         }
-        ok = store.setImapBindingState(id, 2)
-             && store.addImapOp(b.account, QStringLiteral("delete"), id, copyArg(b)) > 0;
+        ok = queueServerDelete(store, b);
         accounts.insert(b.account);
     }
     return endOps(store, ok, accounts, &ImapSync::scheduleFlush);
@@ -840,8 +846,7 @@ void ImapSync::serverCopiesDropped(const QVector<int>& ids)
         // A copy already on its way out, or one that cannot be named, is left as it is.
         if (b.mail < 0 || b.state == 2 || b.uid == 0)
             continue;
-        store.setImapBindingState(id, 2);
-        store.addImapOp(b.account, QStringLiteral("delete"), id, copyArg(b));
+        queueServerDelete(store, b);
         accounts.insert(b.account);
     }
     store.commit();

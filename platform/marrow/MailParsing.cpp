@@ -4,13 +4,7 @@
 
 #include "net/HeaderEdit.h"
 
-#ifdef ZEDO_HAVE_MIME
 #include "mime/MimeMessage.h"
-#else
-namespace marrow::mime {
-class MessageParts {};
-}
-#endif
 
 namespace MailParsing {
 
@@ -21,9 +15,6 @@ Parsed unreadable(const QString& reason)
     p.error = reason.isEmpty() ? QStringLiteral("The message could not be read; its source is kept.") : reason;
     return p;
 }
-
-#ifdef ZEDO_HAVE_MIME
-bool available() { return true; }
 
 Parsed parse(const QByteArray& raw)
 {
@@ -94,33 +85,5 @@ QByteArray buildReadReceipt(const QByteArray& original, const QString& from, QSt
 {
     return marrow::mime::buildReadReceipt(original, from, error);
 }
-#else
-// Without the MIME layer the engine still runs (store, folders, settings) but cannot read messages.
-static const char* kMissing = "the MIME layer is not part of this build";
-bool available() { return false; }
-Parsed parse(const QByteArray&)
-{
-    Parsed p;
-    p.error = QString::fromLatin1(kMissing);
-    return p;
-}
-QByteArray attachmentData(const QByteArray&, int) { return {}; }
-Parts::Parts(const QByteArray&) {}
-Parts::~Parts() = default;
-QByteArray Parts::data(int) const { return {}; }
-QString Parts::extract(int, const QString&) const { return {}; }
-QByteArray build(const MAIL_INFO&, const QString&, QString* error, const Threading&)
-{
-    if (error)
-        *error = QString::fromLatin1(kMissing);
-    return {};
-}
-QByteArray buildReadReceipt(const QByteArray&, const QString&, QString* error)
-{
-    if (error)
-        *error = QString::fromLatin1(kMissing);
-    return {};
-}
-#endif
 
 }

@@ -33,7 +33,6 @@ struct Parsed {
     bool readReceiptRequested = false;
 };
 
-bool available();
 Parsed parse(const QByteArray& raw);
 // What is stored for a message that cannot be read as mail: no headers, no body, the reason as error.
 Parsed unreadable(const QString& reason);

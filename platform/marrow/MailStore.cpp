@@ -124,10 +124,6 @@ const char* kSchemaV1[] = {
     "CREATE TABLE label_refs(label INTEGER NOT NULL REFERENCES labels(id) ON DELETE CASCADE, mail INTEGER NOT NULL"
     " REFERENCES mails(id) ON DELETE CASCADE, PRIMARY KEY(label, mail))",
     "CREATE INDEX label_refs_mail ON label_refs(mail)",
-    "CREATE TABLE filter_rules(id INTEGER PRIMARY KEY AUTOINCREMENT, account INTEGER NOT NULL, seq INTEGER NOT NULL,"
-    " data TEXT NOT NULL)",
-    "CREATE TABLE works(id INTEGER PRIMARY KEY AUTOINCREMENT, type INTEGER NOT NULL, account INTEGER NOT NULL,"
-    " status INTEGER NOT NULL, description TEXT NOT NULL, time INTEGER NOT NULL)",
     "CREATE TABLE settings(key TEXT PRIMARY KEY, value TEXT NOT NULL)",
     "CREATE TABLE outbox(mail INTEGER PRIMARY KEY REFERENCES mails(id) ON DELETE CASCADE, account INTEGER NOT NULL,"
     " queued INTEGER NOT NULL, attempts INTEGER NOT NULL DEFAULT 0, last_error TEXT NOT NULL DEFAULT '')",
@@ -189,6 +185,14 @@ const char* kSchemaV5[] = {
     "UPDATE outbox SET bcc=coalesce((SELECT value FROM settings WHERE key='outbox/bcc/'||outbox.mail), ''),"
     " last_error=coalesce((SELECT value FROM settings WHERE key='outbox/error/'||outbox.mail), last_error)",
     "DELETE FROM settings WHERE key LIKE 'outbox/bcc/%' OR key LIKE 'outbox/error/%'",
+    nullptr
+};
+
+// Version 6: the first version's tables for filter rules and works go: nothing ever read or wrote them
+// (the rules are kept as settings rows).
+const char* kSchemaV6[] = {
+    "DROP TABLE IF EXISTS filter_rules",
+    "DROP TABLE IF EXISTS works",
     nullptr
 };
 }
@@ -366,9 +370,11 @@ bool MailStore::checkAndMigrate(QString* error)
         return false;
     }
     int version = 0;
-    if (q.exec(QStringLiteral("SELECT version FROM schema_version")) && q.next())
+    if (q.exec(QStringLiteral("SELECT version FROM schema_version")) && q.next()) {
         version = q.value(0).toInt();
-    else {
+        // No statement may stay open on the connection: an upgrade step that drops a table would fail.
+        q.finish();
+    } else {
         // A file that is not a fresh store and has no version table is not ours: leave it alone.
         QSqlQuery t(d);
         if (t.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) && t.next() && t.value(0).toInt() > 0) {
@@ -434,6 +440,7 @@ bool MailStore::migrate(int from, QString* error)
         {3, kSchemaV3, "Cannot update the mail store: %1"},
         {4, kSchemaV4, "Cannot add the word index to the mail store: %1"},
         {5, kSchemaV5, "Cannot update the mail store's outbox: %1"},
+        {6, kSchemaV6, "Cannot update the mail store: %1"},
     };
     for (const Step& step : steps) {
         if (from >= step.version)

@@ -78,7 +78,7 @@ struct FolderRow {
 
 class MailStore {
 public:
-    static const int SchemaVersion = 5;
+    static const int SchemaVersion = 6;
 
     MailStore();
     ~MailStore();

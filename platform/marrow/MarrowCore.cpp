@@ -35,6 +35,29 @@
 #include <unistd.h>
 
 namespace {
+
+// `items` in the order `ids` names them (each once), then the ones `ids` leaves out, in their old order.
+template <typename T, typename IdOf>
+QVector<T> inGivenOrder(const QVector<int>& ids, const QVector<T>& items, IdOf idOf)
+{
+    QVector<T> ordered;
+    QSet<int> taken;
+    for (int id : ids) {
+        if (taken.contains(id))
+            continue;
+        for (const T& item : items) {
+            if (idOf(item) == id) {
+                ordered.append(item);
+                taken.insert(id);
+                break;
+            }
+        }
+    }
+    for (const T& item : items)
+        if (!taken.contains(idOf(item)))
+            ordered.append(item);
+    return ordered;
+}
 std::atomic<MarrowCore*> g_core{nullptr};
 // Raised by every change of the mails or folders in memory (see changeGeneration).
 std::atomic<quint64> g_changeGeneration{0};
@@ -265,6 +288,46 @@ void MarrowCore::attachChild(int id)
         return ra.seq != rb.seq ? ra.seq < rb.seq : a < b;
     });
     ch.insert(pos, id);
+}
+
+QVector<FolderRow> MarrowCore::nodesInOrder(const QVector<int>& folderIds) const
+{
+    QVector<FolderRow> nodes;
+    for (int i = 0; i < folderIds.size(); ++i) {
+        auto it = m_folders.constFind(folderIds[i]);
+        if (it != m_folders.cend()) {
+            nodes.append(it->row);
+            nodes.last().seq = i;
+        }
+    }
+    return nodes;
+}
+
+bool MarrowCore::writeOrder(int count, const std::function<bool(int)>& writeRow, const QVector<FolderRow>& nodes)
+{
+    if (!m_store.begin())
+        return false;
+    bool ok = true;
+    for (int i = 0; ok && i < count; ++i)
+        ok = writeRow(i);
+    for (const FolderRow& node : nodes)
+        ok = ok && m_store.updateFolder(node);
+    if (!ok) {
+        m_store.rollback();
+        return false;
+    }
+    return m_store.commit();
+}
+
+void MarrowCore::applyNodeOrder(const QVector<FolderRow>& nodes)
+{
+    for (const FolderRow& node : nodes) {
+        auto it = m_folders.find(node.id);
+        if (it == m_folders.end())
+            continue;
+        it->row.seq = node.seq;
+        attachChild(node.id);
+    }
 }
 
 void MarrowCore::detachChild(int id)
@@ -818,35 +881,15 @@ bool MarrowCore::saveAccountOrder(const QVector<int>& ids)
     if (!onWriter())
         return written([&]() { return saveAccountOrder(ids); });
     EngineReadLocker readLock(&m_lock);
-    QVector<MailAccount> ordered;
-    for (int id : ids)
-        for (const MailAccount& a : qAsConst(m_accounts))
-            if (a.id == id && !std::any_of(ordered.begin(), ordered.end(), [id](const MailAccount& o) { return o.id == id; }))
-                ordered.append(a);
-    for (const MailAccount& a : qAsConst(m_accounts))
-        if (!std::any_of(ordered.begin(), ordered.end(), [&a](const MailAccount& o) { return o.id == a.id; }))
-            ordered.append(a);
-    QVector<FolderRow> nodes;
-    for (int i = 0; i < ordered.size(); ++i) {
-        auto it = m_folders.constFind(ordered[i].id);
-        if (it != m_folders.cend()) {
-            nodes.append(it->row);
-            nodes.last().seq = i;
-        }
-    }
+    const QVector<MailAccount> ordered = inGivenOrder(ids, m_accounts, [](const MailAccount& a) { return a.id; });
+    QVector<int> accountNodes;
+    for (const MailAccount& a : ordered)
+        accountNodes.append(a.id);
+    const QVector<FolderRow> nodes = nodesInOrder(accountNodes);
     readLock.unlock();
-    if (!m_store.begin())
-        return false;
-    bool ok = true;
-    for (int i = 0; i < ordered.size(); ++i)
-        ok = ok && m_store.saveAccount(ordered[i], i, m_keyring->inKeyring(ordered[i].id));
-    for (const FolderRow& node : qAsConst(nodes))
-        ok = ok && m_store.updateFolder(node);
-    if (!ok) {
-        m_store.rollback();
-        return false;
-    }
-    if (!m_store.commit())
+    if (!writeOrder(ordered.size(), [&](int i) {
+            return m_store.saveAccount(ordered[i], i, m_keyring->inKeyring(ordered[i].id));
+        }, nodes))
         return false;
     EngineWriteLocker lock(&m_lock);
     // Accounts saved meanwhile keep what they got: only the order changes.
@@ -856,13 +899,7 @@ bool MarrowCore::saveAccountOrder(const QVector<int>& ids)
             if (a.id == o.id)
                 now.append(a);
     m_accounts = now;
-    for (const FolderRow& node : qAsConst(nodes)) {
-        auto it = m_folders.find(node.id);
-        if (it != m_folders.end())
-            it->row.seq = node.seq;
-    }
-    for (const MailAccount& a : qAsConst(now))
-        attachChild(a.id);
+    applyNodeOrder(nodes);
     lock.unlock();
     treeChanged();
     return true;
@@ -1156,7 +1193,6 @@ int MarrowCore::indexWords(const QVector<int>& ids)
     raws.clear();
     int done = 0;
     int pos = 0;
-    constexpr int kSliceMs = 20;
     while (pos < kept.size()) {
         runOnWriter([&]() {
             QElapsedTimer timer;
@@ -1166,7 +1202,7 @@ int MarrowCore::indexWords(const QVector<int>& ids)
                 return;
             }
             int added = 0;
-            for (; pos < kept.size() && (added == 0 || timer.elapsed() < kSliceMs); ++pos) {
+            for (; pos < kept.size() && (added == 0 || timer.elapsed() < kWriterSliceMs); ++pos) {
                 const int id = kept[pos];
                 const MailRecord r = mail(id);
                 if (r.id < 0 || !parsed[pos].ok)
@@ -1456,9 +1492,6 @@ QVector<int> MarrowCore::storePrepared(int folderId, const QList<QByteArray>& ra
 
 int MarrowCore::insertSlice(SliceBatch& b, const QVector<int>& ready, int pos)
 {
-    // About this long per slice, the commit included: long enough for the text index to work in bulk,
-    // short enough that a click waits for no more than one slice.
-    constexpr int kSliceMs = 15;
     QElapsedTimer timer;
     timer.start();
     if (!m_store.begin()) {
@@ -1468,7 +1501,7 @@ int MarrowCore::insertSlice(SliceBatch& b, const QVector<int>& ready, int pos)
     }
     QVector<int> done;
     int k = pos;
-    for (; k < ready.size() && (k == pos || timer.elapsed() < kSliceMs); ++k) {
+    for (; k < ready.size() && (k == pos || timer.elapsed() < kWriterSliceMs); ++k) {
         const int i = ready[k];
         // One bad message must not cost the slice: it leaves nothing behind and the others go on.
         if (!m_store.insertReady(b.prepared[i].rows)) {
@@ -1970,37 +2003,20 @@ bool MarrowCore::saveLabelOrder(const QVector<int>& ids)
 {
     if (!onWriter())
         return written([&]() { return saveLabelOrder(ids); });
-    EngineWriteLocker lock(&m_lock);
-    QVector<MailLabel> ordered;
-    for (int id : ids)
-        for (const MailLabel& l : qAsConst(m_labels))
-            if (l.id == id && !ordered.contains(l))
-                ordered.append(l);
-    for (const MailLabel& l : qAsConst(m_labels))
-        if (!ordered.contains(l))
-            ordered.append(l);
-    if (!m_store.begin())
-        return false;
-    bool ok = true;
+    EngineReadLocker readLock(&m_lock);
+    QVector<MailLabel> ordered = inGivenOrder(ids, m_labels, [](const MailLabel& l) { return l.id; });
+    QVector<int> labelNodes;
     for (int i = 0; i < ordered.size(); ++i) {
         ordered[i].order = i;
-        ok = ok && m_store.updateLabel(ordered[i]);
-        auto fit = m_folders.find(ordered[i].mfID);
-        if (fit != m_folders.end()) {
-            fit->row.seq = i;
-            ok = ok && m_store.updateFolder(fit->row);
-        }
+        labelNodes.append(ordered[i].mfID);
     }
-    if (!ok) {
-        m_store.rollback();
+    const QVector<FolderRow> nodes = nodesInOrder(labelNodes);
+    readLock.unlock();
+    if (!writeOrder(ordered.size(), [&](int i) { return m_store.updateLabel(ordered[i]); }, nodes))
         return false;
-    }
-    if (!m_store.commit())
-        return false;
+    EngineWriteLocker lock(&m_lock);
     m_labels = ordered;
-    for (const MailLabel& l : qAsConst(ordered))
-        if (m_folders.contains(l.mfID))
-            attachChild(l.mfID);
+    applyNodeOrder(nodes);
     lock.unlock();
     treeChanged();
     toOwnerThread([]() { ExecNotify(NOTIFY_LABEL, EV_LABELS_CHANGED, nullptr); });

@@ -32,7 +32,6 @@ class AccountThreads;
 class QThread;
 class StoreWriter;
 class TextSearch;
-constexpr int kGroupIdBaseForTemp = 0x40000000;
 class QObject;
 namespace MailParsing { struct Parsed; }
 struct MigratedMail;
@@ -200,6 +199,10 @@ public:
     void mailsChanged(MailListChangeKind kind, const QVector<int>& ids, bool unreadChanged, bool treeChanged);
     void treeChanged();
 
+    // How long one slice of a long write (an import, the word index's catch-up) holds the writer, its
+    // commit included: long enough to work in bulk, short enough that a click waits for one slice at most.
+    static constexpr int kWriterSliceMs = 15;
+
 private:
     // One batch of storeMessages on its way into the store, slice by slice.
     struct SliceBatch {
@@ -223,6 +226,13 @@ private:
     void addToCounts(const MailRecord& r, int sign);
     void attachChild(int id);
     void detachChild(int id);
+    // The folder nodes of `folderIds` (those that exist), each with its position as seq.
+    QVector<FolderRow> nodesInOrder(const QVector<int>& folderIds) const;
+    // Writes a new order in one transaction: writeRow(i) for every position below count, then the
+    // nodes; false when a row failed (all rolled back). Memory is left to the caller, after the commit.
+    bool writeOrder(int count, const std::function<bool(int)>& writeRow, const QVector<FolderRow>& nodes);
+    // After writeOrder: memory's folder nodes take their new seq and place among their siblings.
+    void applyNodeOrder(const QVector<FolderRow>& nodes);
     int insertFolderLocked(FolderRow row);
     MailRecord recordFromParse(const MailParsing::Parsed& p, qint64 rawSize) const;
     bool indexParsed(int id, const MailRecord& r, const MailParsing::Parsed& p, bool fresh = false);
@@ -249,10 +259,7 @@ private:
     QObject* m_workerObject = nullptr;
     std::unique_ptr<AccountThreads> m_accountThreads;
     mutable QHash<int, QPair<int, int>> m_viewCounts;   // virtual folders: (total, unread)
-    int m_nextTempId = kGroupIdBaseForTemp - 1;
+    int m_nextTempId = kGroupIdBase - 1;
     int m_nextMailId = 1;   // the writer's: the next id a stored mail takes
     int m_commonGroup = -1, m_common = -1, m_star = -1, m_labelNode = -1;
 };
-
-// Group ids live above every mail id.
-constexpr int kGroupIdBase = 0x40000000;

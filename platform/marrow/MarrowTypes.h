@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+// List-group ids live at and above this, above every mail id; the temporary mails of the composer count
+// down from just below it.
+constexpr int kGroupIdBase = 0x40000000;
+
 // Scopes of a search key.
 enum SearchScope_e {
     SEARCH_SENDER = 0,

@@ -1,5 +1,7 @@
 #include "SettingsReaders.h"
 
+#include "AccountMgr.h"
+#include "tessel/SensitiveWord.h"
 #include "tessel/Singleton.h"
 
 #include <QRegularExpression>
@@ -23,6 +25,11 @@ QString key(const char* name)
     return config()->get(QString::fromLatin1(name));
 }
 
+bool setKey(const char* name, const QString& value)
+{
+    return config()->set(QString::fromLatin1(name), value);
+}
+
 // A positive decimal number, else 0.
 qint64 positiveNumber(const QString& value)
 {
@@ -30,6 +37,20 @@ qint64 positiveNumber(const QString& value)
     const qint64 n = value.trimmed().toLongLong(&ok, 10);
     return ok && n > 0 ? n : 0;
 }
+}
+
+QStringList storeKeys()
+{
+    QStringList keys;
+    for (const char* k : {KEY_IS_LOCK, KEY_LAST_MAIL_LIST_WIDTH, KEY_LAST_MAIL_LIST_HEIGHT, KEY_MAIL_PREVIEW,
+                          KEY_MAIL_LIST_VIEW, KEY_ADDRESS_LIST_VIEW, KEY_CURRENT_FOLDER, KEY_NO_REMIND,
+                          KEY_NO_REMIND_AGAIN, KEY_POS_AND_SIZE, KEY_REMOTE_PICTURE_SENDERS, KEY_MAIN_WINDOW_GEOMETRY,
+                          KEY_MAIN_WINDOW_MAXIMIZED, KEY_READER_GEOMETRY, KEY_JAVASCRIPT_ENABLED,
+                          KEY_DOMAIN_COMBO_EDITABLE, KEY_SERVICE_MAIL_DOMAIN, KEY_OPERATOR_MAIL_DOMAIN,
+                          KEY_UDISK_FILTER_ACCOUNT, KEY_PASSWORD_RESET_URL, KEY_UDISK_HELP_URL, KEY_SENSITIVE_WORDS,
+                          KEY_PREVIOUS_MAIL_HANDLERS})
+        keys << QString::fromLatin1(k);
+    return keys;
 }
 
 bool switchValue(const QString& value, bool whenEmpty)
@@ -127,6 +148,14 @@ QString composerGeometryText(const QRect& rect)
     return QStringLiteral("%1;%2;%3;%4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
 }
 
+QRect mainWindowGeometryValue(const QString& value)
+{
+    const QStringList p = value.split(QLatin1Char(','));
+    if (p.size() != 4)
+        return QRect();
+    return QRect(p[0].toInt(), p[1].toInt(), p[2].toInt(), p[3].toInt());
+}
+
 namespace {
 // The form a sender is listed in; empty when the text is no single address.
 QString senderKey(const QString& address)
@@ -160,7 +189,7 @@ QString senderListWith(const QString& value, const QString& address)
     return list.isEmpty() || list.endsWith(QLatin1Char(';')) ? list + key : list + QLatin1Char(';') + key;
 }
 
-// ---- readers -----------------------------------------------------------------------------------
+// ---- readers and writers ---------------------------------------------------------------------
 
 bool exitOnClose() { return switchValue(item(SET_EXIT_ON_CLOSE), false); }
 bool popupRemind() { return switchValue(item(SET_POPUP_REMIND), true); }
@@ -168,11 +197,24 @@ bool playSound() { return switchValue(item(SET_PLAY_SOUND), true); }
 QString fontFamily() { return fontFamilyValue(item(SET_FONT_FAMILY)); }
 QString fontSize() { return fontSizeValue(item(SET_FONT_SIZE)); }
 QString fontColor() { return fontColorValue(item(SET_FONT_COLOR)); }
+bool setFontFamily(const QString& family) { return config()->set(SET_FONT_FAMILY, family); }
+bool setFontSize(const QString& size) { return config()->set(SET_FONT_SIZE, size); }
+bool setFontColor(const QString& color) { return config()->set(SET_FONT_COLOR, color); }
 bool autoRefer() { return switchValue(item(SET_AUTO_REFER), true); }
-bool translatedPrefixes() { return translatedPrefixesValue(item(SET_REPLY_PREFIX_LANGUAGE)); }
+QString prefixLanguage() { return item(SET_REPLY_PREFIX_LANGUAGE); }
+bool translatedPrefixes() { return translatedPrefixesValue(prefixLanguage()); }
+
+bool setTranslatedPrefixes(bool chinese)
+{
+    return config()->set(SET_REPLY_PREFIX_LANGUAGE, QLatin1String(chinese ? LANGUAGE_CHINESE : LANGUAGE_ENGLISH));
+}
+
 bool autoSaveDraft() { return switchValue(item(SET_AUTO_SAVE_DRAFT), true); }
 int autoSaveMinutes() { return autoSaveMinutesValue(item(SET_AUTO_SAVE_MINUTES)); }
+bool setAutoSaveMinutes(const QString& minutes) { return config()->set(SET_AUTO_SAVE_MINUTES, minutes); }
 bool useSign() { return switchValue(item(SET_USE_SIGN), true); }
+QString version() { return item(SET_VERSION); }
+QString copyright() { return item(SET_COPYRIGHT); }
 
 qint64 maxMailSize()
 {
@@ -183,15 +225,51 @@ qint64 maxMailSize()
 }
 
 bool olderMailAsksUser(int waiting) { return olderMailAsksUserValue(item(SET_HISTORY_ASK_THRESHOLD), waiting); }
-bool clientLocked() { return switchValue(key(KEY_IS_LOCK), false); }
+
+bool clientLocked()
+{
+    if (!switchValue(key(KEY_IS_LOCK), false))
+        return false;
+    AccountMgr* accounts = AccountMgr::Instance();
+    return accounts && accounts->hasLockPassword();
+}
+
+bool setClientLocked(bool locked) { return setKey(KEY_IS_LOCK, switchText(locked)); }
 int mailListWidth() { return paneSizeValue(key(KEY_LAST_MAIL_LIST_WIDTH), 284); }
 int mailListHeight() { return paneSizeValue(key(KEY_LAST_MAIL_LIST_HEIGHT), 220); }
+bool setMailListWidth(int width) { return setKey(KEY_LAST_MAIL_LIST_WIDTH, QString::number(width)); }
+bool setMailListHeight(int height) { return setKey(KEY_LAST_MAIL_LIST_HEIGHT, QString::number(height)); }
 bool previewShown() { return switchValue(key(KEY_MAIL_PREVIEW), true); }
+bool setPreviewShown(bool shown) { return setKey(KEY_MAIL_PREVIEW, switchText(shown)); }
 bool listAboveReader() { return switchValue(key(KEY_MAIL_LIST_VIEW), false); }
+bool setListAboveReader(bool above) { return setKey(KEY_MAIL_LIST_VIEW, switchText(above)); }
 bool addressBookVertical() { return switchValue(key(KEY_ADDRESS_LIST_VIEW), false); }
+bool setAddressBookVertical(bool vertical) { return setKey(KEY_ADDRESS_LIST_VIEW, switchText(vertical)); }
+std::optional<int> currentFolder() { return currentFolderValue(key(KEY_CURRENT_FOLDER)); }
+bool setCurrentFolder(int folderId) { return setKey(KEY_CURRENT_FOLDER, QString::number(folderId)); }
 bool sendFailedWithoutAsking() { return noRemindValue(key(KEY_NO_REMIND)); }
+
+bool setSendFailedWithoutAsking(bool on)
+{
+    return setKey(KEY_NO_REMIND, on ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
 bool skipSendConfirmation() { return switchValue(key(KEY_NO_REMIND_AGAIN), false); }
+bool setSkipSendConfirmation(bool skip) { return setKey(KEY_NO_REMIND_AGAIN, switchText(skip)); }
 QRect composerGeometry() { return composerGeometryValue(key(KEY_POS_AND_SIZE)); }
+bool setComposerGeometry(const QRect& rect) { return setKey(KEY_POS_AND_SIZE, composerGeometryText(rect)); }
+QRect readerGeometry() { return composerGeometryValue(key(KEY_READER_GEOMETRY)); }
+bool setReaderGeometry(const QRect& rect) { return setKey(KEY_READER_GEOMETRY, composerGeometryText(rect)); }
+QRect mainWindowGeometry() { return mainWindowGeometryValue(key(KEY_MAIN_WINDOW_GEOMETRY)); }
+
+bool setMainWindowGeometry(const QRect& r)
+{
+    return setKey(KEY_MAIN_WINDOW_GEOMETRY,
+                  QStringLiteral("%1,%2,%3,%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()));
+}
+
+bool mainWindowMaximized() { return switchValue(key(KEY_MAIN_WINDOW_MAXIMIZED), false); }
+bool setMainWindowMaximized(bool maximized) { return setKey(KEY_MAIN_WINDOW_MAXIMIZED, switchText(maximized)); }
 
 bool remotePicturesTrusted(const QString& address)
 {
@@ -204,17 +282,24 @@ bool trustRemotePictures(const QString& address)
     const QString after = senderListWith(before, address);
     if (after == before)
         return senderListHas(before, address);
-    return config()->set(QString::fromLatin1(KEY_REMOTE_PICTURE_SENDERS), after);
+    return setKey(KEY_REMOTE_PICTURE_SENDERS, after);
 }
+
+bool javascriptEnabled() { return switchValue(key(KEY_JAVASCRIPT_ENABLED), false); }
+bool domainComboBoxEditable() { return switchValue(key(KEY_DOMAIN_COMBO_EDITABLE), true); }
+QString serviceMailDomain() { return key(KEY_SERVICE_MAIL_DOMAIN).trimmed(); }
+QString operatorMailDomain() { return key(KEY_OPERATOR_MAIL_DOMAIN).trimmed(); }
+bool setUDiskFilterAccount(const QString& value) { return setKey(KEY_UDISK_FILTER_ACCOUNT, value); }
+QString passwordResetUrl() { return key(KEY_PASSWORD_RESET_URL).trimmed(); }
+QString udiskHelpUrl() { return key(KEY_UDISK_HELP_URL).trimmed(); }
+QStringList sensitiveWords() { return SensitiveWord::parseWordList(key(KEY_SENSITIVE_WORDS)); }
+bool setSensitiveWords(const QStringList& words) { return setKey(KEY_SENSITIVE_WORDS, words.join(QLatin1Char('\n'))); }
+QString previousMailHandlers() { return key(KEY_PREVIOUS_MAIL_HANDLERS); }
+bool setPreviousMailHandlers(const QString& handlers) { return setKey(KEY_PREVIOUS_MAIL_HANDLERS, handlers); }
 
 bool setSwitch(SET_ITEM id, bool on)
 {
     return config()->set(id, switchText(on));
-}
-
-bool setSwitch(const char* name, bool on)
-{
-    return config()->set(QString::fromLatin1(name), switchText(on));
 }
 
 } // namespace SettingsReaders

@@ -1,6 +1,6 @@
 #include "UDiskMail.h"
 
-#include "CConfigMgr.h"
+#include "SettingsReaders.h"
 #include "EngineEvents.h"
 #include "IMailSender.h"
 #include "MarrowCore.h"
@@ -124,7 +124,7 @@ bool UDiskMail::isNimboExist()
     MarrowCore* core = MarrowCore::get();
     if (!core)
         return false;
-    const QString domain = Singleton<CConfigMgr>::instance()->get(QStringLiteral("ServiceMailDomain")).trimmed();
+    const QString domain = SettingsReaders::serviceMailDomain();
     if (domain.isEmpty())
         return false;
     const QString suffix = QLatin1Char('@') + domain;

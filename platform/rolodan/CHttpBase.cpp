@@ -4,7 +4,6 @@
 #include "tessel/SettingsSingleton.h"
 #include "tessel/Singleton.h"
 
-#include <QSettings>
 
 #include <curl/curl.h>
 
@@ -20,12 +19,10 @@ void initCurlOnce()
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-// Requests run on worker threads: read the settings file through an own QSettings object
-// instead of sharing the program's instance across threads.
+// Requests run on worker threads; the start-up settings may be read from any thread.
 std::string settingText(const char* key)
 {
-    const QSettings settings(Singleton<SettingsSingleton>::instance()->fileName(), QSettings::IniFormat);
-    return settings.value(QString::fromLatin1(key)).toString().trimmed().toStdString();
+    return Singleton<SettingsSingleton>::instance()->getValue(QString::fromLatin1(key)).toString().trimmed().toStdString();
 }
 
 std::string lower(std::string s)

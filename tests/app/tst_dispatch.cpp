@@ -1,6 +1,7 @@
 // The main window's bus callback: each engine event raised on a worker thread becomes the right
 // signal with the right arguments, null data is handled, and the window's own receivers (boxes,
 // reading-pane steps) run on the GUI thread.
+#include "../shared/EngineTestEnv.h"
 #include "MainWindow.h"
 #include "ModalCloser.h"
 #include "ReaderPaneRecorder.h"
@@ -114,7 +115,7 @@ private slots:
     void capacityBoxOnceReady();
 
 private:
-    QTemporaryDir m_home;
+    std::unique_ptr<EngineTest::Env> m_env;
     MainWindow* m_window = nullptr;
     ReaderPaneRecorder* m_pane = nullptr;
     ModalCloser* m_closer = nullptr;
@@ -123,16 +124,13 @@ private:
 
 void TestDispatch::initTestCase()
 {
-    QVERIFY(m_home.isValid());
-    qputenv("ZEDO_HOME", m_home.path().toUtf8());
-    ResetDataRootForTests();
-    QVERIFY2(StartupMarrowEnv(), qPrintable(MarrowStartupError()));
+    m_env = std::make_unique<EngineTest::Env>();
+    QVERIFY2(m_env->started, qPrintable(MarrowStartupError()));
     MailAccount account;
     account.address = QStringLiteral("me@example.com");
     account.password = QStringLiteral("old");
-    QString error;
-    m_account = AccountMgr::Instance()->addAccountUnchecked(account, &error);
-    QVERIFY2(m_account > 0, qPrintable(error));
+    m_account = EngineTest::Env::addAccount(account);
+    QVERIFY(m_account > 0);
     m_closer = new ModalCloser;
     m_window = Singleton<MainWindow>::instance();
     m_pane = new ReaderPaneRecorder;
@@ -142,7 +140,7 @@ void TestDispatch::initTestCase()
 void TestDispatch::cleanupTestCase()
 {
     DeleteAllNotify();
-    ShutdownMarrowEnv();
+    m_env.reset();
 }
 
 void TestDispatch::channels()

@@ -2,6 +2,7 @@
 // (headless: no tray icon here): nothing the engine raises opens over the locked client, what came
 // meanwhile shows after the unlock; only the lock password removes the lock; a cancelled prompt comes
 // again and its Quit ends the program.
+#include "../shared/EngineTestEnv.h"
 #include "ClientLockState.h"
 #include "MainWindow.h"
 
@@ -9,6 +10,7 @@
 #include "gantry/Messagebox.h"
 #include "gantry/ReloginDialog.h"
 #include "marrow/AccountMgr.h"
+#include "marrow/SettingsReaders.h"
 #include "marrow/CConfigMgr.h"
 #include "marrow/EngineEvents.h"
 #include "marrow/MarrowEnv.h"
@@ -116,23 +118,20 @@ private slots:
     void cancelledPromptComesBackAndQuitEnds();   // quits: the last one
 
 private:
-    QTemporaryDir m_home;
+    std::unique_ptr<EngineTest::Env> m_env;
     MainWindow* m_window = nullptr;
     int m_account = -1;
 };
 
 void TestLock::initTestCase()
 {
-    QVERIFY(m_home.isValid());
-    qputenv("ZEDO_HOME", m_home.path().toUtf8());
-    ResetDataRootForTests();
-    QVERIFY2(StartupMarrowEnv(), qPrintable(MarrowStartupError()));
+    m_env = std::make_unique<EngineTest::Env>();
+    QVERIFY2(m_env->started, qPrintable(MarrowStartupError()));
     MailAccount account;
     account.address = QStringLiteral("me@example.com");
     account.password = QStringLiteral("old");
-    QString error;
-    m_account = AccountMgr::Instance()->addAccountUnchecked(account, &error);
-    QVERIFY2(m_account > 0, qPrintable(error));
+    m_account = EngineTest::Env::addAccount(account);
+    QVERIFY(m_account > 0);
     m_window = Singleton<MainWindow>::instance();
     m_window->markReady();
     QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
@@ -141,13 +140,13 @@ void TestLock::initTestCase()
 void TestLock::cleanupTestCase()
 {
     DeleteAllNotify();
-    ShutdownMarrowEnv();
+    m_env.reset();
 }
 
 void TestLock::init()
 {
     QCOMPARE(AccountMgr::Instance()->setLockPassword(kLockPassword), 0);
-    QVERIFY(!MainWindow::isClientLocked());
+    QVERIFY(!SettingsReaders::clientLocked());
     m_window->showNormal();
 }
 
@@ -171,7 +170,7 @@ void TestLock::loginFailureWaitsForTheUnlock()
         }
     };
     m_window->lockClient();
-    QVERIFY(MainWindow::isClientLocked());
+    QVERIFY(SettingsReaders::clientLocked());
     QVERIFY(!m_window->isVisible());
     QTRY_VERIFY(driver.count(QStringLiteral("Lock 1")) >= 1);
 
@@ -196,14 +195,14 @@ void TestLock::loginFailureWaitsForTheUnlock()
     QTRY_VERIFY(driver.count(QStringLiteral("Lock 1")) >= 3);
     QCOMPARE(driver.count(QStringLiteral("Lock")), driver.seen.size());
     QVERIFY(!m_window->isReloginShowing());
-    QVERIFY(MainWindow::isClientLocked());
+    QVERIFY(SettingsReaders::clientLocked());
     MailAccount stored;
     QVERIFY(AccountMgr::Instance()->Get(m_account, stored));
     QCOMPARE(stored.password, QStringLiteral("old"));
 
     // Unlocked with the lock password: the password question comes, then the boxes, in that order.
     open = true;
-    QTRY_VERIFY(!MainWindow::isClientLocked());
+    QTRY_VERIFY(!SettingsReaders::clientLocked());
     QVERIFY(m_window->isVisible());
     QTRY_COMPARE(ClientLockState::waitingCount(), 0);
     QTRY_VERIFY(driver.count(QStringLiteral("Messagebox")) == 2);
@@ -241,7 +240,7 @@ void TestLock::removeLockTakesOnlyTheLockPassword()
                 refusal = qobject_cast<LockoutPwdDialog*>(modal)->errorText();
                 QVERIFY(modal->isVisible());
                 QVERIFY(AccountMgr::Instance()->hasLockPassword());
-                QVERIFY(MainWindow::isClientLocked());
+                QVERIFY(SettingsReaders::clientLocked());
                 press(modal, "okBtn");
             } else {
                 typeAndPress(modal, "m_secondPwdEdit", kLockPassword, "cancelBtn");
@@ -253,7 +252,7 @@ void TestLock::removeLockTakesOnlyTheLockPassword()
         }
     };
     m_window->lockClient();
-    QTRY_VERIFY(!MainWindow::isClientLocked());
+    QTRY_VERIFY(!SettingsReaders::clientLocked());
     QCOMPARE(removeTries, 2);
     QCOMPARE(refusal, QStringLiteral("The password is error,please repeat input!"));
     QCOMPARE(driver.seen, QStringList({"Lock 1", "Lock 2", "Lock 1", "Lock 2", "Messagebox: Lock code has been removed"}));

@@ -2,6 +2,7 @@
 // settings, hiding after input, the lock), the archive-time dialog's ranges, pushed-notice links, the
 // web page window against a loopback HTTP server, the about box, the work list's painting rules, the
 // status strip, the progress dialog following a real import, and the older-mail decisions.
+#include "../shared/EngineTestEnv.h"
 #include "AboutDialog.h"
 #include "ImportDialog.h"
 #include "InputIdleWatcher.h"
@@ -20,7 +21,10 @@
 #include "gantry/Messagebox.h"
 #include "gantry/TitleBar.h"
 #include "marrow/AccountMgr.h"
+#include "marrow/CCommonAsyncWithProcess.h"
 #include "marrow/CConfigMgr.h"
+#include "marrow/IFilterRule.h"
+#include "marrow/SettingsReaders.h"
 #include "marrow/CImapAchiveWrapper.h"
 #include "marrow/IMail.h"
 #include "marrow/IMailFolder.h"
@@ -128,6 +132,7 @@ private slots:
     void progressFollowsImport();
     void progressStopsImport();
     void asyncOperationNeedsNoNestedLoop();
+    void filterRunStartsFromTheDialog();
     void workListControls();
     void archiveSuccessAnnounced();
     void olderMailStep_data();
@@ -136,7 +141,7 @@ private slots:
 private:
     QStringList writeMails(int count);
 
-    QTemporaryDir m_home;
+    std::unique_ptr<EngineTest::Env> m_env;
     QTemporaryDir m_bin;
     int m_account = -1;
     int m_inbox = -1;
@@ -144,15 +149,12 @@ private:
 
 void TestNotices::initTestCase()
 {
-    QVERIFY(m_home.isValid());
-    qputenv("ZEDO_HOME", m_home.path().toUtf8());
-    ResetDataRootForTests();
-    QVERIFY2(StartupMarrowEnv(), qPrintable(MarrowStartupError()));
+    m_env = std::make_unique<EngineTest::Env>();
+    QVERIFY2(m_env->started, qPrintable(MarrowStartupError()));
     MailAccount account;
     account.address = QStringLiteral("me@example.com");
-    QString error;
-    m_account = AccountMgr::Instance()->addAccountUnchecked(account, &error);
-    QVERIFY2(m_account > 0, qPrintable(error));
+    m_account = EngineTest::Env::addAccount(account);
+    QVERIFY(m_account > 0);
     m_inbox = IMailFolder::Instance()->inboxID(m_account);
     // A sound player that only records that it was started, first on PATH.
     QFile player(m_bin.filePath(QStringLiteral("paplay")));
@@ -167,7 +169,7 @@ void TestNotices::cleanupTestCase()
 {
     NewMailTip::clearAll();
     DeleteAllNotify();
-    ShutdownMarrowEnv();
+    m_env.reset();
 }
 
 void TestNotices::cleanup()
@@ -183,7 +185,7 @@ QStringList TestNotices::writeMails(int count)
 {
     static int series = 0;
     ++series;
-    const QString dir = m_home.filePath(QStringLiteral("mails%1-%2").arg(count).arg(series));
+    const QString dir = m_env->dir.filePath(QStringLiteral("mails%1-%2").arg(count).arg(series));
     QDir().mkpath(dir);
     QStringList files;
     for (int n = 0; n < count; ++n) {
@@ -272,7 +274,7 @@ void TestNotices::popupShowsMarkupAsText()
 {
     // Sender and subject come with the mail: tags in them are shown as typed, and nothing after a tag
     // is swallowed.
-    const QString dir = m_home.filePath(QStringLiteral("markup"));
+    const QString dir = m_env->dir.filePath(QStringLiteral("markup"));
     QDir().mkpath(dir);
     QFile f(dir + QStringLiteral("/m.eml"));
     QVERIFY(f.open(QIODevice::WriteOnly));
@@ -734,6 +736,52 @@ void TestNotices::asyncOperationNeedsNoNestedLoop()
     QCOMPARE(dialog.state(), ImportDialog::Finished);
 }
 
+// "Immediate Execution": the runner is prepared for the folder, the dialog's start runs it as an engine
+// work and the dialog follows that work to its end; a task that cannot start says so.
+void TestNotices::filterRunStartsFromTheDialog()
+{
+    MailFiterBase rule;
+    rule.name = QStringLiteral("cleanup");
+    rule.useSubject = true;
+    rule.subjectKeys = QStringLiteral("Filter me");
+    rule.deleteMail = 1;
+    QList<MailFiterBase> rules{rule};
+    QCOMPARE(IFilterRule::getInstance()->save(m_account, rules), 0);
+    const int hit = EngineTest::Env::store(m_inbox, eml(QStringLiteral("a@example.org"), QStringLiteral("Filter me"), 900001).toUtf8());
+    const int other = EngineTest::Env::store(m_inbox, eml(QStringLiteral("a@example.org"), QStringLiteral("Keep me"), 900002).toUtf8());
+    QVERIFY(hit > 0 && other > 0);
+    CCommonAsyncWithProcess* runner = Singleton<CCommonAsyncWithProcess>::instance();
+    runner->SetOldMailFilter(m_inbox);
+    runner->setTaskType(CCommonAsyncWithProcess::TaskFilterFolder);
+    {
+        ImportDialog dialog(ImportDialog::ImportOld17);
+        dialog.show();
+        dialog.startTask(ImportDialog::FilterRun, QStringLiteral("import old mail filter"));
+        QVERIFY(!dialog.startButton()->isVisible());
+        QVERIFY(runner->workId() > 0);
+        QCOMPARE(dialog.watchedWork(), runner->workId());
+        QTRY_VERIFY_WITH_TIMEOUT(dialog.state() == ImportDialog::Finished, 60000);
+        QVERIFY(!dialog.isVisible());
+        QVERIFY(Singleton<IMail>::instance()->isDeleted(hit));
+        QVERIFY(!Singleton<IMail>::instance()->isDeleted(other));
+    }
+    runner->SetOldMailFilter(-7);
+    {
+        ImportDialog failed(ImportDialog::ImportOld17);
+        QSignalSpy ended(&failed, &ImportDialog::sigEnded);
+        failed.show();
+        failed.startTask(ImportDialog::FilterRun, QString());
+        QCOMPARE(failed.statusText(), QStringLiteral("The task could not be started."));
+        QCOMPARE(failed.state(), ImportDialog::Waiting);
+        QVERIFY(!failed.stopButton()->isEnabled());
+        failed.close();
+        QVERIFY(!failed.isVisible());
+        QCOMPARE(ended.count(), 1);
+    }
+    rules.clear();
+    QCOMPARE(IFilterRule::getInstance()->save(m_account, rules), 0);
+}
+
 void TestNotices::workListControls()
 {
     IWork* works = Singleton<IWork>::instance();
@@ -856,7 +904,8 @@ void TestNotices::olderMailStep()
     QFETCH(bool, collecting);
     QFETCH(QString, threshold);
     QFETCH(int, step);
-    QCOMPARE(int(OlderMailFlow::collectStep(waiting, collecting, threshold)), step);
+    const auto asks = [&threshold](int n) { return SettingsReaders::olderMailAsksUserValue(threshold, n); };
+    QCOMPARE(int(OlderMailFlow::collectStep(waiting, collecting, asks)), step);
 }
 
 QTEST_MAIN(TestNotices)

@@ -1,5 +1,6 @@
 // The main window's lifecycle: ready and auto-run, closing per SET_EXIT_ON_CLOSE and lock state
 // without a tray, the stored geometry, opening files handed from outside, and quitting.
+#include "../shared/EngineTestEnv.h"
 #include "MainWindow.h"
 #include "ModalCloser.h"
 #include "ToolBar.h"
@@ -8,6 +9,7 @@
 
 #include "gantry/Action.h"
 #include "marrow/AccountMgr.h"
+#include "marrow/SettingsReaders.h"
 #include "marrow/IMailFolder.h"
 #include "marrow/MarrowCore.h"
 #include "maillist/MailListView.h"
@@ -71,22 +73,19 @@ private slots:
 
 private:
     int m_account = -1;
-    QTemporaryDir m_home;
+    std::unique_ptr<EngineTest::Env> m_env;
     MainWindow* m_window = nullptr;
     ModalCloser* m_closer = nullptr;
 };
 
 void TestWindow::initTestCase()
 {
-    QVERIFY(m_home.isValid());
-    qputenv("ZEDO_HOME", m_home.path().toUtf8());
-    ResetDataRootForTests();
-    QVERIFY2(StartupMarrowEnv(), qPrintable(MarrowStartupError()));
+    m_env = std::make_unique<EngineTest::Env>();
+    QVERIFY2(m_env->started, qPrintable(MarrowStartupError()));
     MailAccount account;
     account.address = QStringLiteral("me@example.com");
-    QString error;
-    m_account = AccountMgr::Instance()->addAccountUnchecked(account, &error);
-    QVERIFY2(m_account > 0, qPrintable(error));
+    m_account = EngineTest::Env::addAccount(account);
+    QVERIFY(m_account > 0);
     // A stored window inside the offscreen screen (800 x 600).
     config()->setMainWindowGeometry(QRect(20, 30, 700, 500));
     config()->setMainWindowMaximized(false);
@@ -97,7 +96,7 @@ void TestWindow::initTestCase()
 void TestWindow::cleanupTestCase()
 {
     DeleteAllNotify();
-    ShutdownMarrowEnv();
+    m_env.reset();
 }
 
 void TestWindow::builtHiddenWithPanes()
@@ -213,21 +212,21 @@ void TestWindow::lockHidesWindowsAndShrinksTrayMenu()
     QVERIFY(!m_window->isVisible());
     QVERIFY(!other.isVisible());
     QVERIFY(popup.isVisible());   // open menus and pop-ups stay
-    QVERIFY(MainWindow::isClientLocked());
+    QVERIFY(SettingsReaders::clientLocked());
     QStringList shown;
     for (QAction* a : m_window->trayIcon()->contextMenu()->actions())
         if (a->isVisible() && !a->isSeparator())
             shown << a->text();
     QCOMPARE(shown, QStringList({"Unlock Password", "Quit"}));
     QTRY_VERIFY(m_closer->seen.size() >= 1);
-    QVERIFY(MainWindow::isClientLocked());
+    QVERIFY(SettingsReaders::clientLocked());
 
     // A window opened while locked is not the lock's business.
     QWidget later;
     later.show();
     // A file handed over by a second start opens nothing while the password is not given.
     QVERIFY(!m_window->onOpenPathRequested(dataFile(QStringLiteral("report.eml"))));
-    QVERIFY(MainWindow::isClientLocked());
+    QVERIFY(SettingsReaders::clientLocked());
 
     m_closer->answer = [](QWidget* modal) {
         if (auto* lock = qobject_cast<LockoutPwdDialog*>(modal)) {
@@ -236,7 +235,7 @@ void TestWindow::lockHidesWindowsAndShrinksTrayMenu()
         }
     };
     m_window->promptUnlock();
-    QTRY_VERIFY(!MainWindow::isClientLocked());
+    QTRY_VERIFY(!SettingsReaders::clientLocked());
     QVERIFY(m_window->isVisible());
     QVERIFY(other.isVisible());
     QVERIFY(later.isVisible());
@@ -253,7 +252,7 @@ void TestWindow::lockActionAsksForAPasswordFirst()
     m_window->showNormal();
     // "isLock" alone (no password) is no lock: nothing could open it.
     config()->set(QStringLiteral("isLock"), QStringLiteral("true"));
-    QVERIFY(!MainWindow::isClientLocked());
+    QVERIFY(!SettingsReaders::clientLocked());
     m_window->lockClient();
     QVERIFY(m_window->isVisible());
     config()->set(QStringLiteral("isLock"), QStringLiteral("false"));
@@ -275,7 +274,7 @@ void TestWindow::lockActionAsksForAPasswordFirst()
     };
     Action(ACTION_LOCK_CLIENT)->trigger();
     QVERIFY(AccountMgr::Instance()->verifyLockPassword(QStringLiteral("secret1")));
-    QVERIFY(MainWindow::isClientLocked());
+    QVERIFY(SettingsReaders::clientLocked());
     QVERIFY(!m_window->isVisible());
     QTRY_VERIFY(m_closer->seen.size() >= 3);   // the set dialog and the prompt after the lock
 
@@ -286,7 +285,7 @@ void TestWindow::lockActionAsksForAPasswordFirst()
         }
     };
     m_window->promptUnlock();
-    QTRY_VERIFY(!MainWindow::isClientLocked());
+    QTRY_VERIFY(!SettingsReaders::clientLocked());
     m_closer->answer = nullptr;
     QCOMPARE(AccountMgr::Instance()->setLockPassword(QString()), 0);
 }

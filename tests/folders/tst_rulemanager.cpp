@@ -10,6 +10,7 @@
 #include "folders/RuleCreation.h"
 #include "gantry/ComboBox.h"
 #include "marrow/AccountMgr.h"
+#include "marrow/CCommonAsyncWithProcess.h"
 #include "marrow/IFilterRule.h"
 #include "marrow/IMail.h"
 #include "marrow/IWork.h"
@@ -273,8 +274,9 @@ private slots:
         QVERIFY(list.first().useSubject);
     }
 
-    // "Immediate Execution" over 300 mails: an engine work with progress that moves exactly the matching
-    // ones (every third) and leaves the others.
+    // "Immediate Execution" over 300 mails: the batch runner is prepared for the folder and the progress
+    // dialog starts it; an engine work with progress that moves exactly the matching ones (every third)
+    // and leaves the others.
     void immediateExecutionMovesExactlyTheMatching()
     {
         QVector<int> matching, others;
@@ -291,8 +293,14 @@ private slots:
         QVERIFY(lateId > 0);
         matching << lateId;
         store(popA, {}, targetA);
-        int shownWork = -1;
-        ADRuleManagerDialog::setProgressShower([&shownWork](int work, const QString&) { shownWork = work; });
+        int shownType = -1;
+        QString shownTitle;
+        // What the progress dialog's Start does: the runner's prepared task.
+        ADRuleManagerDialog::setProgressShower([&shownType, &shownTitle](int type, const QString& title) {
+            shownType = type;
+            shownTitle = title;
+            QVERIFY(Singleton<CCommonAsyncWithProcess>::instance()->InitThread());
+        });
         {
             ADRuleManagerDialog d(nullptr);
             d.show();
@@ -312,7 +320,9 @@ private slots:
             d.newButton()->click();
             d.execButton()->click();
             QVERIFY(d.lastWorkId() > 0);
-            QCOMPARE(shownWork, d.lastWorkId());
+            QCOMPARE(shownType, int(CCommonAsyncWithProcess::TaskFilterFolder));
+            QCOMPARE(shownTitle, QStringLiteral("import old mail filter"));
+            QCOMPARE(Singleton<CCommonAsyncWithProcess>::instance()->workId(), d.lastWorkId());
             QCOMPARE(namesOf(popA), QStringList{"invoices"});
             QVERIFY(Singleton<IWork>::instance()->waitForIdle(60000));
             const QSharedPointer<WorkInfo> work = WorkInfoById(d.lastWorkId());

@@ -166,11 +166,6 @@ private slots:
     {
         CConfigMgr* c = Singleton<CConfigMgr>::instance();
         QCOMPARE(c->get(SET_EXIT_ON_CLOSE), QString());
-        QVERIFY(!c->isLocked());
-        c->set(QStringLiteral("isLock"), QStringLiteral("false"));
-        QVERIFY(!c->isLocked());
-        c->set(QStringLiteral("isLock"), QStringLiteral("true"));
-        QVERIFY(c->isLocked());
         QVERIFY(!c->isJavascriptEnabled());
         QVERIFY(c->isDomainComboBoxEditable());
         c->setMainWindowGeometry(QRect(10, 20, 800, 600));

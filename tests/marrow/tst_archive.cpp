@@ -4,25 +4,17 @@
 #include "marrow/CCommonAsyncWithProcess.h"
 #include "marrow/CImapAchiveWrapper.h"
 #include "marrow/CheckMailSize.h"
-#include "marrow/EngineEvents.h"
 #include "marrow/IFilterRule.h"
 #include "marrow/IMail.h"
 #include "marrow/IWork.h"
-#include "tessel/Notify.h"
 #include "tessel/Singleton.h"
+#include "tessel/WorkInfo.h"
 
+#include <QThread>
 #include <QtTest>
+#include <atomic>
 
 using namespace MarrowTest;
-
-namespace {
-QStringList g_texts;
-void onMail(int event, void* data, void*)
-{
-    if (event == EV_IMPORT_FINISHED && data)
-        g_texts << *static_cast<QString*>(data);
-}
-}
 
 class TestArchive : public QObject {
     Q_OBJECT
@@ -63,13 +55,22 @@ private slots:
         QVERIFY(Singleton<CheckMailSize>::instance()->getMsgDateByAcc(QStringLiteral("x@y.z")).usedKB.isEmpty());
     }
 
-    void filterTaskRunsOnWorker()
+    // The batch runner runs the filter rules over a folder as an engine work in steps: the work reports
+    // how far it got, and a stop asked for before a step ends it there.
+    void filterTaskRunsAsAWork()
     {
         Env env;
         QVERIFY(env.started);
         const int account = env.addAccount(QStringLiteral("me@example.com"));
         const int inbox = IMailFolder::Instance()->inboxID(account);
-        const int m = env.store(inbox, makeMail(QStringLiteral("newsletter"), QStringLiteral("news@example.com"), QStringLiteral("me@example.com"), QDateTime::currentDateTime(), QStringLiteral("x")));
+        QVector<int> news;
+        for (int i = 0; i < 450; ++i)
+            news << env.store(inbox, makeMail(QStringLiteral("newsletter %1").arg(i), QStringLiteral("news@example.com"),
+                                              QStringLiteral("me@example.com"), QDateTime::currentDateTime(),
+                                              QStringLiteral("x")));
+        const int kept = env.store(inbox, makeMail(QStringLiteral("hello"), QStringLiteral("friend@example.com"),
+                                                   QStringLiteral("me@example.com"), QDateTime::currentDateTime(),
+                                                   QStringLiteral("x")));
         MailFiterBase rule;
         rule.useSender = true;
         rule.senderKeys = QStringLiteral("news@");
@@ -77,17 +78,43 @@ private slots:
         QList<MailFiterBase> rules{rule};
         QCOMPARE(IFilterRule::getInstance()->save(account, rules), 0);
         CCommonAsyncWithProcess* task = Singleton<CCommonAsyncWithProcess>::instance();
+        IWork* works = Singleton<IWork>::instance();
         task->setTaskType(5);
         QVERIFY(!task->InitThread());
+        QCOMPARE(task->workId(), -1);
+        task->SetOldMailFilter(-5);
+        task->setTaskType(CCommonAsyncWithProcess::TaskFilterFolder);
+        QVERIFY(!task->InitThread());
+
+        // Stopped before its first step: nothing filtered, the work says it was cancelled.
         task->SetOldMailFilter(inbox);
-        task->setTaskType(6);
-        g_texts.clear();
-        AddNotify(NOTIFY_MAIL, onMail, this);
+        std::atomic<bool> release{false};
+        MarrowCore::get()->post([&release] {
+            while (!release.load())
+                QThread::msleep(5);
+        });
         QVERIFY(task->InitThread());
-        QTRY_VERIFY_WITH_TIMEOUT(!g_texts.isEmpty(), 10000);
-        DeleteNotify(onMail, this);
-        QCOMPARE(g_texts.first(), QStringLiteral("1 mails filtered"));
-        QTRY_VERIFY(Singleton<IMail>::instance()->isDeleted(m));
+        const int stopped = task->workId();
+        QVERIFY(stopped > 0);
+        task->Stop();
+        release = true;
+        QVERIFY(works->waitForIdle(60000));
+        QCOMPARE(works->currentWorkStatus(stopped), int(WorkInfo::Cancel));
+        QVERIFY(!Singleton<IMail>::instance()->isDeleted(news.first()));
+
+        // Run to its end in steps, with the progress of each.
+        QVERIFY(task->InitThread());
+        const int run = task->workId();
+        QVERIFY(run > 0 && run != stopped);
+        QVERIFY(works->waitForIdle(60000));
+        const QSharedPointer<WorkInfo> work = WorkInfoById(run);
+        QVERIFY(work);
+        QCOMPARE(work->status.load(), int(WorkInfo::Success));
+        QCOMPARE(work->type, int(IWork::WorkFilter));
+        QCOMPARE(work->currentProgress.load(), 451);
+        for (int id : qAsConst(news))
+            QVERIFY(Singleton<IMail>::instance()->isDeleted(id));
+        QVERIFY(!Singleton<IMail>::instance()->isDeleted(kept));
         Singleton<CCommonAsyncWithProcess>::clear();
     }
 };

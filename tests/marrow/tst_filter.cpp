@@ -91,7 +91,7 @@ private slots:
         QCOMPARE(loaded[2].enabled, false);
         QVERIFY(f->description(loaded[0]).contains(QStringLiteral("Reports")));
         QCOMPARE(f->save(4242, rules), -1);
-        QCOMPARE(f->runOnFolder(inbox), 2);
+        QCOMPARE(f->apply(account, MarrowCore::get()->viewIds(inbox)), 2);
         IMail* mail = Singleton<IMail>::instance();
         QCOMPARE(mail->Folder(a), target);
         QCOMPARE(mail->Folder(b), inbox);     // the disabled rule does nothing

@@ -5,6 +5,8 @@
 #include "marrow/SettingsReaders.h"
 #include "tessel/Singleton.h"
 
+#include <QDirIterator>
+#include <QRegularExpression>
 #include <QtTest>
 #include <functional>
 
@@ -12,6 +14,41 @@ using namespace SettingsReaders;
 
 namespace {
 using Rule = std::function<QVariant(const QString&)>;
+
+// A line of C++ without its "//" comment (a "//" inside a string literal stays).
+QString codeOf(const QString& line)
+{
+    bool inString = false;
+    for (int i = 0; i + 1 < line.size(); ++i) {
+        const QChar c = line.at(i);
+        if (c == QLatin1Char('\\') && inString) {
+            ++i;
+            continue;
+        }
+        if (c == QLatin1Char('"'))
+            inString = !inString;
+        else if (!inString && c == QLatin1Char('/') && line.at(i + 1) == QLatin1Char('/'))
+            return line.left(i);
+    }
+    return line;
+}
+
+// Every source file of the product: the tree without tests, benchmarks, fuzz targets and build folders.
+QStringList productSources(const QString& root)
+{
+    QStringList files;
+    QDirIterator it(root, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString rel = QDir(root).relativeFilePath(path);
+        const QString top = rel.section(QLatin1Char('/'), 0, 0);
+        if (top == QLatin1String("tests") || top == QLatin1String("bench") || top == QLatin1String("fuzz")
+            || top.startsWith(QLatin1String("build")) || top.startsWith(QLatin1Char('.')))
+            continue;
+        files << rel;
+    }
+    return files;
+}
 
 const QMap<QString, Rule>& rules()
 {
@@ -252,26 +289,63 @@ private slots:
                  QStringLiteral("shop@pictures.example"));
     }
 
-    // The lock state is the same for the engine's own test and the shared reader.
-    void lockStateAgreesWithEngine_data()
+    // Only the readers name a key of the store or touch an item: a key written out anywhere else is a
+    // second reading with rules of its own.
+    void keysAreNamedOnlyByTheReaders()
+    {
+        const QString root = QString::fromLocal8Bit(qgetenv("ZEDO_SOURCE_DIR"));
+        QVERIFY2(QFileInfo(root + QStringLiteral("/platform/marrow/SettingsReaders.cpp")).isFile(), qPrintable(root));
+        QStringList patterns;
+        for (const QString& key : storeKeys())
+            patterns << QRegularExpression::escape(QLatin1Char('"') + key + QLatin1Char('"'));
+        // An item read or written past the readers, or a key constant used outside them.
+        patterns << QStringLiteral("(->|\\.)\\s*(get|set)\\s*\\(\\s*SET_[A-Z_]+") << QStringLiteral("SettingsReaders::KEY_");
+        const QRegularExpression named(patterns.join(QLatin1Char('|')));
+        const QSet<QString> readers{QStringLiteral("platform/marrow/SettingsReaders.h"),
+                                    QStringLiteral("platform/marrow/SettingsReaders.cpp")};
+        const QStringList files = productSources(root);
+        QVERIFY(files.size() > 100);
+        QStringList found;
+        for (const QString& rel : files) {
+            if (readers.contains(rel))
+                continue;
+            QFile f(root + QLatin1Char('/') + rel);
+            QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(rel));
+            const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+            for (int i = 0; i < lines.size(); ++i) {
+                const QRegularExpressionMatch m = named.match(codeOf(lines[i]));
+                if (m.hasMatch())
+                    found << QStringLiteral("%1:%2: %3").arg(rel).arg(i + 1).arg(m.captured(0));
+            }
+        }
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+    }
+
+    // The one answer to "is the client locked": "isLock" on, and a lock password behind it (without one
+    // nothing could open the lock).
+    void lockState_data()
     {
         QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("password");
         QTest::addColumn<bool>("locked");
-        QTest::newRow("empty") << "" << false;
-        QTest::newRow("false") << "false" << false;
-        QTest::newRow("FALSE") << "FALSE" << false;
-        QTest::newRow("0") << "0" << false;
-        QTest::newRow("true") << "true" << true;
-        QTest::newRow("TRUE") << "TRUE" << true;
+        QTest::newRow("empty") << "" << true << false;
+        QTest::newRow("false") << "false" << true << false;
+        QTest::newRow("FALSE") << "FALSE" << true << false;
+        QTest::newRow("0") << "0" << true << false;
+        QTest::newRow("true") << "true" << true << true;
+        QTest::newRow("TRUE") << "TRUE" << true << true;
+        QTest::newRow("true, no password") << "true" << false << false;
     }
-    void lockStateAgreesWithEngine()
+    void lockState()
     {
         QFETCH(QString, value);
+        QFETCH(bool, password);
         QFETCH(bool, locked);
-        CConfigMgr* c = Singleton<CConfigMgr>::instance();
-        QVERIFY(c->set(QString::fromLatin1(KEY_IS_LOCK), value));
+        QCOMPARE(AccountMgr::Instance()->setLockPassword(password ? QStringLiteral("secret") : QString()), 0);
+        QVERIFY(Singleton<CConfigMgr>::instance()->set(QString::fromLatin1(KEY_IS_LOCK), value));
         QCOMPARE(clientLocked(), locked);
-        QCOMPARE(c->isLocked(), locked);
+        QVERIFY(setClientLocked(!locked));
+        QCOMPARE(clientLocked(), !locked && password);
     }
 };
 

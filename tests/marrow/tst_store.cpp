@@ -179,6 +179,34 @@ private slots:
         QCOMPARE(left, 0);
     }
 
+    // The first version created tables for filter rules and works that nothing used: an older store loses
+    // them when opened, a new one never has them, and the rules kept as settings stay.
+    void unusedTablesAreDropped()
+    {
+        Env env;
+        QVERIFY(env.started);
+        const int account = env.addAccount(QStringLiteral("rules@example.com"));
+        QVERIFY(MarrowCore::get()->store().setSetting(QStringLiteral("rules/%1").arg(account), QStringLiteral("[]")));
+        ShutdownMarrowEnv();
+        QVERIFY(!EngineTest::rawSql({QStringLiteral("SELECT 1 FROM filter_rules")}));
+        QVERIFY(!EngineTest::rawSql({QStringLiteral("SELECT 1 FROM works")}));
+        QVERIFY(EngineTest::rawSql({
+            QStringLiteral("CREATE TABLE filter_rules(id INTEGER PRIMARY KEY AUTOINCREMENT, account INTEGER NOT NULL,"
+                           " seq INTEGER NOT NULL, data TEXT NOT NULL)"),
+            QStringLiteral("CREATE TABLE works(id INTEGER PRIMARY KEY AUTOINCREMENT, type INTEGER NOT NULL, account"
+                           " INTEGER NOT NULL, status INTEGER NOT NULL, description TEXT NOT NULL, time INTEGER NOT NULL)"),
+            QStringLiteral("UPDATE schema_version SET version=5")}));
+        env.started = StartupMarrowEnv();
+        QVERIFY2(env.started, qPrintable(MarrowStartupError()));
+        QCOMPARE(MarrowCore::get()->store().schemaVersion(), MailStore::SchemaVersion);
+        QCOMPARE(MarrowCore::get()->store().setting(QStringLiteral("rules/%1").arg(account)), QStringLiteral("[]"));
+        ShutdownMarrowEnv();
+        QVERIFY(!EngineTest::rawSql({QStringLiteral("SELECT 1 FROM filter_rules")}));
+        QVERIFY(!EngineTest::rawSql({QStringLiteral("SELECT 1 FROM works")}));
+        env.started = StartupMarrowEnv();
+        QVERIFY(env.started);
+    }
+
     void storeFilesAreOwnerOnly()
     {
         Env env;

@@ -138,6 +138,10 @@ private slots:
                                      << QString();
         QTest::newRow("no domain") << QByteArray("Disposition-Notification-To: req\r\n") << QString();
         QTest::newRow("junk") << QByteArray("Disposition-Notification-To: <<<@@>>\r\n") << QString();
+        // A line that is no field ends the header for the parser too: what follows is body text.
+        QTest::newRow("after a line that is no field")
+            << QByteArray("this line is no field\r\nDisposition-Notification-To: req@example.org\r\n") << QString();
+        QTest::newRow("name with a blank") << QByteArray("Disposition Notification-To: req@example.org\r\n") << QString();
     }
     void readReceiptAddress()
     {

@@ -77,6 +77,15 @@ protected:
         return EngineTest::addServerAccount(servers, a, user);
     }
 
+    // The user's IMAP account, received once (the seed mailbox mirrored here); -1 when a step failed.
+    int receivedAccount(const QString& user)
+    {
+        if (user.isEmpty())
+            return -1;
+        const int account = addAccount(user);
+        return account > 0 && receive(account) ? account : -1;
+    }
+
     ServerConfig config(const QString& user) { return servers.config("imaps", Security::ImplicitTls, user); }
 
     static bool drainWorker() { return EngineTest::drainEngine(); }

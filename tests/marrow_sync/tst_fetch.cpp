@@ -13,9 +13,8 @@ private slots:
     void draftsAreStoredOnTheServer()
     {
         const QString user = freshUser();
-        QVERIFY(!user.isEmpty());
-        const int account = addAccount(user);
-        QVERIFY(receive(account));
+        const int account = receivedAccount(user);
+        QVERIFY(account > 0);
         MAIL_INFO info;
         info.accountId = account;
         info.sender = user + QStringLiteral("@example.com");
@@ -45,9 +44,8 @@ private slots:
     void newUidValidityGivesNoDuplicates()
     {
         const QString user = freshUser();
-        QVERIFY(!user.isEmpty());
-        const int account = addAccount(user);
-        QVERIFY(receive(account));
+        const int account = receivedAccount(user);
+        QVERIFY(account > 0);
         const int work = childNamed(account, QStringLiteral("Work"));
         QCOMPARE(count(work), 2);
         const QVector<int> before = MarrowCore::get()->viewIds(work);

@@ -38,9 +38,8 @@ private slots:
     void localChangesReachTheServer()
     {
         const QString user = freshUser();
-        QVERIFY(!user.isEmpty());
-        const int account = addAccount(user);
-        QVERIFY(receive(account));
+        const int account = receivedAccount(user);
+        QVERIFY(account > 0);
         MarrowCore* core = MarrowCore::get();
         const int inbox = core->systemFolder(account, MF_INBOX);
         const int trash = core->systemFolder(account, MF_DELETED);
@@ -90,9 +89,8 @@ private slots:
     void serverChangesReachTheTree()
     {
         const QString user = freshUser();
-        QVERIFY(!user.isEmpty());
-        const int account = addAccount(user);
-        QVERIFY(receive(account));
+        const int account = receivedAccount(user);
+        QVERIFY(account > 0);
         QVERIFY(peek(user, {QStringLiteral("create"), QStringLiteral("Elsewhere")}).isEmpty());
         QVERIFY(receive(account));
         const int elsewhere = childNamed(account, QStringLiteral("Elsewhere"));

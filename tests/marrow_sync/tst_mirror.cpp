@@ -61,9 +61,8 @@ private slots:
     void flagsTravelBothWays()
     {
         const QString user = freshUser();
-        QVERIFY(!user.isEmpty());
-        const int account = addAccount(user);
-        QVERIFY(receive(account));
+        const int account = receivedAccount(user);
+        QVERIFY(account > 0);
         const int inbox = MarrowCore::get()->systemFolder(account, MF_INBOX);
         const int invoice = idOf(inbox, QStringLiteral("Your invoice INV-20931"));
         const int budget = idOf(inbox, QStringLiteral("Re: Budget 2027 draft"));
@@ -110,9 +109,8 @@ private slots:
     void movesAndDeletesTravelBothWays()
     {
         const QString user = freshUser();
-        QVERIFY(!user.isEmpty());
-        const int account = addAccount(user);
-        QVERIFY(receive(account));
+        const int account = receivedAccount(user);
+        QVERIFY(account > 0);
         MarrowCore* core = MarrowCore::get();
         const int inbox = core->systemFolder(account, MF_INBOX);
         const int trash = core->systemFolder(account, MF_DELETED);
@@ -185,9 +183,8 @@ private slots:
     {
         QFETCH(bool, deleteFromServer);
         const QString user = freshUser();
-        QVERIFY(!user.isEmpty());
-        const int account = addAccount(user);
-        QVERIFY(receive(account));
+        const int account = receivedAccount(user);
+        QVERIFY(account > 0);
         MarrowCore* core = MarrowCore::get();
         const int inbox = core->systemFolder(account, MF_INBOX);
         const int work = childNamed(account, QStringLiteral("Work"));
@@ -216,9 +213,8 @@ private slots:
     void olderVersionsQueuedChangesReachTheServer()
     {
         const QString user = freshUser();
-        QVERIFY(!user.isEmpty());
-        const int account = addAccount(user);
-        QVERIFY(receive(account));
+        const int account = receivedAccount(user);
+        QVERIFY(account > 0);
         MarrowCore* core = MarrowCore::get();
         const int inbox = core->systemFolder(account, MF_INBOX);
         const int work = childNamed(account, QStringLiteral("Work"));

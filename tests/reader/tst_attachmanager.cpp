@@ -1,6 +1,7 @@
 // The attachment index and the attachment manager window over a store of a few hundred mails:
 // search by folder (with the folders below it) and name, sorting by each column, taking
 // attachments out, the table refreshed after each of them, and the buttons by selection.
+#include "../shared/EngineTestEnv.h"
 #include "AttachmentManageWindow.h"
 #include "AttachmentTable.h"
 #include "folders/MailFolderView.h"
@@ -68,7 +69,7 @@ private slots:
     void commandsWithNothingSelectedDoNothing();
 
 private:
-    QTemporaryDir m_home;
+    std::unique_ptr<EngineTest::Env> m_env;
     int m_account = -1;
     int m_inbox = -1;
     int m_sub = -1;
@@ -76,16 +77,14 @@ private:
 
 void tst_AttachManager::initTestCase()
 {
-    QVERIFY(m_home.isValid());
-    qputenv("ZEDO_HOME", m_home.path().toUtf8());
-    ResetDataRootForTests();
-    QVERIFY2(StartupMarrowEnv(), qPrintable(MarrowStartupError()));
+    m_env = std::make_unique<EngineTest::Env>();
+    QVERIFY2(m_env->started, qPrintable(MarrowStartupError()));
     MailAccount account;
     account.address = QStringLiteral("me@example.com");
-    QString error;
-    m_account = AccountMgr::Instance()->addAccountUnchecked(account, &error);
-    QVERIFY2(m_account > 0, qPrintable(error));
+    m_account = EngineTest::Env::addAccount(account);
+    QVERIFY(m_account > 0);
     m_inbox = AccountMgr::Instance()->mailFolder(m_account);
+    QString error;
     m_sub = MarrowCore::get()->addFolder(m_inbox, QStringLiteral("Projects"), MF_USER, QString(), &error);
     QVERIFY2(m_sub > 0, qPrintable(error));
     QList<QByteArray> inbox, sub;
@@ -98,7 +97,7 @@ void tst_AttachManager::initTestCase()
 
 void tst_AttachManager::cleanupTestCase()
 {
-    ShutdownMarrowEnv();
+    m_env.reset();
 }
 
 void tst_AttachManager::searchByFolderAndName()

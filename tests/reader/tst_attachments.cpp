@@ -2,6 +2,7 @@
 // RFC 2231 forms, inline images left out, save all writing exactly the expected files, hostile
 // names kept inside the chosen folder, the menu by selection, folding, and the hidden reader windows
 // that are freed.
+#include "../shared/EngineTestEnv.h"
 #include "AttachmentList.h"
 #include "MailReader.h"
 #include "MailReaderWindow.h"
@@ -50,7 +51,7 @@ private:
     int store(const QString& fixture);
     QByteArray readAll(const QString& path) const;
 
-    QTemporaryDir m_home;
+    std::unique_ptr<EngineTest::Env> m_env;
     int m_inbox = -1;
 };
 
@@ -74,15 +75,12 @@ QByteArray tst_Attachments::readAll(const QString& path) const
 
 void tst_Attachments::initTestCase()
 {
-    QVERIFY(m_home.isValid());
-    qputenv("ZEDO_HOME", m_home.path().toUtf8());
-    ResetDataRootForTests();
-    QVERIFY2(StartupMarrowEnv(), qPrintable(MarrowStartupError()));
+    m_env = std::make_unique<EngineTest::Env>();
+    QVERIFY2(m_env->started, qPrintable(MarrowStartupError()));
     MailAccount account;
     account.address = QStringLiteral("me@example.com");
-    QString error;
-    const int id = AccountMgr::Instance()->addAccountUnchecked(account, &error);
-    QVERIFY2(id > 0, qPrintable(error));
+    const int id = EngineTest::Env::addAccount(account);
+    QVERIFY(id > 0);
     m_inbox = AccountMgr::Instance()->mailFolder(id);
     QVERIFY(m_inbox > 0);
 }
@@ -90,7 +88,7 @@ void tst_Attachments::initTestCase()
 void tst_Attachments::cleanupTestCase()
 {
     MailReaderWindow::closeAll();
-    ShutdownMarrowEnv();
+    m_env.reset();
 }
 
 void tst_Attachments::namesInSeveralCharsets()

@@ -1,5 +1,6 @@
 // Mail bodies from a real engine store in the safe page: inline parts show, local files and other
 // mails' parts do not, and any charset decodes.
+#include "../shared/EngineTestEnv.h"
 #include "MailBody.h"
 #include "SafeMailPage.h"
 #include "marrow/AccountMgr.h"
@@ -34,7 +35,7 @@ private:
     int store(const QString& fixture, const QByteArray& local = QByteArray(), const QByteArray& other = QByteArray());
     void show(QWebView& view, int mailId);
 
-    QTemporaryDir m_home;
+    std::unique_ptr<EngineTest::Env> m_env;
     int m_inbox = -1;
 };
 
@@ -66,28 +67,25 @@ void tst_Body::show(QWebView& view, int mailId)
 
 void tst_Body::initTestCase()
 {
-    QVERIFY(m_home.isValid());
-    qputenv("ZEDO_HOME", m_home.path().toUtf8());
-    ResetDataRootForTests();
-    QVERIFY2(StartupMarrowEnv(), qPrintable(MarrowStartupError()));
+    m_env = std::make_unique<EngineTest::Env>();
+    QVERIFY2(m_env->started, qPrintable(MarrowStartupError()));
     MailAccount account;
     account.address = QStringLiteral("me@example.com");
-    QString error;
-    const int id = AccountMgr::Instance()->addAccountUnchecked(account, &error);
-    QVERIFY2(id > 0, qPrintable(error));
+    const int id = EngineTest::Env::addAccount(account);
+    QVERIFY(id > 0);
     m_inbox = AccountMgr::Instance()->mailFolder(id);
 }
 
 void tst_Body::cleanupTestCase()
 {
-    ShutdownMarrowEnv();
+    m_env.reset();
 }
 
 void tst_Body::inlinePartsShowAndNothingElse()
 {
     const QSize logo(7, 5);
     // A private picture outside the store.
-    const QString secret = m_home.path() + QStringLiteral("/private.png");
+    const QString secret = m_env->path() + QStringLiteral("/private.png");
 
     // Mail A: its own logo shows.
     const int a = store(QStringLiteral("inline-cid.eml"), "/nonexistent.png", "/nonexistent.png");

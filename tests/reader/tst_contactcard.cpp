@@ -1,5 +1,6 @@
 // The contact card of an address in a mail's header and the senders offered to the address book,
 // over the real engine's address book.
+#include "../shared/EngineTestEnv.h"
 #include "ContactCard.h"
 #include "MailHeader.h"
 #include "MailReader.h"
@@ -26,27 +27,24 @@ private slots:
     void operatorSendersGoToTheBook();
 
 private:
-    QTemporaryDir m_home;
+    std::unique_ptr<EngineTest::Env> m_env;
     int m_account = -1;
 };
 
 void tst_ContactCard::initTestCase()
 {
-    QVERIFY(m_home.isValid());
-    qputenv("ZEDO_HOME", m_home.path().toUtf8());
-    ResetDataRootForTests();
-    QVERIFY2(StartupMarrowEnv(), qPrintable(MarrowStartupError()));
+    m_env = std::make_unique<EngineTest::Env>();
+    QVERIFY2(m_env->started, qPrintable(MarrowStartupError()));
     MailAccount account;
     account.address = QStringLiteral("me@example.com");
-    QString error;
-    m_account = AccountMgr::Instance()->addAccountUnchecked(account, &error);
-    QVERIFY2(m_account > 0, qPrintable(error));
+    m_account = EngineTest::Env::addAccount(account);
+    QVERIFY(m_account > 0);
 }
 
 void tst_ContactCard::cleanupTestCase()
 {
     delete ContactCard::card();
-    ShutdownMarrowEnv();
+    m_env.reset();
 }
 
 void tst_ContactCard::cardOfAnUnknownAddress()

@@ -1,6 +1,7 @@
 // The reading pane over a real engine store: which ids it takes, when a mail becomes read, search-key
 // highlighting, the notice row, hostile mail through the whole pane, its menus, printing and the
 // reader windows' walk over every pane.
+#include "../shared/EngineTestEnv.h"
 #include "MailContentNetwork.h"
 #include "MailHeader.h"
 #include "MailReader.h"
@@ -138,7 +139,7 @@ private:
     int store(const QString& fixture, int folder = -1, quint32 flags = 0);
     QString rawPathOf(int id) const { return MarrowCore::get()->rawPath(id); }
 
-    QTemporaryDir m_home;
+    std::unique_ptr<EngineTest::Env> m_env;
     LoopbackServer m_server;
     UrlCatcher m_catcher;
     int m_account = -1;
@@ -154,7 +155,7 @@ int tst_Pane::store(const QString& fixture, int folder, quint32 flags)
         return -1;
     QByteArray raw = f.readAll();
     raw.replace("@PORT@", QByteArray::number(m_server.serverPort()));
-    raw.replace("@LOCAL@", (m_home.path() + QStringLiteral("/local.png")).toUtf8());
+    raw.replace("@LOCAL@", (m_env->path() + QStringLiteral("/local.png")).toUtf8());
     QString error;
     const int id = MarrowCore::get()->storeMessage(folder < 0 ? m_inbox : folder, raw, flags, &error);
     if (id <= 0)
@@ -164,16 +165,13 @@ int tst_Pane::store(const QString& fixture, int folder, quint32 flags)
 
 void tst_Pane::initTestCase()
 {
-    QVERIFY(m_home.isValid());
-    qputenv("ZEDO_HOME", m_home.path().toUtf8());
-    ResetDataRootForTests();
     QVERIFY(m_server.listen(QHostAddress::LocalHost, 0));
-    QVERIFY2(StartupMarrowEnv(), qPrintable(MarrowStartupError()));
+    m_env = std::make_unique<EngineTest::Env>();
+    QVERIFY2(m_env->started, qPrintable(MarrowStartupError()));
     MailAccount account;
     account.address = QStringLiteral("me@example.com");
-    QString error;
-    m_account = AccountMgr::Instance()->addAccountUnchecked(account, &error);
-    QVERIFY2(m_account > 0, qPrintable(error));
+    m_account = EngineTest::Env::addAccount(account);
+    QVERIFY(m_account > 0);
     m_inbox = AccountMgr::Instance()->mailFolder(m_account);
     m_sent = IMailFolder::Instance()->GetAccountSystemFolderID(m_account, MF_SENT);
     m_drafts = IMailFolder::Instance()->GetAccountSystemFolderID(m_account, MF_DRAFTS);
@@ -181,7 +179,7 @@ void tst_Pane::initTestCase()
 
     QImage image(7, 5, QImage::Format_ARGB32);
     image.fill(Qt::red);
-    QVERIFY(image.save(m_home.path() + QStringLiteral("/local.png")));
+    QVERIFY(image.save(m_env->path() + QStringLiteral("/local.png")));
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_catcher, "open");
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &m_catcher, "open");
     AddNotify(NOTIFY_MAIL, &onMailEvent, this);
@@ -193,7 +191,7 @@ void tst_Pane::cleanupTestCase()
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     MailReaderWindow::closeAll();
-    ShutdownMarrowEnv();
+    m_env.reset();
 }
 
 void tst_Pane::stepTable_data()
@@ -213,7 +211,7 @@ void tst_Pane::stepTable_data()
     QTest::newRow("other mail") << 6 << 5 << 0 << false << show;
     QTest::newRow("-1") << -1 << 5 << 1 << false << ignore;
     QTest::newRow("0") << 0 << 5 << 3 << false << ignore;
-    QTest::newRow("group id") << IMailList::kGroupBase + 2 << 5 << 0 << true << ignore;
+    QTest::newRow("group id") << kGroupIdBase + 2 << 5 << 0 << true << ignore;
     QTest::newRow("-1 before any mail") << -1 << -1 << 0 << false << nothing;
 }
 
@@ -246,7 +244,7 @@ void tst_Pane::setMailIdStates()
              QStringLiteral("Here are the meeting notes for Thursday."));
 
     // Ignored ids: the pane keeps what it shows.
-    for (int ignored : {-1, 0, IMailList::kGroupBase + 1}) {
+    for (int ignored : {-1, 0, kGroupIdBase + 1}) {
         pane.setMailID(ignored);
         QCOMPARE(pane.mailID(), a);
         QCOMPARE(pane.state(), 0);
@@ -665,7 +663,7 @@ void tst_Pane::decodeAgainAndSourceViews()
 
     // Both files sit in the program's own folder below the data root, which only the user may enter,
     // and only the user may read them.
-    const QString folder = m_home.path() + QStringLiteral("/tmp/source");
+    const QString folder = m_env->path() + QStringLiteral("/tmp/source");
     const auto ownerOnlyFolder = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
         | QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
     const auto ownerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
@@ -694,7 +692,7 @@ void tst_Pane::decodeAgainAndSourceViews()
     QCOMPARE(SourceViewFiles::removeLeftovers(), 1);
     QVERIFY(!other.exists());
     // Only the folder's own files can be removed through it.
-    const QString outside = m_home.path() + QStringLiteral("/keep.txt");
+    const QString outside = m_env->path() + QStringLiteral("/keep.txt");
     QFile keep(outside);
     QVERIFY(keep.open(QIODevice::WriteOnly));
     keep.close();
@@ -712,7 +710,7 @@ void tst_Pane::printToPdfGivesPages()
     // Screen resolution keeps mutool's page images small; the pipeline is the same.
     QPrinter printer(QPrinter::ScreenResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
-    const QString out = m_home.path() + QStringLiteral("/printed.pdf");
+    const QString out = m_env->path() + QStringLiteral("/printed.pdf");
     printer.setOutputFileName(out);
     QSignalSpy failed(&pane, &MailReader::sigPrintFailed);
     const MailPrint::Result result = pane.renderToPrinter(&printer);

@@ -1,5 +1,6 @@
 // The subject line and the header block over a real engine store: what the engine holds of a mail,
 // hostile names included, shows as text; keys and labels show in the subject; chips copy as addresses.
+#include "../shared/EngineTestEnv.h"
 #include "MailHeader.h"
 #include "MailHeaderHtml.h"
 #include "MailSubject.h"
@@ -44,7 +45,7 @@ private:
     // Connects the mode buttons the way the reading pane does, then shows the mail.
     void showInHeader(MailHeader& header, int mailId);
 
-    QTemporaryDir m_home;
+    std::unique_ptr<EngineTest::Env> m_env;
     int m_account = -1;
     int m_inbox = -1;
     int m_meeting = -1;
@@ -75,16 +76,13 @@ void tst_Widgets::showInHeader(MailHeader& header, int mailId)
 
 void tst_Widgets::initTestCase()
 {
-    QVERIFY(m_home.isValid());
-    qputenv("ZEDO_HOME", m_home.path().toUtf8());
-    ResetDataRootForTests();
-    QVERIFY2(StartupMarrowEnv(), qPrintable(MarrowStartupError()));
+    m_env = std::make_unique<EngineTest::Env>();
+    QVERIFY2(m_env->started, qPrintable(MarrowStartupError()));
     MailAccount account;
     account.address = QStringLiteral("me@example.com");
     account.displayName = QStringLiteral("Me");
-    QString error;
-    m_account = AccountMgr::Instance()->addAccountUnchecked(account, &error);
-    QVERIFY2(m_account > 0, qPrintable(error));
+    m_account = EngineTest::Env::addAccount(account);
+    QVERIFY(m_account > 0);
     m_inbox = AccountMgr::Instance()->mailFolder(m_account);
     QVERIFY(m_inbox > 0);
     m_meeting = store(QStringLiteral("meeting.eml"));
@@ -98,7 +96,7 @@ void tst_Widgets::initTestCase()
 
 void tst_Widgets::cleanupTestCase()
 {
-    ShutdownMarrowEnv();
+    m_env.reset();
 }
 
 void tst_Widgets::subjectHighlightsKeysAndShowsLabels()

@@ -1,6 +1,7 @@
 // Reader windows and their action bar over a real engine store: one window per mail, titles, the
 // action bar's per-mail state and commands, closing when the engine removes the mail or an answer
 // starts, the walk over every pane, and the resources the pane and the header block name.
+#include "../shared/EngineTestEnv.h"
 #include "MailHeader.h"
 #include "MailReader.h"
 #include "MailReaderWindow.h"
@@ -123,7 +124,7 @@ private slots:
 private:
     int store(const QString& fixture, int folder = -1);
 
-    QTemporaryDir m_home;
+    std::unique_ptr<EngineTest::Env> m_env;
     int m_account = -1;
     int m_inbox = -1;
     int m_deleted = -1;
@@ -144,15 +145,12 @@ int tst_Window::store(const QString& fixture, int folder)
 
 void tst_Window::initTestCase()
 {
-    QVERIFY(m_home.isValid());
-    qputenv("ZEDO_HOME", m_home.path().toUtf8());
-    ResetDataRootForTests();
-    QVERIFY2(StartupMarrowEnv(), qPrintable(MarrowStartupError()));
+    m_env = std::make_unique<EngineTest::Env>();
+    QVERIFY2(m_env->started, qPrintable(MarrowStartupError()));
     MailAccount account;
     account.address = QStringLiteral("me@example.com");
-    QString error;
-    m_account = AccountMgr::Instance()->addAccountUnchecked(account, &error);
-    QVERIFY2(m_account > 0, qPrintable(error));
+    m_account = EngineTest::Env::addAccount(account);
+    QVERIFY(m_account > 0);
     m_inbox = AccountMgr::Instance()->mailFolder(m_account);
     m_deleted = IMailFolder::Instance()->GetAccountSystemFolderID(m_account, MF_DELETED);
     m_archive = IMailFolder::Instance()->Add(IMailFolder::Instance()->firstLevelMailFolder(m_inbox),
@@ -167,7 +165,7 @@ void tst_Window::cleanupTestCase()
 {
     MailReaderWindow::closeAll();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ShutdownMarrowEnv();
+    m_env.reset();
 }
 
 void tst_Window::cleanup()

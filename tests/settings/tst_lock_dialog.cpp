@@ -167,7 +167,7 @@ private slots:
         account.password = QStringLiteral("typed elsewhere");
         QCOMPARE(AccountMgr::Instance()->ModifyAccount(id, account), 0);
         QCOMPARE(AccountMgr::Instance()->setLockPassword(QStringLiteral("secret")), 0);
-        QVERIFY(SettingsReaders::setSwitch(SettingsReaders::KEY_IS_LOCK, true));
+        QVERIFY(SettingsReaders::setClientLocked(true));
         {
             LockoutPwdDialog dlg(LockoutPwdDialog::ModeRemove, nullptr);
             QVERIFY(!dlg.findChild<QComboBox*>());

@@ -64,6 +64,11 @@ public:
         a.address = address;
         a.password = QStringLiteral("secret");
         a.protocol = protocol;
+        return addAccount(a);
+    }
+    // The account as given, without checking it against its servers; its id, -1 on failure.
+    static int addAccount(MailAccount a)
+    {
         QString error;
         const int id = AccountMgr::Instance()->addAccountUnchecked(a, &error);
         if (id < 0)

@@ -4,6 +4,7 @@
 #include "../marrow/MarrowTestEnv.h"
 
 #include "marrow/CConfigMgr.h"
+#include "marrow/SettingsReaders.h"
 #include "tessel/Singleton.h"
 #include "writer/CustomTextEdit.h"
 #include "writer/RichTextEdit.h"
@@ -568,7 +569,7 @@ void TestTextEditors::defaultFontFromSettings()
     config->set(SET_FONT_COLOR, QString());
     {
         RichTextEdit editor;
-        QCOMPARE(editor.textEdit()->currentCharFormat().fontFamily(), QString("Microsoft YaHei"));
+        QCOMPARE(editor.textEdit()->currentCharFormat().fontFamily(), SettingsReaders::fontFamilyValue(QString()));
         QCOMPARE(editor.textEdit()->currentCharFormat().fontPointSize(), 12.0);
         auto* size = editor.findChild<QComboBox*>("m_comboSize");
         QCOMPARE(size->currentText(), QString("12"));

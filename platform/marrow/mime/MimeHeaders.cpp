@@ -2,6 +2,7 @@
 #include "MimeMessage.h"
 #include "MimeInternal.h"
 #include "MimeAddress.h"
+#include "HeaderBlock.h"
 
 #include <QRegularExpression>
 
@@ -114,9 +115,9 @@ RawHeaders splitHeaders(const QByteArray& raw)
     return splitHeaders(raw, start, raw.size());
 }
 
-RawHeaders splitHeaders(const QByteArray& raw, int start, int end)
+HeaderBlock scanHeaderBlock(const QByteArray& raw, int start, int end)
 {
-    RawHeaders h;
+    HeaderBlock h;
     const char* data = raw.constData();
     end = qBound(0, end, raw.size());
     int pos = qBound(0, start, end);
@@ -135,7 +136,8 @@ RawHeaders splitHeaders(const QByteArray& raw, int start, int end)
         if (first == ' ' || first == '\t') {
             if (h.fields.isEmpty())
                 break;
-            h.fields.last().second.append(data + pos, lineEnd - pos);
+            h.fields.last().value.append(data + pos, lineEnd - pos);
+            h.fields.last().end = next;
             pos = next;
             continue;
         }
@@ -153,9 +155,29 @@ RawHeaders splitHeaders(const QByteArray& raw, int start, int end)
                 h.bodyOffset = pos;
             break;
         }
-        h.fields.append(qMakePair(QByteArray(data + pos, nameEnd - pos), QByteArray(data + colon + 1, lineEnd - colon - 1)));
+        HeaderField f;
+        f.name = QByteArray(data + pos, nameEnd - pos);
+        f.value = QByteArray(data + colon + 1, lineEnd - colon - 1);
+        f.start = pos;
+        f.end = next;
+        h.fields.append(f);
         pos = next;
     }
+    h.stop = pos;
+    return h;
+}
+
+RawHeaders splitHeaders(const QByteArray& raw, int start, int end)
+{
+    RawHeaders h;
+    const char* data = raw.constData();
+    end = qBound(0, end, raw.size());
+    start = qBound(0, start, end);
+    const HeaderBlock block = scanHeaderBlock(raw, start, end);
+    h.bodyOffset = block.bodyOffset;
+    h.fields.reserve(block.fields.size());
+    for (const HeaderField& f : block.fields)
+        h.fields.append(qMakePair(f.name, f.value.trimmed()));
     h.headerStart = start;
     if (h.fields.isEmpty()) {
         // No header at all: text is a message with empty headers (a stray NUL is repaired when shown);
@@ -165,11 +187,9 @@ RawHeaders splitHeaders(const QByteArray& raw, int start, int end)
             h.bodyOffset = start;
     } else {
         // A NUL or other control byte in a header is repaired (read as a blank), not a reason to refuse.
-        const int headerEnd = h.bodyOffset < 0 ? pos : h.bodyOffset;
+        const int headerEnd = h.bodyOffset < 0 ? block.stop : h.bodyOffset;
         h.looksLikeMail = looksLikeText(data + start, headerEnd - start);
     }
-    for (auto& f : h.fields)
-        f.second = f.second.trimmed();
     return h;
 }
 

@@ -1,5 +1,6 @@
 #include "net/HeaderEdit.h"
 
+#include "mime/HeaderBlock.h"
 #include "net/SmtpSender.h"
 
 #include <QList>
@@ -13,49 +14,22 @@ namespace marrow::net {
 
 namespace {
 
-struct Field {
-    int start = 0;      // first byte of the field's first line
-    int end = 0;        // one past the line end of its last line
-    QByteArray name;    // trimmed; empty for a line that is no field
-};
+using marrow::mime::HeaderBlock;
+using marrow::mime::HeaderField;
 
+// The header block of raw and the line end it is written with.
 struct Layout {
-    QList<Field> fields;
-    int headerEnd = 0;          // one past the header's last field (the blank line starts here)
+    HeaderBlock block;
     QByteArray eol = "\r\n";
 };
 
-// The header block of raw split into fields (continuation lines belong to the field above them).
 Layout layoutOf(const QByteArray& raw)
 {
     Layout l;
     const int firstNl = raw.indexOf('\n');
     if (firstNl >= 0 && (firstNl == 0 || raw.at(firstNl - 1) != '\r'))
         l.eol = "\n";
-    int pos = 0;
-    while (pos < raw.size()) {
-        int nl = raw.indexOf('\n', pos);
-        const int lineEnd = nl < 0 ? raw.size() : nl + 1;
-        int contentEnd = nl < 0 ? raw.size() : nl;
-        if (contentEnd > pos && raw.at(contentEnd - 1) == '\r')
-            --contentEnd;
-        if (contentEnd == pos)
-            break;   // the blank line: the body follows
-        const char first = raw.at(pos);
-        if ((first == ' ' || first == '\t') && !l.fields.isEmpty()) {
-            l.fields.last().end = lineEnd;
-        } else {
-            Field f;
-            f.start = pos;
-            f.end = lineEnd;
-            const int colon = raw.indexOf(':', pos);
-            if (colon > pos && colon < contentEnd)
-                f.name = raw.mid(pos, colon - pos).trimmed();
-            l.fields.append(f);
-        }
-        pos = lineEnd;
-    }
-    l.headerEnd = pos;
+    l.block = marrow::mime::scanHeaderBlock(raw, 0, raw.size());
     return l;
 }
 
@@ -87,7 +61,7 @@ QString displayNameOf(const QString& entry)
 int headerFieldCount(const QByteArray& raw, const QByteArray& name)
 {
     int n = 0;
-    for (const Field& f : layoutOf(raw).fields)
+    for (const HeaderField& f : layoutOf(raw).block.fields)
         if (sameName(f.name, name))
             ++n;
     return n;
@@ -95,22 +69,17 @@ int headerFieldCount(const QByteArray& raw, const QByteArray& name)
 
 QByteArray headerFieldValue(const QByteArray& raw, const QByteArray& name)
 {
-    for (const Field& f : layoutOf(raw).fields) {
-        if (!sameName(f.name, name))
-            continue;
-        QByteArray v = raw.mid(f.start, f.end - f.start);
-        v = v.mid(v.indexOf(':') + 1);
-        v.replace("\r", "");
-        v.replace("\n", "");
-        return v.trimmed();
-    }
+    for (const HeaderField& f : layoutOf(raw).block.fields)
+        if (sameName(f.name, name))
+            return f.value.trimmed();
     return QByteArray();
 }
 
 QByteArray replaceHeaderField(const QByteArray& raw, const QByteArray& name, const QByteArray& field)
 {
     const Layout l = layoutOf(raw);
-    if (l.fields.isEmpty())
+    const QVector<HeaderField>& fields = l.block.fields;
+    if (fields.isEmpty())
         return raw;
     QByteArray line = field;
     if (!line.isEmpty()) {
@@ -123,14 +92,14 @@ QByteArray replaceHeaderField(const QByteArray& raw, const QByteArray& name, con
     bool placed = line.isEmpty();
     if (!placed) {
         bool present = false;
-        for (const Field& f : l.fields)
+        for (const HeaderField& f : fields)
             present = present || sameName(f.name, name);
         if (!present) {
             out += line;
             placed = true;
         }
     }
-    for (const Field& f : l.fields) {
+    for (const HeaderField& f : fields) {
         if (sameName(f.name, name)) {
             if (!placed) {
                 out += line;
@@ -140,7 +109,7 @@ QByteArray replaceHeaderField(const QByteArray& raw, const QByteArray& name, con
         }
         out += raw.mid(f.start, f.end - f.start);
     }
-    out += raw.mid(l.headerEnd);
+    out += raw.mid(l.block.stop);
     return out;
 }
 
