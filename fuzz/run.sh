@@ -28,7 +28,7 @@ if [ ! -f build-fuzz/CMakeCache.txt ]; then
     -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" \
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined"
 fi
-cmake --build build-fuzz -j "$(nproc)" --target $(printf 'fuzz_%s ' "${TARGETS[@]}")
+cmake --build build-fuzz -j "${ZEDO_JOBS:-$(nproc)}" --target $(printf 'fuzz_%s ' "${TARGETS[@]}")
 
 # Most of a run's time goes into the address sanitizer's allocator: no filling of new blocks, shorter
 # allocation stacks, a smaller quarantine and no returning of freed memory to the system (each return

@@ -42,6 +42,8 @@ public:
     void applyClick(const QModelIndex& index, int x, Qt::KeyboardModifiers modifiers);
     // Ctrl+A: every mail of the list.
     void selectAll();
+    // Whether a change is still waiting for its debounced sigSelectionChanged.
+    bool changePending() const { return m_timer.isActive(); }
 
     static Position positionOf(int id);
 

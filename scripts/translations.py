@@ -20,8 +20,8 @@ LANGUAGES = ["zh_CN", "en"]
 CONTEXT_OF = {"MainWindowRules": "MainWindow", "MailSearch": "MailSearchEdit", "MailHeaderHtml": "MailHeader",
               "MailPrint": "MailReader", "ReaderNotice": "MailReader", "Composer": "MailWriter",
               "NewAccountRules": "NewAccountDlg", "CalendarRules": "CalendarPage", "AddressBookRules": "AddressBook"}
-FOLDERS = ["app", "folders", "maillist", "reader", "writer", "settings", "udisk", "update", "migrate", "push",
-           "platform"]
+FOLDERS = ["app", "folders", "maillist", "reader", "writer", "settings", "udisk", "update", "migrate", "pinfold",
+           "almanor", "platform"]
 
 
 def lupdate():

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the engine and its tests with ThreadSanitizer in build-tsan/ (a debug build, so the engine's own
-# debug checks run too) and runs the engine's tests there (ctest -R marrow, or the pattern given).
+# debug checks run too; line tables only, compressed, to keep it small) and runs the engine's tests there
+# (ctest -R marrow, or the pattern given).
 #   scripts/tsan.sh [CTEST_REGEX]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,7 +11,8 @@ if [ ! -f build-tsan/CMakeCache.txt ]; then
   cmake -S . -B build-tsan "${GEN[@]}" -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_CXX_FLAGS="-fsanitize=thread -fno-omit-frame-pointer" \
     -DCMAKE_C_FLAGS="-fsanitize=thread -fno-omit-frame-pointer" \
-    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=thread" \
+    -DCMAKE_CXX_FLAGS_DEBUG="-g1 -gz" -DCMAKE_C_FLAGS_DEBUG="-g1 -gz" \
+    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread -gz" -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=thread -gz" \
     -DZEDO_WARNINGS_AS_ERRORS=OFF
 fi
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}" CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1

@@ -23,6 +23,7 @@ void noteTaken()
 
 void noteReleased()
 {
+    Q_ASSERT_X(t_held > 0, "EngineLocks::noteReleased", "a lock released that this thread did not take");
     --t_held;
 }
 

@@ -540,6 +540,7 @@ bool MailStore::begin()
 
 bool MailStore::commit()
 {
+    Q_ASSERT_X(m_depth > 0, "MailStore::commit", "no transaction of this thread runs");
     if (m_depth > 1) {
         --m_depth;
         const bool ok = !m_failed;
@@ -576,6 +577,7 @@ bool MailStore::commit()
 
 void MailStore::rollback()
 {
+    Q_ASSERT_X(m_depth > 0, "MailStore::rollback", "no transaction of this thread runs");
     if (m_depth > 1) {
         // The outer transaction rolls back as a whole.
         --m_depth;

@@ -716,6 +716,7 @@ int MarrowCore::createAccount(MailAccount& account, QString* error)
 
 int MarrowCore::createAccountRows(MailAccount& account, bool secretsInKeyring, QString* error)
 {
+    Q_ASSERT_X(onWriter(), "MarrowCore::createAccountRows", "rows are written by the writer only");
     account.address = account.address.trimmed();
     if (account.address.isEmpty() || !account.address.contains(QLatin1Char('@'))) {
         if (error)
@@ -805,6 +806,7 @@ bool MarrowCore::saveAccount(const MailAccount& account)
 
 bool MarrowCore::saveAccountRow(const MailAccount& account, bool secretsInKeyring)
 {
+    Q_ASSERT_X(onWriter(), "MarrowCore::saveAccountRow", "rows are written by the writer only");
     int seq = -1;
     FolderRow node;
     {
@@ -838,6 +840,7 @@ bool MarrowCore::saveAccountRow(const MailAccount& account, bool secretsInKeyrin
 
 void MarrowCore::storeAccountSecrets(int id, bool inKeyring, const QString& password, const QString& member)
 {
+    Q_ASSERT_X(onWriter(), "MarrowCore::storeAccountSecrets", "rows are written by the writer only");
     MailAccount a;
     int seq = -1;
     {
@@ -1317,6 +1320,7 @@ int MarrowCore::storeMessage(int folderId, const QByteArray& raw, quint32 flags,
 
 int MarrowCore::reserveMailIds(int count)
 {
+    Q_ASSERT_X(onWriter(), "MarrowCore::reserveMailIds", "mail ids are handed out by the writer only");
     const int first = m_nextMailId;
     m_nextMailId += std::max(count, 0);
     return first;
@@ -1492,6 +1496,7 @@ QVector<int> MarrowCore::storePrepared(int folderId, const QList<QByteArray>& ra
 
 int MarrowCore::insertSlice(SliceBatch& b, const QVector<int>& ready, int pos)
 {
+    Q_ASSERT_X(onWriter(), "MarrowCore::insertSlice", "rows are written by the writer only");
     QElapsedTimer timer;
     timer.start();
     if (!m_store.begin()) {

@@ -97,8 +97,10 @@ void ReceiveScheduler::tick()
         if (now >= d.at) {
             // Busy (a receive of it runs already) or not: the next turn is one interval later; a finished
             // receive sets it again from its own end.
-            if (Singleton<IMailReceiver>::instance()->syncAccount(a.id))
+            if (Singleton<IMailReceiver>::instance()->syncAccount(a.id)) {
+                ++d.started;
                 LOG_DEBUG(1, "periodic receive of account %d started", a.id);
+            }
             d.at = now + qint64(minutes) * g_minuteMs;
         }
         seen.insert(a.id, d);

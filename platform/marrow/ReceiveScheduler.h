@@ -33,6 +33,11 @@ public:
     // Minutes between receives of an interval as stored on the account (0/negative: off).
     static int effectiveMinutes(int storedInterval);
 
+    // Whether the account is polled now, and how many periodic receives of it the scheduler started since it
+    // last began polling it (owner thread; for tests and diagnosis).
+    bool polls(int accountId) const { return m_due.contains(accountId); }
+    int periodicReceives(int accountId) const { return m_due.value(accountId).started; }
+
 private:
     ReceiveScheduler();
     void tick();
@@ -40,6 +45,7 @@ private:
     struct Due {
         qint64 at = 0;       // ms on the scheduler clock
         int failures = 0;    // connection failures in a row
+        int started = 0;     // periodic receives started
     };
     QTimer* m_timer = nullptr;
     QHash<int, Due> m_due;

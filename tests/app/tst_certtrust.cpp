@@ -74,8 +74,9 @@ int TestCertTrust::receiveAndWaitForRefusal()
     t.start();
     while (m_refusals.size() == before && t.elapsed() < 60000)
         QTest::qWait(50);
-    // The flow's queued answer runs after the bus call.
-    QTest::qWait(100);
+    // The flow's queued answer runs after the bus call: the drain hands it over.
+    if (!EngineTest::drainEngine())
+        return -1;
     return m_refusals.size() - before;
 }
 
@@ -172,8 +173,8 @@ void TestCertTrust::changedCertificateAskedDeclinedThenTrusted()
     QCOMPARE(receiveAndWaitForRefusal(), 1);
     QTRY_COMPARE(flow.retried(), 1);
     QCOMPARE(NetTransport::trustedCertificates(QStringLiteral("127.0.0.1"), port), QStringList{newPin});
-    // The retried receive is not refused: no further refusal comes.
-    QTest::qWait(3000);
+    // The retried receive is not refused: once the engine ran it, no further refusal came.
+    QVERIFY(EngineTest::drainEngine());
     QCOMPARE(m_refusals.size(), refusals + 1);
     QVERIFY(NetTransport::refusedCertificate(QStringLiteral("127.0.0.1"), port).isNull());
 }

@@ -159,12 +159,9 @@ void TestNewMail::nothingNewAnnouncesNothing()
 {
     const int before = m_arrivals.size();
     QVERIFY(Singleton<IMailReceiver>::instance()->receiveMail());
-    // Receives of an account run one after another on its thread: once a marker posted after them has run,
-    // the receive is over and whatever it announced is queued to this thread.
-    auto done = std::make_shared<QAtomicInt>(0);
-    MarrowCore::get()->postBehindAll([done]() { done->storeRelease(1); });
-    QTRY_VERIFY_WITH_TIMEOUT(done->loadAcquire() == 1, 60000);
-    QTest::qWait(200);
+    // Receives of an account run one after another on its thread: once the engine is drained the receive is
+    // over and whatever it announced has reached this thread.
+    QVERIFY(EngineTest::drainEngine());
     QCOMPARE(m_arrivals.size(), before);
 }
 

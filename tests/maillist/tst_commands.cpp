@@ -287,7 +287,7 @@ private slots:
         if (expected == QLatin1String("exported"))
             QTRY_COMPARE(QDir(exportDir->path()).entryList(QDir::Files).size(), chosen.size());
         if (expected == QLatin1String("unchanged")) {
-            QTest::qWait(100);
+            QVERIFY(EngineTest::drainEngine());
             QCOMPARE(IMailFolder::Instance()->mailNumber(inbox), beforeTotal);
         }
         // Mails not chosen stay where they were.
@@ -315,7 +315,7 @@ private slots:
         Answer pick([this](QWidget* w) { pickTarget(w, inbox); });
         emit Action(ACTION_MOVE_TO_FOLDER)->triggered(false);
         QTRY_VERIFY(pick.done());
-        QTest::qWait(100);
+        QVERIFY(EngineTest::drainEngine());
         QCOMPARE(mail()->Folder(ids["alpha"]), inbox);
         QCOMPARE(IMailFolder::Instance()->mailNumber(inbox), 5);
     }

@@ -204,8 +204,10 @@ private slots:
         QSignalSpy spy(selection.get(), &IdSelectionModel::sigSelectionChanged);
         run(QStringLiteral("down down down"));
         QCOMPARE(spy.count(), 0);
+        QVERIFY(selection->changePending());
         QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 1, 3000);
-        QTest::qWait(700);
+        // Nothing is left waiting: no second signal can follow.
+        QVERIFY(!selection->changePending());
         QCOMPARE(spy.count(), 1);
         QCOMPARE(selectedNames(), QStringList{"c1"});
     }

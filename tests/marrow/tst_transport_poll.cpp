@@ -150,8 +150,12 @@ private slots:
             for (int id : d.newMailIDs)
                 announced << Singleton<IMail>::instance()->Subject(id);
         QCOMPARE(announced, QStringList{QStringLiteral("Polled in")});
-        // Later polls bring nothing twice.
-        QTest::qWait(1500);
+        // Later polls bring nothing twice: two more of them ran to their end.
+        const ReceiveScheduler* scheduler = ReceiveScheduler::get();
+        QVERIFY(scheduler);
+        const int polls = scheduler->periodicReceives(m_account);
+        QTRY_VERIFY_WITH_TIMEOUT(scheduler->periodicReceives(m_account) >= polls + 2, 60000);
+        QVERIFY(drainWorker());
         QCOMPARE(IMailFolder::Instance()->mailNumber(inbox), before + 1);
     }
 
@@ -159,9 +163,13 @@ private slots:
     void switchedOffAccountIsNotPolled()
     {
         QVERIFY(m_account > 0);
+        const ReceiveScheduler* scheduler = ReceiveScheduler::get();
+        QVERIFY(scheduler && scheduler->polls(m_account));
         MailAccount a = MarrowCore::get()->account(m_account);
         a.regularRecv = false;
         QVERIFY(MarrowCore::get()->saveAccount(a));
+        // The scheduler lets go of it at its next turn.
+        QTRY_VERIFY_WITH_TIMEOUT(!scheduler->polls(m_account), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!Singleton<IMailReceiver>::instance()->isReceiving(m_account), 60000);
         QVERIFY(drainWorker());
         const int inbox = IMailFolder::Instance()->inboxID(m_account);
@@ -175,7 +183,8 @@ private slots:
                                    0)
                     .ok());
         imap.disconnect();
-        QTest::qWait(1500);   // five polling intervals
+        QVERIFY(drainWorker());
+        QVERIFY(!scheduler->polls(m_account));
         QCOMPARE(IMailFolder::Instance()->mailNumber(inbox), before);
         a.regularRecv = true;
         QVERIFY(MarrowCore::get()->saveAccount(a));
@@ -214,8 +223,7 @@ private slots:
         QTRY_COMPARE(g_network, QList<bool>{false});
         // Still unreachable: no second event for the same state.
         QVERIFY(receiver->syncAccount(m_account));
-        QVERIFY(drainWorker());
-        QTest::qWait(100);
+        QVERIFY(drainWorker());   // also delivers what the engine handed to this thread
         QCOMPARE(g_network, QList<bool>{false});
         // The right port answers again.
         setInterval(m_account, 0, servers.port("imaps"));
@@ -224,7 +232,6 @@ private slots:
         QTRY_COMPARE(g_network, (QList<bool>{false, true}));
         QVERIFY(receiver->syncAccount(m_account));
         QVERIFY(drainWorker());
-        QTest::qWait(100);
         QCOMPARE(g_network, (QList<bool>{false, true}));
     }
 

@@ -144,7 +144,7 @@ private slots:
 
         // Everybody has it: continuing again is refused and sends nothing.
         QVERIFY(!s->continueSend(account, id, false));
-        QTest::qWait(300);
+        QVERIFY(EngineTest::drainEngine());
         QCOMPARE(sinkMessages(servers.file("smtps_store"), marker).size(), 3);
     }
 

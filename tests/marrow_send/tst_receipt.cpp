@@ -168,7 +168,7 @@ private slots:
         }
         imap.disconnect();
         QCOMPARE(s->sendReadReceipt(m_account, id), -1);
-        QTest::qWait(300);
+        QVERIFY(EngineTest::drainEngine());
         QCOMPARE(sinkMessages(servers.file("smtps_store"), marker).size(), 1);
 
         // The flag survives a restart of the engine.
@@ -205,7 +205,7 @@ private slots:
         QVERIFY(id > 0);
         QCOMPARE(Singleton<IMail>::instance()->isReadReceipt(id), prompt);
         QCOMPARE(Singleton<IMailSender>::instance()->sendReadReceipt(m_account, id), -1);
-        QTest::qWait(300);
+        QVERIFY(EngineTest::drainEngine());
         QVERIFY(finishedWorkStatuses(id).isEmpty());
         QVERIFY(sinkMessages(servers.file("smtps_store"), marker).isEmpty());
         QVERIFY(!Singleton<IMail>::instance()->isHadReadReceipt(id));

@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QDateTime>
 #include <QLocale>
+#include <QMetaObject>
 #include <QString>
 #include <QTemporaryDir>
 #include <QTest>
@@ -125,6 +126,18 @@ int addServerAccount(const Servers& servers, MailAccount a, const QString& user,
     return id;
 }
 
+// Runs what was queued to this thread so far, and what that queued in turn, for a few hops (an engine
+// event handed to the window, then a queued signal of the window to its panes).
+inline void drainThisThread(int hops = 3)
+{
+    for (int i = 0; i < hops; ++i) {
+        auto ran = std::make_shared<bool>(false);
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [ran]() { *ran = true; }, Qt::QueuedConnection);
+        for (int round = 0; !*ran && round < 10000; ++round)
+            QCoreApplication::processEvents();
+    }
+}
+
 // Waits (up to two minutes) until the worker and every account's thread ran what was posted so far, then
 // handles the events they handed to this thread, for settleMs more when asked; false when they did not finish.
 inline bool drainEngine(int settleMs = 0)
@@ -135,7 +148,7 @@ inline bool drainEngine(int settleMs = 0)
     t.start();
     while (done->loadAcquire() == 0 && t.elapsed() < 120000)
         QTest::qWait(20);
-    QCoreApplication::processEvents();
+    drainThisThread();
     if (settleMs > 0)
         QTest::qWait(settleMs);
     return done->loadAcquire() == 1;
