@@ -37,7 +37,12 @@ struct LoadedBatch {
 void releaseFreedMemory()
 {
 #if defined(__GLIBC__)
-    ::malloc_trim(0);
+    // Handing pages back costs a system call per free run of pages, and each call stops every core of the
+    // process for a moment: done after every batch it took a third of an import's time. So only once the
+    // heaps keep this much free memory.
+    constexpr size_t kKeptFreeBytes = size_t(48) << 20;
+    if (::mallinfo2().fordblks > kKeptFreeBytes)
+        ::malloc_trim(0);
 #endif
 }
 
