@@ -18,12 +18,15 @@ void checkNoneHeld(const char* what);
 
 }
 
-class EngineReadLocker {
+// Holds the in-memory index's lock for reading or for writing (Write) until it goes or unlock() is called;
+// relock() takes it again.
+template <bool Write>
+class EngineLocker {
 public:
-    explicit EngineReadLocker(QReadWriteLock* lock) : m_lock(lock) { relock(); }
-    ~EngineReadLocker() { unlock(); }
-    EngineReadLocker(const EngineReadLocker&) = delete;
-    EngineReadLocker& operator=(const EngineReadLocker&) = delete;
+    explicit EngineLocker(QReadWriteLock* lock) : m_lock(lock) { relock(); }
+    ~EngineLocker() { unlock(); }
+    EngineLocker(const EngineLocker&) = delete;
+    EngineLocker& operator=(const EngineLocker&) = delete;
     void unlock()
     {
         if (m_held) {
@@ -35,7 +38,10 @@ public:
     void relock()
     {
         if (!m_held) {
-            m_lock->lockForRead();
+            if (Write)
+                m_lock->lockForWrite();
+            else
+                m_lock->lockForRead();
             m_held = true;
             EngineLocks::noteTaken();
         }
@@ -46,33 +52,8 @@ private:
     bool m_held = false;
 };
 
-class EngineWriteLocker {
-public:
-    explicit EngineWriteLocker(QReadWriteLock* lock) : m_lock(lock) { relock(); }
-    ~EngineWriteLocker() { unlock(); }
-    EngineWriteLocker(const EngineWriteLocker&) = delete;
-    EngineWriteLocker& operator=(const EngineWriteLocker&) = delete;
-    void unlock()
-    {
-        if (m_held) {
-            m_held = false;
-            m_lock->unlock();
-            EngineLocks::noteReleased();
-        }
-    }
-    void relock()
-    {
-        if (!m_held) {
-            m_lock->lockForWrite();
-            m_held = true;
-            EngineLocks::noteTaken();
-        }
-    }
-
-private:
-    QReadWriteLock* m_lock;
-    bool m_held = false;
-};
+using EngineReadLocker = EngineLocker<false>;
+using EngineWriteLocker = EngineLocker<true>;
 
 // The store's write mutex (recursive: a store method may call another inside one transaction).
 class StoreWriteLocker {
