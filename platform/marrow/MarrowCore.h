@@ -11,6 +11,13 @@
 // store through their own connection (WAL), never waiting for a write transaction. The writer changes the
 // store first, then memory under the write lock, then raises events with no lock held; events of a command
 // that the window's thread waits for run on that thread when the call returns.
+//
+// Its parts: MarrowCore.cpp (start and stop, the threads, loading, reads of memory, events), MailIndex (the
+// memory of folders and mails), MarrowCoreImport.cpp (messages into the store: parsing, files, rows in
+// slices, the word index), MarrowCoreMails.cpp (commands on stored mail: flags, moves, removals, labels),
+// MarrowCoreFolders.cpp (the folder tree, labels, the order of accounts and labels), MarrowCoreAccounts.cpp
+// (accounts and their secrets), MarrowCoreMigrate.cpp (an older version's mail moving in).
+#include "MailIndex.h"
 #include "MailRecord.h"
 #include "MailStore.h"
 #include "MarrowTypes.h"
@@ -35,13 +42,6 @@ class TextSearch;
 class QObject;
 namespace MailParsing { struct Parsed; }
 struct MigratedMail;
-
-struct FolderNode {
-    FolderRow row;
-    QVector<int> children;   // ordered by seq, id
-    int total = 0;           // real folders: mails stored in it
-    int unread = 0;
-};
 
 class MarrowCore {
 public:
@@ -223,20 +223,15 @@ private:
     bool open(QString* error);
     void loadAll();
     void createCommonFolders();
-    void addToCounts(const MailRecord& r, int sign);
-    void attachChild(int id);
-    void detachChild(int id);
-    // The folder nodes of `folderIds` (those that exist), each with its position as seq.
-    QVector<FolderRow> nodesInOrder(const QVector<int>& folderIds) const;
     // Writes a new order in one transaction: writeRow(i) for every position below count, then the
     // nodes; false when a row failed (all rolled back). Memory is left to the caller, after the commit.
     bool writeOrder(int count, const std::function<bool(int)>& writeRow, const QVector<FolderRow>& nodes);
-    // After writeOrder: memory's folder nodes take their new seq and place among their siblings.
-    void applyNodeOrder(const QVector<FolderRow>& nodes);
+    // A folder's row, then its node in memory (the caller holds the write lock); the new id or -1.
     int insertFolderLocked(FolderRow row);
+    // (total, unread) of a folder's view.
+    QPair<int, int> viewCounts(int folderId) const;
     MailRecord recordFromParse(const MailParsing::Parsed& p, qint64 rawSize) const;
     bool indexParsed(int id, const MailRecord& r, const MailParsing::Parsed& p, bool fresh = false);
-    void invalidateViewCounts();
     void fillSortKeys(MailRecord& r);
     void shareTexts(MailRecord& r);
 
@@ -249,8 +244,7 @@ private:
     mutable QReadWriteLock m_lock{QReadWriteLock::NonRecursive};
     QString m_mailRoot;
     QString m_cacheRoot;
-    QHash<int, FolderNode> m_folders;
-    QHash<int, MailRecord> m_mails;
+    MailIndex m_index;   // under m_lock
     QVector<MailAccount> m_accounts;    // secrets the keyring has not given yet are empty (see m_keyring)
     QSet<int> m_secretsInKeyring;       // as loaded
     std::shared_ptr<AccountKeyring> m_keyring;
@@ -258,8 +252,6 @@ private:
     QThread* m_worker = nullptr;
     QObject* m_workerObject = nullptr;
     std::unique_ptr<AccountThreads> m_accountThreads;
-    mutable QHash<int, QPair<int, int>> m_viewCounts;   // virtual folders: (total, unread)
-    int m_nextTempId = kGroupIdBase - 1;
     int m_nextMailId = 1;   // the writer's: the next id a stored mail takes
     int m_commonGroup = -1, m_common = -1, m_star = -1, m_labelNode = -1;
 };

@@ -47,8 +47,8 @@ int MarrowCore::storeMigratedMail(const MigratedMail& m, QString* error)
     int account = -1;
     {
         EngineReadLocker lock(&m_lock);
-        auto it = m_folders.constFind(m.folder);
-        if (it == m_folders.cend() || !holdsMail(it->row.type))
+        const FolderNode* it = m_index.folder(m.folder);
+        if (!it || !holdsMail(it->row.type))
             return fail(QStringLiteral("Mail cannot be stored in folder %1.").arg(m.folder));
         account = it->row.account;
     }
@@ -74,7 +74,7 @@ int MarrowCore::storeMigratedMail(const MigratedMail& m, QString* error)
     const bool stored = written([&]() {
         {
             EngineReadLocker lock(&m_lock);
-            if (m_mails.contains(m.id)) {
+            if (m_index.hasMail(m.id)) {
                 already = true;
                 return true;
             }
@@ -107,8 +107,7 @@ int MarrowCore::storeMigratedMail(const MigratedMail& m, QString* error)
         if (!m_store.commit())
             return false;
         EngineWriteLocker lock(&m_lock);
-        m_mails.insert(m.id, r);
-        addToCounts(r, +1);
+        m_index.putMail(r);
         return true;
     });
     if (!stored) {

@@ -1,0 +1,366 @@
+// The engine's folder tree: folders the person makes, renames and deletes, the labels (each with its
+// node in the tree), and the order of the accounts and of the labels.
+#include "MarrowCore.h"
+
+#include "AccountKeyring.h"
+#include "EngineEvents.h"
+#include "EngineLocks.h"
+#include "tessel/Notify.h"
+
+#include <QSet>
+
+namespace {
+// `items` in the order `ids` names them (each once), then the ones `ids` leaves out, in their old order.
+template <typename T, typename IdOf>
+QVector<T> inGivenOrder(const QVector<int>& ids, const QVector<T>& items, IdOf idOf)
+{
+    QVector<T> ordered;
+    QSet<int> taken;
+    for (int id : ids) {
+        if (taken.contains(id))
+            continue;
+        for (const T& item : items) {
+            if (idOf(item) == id) {
+                ordered.append(item);
+                taken.insert(id);
+                break;
+            }
+        }
+    }
+    for (const T& item : items)
+        if (!taken.contains(idOf(item)))
+            ordered.append(item);
+    return ordered;
+}
+}
+
+int MarrowCore::insertFolderLocked(FolderRow row)
+{
+    const int id = m_store.insertFolder(row);
+    if (id < 0)
+        return -1;
+    row.id = id;
+    m_index.addFolder(row);
+    return id;
+}
+
+bool MarrowCore::writeOrder(int count, const std::function<bool(int)>& writeRow, const QVector<FolderRow>& nodes)
+{
+    if (!m_store.begin())
+        return false;
+    bool ok = true;
+    for (int i = 0; ok && i < count; ++i)
+        ok = writeRow(i);
+    for (const FolderRow& node : nodes)
+        ok = ok && m_store.updateFolder(node);
+    if (!ok) {
+        m_store.rollback();
+        return false;
+    }
+    return m_store.commit();
+}
+
+int MarrowCore::addFolder(int parent, const QString& name, int type, const QString& extra, QString* error)
+{
+    if (!onWriter())
+        return written([&]() { return addFolder(parent, name, type, extra, error); });
+    const QString clean = name.trimmed();
+    if (clean.isEmpty() || clean.contains(QLatin1Char('/')) || clean.size() > 255) {
+        if (error)
+            *error = QStringLiteral("The folder name \"%1\" is not allowed.").arg(name);
+        return -1;
+    }
+    EngineWriteLocker lock(&m_lock);
+    const FolderNode* pit = m_index.folder(parent);
+    if (!pit || parent == 1) {
+        if (error)
+            *error = QStringLiteral("The parent folder does not exist.");
+        return -1;
+    }
+    const int ptype = pit->row.type;
+    const bool labelChild = type == MF_LABEL && ptype == MF_LABEL_NODE;
+    if (!labelChild && (ptype == MF_GROUP || ptype == MF_COMMON || ptype == MF_STAR || ptype == MF_LABEL_NODE
+                        || ptype == MF_LABEL)) {
+        if (error)
+            *error = QStringLiteral("No folder can be made inside \"%1\".").arg(pit->row.name);
+        return -1;
+    }
+    for (int c : pit->children)
+        if (m_index.folder(c)->row.name.compare(clean, Qt::CaseInsensitive) == 0) {
+            if (error)
+                *error = QStringLiteral("A folder named \"%1\" exists already.").arg(clean);
+            return -1;
+        }
+    FolderRow f;
+    f.parent = parent;
+    f.account = ptype == MF_ACCOUNT ? parent : pit->row.account;
+    f.type = type;
+    f.seq = 100 + pit->children.size();
+    f.name = clean;
+    f.extra = extra;
+    const int id = insertFolderLocked(f);
+    lock.unlock();
+    if (id < 0) {
+        if (error)
+            *error = m_store.lastError();
+        return -1;
+    }
+    treeChanged();
+    return id;
+}
+
+bool MarrowCore::renameFolder(int id, const QString& name)
+{
+    if (!onWriter())
+        return written([&]() { return renameFolder(id, name); });
+    const QString clean = name.trimmed();
+    if (clean.isEmpty() || clean.contains(QLatin1Char('/')))
+        return false;
+    EngineWriteLocker lock(&m_lock);
+    const FolderNode* it = m_index.folder(id);
+    if (!it || (it->row.type != MF_USER && it->row.type != MF_ARCHIVE && it->row.type != MF_LABEL))
+        return false;
+    if (const FolderNode* pit = m_index.folder(it->row.parent))
+        for (int c : pit->children)
+            if (c != id && m_index.folder(c)->row.name.compare(clean, Qt::CaseInsensitive) == 0)
+                return false;
+    FolderRow row = it->row;
+    row.name = clean;
+    if (!m_store.updateFolder(row))
+        return false;
+    m_index.setFolderRow(row);
+    lock.unlock();
+    treeChanged();
+    return true;
+}
+
+bool MarrowCore::deleteFolder(int id)
+{
+    if (!onWriter())
+        return written([&]() { return deleteFolder(id); });
+    QVector<int> subtree;
+    int deleted = -1;
+    {
+        EngineReadLocker lock(&m_lock);
+        const FolderNode* it = m_index.folder(id);
+        if (!it || (it->row.type != MF_USER && it->row.type != MF_ARCHIVE))
+            return false;
+        QVector<int> stack{id};
+        while (!stack.isEmpty()) {
+            const int f = stack.takeLast();
+            subtree.append(f);
+            if (const FolderNode* n = m_index.folder(f))
+                stack += n->children;
+        }
+    }
+    deleted = systemFolder(accountOfFolder(id), MF_DELETED);
+    // The folder's mail is kept: it goes to the account's deleted folder.
+    QVector<int> mails;
+    {
+        EngineReadLocker lock(&m_lock);
+        for (const MailRecord& r : m_index.mails())
+            if (subtree.contains(r.folder))
+                mails.append(r.id);
+    }
+    if (!mails.isEmpty() && (deleted < 0 || !moveMails(mails, deleted, nullptr)))
+        return false;
+    EngineWriteLocker lock(&m_lock);
+    if (!m_store.begin())
+        return false;
+    bool ok = true;
+    for (int i = subtree.size() - 1; i >= 0; --i)
+        ok = ok && m_store.deleteFolder(subtree[i]);
+    if (!ok) {
+        m_store.rollback();
+        return false;
+    }
+    if (!m_store.commit())
+        return false;
+    for (int i = subtree.size() - 1; i >= 0; --i)
+        m_index.removeFolder(subtree[i]);
+    lock.unlock();
+    treeChanged();
+    return true;
+}
+// ---------------------------------------------------------------- labels
+
+int MarrowCore::addLabel(const QString& name, const QString& color)
+{
+    if (!onWriter())
+        return written([&]() { return addLabel(name, color); });
+    const QString clean = name.trimmed();
+    if (clean.isEmpty())
+        return -1;
+    {
+        EngineReadLocker lock(&m_lock);
+        for (const MailLabel& l : m_labels)
+            if (l.name.compare(clean, Qt::CaseInsensitive) == 0)
+                return -1;
+    }
+    const int folderId = addFolder(m_labelNode, clean, MF_LABEL, color, nullptr);
+    if (folderId < 0)
+        return -1;
+    MailLabel l;
+    l.name = clean;
+    l.color = color;
+    l.mfID = folderId;
+    {
+        EngineReadLocker lock(&m_lock);
+        l.order = m_labels.size();
+    }
+    l.id = m_store.insertLabel(l);
+    if (l.id < 0) {
+        deleteFolder(folderId);
+        return -1;
+    }
+    {
+        EngineWriteLocker lock(&m_lock);
+        m_labels.append(l);
+    }
+    toOwnerThread([]() { ExecNotify(NOTIFY_LABEL, EV_LABELS_CHANGED, nullptr); });
+    return l.id;
+}
+
+bool MarrowCore::updateLabel(const MailLabel& label)
+{
+    if (!onWriter())
+        return written([&]() { return updateLabel(label); });
+    const QString clean = label.name.trimmed();
+    if (clean.isEmpty())
+        return false;
+    MailLabel l;
+    {
+        EngineReadLocker lock(&m_lock);
+        bool found = false;
+        for (const MailLabel& x : m_labels) {
+            if (x.id == label.id) {
+                l = x;
+                found = true;
+            } else if (x.name.compare(clean, Qt::CaseInsensitive) == 0) {
+                return false;
+            }
+        }
+        if (!found)
+            return false;
+    }
+    l.name = clean;
+    l.color = label.color;
+    if (!m_store.updateLabel(l))
+        return false;
+    {
+        EngineWriteLocker lock(&m_lock);
+        for (MailLabel& x : m_labels)
+            if (x.id == l.id)
+                x = l;
+        if (const FolderNode* node = m_index.folder(l.mfID)) {
+            FolderRow row = node->row;
+            row.name = clean;
+            row.extra = l.color;
+            m_index.setFolderRow(row);
+            m_store.updateFolder(row);
+        }
+    }
+    treeChanged();
+    toOwnerThread([]() {
+        ExecNotify(NOTIFY_LABEL, EV_LABELS_CHANGED, nullptr);
+        ExecNotify(NOTIFY_MAIL, EV_READERS_UPDATE_HEADER, nullptr);
+    });
+    return true;
+}
+
+bool MarrowCore::deleteLabel(int id)
+{
+    if (!onWriter())
+        return written([&]() { return deleteLabel(id); });
+    MailLabel l;
+    QVector<int> mails;
+    {
+        EngineReadLocker lock(&m_lock);
+        for (const MailLabel& x : m_labels)
+            if (x.id == id)
+                l = x;
+        if (!l.isValid())
+            return false;
+        for (const MailRecord& r : m_index.mails())
+            if (r.labels.contains(id))
+                mails.append(r.id);
+    }
+    if (!m_store.deleteLabel(id))
+        return false;
+    {
+        EngineWriteLocker lock(&m_lock);
+        for (int i = 0; i < m_labels.size(); ++i)
+            if (m_labels[i].id == id)
+                m_labels.removeAt(i--);
+        for (int m : qAsConst(mails))
+            m_index.changeMail(m, [id](MailRecord& r) { r.labels.removeAll(id); });
+        if (m_index.hasFolder(l.mfID)) {
+            m_store.deleteFolder(l.mfID);
+            m_index.removeFolder(l.mfID);
+        }
+        m_index.invalidateViewCounts();
+    }
+    treeChanged();
+    mailsChanged(ListMailsChanged, mails, false, true);
+    toOwnerThread([]() {
+        ExecNotify(NOTIFY_LABEL, EV_LABELS_CHANGED, nullptr);
+        ExecNotify(NOTIFY_MAIL, EV_READERS_UPDATE_HEADER, nullptr);
+    });
+    return true;
+}
+
+bool MarrowCore::saveLabelOrder(const QVector<int>& ids)
+{
+    if (!onWriter())
+        return written([&]() { return saveLabelOrder(ids); });
+    EngineReadLocker readLock(&m_lock);
+    QVector<MailLabel> ordered = inGivenOrder(ids, m_labels, [](const MailLabel& l) { return l.id; });
+    QVector<int> labelNodes;
+    for (int i = 0; i < ordered.size(); ++i) {
+        ordered[i].order = i;
+        labelNodes.append(ordered[i].mfID);
+    }
+    const QVector<FolderRow> nodes = m_index.nodesInOrder(labelNodes);
+    readLock.unlock();
+    if (!writeOrder(ordered.size(), [&](int i) { return m_store.updateLabel(ordered[i]); }, nodes))
+        return false;
+    EngineWriteLocker lock(&m_lock);
+    m_labels = ordered;
+    m_index.applyNodeOrder(nodes);
+    lock.unlock();
+    treeChanged();
+    toOwnerThread([]() { ExecNotify(NOTIFY_LABEL, EV_LABELS_CHANGED, nullptr); });
+    return true;
+}
+
+// ---------------------------------------------------------------- the order of accounts and labels
+
+bool MarrowCore::saveAccountOrder(const QVector<int>& ids)
+{
+    if (!onWriter())
+        return written([&]() { return saveAccountOrder(ids); });
+    EngineReadLocker readLock(&m_lock);
+    const QVector<MailAccount> ordered = inGivenOrder(ids, m_accounts, [](const MailAccount& a) { return a.id; });
+    QVector<int> accountNodes;
+    for (const MailAccount& a : ordered)
+        accountNodes.append(a.id);
+    const QVector<FolderRow> nodes = m_index.nodesInOrder(accountNodes);
+    readLock.unlock();
+    if (!writeOrder(ordered.size(), [&](int i) {
+            return m_store.saveAccount(ordered[i], i, m_keyring->inKeyring(ordered[i].id));
+        }, nodes))
+        return false;
+    EngineWriteLocker lock(&m_lock);
+    // Accounts saved meanwhile keep what they got: only the order changes.
+    QVector<MailAccount> now;
+    for (const MailAccount& o : qAsConst(ordered))
+        for (const MailAccount& a : qAsConst(m_accounts))
+            if (a.id == o.id)
+                now.append(a);
+    m_accounts = now;
+    m_index.applyNodeOrder(nodes);
+    lock.unlock();
+    treeChanged();
+    return true;
+}
+

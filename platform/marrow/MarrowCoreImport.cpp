@@ -1,0 +1,546 @@
+// Messages on their way into the store: parsed and made ready off the writer (on all cores), their files
+// written and synced before the rows that name them, the rows inserted in short slices of the writer, and
+// the text handed to the word index.
+#include "MarrowCore.h"
+
+#include "EngineEvents.h"
+#include "EngineLocks.h"
+#include "MailParsing.h"
+#include "MessageFiles.h"
+#include "ParallelFor.h"
+#include "SearchText.h"
+#include "tessel/Log.h"
+#include "tessel/Notify.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QSet>
+#include <QThread>
+
+#include <algorithm>
+
+namespace {
+// Threads that write (and sync) an import batch's message files.
+constexpr int kFileWriters = 4;
+}
+
+MailRecord MarrowCore::recordFromParse(const MailParsing::Parsed& p, qint64 rawSize) const
+{
+    MailRecord r;
+    r.subject = p.subject;
+    r.from = p.from;
+    r.to = p.to;
+    r.cc = p.cc;
+    r.bcc = p.bcc;
+    r.messageId = p.messageId;
+    r.time = p.date.isValid() ? p.date.toMSecsSinceEpoch() : QDateTime::currentMSecsSinceEpoch();
+    r.size = rawSize;
+    for (const AttachmentRecord& a : p.attachments)
+        if (!a.isInline)
+            ++r.attachments;
+    if (p.readReceiptRequested)
+        r.flags |= MAIL_RECEIPT_REQUESTED;
+    if (!p.error.isEmpty() && r.subject.isEmpty() && r.from.isEmpty())
+        r.flags |= MAIL_PARSE_FAILED;
+    return r;
+}
+
+namespace {
+// What the text index holds of a mail: the body as far as a search needs it, the attachments' names.
+struct IndexedText {
+    QString recipients;
+    QString body;
+    QString attachmentNames;
+};
+
+IndexedText indexedText(const MailRecord& r, const MailParsing::Parsed& p)
+{
+    IndexedText t;
+    QStringList names;
+    for (const AttachmentRecord& a : p.attachments)
+        names << a.name;
+    t.recipients = (r.to + r.cc + r.bcc).join(QLatin1Char(' '));
+    t.body = p.text;
+    if (t.body.size() > 256 * 1024)
+        t.body.truncate(256 * 1024);
+    t.attachmentNames = names.join(QLatin1Char(' '));
+    return t;
+}
+}
+
+bool MarrowCore::indexParsed(int id, const MailRecord& r, const MailParsing::Parsed& p, bool fresh)
+{
+    const IndexedText t = indexedText(r, p);
+    return m_store.replaceAttachments(id, p.attachments, fresh)
+        && m_store.indexText(id, r.subject, r.from, t.recipients, t.body, t.attachmentNames, fresh);
+}
+
+QVector<WordIndex::Doc> MarrowCore::wordsOf(const QVector<int>& ids)
+{
+    // A shard's rebuild in the background: two threads read and parse, the others stay for the window and
+    // the imports.
+    QVector<WordIndex::Doc> docs(ids.size());
+    QVector<bool> found(ids.size(), false);
+    auto one = [&](int i) {
+        MailRecord r = mail(ids[i]);
+        // A mail whose row committed a moment ago may not be in memory yet: its file tells the same.
+        const QString path = r.id < 0 ? MessageFiles::pathFor(m_mailRoot, ids[i]) : rawPath(ids[i]);
+        const QByteArray raw = QFileInfo::exists(path) ? MessageFiles::read(path) : QByteArray();
+        if (raw.trimmed().isEmpty())
+            return;
+        const MailParsing::Parsed p = MailParsing::parse(raw);
+        if (!p.ok)
+            return;
+        if (r.id < 0)
+            r = recordFromParse(p, raw.size());
+        const IndexedText t = indexedText(r, p);
+        docs[i] = MailStore::wordDoc(ids[i], r.subject, r.from, t.recipients, t.body, t.attachmentNames);
+        found[i] = true;
+    };
+    // The first parse runs alone so that the MIME library's one-time set-up never races.
+    if (!ids.isEmpty())
+        one(0);
+    if (ids.size() > 1)
+        parallelFor(ids.size() - 1, std::min(2, computeThreads()), [&](int i) { one(i + 1); });
+    QVector<WordIndex::Doc> out;
+    out.reserve(ids.size());
+    for (int i = 0; i < ids.size(); ++i)
+        if (found[i])
+            out.append(std::move(docs[i]));
+    return out;
+}
+
+int MarrowCore::indexWords(const QVector<int>& ids)
+{
+    // Reading and parsing happen on the calling thread (and its helpers); the writer only inserts.
+    QList<QByteArray> raws;
+    QVector<int> kept;
+    for (int id : ids) {
+        QByteArray raw = rawMessage(id);
+        if (raw.isEmpty()) {
+            LOG_ERROR(1, "word index: the message file of mail %d is missing", id);
+            continue;
+        }
+        raws << raw;
+        kept << id;
+    }
+    const QVector<MailParsing::Parsed> parsed = parseMany(raws);
+    raws.clear();
+    int done = 0;
+    int pos = 0;
+    while (pos < kept.size()) {
+        runOnWriter([&]() {
+            QElapsedTimer timer;
+            timer.start();
+            if (!m_store.begin()) {
+                pos = kept.size();
+                return;
+            }
+            int added = 0;
+            for (; pos < kept.size() && (added == 0 || timer.elapsed() < kWriterSliceMs); ++pos) {
+                const int id = kept[pos];
+                const MailRecord r = mail(id);
+                if (r.id < 0 || !parsed[pos].ok)
+                    continue;   // removed meanwhile, or no longer readable as mail
+                const IndexedText t = indexedText(r, parsed[pos]);
+                if (m_store.indexWords(id, r.subject, r.from, t.recipients, t.body, t.attachmentNames))
+                    ++added;
+            }
+            if (m_store.commit())
+                done += added;
+        });
+    }
+    return done;
+}
+
+int MarrowCore::storeMessage(int folderId, const QByteArray& raw, quint32 flags, QString* error, bool notify,
+                             int replaceId, bool keepUnreadable, const SameCommit& sameCommit)
+{
+    if (raw.trimmed().isEmpty()) {
+        if (error)
+            *error = QStringLiteral("The message is empty.");
+        return -1;
+    }
+    int account = -1;
+    {
+        EngineReadLocker lock(&m_lock);
+        const FolderNode* it = m_index.folder(folderId);
+        if (!it || MailIndex::isView(it->row.type)) {
+            if (error)
+                *error = QStringLiteral("Mail cannot be stored in folder %1.").arg(folderId);
+            return -1;
+        }
+        account = it->row.account;
+    }
+    // Parsing and the file happen on the caller's thread, outside the writer's transaction: the row that
+    // names the file is written only once the file is complete.
+    MailParsing::Parsed p = MailParsing::parse(raw);
+    if (!p.ok && keepUnreadable) {
+        LOG_ERROR(1, "store: message kept as source only: %s", qPrintable(p.error));
+        p = MailParsing::unreadable(p.error);
+    }
+    if (!p.ok) {
+        if (error)
+            *error = QStringLiteral("Not a mail message: %1").arg(p.error);
+        LOG_ERROR(1, "store: message refused: %s", qPrintable(p.error));
+        return -1;
+    }
+    MailRecord r = recordFromParse(p, raw.size());
+    r.folder = folderId;
+    r.account = account;
+    r.flags |= flags;
+    const int id = replaceId > 0 ? replaceId : written([this]() { return reserveMailIds(1); });
+    const QString path = MessageFiles::pathFor(m_mailRoot, id);
+    // The window does not wait for the disk (a draft saved while typing): its file is synced right after,
+    // on the worker. Everyone else syncs before the row is written.
+    QCoreApplication* app = QCoreApplication::instance();
+    const bool windowThread = app && QThread::currentThread() == app->thread();
+    QString why;
+    if (!MessageFiles::writeAtomically(path, raw, !windowThread, &why)) {
+        if (error)
+            *error = QStringLiteral("The message could not be stored: %1").arg(why);
+        LOG_ERROR(1, "store: storing a message failed: %s", qPrintable(why));
+        return -1;
+    }
+    if (windowThread)
+        post([path]() { MessageFiles::sync(path); });
+    const bool stored = written([&]() {
+        const MailRecord old = replaceId > 0 ? mail(replaceId) : MailRecord();
+        if (replaceId > 0 && old.id < 0)
+            return false;
+        fillSortKeys(r);
+        r.id = id;
+        if (replaceId > 0) {
+            r.labels = old.labels;
+            r.groupSent = old.groupSent;
+            r.flags |= old.flags & MAIL_STAR;   // a draft saved again stays starred
+        }
+        if (!m_store.begin())
+            return false;
+        const bool ok = (replaceId > 0 ? m_store.updateMail(r) : m_store.insertMail(r) == id) && indexParsed(id, r, p)
+                        && (!sameCommit || sameCommit(id, r));
+        if (!ok) {
+            m_store.rollback();
+            return false;
+        }
+        if (!m_store.commit())
+            return false;
+        EngineWriteLocker lock(&m_lock);
+        m_index.putMail(r);
+        return true;
+    });
+    if (!stored) {
+        if (error)
+            *error = QStringLiteral("The message could not be stored: %1").arg(m_store.lastError());
+        LOG_ERROR(1, "store: storing a message failed: %s", qPrintable(m_store.lastError()));
+        if (replaceId <= 0)
+            MessageFiles::remove(path);
+        return -1;
+    }
+    if (notify)
+        mailsChanged(replaceId > 0 ? ListMailsChanged : ListMailsAdded, {id}, !r.has(MAIL_READ), true);
+    return id;
+}
+
+int MarrowCore::reserveMailIds(int count)
+{
+    Q_ASSERT_X(onWriter(), "MarrowCore::reserveMailIds", "mail ids are handed out by the writer only");
+    const int first = m_nextMailId;
+    m_nextMailId += std::max(count, 0);
+    return first;
+}
+
+QVector<MailParsing::Parsed> MarrowCore::parseMany(const QList<QByteArray>& raws)
+{
+    // Parsing is the costly part: spread it over the cores.
+    const int n = raws.size();
+    QVector<MailParsing::Parsed> parsed(n);
+    auto parseOne = [&](int i) {
+        parsed[i] = raws[i].trimmed().isEmpty() ? MailParsing::Parsed() : MailParsing::parse(raws[i]);
+    };
+    // The first parse runs alone so that the MIME library's one-time set-up never races.
+    if (n > 0)
+        parseOne(0);
+    if (n > 1)
+        parallelFor(n - 1, n > 16 ? computeThreads() : 1, [&](int i) { parseOne(i + 1); });
+    return parsed;
+}
+
+MarrowCore::PreparedMail MarrowCore::prepare(const QByteArray& raw, const MailParsing::Parsed* parsed)
+{
+    PreparedMail m;
+    MailParsing::Parsed own;
+    if (!parsed) {
+        if (!raw.trimmed().isEmpty())
+            own = MailParsing::parse(raw);
+        parsed = &own;
+    }
+    const MailParsing::Parsed& p = *parsed;
+    if (!p.ok) {
+        m.why = QStringLiteral("not a mail message (%1)").arg(p.error.isEmpty() ? QStringLiteral("empty") : p.error);
+        return m;
+    }
+    m.ok = true;
+    ReadyRows& rows = m.rows;
+    rows.record = recordFromParse(p, raw.size());
+    fillSortKeys(rows.record);
+    rows.attachments = p.attachments;
+    const IndexedText t = indexedText(rows.record, p);
+    rows.subject = SearchText::indexForm(rows.record.subject).toUtf8();
+    rows.sender = SearchText::indexForm(rows.record.from).toUtf8();
+    rows.recipients = SearchText::indexForm(t.recipients).toUtf8();
+    rows.body = SearchText::indexForm(t.body).toUtf8();
+    rows.attachmentNames = SearchText::indexForm(t.attachmentNames).toUtf8();
+    if (!m_store.wordIndexReady()) {
+        rows.plainSubject = rows.record.subject.toUtf8();
+        rows.plainSender = rows.record.from.toUtf8();
+        rows.plainRecipients = t.recipients.toUtf8();
+        rows.plainBody = t.body.toUtf8();
+        rows.plainAttachmentNames = t.attachmentNames.toUtf8();
+    }
+    return m;
+}
+
+QVector<MarrowCore::PreparedMail> MarrowCore::prepareMany(const QList<QByteArray>& raws,
+                                                          const QVector<MailParsing::Parsed>* parsed)
+{
+    // Parsing and text extraction are the costly part: spread them over the cores.
+    const int n = raws.size();
+    if (parsed && parsed->size() != n)
+        parsed = nullptr;
+    QVector<PreparedMail> out(n);
+    auto one = [&](int i) { out[i] = prepare(raws[i], parsed ? &parsed->at(i) : nullptr); };
+    // The first parse runs alone so that the MIME library's one-time set-up never races.
+    if (n > 0)
+        one(0);
+    if (n > 1)
+        parallelFor(n - 1, n > 16 ? computeThreads() : 1, [&](int i) { one(i + 1); });
+    return out;
+}
+
+QVector<int> MarrowCore::storeMessages(int folderId, const QList<QByteArray>& raws, quint32 flags, QStringList* errors,
+                                       const QVector<MailParsing::Parsed>* preParsed)
+{
+    QVector<PreparedMail> prepared = prepareMany(raws, preParsed);
+    return storePrepared(folderId, raws, prepared, flags, errors);
+}
+
+QVector<int> MarrowCore::storePrepared(int folderId, const QList<QByteArray>& raws, QVector<PreparedMail>& prepared,
+                                       quint32 flags, QStringList* errors)
+{
+    QVector<int> out;
+    int account = -1;
+    {
+        EngineReadLocker lock(&m_lock);
+        const FolderNode* it = m_index.folder(folderId);
+        if (!it || MailIndex::isView(it->row.type)) {
+            if (errors)
+                errors->append(QStringLiteral("Mail cannot be stored in folder %1.").arg(folderId));
+            return out;
+        }
+        account = it->row.account;
+    }
+    const int n = raws.size();
+    if (prepared.size() != n)
+        prepared = prepareMany(raws);
+    out = QVector<int>(n, -1);
+    SliceBatch b{prepared, std::vector<QString>(static_cast<size_t>(n)), out, {}};
+    QVector<int> usable;
+    usable.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        if (!prepared[i].ok) {
+            b.why[i] = prepared[i].why;
+            continue;
+        }
+        MailRecord& r = prepared[i].rows.record;
+        r.folder = folderId;
+        r.account = account;
+        r.flags |= flags;
+        usable.append(i);
+    }
+    // Ids first: they name the files, and the files are on disk, synced, before a row names them. None of
+    // this holds the writer: only the rows are its work.
+    const int first = usable.isEmpty() ? 0 : written([&]() { return reserveMailIds(usable.size()); });
+    std::vector<char> fileWritten(static_cast<size_t>(n), 0);
+    for (int k = 0; k < usable.size(); ++k)
+        prepared[usable[k]].rows.record.id = first + k;
+    // Each writer syncs the data of its files; then the folders that name them are synced once each. When
+    // the system refuses either, no row of the batch names a file that may not survive a crash.
+    parallelFor(usable.size(), kFileWriters, [&](int k) {
+        const int i = usable.at(k);
+        QString error;
+        fileWritten[i] = MessageFiles::writeAtomically(MessageFiles::pathFor(m_mailRoot, prepared[i].rows.record.id),
+                                                       raws[i], true, &error);
+        if (!fileWritten[i])
+            b.why[i] = error;
+    });
+    bool synced = true;
+    QSet<QString> folders;
+    for (int i : qAsConst(usable))
+        if (fileWritten[i])
+            folders.insert(QFileInfo(MessageFiles::pathFor(m_mailRoot, prepared[i].rows.record.id)).path());
+    if (!folders.isEmpty()) {
+        // The mail root too: a folder made for this batch is named there.
+        folders.insert(m_mailRoot);
+        for (const QString& f : qAsConst(folders))
+            synced = MessageFiles::syncFolder(f) && synced;
+    }
+    QVector<int> ready;
+    ready.reserve(usable.size());
+    for (int i : qAsConst(usable)) {
+        if (!fileWritten[i])
+            continue;
+        if (!synced) {
+            b.why[i] = QStringLiteral("its message file could not be synced");
+            continue;   // the file is removed with the other rows that did not go in
+        }
+        ready.append(i);
+    }
+    // The rows go in short slices, each its own command of the writer: what the window asks for runs
+    // between two slices.
+    // The word index takes their text after each commit; the caller waits, not the writer, while it has
+    // more than it can take.
+    int pos = 0;
+    while (pos < ready.size()) {
+        if (!onWriter())
+            m_store.words().waitForRoom();
+        pos = written([&]() { return insertSlice(b, ready, pos); });
+    }
+    for (int i : qAsConst(usable))
+        if (out[i] < 0 && fileWritten[i])
+            MessageFiles::remove(MessageFiles::pathFor(m_mailRoot, prepared[i].rows.record.id));
+    if (errors)
+        for (int i = 0; i < n; ++i)
+            if (out[i] < 0)
+                errors->append(QStringLiteral("message %1: %2").arg(i + 1).arg(b.why[i]));
+    if (!b.added.isEmpty())
+        mailsChanged(ListMailsAdded, b.added, true, true);
+    return out;
+}
+
+int MarrowCore::insertSlice(SliceBatch& b, const QVector<int>& ready, int pos)
+{
+    Q_ASSERT_X(onWriter(), "MarrowCore::insertSlice", "rows are written by the writer only");
+    QElapsedTimer timer;
+    timer.start();
+    if (!m_store.begin()) {
+        for (int k = pos; k < ready.size(); ++k)
+            b.why[ready[k]] = m_store.lastError();
+        return ready.size();
+    }
+    QVector<int> done;
+    int k = pos;
+    for (; k < ready.size() && (k == pos || timer.elapsed() < kWriterSliceMs); ++k) {
+        const int i = ready[k];
+        // One bad message must not cost the slice: it leaves nothing behind and the others go on.
+        if (!m_store.insertReady(b.prepared[i].rows)) {
+            b.why[i] = m_store.lastError();
+            continue;
+        }
+        done.append(i);
+    }
+    if (!m_store.commit()) {
+        for (int i : qAsConst(done))
+            b.why[i] = m_store.lastError();
+        return k;
+    }
+    EngineWriteLocker lock(&m_lock);
+    for (int i : qAsConst(done)) {
+        ReadyRows& rows = b.prepared[i].rows;
+        m_index.putMail(rows.record);
+        b.out[i] = rows.record.id;
+        b.added.append(rows.record.id);
+        // The text went to the word index: what is left of it goes at once, not with the whole batch.
+        rows.plainBody = QByteArray();
+        rows.attachments.clear();
+    }
+    return k;
+}
+
+int MarrowCore::addTempMail(const QString& path, const QByteArray& raw)
+{
+    const MailParsing::Parsed p = MailParsing::parse(raw);
+    if (!p.ok)
+        return -1;
+    MailRecord r = recordFromParse(p, raw.size());
+    r.flags |= MAIL_TEMP | MAIL_READ;
+    r.sourcePath = path;
+    fillSortKeys(r);
+    EngineWriteLocker lock(&m_lock);
+    return m_index.addTemporary(r);
+}
+
+int MarrowCore::addBlankRecord(int accountId)
+{
+    MailRecord r;
+    r.flags = MAIL_TEMP | MAIL_UNSAVED | MAIL_READ;
+    r.account = accountId;
+    r.time = QDateTime::currentMSecsSinceEpoch();
+    EngineWriteLocker lock(&m_lock);
+    return m_index.addTemporary(r);
+}
+
+QString MarrowCore::rawPath(int id) const
+{
+    EngineReadLocker lock(&m_lock);
+    const MailRecord* it = m_index.mail(id);
+    if (!it)
+        return QString();
+    if (it->has(MAIL_TEMP))
+        return it->sourcePath;
+    return MessageFiles::pathFor(m_mailRoot, id);
+}
+
+QByteArray MarrowCore::rawMessage(int id) const
+{
+    const QString p = rawPath(id);
+    return p.isEmpty() ? QByteArray() : MessageFiles::read(p);
+}
+
+bool MarrowCore::reparse(int id)
+{
+    if (!onWriter())
+        return written([&]() { return reparse(id); });
+    const MailRecord old = mail(id);
+    if (old.id < 0)
+        return false;
+    const QByteArray raw = rawMessage(id);
+    if (raw.isEmpty())
+        return false;
+    const MailParsing::Parsed p = MailParsing::parse(raw);
+    if (!p.ok)
+        return false;
+    MailRecord r = recordFromParse(p, raw.size());
+    r.id = id;
+    r.folder = old.folder;
+    r.account = old.account;
+    r.flags = (old.flags & ~(MAIL_PARSE_FAILED | MAIL_RECEIPT_REQUESTED)) | (r.flags & (MAIL_PARSE_FAILED | MAIL_RECEIPT_REQUESTED));
+    r.labels = old.labels;
+    r.groupSent = old.groupSent;
+    r.sourcePath = old.sourcePath;
+    if (r.bcc.isEmpty())
+        r.bcc = old.bcc;   // a draft's Bcc lives in its record only
+    fillSortKeys(r);
+    if (!old.has(MAIL_TEMP)) {
+        if (!m_store.begin())
+            return false;
+        if (!m_store.updateMail(r) || !indexParsed(id, r, p)) {
+            m_store.rollback();
+            return false;
+        }
+        if (!m_store.commit())
+            return false;
+    }
+    {
+        EngineWriteLocker lock(&m_lock);
+        m_index.putMail(r);
+    }
+    int mid = id;
+    toOwnerThread([mid]() {
+        int v = mid;
+        ExecNotify(NOTIFY_MAIL, EV_MAIL_CHANGED, &v);
+    });
+    mailsChanged(ListMailsChanged, {id}, false, false);
+    return true;
+}

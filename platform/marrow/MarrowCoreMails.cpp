@@ -1,0 +1,318 @@
+// The commands on stored mail: flags, the Bcc list and one-by-one sends of a draft, moves, copies,
+// removals and labels. Each writes its rows (with its server operations) in one transaction, then memory,
+// then tells the views.
+#include "MarrowCore.h"
+
+#include "EngineEvents.h"
+#include "EngineLocks.h"
+#include "ImapSync.h"
+#include "MessageFiles.h"
+#include "tessel/Log.h"
+#include "tessel/Notify.h"
+
+#include <QDir>
+#include <QSet>
+
+bool MarrowCore::setFlags(const QVector<int>& ids, quint32 flag, bool on, const std::function<bool()>& sameCommit)
+{
+    if (!onWriter())
+        return written([&]() { return setFlags(ids, flag, on, sameCommit); });
+    if (ids.isEmpty() && !sameCommit)
+        return true;
+    // The change is a delta: these bits go on (or off), whatever else changed since the caller looked.
+    const quint32 setBits = on ? flag : 0;
+    const quint32 clearBits = on ? 0 : flag;
+    QVector<int> changed;
+    QVector<bool> temp;
+    {
+        EngineReadLocker lock(&m_lock);
+        for (int id : ids) {
+            const MailRecord* it = m_index.mail(id);
+            if (!it)
+                continue;
+            if (((it->flags | setBits) & ~clearBits) != it->flags) {
+                changed.append(id);
+                temp.append(it->has(MAIL_TEMP));
+            }
+        }
+    }
+    if (changed.isEmpty() && !sameCommit)
+        return true;
+    if (!m_store.begin())
+        return false;
+    for (int i = 0; i < changed.size(); ++i) {
+        if (temp[i])
+            continue;
+        if (!m_store.changeFlags(changed[i], setBits, clearBits)) {
+            m_store.rollback();
+            return false;
+        }
+    }
+    // The server's part of the change (IMAP operations) commits with it, so a kill cannot leave a local
+    // change that the next sync undoes.
+    QVector<int> stored;
+    for (int i = 0; i < changed.size(); ++i)
+        if (!temp[i])
+            stored.append(changed[i]);
+    if ((!stored.isEmpty() && !ImapSync::localFlagsChanged(stored, flag, on)) || (sameCommit && !sameCommit())) {
+        m_store.rollback();
+        return false;
+    }
+    if (!m_store.commit())
+        return false;
+    if (changed.isEmpty())
+        return true;
+    {
+        EngineWriteLocker lock(&m_lock);
+        for (int id : qAsConst(changed))
+            m_index.changeMail(id, [=](MailRecord& r) { r.flags = (r.flags | setBits) & ~clearBits; });
+        m_index.invalidateViewCounts();
+    }
+    const bool unread = (flag & MAIL_READ) != 0;
+    mailsChanged(ListMailsChanged, changed, unread, unread || (flag & MAIL_STAR));
+    toOwnerThread([]() { ExecNotify(NOTIFY_MAIL, EV_READERS_UPDATE_HEADER, nullptr); });
+    return true;
+}
+
+bool MarrowCore::setGroupSent(int id, const QString& sent)
+{
+    if (!onWriter())
+        return written([&]() { return setGroupSent(id, sent); });
+    bool temp = false;
+    {
+        EngineReadLocker lock(&m_lock);
+        const MailRecord* r = m_index.mail(id);
+        if (!r)
+            return false;
+        temp = r->has(MAIL_TEMP);
+    }
+    // Only this column: flags and folder changed meanwhile stay as they are.
+    if (!temp && !m_store.setMailGroupSent(id, sent))
+        return false;
+    EngineWriteLocker lock(&m_lock);
+    m_index.changeMail(id, [&sent](MailRecord& r) { r.groupSent = sent; });
+    return true;
+}
+
+bool MarrowCore::setBcc(int id, const QStringList& bcc)
+{
+    if (!onWriter())
+        return written([&]() { return setBcc(id, bcc); });
+    bool temp = false;
+    {
+        EngineReadLocker lock(&m_lock);
+        const MailRecord* r = m_index.mail(id);
+        if (!r)
+            return false;
+        temp = r->has(MAIL_TEMP);
+    }
+    if (!temp && !m_store.setMailBcc(id, bcc))
+        return false;
+    EngineWriteLocker lock(&m_lock);
+    m_index.changeMail(id, [this, &bcc](MailRecord& r) {
+        r.bcc = bcc;
+        m_sharedTexts.share(r.bcc);
+    });
+    return true;
+}
+
+bool MarrowCore::moveMails(const QVector<int>& ids, int folderId, QString* error)
+{
+    if (!onWriter())
+        return written([&]() { return moveMails(ids, folderId, error); });
+    if (ids.isEmpty())
+        return true;
+    int account = -1;
+    QVector<int> moving;
+    QVector<int> from;
+    {
+        EngineReadLocker lock(&m_lock);
+        const FolderNode* fit = m_index.folder(folderId);
+        if (!fit || MailIndex::isView(fit->row.type)) {
+            if (error)
+                *error = QStringLiteral("Mail cannot be moved into that folder.");
+            return false;
+        }
+        account = fit->row.account;
+        for (int id : ids) {
+            const MailRecord* it = m_index.mail(id);
+            if (!it || it->has(MAIL_TEMP))
+                continue;
+            // Mail stays with its account: its server copy belongs to that account.
+            if (it->account != account) {
+                if (error)
+                    *error = QStringLiteral("Mail cannot be moved to a folder of another account.");
+                LOG_ERROR(1, "move of mail %d to folder %d of another account refused", id, folderId);
+                return false;
+            }
+            if (it->folder != folderId) {
+                moving.append(id);
+                from.append(it->folder);
+            }
+        }
+    }
+    if (moving.isEmpty())
+        return true;
+    if (!m_store.begin())
+        return false;
+    for (int id : qAsConst(moving))
+        if (!m_store.updateFolderOf(id, folderId, account)) {
+            m_store.rollback();
+            return false;
+        }
+    if (!ImapSync::localMoved(moving, from, folderId)) {
+        m_store.rollback();
+        return false;
+    }
+    if (!m_store.commit())
+        return false;
+    {
+        EngineWriteLocker lock(&m_lock);
+        for (int id : qAsConst(moving))
+            m_index.changeMail(id, [folderId](MailRecord& r) { r.folder = folderId; });
+    }
+    mailsChanged(ListMailsChanged, moving, true, true);
+    return true;
+}
+
+QVector<int> MarrowCore::copyMails(const QVector<int>& ids, int folderId, const std::function<void(int, int)>& progress)
+{
+    QVector<int> out;
+    int done = 0;
+    for (int id : ids) {
+        const MailRecord r = mail(id);
+        const QByteArray raw = rawMessage(id);
+        int nid = -1;
+        if (r.id > 0 && !raw.isEmpty())
+            nid = storeMessage(folderId, raw, r.flags & (MAIL_READ | MAIL_STAR | MAIL_REPLIED | MAIL_FORWARDED), nullptr, false);
+        out.append(nid);
+        ++done;
+        if (progress)
+            progress(done, ids.size());
+    }
+    QVector<int> added;
+    for (int id : qAsConst(out))
+        if (id > 0)
+            added.append(id);
+    if (!added.isEmpty())
+        mailsChanged(ListMailsAdded, added, true, true);
+    return out;
+}
+
+bool MarrowCore::removeMails(const QVector<int>& ids)
+{
+    if (!onWriter())
+        return written([&]() { return removeMails(ids); });
+    if (ids.isEmpty())
+        return true;
+    QVector<int> stored;
+    QVector<int> temps;
+    {
+        EngineReadLocker lock(&m_lock);
+        for (int id : ids) {
+            const MailRecord* r = m_index.mail(id);
+            if (!r)
+                continue;
+            (r->has(MAIL_TEMP) ? temps : stored).append(id);
+        }
+    }
+    if (!stored.isEmpty()) {
+        if (!m_store.begin())
+            return false;
+        for (int id : qAsConst(stored))
+            if (!m_store.deleteMail(id)) {
+                m_store.rollback();
+                return false;
+            }
+        if (!ImapSync::localRemoved(stored)) {
+            m_store.rollback();
+            return false;
+        }
+        if (!m_store.commit())
+            return false;
+    }
+    {
+        EngineWriteLocker lock(&m_lock);
+        for (int id : qAsConst(stored))
+            m_index.removeMail(id);
+        for (int id : qAsConst(temps))
+            m_index.removeMail(id);
+        m_index.invalidateViewCounts();
+    }
+    // Files go after the rows: a crash in between leaves a stray file, never a row without its message.
+    for (int id : qAsConst(stored)) {
+        MessageFiles::remove(MessageFiles::pathFor(m_mailRoot, id));
+        QDir(m_cacheRoot + QStringLiteral("/attachments/") + QString::number(id)).removeRecursively();
+    }
+    mailsChanged(ListMailsRemoved, stored + temps, true, true);
+    return true;
+}
+bool MarrowCore::attachLabel(const QVector<int>& mails, int label)
+{
+    return changeLabel(mails, label, true);
+}
+
+bool MarrowCore::detachLabel(const QVector<int>& mails, int label)
+{
+    return changeLabel(mails, label, false);
+}
+
+// Attaches or detaches one label on many mails in one transaction; mails that would not change are skipped.
+bool MarrowCore::changeLabel(const QVector<int>& mails, int label, bool attach)
+{
+    if (!onWriter())
+        return written([&]() { return changeLabel(mails, label, attach); });
+    QVector<int> candidates;
+    {
+        QSet<int> seen;
+        EngineReadLocker lock(&m_lock);
+        for (int id : mails) {
+            const MailRecord* r = mailUnlocked(id);
+            const bool wanted = attach ? (r && !r->has(MAIL_TEMP) && !r->labels.contains(label))
+                                       : (r && r->labels.contains(label));
+            if (wanted && !seen.contains(id)) {
+                seen.insert(id);
+                candidates.append(id);
+            }
+        }
+    }
+    QVector<int> changed;
+    if (!m_store.begin())
+        return false;
+    for (int id : qAsConst(candidates)) {
+        if (!(attach ? m_store.attachLabel(label, id) : m_store.detachLabel(label, id))) {
+            m_store.rollback();
+            return false;
+        }
+        changed.append(id);
+    }
+    if (!m_store.commit())
+        return false;
+    {
+        // Applied to what memory holds now: a label is added once, or removed; the others stay.
+        EngineWriteLocker lock(&m_lock);
+        for (int id : qAsConst(changed))
+            m_index.changeMail(id, [label, attach](MailRecord& r) {
+                if (!attach)
+                    r.labels.removeAll(label);
+                else if (!r.labels.contains(label))
+                    r.labels.append(label);
+            });
+        m_index.invalidateViewCounts();
+    }
+    if (!changed.isEmpty()) {
+        mailsChanged(ListMailsChanged, changed, false, true);
+        toOwnerThread([]() { ExecNotify(NOTIFY_MAIL, EV_READERS_UPDATE_HEADER, nullptr); });
+    }
+    return true;
+}
+
+bool MarrowCore::clearLabels(const QVector<int>& mails)
+{
+    if (!onWriter())
+        return written([&]() { return clearLabels(mails); });
+    bool ok = true;
+    for (const MailLabel& l : labels())
+        ok = detachLabel(mails, l.id) && ok;
+    return ok;
+}
