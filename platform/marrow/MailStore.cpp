@@ -195,6 +195,16 @@ const char* kSchemaV6[] = {
     "DROP TABLE IF EXISTS works",
     nullptr
 };
+
+// Version 7: the changes queued for the server are typed rows (a kind and the fields it uses) instead of a
+// word and its fields joined in one text; MailStore::typeImapOps moves the queued ones over.
+const char* kSchemaV7[] = {
+    "CREATE TABLE IF NOT EXISTS imap_ops_typed(id INTEGER PRIMARY KEY AUTOINCREMENT, account INTEGER NOT NULL,"
+    " kind INTEGER NOT NULL, mail INTEGER NOT NULL DEFAULT -1, path TEXT NOT NULL DEFAULT '', new_path TEXT NOT NULL"
+    " DEFAULT '', uid INTEGER NOT NULL DEFAULT 0, flags INTEGER NOT NULL DEFAULT 0, flags_set INTEGER NOT NULL"
+    " DEFAULT 0)",
+    nullptr
+};
 }
 
 namespace {
@@ -434,13 +444,15 @@ bool MailStore::migrate(int from, QString* error)
         int version;
         const char* const* statements;
         const char* what;
+        bool (MailStore::*then)();   // what the statements cannot do (null: nothing)
     };
     static const Step steps[] = {
-        {2, kSchemaV2, "Cannot add the address book to the mail store: %1"},
-        {3, kSchemaV3, "Cannot update the mail store: %1"},
-        {4, kSchemaV4, "Cannot add the word index to the mail store: %1"},
-        {5, kSchemaV5, "Cannot update the mail store's outbox: %1"},
-        {6, kSchemaV6, "Cannot update the mail store: %1"},
+        {2, kSchemaV2, "Cannot add the address book to the mail store: %1", nullptr},
+        {3, kSchemaV3, "Cannot update the mail store: %1", nullptr},
+        {4, kSchemaV4, "Cannot add the word index to the mail store: %1", nullptr},
+        {5, kSchemaV5, "Cannot update the mail store's outbox: %1", nullptr},
+        {6, kSchemaV6, "Cannot update the mail store: %1", nullptr},
+        {7, kSchemaV7, "Cannot update the mail store's queue of server changes: %1", &MailStore::typeImapOps},
     };
     for (const Step& step : steps) {
         if (from >= step.version)
@@ -455,6 +467,12 @@ bool MailStore::migrate(int from, QString* error)
                 rollback();
                 return false;
             }
+        }
+        if (step.then && !(this->*step.then)()) {
+            if (error)
+                *error = QString::fromLatin1(step.what).arg(m_lastError);
+            rollback();
+            return false;
         }
     }
     // A new store has no mail for the trigram index: it starts with the word index alone.

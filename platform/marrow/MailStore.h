@@ -2,6 +2,7 @@
 // The engine's SQLite store: the one class that speaks SQL. Every statement binds its values.
 // Safe to call from several threads: each thread gets its own connection (WAL: readers never wait for
 // the writer), writers are serialised.
+#include "ImapOpRow.h"
 #include "MailRecord.h"
 #include "MarrowTypes.h"
 #include "ServiceRecords.h"
@@ -46,15 +47,6 @@ struct ImapBinding {
     int state = 0;
 };
 
-// A local change waiting to be written to the server, in the order it was made.
-struct ImapPendingOp {
-    qint64 id = -1;
-    int account = -1;
-    QString op;                  // "flags", "move", "delete", "draft"
-    int mail = -1;
-    QString arg;
-};
-
 // A mail's rows made ready on another thread, so that the writer only inserts them: the row, its
 // attachments and the text index's columns (UTF-8, in the index's form; see SearchText::indexForm).
 struct ReadyRows {
@@ -78,7 +70,7 @@ struct FolderRow {
 
 class MailStore {
 public:
-    static const int SchemaVersion = 6;
+    static const int SchemaVersion = 7;
 
     MailStore();
     ~MailStore();
@@ -225,7 +217,8 @@ public:
     // A server folder renamed: its own path and those of the folders below it, in the folder rows and the
     // mails' UIDs.
     bool renameImapPath(int account, const QString& oldPath, const QString& newPath);
-    qint64 addImapOp(int account, const QString& op, int mail, const QString& arg);
+    // Queues a change for the server; the new row's id, -1 when it was not stored.
+    qint64 addImapOp(const ImapPendingOp& op);
     QVector<ImapPendingOp> imapOps(int account);
     QSet<int> imapMailsWithOps(int account);
     bool removeImapOp(qint64 id);
@@ -260,6 +253,8 @@ private:
     QString connectionName() const;
     bool exec(const QString& sql);
     bool migrate(int from, QString* error);
+    // The queued server changes of an earlier version's rows, typed (MailStoreImap.cpp).
+    bool typeImapOps();
     bool checkAndMigrate(QString* error);
 
     QString m_path;

@@ -26,6 +26,20 @@ bool run(QSqlQuery& q, QString* lastError, const char* what)
     return false;
 }
 
+// A queued server change's columns from account on: account, kind, mail, path, new_path, uid, flags,
+// flags_set.
+void bindOpFields(QSqlQuery& q, const ImapPendingOp& op)
+{
+    q.addBindValue(op.account);
+    q.addBindValue(int(op.kind));
+    q.addBindValue(op.mail);
+    q.addBindValue(text(op.path));
+    q.addBindValue(text(op.newPath));
+    q.addBindValue(qint64(op.uid));
+    q.addBindValue(op.flags);
+    q.addBindValue(op.set ? 1 : 0);
+}
+
 ImapBinding bindingFrom(const QSqlQuery& q)
 {
     ImapBinding b;
@@ -179,15 +193,13 @@ bool MailStore::renameImapPath(int account, const QString& oldPath, const QStrin
     return true;
 }
 
-qint64 MailStore::addImapOp(int account, const QString& op, int mail, const QString& arg)
+qint64 MailStore::addImapOp(const ImapPendingOp& op)
 {
     StoreWriteLocker lock(&m_writeMutex);
     QSqlQuery q(db());
-    q.prepare(QStringLiteral("INSERT INTO imap_ops(account, op, mail, arg) VALUES(?,?,?,?)"));
-    q.addBindValue(account);
-    q.addBindValue(text(op));
-    q.addBindValue(mail);
-    q.addBindValue(text(arg));
+    q.prepare(QStringLiteral("INSERT INTO imap_ops(account, kind, mail, path, new_path, uid, flags, flags_set)"
+                             " VALUES(?,?,?,?,?,?,?,?)"));
+    bindOpFields(q, op);
     if (!run(q, &m_lastError, "queueing a server change"))
         return -1;
     return q.lastInsertId().toLongLong();
@@ -197,7 +209,8 @@ QVector<ImapPendingOp> MailStore::imapOps(int account)
 {
     StoreWriteLocker lock(&m_writeMutex);
     QSqlQuery q(db());
-    q.prepare(QStringLiteral("SELECT id, account, op, mail, arg FROM imap_ops WHERE account=? ORDER BY id"));
+    q.prepare(QStringLiteral("SELECT id, account, kind, mail, path, new_path, uid, flags, flags_set FROM imap_ops"
+                             " WHERE account=? ORDER BY id"));
     q.addBindValue(account);
     QVector<ImapPendingOp> out;
     if (!run(q, &m_lastError, "reading queued server changes"))
@@ -206,12 +219,58 @@ QVector<ImapPendingOp> MailStore::imapOps(int account)
         ImapPendingOp o;
         o.id = q.value(0).toLongLong();
         o.account = q.value(1).toInt();
-        o.op = q.value(2).toString();
+        const int kind = q.value(2).toInt();
+        o.kind = kind >= int(ImapOpKind::Flags) && kind <= int(ImapOpKind::DeleteFolder) ? ImapOpKind(kind)
+                                                                                        : ImapOpKind::Unknown;
         o.mail = q.value(3).toInt();
-        o.arg = q.value(4).toString();
+        o.path = q.value(4).toString();
+        o.newPath = q.value(5).toString();
+        o.uid = q.value(6).toUInt();
+        o.flags = q.value(7).toInt();
+        o.set = q.value(8).toInt() != 0;
         out.append(o);
     }
     return out;
+}
+
+bool MailStore::typeImapOps()
+{
+    // A store whose queue is typed already (its version set back and opened again) keeps it as it is.
+    QSqlQuery columns(db());
+    bool earlier = false;
+    if (!columns.exec(QStringLiteral("PRAGMA table_info(imap_ops)")))
+        return false;
+    while (columns.next())
+        earlier = earlier || columns.value(1).toString() == QLatin1String("op");
+    columns.finish();
+    if (!earlier)
+        return exec(QStringLiteral("DROP TABLE IF EXISTS imap_ops_typed"));
+    QSqlQuery read(db());
+    if (!read.exec(QStringLiteral("SELECT id, account, op, mail, arg FROM imap_ops ORDER BY id"))) {
+        m_lastError = read.lastError().text();
+        return false;
+    }
+    QVector<ImapPendingOp> rows;
+    while (read.next())
+        rows.append(ImapPendingOp::fromEarlierForm(read.value(0).toLongLong(), read.value(1).toInt(),
+                                                   read.value(2).toString(), read.value(3).toInt(),
+                                                   read.value(4).toString()));
+    read.finish();
+    for (const ImapPendingOp& op : qAsConst(rows)) {
+        if (op.kind == ImapOpKind::Unknown)
+            LOG_ERROR(1, "store: a queued server change of an unknown kind (row %lld) is kept and dropped when the"
+                         " queue is written", static_cast<long long>(op.id));
+        QSqlQuery q(db());
+        q.prepare(QStringLiteral("INSERT INTO imap_ops_typed(id, account, kind, mail, path, new_path, uid, flags,"
+                                 " flags_set) VALUES(?,?,?,?,?,?,?,?,?)"));
+        q.addBindValue(op.id);
+        bindOpFields(q, op);
+        if (!run(q, &m_lastError, "typing a queued server change"))
+            return false;
+    }
+    return exec(QStringLiteral("DROP TABLE imap_ops"))
+           && exec(QStringLiteral("ALTER TABLE imap_ops_typed RENAME TO imap_ops"))
+           && exec(QStringLiteral("CREATE INDEX IF NOT EXISTS imap_ops_account ON imap_ops(account, id)"));
 }
 
 QSet<int> MailStore::imapMailsWithOps(int account)

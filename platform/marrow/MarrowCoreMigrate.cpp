@@ -98,7 +98,7 @@ int MarrowCore::storeMigratedMail(const MigratedMail& m, QString* error)
             ok = m_store.bindImap(b);
             // A move the older version had not sent yet: queued with the mail, sent with the next changes.
             if (ok && !m.imapMoveTo.isEmpty() && m.imapMoveTo != m.imapPath)
-                ok = m_store.addImapOp(account, QStringLiteral("move"), m.id, m.imapMoveTo) > 0;
+                ok = m_store.addImapOp(ImapPendingOp::move(account, m.id, m.imapMoveTo)) > 0;
         }
         if (!ok) {
             m_store.rollback();

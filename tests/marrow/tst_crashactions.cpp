@@ -113,9 +113,9 @@ private slots:
         // Local changes of mirrored mail: each has its server operation.
         QSet<int> flagged, moved;
         for (const ImapPendingOp& op : after.imapOps(account)) {
-            if (op.op == QLatin1String("flags"))
+            if (op.kind == ImapOpKind::Flags)
                 flagged.insert(op.mail);
-            else if (op.op == QLatin1String("move"))
+            else if (op.kind == ImapOpKind::Move)
                 moved.insert(op.mail);
         }
         int changed = 0;

@@ -2,6 +2,7 @@
 // hierarchy, flags travel both ways (also after being offline), and moves and deletes reach the server
 // while deletions on the server reach this computer; archiving deletes the server copies only when asked.
 #include "SyncTestBase.h"
+#include "../shared/RawStoreSql.h"
 
 #include "marrow/CImapAchiveWrapper.h"
 #include "marrow/MigrationImport.h"
@@ -250,6 +251,61 @@ private slots:
         // A second receive brings no copy of the moved mail.
         QVERIFY(receive(account));
         QCOMPARE(count(work), 3);
+    }
+
+    // A store of the previous layout queued its changes as a word and a text of joined fields: opened by
+    // this version, they are typed and still reach the server, in their order.
+    void previousLayoutsQueueReachesTheServer()
+    {
+        const QString user = freshUser();
+        const int account = receivedAccount(user);
+        QVERIFY(account > 0);
+        const int inbox = MarrowCore::get()->systemFolder(account, MF_INBOX);
+        const int lunch = idOf(inbox, QStringLiteral("Lunch on Friday?"));
+        const int budget = idOf(inbox, QStringLiteral("Re: Budget 2027 draft"));
+        const int invoice = idOf(inbox, QStringLiteral("Your invoice INV-20931"));
+        QVERIFY(lunch > 0 && budget > 0 && invoice > 0);
+        const quint32 lunchUid = uidOf(lunch);
+        const quint32 budgetUid = uidOf(budget);
+        const quint32 invoiceUid = uidOf(invoice);
+        QCOMPARE(serverFlags(user, {"INBOX"}).value(lunchUid) & FlagFlagged, 0);
+        ShutdownMarrowEnv();
+        QVERIFY(EngineTest::rawSql({
+            QStringLiteral("DROP TABLE imap_ops"),
+            QStringLiteral("CREATE TABLE imap_ops(id INTEGER PRIMARY KEY AUTOINCREMENT, account INTEGER NOT NULL,"
+                           " op TEXT NOT NULL, mail INTEGER NOT NULL, arg TEXT NOT NULL DEFAULT '')"),
+            QStringLiteral("INSERT INTO imap_ops(account, op, mail, arg) VALUES(%1, 'flags', %2, '+%3')")
+                .arg(account).arg(lunch).arg(int(FlagFlagged)),
+            QStringLiteral("INSERT INTO imap_ops(account, op, mail, arg) VALUES(%1, 'delete', %2, 'INBOX' || char(30) || '%3')")
+                .arg(account).arg(budget).arg(budgetUid),
+            QStringLiteral("INSERT INTO imap_ops(account, op, mail, arg) VALUES(%1, 'move', %2, 'Work')")
+                .arg(account).arg(invoice),
+            QStringLiteral("INSERT INTO imap_ops(account, op, mail, arg) VALUES(%1, 'mkdir', -1, 'Kept')")
+                .arg(account),
+            QStringLiteral("UPDATE schema_version SET version=6")}));
+        env->started = StartupMarrowEnv();
+        QVERIFY(env->started);
+        MailStore& store = MarrowCore::get()->store();
+        QCOMPARE(store.schemaVersion(), MailStore::SchemaVersion);
+        const QVector<ImapPendingOp> ops = store.imapOps(account);
+        auto withId = [](ImapPendingOp op, qint64 id) {
+            op.id = id;
+            return op;
+        };
+        QCOMPARE(ops.size(), 4);
+        QCOMPARE(ops[0], withId(ImapPendingOp::flagsChange(account, lunch, FlagFlagged, true), ops[0].id));
+        QCOMPARE(ops[1], withId(ImapPendingOp::removal(account, budget, QStringLiteral("INBOX"), budgetUid), ops[1].id));
+        QCOMPARE(ops[2], withId(ImapPendingOp::move(account, invoice, QStringLiteral("Work")), ops[2].id));
+        QCOMPARE(ops[3], withId(ImapPendingOp::createFolder(account, -1, QStringLiteral("Kept")), ops[3].id));
+        QVERIFY(ops[0].id < ops[1].id && ops[1].id < ops[2].id && ops[2].id < ops[3].id);
+        QVERIFY(receive(account));   // the queued changes go out first
+        QVERIFY(store.imapOps(account).isEmpty());
+        const QHash<quint32, int> inboxNow = serverFlags(user, {"INBOX"});
+        QCOMPARE(inboxNow.value(lunchUid) & FlagFlagged, int(FlagFlagged));
+        QVERIFY(!inboxNow.contains(budgetUid));
+        QVERIFY(!inboxNow.contains(invoiceUid));
+        QCOMPARE(serverFlags(user, {"Work"}).size(), 3);
+        QCOMPARE(serverFlags(user, {"Kept"}).size(), 0);   // made (a folder that is not there gives {0: -1})
     }
 };
 

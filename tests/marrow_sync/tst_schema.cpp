@@ -1,4 +1,5 @@
-// A store written before the IMAP mirror existed gains its tables when opened, and keeps its mail.
+// A store written before the IMAP mirror existed gains its tables when opened, and keeps its mail; the
+// changes queued for the server keep every field through the store, and the previous layout's rows are read.
 #include "../marrow/MarrowTestEnv.h"
 
 #include "marrow/ImapSync.h"
@@ -8,6 +9,8 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QVariant>
+
+Q_DECLARE_METATYPE(ImapPendingOp)
 
 class TestSyncSchema : public QObject {
     Q_OBJECT
@@ -46,7 +49,7 @@ private slots:
         row.path = ImapSync::encodePath({QStringLiteral("INBOX")});
         QVERIFY(store.saveImapFolder(row));
         QCOMPARE(store.imapFolders(account).size(), 1);
-        QVERIFY(store.addImapOp(account, QStringLiteral("flags"), 1, QStringLiteral("+1")) > 0);
+        QVERIFY(store.addImapOp(ImapPendingOp::flagsChange(account, 1, 1, true)) > 0);
         QCOMPARE(store.imapOps(account).size(), 1);
         // The upgrade runs once: opening again changes nothing.
         env.restart();
@@ -54,7 +57,88 @@ private slots:
         QCOMPARE(MarrowCore::get()->store().imapFolders(account).size(), 1);
         QCOMPARE(ImapSync::olderCount(inbox), -1);
     }
+
+    // Every kind of queued server change comes back from the store as it went in, in its order, and only
+    // for its account.
+    void queuedChangesRoundTrip_data()
+    {
+        QTest::addColumn<ImapPendingOp>("op");
+        const QString inbox = ImapSync::encodePath({QStringLiteral("INBOX")});
+        const QString deep = ImapSync::encodePath({QStringLiteral("Projekte"), QStringLiteral("Größe 2026")});
+        // A name holding the character the previous layout joined the fields with stays whole.
+        const QString odd = ImapSync::encodePath({QStringLiteral("a") + QChar(0x1e) + QStringLiteral("b")});
+        QTest::newRow("flags set") << ImapPendingOp::flagsChange(0, 7, 1 | 2, true);
+        QTest::newRow("flags cleared") << ImapPendingOp::flagsChange(0, 7, 4, false);
+        QTest::newRow("move") << ImapPendingOp::move(0, 8, deep);
+        QTest::newRow("delete, the highest UID") << ImapPendingOp::removal(0, 9, inbox, 4294967295u);
+        QTest::newRow("delete of no local mail") << ImapPendingOp::removal(0, -1, odd, 12);
+        QTest::newRow("draft") << ImapPendingOp::draft(0, 10);
+        QTest::newRow("folder made") << ImapPendingOp::createFolder(0, 20, deep);
+        QTest::newRow("folder renamed") << ImapPendingOp::renameFolder(0, 20, deep, odd);
+        QTest::newRow("folder removed") << ImapPendingOp::deleteFolder(0, odd);
+    }
+    void queuedChangesRoundTrip()
+    {
+        QFETCH(ImapPendingOp, op);
+        MarrowTest::Env env;
+        QVERIFY(env.started);
+        const int account = env.addAccount(QStringLiteral("queue@example.com"));
+        const int other = env.addAccount(QStringLiteral("other@example.com"));
+        MailStore& store = MarrowCore::get()->store();
+        op.account = account;
+        ImapPendingOp before = ImapPendingOp::draft(account, 1);
+        ImapPendingOp elsewhere = ImapPendingOp::draft(other, 1);
+        before.id = store.addImapOp(before);
+        elsewhere.id = store.addImapOp(elsewhere);
+        op.id = store.addImapOp(op);
+        QVERIFY(before.id > 0 && elsewhere.id > 0 && op.id > 0);
+        env.restart();
+        QVERIFY(env.started);
+        QCOMPARE(MarrowCore::get()->store().imapOps(account), (QVector<ImapPendingOp>{before, op}));
+        QCOMPARE(MarrowCore::get()->store().imapOps(other), QVector<ImapPendingOp>{elsewhere});
+    }
+
+    // The previous layout's rows: a word for the kind and the fields joined in one text.
+    void previousLayoutsRowsAreRead_data()
+    {
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<int>("mail");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<ImapPendingOp>("expected");
+        const QChar sep(0x1e);
+        const QString inbox = QStringLiteral("INBOX");
+        const QString deep = ImapSync::encodePath({QStringLiteral("Work"), QStringLiteral("2026")});
+        QTest::newRow("flags set") << "flags" << 5 << "+3" << ImapPendingOp::flagsChange(1, 5, 3, true);
+        QTest::newRow("flags cleared") << "flags" << 5 << "-8" << ImapPendingOp::flagsChange(1, 5, 8, false);
+        QTest::newRow("move") << "move" << 5 << deep << ImapPendingOp::move(1, 5, deep);
+        QTest::newRow("delete") << "delete" << 5 << inbox + sep + QStringLiteral("104")
+                                << ImapPendingOp::removal(1, 5, inbox, 104);
+        // The UID is what follows the last separator.
+        QTest::newRow("delete, separator in the folder") << "delete" << -1 << QStringLiteral("a") + sep + QStringLiteral("b") + sep + QStringLiteral("7")
+                                                         << ImapPendingOp::removal(1, -1, QStringLiteral("a") + sep + QStringLiteral("b"), 7);
+        QTest::newRow("delete naming no copy") << "delete" << 5 << inbox << ImapPendingOp::removal(1, 5, QString(), 0);
+        QTest::newRow("delete, UID not a number") << "delete" << 5 << inbox + sep + QStringLiteral("x")
+                                                  << ImapPendingOp::removal(1, 5, QString(), 0);
+        QTest::newRow("draft") << "draft" << 6 << "" << ImapPendingOp::draft(1, 6);
+        QTest::newRow("folder made") << "mkdir" << 20 << deep << ImapPendingOp::createFolder(1, 20, deep);
+        QTest::newRow("folder renamed") << "rename" << 20 << inbox + sep + deep
+                                        << ImapPendingOp::renameFolder(1, 20, inbox, deep);
+        QTest::newRow("folder removed") << "rmdir" << -1 << deep << ImapPendingOp::deleteFolder(1, deep);
+        ImapPendingOp unknown = ImapPendingOp::draft(1, 5);
+        unknown.kind = ImapOpKind::Unknown;
+        QTest::newRow("a word this version does not know") << "expunge" << 5 << deep << unknown;
+    }
+    void previousLayoutsRowsAreRead()
+    {
+        QFETCH(QString, word);
+        QFETCH(int, mail);
+        QFETCH(QString, text);
+        QFETCH(ImapPendingOp, expected);
+        expected.id = 42;
+        QCOMPARE(ImapPendingOp::fromEarlierForm(42, 1, word, mail, text), expected);
+    }
 };
+
 
 QTEST_GUILESS_MAIN(TestSyncSchema)
 #include "tst_schema.moc"

@@ -151,10 +151,14 @@ private slots:
             auto opsOf = [](int account) {
                 QStringList out;
                 for (const ImapPendingOp& op : MarrowCore::get()->store().imapOps(account))
-                    out << op.op + QLatin1Char(' ') + QString::number(op.mail) + QLatin1Char(' ') + op.arg;
+                    out << QStringLiteral("%1 %2 %3 %4")
+                               .arg(QLatin1String(ImapPendingOp::kindName(op.kind)))
+                               .arg(op.mail)
+                               .arg(op.path)
+                               .arg(op.uid);
                 return out;
             };
-            const QString deleteOp = QStringLiteral("delete %1 INBOX").arg(offset + 4) + QChar(0x1e) + QStringLiteral("104");
+            const QString deleteOp = QStringLiteral("delete %1 INBOX 104").arg(offset + 4);
             QCOMPARE(opsOf(bob).filter(QStringLiteral("delete ")), QStringList{deleteOp});
 
             QVERIFY(runToEnd(migrate));
@@ -163,7 +167,7 @@ private slots:
             const ImapBinding moved = MarrowCore::get()->store().imapBinding(offset + 5);
             QCOMPARE(moved.path, QStringLiteral("INBOX"));
             QCOMPARE(moved.uid, 105u);
-            QCOMPARE(opsOf(bob).filter(QStringLiteral("move ")), QStringList{QStringLiteral("move %1 Archive").arg(offset + 5)});
+            QCOMPARE(opsOf(bob).filter(QStringLiteral("move ")), QStringList{QStringLiteral("move %1 Archive 0").arg(offset + 5)});
             QVERIFY(opsOf(bob).contains(deleteOp));
             // Other IMAP mail keeps the server copy of its folder.
             QCOMPARE(MarrowCore::get()->store().imapBinding(offset + 11).path, QStringLiteral("Archive"));

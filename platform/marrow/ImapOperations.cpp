@@ -1,0 +1,277 @@
+#include "ImapOperations.h"
+
+#include "ImapSync.h"
+#include "MarrowCore.h"
+#include "net/ImapSession.h"
+#include "net/SmtpSender.h"
+#include "tessel/Log.h"
+
+#include <algorithm>
+
+using namespace marrow::net;
+
+namespace ImapOperations {
+
+namespace {
+
+// Takes the rows after `at` that make the same change to copies in the server folder of ops[at]'s
+// (first) binding while fits says their copies can take it; their UIDs go to uids.
+void takeSameChange(Context& c, const QVector<ImapPendingOp>& ops, int at, const ImapBinding& first,
+                    const std::function<bool(const ImapBinding&)>& fits, Batch* batch, QList<quint32>* uids)
+{
+    MailStore& store = c.core->store();
+    int j = at + 1;
+    while (j < ops.size() && ops[j].sameChange(ops[at])) {
+        const ImapBinding b = store.imapBinding(ops[j].mail);
+        if (b.mail < 0 || b.path != first.path || !fits(b))
+            break;
+        batch->done << ops[j].id;
+        batch->mails << ops[j].mail;
+        *uids << b.uid;
+        ++j;
+    }
+    batch->next = j;
+}
+
+// Flags set or cleared on mirrored copies.
+class FlagsOperation final : public Operation {
+public:
+    TransportError run(Context& c, const QVector<ImapPendingOp>& ops, int at, Batch* batch) const override
+    {
+        const ImapPendingOp& op = ops[at];
+        const ImapBinding b = c.core->store().imapBinding(op.mail);
+        auto fits = [](const ImapBinding& x) { return x.state == 0 && x.uid > 0; };
+        if (b.mail < 0 || !fits(b))
+            return TransportError::none();   // no copy to change (any more)
+        QList<quint32> uids{b.uid};
+        takeSameChange(c, ops, at, b, fits, batch, &uids);
+        return c.session.setFlags(ImapSync::decodePath(b.path), uids, op.flags, op.set);
+    }
+};
+
+// Copies moved to another server folder; each mail is bound to its copy's new UID.
+class MoveOperation final : public Operation {
+public:
+    TransportError run(Context& c, const QVector<ImapPendingOp>& ops, int at, Batch* batch) const override
+    {
+        const ImapPendingOp& op = ops[at];
+        MailStore& store = c.core->store();
+        const ImapBinding b = store.imapBinding(op.mail);
+        auto fits = [&op](const ImapBinding& x) { return x.state != 2 && x.uid > 0 && x.path != op.path; };
+        if (b.mail < 0)
+            return TransportError::none();
+        if (!fits(b)) {
+            // Moved back before the server saw the move: mirrored again where it is.
+            if (b.path == op.path && b.state == 1)
+                store.setImapBindingState(op.mail, 0);
+            return TransportError::none();
+        }
+        QList<quint32> uids{b.uid};
+        takeSameChange(c, ops, at, b, fits, batch, &uids);
+        // Sorted, so the UIDs the server reports for the copies line up with the originals.
+        QVector<QPair<quint32, int>> pairs;
+        for (int k = 0; k < uids.size(); ++k)
+            pairs.append({uids[k], batch->mails[k]});
+        std::sort(pairs.begin(), pairs.end());
+        QList<quint32> sorted;
+        for (const auto& p : qAsConst(pairs))
+            sorted << p.first;
+        QList<quint32> newUids;
+        const TransportError e = c.session.moveMessages(ImapSync::decodePath(b.path), sorted,
+                                                        ImapSync::decodePath(op.path), &newUids);
+        if (e.ok()) {
+            for (int k = 0; k < pairs.size(); ++k) {
+                ImapBinding nb;
+                nb.mail = pairs[k].second;
+                nb.account = c.account.id;
+                nb.path = op.path;
+                nb.uid = newUids.size() == pairs.size() ? newUids[k] : 0;
+                store.bindImap(nb);
+            }
+        }
+        return e;
+    }
+};
+
+// Copies removed: the copy named when the mail was deleted here (the mail may be bound to another copy by
+// now), several of one server folder in one command.
+class DeleteOperation final : public Operation {
+public:
+    TransportError run(Context& c, const QVector<ImapPendingOp>& ops, int at, Batch* batch) const override
+    {
+        const ImapPendingOp& op = ops[at];
+        auto named = [](const ImapPendingOp& o) { return !o.path.isEmpty() && o.uid > 0; };
+        TransportError e;
+        if (named(op)) {
+            QList<quint32> doomed{op.uid};
+            int j = at + 1;
+            while (j < ops.size() && ops[j].kind == op.kind && named(ops[j]) && ops[j].path == op.path) {
+                doomed << ops[j].uid;
+                batch->done << ops[j].id;
+                batch->mails << ops[j].mail;
+                ++j;
+            }
+            batch->next = j;
+            e = c.session.deleteMessages(ImapSync::decodePath(op.path), doomed);
+        }
+        if (!isConnectionLevel(e)) {
+            MailStore& store = c.core->store();
+            for (int mail : qAsConst(batch->mails)) {
+                const ImapBinding now = store.imapBinding(mail);
+                if (now.mail >= 0 && now.state == 2)
+                    store.unbindImap(mail);
+            }
+        }
+        return e;
+    }
+};
+
+// A saved draft stored in the server's Drafts folder; the server copy it replaces goes.
+class DraftOperation final : public Operation {
+public:
+    TransportError run(Context& c, const QVector<ImapPendingOp>& ops, int at, Batch*) const override
+    {
+        const ImapPendingOp& op = ops[at];
+        for (int k = at + 1; k < ops.size(); ++k)
+            if (ops[k].kind == op.kind && ops[k].mail == op.mail)
+                return TransportError::none();   // a later save of the same draft replaces this one
+        return push(c, op.mail);
+    }
+
+private:
+    static TransportError push(Context& c, int mail)
+    {
+        MarrowCore* core = c.core;
+        const MailAccount& account = c.account;
+        const int drafts = core->systemFolder(account.id, MF_DRAFTS);
+        const MailRecord r = core->mail(mail);
+        if (r.id < 0 || r.folder != drafts || r.has(MAIL_QUEUED))
+            return TransportError::none();   // sent or deleted meanwhile
+        MailStore& store = core->store();
+        QString path;
+        for (const ImapFolderRow& row : store.imapFolders(account.id))
+            if (row.folder == drafts)
+                path = row.path;
+        if (path.isEmpty()) {
+            QVector<ImapFolderRow> mapped;
+            TransportError e = c.mapFolders(&mapped);
+            if (!e.ok())
+                return e;
+            for (const ImapFolderRow& row : qAsConst(mapped))
+                if (row.folder == drafts)
+                    path = row.path;
+        }
+        if (path.isEmpty())
+            return TransportError::make(TransportErrorCode::NotFound, QStringLiteral("the server has no Drafts folder"));
+        const QByteArray raw = core->rawMessage(mail);
+        if (raw.isEmpty())
+            return TransportError::none();
+        quint32 uid = 0;
+        TransportError e = c.session.appendMessage(ImapSync::decodePath(path), normalizeLineEnds(raw),
+                                                   FlagSeen | FlagDraft, QDateTime(), &uid);
+        if (!e.ok())
+            return e;
+        const ImapBinding old = store.imapBinding(mail);
+        if (old.mail >= 0 && old.uid > 0 && old.state != 2) {
+            const TransportError d = c.session.deleteMessages(ImapSync::decodePath(old.path), {old.uid});
+            if (!d.ok())
+                LOG_ERROR(1, "account %d: the previous server copy of draft %d stays: %s", account.id, mail,
+                          qPrintable(d.message));
+        }
+        ImapBinding b;
+        b.mail = mail;
+        b.account = account.id;
+        b.path = path;
+        b.uid = uid;
+        store.bindImap(b);
+        return TransportError::none();
+    }
+};
+
+class CreateFolderOperation final : public Operation {
+public:
+    TransportError run(Context& c, const QVector<ImapPendingOp>& ops, int at, Batch*) const override
+    {
+        return c.session.createFolder(ImapSync::decodePath(ops[at].path));
+    }
+};
+
+class RenameFolderOperation final : public Operation {
+public:
+    TransportError run(Context& c, const QVector<ImapPendingOp>& ops, int at, Batch*) const override
+    {
+        const ImapPendingOp& op = ops[at];
+        if (op.path.isEmpty())
+            return TransportError::none();   // names no folder
+        return c.session.renameFolder(ImapSync::decodePath(op.path), ImapSync::decodePath(op.newPath));
+    }
+};
+
+class DeleteFolderOperation final : public Operation {
+public:
+    TransportError run(Context& c, const QVector<ImapPendingOp>& ops, int at, Batch*) const override
+    {
+        return c.session.deleteFolder(ImapSync::decodePath(ops[at].path));
+    }
+};
+
+}
+
+const Operation* Operation::of(ImapOpKind kind)
+{
+    static const FlagsOperation flags;
+    static const MoveOperation move;
+    static const DeleteOperation removal;
+    static const DraftOperation draft;
+    static const CreateFolderOperation createFolder;
+    static const RenameFolderOperation renameFolder;
+    static const DeleteFolderOperation deleteFolder;
+    switch (kind) {
+    case ImapOpKind::Flags: return &flags;
+    case ImapOpKind::Move: return &move;
+    case ImapOpKind::Delete: return &removal;
+    case ImapOpKind::Draft: return &draft;
+    case ImapOpKind::CreateFolder: return &createFolder;
+    case ImapOpKind::RenameFolder: return &renameFolder;
+    case ImapOpKind::DeleteFolder: return &deleteFolder;
+    case ImapOpKind::Unknown: break;
+    }
+    return nullptr;
+}
+
+bool isConnectionLevel(const TransportError& e)
+{
+    return !e.ok() && e.code != TransportErrorCode::Rejected && e.code != TransportErrorCode::NotFound
+        && e.code != TransportErrorCode::BadInput;
+}
+
+TransportError flush(Context& c)
+{
+    MailStore& store = c.core->store();
+    const QVector<ImapPendingOp> ops = store.imapOps(c.account.id);
+    int i = 0;
+    while (i < ops.size()) {
+        const ImapPendingOp& op = ops[i];
+        Batch batch;
+        batch.done << op.id;
+        batch.mails << op.mail;
+        batch.next = i + 1;
+        TransportError e;
+        if (const Operation* step = Operation::of(op.kind))
+            e = step->run(c, ops, i, &batch);
+        else
+            LOG_ERROR(1, "account %d: a queued server change of an unknown kind (%d) dropped", c.account.id,
+                      int(op.kind));
+        if (isConnectionLevel(e))
+            return e;
+        if (!e.ok())
+            LOG_ERROR(1, "account %d: server refused a %s change of mail %d: %s", c.account.id,
+                      ImapPendingOp::kindName(op.kind), op.mail, qPrintable(e.message));
+        for (qint64 id : qAsConst(batch.done))
+            store.removeImapOp(id);
+        i = batch.next;
+    }
+    return TransportError::none();
+}
+
+}

@@ -1,0 +1,58 @@
+#pragma once
+// Writing an account's queued local changes (ImapPendingOp rows) to the server: one small class per kind
+// of change, each with its run step, and the flush that runs the queue in order.
+#include "ImapOpRow.h"
+#include "MailStore.h"
+#include "net/TransportError.h"
+#include "tessel/MailAccount.h"
+
+#include <QList>
+#include <QVector>
+#include <functional>
+
+class MarrowCore;
+namespace marrow {
+namespace net {
+class ImapSession;
+}
+}
+
+namespace ImapOperations {
+
+// What a run step works with.
+struct Context {
+    marrow::net::ImapSession& session;
+    MarrowCore* core;
+    const MailAccount& account;
+    // Maps the account's server folders to local ones and gives the mapped rows (a draft needs the server's
+    // Drafts folder, which may not be known yet).
+    std::function<marrow::net::TransportError(QVector<ImapFolderRow>*)> mapFolders;
+};
+
+// The rows one run step took: what it wrote (or found nothing to write for) and the row after them.
+struct Batch {
+    QList<qint64> done;
+    QList<int> mails;
+    int next = 0;
+};
+
+class Operation {
+public:
+    virtual ~Operation() = default;
+    // Writes ops[at], and the rows right after it that go in the same command, to the server. The rows it
+    // took go to batch (done and mails hold ops[at]'s already, next is at + 1).
+    virtual marrow::net::TransportError run(Context& c, const QVector<ImapPendingOp>& ops, int at,
+                                            Batch* batch) const = 0;
+    // The step of a kind; null for a row this version cannot read.
+    static const Operation* of(ImapOpKind kind);
+};
+
+// A refused command or a vanished message concerns that change only; anything else means the connection is
+// gone and the remaining changes wait for the next one.
+bool isConnectionLevel(const marrow::net::TransportError& e);
+
+// Writes the account's queued changes in order. Stops at the first connection-level failure and keeps that
+// change and the rest; a change the server refuses is logged and dropped.
+marrow::net::TransportError flush(Context& c);
+
+}

@@ -1,0 +1,600 @@
+// The account's sessions with the server (on the account's thread): the queued local changes written,
+// server folders mapped to local ones, new mail and flag changes of every mapped folder taken in, and
+// older mail collected on request.
+#include "ImapSync.h"
+
+#include "AccountMgr.h"
+#include "EngineEvents.h"
+#include "ImapOperations.h"
+#include "MarrowCore.h"
+#include "NetTransport.h"
+#include "net/ImapSession.h"
+#include "tessel/Log.h"
+#include "tessel/Notify.h"
+
+#include <QCryptographicHash>
+#include <QHash>
+#include <QMultiHash>
+#include <QSet>
+#include <algorithm>
+
+using namespace marrow::net;
+
+namespace {
+
+quint32 localFromRemote(int remote)
+{
+    quint32 f = 0;
+    if (remote & FlagSeen)
+        f |= MAIL_READ;
+    if (remote & FlagFlagged)
+        f |= MAIL_STAR;
+    if (remote & FlagAnswered)
+        f |= MAIL_REPLIED;
+    return f;
+}
+
+using ImapOperations::isConnectionLevel;
+
+void setError(const TransportError& e, QString* error, int* code)
+{
+    if (error)
+        *error = e.message;
+    if (code)
+        *code = int(e.code);
+}
+
+void folderReady(int folderId)
+{
+    MarrowCore::toOwnerThread([folderId]() {
+        int id = folderId;
+        ExecNotify(NOTIFY_MAIL_LIST, EV_FOLDER_READY, &id);
+    });
+}
+
+QString normalizedMessageId(const QString& id)
+{
+    QString s = id.trimmed();
+    if (s.startsWith(QLatin1Char('<')))
+        s.remove(0, 1);
+    if (s.endsWith(QLatin1Char('>')))
+        s.chop(1);
+    return s.trimmed();
+}
+
+// The Message-ID header of a raw message, read without a full parse.
+QString headerMessageId(const QByteArray& raw)
+{
+    int end = raw.indexOf("\r\n\r\n");
+    if (end < 0)
+        end = raw.indexOf("\n\n");
+    const QByteArray head = end < 0 ? raw.left(64 * 1024) : raw.left(end);
+    const QList<QByteArray> lines = head.split('\n');
+    for (int i = 0; i < lines.size(); ++i) {
+        const QByteArray line = lines[i];
+        if (!line.toLower().startsWith("message-id:"))
+            continue;
+        QByteArray value = line.mid(11);
+        for (int j = i + 1; j < lines.size() && (lines[j].startsWith(' ') || lines[j].startsWith('\t')); ++j)
+            value += lines[j];
+        return normalizedMessageId(QString::fromLatin1(value.simplified()));
+    }
+    return QString();
+}
+
+// The same message arrives with CRLF from one server and LF from another file: compare without line ends.
+QByteArray contentHash(const QByteArray& raw)
+{
+    QByteArray n = raw;
+    n.replace("\r", "");
+    return QCryptographicHash::hash(n.trimmed(), QCryptographicHash::Sha1);
+}
+
+// Local mails of a folder that have no server copy bound to them: a fetched message that matches one
+// (same Message-ID and the same size or content, or the same content when it has no Message-ID) is that
+// mail, so it is bound instead of stored twice.
+class Candidates {
+public:
+    Candidates(MarrowCore* core, int account, int folder, const QString& path)
+        : m_core(core), m_account(account), m_folder(folder), m_path(path)
+    {
+    }
+
+    int match(const QByteArray& raw)
+    {
+        build();
+        if (m_byId.isEmpty() && m_noId.isEmpty())
+            return -1;
+        const QString id = headerMessageId(raw);
+        QByteArray hash;
+        auto sameContent = [&](int mail) {
+            if (hash.isEmpty())
+                hash = contentHash(raw);
+            if (!m_hash.contains(mail))
+                m_hash.insert(mail, contentHash(m_core->rawMessage(mail)));
+            return m_hash.value(mail) == hash;
+        };
+        if (!id.isEmpty()) {
+            for (int mail : m_byId.values(id))
+                if (!m_used.contains(mail) && (m_size.value(mail) == raw.size() || sameContent(mail)))
+                    return take(mail);
+            return -1;
+        }
+        for (int mail : qAsConst(m_noId))
+            if (!m_used.contains(mail) && sameContent(mail))
+                return take(mail);
+        return -1;
+    }
+
+private:
+    int take(int mail)
+    {
+        m_used.insert(mail);
+        return mail;
+    }
+
+    void build()
+    {
+        if (m_built)
+            return;
+        m_built = true;
+        MailStore& store = m_core->store();
+        for (int mail : m_core->viewIds(m_folder)) {
+            const MailRecord r = m_core->mail(mail);
+            if (r.id < 0 || r.folder != m_folder || r.account != m_account || r.has(MAIL_TEMP) || r.has(MAIL_UNSAVED))
+                continue;
+            const ImapBinding b = store.imapBinding(mail);
+            // Bound to a live server copy (here or elsewhere, a move may be under way): not a candidate.
+            if (b.mail >= 0 && b.state == 0 && b.uid > 0)
+                continue;
+            const QString id = normalizedMessageId(r.messageId);
+            if (id.isEmpty())
+                m_noId.append(mail);
+            else
+                m_byId.insert(id, mail);
+            m_size.insert(mail, r.size);
+        }
+    }
+
+    MarrowCore* m_core;
+    int m_account;
+    int m_folder;
+    QString m_path;
+    bool m_built = false;
+    QMultiHash<QString, int> m_byId;
+    QList<int> m_noId;
+    QHash<int, qint64> m_size;
+    QHash<int, QByteArray> m_hash;
+    QSet<int> m_used;
+};
+
+// Sets the mirrored flags of local mails to what the server holds, without writing them back.
+void applyServerFlags(MarrowCore* core, const QHash<int, quint32>& wanted)
+{
+    QHash<QPair<quint32, bool>, QVector<int>> changes;
+    for (auto it = wanted.cbegin(); it != wanted.cend(); ++it) {
+        const MailRecord r = core->mail(it.key());
+        if (r.id < 0)
+            continue;
+        for (quint32 bit : {quint32(MAIL_READ), quint32(MAIL_STAR), quint32(MAIL_REPLIED)})
+            if (r.has(bit) != ((it.value() & bit) != 0))
+                changes[qMakePair(bit, (it.value() & bit) != 0)].append(r.id);
+    }
+    ImapSync::ServerChangeScope scope;
+    for (auto it = changes.cbegin(); it != changes.cend(); ++it)
+        core->setFlags(it.value(), it.key().first, it.key().second);
+}
+
+struct MappedFolder {
+    RemoteFolder remote;
+    ImapFolderRow row;
+};
+
+int findChild(MarrowCore* core, int parent, const QString& name, const QSet<int>& mapped)
+{
+    for (int c : core->folder(parent).children) {
+        const FolderNode n = core->folder(c);
+        if (n.row.type == MF_USER && !mapped.contains(c) && n.row.name.compare(name, Qt::CaseInsensitive) == 0)
+            return c;
+    }
+    return -1;
+}
+
+// Folders of the person's own that were deleted on the server (by another client): no longer mirrored,
+// and gone from the tree too when they hold nothing. One that still holds mail stays as a local folder.
+void forgetVanishedFolders(MarrowCore* core, const MailAccount& account, const QList<RemoteFolder>& remote,
+                           const QHash<QString, ImapFolderRow>& rows)
+{
+    QSet<QString> onServer;
+    for (const RemoteFolder& r : remote)
+        onServer.insert(ImapSync::encodePath(r.path));
+    MailStore& store = core->store();
+    QList<ImapFolderRow> gone;
+    for (const ImapFolderRow& row : rows)
+        if (!onServer.contains(row.path) && core->folderType(row.folder) == MF_USER)
+            gone.append(row);
+    // Deepest first, so that a parent is empty when its turn comes.
+    std::sort(gone.begin(), gone.end(),
+              [](const ImapFolderRow& a, const ImapFolderRow& b) { return a.path.size() > b.path.size(); });
+    ImapSync::ServerChangeScope fromServer;
+    for (const ImapFolderRow& row : qAsConst(gone)) {
+        store.deleteImapFolder(account.id, row.path);
+        store.unbindImapPath(account.id, row.path);
+        const FolderNode node = core->folder(row.folder);
+        if (node.children.isEmpty() && core->viewIds(row.folder).isEmpty() && core->deleteFolder(row.folder)) {
+            LOG_INFO(1, "account %d: folder %d was deleted on the server, and here", account.id, row.folder);
+        } else {
+            LOG_INFO(1, "account %d: folder %d was deleted on the server; kept here with its mail", account.id,
+                     row.folder);
+        }
+    }
+}
+
+// Server folders of the account with their local folders: special folders go to the account's system
+// folders, every other one becomes (or stays) a user folder below the account node, with its hierarchy.
+TransportError mapFolders(ImapSession& s, MarrowCore* core, const MailAccount& account, QList<MappedFolder>* out)
+{
+    QList<RemoteFolder> remote;
+    TransportError e = s.listFolders(&remote);
+    if (!e.ok())
+        return e;
+    MailStore& store = core->store();
+    QHash<QString, ImapFolderRow> rows;
+    QSet<int> mapped;
+    for (const ImapFolderRow& r : store.imapFolders(account.id)) {
+        if (core->folderExists(r.folder) && core->accountOfFolder(r.folder) == account.id) {
+            rows.insert(r.path, r);
+            mapped.insert(r.folder);
+        }
+    }
+    // Parents before children.
+    std::stable_sort(remote.begin(), remote.end(),
+                     [](const RemoteFolder& a, const RemoteFolder& b) { return a.path.size() < b.path.size(); });
+    QHash<QString, int> localOf;
+    bool created = false;
+    for (const RemoteFolder& r : qAsConst(remote)) {
+        const QString key = ImapSync::encodePath(r.path);
+        int local = -1;
+        if (rows.contains(key)) {
+            local = rows.value(key).folder;
+        } else {
+            if (r.type >= MF_INBOX && r.type <= MF_JUNK)
+                local = core->systemFolder(account.id, r.type);
+            if (local < 0 || mapped.contains(local)) {
+                const int parent = r.path.size() > 1
+                    ? localOf.value(ImapSync::encodePath(r.path.mid(0, r.path.size() - 1)), account.id)
+                    : account.id;
+                QString name = r.name;
+                name.replace(QLatin1Char('/'), QLatin1Char('-'));
+                local = findChild(core, parent, name, mapped);
+                if (local < 0) {
+                    QString why;
+                    local = core->addFolder(parent, name, MF_USER, QString(), &why);
+                    if (local < 0) {
+                        LOG_ERROR(1, "account %d: no local folder for server folder %s: %s", account.id,
+                                  qPrintable(r.path.join(QLatin1Char('/'))), qPrintable(why));
+                        continue;
+                    }
+                    created = true;
+                }
+            }
+            if (r.selectable) {
+                ImapFolderRow row;
+                row.account = account.id;
+                row.folder = local;
+                row.path = key;
+                if (!store.saveImapFolder(row))
+                    continue;
+                rows.insert(key, row);
+            }
+            mapped.insert(local);
+        }
+        localOf.insert(key, local);
+        if (r.selectable && rows.contains(key))
+            out->append({r, rows.value(key)});
+    }
+    if (created)
+        LOG_INFO(1, "account %d: server folders added to the folder tree", account.id);
+    forgetVanishedFolders(core, account, remote, rows);
+    return TransportError::none();
+}
+
+// Writes one stored or matched message's UID and keeps the folder's progress.
+bool takeMessage(MarrowCore* core, const MailAccount& account, ImapFolderRow& row, Candidates& candidates,
+                 const FetchedMessage& m, QVector<int>* stored, QString* storeError)
+{
+    if (m.tooLarge) {
+        LOG_ERROR(1, "account %d: message UID %u (%lld bytes) too large, skipped", account.id, m.uid,
+                  static_cast<long long>(m.size));
+        return true;
+    }
+    ImapBinding b;
+    b.account = account.id;
+    b.path = row.path;
+    b.uid = m.uid;
+    const int existing = candidates.match(m.raw);
+    if (existing > 0) {
+        b.mail = existing;
+        core->store().bindImap(b);
+        applyServerFlags(core, {{existing, localFromRemote(m.flags)}});
+        return true;
+    }
+    // A message that is not readable as mail is kept as its source: refusing it would stop the folder at the
+    // same place every time.
+    const int id = core->storeMessage(row.folder, m.raw, localFromRemote(m.flags), storeError, true, -1, true);
+    if (id < 0) {
+        // An empty message has nothing to keep: pass over it. Any other failure (the disk) keeps it for the
+        // next receive.
+        if (m.raw.trimmed().isEmpty()) {
+            LOG_ERROR(1, "account %d: server message UID %u is empty, skipped", account.id, m.uid);
+            if (storeError)
+                storeError->clear();
+            return true;
+        }
+        return false;
+    }
+    b.mail = id;
+    core->store().bindImap(b);
+    if (stored)
+        stored->append(id);
+    return true;
+}
+
+void saveOlder(MarrowCore* core, ImapFolderRow& row, int older)
+{
+    older = std::max(0, older);
+    const bool changed = row.older != older;
+    row.older = older;
+    core->store().saveImapFolder(row);
+    if (changed)
+        folderReady(row.folder);
+}
+
+TransportError syncFolder(ImapSession& s, MarrowCore* core, const MailAccount& account, const QStringList& path,
+                          ImapFolderRow& row, const QSet<int>& busyMails, QVector<int>* stored, QString* storeError)
+{
+    MailStore& store = core->store();
+    FolderStatus st;
+    TransportError e = s.folderStatus(path, &st);
+    if (!e.ok())
+        return e;
+    // A validity of 0 was never learnt (a folder taken over from an older version): the server's is adopted.
+    if (row.firstUid != 0 && st.uidValidity != 0 && row.uidValidity != 0 && row.uidValidity != st.uidValidity) {
+        // Every UID we knew is void. The messages are fetched again and matched to the local mail.
+        LOG_INFO(1, "account %d: UIDVALIDITY of %s changed; matching its mail again", account.id,
+                 qPrintable(path.join(QLatin1Char('/'))));
+        store.unbindImapPath(account.id, row.path);
+        row.lastUid = 0;
+        row.firstUid = 0;
+        row.older = -1;
+    }
+    row.uidValidity = st.uidValidity;
+    QHash<quint32, ImapBinding> known;
+    for (const ImapBinding& b : store.imapBindings(account.id, row.path))
+        if (b.uid > 0)
+            known.insert(b.uid, b);
+    const bool first = row.firstUid == 0;
+    QList<MessageState> states;
+    int total = 0;
+    e = s.listMessagesIn(path, first ? 1 : row.firstUid, 0, &states, &total);
+    if (!e.ok())
+        return e;
+    QList<quint32> wanted;
+    if (first) {
+        QList<quint32> unknown;
+        for (const MessageState& m : qAsConst(states))
+            if (!known.contains(m.uid))
+                unknown.append(m.uid);
+        wanted = unknown.mid(std::max(0, int(unknown.size()) - ImapSync::initialWindow()));
+        row.firstUid = !wanted.isEmpty() ? wanted.first() : (states.isEmpty() ? 1 : states.first().uid);
+        if (states.isEmpty())
+            row.firstUid = std::max<quint32>(1, st.uidNext);
+    } else {
+        QHash<quint32, int> serverFlags;
+        for (const MessageState& m : qAsConst(states))
+            serverFlags.insert(m.uid, m.flags);
+        QVector<int> gone;
+        QHash<int, quint32> flags;
+        for (const ImapBinding& b : qAsConst(known)) {
+            if (b.state != 0 || b.uid < row.firstUid || busyMails.contains(b.mail))
+                continue;
+            if (!serverFlags.contains(b.uid))
+                gone.append(b.mail);
+            else
+                flags.insert(b.mail, localFromRemote(serverFlags.value(b.uid)));
+        }
+        if (!gone.isEmpty()) {
+            LOG_INFO(1, "account %d: %d mail(s) deleted on the server removed locally", account.id, int(gone.size()));
+            {
+                ImapSync::ServerChangeScope scope;
+                core->removeMails(gone);
+            }
+            for (int mail : qAsConst(gone))
+                store.unbindImap(mail);
+        }
+        applyServerFlags(core, flags);
+        for (const MessageState& m : qAsConst(states))
+            if (m.uid > row.lastUid && !known.contains(m.uid))
+                wanted.append(m.uid);
+    }
+    int older = total - int(states.size());
+    for (const MessageState& m : qAsConst(states))
+        if (m.uid < row.firstUid && !known.contains(m.uid))
+            ++older;
+    saveOlder(core, row, older);
+    if (wanted.isEmpty())
+        return TransportError::none();
+    Candidates candidates(core, account.id, row.folder, row.path);
+    const MessageSink sink = [&](const FetchedMessage& m) {
+        if (!takeMessage(core, account, row, candidates, m, stored, storeError))
+            return false;   // row.lastUid stays before it: fetched again next time
+        row.lastUid = std::max(row.lastUid, m.uid);
+        store.saveImapFolder(row);
+        return true;
+    };
+    e = s.fetchMessages(path, wanted, sink);
+    // UIDs that vanished between the list and the fetch are passed over.
+    if (e.ok() && !wanted.isEmpty() && row.lastUid < wanted.last()) {
+        row.lastUid = wanted.last();
+        store.saveImapFolder(row);
+    }
+    return e;
+}
+
+// The queue's steps see the folders as rows: mapped here, with the server folder's own data left out.
+TransportError mapFolderRows(ImapSession& s, MarrowCore* core, const MailAccount& account,
+                             QVector<ImapFolderRow>* rows)
+{
+    QList<MappedFolder> mapped;
+    const TransportError e = mapFolders(s, core, account, &mapped);
+    for (const MappedFolder& m : qAsConst(mapped))
+        rows->append(m.row);
+    return e;
+}
+
+// Writes the account's queued local changes (see ImapOperations::flush).
+TransportError flushOps(ImapSession& s, MarrowCore* core, const MailAccount& account)
+{
+    ImapOperations::Context c{s, core, account, [&](QVector<ImapFolderRow>* rows) {
+                                  return mapFolderRows(s, core, account, rows);
+                              }};
+    return ImapOperations::flush(c);
+}
+
+}
+
+// ---------------------------------------------------------------- worker thread
+
+bool ImapSync::flush(const MailAccount& account, QString* error, int* errorCode)
+{
+    MarrowCore* core = MarrowCore::get();
+    if (!core || core->store().imapOps(account.id).isEmpty())
+        return true;
+    ImapSession s(NetTransport::configFor(account, Protocol::Imap));
+    TransportError e = s.connect();
+    if (e.ok())
+        e = flushOps(s, core, account);
+    s.disconnect();
+    setError(e, error, errorCode);
+    return e.ok();
+}
+
+int ImapSync::syncAccount(const MailAccount& account, QVector<int>* newInbox, QString* error, int* errorCode)
+{
+    MarrowCore* core = MarrowCore::get();
+    if (!core)
+        return -1;
+    ImapSession s(NetTransport::configFor(account, Protocol::Imap));
+    TransportError e = s.connect();
+    if (e.ok())
+        e = flushOps(s, core, account);
+    QList<MappedFolder> folders;
+    if (e.ok())
+        e = mapFolders(s, core, account, &folders);
+    if (!e.ok()) {
+        s.disconnect();
+        setError(e, error, errorCode);
+        return -1;
+    }
+    const int inbox = core->systemFolder(account.id, MF_INBOX);
+    const QSet<int> busy = core->store().imapMailsWithOps(account.id);
+    int fetched = 0;
+    TransportError firstError;
+    QString storeError;
+    for (MappedFolder& f : folders) {
+        QVector<int> stored;
+        e = syncFolder(s, core, account, f.remote.path, f.row, busy, &stored, &storeError);
+        fetched += stored.size();
+        if (f.row.folder == inbox && newInbox)
+            *newInbox += stored;
+        if (!e.ok()) {
+            LOG_ERROR(1, "account %d: folder %s not synchronised: %s", account.id,
+                      qPrintable(f.remote.path.join(QLatin1Char('/'))), qPrintable(e.message));
+            if (firstError.ok())
+                firstError = e;
+            if (isConnectionLevel(e) || e.code == TransportErrorCode::Stopped)
+                break;
+        }
+    }
+    s.disconnect();
+    if (!firstError.ok()) {
+        if (!storeError.isEmpty())
+            firstError.message = storeError;
+        setError(firstError, error, errorCode);
+        return -1;
+    }
+    LOG_INFO(1, "account %d: %d mail(s) received over IMAP in %d folder(s)", account.id, fetched, int(folders.size()));
+    return fetched;
+}
+
+int ImapSync::syncOld(const MailAccount& account, int folderId, int count,
+                      const std::function<bool(int, int)>& progress, QString* error, int* errorCode)
+{
+    MarrowCore* core = MarrowCore::get();
+    if (!core)
+        return -1;
+    MailStore& store = core->store();
+    ImapFolderRow row;
+    for (const ImapFolderRow& r : store.imapFolders(account.id))
+        if (r.folder == folderId)
+            row = r;
+    if (row.folder < 0 || row.firstUid == 0) {
+        setError(TransportError::make(TransportErrorCode::NotFound,
+                                      QStringLiteral("The folder has not been received from the server yet.")),
+                 error, errorCode);
+        return -1;
+    }
+    const QStringList path = decodePath(row.path);
+    ImapSession s(NetTransport::configFor(account, Protocol::Imap));
+    TransportError e = s.connect();
+    FolderStatus st;
+    if (e.ok())
+        e = s.folderStatus(path, &st);
+    if (e.ok() && st.uidValidity != row.uidValidity)
+        e = TransportError::make(TransportErrorCode::Rejected,
+                                 QStringLiteral("The folder changed on the server; receive mail first."));
+    QList<MessageState> states;
+    if (e.ok() && row.firstUid > 1)
+        e = s.listMessagesIn(path, 1, row.firstUid - 1, &states, nullptr);
+    if (!e.ok()) {
+        s.disconnect();
+        setError(e, error, errorCode);
+        return -1;
+    }
+    QSet<quint32> known;
+    for (const ImapBinding& b : store.imapBindings(account.id, row.path))
+        known.insert(b.uid);
+    QList<quint32> older;
+    for (auto it = states.crbegin(); it != states.crend(); ++it)
+        if (!known.contains(it->uid))
+            older.append(it->uid);
+    const QList<quint32> pick = count < 0 ? older : older.mid(0, count);
+    Candidates candidates(core, account.id, row.folder, row.path);
+    QString storeError;
+    int done = 0;
+    const MessageSink sink = [&](const FetchedMessage& m) {
+        if (!takeMessage(core, account, row, candidates, m, nullptr, &storeError))
+            return false;
+        // Newest first: everything from this UID up is now local.
+        row.firstUid = std::min(row.firstUid, m.uid);
+        row.older = std::max(0, row.older - 1);
+        store.saveImapFolder(row);
+        ++done;
+        return !progress || progress(done, pick.size());
+    };
+    e = s.fetchMessages(path, pick, sink);
+    s.disconnect();
+    if (e.ok() && !pick.isEmpty())
+        row.firstUid = std::min(row.firstUid, pick.last());
+    saveOlder(core, row, int(older.size()) - done);
+    if (historyComplete(account.id))
+        AccountMgr::Instance()->setAccountHistoryFinished(account.id, true);
+    if (!e.ok()) {
+        if (!storeError.isEmpty())
+            e.message = storeError;
+        setError(e, error, errorCode);
+        return e.code == TransportErrorCode::Stopped && storeError.isEmpty() ? done : -1;
+    }
+    LOG_INFO(1, "account %d: %d older mail(s) of folder %d received", account.id, done, folderId);
+    return done;
+}
