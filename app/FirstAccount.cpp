@@ -1,7 +1,6 @@
 #include "FirstAccount.h"
 
 #include "CrashRptSetup.h"
-#include "MainWindow.h"
 #include "gantry/Action.h"
 #include "gantry/Messagebox.h"
 #include "marrow/AccountMgr.h"
@@ -64,7 +63,8 @@ FirstAccountResult ensureFirstAccount(std::vector<MailAccount>& accounts)
         const MailAccount& first = accounts.front();
         storeAccountList({first.address});
         Singleton<CImapRecordInfo>::instance()->setAccountIDAtStart(first.id);
-        Singleton<MainWindow>::instance()->collectOldMail(AccountMgr::Instance()->mailFolder(first.id));
+        if (WindowHooks::instance().collectOldMail)
+            WindowHooks::instance().collectOldMail(AccountMgr::Instance()->mailFolder(first.id));
     }
     return FirstAccountResult::Created;
 }
@@ -94,9 +94,8 @@ void reportUnreadableOldStore(const QString& storeFile)
 void cleanupBeforeExit(bool engineStarted)
 {
     DeleteAllNotify();
-    if (Singleton<MainWindow>::exists())
-        Singleton<MainWindow>::instance()->stopUpdateThread();
-    MainWindow::clear2();
+    if (WindowHooks::instance().releaseWindow)
+        WindowHooks::instance().releaseWindow();
     if (engineStarted)
         ShutdownMarrowEnv();
     // The readers of the main window live until the process ends: their source views go here.

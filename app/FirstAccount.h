@@ -1,6 +1,7 @@
 #pragma once
 // The start-up steps around the first mail account: without an account the new-account dialog runs
 // before the main window exists; a cancel there ends the program after the engine was taken down.
+#include <functional>
 #include <vector>
 
 class QString;
@@ -8,6 +9,19 @@ class QString;
 struct MailAccount;
 
 namespace Startup {
+
+// What the start-up steps ask of the main window, which the program builds after them: the program sets
+// these before the first step; an unset hook is skipped.
+struct WindowHooks {
+    std::function<void(int folderId)> collectOldMail;   // MainWindow::collectOldMail (builds the window)
+    std::function<void()> releaseWindow;                // stops the window's updates, frees its shared parts
+
+    static WindowHooks& instance()
+    {
+        static WindowHooks hooks;
+        return hooks;
+    }
+};
 
 enum class FirstAccountResult {
     HadAccounts,   // the engine held accounts already
@@ -17,7 +31,8 @@ enum class FirstAccountResult {
 
 // Reads the accounts (into `accounts`, in the engine's order); without any, disables "Lock Client" and
 // runs the new-account dialog modally. Afterwards "acclist" holds the account addresses (after a first
-// creation only that account's), and the older mail of a newly created account is asked for.
+// creation only that account's), and the older mail of a newly created account is asked for (through
+// WindowHooks::collectOldMail).
 FirstAccountResult ensureFirstAccount(std::vector<MailAccount>& accounts);
 
 // Tells the user that the mail engine could not start (the reason names the store and the cause) and
@@ -29,7 +44,7 @@ void reportEngineStartFailure(const QString& reason);
 void reportUnreadableOldStore(const QString& storeFile);
 
 // Shut-down after the event loop or a cancelled first account: bus registrations, the main window's
-// shared resources, the engine (when it was started), the crash reporter.
+// shared resources (WindowHooks::releaseWindow), the engine (when it was started), the crash reporter.
 void cleanupBeforeExit(bool engineStarted);
 
 } // namespace Startup

@@ -184,6 +184,15 @@ int main(int argc, char** argv)
         });
     }
 
+    // The start-up steps reach the main window only through these.
+    Startup::WindowHooks& windowHooks = Startup::WindowHooks::instance();
+    windowHooks.collectOldMail = [](int folderId) { Singleton<MainWindow>::instance()->collectOldMail(folderId); };
+    windowHooks.releaseWindow = [] {
+        if (Singleton<MainWindow>::exists())
+            Singleton<MainWindow>::instance()->stopUpdateThread();
+        MainWindow::clear2();
+    };
+
     std::string error;
     if (LogInit::InitLog(error) != 0)
         qDebug() << error.c_str();
