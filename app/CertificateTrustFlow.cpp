@@ -1,6 +1,7 @@
 #include "CertificateTrustFlow.h"
 
 #include "ClientLockState.h"
+#include "marrow/BusPayload.h"
 #include "marrow/EngineEvents.h"
 #include "marrow/IMailReceiver.h"
 #include "marrow/IMailSender.h"
@@ -37,9 +38,11 @@ CertificateTrustFlow::~CertificateTrustFlow()
 
 void CertificateTrustFlow::notifyCallback(int event, void* data, void* context)
 {
-    if (event != EV_CERTIFICATE_REFUSED || !data || !context)
+    if (event != EV_CERTIFICATE_REFUSED || !context)
         return;
-    const auto* d = static_cast<const LoginFailData*>(data);
+    const LoginFailData* d = busPayload<EV_CERTIFICATE_REFUSED>(data);
+    if (!d)
+        return;
     // The question is a modal dialog: it is asked from the event loop, never inside the bus call.
     QMetaObject::invokeMethod(static_cast<CertificateTrustFlow*>(context), "handleRefused", Qt::QueuedConnection,
                               Q_ARG(int, d->accountid), Q_ARG(int, d->type), Q_ARG(int, d->mailId),

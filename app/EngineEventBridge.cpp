@@ -2,6 +2,7 @@
 
 #include "UpdateThread.h"
 
+#include "marrow/BusPayload.h"
 #include "marrow/IMailFolder.h"
 #include "marrow/IWork.h"
 #include "reader/MailReader.h"
@@ -13,17 +14,17 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QSharedPointer>
-#include <cstdint>
 #include <string>
 
 namespace {
 std::function<void(const EngineEventBridge::ReaderVisitor&)> g_readerEnumerator;
 QPointer<QObject> g_mainPane;
 
-// The data of the events that carry a text.
-QString textOf(void* data)
+// The text an event carries, empty when it came without one.
+QString textOf(int event, const void* data)
 {
-    return data ? *static_cast<const QString*>(data) : QString();
+    const QString* text = busPayloadAs<QString>(event, data);
+    return text ? *text : QString();
 }
 }
 
@@ -65,22 +66,26 @@ void EngineEventBridge::dispatch(int event, void* data)
         // The pointer's own value is the reason, not an address to read.
         if (!data)
             return;
-        record.errorCode = static_cast<int>(reinterpret_cast<intptr_t>(data));
+        record.errorCode = busPointerValue<EV_UDISK_BACKUP_FAILED>(data);
         break;
-    case EV_NETWORK_STATE:
-        if (!data)
+    case EV_NETWORK_STATE: {
+        const bool* online = busPayload<EV_NETWORK_STATE>(data);
+        if (!online)
             return;
-        emit netNotice(*static_cast<const bool*>(data) ? NetNotice::NetworkBack : NetNotice::NetworkLost);
+        emit netNotice(*online ? NetNotice::NetworkBack : NetNotice::NetworkLost);
         break;
+    }
     case EV_MAIL_CHANGED:
-    case EV_MAIL_REFRESH:
-        if (!data)
+    case EV_MAIL_REFRESH: {
+        const int* mailId = busPayloadAs<int>(event, data);
+        if (!mailId)
             return;
-        record.accountid = *static_cast<const int*>(data);
+        record.accountid = *mailId;
         break;
+    }
     case EV_NEW_MAIL:
-        if (data)
-            emit newMail(*static_cast<const NewMailData*>(data));
+        if (const NewMailData* mail = busPayload<EV_NEW_MAIL>(data))
+            emit newMail(*mail);
         return;
     case EV_READERS_UPDATE_HEADER:
         emit readerStep(ReaderStep::UpdateHeader, -1);
@@ -92,34 +97,38 @@ void EngineEventBridge::dispatch(int event, void* data)
         if (!data)
             return;
         if (event == EV_IMPORT_PROGRESS)
-            emit importProgress(textOf(data));
+            emit importProgress(textOf(event, data));
         else
-            emit importFinished(textOf(data));
+            emit importFinished(textOf(event, data));
         break;
-    case EV_MAIL_CONTENT_READY:
-        if (!data)
+    case EV_MAIL_CONTENT_READY: {
+        const int* mailId = busPayload<EV_MAIL_CONTENT_READY>(data);
+        if (!mailId)
             return;
-        emit readerStep(ReaderStep::ReloadText, *static_cast<const int*>(data));
+        emit readerStep(ReaderStep::ReloadText, *mailId);
         break;
+    }
     case EV_ASYNC_OP_BEGIN:
     case EV_ASYNC_OP_TEXT:
     case EV_ASYNC_OP_END:
     case EV_ASYNC_OP_RESULT:
     case EV_ASYNC_OP_STEP:
     case EV_ASYNC_OP_UNSTOPPABLE:
-        emit asyncOperation(static_cast<AsyncStep>(event), textOf(data));
+        emit asyncOperation(static_cast<AsyncStep>(event), textOf(event, data));
         break;
     case EV_ARCHIVE_STOPPED:
-        emit archiveStopped(static_cast<int>(reinterpret_cast<intptr_t>(data)));
+        emit archiveStopped(busPointerValue<EV_ARCHIVE_STOPPED>(data));
         break;
     case EV_LOGIN_FAILED:
     case EV_ACCOUNT_MESSAGE:
     case EV_ACCOUNT_ERROR:
-    case EV_READER_MESSAGE:
-        if (!data)
+    case EV_READER_MESSAGE: {
+        const LoginFailData* account = busPayloadAs<LoginFailData>(event, data);
+        if (!account)
             return;
-        record = *static_cast<const LoginFailData*>(data);
+        record = *account;
         break;
+    }
     case EV_OFFLINE_SEND:
         if (!data)
             emit netNotice(NetNotice::OfflineSend);
@@ -128,17 +137,17 @@ void EngineEventBridge::dispatch(int event, void* data)
         emit readerStep(ReaderStep::WorkStatus, -1);
         break;
     case EV_OPT_RESULT_CRITICAL:
-        emit resultMessage(ResultLevel::Critical, textOf(data));
+        emit resultMessage(ResultLevel::Critical, textOf(event, data));
         break;
     case EV_OPT_RESULT_WARNING:
-        emit resultMessage(ResultLevel::Warning, textOf(data));
+        emit resultMessage(ResultLevel::Warning, textOf(event, data));
         break;
     case EV_OPT_RESULT_INFO:
-        emit resultMessage(ResultLevel::Info, textOf(data));
+        emit resultMessage(ResultLevel::Info, textOf(event, data));
         break;
     case EV_HISTORY_RECV_FINISHED:
-        if (data)
-            emit historyReceiveFinished(*static_cast<const HistoryReceiceFinishData*>(data));
+        if (const HistoryReceiceFinishData* finished = busPayload<EV_HISTORY_RECV_FINISHED>(data))
+            emit historyReceiveFinished(*finished);
         return;
     case EV_UPDATE_DOWNLOADED:
         emit updateDownloaded();
@@ -146,9 +155,10 @@ void EngineEventBridge::dispatch(int event, void* data)
     case EV_UPDATE_TIPS:
     case EV_UPDATE_RECOMMEND:
     case EV_UPDATE_FORCED: {
-        if (!data)
+        const VersionTexts* offered = busPayloadAs<VersionTexts>(event, data);
+        if (!offered)
             return;
-        const VersionTexts texts = *static_cast<const VersionTexts*>(data);
+        const VersionTexts texts = *offered;
         const UpdateOffer offer = event == EV_UPDATE_TIPS        ? UpdateOffer::Tips
                                   : event == EV_UPDATE_RECOMMEND ? UpdateOffer::Recommend
                                                                  : UpdateOffer::Forced;
@@ -156,27 +166,33 @@ void EngineEventBridge::dispatch(int event, void* data)
         break;
     }
     case EV_NEW_MAIL_TIP:
-        if (data)
-            emit newMailTip(*static_cast<const NewMailTipData*>(data));
+        if (const NewMailTipData* tip = busPayload<EV_NEW_MAIL_TIP>(data))
+            emit newMailTip(*tip);
         return;
-    case EV_OPEN_URL:
-        if (!data)
+    case EV_OPEN_URL: {
+        const std::string* url = busPayload<EV_OPEN_URL>(data);
+        if (!url)
             return;
-        emit openUrl(QString::fromStdString(*static_cast<const std::string*>(data)));
+        emit openUrl(QString::fromStdString(*url));
         break;
+    }
     case EV_TOOLBAR_UPDATE:
         emit toolBarUpdate();
         break;
     case EV_ERROR_TIP:
-        if (data)
-            emit errorTip(*static_cast<const NewMailTipData*>(data));
+        if (const NewMailTipData* tip = busPayload<EV_ERROR_TIP>(data))
+            emit errorTip(*tip);
         return;
     case EV_CERTIFICATE_REFUSED:
         return;   // CertificateTrustFlow answers it
     default:
         if (!data)
             return;
-        record.errorCode = *static_cast<const int*>(data);
+        // The number an event carries, when its payload is one (a record or a progress is not).
+        if (const int* number = busPayloadAs<int>(event, data))
+            record.errorCode = *number;
+        else if (const int* unnamed = busUnnamedNumber(event, data))
+            record.errorCode = *unnamed;
         break;
     }
     emit notice(event, record);

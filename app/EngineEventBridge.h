@@ -1,6 +1,7 @@
 #pragma once
-// The one adapter between the engine's bus and the window: dispatch() reads an event's untyped data on
-// the thread that raised it, copies what it carries and emits the typed signal of its kind. The adapter
+// The one adapter between the engine's bus and the window: dispatch() reads an event's data as the type
+// the event carries (marrow/BusPayload.h) on the thread that raised it, copies it and emits the typed
+// signal of its kind. The adapter
 // lives on the window's thread, so queued (and automatic) connections deliver there; nothing above it
 // reads bus data. It also walks the reading panes (reader windows and the main window's own) for the
 // reader steps, on the window's thread.
@@ -76,6 +77,6 @@ signals:
     void importProgress(QString text);
     void importFinished(QString text);
     // Every event that reaches the window's account and reader handling (EngineEvent_e numbers; an event
-    // the window does not name brings the int it carries in errorCode).
+    // the window does not name brings the int it carries in errorCode, when it carries one).
     void notice(int event, LoginFailData record);
 };

@@ -1,6 +1,7 @@
 #include "ImportDialog.h"
 
 #include "gantry/TitleBar.h"
+#include "marrow/BusPayload.h"
 #include "marrow/CCommonAsyncWithProcess.h"
 #include "marrow/EngineEvents.h"
 #include "marrow/IWork.h"
@@ -86,10 +87,10 @@ void ImportDialog::notifyCallback(int event, void* data, void* context)
     if (!data || !context)
         return;
     auto* dialog = static_cast<ImportDialog*>(context);
-    if (event == EV_IMPORT_PROGRESS || event == EV_IMPORT_FINISHED) {
-        emit dialog->sigNotify(event, *static_cast<QString*>(data));
-    } else if (event == EV_WORK_CHANGED) {
-        const WorkEvent* work = static_cast<WorkEvent*>(data);
+    if (const QString* text = busPayloadAs<QString>(event, data)) {
+        if (event == EV_IMPORT_PROGRESS || event == EV_IMPORT_FINISHED)
+            emit dialog->sigNotify(event, *text);
+    } else if (const WorkEvent* work = busPayloadAs<WorkEvent>(event, data)) {
         emit dialog->sigWorkChanged(work->workId, work->kind);
     }
 }

@@ -1,6 +1,7 @@
 #include "SkyletSignal.h"
 
 #include "ClientLockState.h"
+#include "marrow/BusPayload.h"
 #include "marrow/SettingsReaders.h"
 #include "SkyletDialog.h"
 
@@ -30,10 +31,11 @@ SkyletSignal::~SkyletSignal()
 
 void SkyletSignal::notifyCallback(int event, void* data, void* context)
 {
-    if (!data || !context)
+    const SkyletDate* payload = busPayloadAs<SkyletDate>(event, data);
+    if (!payload || !context)
         return;
     auto* self = static_cast<SkyletSignal*>(context);
-    const SkyletDate record = *static_cast<SkyletDate*>(data);
+    const SkyletDate record = *payload;
     if (event == EV_SKYLET_ICON) {
         {
             QMutexLocker locker(&self->m_mutex);

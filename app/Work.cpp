@@ -8,6 +8,7 @@
 #include "gantry/TitleBar.h"
 #include "gantry/UiHelpers.h"
 #include "marrow/AccountMgr.h"
+#include "marrow/BusPayload.h"
 #include "marrow/CImapAchiveWrapper.h"
 #include "marrow/EngineEvents.h"
 #include "marrow/IWork.h"
@@ -91,10 +92,12 @@ int Work::rowCount() const
 
 void Work::notifyCallback(int event, void* data, void* context)
 {
-    if (!context || !data || event != EV_WORK_CHANGED)
+    if (!context || event != EV_WORK_CHANGED)
+        return;
+    const WorkEvent* ev = busPayload<EV_WORK_CHANGED>(data);
+    if (!ev)
         return;
     auto* work = static_cast<Work*>(context);
-    const WorkEvent* ev = static_cast<WorkEvent*>(data);
     switch (ev->kind) {
     case WorkAdded: {
         const QSharedPointer<WorkInfo> info = WorkInfoAt(ev->workIndex);

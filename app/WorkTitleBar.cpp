@@ -3,6 +3,7 @@
 #include "gantry/TextHelpers.h"
 #include "gantry/UiHelpers.h"
 #include "marrow/AccountMgr.h"
+#include "marrow/BusPayload.h"
 #include "marrow/CheckMailSize.h"
 #include "marrow/EngineEvents.h"
 #include "marrow/IWork.h"
@@ -98,13 +99,12 @@ void WorkTitleBar::notifyCallback(int event, void* data, void* context)
         QMetaObject::invokeMethod(strip, "updateNetworkType", Qt::QueuedConnection);
         break;
     case EV_NETWORK_TYPE:
-        if (data)
-            QMetaObject::invokeMethod(strip, "setNetworkType", Qt::QueuedConnection, Q_ARG(int, *static_cast<int*>(data)));
+        if (const int* type = busPayload<EV_NETWORK_TYPE>(data))
+            QMetaObject::invokeMethod(strip, "setNetworkType", Qt::QueuedConnection, Q_ARG(int, *type));
         break;
     case EV_MAILBOX_SIZE:
-        if (data)
-            QMetaObject::invokeMethod(strip, "updateMsgSize", Qt::QueuedConnection,
-                                      Q_ARG(QString, *static_cast<QString*>(data)));
+        if (const QString* size = busPayload<EV_MAILBOX_SIZE>(data))
+            QMetaObject::invokeMethod(strip, "updateMsgSize", Qt::QueuedConnection, Q_ARG(QString, *size));
         break;
     default:
         break;

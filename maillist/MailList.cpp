@@ -13,6 +13,7 @@
 #include "gantry/TreeView.h"
 #include "gantry/UiHelpers.h"
 #include "marrow/AccountMgr.h"
+#include "marrow/BusPayload.h"
 #include "marrow/EngineEvents.h"
 #include "marrow/IMail.h"
 #include "marrow/IMailFolder.h"
@@ -152,7 +153,8 @@ void MailList::notifyCallback(int event, void* data, void* context)
 {
     if (!context)
         return;
-    const int folder = (event == EV_FOLDER_READY && data) ? *static_cast<int*>(data) : -1;
+    const int* ready = event == EV_FOLDER_READY ? busPayload<EV_FOLDER_READY>(data) : nullptr;
+    const int folder = ready ? *ready : -1;
     QMetaObject::invokeMethod(static_cast<QObject*>(static_cast<MailList*>(context)), "onNotify",
                               Qt::QueuedConnection, Q_ARG(int, event), Q_ARG(int, folder));
 }

@@ -3,9 +3,11 @@
 #include "MailListModel.h"
 #include "MailListResources.h"
 #include "MailListPaneLogic.h"
+#include "marrow/BusPayload.h"
 #include "marrow/EngineEvents.h"
 #include "marrow/IMailFolder.h"
 #include "marrow/IMailList.h"
+#include "marrow/MarrowTypes.h"
 #include "tessel/Notify.h"
 #include "tessel/Singleton.h"
 
@@ -92,9 +94,10 @@ MailListHeaderAbv::~MailListHeaderAbv()
 
 void MailListHeaderAbv::notifyCallback(int event, void* data, void* context)
 {
-    if (event != EV_MAIL_LIST_CHANGED || !data || !context)
+    if (event != EV_MAIL_LIST_CHANGED || !context)
         return;
-    if (static_cast<MailListChange*>(data)->kind != ListRebuilt)
+    const MailListChange* change = busPayload<EV_MAIL_LIST_CHANGED>(data);
+    if (!change || change->kind != ListRebuilt)
         return;
     QMetaObject::invokeMethod(static_cast<QObject*>(static_cast<MailListHeaderAbv*>(context)), "updateButton",
                               Qt::QueuedConnection);
@@ -121,13 +124,13 @@ void MailListHeaderAbv::updateButton()
         m_orderButton->setText(texts.order);
         QAction* checked = nullptr;
         switch (column) {
-        case 0: checked = m_read; break;
-        case 2: checked = m_attachment; break;
-        case 3:
-        case 4: checked = m_contact; break;
-        case 5: checked = m_subject; break;
-        case 6: checked = m_time; break;
-        case 7: checked = m_size; break;
+        case SORT_READ: checked = m_read; break;
+        case SORT_ATTACHMENT: checked = m_attachment; break;
+        case SORT_SENDER:
+        case SORT_RECIPIENTS: checked = m_contact; break;
+        case SORT_SUBJECT: checked = m_subject; break;
+        case SORT_TIME: checked = m_time; break;
+        case SORT_SIZE: checked = m_size; break;
         default: break;
         }
         if (checked)

@@ -1,5 +1,7 @@
 #include "MailListPaneLogic.h"
 
+#include "marrow/MarrowTypes.h"
+
 #include <QCoreApplication>
 
 namespace MailListPane {
@@ -54,13 +56,13 @@ SortBarTexts sortBarTexts(int col, bool desc)
     SortBarTexts t;
     t.known = true;
     switch (col) {
-    case 0: t.column = QCoreApplication::translate("MailListHeaderAbv", "Is Readed"); t.order = desc ? QCoreApplication::translate("MailListHeaderAbv", "Readed") : QCoreApplication::translate("MailListHeaderAbv", "UnReaded"); break;
-    case 2: t.column = QCoreApplication::translate("MailListHeaderAbv", "Attachment"); t.order = desc ? QCoreApplication::translate("MailListHeaderAbv", "Yes") : QCoreApplication::translate("MailListHeaderAbv", "No"); break;
-    case 3:
-    case 4: t.column = QCoreApplication::translate("MailListHeaderAbv", "Contact"); t.order = desc ? QCoreApplication::translate("MailListHeaderAbv", "From Z to A") : QCoreApplication::translate("MailListHeaderAbv", "From A to Z"); break;
-    case 5: t.column = QCoreApplication::translate("MailListHeaderAbv", "Subject"); t.order = desc ? QCoreApplication::translate("MailListHeaderAbv", "From Z to A") : QCoreApplication::translate("MailListHeaderAbv", "From A to Z"); break;
-    case 6: t.column = QCoreApplication::translate("MailListHeaderAbv", "Time"); t.order = desc ? QCoreApplication::translate("MailListHeaderAbv", "Newest") : QCoreApplication::translate("MailListHeaderAbv", "Oldest"); break;
-    case 7: t.column = QCoreApplication::translate("MailListHeaderAbv", "Size"); t.order = desc ? QCoreApplication::translate("MailListHeaderAbv", "Biggest") : QCoreApplication::translate("MailListHeaderAbv", "Smallest"); break;
+    case SORT_READ: t.column = QCoreApplication::translate("MailListHeaderAbv", "Is Readed"); t.order = desc ? QCoreApplication::translate("MailListHeaderAbv", "Readed") : QCoreApplication::translate("MailListHeaderAbv", "UnReaded"); break;
+    case SORT_ATTACHMENT: t.column = QCoreApplication::translate("MailListHeaderAbv", "Attachment"); t.order = desc ? QCoreApplication::translate("MailListHeaderAbv", "Yes") : QCoreApplication::translate("MailListHeaderAbv", "No"); break;
+    case SORT_SENDER:
+    case SORT_RECIPIENTS: t.column = QCoreApplication::translate("MailListHeaderAbv", "Contact"); t.order = desc ? QCoreApplication::translate("MailListHeaderAbv", "From Z to A") : QCoreApplication::translate("MailListHeaderAbv", "From A to Z"); break;
+    case SORT_SUBJECT: t.column = QCoreApplication::translate("MailListHeaderAbv", "Subject"); t.order = desc ? QCoreApplication::translate("MailListHeaderAbv", "From Z to A") : QCoreApplication::translate("MailListHeaderAbv", "From A to Z"); break;
+    case SORT_TIME: t.column = QCoreApplication::translate("MailListHeaderAbv", "Time"); t.order = desc ? QCoreApplication::translate("MailListHeaderAbv", "Newest") : QCoreApplication::translate("MailListHeaderAbv", "Oldest"); break;
+    case SORT_SIZE: t.column = QCoreApplication::translate("MailListHeaderAbv", "Size"); t.order = desc ? QCoreApplication::translate("MailListHeaderAbv", "Biggest") : QCoreApplication::translate("MailListHeaderAbv", "Smallest"); break;
     default: t.known = false; break;
     }
     return t;

@@ -6,6 +6,7 @@
 #include "gantry/TextHelpers.h"
 #include "gantry/TitleBar.h"
 #include "gantry/WindowPlacement.h"
+#include "marrow/BusPayload.h"
 #include "marrow/EngineEvents.h"
 #include "marrow/IMail.h"
 #include "marrow/MarrowTypes.h"
@@ -235,10 +236,12 @@ void MailReaderWindow::closeEvent(QCloseEvent* event)
 void MailReaderWindow::notifyCallback(int event, void* data, void* context)
 {
     // Runs on the engine's thread: read the payload, touch no widget, hand the close over.
-    if (event != EV_MAIL_LIST_CHANGED || !data || !context)
+    if (event != EV_MAIL_LIST_CHANGED || !context)
+        return;
+    const MailListChange* change = busPayload<EV_MAIL_LIST_CHANGED>(data);
+    if (!change)
         return;
     auto* window = static_cast<MailReaderWindow*>(context);
-    const auto* change = static_cast<const MailListChange*>(data);
     if (change->kind != ListMailsRemoved || !change->ids.contains(window->m_busMailId.load()))
         return;
     QMetaObject::invokeMethod(window, "close", Qt::QueuedConnection);

@@ -9,6 +9,7 @@
 #include "gantry/QssWidget.h"
 #include "gantry/TabBar.h"
 #include "marrow/AccountMgr.h"
+#include "marrow/BusPayload.h"
 #include "marrow/CConfigMgr.h"
 #include "marrow/CheckMailSize.h"
 #include "marrow/EngineEvents.h"
@@ -254,10 +255,10 @@ NewAccountDlg::~NewAccountDlg()
 
 void NewAccountDlg::notifyCallback(int event, void* data, void* context)
 {
-    if (event != EV_LOGIN_RESULT || !data || !context)
+    if (event != EV_LOGIN_RESULT || !context)
         return;
-    LoginFailData copy = *static_cast<LoginFailData*>(data);
-    emit static_cast<NewAccountDlg*>(context)->sigNotify(copy);
+    if (const LoginFailData* result = busPayload<EV_LOGIN_RESULT>(data))
+        emit static_cast<NewAccountDlg*>(context)->sigNotify(*result);
 }
 
 void NewAccountDlg::setMailAccount(const QString& text)

@@ -11,6 +11,7 @@
 #include "gantry/TextHelpers.h"
 #include "gantry/UiHelpers.h"
 #include "marrow/AccountMgr.h"
+#include "marrow/BusPayload.h"
 #include "marrow/CConfigMgr.h"
 #include "marrow/EngineEvents.h"
 #include "marrow/IMailList.h"
@@ -327,9 +328,10 @@ void UserSetDlg::enableApply()
 
 void UserSetDlg::notifyCallback(int event, void* data, void* context)
 {
-    if (event != EV_ACCOUNT_CHECKED || !data || !context)
+    if (event != EV_ACCOUNT_CHECKED || !context)
         return;
-    emit static_cast<UserSetDlg*>(context)->sigChecked(*static_cast<LoginFailData*>(data));
+    if (const LoginFailData* checked = busPayload<EV_ACCOUNT_CHECKED>(data))
+        emit static_cast<UserSetDlg*>(context)->sigChecked(*checked);
 }
 
 void UserSetDlg::refreshTabs(int index)

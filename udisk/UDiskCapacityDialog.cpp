@@ -4,6 +4,7 @@
 
 #include "gantry/TextHelpers.h"
 #include "marrow/AccountMgr.h"
+#include "marrow/BusPayload.h"
 #include "marrow/EngineEvents.h"
 #include "tessel/AppPaths.h"
 #include "tessel/Notify.h"
@@ -125,8 +126,10 @@ UDiskCapacityDialog::~UDiskCapacityDialog()
 void UDiskCapacityDialog::notifyCallback(int event, void* data, void* context)
 {
     auto* self = static_cast<UDiskCapacityDialog*>(context);
-    if (event == EV_UDISK_CAPACITY && data)
-        emit self->sigNotify(*static_cast<CHECK_CAPACITY*>(data));
+    if (!self)
+        return;
+    if (const CHECK_CAPACITY* capacity = busPayloadAs<CHECK_CAPACITY>(event, data))
+        emit self->sigNotify(*capacity);
     else if (event == EV_UDISK_COUNT_FAILED)
         emit self->sigWrongTip();
 }

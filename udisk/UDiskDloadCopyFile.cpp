@@ -8,6 +8,7 @@
 #include "gantry/Messagebox.h"
 #include "gantry/TextHelpers.h"
 #include "gantry/TitleBar.h"
+#include "marrow/BusPayload.h"
 #include "marrow/EngineEvents.h"
 #include "tessel/Log.h"
 #include "tessel/Notify.h"
@@ -208,21 +209,31 @@ UDiskDloadCopyFile::~UDiskDloadCopyFile()
 void UDiskDloadCopyFile::notifyCallback(int event, void* data, void* context)
 {
     auto* self = static_cast<UDiskDloadCopyFile*>(context);
+    if (!self)
+        return;
     switch (event) {
     case EV_UDISK_INSTALL_FAILED: emit self->sigInstallFailed(false); break;
     case EV_UDISK_INSTALL_ABORTED: emit self->sigInstallFailed(true); break;
-    case EV_UDISK_BACKUP_FAILED: emit self->sigBakupOrDeleteFailed(int(reinterpret_cast<quintptr>(data))); break;
+    case EV_UDISK_BACKUP_FAILED: emit self->sigBakupOrDeleteFailed(busPointerValue<EV_UDISK_BACKUP_FAILED>(data)); break;
     case EV_UDISK_REMOVED: emit self->sigUdiskRemove(); break;
     case EV_UDISK_INSTALL_PROGRESS:
-        if (data)
-            emit self->sigNotify(*static_cast<UDiskMail::UDISK_INSTALL_PARAMS*>(data));
+        if (const auto* progress = busPayload<EV_UDISK_INSTALL_PROGRESS>(data))
+            emit self->sigNotify(*progress);
         break;
     case EV_UDISK_DOWNLOAD_SPEED:
-        if (data)
-            emit self->sigDownNotify(*static_cast<sUdiskDownLoadSpeed*>(data));
+        if (const sUdiskDownLoadSpeed* speed = busPayload<EV_UDISK_DOWNLOAD_SPEED>(data))
+            emit self->sigDownNotify(*speed);
         break;
-    case EV_UDISK_DOWNLOAD_FINISHED: emit self->sigDownLoadFinished(data ? *static_cast<int*>(data) : 0); break;
-    case EV_UDISK_JUMP_DOWNLOAD: emit self->sigJumpDown(data ? *static_cast<int*>(data) : 0); break;
+    case EV_UDISK_DOWNLOAD_FINISHED: {
+        const int* skipped = busPayload<EV_UDISK_DOWNLOAD_FINISHED>(data);
+        emit self->sigDownLoadFinished(skipped ? *skipped : 0);
+        break;
+    }
+    case EV_UDISK_JUMP_DOWNLOAD: {
+        const int* skipped = busPayload<EV_UDISK_JUMP_DOWNLOAD>(data);
+        emit self->sigJumpDown(skipped ? *skipped : 0);
+        break;
+    }
     default: break;
     }
 }

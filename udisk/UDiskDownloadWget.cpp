@@ -4,6 +4,7 @@
 #include "UDiskTypes.h"
 
 #include "gantry/TextHelpers.h"
+#include "marrow/BusPayload.h"
 #include "marrow/EngineEvents.h"
 #include "tessel/Notify.h"
 
@@ -64,12 +65,14 @@ UDiskDownloadWget::~UDiskDownloadWget()
 void UDiskDownloadWget::notifyCallback(int event, void* data, void* context)
 {
     auto* self = static_cast<UDiskDownloadWget*>(context);
-    if (event == EV_UDISK_DOWNLOAD_SPEED && data)
-        emit self->sigNotify(*static_cast<sUdiskDownLoadSpeed*>(data));
+    if (!self)
+        return;
+    if (const sUdiskDownLoadSpeed* speed = busPayloadAs<sUdiskDownLoadSpeed>(event, data))
+        emit self->sigNotify(*speed);
     else if (event == EV_UDISK_DOWNLOAD_FINISHED)
         emit self->sigDownLoadFinished();
-    else if (event == EV_UDISK_DOWNLOAD_BYTES && data)
-        emit self->sigCurData(*static_cast<unsigned long long*>(data));
+    else if (const unsigned long long* bytes = busPayloadAs<unsigned long long>(event, data))
+        emit self->sigCurData(*bytes);
 }
 
 void UDiskDownloadWget::showStatus()

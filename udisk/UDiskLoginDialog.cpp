@@ -6,6 +6,7 @@
 
 #include "gantry/ComboBox.h"
 #include "marrow/AccountMgr.h"
+#include "marrow/BusPayload.h"
 #include "marrow/EngineEvents.h"
 #include "tessel/Notify.h"
 
@@ -113,9 +114,10 @@ UDiskLoginDialog::~UDiskLoginDialog()
 
 void UDiskLoginDialog::notifyCallback(int event, void* data, void* context)
 {
-    if (event != EV_LOGIN_RESULT || !data)
+    if (event != EV_LOGIN_RESULT || !context)
         return;
-    emit static_cast<UDiskLoginDialog*>(context)->sig_Notify(*static_cast<LoginFailData*>(data));
+    if (const LoginFailData* result = busPayload<EV_LOGIN_RESULT>(data))
+        emit static_cast<UDiskLoginDialog*>(context)->sig_Notify(*result);
 }
 
 void UDiskLoginDialog::slot_login()

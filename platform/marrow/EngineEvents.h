@@ -1,5 +1,6 @@
 #pragma once
-// Event codes the engine raises on the notification bus (one numbering across all channels).
+// Event codes the engine raises on the notification bus (one numbering across all channels). What each
+// event carries, and the one place that reads it as that type: BusPayload.h.
 
 enum EngineEvent_e {
     EV_MAIL_LIST_CHANGED = 1,       // NOTIFY_MAIL_LIST, MailListChange*

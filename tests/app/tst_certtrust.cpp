@@ -6,8 +6,10 @@
 #include "CertificateTrustFlow.h"
 #include "../marrow/MarrowTestEnv.h"
 #include "../marrow_net/TestServers.h"
+#include "../shared/BusRecord.h"
 
 #include "marrow/AccountMgr.h"
+#include "marrow/BusPayload.h"
 #include "marrow/EngineEvents.h"
 #include "marrow/IMailFolder.h"
 #include "marrow/IMailReceiver.h"
@@ -46,13 +48,15 @@ private:
     int m_account = -1;
     int m_inbox = -1;
     QString m_server;
-    QList<LoginFailData> m_refusals;
+    EngineTest::BusRecord<LoginFailData> m_refusals;   // raised on the engine's threads
 };
 
 void TestCertTrust::refusalSeen(int event, void* data, void* context)
 {
-    if (event == EV_CERTIFICATE_REFUSED && data)
-        static_cast<TestCertTrust*>(context)->m_refusals << *static_cast<LoginFailData*>(data);
+    if (event != EV_CERTIFICATE_REFUSED)
+        return;
+    if (const LoginFailData* refusal = busPayload<EV_CERTIFICATE_REFUSED>(data))
+        static_cast<TestCertTrust*>(context)->m_refusals.add(*refusal);
 }
 
 QString TestCertTrust::serverFingerprint() const

@@ -1,7 +1,9 @@
 // The main window's bus callback: each engine event raised on a worker thread becomes the right
 // signal with the right arguments, null data is handled, and the window's own receivers (boxes,
 // reading-pane steps) run on the GUI thread.
+#include "../shared/BusPayloadMaker.h"
 #include "../shared/EngineTestEnv.h"
+#include "EngineEventBridge.h"
 #include "MainWindow.h"
 #include "ModalCloser.h"
 #include "ReaderPaneRecorder.h"
@@ -9,6 +11,7 @@
 
 #include "gantry/ReloginDialog.h"
 #include "marrow/AccountMgr.h"
+#include "marrow/EngineEvents.h"
 #include "marrow/MarrowEnv.h"
 #include "tessel/AppPaths.h"
 #include "tessel/Notify.h"
@@ -23,71 +26,7 @@
 
 namespace {
 
-// One payload of every kind a row may need, kept alive while the event is raised.
-struct Payload {
-    int number = 0;
-    bool flag = false;
-    QString text;
-    std::string url;
-    LoginFailData login;
-    NewMailData newMail;
-    NewMailTipData tip;
-    HistoryReceiceFinishData history;
-    VersionTexts version;
-
-    void* make(const QString& description)
-    {
-        const QString kind = description.section(QLatin1Char(':'), 0, 0);
-        const QString value = description.section(QLatin1Char(':'), 1);
-        if (kind == QLatin1String("int")) {
-            number = value.toInt();
-            return &number;
-        }
-        if (kind == QLatin1String("bool")) {
-            flag = value == QLatin1String("1");
-            return &flag;
-        }
-        if (kind == QLatin1String("str")) {
-            text = value;
-            return &text;
-        }
-        if (kind == QLatin1String("ptr"))
-            return reinterpret_cast<void*>(static_cast<intptr_t>(value.toInt()));
-        if (kind == QLatin1String("url")) {
-            url = value.toStdString();
-            return &url;
-        }
-        if (kind == QLatin1String("login")) {   // login:account,code,message
-            login.accountid = value.section(QLatin1Char(','), 0, 0).toInt();
-            login.errorCode = value.section(QLatin1Char(','), 1, 1).toInt();
-            login.message = value.section(QLatin1Char(','), 2);
-            return &login;
-        }
-        if (kind == QLatin1String("newmail")) {
-            newMail.accountID = 3;
-            newMail.newMailIDs = {11, 12};
-            newMail.mailCount = 2;
-            return &newMail;
-        }
-        if (kind == QLatin1String("tip")) {
-            tip.accountID = 3;
-            tip.title = QStringLiteral("Tip title");
-            tip.text = QStringLiteral("Tip text");
-            return &tip;
-        }
-        if (kind == QLatin1String("history")) {
-            history.nAccountID = 4;
-            history.bAllFinished = true;
-            return &history;
-        }
-        if (kind == QLatin1String("version")) {
-            version.versionName = QStringLiteral("2.7.0");
-            version.versionDesc = QStringLiteral("fixes");
-            return &version;
-        }
-        return nullptr;
-    }
-};
+using Payload = EngineTest::BusPayloadMaker;
 
 void raiseOnWorker(int event, void* data)
 {
@@ -164,60 +103,73 @@ void TestDispatch::table_data()
     QTest::addColumn<int>("account");          // accountid of the record
     QTest::addColumn<int>("code");             // errorCode of the record
 
+    // The window's signals carry the adapter's notices and levels as their numbers.
+    using Net = EngineEventBridge::NetNotice;
+    using Level = EngineEventBridge::ResultLevel;
     const QVariantList none;
-    QTest::newRow("3 unread") << 3 << "none" << "sigUnreadNotify(int)" << QVariantList{0} << true << 0 << 0;
-    QTest::newRow("9 drive removed") << 9 << "none" << "sigNetNotify(int)" << QVariantList{4} << true << 0 << 0;
-    QTest::newRow("15 capacity") << 15 << "none" << "sigNetNotify(int)" << QVariantList{3} << true << 0 << 0;
-    QTest::newRow("16 online") << 16 << "bool:1" << "sigNetNotify(int)" << QVariantList{2} << true << 0 << 0;
-    QTest::newRow("16 offline") << 16 << "bool:0" << "sigNetNotify(int)" << QVariantList{1} << true << 0 << 0;
-    QTest::newRow("16 null") << 16 << "none" << "" << none << false << 0 << 0;
-    QTest::newRow("18 mail changed") << 18 << "int:77" << "" << none << true << 77 << 0;
-    QTest::newRow("18 null") << 18 << "none" << "" << none << false << 0 << 0;
-    QTest::newRow("20 new mail") << 20 << "newmail" << "sigNewMail(NewMailData)" << none << false << 0 << 0;
-    QTest::newRow("20 null") << 20 << "none" << "" << none << false << 0 << 0;
-    QTest::newRow("26 refresh") << 26 << "int:78" << "" << none << true << 78 << 0;
-    QTest::newRow("27 begin") << 27 << "str:importing" << "sigMailAsynOpNotify(int,QString)"
-                              << QVariantList{27, QStringLiteral("importing")} << true << 0 << 0;
-    QTest::newRow("28 text") << 28 << "str:half" << "sigMailAsynOpNotify(int,QString)"
-                             << QVariantList{28, QStringLiteral("half")} << true << 0 << 0;
-    QTest::newRow("30 result, one part") << 30 << "str:done" << "sigMailAsynOpNotify(int,QString)"
-                                         << QVariantList{30, QStringLiteral("done")} << true << 0 << 0;
-    QTest::newRow("32 unstoppable") << 32 << "str:" << "sigMailAsynOpNotify(int,QString)"
-                                    << QVariantList{32, QString()} << true << 0 << 0;
-    QTest::newRow("33 archive stopped") << 33 << "ptr:5" << "sigMailArchiveStopped(int)" << QVariantList{5} << true << 0 << 0;
-    QTest::newRow("35 login failed") << 35 << "login:9,1,x" << "" << none << true << 9 << 1;
-    QTest::newRow("35 null") << 35 << "none" << "" << none << false << 0 << 0;
-    QTest::newRow("44 offline send") << 44 << "none" << "sigNetNotify(int)" << QVariantList{0} << true << 0 << 0;
-    QTest::newRow("44 with data: no notice") << 44 << "int:1" << "" << none << true << 0 << 0;
-    QTest::newRow("45 account message") << 45 << "login:9,2,quota" << "" << none << true << 9 << 2;
-    QTest::newRow("48 critical") << 48 << "str:bad" << "sigOptResultMsg(int,QString)"
-                                 << QVariantList{2, QStringLiteral("bad")} << true << 0 << 0;
-    QTest::newRow("49 warning") << 49 << "str:careful" << "sigOptResultMsg(int,QString)"
-                                << QVariantList{1, QStringLiteral("careful")} << true << 0 << 0;
-    QTest::newRow("50 info") << 50 << "str:fine" << "sigOptResultMsg(int,QString)"
-                             << QVariantList{0, QStringLiteral("fine")} << true << 0 << 0;
-    QTest::newRow("54 account error") << 54 << "login:9,0,broken" << "" << none << true << 9 << 0;
-    QTest::newRow("85 history") << 85 << "history" << "sigHistoryRecvFinished(HistoryReceiceFinishData)" << none
+    QTest::newRow("3 unread") << int(EV_UNREAD_CHANGED) << "none" << "sigUnreadNotify(int)"
+                              << QVariantList{0} << true << 0 << 0;
+    QTest::newRow("9 drive removed") << int(EV_UDISK_REMOVED) << "none" << "sigNetNotify(int)"
+                                     << QVariantList{int(Net::DriveRemoved)} << true << 0 << 0;
+    QTest::newRow("15 capacity") << int(EV_CAPACITY_FULL) << "none" << "sigNetNotify(int)"
+                                 << QVariantList{int(Net::CapacityFull)} << true << 0 << 0;
+    QTest::newRow("16 online") << int(EV_NETWORK_STATE) << "bool:1" << "sigNetNotify(int)"
+                               << QVariantList{int(Net::NetworkBack)} << true << 0 << 0;
+    QTest::newRow("16 offline") << int(EV_NETWORK_STATE) << "bool:0" << "sigNetNotify(int)"
+                                << QVariantList{int(Net::NetworkLost)} << true << 0 << 0;
+    QTest::newRow("16 null") << int(EV_NETWORK_STATE) << "none" << "" << none << false << 0 << 0;
+    QTest::newRow("18 mail changed") << int(EV_MAIL_CHANGED) << "int:77" << "" << none << true << 77 << 0;
+    QTest::newRow("18 null") << int(EV_MAIL_CHANGED) << "none" << "" << none << false << 0 << 0;
+    QTest::newRow("20 new mail") << int(EV_NEW_MAIL) << "newmail" << "sigNewMail(NewMailData)" << none << false << 0 << 0;
+    QTest::newRow("20 null") << int(EV_NEW_MAIL) << "none" << "" << none << false << 0 << 0;
+    QTest::newRow("26 refresh") << int(EV_MAIL_REFRESH) << "int:78" << "" << none << true << 78 << 0;
+    QTest::newRow("27 begin") << int(EV_ASYNC_OP_BEGIN) << "str:importing" << "sigMailAsynOpNotify(int,QString)"
+                              << QVariantList{int(EV_ASYNC_OP_BEGIN), QStringLiteral("importing")} << true << 0 << 0;
+    QTest::newRow("28 text") << int(EV_ASYNC_OP_TEXT) << "str:half" << "sigMailAsynOpNotify(int,QString)"
+                             << QVariantList{int(EV_ASYNC_OP_TEXT), QStringLiteral("half")} << true << 0 << 0;
+    QTest::newRow("30 result, one part") << int(EV_ASYNC_OP_RESULT) << "str:done" << "sigMailAsynOpNotify(int,QString)"
+                                         << QVariantList{int(EV_ASYNC_OP_RESULT), QStringLiteral("done")} << true << 0 << 0;
+    QTest::newRow("32 unstoppable") << int(EV_ASYNC_OP_UNSTOPPABLE) << "str:" << "sigMailAsynOpNotify(int,QString)"
+                                    << QVariantList{int(EV_ASYNC_OP_UNSTOPPABLE), QString()} << true << 0 << 0;
+    QTest::newRow("33 archive stopped") << int(EV_ARCHIVE_STOPPED) << "ptr:5" << "sigMailArchiveStopped(int)"
+                                        << QVariantList{5} << true << 0 << 0;
+    QTest::newRow("35 login failed") << int(EV_LOGIN_FAILED) << "login:9,1,x" << "" << none << true << 9 << 1;
+    QTest::newRow("35 null") << int(EV_LOGIN_FAILED) << "none" << "" << none << false << 0 << 0;
+    QTest::newRow("44 offline send") << int(EV_OFFLINE_SEND) << "none" << "sigNetNotify(int)"
+                                     << QVariantList{int(Net::OfflineSend)} << true << 0 << 0;
+    QTest::newRow("44 with data: no notice") << int(EV_OFFLINE_SEND) << "int:1" << "" << none << true << 0 << 0;
+    QTest::newRow("45 account message") << int(EV_ACCOUNT_MESSAGE) << "login:9,2,quota" << "" << none << true << 9 << 2;
+    QTest::newRow("48 critical") << int(EV_OPT_RESULT_CRITICAL) << "str:bad" << "sigOptResultMsg(int,QString)"
+                                 << QVariantList{int(Level::Critical), QStringLiteral("bad")} << true << 0 << 0;
+    QTest::newRow("49 warning") << int(EV_OPT_RESULT_WARNING) << "str:careful" << "sigOptResultMsg(int,QString)"
+                                << QVariantList{int(Level::Warning), QStringLiteral("careful")} << true << 0 << 0;
+    QTest::newRow("50 info") << int(EV_OPT_RESULT_INFO) << "str:fine" << "sigOptResultMsg(int,QString)"
+                             << QVariantList{int(Level::Info), QStringLiteral("fine")} << true << 0 << 0;
+    QTest::newRow("54 account error") << int(EV_ACCOUNT_ERROR) << "login:9,0,broken" << "" << none << true << 9 << 0;
+    QTest::newRow("85 history") << int(EV_HISTORY_RECV_FINISHED) << "history" << "sigHistoryRecvFinished(HistoryReceiceFinishData)"
+                                << none
                                 << false << 0 << 0;
-    QTest::newRow("85 null") << 85 << "none" << "" << none << false << 0 << 0;
-    QTest::newRow("86 downloaded") << 86 << "none" << "sigDownloadComplete(bool)" << QVariantList{true} << true << 0 << 0;
-    QTest::newRow("87 tips") << 87 << "version" << "sigTipsUpdate(QString,QString)"
+    QTest::newRow("85 null") << int(EV_HISTORY_RECV_FINISHED) << "none" << "" << none << false << 0 << 0;
+    QTest::newRow("86 downloaded") << int(EV_UPDATE_DOWNLOADED) << "none" << "sigDownloadComplete(bool)"
+                                   << QVariantList{true} << true << 0 << 0;
+    QTest::newRow("87 tips") << int(EV_UPDATE_TIPS) << "version:fixes" << "sigTipsUpdate(QString,QString)"
                              << QVariantList{QStringLiteral("2.7.0"), QStringLiteral("fixes")} << true << 0 << 0;
-    QTest::newRow("88 recommend") << 88 << "version" << "sigRecommendUpdate(QString,QString)"
+    QTest::newRow("88 recommend") << int(EV_UPDATE_RECOMMEND) << "version:fixes" << "sigRecommendUpdate(QString,QString)"
                                   << QVariantList{QStringLiteral("2.7.0"), QStringLiteral("fixes")} << true << 0 << 0;
-    QTest::newRow("87 null") << 87 << "none" << "" << none << false << 0 << 0;
-    QTest::newRow("93 new-mail tip") << 93 << "tip" << "sigNewMailTip(NewMailTipData)" << none << false << 0 << 0;
-    QTest::newRow("93 null") << 93 << "none" << "" << none << false << 0 << 0;
-    QTest::newRow("94 open url") << 94 << "url:ftp://example.com/x" << "sigOpenUrl(QString)"
+    QTest::newRow("87 null") << int(EV_UPDATE_TIPS) << "none" << "" << none << false << 0 << 0;
+    QTest::newRow("93 new-mail tip") << int(EV_NEW_MAIL_TIP) << "tip" << "sigNewMailTip(NewMailTipData)"
+                                     << none << false << 0 << 0;
+    QTest::newRow("93 null") << int(EV_NEW_MAIL_TIP) << "none" << "" << none << false << 0 << 0;
+    QTest::newRow("94 open url") << int(EV_OPEN_URL) << "url:ftp://example.com/x" << "sigOpenUrl(QString)"
                                  << QVariantList{QStringLiteral("ftp://example.com/x")} << true << 0 << 0;
-    QTest::newRow("95 tool bar") << 95 << "none" << "sigToolBarUpdate()" << none << true << 0 << 0;
-    QTest::newRow("96 error tip") << 96 << "tip" << "sigErrorTip(NewMailTipData)" << none << false << 0 << 0;
-    QTest::newRow("96 null") << 96 << "none" << "" << none << false << 0 << 0;
+    QTest::newRow("95 tool bar") << int(EV_TOOLBAR_UPDATE) << "none" << "sigToolBarUpdate()" << none << true << 0 << 0;
+    QTest::newRow("96 error tip") << int(EV_ERROR_TIP) << "tip" << "sigErrorTip(NewMailTipData)" << none << false << 0 << 0;
+    QTest::newRow("96 null") << int(EV_ERROR_TIP) << "none" << "" << none << false << 0 << 0;
     // An import's progress and end come as texts on the mail channel: no number is read out of them.
-    QTest::newRow("22 import progress") << 22 << "str:3/10" << "" << none << true << 0 << 0;
-    QTest::newRow("23 import finished") << 23 << "str:10/10" << "" << none << true << 0 << 0;
+    QTest::newRow("22 import progress") << int(EV_IMPORT_PROGRESS) << "str:3/10" << "" << none << true << 0 << 0;
+    QTest::newRow("23 import finished") << int(EV_IMPORT_FINISHED) << "str:10/10" << "" << none << true << 0 << 0;
     // A failed backup of the drive's copy: the pointer's own value is the reason, not an address.
-    QTest::newRow("8 drive backup failed") << 8 << "ptr:1" << "" << none << true << 0 << 1;
+    QTest::newRow("8 drive backup failed") << int(EV_UDISK_BACKUP_FAILED) << "ptr:1" << "" << none << true << 0 << 1;
     QTest::newRow("unknown with int") << 99 << "int:7" << "" << none << true << 0 << 7;
     QTest::newRow("unknown null") << 99 << "none" << "" << none << false << 0 << 0;
 }
@@ -280,9 +232,9 @@ void TestDispatch::readerSteps_data()
     QTest::newRow("24 the pane showing the mail reloads") << 24 << "int:42" << QStringList{"reloadText"};
     QTest::newRow("24 another mail") << 24 << "int:43" << QStringList();
     QTest::newRow("24 null") << 24 << "none" << QStringList();
-    QTest::newRow("18 shown mail is loaded again") << 18 << "int:42" << QStringList{"setMailID 42"};
-    QTest::newRow("18 other mail") << 18 << "int:41" << QStringList();
-    QTest::newRow("26 shown mail is refreshed") << 26 << "int:42" << QStringList{"refresh"};
+    QTest::newRow("18 shown mail is loaded again") << int(EV_MAIL_CHANGED) << "int:42" << QStringList{"setMailID 42"};
+    QTest::newRow("18 other mail") << int(EV_MAIL_CHANGED) << "int:41" << QStringList();
+    QTest::newRow("26 shown mail is refreshed") << int(EV_MAIL_REFRESH) << "int:42" << QStringList{"refresh"};
     QTest::newRow("84 reader message") << 84 << "login:42,0,offline" << QStringList{"showMessage 42 offline"};
     QTest::newRow("47 work states") << 47 << "none" << QStringList{"slotWorkStatus 42 1"};
 }
@@ -327,7 +279,7 @@ void TestDispatch::loginFailureBoxes()
     QFETCH(QString, expected);
     m_closer->seen.clear();
     Payload data;
-    raiseOnWorker(35, data.make(QStringLiteral("login:%1,%2,%3").arg(m_account).arg(code).arg(message)));
+    raiseOnWorker(EV_LOGIN_FAILED, data.make(QStringLiteral("login:%1,%2,%3").arg(m_account).arg(code).arg(message)));
     QTRY_COMPARE(m_closer->seen.size(), 1);
     QVERIFY2(m_closer->seen.first().split(QLatin1Char('|')).contains(expected), qPrintable(m_closer->seen.first()));
     QVERIFY2(m_closer->seen.first().startsWith(QLatin1String("Messagebox")), qPrintable(m_closer->seen.first()));
@@ -345,7 +297,7 @@ void TestDispatch::reloginStoresPassword()
         QVERIFY(m_window->isReloginShowing());
         if (!secondRaised) {
             secondRaised = true;
-            raiseOnWorker(35, second.make(QStringLiteral("login:%1,5,").arg(m_account)));
+            raiseOnWorker(EV_LOGIN_FAILED, second.make(QStringLiteral("login:%1,5,").arg(m_account)));
             QTest::qWait(50);
         }
         auto* edit = modal->findChild<QLineEdit*>();
@@ -355,7 +307,7 @@ void TestDispatch::reloginStoresPassword()
     };
     Payload data;
     data.login.type = 1;
-    raiseOnWorker(35, data.make(QStringLiteral("login:%1,5,").arg(m_account)));
+    raiseOnWorker(EV_LOGIN_FAILED, data.make(QStringLiteral("login:%1,5,").arg(m_account)));
     QTRY_VERIFY(secondRaised);
     QTRY_VERIFY(!m_window->isReloginShowing());
     QTest::qWait(100);
@@ -381,7 +333,7 @@ void TestDispatch::reloginShowsTheServersReason()
     Payload data;
     data.login.type = 1;
     data.login.bWait = true;   // nothing to resume: only the dialog matters here
-    raiseOnWorker(35, data.make(QStringLiteral("login:%1,5,%2").arg(m_account).arg(reason)));
+    raiseOnWorker(EV_LOGIN_FAILED, data.make(QStringLiteral("login:%1,5,%2").arg(m_account).arg(reason)));
     QTRY_VERIFY(!m_closer->seen.isEmpty());
     QTRY_VERIFY(!m_window->isReloginShowing());
     m_closer->answer = nullptr;
@@ -405,7 +357,7 @@ void TestDispatch::reloginAsksFirstWithoutPassword()
     Payload data;
     data.login.type = 1;
     data.login.bWait = true;
-    raiseOnWorker(35, data.make(QStringLiteral("login:%1,5,").arg(copy)));
+    raiseOnWorker(EV_LOGIN_FAILED, data.make(QStringLiteral("login:%1,5,").arg(copy)));
     QTRY_VERIFY(!m_closer->seen.isEmpty());
     QTRY_VERIFY(!m_window->isReloginShowing());
     QCOMPARE(m_closer->seen.size(), 1);

@@ -1,8 +1,8 @@
 // The typed adapter between the engine's bus and the window, on its own (no window, no engine): each
 // event raised on a worker thread becomes the signal of its kind with the payload read as the event
 // defines it, and queued receivers get the copies on the adapter's thread.
+#include "../shared/BusPayloadMaker.h"
 #include "EngineEventBridge.h"
-#include "UpdateThread.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -11,40 +11,7 @@
 
 namespace {
 
-// One payload of each shape the rows need, alive while the event is raised.
-struct Payload {
-    int number = 0;
-    bool flag = false;
-    QString text;
-    VersionTexts version;
-
-    void* make(const QString& description)
-    {
-        const QString kind = description.section(QLatin1Char(':'), 0, 0);
-        const QString value = description.section(QLatin1Char(':'), 1);
-        if (kind == QLatin1String("int")) {
-            number = value.toInt();
-            return &number;
-        }
-        if (kind == QLatin1String("bool")) {
-            flag = value == QLatin1String("1");
-            return &flag;
-        }
-        if (kind == QLatin1String("str")) {
-            text = value;
-            return &text;
-        }
-        if (kind == QLatin1String("ptr"))   // the pointer's own value is the data
-            return reinterpret_cast<void*>(static_cast<intptr_t>(value.toInt()));
-        if (kind == QLatin1String("version")) {
-            version.versionName = QStringLiteral("2.7.0");
-            version.versionDesc = value;
-            return &version;
-        }
-        return nullptr;
-    }
-};
-
+using Payload = EngineTest::BusPayloadMaker;
 using Bridge = EngineEventBridge;
 
 } // namespace
@@ -75,6 +42,9 @@ void TestEventBridge::typedSignals_data()
     QTest::newRow("import progress without text") << int(EV_IMPORT_PROGRESS) << "none" << "" << none << false << 0;
     // The copy already on a portable drive could not be moved aside: the pointer's value is the reason.
     QTest::newRow("drive backup failed") << int(EV_UDISK_BACKUP_FAILED) << "ptr:1" << "" << none << true << 1;
+    // A named event brings its number when its payload is one; a record or a progress is not read as one.
+    QTest::newRow("mail queued") << int(EV_MAIL_QUEUED) << "int:12" << "" << none << true << 12;
+    QTest::newRow("login result is a record") << int(EV_LOGIN_RESULT) << "login:9,3,x" << "" << none << true << 0;
     QTest::newRow("unnamed event with an int") << 99 << "int:7" << "" << none << true << 7;
     QTest::newRow("unnamed event without data") << 99 << "none" << "" << none << false << 0;
     QTest::newRow("online") << int(EV_NETWORK_STATE) << "bool:1" << "netNotice(EngineEventBridge::NetNotice)"

@@ -3,7 +3,9 @@
 // EV_LOGIN_RESULT per request, or refuses at once with an error code.
 #include "MarrowTestEnv.h"
 #include "../marrow_net/TestServers.h"
+#include "../shared/BusRecord.h"
 
+#include "marrow/BusPayload.h"
 #include "marrow/EngineEvents.h"
 #include "marrow/MarrowTypes.h"
 #include "net/TransportError.h"
@@ -13,12 +15,15 @@ using namespace marrow::net;
 
 namespace {
 
-QList<LoginFailData> g_results;
+// Raised on the engine's threads, read on the test's.
+EngineTest::BusRecord<LoginFailData> g_results;
 
 void onAccount(int event, void* data, void*)
 {
-    if (event == EV_LOGIN_RESULT && data)
-        g_results << *static_cast<LoginFailData*>(data);
+    if (event != EV_LOGIN_RESULT)
+        return;
+    if (const LoginFailData* result = busPayload<EV_LOGIN_RESULT>(data))
+        g_results.add(*result);
 }
 
 }
@@ -49,7 +54,7 @@ class TestTransportAccount : public QObject {
         t.start();
         while (g_results.isEmpty() && t.elapsed() < 120000)
             QTest::qWait(20);
-        return g_results.isEmpty() ? LoginFailData() : g_results.first();
+        return g_results.first();
     }
 
     static int accountCount() { return AccountMgr::Instance()->accountCount(); }

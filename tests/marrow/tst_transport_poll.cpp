@@ -3,7 +3,9 @@
 // going away and coming back.
 #include "MarrowTestEnv.h"
 #include "../marrow_net/TestServers.h"
+#include "../shared/BusRecord.h"
 
+#include "marrow/BusPayload.h"
 #include "marrow/EngineEvents.h"
 #include "marrow/IMail.h"
 #include "marrow/IMailReceiver.h"
@@ -24,19 +26,24 @@ using namespace marrow::net;
 
 namespace {
 
-QList<NewMailData> g_newMail;
-QList<bool> g_network;
+// Raised on the engine's threads, read on the test's.
+EngineTest::BusRecord<NewMailData> g_newMail;
+EngineTest::BusRecord<bool> g_network;
 
 void onMail(int event, void* data, void*)
 {
-    if (event == EV_NEW_MAIL && data)
-        g_newMail << *static_cast<NewMailData*>(data);
+    if (event != EV_NEW_MAIL)
+        return;
+    if (const NewMailData* mail = busPayload<EV_NEW_MAIL>(data))
+        g_newMail.add(*mail);
 }
 
 void onNetwork(int event, void* data, void*)
 {
-    if (event == EV_NETWORK_STATE && data)
-        g_network << *static_cast<bool*>(data);
+    if (event != EV_NETWORK_STATE)
+        return;
+    if (const bool* online = busPayload<EV_NETWORK_STATE>(data))
+        g_network.add(*online);
 }
 
 bool sinkHas(const QString& dir, const QString& marker)
@@ -146,7 +153,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(IMailFolder::Instance()->mailNumber(inbox), before + 1, 60000);
         QTRY_VERIFY_WITH_TIMEOUT(!g_newMail.isEmpty(), 10000);
         QStringList announced;
-        for (const NewMailData& d : g_newMail)
+        for (const NewMailData& d : g_newMail.items())
             for (int id : d.newMailIDs)
                 announced << Singleton<IMail>::instance()->Subject(id);
         QCOMPARE(announced, QStringList{QStringLiteral("Polled in")});
@@ -220,19 +227,19 @@ private slots:
         IMailReceiver* receiver = Singleton<IMailReceiver>::instance();
         QVERIFY(receiver->syncAccount(m_account));
         QVERIFY(drainWorker());
-        QTRY_COMPARE(g_network, QList<bool>{false});
+        QTRY_COMPARE(g_network.items(), QList<bool>{false});
         // Still unreachable: no second event for the same state.
         QVERIFY(receiver->syncAccount(m_account));
         QVERIFY(drainWorker());   // also delivers what the engine handed to this thread
-        QCOMPARE(g_network, QList<bool>{false});
+        QCOMPARE(g_network.items(), QList<bool>{false});
         // The right port answers again.
         setInterval(m_account, 0, servers.port("imaps"));
         QVERIFY(receiver->syncAccount(m_account));
         QVERIFY(drainWorker());
-        QTRY_COMPARE(g_network, (QList<bool>{false, true}));
+        QTRY_COMPARE(g_network.items(), (QList<bool>{false, true}));
         QVERIFY(receiver->syncAccount(m_account));
         QVERIFY(drainWorker());
-        QCOMPARE(g_network, (QList<bool>{false, true}));
+        QCOMPARE(g_network.items(), (QList<bool>{false, true}));
     }
 
     void pollingRetriesAfterTheNetworkReturns()
@@ -279,7 +286,7 @@ private slots:
         IMailSender* s = Singleton<IMailSender>::instance();
         QVERIFY(s->send(info));
         QVERIFY(drainWorker());
-        QTRY_COMPARE(g_network, QList<bool>{false});
+        QTRY_COMPARE(g_network.items(), QList<bool>{false});
         QVERIFY(s->outbox().contains(info.mailId));   // nothing lost
 
         // The sending server is reachable again; the next good operation brings the queued mail out.
@@ -287,7 +294,7 @@ private slots:
         fixed.sendPort = servers.port("smtps");
         QVERIFY(MarrowCore::get()->saveAccount(fixed));
         QVERIFY(Singleton<IMailReceiver>::instance()->syncAccount(m_account));
-        QTRY_COMPARE_WITH_TIMEOUT(g_network, (QList<bool>{false, true}), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(g_network.items(), (QList<bool>{false, true}), 60000);
         QTRY_VERIFY_WITH_TIMEOUT(!s->outbox().contains(info.mailId), 60000);
         QVERIFY(sinkHas(servers.file("smtps_store"), marker));
     }

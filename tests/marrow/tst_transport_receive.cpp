@@ -2,7 +2,9 @@
 // (by UIDL) against Dovecot on loopback; new mail is stored, announced, and never fetched twice.
 #include "MarrowTestEnv.h"
 #include "../marrow_net/TestServers.h"
+#include "../shared/BusRecord.h"
 
+#include "marrow/BusPayload.h"
 #include "marrow/EngineEvents.h"
 #include "marrow/IMail.h"
 #include "marrow/IFilterRule.h"
@@ -20,28 +22,35 @@ using namespace marrow::net;
 
 namespace {
 
-QList<NewMailData> g_newMail;
-QList<LoginFailData> g_loginFailures;
+EngineTest::BusRecord<NewMailData> g_newMail;
+// Raised on the engine's threads, read on the test's.
+EngineTest::BusRecord<LoginFailData> g_loginFailures;
 
 void onAccount(int event, void* data, void*)
 {
-    if (event == EV_LOGIN_FAILED && data)
-        g_loginFailures << *static_cast<LoginFailData*>(data);
+    if (event != EV_LOGIN_FAILED)
+        return;
+    if (const LoginFailData* failure = busPayload<EV_LOGIN_FAILED>(data))
+        g_loginFailures.add(*failure);
 }
 
 // Result boxes the window would show (EV_OPT_RESULT_*): a refused password must bring only its dialog.
-QStringList g_resultWarnings;
+EngineTest::BusRecord<QString> g_resultWarnings;
 
 void onResult(int event, void* data, void*)
 {
-    if (event == EV_OPT_RESULT_WARNING && data)
-        g_resultWarnings << *static_cast<QString*>(data);
+    if (event != EV_OPT_RESULT_WARNING)
+        return;
+    if (const QString* warning = busPayload<EV_OPT_RESULT_WARNING>(data))
+        g_resultWarnings.add(*warning);
 }
 
 void onMail(int event, void* data, void*)
 {
-    if (event == EV_NEW_MAIL && data)
-        g_newMail << *static_cast<NewMailData*>(data);
+    if (event != EV_NEW_MAIL)
+        return;
+    if (const NewMailData* mail = busPayload<EV_NEW_MAIL>(data))
+        g_newMail.add(*mail);
 }
 
 }
@@ -189,7 +198,7 @@ private slots:
         QVERIFY(g_newMail.isEmpty());
         QCOMPARE(g_loginFailures.size(), 1);
         QVERIFY(!g_loginFailures.first().message.isEmpty());   // the reason the password dialog shows
-        QVERIFY2(g_resultWarnings.isEmpty(), qPrintable(g_resultWarnings.join('\n')));
+        QVERIFY2(g_resultWarnings.isEmpty(), qPrintable(QStringList(g_resultWarnings.items()).join('\n')));
         QCOMPARE(g_loginFailures.first().accountid, account);
         QCOMPARE(g_loginFailures.first().type, 1);
         QCOMPARE(g_loginFailures.first().errorCode, 5);   // the password box, then a new receive

@@ -2,7 +2,9 @@
 // to the IMAP Sent folder, failures kept in the outbox and retried with continueSend.
 #include "MarrowTestEnv.h"
 #include "../marrow_net/TestServers.h"
+#include "../shared/BusRecord.h"
 
+#include "marrow/BusPayload.h"
 #include "marrow/EngineEvents.h"
 #include "marrow/IMail.h"
 #include "marrow/IMailSender.h"
@@ -23,21 +25,26 @@ using namespace marrow::net;
 
 namespace {
 
-QList<LoginFailData> g_loginFailures;
+// Raised on the engine's threads, read on the test's.
+EngineTest::BusRecord<LoginFailData> g_loginFailures;
 
 void onAccount(int event, void* data, void*)
 {
-    if (event == EV_LOGIN_FAILED && data)
-        g_loginFailures << *static_cast<LoginFailData*>(data);
+    if (event != EV_LOGIN_FAILED)
+        return;
+    if (const LoginFailData* failure = busPayload<EV_LOGIN_FAILED>(data))
+        g_loginFailures.add(*failure);
 }
 
 // Result boxes the window would show (EV_OPT_RESULT_*): a refused password must bring only its dialog.
-QStringList g_resultWarnings;
+EngineTest::BusRecord<QString> g_resultWarnings;
 
 void onResult(int event, void* data, void*)
 {
-    if (event == EV_OPT_RESULT_WARNING && data)
-        g_resultWarnings << *static_cast<QString*>(data);
+    if (event != EV_OPT_RESULT_WARNING)
+        return;
+    if (const QString* warning = busPayload<EV_OPT_RESULT_WARNING>(data))
+        g_resultWarnings.add(*warning);
 }
 
 QByteArray readAll(const QString& path)
@@ -172,7 +179,7 @@ private slots:
         const int id = info.mailId;
         QTRY_VERIFY_WITH_TIMEOUT(!g_loginFailures.isEmpty(), 120000);
         QVERIFY(EngineTest::drainEngine());
-        QVERIFY2(g_resultWarnings.isEmpty(), qPrintable(g_resultWarnings.join('\n')));
+        QVERIFY2(g_resultWarnings.isEmpty(), qPrintable(QStringList(g_resultWarnings.items()).join('\n')));
         QCOMPARE(g_loginFailures.first().accountid, account);
         QCOMPARE(g_loginFailures.first().errorCode, 5);   // the password box, then continueSend
         QCOMPARE(g_loginFailures.first().type, 2);
