@@ -197,20 +197,27 @@ void AccountKeyring::overlay(MailAccount& account) const
 
 void AccountKeyring::fill(MailAccount& account)
 {
-    overlay(account);
     if (!account.password.isEmpty() || !account.memberPassword.isEmpty())
         return;
+    quint64 generation = 0;
+    {
+        // What the keyring gave and whether it gave it are read in one look: the background fetch may
+        // answer at any moment, and an entry seen unknown first and known a moment later would leave the
+        // account without its password.
+        std::lock_guard<std::mutex> l(m_mutex);
+        auto it = m_entries.constFind(account.id);
+        if (it == m_entries.constEnd() || !it->inKeyring)
+            return;
+        if (it->known) {
+            account.password = it->password;
+            account.memberPassword = it->memberPassword;
+            return;
+        }
+        generation = it->generation;
+    }
     QCoreApplication* app = QCoreApplication::instance();
     if (app && QThread::currentThread() == app->thread())
         return;   // the window never waits for the keyring
-    quint64 generation = 0;
-    {
-        std::lock_guard<std::mutex> l(m_mutex);
-        auto it = m_entries.constFind(account.id);
-        if (it == m_entries.constEnd() || !it->inKeyring || it->known)
-            return;
-        generation = it->generation;
-    }
     const auto stopping = []() { return marrow::net::OperationGuard::stoppingAll(); };
     bool ok = false, answered = false, memberAnswered = false;
     const QString password =

@@ -10,6 +10,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <future>
+#include <vector>
 
 namespace {
 
@@ -151,6 +152,28 @@ private slots:
         env->started = StartupMarrowEnv();
         QVERIFY(env->started);
         QCOMPARE(withSecrets(m_account).password, QStringLiteral("Old-Sekret-3301"));
+    }
+
+    // Right after a start the engine asks the keyring in the background while accounts' threads may ask
+    // for the same passwords: each of them gets them, whichever answer comes first. (The background answer
+    // landing between two looks of a reader once left that reader with an empty password.)
+    void passwordsWhileTheKeyringAnswers()
+    {
+        QVERIFY(m_account > 0);
+        for (int round = 0; round < 25; ++round) {
+            keyringDone();
+            env->restart();
+            QVERIFY(env->started);
+            std::vector<std::future<MailAccount>> readers;
+            for (int i = 0; i < 6; ++i)
+                readers.push_back(std::async(std::launch::async, [this]() {
+                    MailAccount a = MarrowCore::get()->account(m_account);
+                    MarrowCore::get()->fillSecrets(a);
+                    return a;
+                }));
+            for (auto& reader : readers)
+                QCOMPARE(reader.get().password, QStringLiteral("Old-Sekret-3301"));
+        }
     }
 };
 
