@@ -95,15 +95,16 @@ void TestCrash::crashLeavesReportAndRestarts()
     QVERIFY2(log.readAll().contains("before InstallCrashRpt."), "the main log is copied at crash time");
     QVERIFY(QFileInfo::exists(report.filePath(QStringLiteral("settings.ini"))));
 
-    // The program comes back by itself with the restart argument and holds the guard.
+    // The program comes back by itself with the restart argument and holds the guard. The argument is
+    // handled like any other (a file that does not exist) at the very end of the start-up, after the line
+    // that says the program is up: the wait is for the argument's line, not for the earlier one.
     qint64 restarted = 0;
     QTRY_VERIFY_WITH_TIMEOUT((restarted = guardHolders(home).value(0)) != 0
                                  && restarted != crashedPid && isAlive(restarted)
-                                 && countInLog(home, "log module configure OK") == 2,
+                                 && mainLog(home).contains("open request received: -restartfromcrash\n"),
                              30000);
+    QCOMPARE(countInLog(home, "log module configure OK"), 2);
     QCOMPARE(commandLineOf(restarted), QFile::encodeName(binary()) + " -restartfromcrash");
-    // The argument is handled like any other: a file that does not exist.
-    QVERIFY(mainLog(home).contains("open request received: -restartfromcrash\n"));
     // Without a report mailbox the report stays where it is.
     QTRY_VERIFY_WITH_TIMEOUT(mainLog(home).contains("(no report mailbox configured)"), 20000);
     QVERIFY(report.exists(QStringLiteral("crash.txt")));
