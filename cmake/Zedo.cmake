@@ -4,6 +4,7 @@ function(zedo_add_test name)
   cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;ENV;FIXTURES;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE Qt5::Test ${T_LIBS})
+  zedo_tsan_support(${name})
   add_test(NAME ${name} COMMAND ${name})
   set(env "QT_QPA_PLATFORM=offscreen" "ZEDO_SOURCE_DIR=${PROJECT_SOURCE_DIR}" ${T_ENV})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}")
@@ -17,6 +18,15 @@ function(zedo_add_test name)
   endif()
   if(T_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
+  endif()
+endfunction()
+
+# zedo_tsan_support(<target>): in a ThreadSanitizer build (scripts/tsan.sh) the test program (or a child
+# program a test starts) tells the sanitizer how Qt's locks and queued calls order threads; see the file.
+function(zedo_tsan_support target)
+  if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=thread")
+    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/shared/ThreadSanitizerSupport.cpp)
+    target_link_libraries(${target} PRIVATE Qt5::Core ${CMAKE_DL_LIBS})
   endif()
 endfunction()
 

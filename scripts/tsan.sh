@@ -22,7 +22,11 @@ targets=$(cd build-tsan && ctest -N -R "$pattern" | awk '/Test *#/ {print $3}' \
           | grep -v -e '_servers_' -e '_session$' -e '_keyring$' || true)
 cmake --build build-tsan -j "${ZEDO_JOBS:-$(nproc)}" --target $targets marrow_import_child marrow_action_child
 export QT_QPA_PLATFORM=offscreen
-# Qt's own lock-free code is not instrumented: its reports would hide the engine's.
-export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=0 second_deadlock_stack=1 report_signal_unsafe=0}"
+# Qt, GLib and the C library are not built with ThreadSanitizer: what their own code reads and writes
+# (memcpy, malloc and free inside them) is not checked, while the order their locks and thread starts give
+# still counts. The order Qt's locks and queued calls give our code comes from the test programs' own
+# tests/shared/ThreadSanitizerSupport.cpp. With these two no report is left that is not ours, so there is
+# no suppression list: a report is a race to mend.
+export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=0 second_deadlock_stack=1 report_signal_unsafe=0 ignore_noninstrumented_modules=1}"
 cd build-tsan
 ctest --output-on-failure -j "${ZEDO_JOBS:-$(nproc)}" --timeout 1200 -R "$pattern"

@@ -23,6 +23,8 @@
 #include <QTcpServer>
 #include <QtTest>
 
+#include <atomic>
+
 using namespace MarrowTest;
 
 Q_DECLARE_METATYPE(QVector<NetworkProbe>)
@@ -38,7 +40,8 @@ NetworkProbe probe(bool reached, bool privateAddress)
     return p;
 }
 
-int g_networkType = -100;
+// Written by the check's own thread (the second check below), read by the test's.
+std::atomic<int> g_networkType{-100};
 void networkEvent(int event, void* data, void*)
 {
     if (event == EV_NETWORK_TYPE && data)
@@ -159,7 +162,7 @@ private slots:
         AddNotify(NOTIFY_STATUS, networkEvent, this);
         TolanNetWorkCheck* check = Singleton<TolanNetWorkCheck>::instance();
         QCOMPARE(check->checkNow(), 0);
-        QCOMPARE(g_networkType, 0);
+        QCOMPARE(g_networkType.load(), 0);
         // Nothing listens any more: network error, reported from the check's own thread.
         const quint16 port = server.serverPort();
         server.close();
@@ -169,7 +172,7 @@ private slots:
         QCOMPARE(all[0].recvPort, int(port));
         g_networkType = -100;
         QVERIFY(check->UpdateNetWork());
-        QTRY_COMPARE_WITH_TIMEOUT(g_networkType, 2, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(g_networkType.load(), 2, 15000);
         DeleteNotify(networkEvent, this);
     }
 
