@@ -181,6 +181,7 @@ bool IMailList::applyTextAnswers()
         m_textHits = std::move(a.hits);
         m_textQueued = std::move(a.queued);
         m_textFinal = a.final;
+        m_textAnswered = a.generation;
         applied = true;
     }
     return applied;

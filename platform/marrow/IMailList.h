@@ -26,6 +26,9 @@ public:
     bool isCurrentAtAccount() const;
     bool isInContactEMail() const { return m_contact; }
     bool isInSerachMode() const { return !m_keys.isEmpty(); }
+    // Whether the list reflects the word index's answer to the current search (a search without words
+    // always does). The answer arrives on the list's thread after search() when the index is busy.
+    bool searchAnswered() const { return m_textTerms.isEmpty() || m_textAnswered == m_textAsked; }
 
     bool isGroupID(int id) const { return id >= kGroupIdBase; }
     int groupNumber() const { return m_groups.size(); }
@@ -150,6 +153,7 @@ private:
     QVector<QPair<QString, QString>> m_textTerms;   // column, key: what was asked
     quint64 m_textAsked = 0;           // generation of the last question
     bool m_textFinal = true;           // its final answer is in
+    quint64 m_textAnswered = 0;        // generation of the last answer applied
     QSet<int> m_textHits;
     QSet<int> m_textQueued;            // shown until their words are in
     IdMap m_textCovered;               // the rows when it asked

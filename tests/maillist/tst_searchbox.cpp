@@ -41,6 +41,8 @@ class TestSearchBox : public QObject {
     MailListModel* model() { return MailListModel::instance(); }
     IMailList* list() { return Singleton<IMailList>::instance(); }
 
+    // The text part of a search is answered on the word index's thread: checks of the listed mails wait
+    // for its answer (QTRY_COMPARE) rather than count on it arriving before search() returns.
     QSet<int> listed() const
     {
         const QVector<int> all = Singleton<IMailList>::instance()->allMails();
@@ -123,19 +125,19 @@ private slots:
         type(&box, QStringLiteral("report"));
         QCOMPARE(box.text(), QStringLiteral("report"));
         QCOMPARE(box.searchCount(), 0);           // typing alone does not search
-        QCOMPARE(listed().size(), 4);
+        QTRY_COMPARE(listed().size(), 4);
         type(&box, QStringLiteral(" "));
         QCOMPARE(box.searchCount(), 1);
         QCOMPARE(box.text(), QStringLiteral("text:report "));
         QCOMPARE(box.keys(), (KeyList{qMakePair(QStringLiteral("report"), SEARCH_TEXT)}));
         // Body or subject holds "report": alpha, gamma (subject) and delta (body).
-        QCOMPARE(listed(), idsOf({"alpha", "gamma", "delta"}));
-        QCOMPARE(modelRows(), idsOf({"alpha", "gamma", "delta"}));
+        QTRY_COMPARE(listed(), idsOf({"alpha", "gamma", "delta"}));
+        QTRY_COMPARE(modelRows(), idsOf({"alpha", "gamma", "delta"}));
 
         // A second word narrows further.
         type(&box, QStringLiteral("zebra "));
         QCOMPARE(box.text(), QStringLiteral("text:report text:zebra "));
-        QCOMPARE(listed(), idsOf({"gamma"}));
+        QTRY_COMPARE(listed(), idsOf({"gamma"}));
 
         // Deleting the trailing space makes "zebra" editable again without searching.
         const int searches = box.searchCount();
@@ -153,7 +155,7 @@ private slots:
         QCOMPARE(box.text(), QString());
         QVERIFY(box.keys().isEmpty());
         QVERIFY(model()->keysEmpty());
-        QCOMPARE(listed().size(), 4);
+        QTRY_COMPARE(listed().size(), 4);
         QCOMPARE(sync.count(), 1);
         QVERIFY((sync.at(0).at(0).value<QMap<int, QString>>().isEmpty()));
         QCOMPARE(cleared.count(), 0);
@@ -164,13 +166,13 @@ private slots:
         MailSearchEdit box;
         box.slot_search(KeyList{qMakePair(QStringLiteral("30"), SEARCH_DATE), qMakePair(QStringLiteral("bob"), SEARCH_SENDER)});
         box.slot_update(QStringLiteral("date:in one month sender:bob "), box.keys());
-        QCOMPARE(listed(), idsOf({"beta", "delta"}));
+        QTRY_COMPARE(listed(), idsOf({"beta", "delta"}));
         // Backspace inside the sender token (after the date token shown as its label).
         box.setCursorPosition(22);
         box.backspace();
         QCOMPARE(box.keys(), (KeyList{qMakePair(QStringLiteral("30"), SEARCH_DATE)}));
         QCOMPARE(box.text(), QStringLiteral("date:in one month "));
-        QCOMPARE(listed(), idsOf({"alpha", "beta", "delta"}));
+        QTRY_COMPARE(listed(), idsOf({"alpha", "beta", "delta"}));
 
         // A character typed inside a token is undone.
         box.setCursorPosition(3);
@@ -189,7 +191,7 @@ private slots:
         QCOMPARE(box->dropdown()->item(0)->text(), QStringLiteral("  sender    bob"));
         emit box->dropdown()->itemClicked(box->dropdown()->item(0));
         QCOMPARE(box->text(), QStringLiteral("sender:bob "));
-        QCOMPARE(listed(), idsOf({"beta", "delta"}));
+        QTRY_COMPARE(listed(), idsOf({"beta", "delta"}));
         // A row chosen with nothing typed searches with the committed keys alone.
         type(box, QStringLiteral("x"));
         box->backspace();
@@ -206,7 +208,7 @@ private slots:
         QVERIFY(box.isOneShot());
         QVERIFY(box.keys().isEmpty());
         QVERIFY(!model()->keysEmpty());
-        QCOMPARE(listed(), idsOf({"beta", "delta"}));
+        QTRY_COMPARE(listed(), idsOf({"beta", "delta"}));
     }
 
     void advancedPanelSearches()
@@ -226,7 +228,7 @@ private slots:
                           qMakePair(QStringLiteral("report draft"), SEARCH_SUBJECT), qMakePair(QString(), SEARCH_TEXT)}));
         QCOMPARE(box->text(), QStringLiteral("search theme:report draft "));
         emit subject->lineEdit()->returnPressed();
-        QCOMPARE(listed(), idsOf({"gamma"}));
+        QTRY_COMPARE(listed(), idsOf({"gamma"}));
 
         // The date range searches at once; "no limit" drops the date key.
         pane.conditionPopup()->box(5)->setChecked(true);
@@ -243,10 +245,10 @@ private slots:
                  (KeyList{qMakePair(QString(), SEARCH_SENDER), qMakePair(QString(), SEARCH_RECIPIENTS),
                           qMakePair(QString(), SEARCH_SUBJECT), qMakePair(QString(), SEARCH_TEXT),
                           qMakePair(QStringLiteral("14"), SEARCH_DATE)}));
-        QCOMPARE(listed(), idsOf({"alpha", "delta"}));
+        QTRY_COMPARE(listed(), idsOf({"alpha", "delta"}));
         date->comboBox()->setCurrentIndex(0);
         QVERIFY(model()->keysEmpty());
-        QCOMPARE(listed().size(), 4);
+        QTRY_COMPARE(listed().size(), 4);
 
         // Unchecking "theme" removes the field; checking it again restores its text.
         subject->setText(QStringLiteral("lunch"));
@@ -275,7 +277,7 @@ private slots:
         QCOMPARE(started.last().at(0).value<KeyList>(),
                  (KeyList{qMakePair(QString(), SEARCH_SENDER), qMakePair(QString(), SEARCH_RECIPIENTS),
                           qMakePair(QStringLiteral("report draft"), SEARCH_SUBJECT), qMakePair(QString(), SEARCH_TEXT)}));
-        QCOMPARE(listed(), idsOf({"gamma"}));
+        QTRY_COMPARE(listed(), idsOf({"gamma"}));
         QCOMPARE(pane.searchEdit()->text(), QStringLiteral("search theme:report draft "));
     }
 
@@ -297,7 +299,7 @@ private slots:
         QCOMPARE(started.count(), 0);
         QCOMPARE(changed.count(), 0);
         QCOMPARE(box->text(), QStringLiteral("text:zebra "));
-        QCOMPARE(listed(), idsOf({"gamma"}));
+        QTRY_COMPARE(listed(), idsOf({"gamma"}));
         // The body field shows the key; the emptied subject field did not search.
         QCOMPARE(qobject_cast<SearchEditItemWget*>(panel->fieldWidget(3))->text(), QStringLiteral("zebra"));
         QCOMPARE(subject->text(), QString());
@@ -330,7 +332,7 @@ private slots:
         QCOMPARE(cleared.count(), 1);
         QCOMPARE(keys.count(), 1);
         QVERIFY(model()->keysEmpty());
-        QCOMPARE(listed().size(), 4);
+        QTRY_COMPARE(listed().size(), 4);
     }
 
     void paneLayoutByWidth()
@@ -362,18 +364,18 @@ private slots:
         // No selection: the account comes from the current folder.
         pane.viewContactMails(-1, QStringLiteral("Bob <bob@example.com>"));
         QCOMPARE(pane.contactName(), QStringLiteral("Bob"));
-        QCOMPARE(listed(), idsOf({"beta", "delta"}));
+        QTRY_COMPARE(listed(), idsOf({"beta", "delta"}));
         QTRY_COMPARE(pane.titleText(), QStringLiteral("Contact: Bob"));
         QVERIFY(pane.searchEdit()->isOneShot());
         // A folder change withdraws the contact search although the box is empty.
         pane.onFolderSelectionChanged();
         QVERIFY(model()->keysEmpty());
-        QCOMPARE(listed().size(), 4);
+        QTRY_COMPARE(listed().size(), 4);
         // The address book's request with no mail selected still finds the account.
         pane.viewContactFromAddressBook(QStringLiteral("carol@example.com"));
-        QCOMPARE(listed(), idsOf({"alpha"}));
+        QTRY_COMPARE(listed(), idsOf({"alpha"}));
         pane.onFolderSelectionChanged();
-        QCOMPARE(listed().size(), 4);
+        QTRY_COMPARE(listed().size(), 4);
         // Without an address nothing happens.
         pane.viewContactMails(-1, QString());
         QVERIFY(model()->keysEmpty());

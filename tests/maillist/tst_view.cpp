@@ -339,9 +339,9 @@ private slots:
     void highlightedKeys()
     {
         MailListModel::instance()->search({qMakePair(QStringLiteral("gamma"), SEARCH_SUBJECT)});
-        QCoreApplication::processEvents();
+        // The word index answers on its own thread; under load the answer comes after search() returns.
+        QTRY_VERIFY(MailListModel::instance()->indexOfID(ids["gamma"], 2).isValid());
         view->resetNow();
-        QVERIFY(MailListModel::instance()->indexOfID(ids["gamma"], 2).isValid());
         QImage image = viewportImage();
         const QRect subject = cell(QStringLiteral("gamma"), 2);
         const int lit = countColour(image, subject, kHighlight);

@@ -19,6 +19,8 @@ class TestSearch : public QObject {
     QStringList subjectsFor(const KeyList& keys)
     {
         list()->search(keys);
+        if (!QTest::qWaitFor([this]() { return list()->searchAnswered(); }, 10000))
+            qWarning("the word index did not answer the search within 10 s");
         QStringList out;
         for (int id : list()->allMails())
             out << Singleton<IMail>::instance()->Subject(id);

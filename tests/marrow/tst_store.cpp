@@ -123,6 +123,7 @@ private slots:
         // the text index survives too
         Singleton<IMailList>::instance()->setCurrentMailFolder(account);
         Singleton<IMailList>::instance()->search({qMakePair(QStringLiteral("body two"), SEARCH_TEXT)});
+        QVERIFY(QTest::qWaitFor([]() { return Singleton<IMailList>::instance()->searchAnswered(); }, 10000));
         QCOMPARE(Singleton<IMailList>::instance()->allMails(), QVector<int>{m2});
         Singleton<IMailList>::clear();
         Singleton<CConfigMgr>::clear();

@@ -96,6 +96,8 @@ class TestWordSearch : public QObject {
     QStringList subjectsFor(const QString& key, SearchScope_e scope)
     {
         list()->search({qMakePair(key, scope)});
+        if (!QTest::qWaitFor([this]() { return list()->searchAnswered(); }, 10000))
+            qWarning("the word index did not answer the search within 10 s");
         QStringList out;
         for (int id : list()->allMails())
             out << Singleton<IMail>::instance()->Subject(id);
