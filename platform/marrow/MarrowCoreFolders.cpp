@@ -86,7 +86,7 @@ int MarrowCore::addFolder(int parent, const QString& name, int type, const QStri
         return -1;
     }
     for (int c : pit->children)
-        if (m_index.folder(c)->row.name.compare(clean, Qt::CaseInsensitive) == 0) {
+        if (m_index.folder(c) && m_index.folder(c)->row.name.compare(clean, Qt::CaseInsensitive) == 0) {
             if (error)
                 *error = QStringLiteral("A folder named \"%1\" exists already.").arg(clean);
             return -1;
@@ -122,7 +122,7 @@ bool MarrowCore::renameFolder(int id, const QString& name)
         return false;
     if (const FolderNode* pit = m_index.folder(it->row.parent))
         for (int c : pit->children)
-            if (c != id && m_index.folder(c)->row.name.compare(clean, Qt::CaseInsensitive) == 0)
+            if (c != id && m_index.folder(c) && m_index.folder(c)->row.name.compare(clean, Qt::CaseInsensitive) == 0)
                 return false;
     FolderRow row = it->row;
     row.name = clean;

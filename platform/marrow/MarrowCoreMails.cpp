@@ -74,46 +74,45 @@ bool MarrowCore::setFlags(const QVector<int>& ids, quint32 flag, bool on, const 
     return true;
 }
 
-bool MarrowCore::setGroupSent(int id, const QString& sent)
+namespace {
+// One column of a mail's row, then memory: writeRow stores it (not for a temporary mail, which has no row),
+// change applies it to the record. Only this column: flags and folder changed meanwhile stay as they are.
+bool setOneColumn(QReadWriteLock& lock, MailIndex& index, int id, const std::function<bool()>& writeRow,
+                  const std::function<void(MailRecord&)>& change)
 {
-    if (!onWriter())
-        return written([&]() { return setGroupSent(id, sent); });
     bool temp = false;
     {
-        EngineReadLocker lock(&m_lock);
-        const MailRecord* r = m_index.mail(id);
+        EngineReadLocker read(&lock);
+        const MailRecord* r = index.mail(id);
         if (!r)
             return false;
         temp = r->has(MAIL_TEMP);
     }
-    // Only this column: flags and folder changed meanwhile stay as they are.
-    if (!temp && !m_store.setMailGroupSent(id, sent))
+    if (!temp && !writeRow())
         return false;
-    EngineWriteLocker lock(&m_lock);
-    m_index.changeMail(id, [&sent](MailRecord& r) { r.groupSent = sent; });
+    EngineWriteLocker write(&lock);
+    index.changeMail(id, change);
     return true;
+}
+}
+
+bool MarrowCore::setGroupSent(int id, const QString& sent)
+{
+    if (!onWriter())
+        return written([&]() { return setGroupSent(id, sent); });
+    return setOneColumn(m_lock, m_index, id, [&]() { return m_store.setMailGroupSent(id, sent); },
+                        [&sent](MailRecord& r) { r.groupSent = sent; });
 }
 
 bool MarrowCore::setBcc(int id, const QStringList& bcc)
 {
     if (!onWriter())
         return written([&]() { return setBcc(id, bcc); });
-    bool temp = false;
-    {
-        EngineReadLocker lock(&m_lock);
-        const MailRecord* r = m_index.mail(id);
-        if (!r)
-            return false;
-        temp = r->has(MAIL_TEMP);
-    }
-    if (!temp && !m_store.setMailBcc(id, bcc))
-        return false;
-    EngineWriteLocker lock(&m_lock);
-    m_index.changeMail(id, [this, &bcc](MailRecord& r) {
-        r.bcc = bcc;
-        m_sharedTexts.share(r.bcc);
-    });
-    return true;
+    return setOneColumn(m_lock, m_index, id, [&]() { return m_store.setMailBcc(id, bcc); },
+                        [this, &bcc](MailRecord& r) {
+                            r.bcc = bcc;
+                            m_sharedTexts.share(r.bcc);
+                        });
 }
 
 bool MarrowCore::moveMails(const QVector<int>& ids, int folderId, QString* error)
