@@ -131,6 +131,9 @@ private slots:
             ids.insert(QString::fromLatin1(m.subject), id);
         }
         QVERIFY(ids["alpha"] < ids["beta"]);
+        // Their words are in the word index before a case begins: a mail whose words are still queued is
+        // shown by a search as a possible hit, and the cases count the exact ones.
+        QCOMPARE(MarrowCore::get()->textSearch(QString(), QStringLiteral("walrus")).size(), 3);
         list()->search({});
     }
     void cleanup()
