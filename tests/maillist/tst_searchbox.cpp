@@ -99,6 +99,9 @@ private slots:
                              now.addDays(-s.ageDays), QString::fromUtf8(s.body));
         QStringList errors;
         QCOMPARE(MarrowCore::get()->storeMessages(inbox, raws, 0, &errors).size(), 4);
+        // Their words are in the word index first: a search shows a mail whose words are still queued as a
+        // possible hit, and the cases count the exact ones.
+        QCOMPARE(MarrowCore::get()->textSearch(QString(), QStringLiteral("report")).size(), 3);
         QVERIFY(list()->setCurrentMailFolder(inbox));
         ids.clear();
         for (int id : list()->allMails())
