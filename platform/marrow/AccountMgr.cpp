@@ -421,7 +421,7 @@ int AccountMgr::setLockPassword(const QString& password)
                     .arg(QString::fromLatin1(salt.toBase64()),
                          QString::fromLatin1(hashPassword(password, salt, kIterations).toBase64()));
     }
-    return core->store().setSetting(QString::fromLatin1(kLockKey), value) ? 0 : -1;
+    return core->setSetting(QString::fromLatin1(kLockKey), value) ? 0 : -1;
 }
 
 bool AccountMgr::hasLockPassword() const
@@ -473,8 +473,8 @@ void AccountMgr::setAccountHistoryFinished(int id, bool finished)
 {
     MarrowCore* core = MarrowCore::get();
     if (core)
-        core->store().setSetting(QStringLiteral("historyFinished/%1").arg(id),
-                                 finished ? QStringLiteral("true") : QStringLiteral("false"));
+        core->setSetting(QStringLiteral("historyFinished/%1").arg(id),
+                         finished ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
 void AccountMgr::statisticalUsage(int id, int kind)
@@ -483,7 +483,10 @@ void AccountMgr::statisticalUsage(int id, int kind)
     if (!core)
         return;
     const QString key = QStringLiteral("usage/%1/%2").arg(id).arg(kind);
-    core->store().setSetting(key, QString::number(core->store().setting(key).toLongLong() + 1));
+    // Read and written in one command: two counts at once both count.
+    core->runOnWriter([core, &key](const StoreWrite& w) {
+        core->store().setSetting(w, key, QString::number(core->store().setting(key).toLongLong() + 1));
+    });
 }
 
 int AccountMgr::calMailNumber(int accountId, int days) const

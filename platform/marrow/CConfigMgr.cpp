@@ -37,11 +37,14 @@ bool CConfigMgr::set(const QString& key, const QString& value)
     MarrowCore* core = MarrowCore::get();
     if (!core)
         return false;
-    QMutexLocker lock(&m_mutex);
-    if (!core->store().setSetting(QStringLiteral("cfg/") + key, value))
-        return false;
-    m_cache.insert(key, value);
-    return true;
+    // Written by the store's writer, which keeps the cache in its order; nothing is held while it runs.
+    return core->written([&](const StoreWrite& w) {
+        if (!core->store().setSetting(w, QStringLiteral("cfg/") + key, value))
+            return false;
+        QMutexLocker lock(&m_mutex);
+        m_cache.insert(key, value);
+        return true;
+    });
 }
 
 // The typed accessors read and write through the one reader of each key.

@@ -68,7 +68,7 @@ int CFTSStorage::indexMissing()
         LOG_ERROR(1, "word index: %d mail(s) could not be read to be indexed", int(missing.size()) - done);
     if (rebuilding && !stopped) {
         // Every mail that can be read has its words: searches move to the word index.
-        core->runOnWriter([&store]() { store.dropOldTextIndex(); });
+        core->runOnWriter([&store](const StoreWrite& write) { store.dropOldTextIndex(write); });
     }
     if (w) {
         w->status = stopped ? WorkInfo::Cancel : WorkInfo::Success;

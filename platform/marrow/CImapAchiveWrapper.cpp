@@ -84,12 +84,18 @@ int CImapAchiveWrapper::startNew(int accountId, int flags, const QDateTime& cutO
                 while (w->paused.load() && !w->stopRequested.load())
                     QThread::msleep(50);
                 const QVector<int> part = ids.mid(i, 200);
-                if (target < 0 || !core->moveMails(part, target, nullptr)) {
+                // One command: the move, and the server copies' deletes queued with the server's other pending
+                // changes (an offline archive deletes later).
+                const bool moved = target >= 0 && core->written([&](const StoreWrite& write) {
+                    if (!core->moveMails(write, part, target, nullptr))
+                        return false;
+                    if (dropServerCopies)
+                        ImapSync::serverCopiesDropped(write, part);
+                    return true;
+                });
+                if (!moved) {
                     w->failMailNum += part.size();
                     w->addFailedDetail(QStringLiteral("%1 mails of folder %2").arg(part.size()).arg(core->folderPath(it.key())));
-                } else if (dropServerCopies) {
-                    // Queued with the server's other pending changes: an offline archive deletes later.
-                    core->runOnWriter([&part]() { ImapSync::serverCopiesDropped(part); });
                 }
                 w->currentProgress += part.size();
                 WorkEvent ev;

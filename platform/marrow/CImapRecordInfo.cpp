@@ -24,8 +24,8 @@ int CImapRecordInfo::accountIDAtStart() const
 void CImapRecordInfo::SetMigrateFinished(bool finished)
 {
     MarrowCore* core = MarrowCore::get();
-    if (!core || !core->store().setSetting(QString::fromLatin1(kMigrateFinishedKey),
-                                           finished ? QStringLiteral("true") : QStringLiteral("false")))
+    if (!core || !core->setSetting(QString::fromLatin1(kMigrateFinishedKey),
+                                   finished ? QStringLiteral("true") : QStringLiteral("false")))
         LOG_ERROR(1, "the end of the migration (%s) could not be recorded", finished ? "true" : "false");
 }
 

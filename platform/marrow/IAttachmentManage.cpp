@@ -3,6 +3,7 @@
 
 #include "IMail.h"
 #include "MarrowCore.h"
+#include "StoreWriter.h"
 #include "tessel/Log.h"
 #include "tessel/Singleton.h"
 
@@ -238,12 +239,12 @@ bool IAttachmentManage::del(const QVector<int>& ids)
         return true;
     for (int i = 0; i < keys.size(); ++i)
         m_removed.insert(keys[i], names[i]);
-    // The store's one writer is the engine's thread; until it has written them, m_removed keeps
+    // Handed to the store's writer without waiting for it; until it has written them, m_removed keeps
     // them out of the searches.
-    core->post([keys, names] {
-        if (MarrowCore* c = MarrowCore::get())
-            if (!c->store().removeFromAttachmentIndex(keys, names))
-                LOG_ERROR(1, "the attachment index kept %d attachment(s) the user removed", int(keys.size()));
+    MailStore* store = &core->store();
+    core->writer().post([store, keys, names](const StoreWrite& w) {
+        if (!store->removeFromAttachmentIndex(w, keys, names))
+            LOG_ERROR(1, "the attachment index kept %d attachment(s) the user removed", int(keys.size()));
     });
     return true;
 }

@@ -126,7 +126,7 @@ int ICalendar::newCalendarGroup(int type, const QString& name, int accountId)
     g.account = accountId;
     g.type = type;
     g.name = name.trimmed();
-    g.id = core->store().insertCalendarGroup(g);
+    g.id = core->written([&](const StoreWrite& w) { return core->store().insertCalendarGroup(w, g); }, -1);
     if (g.id < 0) {
         LOG_ERROR(1, "calendar: storing a calendar failed: %s", qPrintable(core->store().lastError()));
         return -1;
@@ -191,7 +191,7 @@ int ICalendar::addEvent(const CalendarEvent& event, QString* error)
         return -1;
     CalendarEvent e = event;
     e.title = e.title.trimmed();
-    e.id = core->store().insertCalendarEvent(e);
+    e.id = core->written([&](const StoreWrite& w) { return core->store().insertCalendarEvent(w, e); }, -1);
     if (e.id < 0) {
         setError(error, QStringLiteral("The event could not be stored: %1").arg(core->store().lastError()));
         return -1;
@@ -219,7 +219,7 @@ bool ICalendar::modifyEvent(const CalendarEvent& event, QString* error)
         return false;
     CalendarEvent e = event;
     e.title = e.title.trimmed();
-    if (!core->store().updateCalendarEvent(e)) {
+    if (!core->written([&](const StoreWrite& w) { return core->store().updateCalendarEvent(w, e); })) {
         setError(error, QStringLiteral("The event could not be stored: %1").arg(core->store().lastError()));
         return false;
     }
@@ -233,7 +233,8 @@ bool ICalendar::deleteEvent(int eventId)
 {
     MarrowCore* core = MarrowCore::get();
     QMutexLocker lock(&m_mutex);
-    if (!ensureLoaded() || !core->store().deleteCalendarEvent(eventId))
+    if (!ensureLoaded()
+        || !core->written([&](const StoreWrite& w) { return core->store().deleteCalendarEvent(w, eventId); }))
         return false;
     m_events.erase(std::remove_if(m_events.begin(), m_events.end(),
                                   [eventId](const CalendarEvent& e) { return e.id == eventId; }),

@@ -291,7 +291,7 @@ int IContactInfo::addContact(const QString& name, const QString& email, int kind
     c.kind = kind;
     c.name = name.trimmed();
     c.email = address;
-    c.id = core->store().insertContact(c);
+    c.id = core->written([&](const StoreWrite& w) { return core->store().insertContact(w, c); }, -1);
     if (c.id < 0) {
         setError(error, QStringLiteral("The contact could not be stored: %1").arg(core->store().lastError()));
         LOG_ERROR(1, "address book: adding a contact failed: %s", qPrintable(core->store().lastError()));
@@ -321,7 +321,7 @@ int IContactInfo::addGroup(const QString& name, QString* error)
     ContactRecord g;
     g.kind = 2;
     g.name = name.trimmed();
-    g.id = core->store().insertContact(g);
+    g.id = core->written([&](const StoreWrite& w) { return core->store().insertContact(w, g); }, -1);
     if (g.id < 0) {
         setError(error, QStringLiteral("The group could not be stored: %1").arg(core->store().lastError()));
         return -1;
@@ -365,7 +365,7 @@ bool IContactInfo::modifyContact(int id, const QString& name, const QString& ema
         c.email = address;
         c.collected = false;   // the user has confirmed it
     }
-    if (!core->store().updateContact(c)) {
+    if (!core->written([&](const StoreWrite& w) { return core->store().updateContact(w, c); })) {
         setError(error, QStringLiteral("The contact could not be stored: %1").arg(core->store().lastError()));
         return false;
     }
@@ -388,7 +388,7 @@ bool IContactInfo::deleteContact(int id)
     const ContactRecord c = contact(id);
     if (!core || c.id < 0)
         return false;
-    if (!core->store().deleteContact(id)) {
+    if (!core->written([&](const StoreWrite& w) { return core->store().deleteContact(w, id); })) {
         LOG_ERROR(1, "address book: deleting contact %d failed: %s", id, qPrintable(core->store().lastError()));
         return false;
     }
@@ -450,7 +450,7 @@ bool IContactInfo::storeMembers(int groupId, const QVector<int>& wanted, QString
         }
         members.append(m);
     }
-    if (!core->store().setContactMembers(groupId, members)) {
+    if (!core->written([&](const StoreWrite& w) { return core->store().setContactMembers(w, groupId, members); })) {
         setError(error, QStringLiteral("The group could not be stored: %1").arg(core->store().lastError()));
         return false;
     }
@@ -624,40 +624,46 @@ int IContactInfo::collectIds(MarrowCore* core, const QVector<int>& ids)
     if (done.isEmpty())
         return 0;
 
+    // The contacts and the note of the mails they came from commit together, as one command of the writer.
     MailStore& store = core->store();
     QVector<ContactRecord> changed;
-    bool ok = store.begin();
-    for (auto it = pending.cbegin(); ok && it != pending.cend(); ++it) {
-        ContactRecord c = contact(findByEmail(it.key()));
-        if (c.id < 0) {
-            c = ContactRecord();
-            c.kind = 1;
-            c.name = it->name;
-            c.email = it->email;
-            c.account = it->account;
-            c.uses = it->uses;
-            c.lastUsed = it->lastUsed;
-            c.collected = true;
-            c.id = store.insertContact(c);
-            ok = c.id > 0;
-        } else {
-            c.uses += it->uses;
-            c.lastUsed = std::max(c.lastUsed, it->lastUsed);
-            // Only a collected entry learns a name from mail; what the user typed stays.
-            if (c.collected && c.name.isEmpty())
+    const bool stored = core->written([&](const StoreWrite& w) {
+        if (!store.begin(w))
+            return false;
+        bool ok = true;
+        for (auto it = pending.cbegin(); ok && it != pending.cend(); ++it) {
+            ContactRecord c = contact(findByEmail(it.key()));
+            if (c.id < 0) {
+                c = ContactRecord();
+                c.kind = 1;
                 c.name = it->name;
-            ok = store.updateContact(c);
+                c.email = it->email;
+                c.account = it->account;
+                c.uses = it->uses;
+                c.lastUsed = it->lastUsed;
+                c.collected = true;
+                c.id = store.insertContact(w, c);
+                ok = c.id > 0;
+            } else {
+                c.uses += it->uses;
+                c.lastUsed = std::max(c.lastUsed, it->lastUsed);
+                // Only a collected entry learns a name from mail; what the user typed stays.
+                if (c.collected && c.name.isEmpty())
+                    c.name = it->name;
+                ok = store.updateContact(w, c);
+            }
+            changed.append(c);
         }
-        changed.append(c);
-    }
-    if (!ok) {
-        LOG_ERROR(1, "address book: collecting addresses failed: %s", qPrintable(store.lastError()));
-        store.rollback();
+        ok = ok && store.markCollected(w, done);
+        if (!ok) {
+            LOG_ERROR(1, "address book: collecting addresses failed: %s", qPrintable(store.lastError()));
+            store.rollback(w);
+            return false;
+        }
+        return store.commit(w);
+    });
+    if (!stored)
         return 0;
-    }
-    if (!store.commit())
-        return 0;
-    store.markCollected(done);
     {
         QMutexLocker lock(&m_mutex);
         for (const ContactRecord& c : qAsConst(changed)) {

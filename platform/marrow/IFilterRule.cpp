@@ -155,8 +155,8 @@ int IFilterRule::save(int accountId, QList<MailFiterBase>& rules)
     }
     QJsonObject doc;
     doc["rules"] = list;
-    return core->store().setSetting(QStringLiteral("rules/%1").arg(accountId),
-                                    QString::fromUtf8(QJsonDocument(doc).toJson(QJsonDocument::Compact)))
+    return core->setSetting(QStringLiteral("rules/%1").arg(accountId),
+                            QString::fromUtf8(QJsonDocument(doc).toJson(QJsonDocument::Compact)))
         ? 0
         : -1;
 }

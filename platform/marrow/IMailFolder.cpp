@@ -174,11 +174,15 @@ int IMailFolder::Add(int parentId, const QString& name, int type, QString extra,
     if (!canNewChildFolder(parentId))
         return -1;
     QString error;
-    const int id = core->addFolder(parentId, name, type, extra, &error);
+    // One command: the folder, then its server folder queued.
+    const int id = core->written([&](const StoreWrite& w) {
+        const int made = core->addFolder(w, parentId, name, type, extra, &error);
+        if (made >= 0)
+            ImapSync::localFolderCreated(w, made);
+        return made;
+    }, -1);
     if (id < 0)
         LOG_ERROR(1, "folder: not created: %s", qPrintable(error));
-    else
-        ImapSync::localFolderCreated(id);
     return id;
 }
 
@@ -187,10 +191,12 @@ bool IMailFolder::Rename(int id, const QString& name, QString extra, int flag)
     Q_UNUSED(extra);
     Q_UNUSED(flag);
     MarrowCore* core = MarrowCore::get();
-    if (!core || !core->renameFolder(id, name))
-        return false;
-    ImapSync::localFolderRenamed(id);
-    return true;
+    return core && core->written([&](const StoreWrite& w) {
+        if (!core->renameFolder(w, id, name))
+            return false;
+        ImapSync::localFolderRenamed(w, id);
+        return true;
+    });
 }
 
 bool IMailFolder::Delete(int id)
@@ -198,11 +204,14 @@ bool IMailFolder::Delete(int id)
     MarrowCore* core = MarrowCore::get();
     if (!core)
         return false;
-    const int account = core->accountOfFolder(id);
-    const QStringList serverFolders = ImapSync::serverFoldersOf(id);
-    const bool ok = core->deleteFolder(id);
-    if (ok)
-        ImapSync::localFolderDeleted(account, serverFolders);
+    const bool ok = core->written([&](const StoreWrite& w) {
+        const int account = core->accountOfFolder(id);
+        const QStringList serverFolders = ImapSync::serverFoldersOf(id);
+        if (!core->deleteFolder(w, id))
+            return false;
+        ImapSync::localFolderDeleted(w, account, serverFolders);
+        return true;
+    });
     if (ok && Singleton<IMailList>::exists() && !core->folderExists(Singleton<IMailList>::instance()->currentMailFolder()))
         Singleton<IMailList>::instance()->setCurrentMailFolder(-1);
     return ok;

@@ -267,7 +267,8 @@ bool IMailSender::saveDraft(MAIL_INFO& info)
             m_sources.insert(id, m_sources.take(info.mailId));
     }
     info.mailId = id;
-    ImapSync::draftSaved(id);   // an IMAP account keeps its drafts on the server too
+    // An IMAP account keeps its drafts on the server too.
+    core->runOnWriter([id](const StoreWrite& w) { ImapSync::draftSaved(w, id); });
     return true;
 }
 
@@ -308,13 +309,13 @@ bool IMailSender::send(MAIL_INFO& info)
     MailStore& store = core->store();
     const QStringList bcc = outgoing.bcc;
     const int id = core->storeMessage(drafts, raw, flags, &error, true, replace ? old.id : -1, false,
-                                      [&store, account, bcc](int mailId, MailRecord& r) {
+                                      [&store, account, bcc](const StoreWrite& w, int mailId, MailRecord& r) {
                                           // A draft sent again starts with nobody served.
                                           r.groupSent.clear();
                                           r.bcc = bcc;
-                                          return store.setMailGroupSent(mailId, QString())
-                                                 && store.setMailBcc(mailId, bcc)
-                                                 && store.enqueue(mailId, account, bcc);
+                                          return store.setMailGroupSent(w, mailId, QString())
+                                                 && store.setMailBcc(w, mailId, bcc)
+                                                 && store.enqueue(w, mailId, account, bcc);
                                       });
     if (id < 0) {
         LOG_ERROR(1, "send refused: %s", qPrintable(error.isEmpty() ? store.lastError() : error));
@@ -369,11 +370,13 @@ static void deliverOneByOne(MailTransport& transport, const MailRecord& r, const
     MailStore& store = core->store();
     if (failures.isEmpty()) {
         // Out of the outbox and no longer queued in one commit.
-        if (!core->setFlags({mailId}, MAIL_QUEUED, false, [&store, mailId]() { return store.dequeue(mailId); }))
+        if (!core->setFlags({mailId}, MAIL_QUEUED, false,
+                            [&store, mailId](const StoreWrite& w) { return store.dequeue(w, mailId); }))
             LOG_ERROR(1, "mass mail %d: sent, but not taken out of the outbox", mailId);
     } else {
         // Still queued for the recipients who did not get it: continueSend serves only them.
-        if (!core->written([&store, mailId, &error]() { return store.noteSendAttempt(mailId, error); }))
+        if (!core->written(
+                [&store, mailId, &error](const StoreWrite& w) { return store.noteSendAttempt(w, mailId, error); }))
             LOG_ERROR(1, "mass mail %d: its failure was not recorded", mailId);
     }
     const int sent = core->systemFolder(a.id, MF_SENT);
@@ -421,7 +424,8 @@ void IMailSender::sendQueued(int mailId)
             // The mail stays queued with its error; continueSend tries again.
             LOG_ERROR(1, "sending mail %d failed: %s", mailId, qPrintable(error));
             const QString why = error.isEmpty() ? QStringLiteral("Sending failed.") : error;
-            if (!core->written([&store, mailId, &why]() { return store.noteSendAttempt(mailId, why); }))
+            if (!core->written(
+                    [&store, mailId, &why](const StoreWrite& w) { return store.noteSendAttempt(w, mailId, why); }))
                 LOG_ERROR(1, "sending mail %d: its failure was not recorded", mailId);
             // A refused password (EV_LOGIN_FAILED, whose dialog shows the server's reason) and an untrusted
             // certificate (EV_CERTIFICATE_REFUSED) are asked about rather than reported.
@@ -434,7 +438,8 @@ void IMailSender::sendQueued(int mailId)
             return;
         }
         // Out of the outbox and no longer queued in one commit.
-        if (!core->setFlags({mailId}, MAIL_QUEUED, false, [&store, mailId]() { return store.dequeue(mailId); }))
+        if (!core->setFlags({mailId}, MAIL_QUEUED, false,
+                            [&store, mailId](const StoreWrite& w) { return store.dequeue(w, mailId); }))
             LOG_ERROR(1, "mail %d: sent, but not taken out of the outbox", mailId);
         const int sent = core->systemFolder(a.id, MF_SENT);
         if (a.saveSentMail && sent > 0)
@@ -504,7 +509,8 @@ bool IMailSender::continueSend(int accountId, int mailId, bool resend)
     // The mail goes out from the account it was written in, whichever account the caller has selected.
     MailStore& store = core->store();
     const int account = r.account > 0 ? r.account : accountId;
-    if (!core->setFlags({mailId}, MAIL_QUEUED, true, [&store, mailId, account]() { return store.requeue(mailId, account); }))
+    if (!core->setFlags({mailId}, MAIL_QUEUED, true,
+                        [&store, mailId, account](const StoreWrite& w) { return store.requeue(w, mailId, account); }))
         return false;
     sendQueued(mailId);
     return true;

@@ -63,7 +63,9 @@ public:
         if (!fits(b)) {
             // Moved back before the server saw the move: mirrored again where it is.
             if (b.path == op.path && b.state == 1)
-                store.setImapBindingState(op.mail, 0);
+                batch->local = [&store, mail = op.mail](const StoreWrite& w) {
+                    return store.setImapBindingState(w, mail, 0);
+                };
             return TransportError::none();
         }
         QList<quint32> uids{b.uid};
@@ -80,14 +82,21 @@ public:
         const TransportError e = c.session.moveMessages(ImapSync::decodePath(b.path), sorted,
                                                         ImapSync::decodePath(op.path), &newUids);
         if (e.ok()) {
+            QVector<ImapBinding> moved;
             for (int k = 0; k < pairs.size(); ++k) {
                 ImapBinding nb;
                 nb.mail = pairs[k].second;
                 nb.account = c.account.id;
                 nb.path = op.path;
                 nb.uid = newUids.size() == pairs.size() ? newUids[k] : 0;
-                store.bindImap(nb);
+                moved.append(nb);
             }
+            batch->local = [&store, moved](const StoreWrite& w) {
+                bool ok = true;
+                for (const ImapBinding& nb : moved)
+                    ok = store.bindImap(w, nb) && ok;
+                return ok;
+            };
         }
         return e;
     }
@@ -116,11 +125,16 @@ public:
         }
         if (!isConnectionLevel(e)) {
             MailStore& store = c.core->store();
-            for (int mail : qAsConst(batch->mails)) {
-                const ImapBinding now = store.imapBinding(mail);
-                if (now.mail >= 0 && now.state == 2)
-                    store.unbindImap(mail);
-            }
+            const QList<int> mails = batch->mails;
+            batch->local = [&store, mails](const StoreWrite& w) {
+                bool ok = true;
+                for (int mail : mails) {
+                    const ImapBinding now = store.imapBinding(mail);
+                    if (now.mail >= 0 && now.state == 2)
+                        ok = store.unbindImap(w, mail) && ok;
+                }
+                return ok;
+            };
         }
         return e;
     }
@@ -129,17 +143,17 @@ public:
 // A saved draft stored in the server's Drafts folder; the server copy it replaces goes.
 class DraftOperation final : public Operation {
 public:
-    TransportError run(Context& c, const QVector<ImapPendingOp>& ops, int at, Batch*) const override
+    TransportError run(Context& c, const QVector<ImapPendingOp>& ops, int at, Batch* batch) const override
     {
         const ImapPendingOp& op = ops[at];
         for (int k = at + 1; k < ops.size(); ++k)
             if (ops[k].kind == op.kind && ops[k].mail == op.mail)
                 return TransportError::none();   // a later save of the same draft replaces this one
-        return push(c, op.mail);
+        return push(c, op.mail, batch);
     }
 
 private:
-    static TransportError push(Context& c, int mail)
+    static TransportError push(Context& c, int mail, Batch* batch)
     {
         MarrowCore* core = c.core;
         const MailAccount& account = c.account;
@@ -183,7 +197,7 @@ private:
         b.account = account.id;
         b.path = path;
         b.uid = uid;
-        store.bindImap(b);
+        batch->local = [&store, b](const StoreWrite& w) { return store.bindImap(w, b); };
         return TransportError::none();
     }
 };
@@ -267,8 +281,21 @@ TransportError flush(Context& c)
         if (!e.ok())
             LOG_ERROR(1, "account %d: server refused a %s change of mail %d: %s", c.account.id,
                       ImapPendingOp::kindName(op.kind), op.mail, qPrintable(e.message));
-        for (qint64 id : qAsConst(batch.done))
-            store.removeImapOp(id);
+        // What the step changes here and the rows it took go in one commit.
+        c.core->runOnWriter([&](const StoreWrite& w) {
+            if (!store.begin(w))
+                return;
+            if (batch.local && !batch.local(w))
+                LOG_ERROR(1, "account %d: a server change was made, but not noted here: %s", c.account.id,
+                          qPrintable(store.lastError()));
+            bool ok = true;
+            for (qint64 id : qAsConst(batch.done))
+                ok = store.removeImapOp(w, id) && ok;
+            if (ok)
+                store.commit(w);
+            else
+                store.rollback(w);
+        });
         i = batch.next;
     }
     return TransportError::none();

@@ -29,11 +29,14 @@ struct Context {
     std::function<marrow::net::TransportError(QVector<ImapFolderRow>*)> mapFolders;
 };
 
-// The rows one run step took: what it wrote (or found nothing to write for) and the row after them.
+// The rows one run step took: what it wrote (or found nothing to write for) and the row after them, and
+// what the step changes here after the server's answer (run in the writer's command that drops the rows
+// it took, so both commit together).
 struct Batch {
     QList<qint64> done;
     QList<int> mails;
     int next = 0;
+    std::function<bool(const StoreWrite&)> local;
 };
 
 class Operation {

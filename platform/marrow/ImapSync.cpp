@@ -100,10 +100,10 @@ bool ImapSync::historyComplete(int accountId)
     return true;
 }
 
-void ImapSync::forgetAccount(int accountId)
+void ImapSync::forgetAccount(const StoreWrite& w, int accountId)
 {
     if (MarrowCore* core = MarrowCore::get())
-        core->store().clearImapAccount(accountId);
+        core->store().clearImapAccount(w, accountId);
 }
 
 // ---------------------------------------------------------------- hooks
@@ -111,31 +111,32 @@ void ImapSync::forgetAccount(int accountId)
 namespace {
 // Ends the part of the transaction a hook wrote: flushes of the accounts it queued work for once it
 // committed; everything rolls back when a row failed.
-bool endOps(MailStore& store, bool ok, const QSet<int>& accounts, const std::function<void(int)>& flush)
+bool endOps(const StoreWrite& w, MailStore& store, bool ok, const QSet<int>& accounts,
+            const std::function<void(int)>& flush)
 {
     if (!ok) {
         LOG_ERROR(1, "imap: a server operation was not stored: %s", qPrintable(store.lastError()));
-        store.rollback();
+        store.rollback(w);
         return false;
     }
     if (!accounts.isEmpty())
-        store.afterCommit([accounts, flush]() {
+        store.afterCommit(w, [accounts, flush]() {
             for (int a : accounts)
                 flush(a);
         });
-    return store.commit();
+    return store.commit(w);
 }
 
 // The server copy of a mail goes: its binding is marked as on its way out and the delete waits for the
 // account's next flush.
-bool queueServerDelete(MailStore& store, const ImapBinding& b)
+bool queueServerDelete(const StoreWrite& w, MailStore& store, const ImapBinding& b)
 {
-    return store.setImapBindingState(b.mail, 2)
-           && store.addImapOp(ImapPendingOp::removal(b.account, b.mail, b.path, b.uid)) > 0;
+    return store.setImapBindingState(w, b.mail, 2)
+           && store.addImapOp(w, ImapPendingOp::removal(b.account, b.mail, b.path, b.uid)) > 0;
 }
 }
 
-bool ImapSync::localFlagsChanged(const QVector<int>& ids, quint32 flag, bool on)
+bool ImapSync::localFlagsChanged(const StoreWrite& w, const QVector<int>& ids, quint32 flag, bool on)
 {
     const quint32 bits = flag & kMirroredFlags;
     MarrowCore* core = MarrowCore::get();
@@ -144,20 +145,20 @@ bool ImapSync::localFlagsChanged(const QVector<int>& ids, quint32 flag, bool on)
     MailStore& store = core->store();
     const int remote = remoteFromLocal(bits);
     QSet<int> accounts;
-    if (!store.begin())
+    if (!store.begin(w))
         return false;
     bool ok = true;
     for (int id : ids) {
         const ImapBinding b = store.imapBinding(id);
         if (b.mail < 0 || b.state != 0)
             continue;
-        ok = ok && store.addImapOp(ImapPendingOp::flagsChange(b.account, id, remote, on)) > 0;
+        ok = ok && store.addImapOp(w, ImapPendingOp::flagsChange(b.account, id, remote, on)) > 0;
         accounts.insert(b.account);
     }
-    return endOps(store, ok, accounts, &ImapSync::scheduleFlush);
+    return endOps(w, store, ok, accounts, &ImapSync::scheduleFlush);
 }
 
-bool ImapSync::localMoved(const QVector<int>& ids, const QVector<int>& fromFolders, int toFolder)
+bool ImapSync::localMoved(const StoreWrite& w, const QVector<int>& ids, const QVector<int>& fromFolders, int toFolder)
 {
     MarrowCore* core = MarrowCore::get();
     if (t_serverScope > 0 || !core)
@@ -170,7 +171,7 @@ bool ImapSync::localMoved(const QVector<int>& ids, const QVector<int>& fromFolde
         if (r.folder == toFolder)
             target = r.path;
     QSet<int> accounts;
-    if (!store.begin())
+    if (!store.begin(w))
         return false;
     bool ok = true;
     for (int i = 0; ok && i < ids.size(); ++i) {
@@ -180,31 +181,31 @@ bool ImapSync::localMoved(const QVector<int>& ids, const QVector<int>& fromFolde
         const int fromType = i < fromFolders.size() ? core->folderType(fromFolders[i]) : -1;
         if (fromType == MF_DRAFTS && toType == MF_SENT) {
             // A sent draft: the transport stores the sent copy on the server itself; the draft copy goes.
-            ok = queueServerDelete(store, b);
+            ok = queueServerDelete(w, store, b);
         } else if (target.isEmpty()) {
             // A folder of this computer only: the mail stays on the server, no longer mirrored.
-            ok = store.setImapBindingState(b.mail, 1);
+            ok = store.setImapBindingState(w, b.mail, 1);
             continue;
         } else if (target == b.path) {
             if (b.state == 1)
-                ok = store.setImapBindingState(b.mail, 0);
+                ok = store.setImapBindingState(w, b.mail, 0);
             continue;
         } else {
-            ok = store.addImapOp(ImapPendingOp::move(b.account, b.mail, target)) > 0;
+            ok = store.addImapOp(w, ImapPendingOp::move(b.account, b.mail, target)) > 0;
         }
         accounts.insert(b.account);
     }
-    return endOps(store, ok, accounts, &ImapSync::scheduleFlush);
+    return endOps(w, store, ok, accounts, &ImapSync::scheduleFlush);
 }
 
-bool ImapSync::localRemoved(const QVector<int>& ids)
+bool ImapSync::localRemoved(const StoreWrite& w, const QVector<int>& ids)
 {
     MarrowCore* core = MarrowCore::get();
     if (t_serverScope > 0 || !core)
         return true;
     MailStore& store = core->store();
     QSet<int> accounts;
-    if (!store.begin())
+    if (!store.begin(w))
         return false;
     bool ok = true;
     for (int i = 0; ok && i < ids.size(); ++i) {
@@ -213,47 +214,47 @@ bool ImapSync::localRemoved(const QVector<int>& ids)
         if (b.mail < 0 || b.state == 2)
             continue;
         if (b.state == 1 || b.uid == 0) {
-            ok = store.unbindImap(id);   // not mirrored (or not identifiable): the server copy is left alone
+            ok = store.unbindImap(w, id);   // not mirrored (or not identifiable): the server copy is left alone
             continue;
         }
-        ok = queueServerDelete(store, b);
+        ok = queueServerDelete(w, store, b);
         accounts.insert(b.account);
     }
-    return endOps(store, ok, accounts, &ImapSync::scheduleFlush);
+    return endOps(w, store, ok, accounts, &ImapSync::scheduleFlush);
 }
 
-void ImapSync::serverCopiesDropped(const QVector<int>& ids)
+void ImapSync::serverCopiesDropped(const StoreWrite& w, const QVector<int>& ids)
 {
     MarrowCore* core = MarrowCore::get();
     if (t_serverScope > 0 || !core)
         return;
     MailStore& store = core->store();
     QSet<int> accounts;
-    if (!store.begin())
+    if (!store.begin(w))
         return;
     for (int id : ids) {
         const ImapBinding b = store.imapBinding(id);
         // A copy already on its way out, or one that cannot be named, is left as it is.
         if (b.mail < 0 || b.state == 2 || b.uid == 0)
             continue;
-        queueServerDelete(store, b);
+        queueServerDelete(w, store, b);
         accounts.insert(b.account);
     }
-    store.commit();
+    store.commit(w);
     for (int a : qAsConst(accounts))
         scheduleFlush(a);
 }
 
-bool ImapSync::serverCopyDropped(int accountId, const QString& serverPath, quint32 uid, int mailId)
+bool ImapSync::serverCopyDropped(const StoreWrite& w, int accountId, const QString& serverPath, quint32 uid, int mailId)
 {
     MarrowCore* core = MarrowCore::get();
     if (!core || uid == 0 || serverPath.isEmpty())
         return false;
     // Sent with the account's next receive (which writes the pending changes first).
-    return core->store().addImapOp(ImapPendingOp::removal(accountId, mailId, serverPath, uid)) > 0;
+    return core->store().addImapOp(w, ImapPendingOp::removal(accountId, mailId, serverPath, uid)) > 0;
 }
 
-void ImapSync::draftSaved(int mailId)
+void ImapSync::draftSaved(const StoreWrite& w, int mailId)
 {
     MarrowCore* core = MarrowCore::get();
     if (!core)
@@ -261,7 +262,7 @@ void ImapSync::draftSaved(int mailId)
     const MailRecord r = core->mail(mailId);
     if (r.id < 0 || !core->account(r.account).IsImap())
         return;
-    if (core->store().addImapOp(ImapPendingOp::draft(r.account, mailId)) > 0)
+    if (core->store().addImapOp(w, ImapPendingOp::draft(r.account, mailId)) > 0)
         scheduleFlush(r.account);
 }
 
@@ -289,7 +290,7 @@ bool mirroredFolder(MarrowCore* core, int folderId, int* account)
 
 }
 
-void ImapSync::localFolderCreated(int folderId)
+void ImapSync::localFolderCreated(const StoreWrite& w, int folderId)
 {
     MarrowCore* core = MarrowCore::get();
     int account = -1;
@@ -307,12 +308,14 @@ void ImapSync::localFolderCreated(int folderId)
     row.folder = folderId;
     row.path = encodePath(path);
     MailStore& store = core->store();
-    if (!store.saveImapFolder(row) || store.addImapOp(ImapPendingOp::createFolder(account, folderId, row.path)) <= 0)
+    if (!store.begin(w))
         return;
-    scheduleFlush(account);
+    const bool ok = store.saveImapFolder(w, row)
+                    && store.addImapOp(w, ImapPendingOp::createFolder(account, folderId, row.path)) > 0;
+    endOps(w, store, ok, {account}, &ImapSync::scheduleFlush);
 }
 
-void ImapSync::localFolderRenamed(int folderId)
+void ImapSync::localFolderRenamed(const StoreWrite& w, int folderId)
 {
     MarrowCore* core = MarrowCore::get();
     int account = -1;
@@ -327,10 +330,11 @@ void ImapSync::localFolderRenamed(int folderId)
     if (renamed == old)
         return;
     MailStore& store = core->store();
-    if (!store.renameImapPath(account, old, renamed)
-        || store.addImapOp(ImapPendingOp::renameFolder(account, folderId, old, renamed)) <= 0)
+    if (!store.begin(w))
         return;
-    scheduleFlush(account);
+    const bool ok = store.renameImapPath(w, account, old, renamed)
+                    && store.addImapOp(w, ImapPendingOp::renameFolder(account, folderId, old, renamed)) > 0;
+    endOps(w, store, ok, {account}, &ImapSync::scheduleFlush);
 }
 
 QStringList ImapSync::serverFoldersOf(int folderId)
@@ -350,17 +354,19 @@ QStringList ImapSync::serverFoldersOf(int folderId)
     return out;
 }
 
-void ImapSync::localFolderDeleted(int accountId, const QStringList& serverFolders)
+void ImapSync::localFolderDeleted(const StoreWrite& w, int accountId, const QStringList& serverFolders)
 {
     MarrowCore* core = MarrowCore::get();
     if (!core || serverFolders.isEmpty() || t_serverScope > 0)
         return;
     MailStore& store = core->store();
-    for (const QString& path : serverFolders) {
-        store.deleteImapFolder(accountId, path);
-        store.addImapOp(ImapPendingOp::deleteFolder(accountId, path));
-    }
-    scheduleFlush(accountId);
+    if (!store.begin(w))
+        return;
+    bool ok = true;
+    for (const QString& path : serverFolders)
+        ok = ok && store.deleteImapFolder(w, accountId, path)
+             && store.addImapOp(w, ImapPendingOp::deleteFolder(accountId, path)) > 0;
+    endOps(w, store, ok, {accountId}, &ImapSync::scheduleFlush);
 }
 
 void ImapSync::forgetQueuedFlushes()

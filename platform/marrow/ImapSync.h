@@ -5,6 +5,8 @@
 // worker thread, so a change made offline reaches the server with the next successful connection.
 #include "tessel/MailAccount.h"
 
+class StoreWrite;
+
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -12,26 +14,26 @@
 
 class ImapSync {
 public:
-    // ---- hooks of the engine's local changes (no network: they queue server work). Called inside the
-    // change's own transaction, so its server operations commit with it; false when they could not be
-    // stored (the change then rolls back).
-    static bool localFlagsChanged(const QVector<int>& ids, quint32 flag, bool on);
-    static bool localMoved(const QVector<int>& ids, const QVector<int>& fromFolders, int toFolder);
-    static bool localRemoved(const QVector<int>& ids);
+    // ---- hooks of the engine's local changes (no network: they queue server work), inside a command of
+    // the store's writer (w). Called inside the change's own transaction, so its server operations commit
+    // with it; false when they could not be stored (the change then rolls back).
+    static bool localFlagsChanged(const StoreWrite& w, const QVector<int>& ids, quint32 flag, bool on);
+    static bool localMoved(const StoreWrite& w, const QVector<int>& ids, const QVector<int>& fromFolders, int toFolder);
+    static bool localRemoved(const StoreWrite& w, const QVector<int>& ids);
     // The mails stay here, their server copies go (archived mail the person wants off the server).
-    // On the writer.
-    static void serverCopiesDropped(const QVector<int>& ids);
+    static void serverCopiesDropped(const StoreWrite& w, const QVector<int>& ids);
     // A server message no local mail stands for is to go (a delete an older version had queued); it goes
-    // with the account's next receive. On the writer; false when not queued.
-    static bool serverCopyDropped(int accountId, const QString& serverPath, quint32 uid, int mailId);
-    static void draftSaved(int mailId);
+    // with the account's next receive. False when not queued.
+    static bool serverCopyDropped(const StoreWrite& w, int accountId, const QString& serverPath, quint32 uid,
+                                  int mailId);
+    static void draftSaved(const StoreWrite& w, int mailId);
     // The person's folder changes under an IMAP account, mirrored as CREATE, RENAME and DELETE.
-    static void localFolderCreated(int folderId);
-    static void localFolderRenamed(int folderId);
+    static void localFolderCreated(const StoreWrite& w, int folderId);
+    static void localFolderRenamed(const StoreWrite& w, int folderId);
     // Before a folder is deleted here: the server folders of it and the folders below it, deepest first,
     // for localFolderDeleted once the folder is gone.
     static QStringList serverFoldersOf(int folderId);
-    static void localFolderDeleted(int accountId, const QStringList& serverFolders);
+    static void localFolderDeleted(const StoreWrite& w, int accountId, const QStringList& serverFolders);
 
     // While one lives on a thread, the engine's changes made there come from the server: not written back.
     class ServerChangeScope {
@@ -63,8 +65,8 @@ public:
     // Messages the first sync of a folder fetches (the newest); the rest is older mail. Store setting
     // "imap/initialWindow", default 200.
     static int initialWindow();
-    // Drops every queued change and mirror state of an account (the account is gone).
-    static void forgetAccount(int accountId);
+    // Drops every queued change and mirror state of an account (the account is gone); on the writer.
+    static void forgetAccount(const StoreWrite& w, int accountId);
     // The engine stopped: flushes it had queued were dropped with its threads (the changes stay in the store
     // and go out with the next receive or change).
     static void forgetQueuedFlushes();

@@ -169,7 +169,7 @@ private:
 };
 
 // Sets the mirrored flags of local mails to what the server holds, without writing them back.
-void applyServerFlags(MarrowCore* core, const QHash<int, quint32>& wanted)
+void applyServerFlags(const StoreWrite& w, MarrowCore* core, const QHash<int, quint32>& wanted)
 {
     QHash<QPair<quint32, bool>, QVector<int>> changes;
     for (auto it = wanted.cbegin(); it != wanted.cend(); ++it) {
@@ -182,7 +182,7 @@ void applyServerFlags(MarrowCore* core, const QHash<int, quint32>& wanted)
     }
     ImapSync::ServerChangeScope scope;
     for (auto it = changes.cbegin(); it != changes.cend(); ++it)
-        core->setFlags(it.value(), it.key().first, it.key().second);
+        core->setFlags(w, it.value(), it.key().first, it.key().second);
 }
 
 struct MappedFolder {
@@ -202,8 +202,8 @@ int findChild(MarrowCore* core, int parent, const QString& name, const QSet<int>
 
 // Folders of the person's own that were deleted on the server (by another client): no longer mirrored,
 // and gone from the tree too when they hold nothing. One that still holds mail stays as a local folder.
-void forgetVanishedFolders(MarrowCore* core, const MailAccount& account, const QList<RemoteFolder>& remote,
-                           const QHash<QString, ImapFolderRow>& rows)
+void forgetVanishedFolders(const StoreWrite& w, MarrowCore* core, const MailAccount& account,
+                           const QList<RemoteFolder>& remote, const QHash<QString, ImapFolderRow>& rows)
 {
     QSet<QString> onServer;
     for (const RemoteFolder& r : remote)
@@ -218,10 +218,10 @@ void forgetVanishedFolders(MarrowCore* core, const MailAccount& account, const Q
               [](const ImapFolderRow& a, const ImapFolderRow& b) { return a.path.size() > b.path.size(); });
     ImapSync::ServerChangeScope fromServer;
     for (const ImapFolderRow& row : qAsConst(gone)) {
-        store.deleteImapFolder(account.id, row.path);
-        store.unbindImapPath(account.id, row.path);
+        store.deleteImapFolder(w, account.id, row.path);
+        store.unbindImapPath(w, account.id, row.path);
         const FolderNode node = core->folder(row.folder);
-        if (node.children.isEmpty() && core->viewIds(row.folder).isEmpty() && core->deleteFolder(row.folder)) {
+        if (node.children.isEmpty() && core->viewIds(row.folder).isEmpty() && core->deleteFolder(w, row.folder)) {
             LOG_INFO(1, "account %d: folder %d was deleted on the server, and here", account.id, row.folder);
         } else {
             LOG_INFO(1, "account %d: folder %d was deleted on the server; kept here with its mail", account.id,
@@ -232,12 +232,25 @@ void forgetVanishedFolders(MarrowCore* core, const MailAccount& account, const Q
 
 // Server folders of the account with their local folders: special folders go to the account's system
 // folders, every other one becomes (or stays) a user folder below the account node, with its hierarchy.
+void mapListedFolders(const StoreWrite& w, MarrowCore* core, const MailAccount& account, QList<RemoteFolder>& remote,
+                      QList<MappedFolder>* out);
+
 TransportError mapFolders(ImapSession& s, MarrowCore* core, const MailAccount& account, QList<MappedFolder>* out)
 {
     QList<RemoteFolder> remote;
     TransportError e = s.listFolders(&remote);
     if (!e.ok())
         return e;
+    // What the listing changes here (local folders made, rows saved, vanished folders forgotten) is one
+    // command of the writer.
+    core->runOnWriter([&](const StoreWrite& w) { mapListedFolders(w, core, account, remote, out); });
+    return TransportError::none();
+}
+
+// The listed server folders mapped to local ones, inside a command of the writer.
+void mapListedFolders(const StoreWrite& w, MarrowCore* core, const MailAccount& account, QList<RemoteFolder>& remote,
+                      QList<MappedFolder>* out)
+{
     MailStore& store = core->store();
     QHash<QString, ImapFolderRow> rows;
     QSet<int> mapped;
@@ -269,7 +282,7 @@ TransportError mapFolders(ImapSession& s, MarrowCore* core, const MailAccount& a
                 local = findChild(core, parent, name, mapped);
                 if (local < 0) {
                     QString why;
-                    local = core->addFolder(parent, name, MF_USER, QString(), &why);
+                    local = core->addFolder(w, parent, name, MF_USER, QString(), &why);
                     if (local < 0) {
                         LOG_ERROR(1, "account %d: no local folder for server folder %s: %s", account.id,
                                   qPrintable(r.path.join(QLatin1Char('/'))), qPrintable(why));
@@ -283,7 +296,7 @@ TransportError mapFolders(ImapSession& s, MarrowCore* core, const MailAccount& a
                 row.account = account.id;
                 row.folder = local;
                 row.path = key;
-                if (!store.saveImapFolder(row))
+                if (!store.saveImapFolder(w, row))
                     continue;
                 rows.insert(key, row);
             }
@@ -295,33 +308,52 @@ TransportError mapFolders(ImapSession& s, MarrowCore* core, const MailAccount& a
     }
     if (created)
         LOG_INFO(1, "account %d: server folders added to the folder tree", account.id);
-    forgetVanishedFolders(core, account, remote, rows);
-    return TransportError::none();
+    forgetVanishedFolders(w, core, account, remote, rows);
 }
 
-// Writes one stored or matched message's UID and keeps the folder's progress.
-bool takeMessage(MarrowCore* core, const MailAccount& account, ImapFolderRow& row, Candidates& candidates,
+// Takes one fetched message: stores it (or binds the local mail it matches) with its UID, and saves the
+// folder's progress `next` in the same commit, so that a message is never taken twice nor its progress
+// lost. False (nothing taken, storeError set) when it could not be stored.
+bool takeMessage(MarrowCore* core, const MailAccount& account, const ImapFolderRow& next, Candidates& candidates,
                  const FetchedMessage& m, QVector<int>* stored, QString* storeError)
 {
+    MailStore& store = core->store();
+    auto saveProgress = [&]() {
+        return core->written([&](const StoreWrite& w) { return store.saveImapFolder(w, next); });
+    };
     if (m.tooLarge) {
         LOG_ERROR(1, "account %d: message UID %u (%lld bytes) too large, skipped", account.id, m.uid,
                   static_cast<long long>(m.size));
+        saveProgress();
         return true;
     }
     ImapBinding b;
     b.account = account.id;
-    b.path = row.path;
+    b.path = next.path;
     b.uid = m.uid;
     const int existing = candidates.match(m.raw);
     if (existing > 0) {
         b.mail = existing;
-        core->store().bindImap(b);
-        applyServerFlags(core, {{existing, localFromRemote(m.flags)}});
-        return true;
+        return core->written([&](const StoreWrite& w) {
+            if (!store.begin(w))
+                return false;
+            if (!store.bindImap(w, b) || !store.saveImapFolder(w, next)) {
+                store.rollback(w);
+                return false;
+            }
+            if (!store.commit(w))
+                return false;
+            applyServerFlags(w, core, {{existing, localFromRemote(m.flags)}});
+            return true;
+        });
     }
     // A message that is not readable as mail is kept as its source: refusing it would stop the folder at the
     // same place every time.
-    const int id = core->storeMessage(row.folder, m.raw, localFromRemote(m.flags), storeError, true, -1, true);
+    const int id = core->storeMessage(next.folder, m.raw, localFromRemote(m.flags), storeError, true, -1, true,
+                                      [&](const StoreWrite& w, int mail, MailRecord&) {
+                                          b.mail = mail;
+                                          return store.bindImap(w, b) && store.saveImapFolder(w, next);
+                                      });
     if (id < 0) {
         // An empty message has nothing to keep: pass over it. Any other failure (the disk) keeps it for the
         // next receive.
@@ -329,25 +361,24 @@ bool takeMessage(MarrowCore* core, const MailAccount& account, ImapFolderRow& ro
             LOG_ERROR(1, "account %d: server message UID %u is empty, skipped", account.id, m.uid);
             if (storeError)
                 storeError->clear();
+            saveProgress();
             return true;
         }
         return false;
     }
-    b.mail = id;
-    core->store().bindImap(b);
     if (stored)
         stored->append(id);
     return true;
 }
 
-void saveOlder(MarrowCore* core, ImapFolderRow& row, int older)
+// Sets the folder's count of older server mail; true when it changed (the folder's view is told once the
+// row is saved).
+bool setOlder(ImapFolderRow& row, int older)
 {
     older = std::max(0, older);
     const bool changed = row.older != older;
     row.older = older;
-    core->store().saveImapFolder(row);
-    if (changed)
-        folderReady(row.folder);
+    return changed;
 }
 
 TransportError syncFolder(ImapSession& s, MarrowCore* core, const MailAccount& account, const QStringList& path,
@@ -359,20 +390,22 @@ TransportError syncFolder(ImapSession& s, MarrowCore* core, const MailAccount& a
     if (!e.ok())
         return e;
     // A validity of 0 was never learnt (a folder taken over from an older version): the server's is adopted.
-    if (row.firstUid != 0 && st.uidValidity != 0 && row.uidValidity != 0 && row.uidValidity != st.uidValidity) {
+    const bool validityChanged = row.firstUid != 0 && st.uidValidity != 0 && row.uidValidity != 0
+        && row.uidValidity != st.uidValidity;
+    if (validityChanged) {
         // Every UID we knew is void. The messages are fetched again and matched to the local mail.
         LOG_INFO(1, "account %d: UIDVALIDITY of %s changed; matching its mail again", account.id,
                  qPrintable(path.join(QLatin1Char('/'))));
-        store.unbindImapPath(account.id, row.path);
         row.lastUid = 0;
         row.firstUid = 0;
         row.older = -1;
     }
     row.uidValidity = st.uidValidity;
     QHash<quint32, ImapBinding> known;
-    for (const ImapBinding& b : store.imapBindings(account.id, row.path))
-        if (b.uid > 0)
-            known.insert(b.uid, b);
+    if (!validityChanged)
+        for (const ImapBinding& b : store.imapBindings(account.id, row.path))
+            if (b.uid > 0)
+                known.insert(b.uid, b);
     const bool first = row.firstUid == 0;
     QList<MessageState> states;
     int total = 0;
@@ -380,6 +413,8 @@ TransportError syncFolder(ImapSession& s, MarrowCore* core, const MailAccount& a
     if (!e.ok())
         return e;
     QList<quint32> wanted;
+    QVector<int> gone;
+    QHash<int, quint32> flags;
     if (first) {
         QList<quint32> unknown;
         for (const MessageState& m : qAsConst(states))
@@ -393,8 +428,6 @@ TransportError syncFolder(ImapSession& s, MarrowCore* core, const MailAccount& a
         QHash<quint32, int> serverFlags;
         for (const MessageState& m : qAsConst(states))
             serverFlags.insert(m.uid, m.flags);
-        QVector<int> gone;
-        QHash<int, quint32> flags;
         for (const ImapBinding& b : qAsConst(known)) {
             if (b.state != 0 || b.uid < row.firstUid || busyMails.contains(b.mail))
                 continue;
@@ -403,16 +436,6 @@ TransportError syncFolder(ImapSession& s, MarrowCore* core, const MailAccount& a
             else
                 flags.insert(b.mail, localFromRemote(serverFlags.value(b.uid)));
         }
-        if (!gone.isEmpty()) {
-            LOG_INFO(1, "account %d: %d mail(s) deleted on the server removed locally", account.id, int(gone.size()));
-            {
-                ImapSync::ServerChangeScope scope;
-                core->removeMails(gone);
-            }
-            for (int mail : qAsConst(gone))
-                store.unbindImap(mail);
-        }
-        applyServerFlags(core, flags);
         for (const MessageState& m : qAsConst(states))
             if (m.uid > row.lastUid && !known.contains(m.uid))
                 wanted.append(m.uid);
@@ -421,22 +444,42 @@ TransportError syncFolder(ImapSession& s, MarrowCore* core, const MailAccount& a
     for (const MessageState& m : qAsConst(states))
         if (m.uid < row.firstUid && !known.contains(m.uid))
             ++older;
-    saveOlder(core, row, older);
+    const bool olderChanged = setOlder(row, older);
+    // What the listing says changes here in one command: bindings voided, mail deleted on the server
+    // removed, server flags taken, the folder's row saved.
+    core->runOnWriter([&](const StoreWrite& w) {
+        if (validityChanged)
+            store.unbindImapPath(w, account.id, row.path);
+        if (!gone.isEmpty()) {
+            LOG_INFO(1, "account %d: %d mail(s) deleted on the server removed locally", account.id, int(gone.size()));
+            {
+                ImapSync::ServerChangeScope scope;
+                core->removeMails(w, gone);
+            }
+            for (int mail : qAsConst(gone))
+                store.unbindImap(w, mail);
+        }
+        applyServerFlags(w, core, flags);
+        store.saveImapFolder(w, row);
+    });
+    if (olderChanged)
+        folderReady(row.folder);
     if (wanted.isEmpty())
         return TransportError::none();
     Candidates candidates(core, account.id, row.folder, row.path);
     const MessageSink sink = [&](const FetchedMessage& m) {
-        if (!takeMessage(core, account, row, candidates, m, stored, storeError))
+        ImapFolderRow next = row;
+        next.lastUid = std::max(next.lastUid, m.uid);
+        if (!takeMessage(core, account, next, candidates, m, stored, storeError))
             return false;   // row.lastUid stays before it: fetched again next time
-        row.lastUid = std::max(row.lastUid, m.uid);
-        store.saveImapFolder(row);
+        row = next;
         return true;
     };
     e = s.fetchMessages(path, wanted, sink);
     // UIDs that vanished between the list and the fetch are passed over.
     if (e.ok() && !wanted.isEmpty() && row.lastUid < wanted.last()) {
         row.lastUid = wanted.last();
-        store.saveImapFolder(row);
+        core->runOnWriter([&](const StoreWrite& w) { store.saveImapFolder(w, row); });
     }
     return e;
 }
@@ -573,12 +616,13 @@ int ImapSync::syncOld(const MailAccount& account, int folderId, int count,
     QString storeError;
     int done = 0;
     const MessageSink sink = [&](const FetchedMessage& m) {
-        if (!takeMessage(core, account, row, candidates, m, nullptr, &storeError))
-            return false;
         // Newest first: everything from this UID up is now local.
-        row.firstUid = std::min(row.firstUid, m.uid);
-        row.older = std::max(0, row.older - 1);
-        store.saveImapFolder(row);
+        ImapFolderRow next = row;
+        next.firstUid = std::min(next.firstUid, m.uid);
+        next.older = std::max(0, next.older - 1);
+        if (!takeMessage(core, account, next, candidates, m, nullptr, &storeError))
+            return false;
+        row = next;
         ++done;
         return !progress || progress(done, pick.size());
     };
@@ -586,7 +630,10 @@ int ImapSync::syncOld(const MailAccount& account, int folderId, int count,
     s.disconnect();
     if (e.ok() && !pick.isEmpty())
         row.firstUid = std::min(row.firstUid, pick.last());
-    saveOlder(core, row, int(older.size()) - done);
+    const bool olderChanged = setOlder(row, int(older.size()) - done);
+    core->runOnWriter([&](const StoreWrite& w) { store.saveImapFolder(w, row); });
+    if (olderChanged)
+        folderReady(row.folder);
     if (historyComplete(account.id))
         AccountMgr::Instance()->setAccountHistoryFinished(account.id, true);
     if (!e.ok()) {

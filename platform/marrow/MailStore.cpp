@@ -1,5 +1,4 @@
 #include "MailStore.h"
-#include "StoreWriter.h"
 #include "EngineLocks.h"
 
 #include "SearchText.h"
@@ -421,15 +420,17 @@ bool MailStore::checkAndMigrate(QString* error)
 
 bool MailStore::migrate(int from, QString* error)
 {
+    // The schema steps run while the store opens, before any writer runs: the store's own change.
+    const StoreWrite w;
     StoreWriteLocker lock(&m_writeMutex);
-    if (!begin())
+    if (!begin(w))
         return false;
     if (from < 1) {
         for (int i = 0; kSchemaV1[i]; ++i) {
             if (!exec(QString::fromLatin1(kSchemaV1[i]))) {
                 if (error)
                     *error = QStringLiteral("Cannot create the mail store: %1").arg(m_lastError);
-                rollback();
+                rollback(w);
                 return false;
             }
         }
@@ -464,14 +465,14 @@ bool MailStore::migrate(int from, QString* error)
                                 && m_lastError.contains(QLatin1String("duplicate column name")))) {
                 if (error)
                     *error = QString::fromLatin1(step.what).arg(m_lastError);
-                rollback();
+                rollback(w);
                 return false;
             }
         }
         if (step.then && !(this->*step.then)()) {
             if (error)
                 *error = QString::fromLatin1(step.what).arg(m_lastError);
-            rollback();
+            rollback(w);
             return false;
         }
     }
@@ -479,14 +480,14 @@ bool MailStore::migrate(int from, QString* error)
     if (from < 1 && !exec(QStringLiteral("DROP TABLE IF EXISTS mail_fts"))) {
         if (error)
             *error = QStringLiteral("Cannot create the mail store: %1").arg(m_lastError);
-        rollback();
+        rollback(w);
         return false;
     }
     QSqlQuery q(db());
     q.prepare(QStringLiteral("UPDATE schema_version SET version=?"));
     q.addBindValue(SchemaVersion);
     q.exec();
-    return commit();
+    return commit(w);
 }
 
 int MailStore::schemaVersion()
@@ -535,7 +536,7 @@ void MailStore::releaseThisThread()
     QSqlDatabase::removeDatabase(name);
 }
 
-bool MailStore::begin()
+bool MailStore::begin(const StoreWrite&)
 {
     m_writeMutex.lock();
     EngineLocks::noteTaken();
@@ -556,7 +557,7 @@ bool MailStore::begin()
     return true;
 }
 
-bool MailStore::commit()
+bool MailStore::commit(const StoreWrite&)
 {
     Q_ASSERT_X(m_depth > 0, "MailStore::commit", "no transaction of this thread runs");
     if (m_depth > 1) {
@@ -593,7 +594,7 @@ bool MailStore::commit()
     return ok;
 }
 
-void MailStore::rollback()
+void MailStore::rollback(const StoreWrite&)
 {
     Q_ASSERT_X(m_depth > 0, "MailStore::rollback", "no transaction of this thread runs");
     if (m_depth > 1) {
@@ -614,7 +615,7 @@ void MailStore::rollback()
     EngineLocks::noteReleased();
 }
 
-void MailStore::afterCommit(std::function<void()> fn)
+void MailStore::afterCommit(const StoreWrite&, std::function<void()> fn)
 {
     {
         StoreWriteLocker lock(&m_writeMutex);
@@ -665,7 +666,7 @@ QVector<FolderRow> MailStore::loadFolders()
     return out;
 }
 
-int MailStore::insertFolder(const FolderRow& row)
+int MailStore::insertFolder(const StoreWrite&, const FolderRow& row)
 {
     StoreWriteLocker lock(&m_writeMutex);
     QSqlQuery q(db());
@@ -689,7 +690,7 @@ int MailStore::insertFolder(const FolderRow& row)
     return q.lastInsertId().toInt();
 }
 
-bool MailStore::updateFolder(const FolderRow& row)
+bool MailStore::updateFolder(const StoreWrite&, const FolderRow& row)
 {
     StoreWriteLocker lock(&m_writeMutex);
     QSqlQuery q(db());
@@ -704,7 +705,7 @@ bool MailStore::updateFolder(const FolderRow& row)
     return q.exec();
 }
 
-bool MailStore::deleteFolder(int id)
+bool MailStore::deleteFolder(const StoreWrite&, int id)
 {
     StoreWriteLocker lock(&m_writeMutex);
     QSqlQuery q(db());
@@ -735,7 +736,7 @@ QVector<MailAccount> MailStore::loadAccounts(QSet<int>* inKeyring)
     return out;
 }
 
-bool MailStore::saveAccount(const MailAccount& a, int seq, bool secretsInKeyring)
+bool MailStore::saveAccount(const StoreWrite&, const MailAccount& a, int seq, bool secretsInKeyring)
 {
     StoreWriteLocker lock(&m_writeMutex);
     QSqlQuery q(db());
@@ -761,7 +762,7 @@ bool MailStore::saveAccount(const MailAccount& a, int seq, bool secretsInKeyring
     return true;
 }
 
-bool MailStore::deleteAccount(int id)
+bool MailStore::deleteAccount(const StoreWrite&, int id)
 {
     StoreWriteLocker lock(&m_writeMutex);
     QSqlQuery q(db());
@@ -789,7 +790,7 @@ static void bindMail(QSqlQuery& q, const MailRecord& r)
     q.addBindValue(text(r.groupSent));
 }
 
-int MailStore::insertMail(const MailRecord& r)
+int MailStore::insertMail(const StoreWrite&, const MailRecord& r)
 {
     StoreWriteLocker lock(&m_writeMutex);
     QSqlQuery& q = prepared(r.id > 0 ? QStringLiteral("INSERT INTO mails(folder, account, subject, sender, recipients, "
@@ -820,7 +821,7 @@ int MailStore::lastMailId()
     return 0;
 }
 
-bool MailStore::updateMail(const MailRecord& r)
+bool MailStore::updateMail(const StoreWrite&, const MailRecord& r)
 {
     StoreWriteLocker lock(&m_writeMutex);
     QSqlQuery q(db());
@@ -835,7 +836,7 @@ bool MailStore::updateMail(const MailRecord& r)
     return true;
 }
 
-bool MailStore::setMailBcc(int id, const QStringList& bcc)
+bool MailStore::setMailBcc(const StoreWrite&, int id, const QStringList& bcc)
 {
     StoreWriteLocker lock(&m_writeMutex);
     QSqlQuery& q = prepared(QStringLiteral("UPDATE mails SET bcc=? WHERE id=?"));
@@ -848,7 +849,7 @@ bool MailStore::setMailBcc(int id, const QStringList& bcc)
     return true;
 }
 
-bool MailStore::setMailGroupSent(int id, const QString& sent)
+bool MailStore::setMailGroupSent(const StoreWrite&, int id, const QString& sent)
 {
     StoreWriteLocker lock(&m_writeMutex);
     QSqlQuery& q = prepared(QStringLiteral("UPDATE mails SET group_sent=? WHERE id=?"));
@@ -861,7 +862,7 @@ bool MailStore::setMailGroupSent(int id, const QString& sent)
     return true;
 }
 
-bool MailStore::changeFlags(int id, quint32 setBits, quint32 clearBits)
+bool MailStore::changeFlags(const StoreWrite&, int id, quint32 setBits, quint32 clearBits)
 {
     StoreWriteLocker lock(&m_writeMutex);
     QSqlQuery& q = prepared(QStringLiteral("UPDATE mails SET flags=((flags | ?) & ~?) WHERE id=?"));
@@ -871,7 +872,7 @@ bool MailStore::changeFlags(int id, quint32 setBits, quint32 clearBits)
     return q.exec();
 }
 
-bool MailStore::updateFolderOf(int id, int folder, int account)
+bool MailStore::updateFolderOf(const StoreWrite&, int id, int folder, int account)
 {
     StoreWriteLocker lock(&m_writeMutex);
     QSqlQuery& q = prepared(QStringLiteral("UPDATE mails SET folder=?, account=? WHERE id=?"));
@@ -881,7 +882,7 @@ bool MailStore::updateFolderOf(int id, int folder, int account)
     return q.exec();
 }
 
-bool MailStore::deleteMail(int id)
+bool MailStore::deleteMail(const StoreWrite&, int id)
 {
     StoreWriteLocker lock(&m_writeMutex);
     QSqlQuery q(db());
@@ -903,7 +904,7 @@ bool MailStore::deleteMail(int id)
     return ok;
 }
 
-bool MailStore::replaceAttachments(int mail, const QList<AttachmentRecord>& list, bool fresh)
+bool MailStore::replaceAttachments(const StoreWrite&, int mail, const QList<AttachmentRecord>& list, bool fresh)
 {
     StoreWriteLocker lock(&m_writeMutex);
     if (!fresh) {
@@ -950,8 +951,8 @@ QList<AttachmentRecord> MailStore::attachments(int mail)
     return out;
 }
 
-bool MailStore::indexText(int mail, const QString& subject, const QString& sender, const QString& recipients,
-                          const QString& body, const QString& attachmentNames, bool fresh)
+bool MailStore::indexText(const StoreWrite& w, int mail, const QString& subject, const QString& sender,
+                          const QString& recipients, const QString& body, const QString& attachmentNames, bool fresh)
 {
     StoreWriteLocker lock(&m_writeMutex);
     if (m_oldTextIndex) {
@@ -975,11 +976,12 @@ bool MailStore::indexText(int mail, const QString& subject, const QString& sende
             return false;
         }
     }
-    return indexWords(mail, subject, sender, recipients, body, attachmentNames, fresh);
+    return indexWords(w, mail, subject, sender, recipients, body, attachmentNames, fresh);
 }
 
-bool MailStore::indexWords(int mail, const QString& subject, const QString& sender, const QString& recipients,
-                           const QString& body, const QString& attachmentNames, bool fresh)
+bool MailStore::indexWords(const StoreWrite&, int mail, const QString& subject, const QString& sender,
+                           const QString& recipients, const QString& body, const QString& attachmentNames,
+                           bool fresh)
 {
     StoreWriteLocker lock(&m_writeMutex);
     if (!fresh) {
@@ -1014,7 +1016,7 @@ bool MailStore::wordIndexReady() const
     return !m_oldTextIndex;
 }
 
-bool MailStore::dropOldTextIndex()
+bool MailStore::dropOldTextIndex(const StoreWrite&)
 {
     StoreWriteLocker lock(&m_writeMutex);
     if (!m_oldTextIndex)
@@ -1104,7 +1106,7 @@ QVector<MailLabel> MailStore::loadLabels()
     return out;
 }
 
-int MailStore::insertLabel(const MailLabel& l)
+int MailStore::insertLabel(const StoreWrite&, const MailLabel& l)
 {
     StoreWriteLocker lock(&m_writeMutex);
     QSqlQuery q(db());
@@ -1119,7 +1121,7 @@ int MailStore::insertLabel(const MailLabel& l)
     return q.lastInsertId().toInt();
 }
 
-bool MailStore::updateLabel(const MailLabel& l)
+bool MailStore::updateLabel(const StoreWrite&, const MailLabel& l)
 {
     StoreWriteLocker lock(&m_writeMutex);
     QSqlQuery q(db());
@@ -1133,7 +1135,7 @@ bool MailStore::updateLabel(const MailLabel& l)
     return q.exec();
 }
 
-bool MailStore::deleteLabel(int id)
+bool MailStore::deleteLabel(const StoreWrite&, int id)
 {
     StoreWriteLocker lock(&m_writeMutex);
     QSqlQuery q(db());
@@ -1152,7 +1154,7 @@ QHash<int, QVector<int>> MailStore::loadLabelRefs()
     return out;
 }
 
-bool MailStore::attachLabel(int label, int mail)
+bool MailStore::attachLabel(const StoreWrite&, int label, int mail)
 {
     StoreWriteLocker lock(&m_writeMutex);
     QSqlQuery q(db());
@@ -1162,7 +1164,7 @@ bool MailStore::attachLabel(int label, int mail)
     return q.exec();
 }
 
-bool MailStore::detachLabel(int label, int mail)
+bool MailStore::detachLabel(const StoreWrite&, int label, int mail)
 {
     StoreWriteLocker lock(&m_writeMutex);
     QSqlQuery q(db());
@@ -1184,25 +1186,8 @@ QString MailStore::setting(const QString& key)
     return QString();
 }
 
-void MailStore::setWriter(StoreWriter* writer, std::function<void(const std::function<void()>&)> runOnWriter)
+bool MailStore::setSetting(const StoreWrite&, const QString& key, const QString& value)
 {
-    m_writer = writer;
-    m_runOnWriter = std::move(runOnWriter);
-}
-
-bool MailStore::onWriter(const std::function<void()>& fn)
-{
-    if (!m_writer || m_writer->isCurrent() || EngineLocks::heldHere() > 0)
-        return false;
-    m_runOnWriter(fn);
-    return true;
-}
-
-bool MailStore::setSetting(const QString& key, const QString& value)
-{
-    bool result = false;
-    if (onWriter([&]() { result = setSetting(key, value); }))
-        return result;
     StoreWriteLocker lock(&m_writeMutex);
     QSqlQuery q(db());
     q.prepare(QStringLiteral("INSERT INTO settings(key, value) VALUES(?,?) ON CONFLICT(key) DO UPDATE SET "
@@ -1219,7 +1204,7 @@ bool MailStore::setSetting(const QString& key, const QString& value)
 
 // ---- outbox
 
-bool MailStore::enqueue(int mail, int account, const QStringList& bcc)
+bool MailStore::enqueue(const StoreWrite&, int mail, int account, const QStringList& bcc)
 {
     StoreWriteLocker lock(&m_writeMutex);
     QSqlQuery q(db());
@@ -1236,7 +1221,7 @@ bool MailStore::enqueue(int mail, int account, const QStringList& bcc)
     return true;
 }
 
-bool MailStore::requeue(int mail, int account)
+bool MailStore::requeue(const StoreWrite&, int mail, int account)
 {
     StoreWriteLocker lock(&m_writeMutex);
     QSqlQuery q(db());
@@ -1268,7 +1253,7 @@ MailStore::OutboxRow MailStore::outboxRow(int mail)
     return r;
 }
 
-bool MailStore::noteSendAttempt(int mail, const QString& error)
+bool MailStore::noteSendAttempt(const StoreWrite&, int mail, const QString& error)
 {
     StoreWriteLocker lock(&m_writeMutex);
     QSqlQuery q(db());
@@ -1282,7 +1267,7 @@ bool MailStore::noteSendAttempt(int mail, const QString& error)
     return true;
 }
 
-bool MailStore::dequeue(int mail)
+bool MailStore::dequeue(const StoreWrite&, int mail)
 {
     StoreWriteLocker lock(&m_writeMutex);
     QSqlQuery q(db());

@@ -1,11 +1,13 @@
 #pragma once
 // The engine's SQLite store: the one class that speaks SQL. Every statement binds its values.
-// Safe to call from several threads: each thread gets its own connection (WAL: readers never wait for
-// the writer), writers are serialised.
+// Reads are safe from any thread: each thread gets its own connection (WAL: readers never wait for the
+// writer). Every change takes the writer's proof (StoreWrite): changes run as commands of the engine's one
+// writer (StoreWriter) and nowhere else.
 #include "ImapOpRow.h"
 #include "MailRecord.h"
 #include "MarrowTypes.h"
 #include "ServiceRecords.h"
+#include "StoreWrite.h"
 #include "WordIndex.h"
 #include "tessel/MailAccount.h"
 
@@ -21,7 +23,6 @@
 #include <vector>
 
 class QSqlDatabase;
-class StoreWriter;
 class QSqlQuery;
 #include <memory>
 
@@ -88,57 +89,57 @@ public:
     // A transaction of the calling thread. Begun again inside a running one, it is part of it: the inner
     // commit only ends the part, an inner rollback makes the outer commit roll everything back (and
     // return false), so the rows of one user action written by several methods commit together.
-    bool begin();
-    bool commit();
-    void rollback();
+    bool begin(const StoreWrite&);
+    bool commit(const StoreWrite&);
+    void rollback(const StoreWrite&);
     // Runs fn once the running transaction committed (dropped when it rolls back); at once when none runs.
-    void afterCommit(std::function<void()> fn);
+    void afterCommit(const StoreWrite&, std::function<void()> fn);
 
     // folders
     QVector<FolderRow> loadFolders();
-    int insertFolder(const FolderRow& row);          // new id or -1
-    bool updateFolder(const FolderRow& row);
-    bool deleteFolder(int id);
+    int insertFolder(const StoreWrite&, const FolderRow& row);          // new id or -1
+    bool updateFolder(const StoreWrite&, const FolderRow& row);
+    bool deleteFolder(const StoreWrite&, int id);
 
     // accounts (seq keeps the user's order)
     // Accounts whose secrets the keyring holds (inKeyring) come without them.
     QVector<MailAccount> loadAccounts(QSet<int>* inKeyring);
     // secretsInKeyring: the row keeps no password, only the note that the keyring holds them.
-    bool saveAccount(const MailAccount& account, int seq, bool secretsInKeyring);
-    bool deleteAccount(int id);
+    bool saveAccount(const StoreWrite&, const MailAccount& account, int seq, bool secretsInKeyring);
+    bool deleteAccount(const StoreWrite&, int id);
 
     // mails
     void loadMails(const std::function<void(MailRecord&)>& each);
-    int insertMail(const MailRecord& r);              // new id (r.id when set) or -1
+    int insertMail(const StoreWrite&, const MailRecord& r);              // new id (r.id when set) or -1
     int lastMailId();                                 // the highest id a mail ever had, 0 when none
     // Ids up to `id` are never given to new mail (MailStoreMigrate.cpp).
-    bool raiseMailSequence(int id);
-    bool updateMail(const MailRecord& r);
+    bool raiseMailSequence(const StoreWrite&, int id);
+    bool updateMail(const StoreWrite&, const MailRecord& r);
     // Sets and clears bits of the stored flags in one statement (no value read earlier is written back).
-    bool changeFlags(int id, quint32 setBits, quint32 clearBits);
-    bool updateFolderOf(int id, int folder, int account);
+    bool changeFlags(const StoreWrite&, int id, quint32 setBits, quint32 clearBits);
+    bool updateFolderOf(const StoreWrite&, int id, int folder, int account);
     // One column of a mail's row (nothing else of the row is written back).
-    bool setMailBcc(int id, const QStringList& bcc);
-    bool setMailGroupSent(int id, const QString& sent);
-    bool deleteMail(int id);
+    bool setMailBcc(const StoreWrite&, int id, const QStringList& bcc);
+    bool setMailGroupSent(const StoreWrite&, int id, const QString& sent);
+    bool deleteMail(const StoreWrite&, int id);
 
     // fresh: the mail was just inserted, so nothing old needs removing.
-    bool replaceAttachments(int mail, const QList<AttachmentRecord>& list, bool fresh = false);
+    bool replaceAttachments(const StoreWrite&, int mail, const QList<AttachmentRecord>& list, bool fresh = false);
     QList<AttachmentRecord> attachments(int mail);
     // A new mail's row, attachments and text in one go (MailStoreBulk.cpp), inside a transaction of the
     // caller: all of it or, with the reason in lastError, none of it.
-    bool insertReady(ReadyRows& rows);
+    bool insertReady(const StoreWrite&, ReadyRows& rows);
     // The word index (its own files beside the store); words reach it when the transaction that wrote
     // their mail commits.
     WordIndex& words() { return m_words; }
 
     // full-text index (see SearchText): the word index, and while a store of an earlier version is being
     // re-indexed, its trigram index as well.
-    bool indexText(int mail, const QString& subject, const QString& sender, const QString& recipients,
+    bool indexText(const StoreWrite&, int mail, const QString& subject, const QString& sender, const QString& recipients,
                    const QString& body, const QString& attachmentNames, bool fresh = false);
     // The word index alone (the re-index of an earlier store's mail). Its words go to the word index with
     // the commit of the running transaction (at once without one).
-    bool indexWords(int mail, const QString& subject, const QString& sender, const QString& recipients,
+    bool indexWords(const StoreWrite&, int mail, const QString& subject, const QString& sender, const QString& recipients,
                     const QString& body, const QString& attachmentNames, bool fresh = false);
     // A mail's text in the word index's form.
     static WordIndex::Doc wordDoc(int mail, const QString& subject, const QString& sender, const QString& recipients,
@@ -146,7 +147,7 @@ public:
     // False while searches read the trigram index of an earlier version (until every mail has words).
     bool wordIndexReady() const;
     // The re-index is complete: searches move to the word index and the trigram index goes.
-    bool dropOldTextIndex();
+    bool dropOldTextIndex(const StoreWrite&);
     // Mails whose column matches key (see SearchText::matchQuery; in the trigram index: contains it, any
     // case). column: "subject", "sender", "recipients", "body", "attachments" (several separated by
     // blanks), or "" for any text column.
@@ -156,16 +157,16 @@ public:
 
     // labels
     QVector<MailLabel> loadLabels();
-    int insertLabel(const MailLabel& l);
-    bool updateLabel(const MailLabel& l);
-    bool deleteLabel(int id);
+    int insertLabel(const StoreWrite&, const MailLabel& l);
+    bool updateLabel(const StoreWrite&, const MailLabel& l);
+    bool deleteLabel(const StoreWrite&, int id);
     QHash<int, QVector<int>> loadLabelRefs();         // mail -> labels
-    bool attachLabel(int label, int mail);
-    bool detachLabel(int label, int mail);
+    bool attachLabel(const StoreWrite&, int label, int mail);
+    bool detachLabel(const StoreWrite&, int label, int mail);
 
     // settings
     QString setting(const QString& key);
-    bool setSetting(const QString& key, const QString& value);
+    bool setSetting(const StoreWrite&, const QString& key, const QString& value);
 
     // outbox: a mail waiting to be sent, with what its message does not carry
     struct OutboxRow {
@@ -176,53 +177,53 @@ public:
         int attempts = 0;
     };
     // A mail handed over for sending (again from the start: no attempt, no error).
-    bool enqueue(int mail, int account, const QStringList& bcc);
+    bool enqueue(const StoreWrite&, int mail, int account, const QStringList& bcc);
     // A mail sent again: keeps its Bcc recipients and attempts.
-    bool requeue(int mail, int account);
-    bool dequeue(int mail);
+    bool requeue(const StoreWrite&, int mail, int account);
+    bool dequeue(const StoreWrite&, int mail);
     OutboxRow outboxRow(int mail);
     // One attempt more, ending with error (empty: none).
-    bool noteSendAttempt(int mail, const QString& error);
+    bool noteSendAttempt(const StoreWrite&, int mail, const QString& error);
     QVector<int> outbox();
 
     // address book, calendar and text-index upkeep (MailStoreServices.cpp)
     QVector<ContactRecord> loadContacts();
     QVector<QPair<int, int>> loadContactMembers();    // (group, member) in the user's order
-    int insertContact(const ContactRecord& c);        // new id or -1 (an address already present: -1)
-    bool updateContact(const ContactRecord& c);
-    bool deleteContact(int id);
-    bool setContactMembers(int group, const QVector<int>& members);
+    int insertContact(const StoreWrite&, const ContactRecord& c);        // new id or -1 (an address already present: -1)
+    bool updateContact(const StoreWrite&, const ContactRecord& c);
+    bool deleteContact(const StoreWrite&, int id);
+    bool setContactMembers(const StoreWrite&, int group, const QVector<int>& members);
     QVector<int> mailsNotCollected(int afterId);      // stored mails whose addresses were not taken yet
-    bool markCollected(const QVector<int>& mails);
+    bool markCollected(const StoreWrite&, const QVector<int>& mails);
     bool isCollected(int mail);
     QVector<CalendarGroup> loadCalendarGroups();
-    int insertCalendarGroup(const CalendarGroup& g);
-    bool deleteCalendarGroup(int id);
+    int insertCalendarGroup(const StoreWrite&, const CalendarGroup& g);
+    bool deleteCalendarGroup(const StoreWrite&, int id);
     QVector<CalendarEvent> loadCalendarEvents();
-    int insertCalendarEvent(const CalendarEvent& e);
-    bool updateCalendarEvent(const CalendarEvent& e);
-    bool deleteCalendarEvent(int id);
+    int insertCalendarEvent(const StoreWrite&, const CalendarEvent& e);
+    bool updateCalendarEvent(const StoreWrite&, const CalendarEvent& e);
+    bool deleteCalendarEvent(const StoreWrite&, int id);
     QVector<int> mailsWithoutText();                  // stored mails missing from the word index, by id
 
     // IMAP mirror state (MailStoreImap.cpp)
     QVector<ImapFolderRow> imapFolders(int account);
-    bool saveImapFolder(const ImapFolderRow& row);
-    bool deleteImapFolder(int account, const QString& path);
+    bool saveImapFolder(const StoreWrite&, const ImapFolderRow& row);
+    bool deleteImapFolder(const StoreWrite&, int account, const QString& path);
     ImapBinding imapBinding(int mail);                // mail -1 when none
     QVector<ImapBinding> imapBindings(int account, const QString& path);
-    bool bindImap(const ImapBinding& b);
-    bool setImapBindingState(int mail, int state);
-    bool unbindImap(int mail);
-    bool unbindImapPath(int account, const QString& path);
+    bool bindImap(const StoreWrite&, const ImapBinding& b);
+    bool setImapBindingState(const StoreWrite&, int mail, int state);
+    bool unbindImap(const StoreWrite&, int mail);
+    bool unbindImapPath(const StoreWrite&, int account, const QString& path);
     // A server folder renamed: its own path and those of the folders below it, in the folder rows and the
     // mails' UIDs.
-    bool renameImapPath(int account, const QString& oldPath, const QString& newPath);
+    bool renameImapPath(const StoreWrite&, int account, const QString& oldPath, const QString& newPath);
     // Queues a change for the server; the new row's id, -1 when it was not stored.
-    qint64 addImapOp(const ImapPendingOp& op);
+    qint64 addImapOp(const StoreWrite&, const ImapPendingOp& op);
     QVector<ImapPendingOp> imapOps(int account);
     QSet<int> imapMailsWithOps(int account);
-    bool removeImapOp(qint64 id);
-    bool clearImapAccount(int account);
+    bool removeImapOp(const StoreWrite&, qint64 id);
+    bool clearImapAccount(const StoreWrite&, int account);
 
     // ---- the attachment manager's index (MailStoreAttachments.cpp)
     // Every attachment row of the stored mails as (mail, record), by mail and message order.
@@ -230,21 +231,11 @@ public:
     // The attachments the user took out of the manager: (mail, position among the mail's listed
     // attachments) with the name they had, so a re-parsed mail whose list changed shows them again.
     QHash<QPair<int, int>, QString> removedAttachments();
-    bool removeFromAttachmentIndex(const QVector<QPair<int, int>>& keys, const QStringList& names);
+    bool removeFromAttachmentIndex(const StoreWrite&, const QVector<QPair<int, int>>& keys, const QStringList& names);
 
     QString lastError() const;
 
-    // The engine's writer: settings, contacts and calendar changes made on other threads (the window's)
-    // run as its commands. runOnWriter runs a function there and waits (see MarrowCore::runOnWriter).
-    void setWriter(StoreWriter* writer, std::function<void(const std::function<void()>&)> runOnWriter);
-
 private:
-    // Runs fn on the writer and true; false when the caller runs the change itself: on the writer already,
-    // without one, or while the caller holds an engine lock (the writer may wait for it). After the
-    // engine stopped the writer refuses fn, and the change is not made.
-    bool onWriter(const std::function<void()>& fn);
-    StoreWriter* m_writer = nullptr;
-    std::function<void(const std::function<void()>&)> m_runOnWriter;
     struct BulkStatements;
     BulkStatements* bulkStatements();
     QSqlDatabase db();

@@ -51,7 +51,8 @@ QHash<QPair<int, int>, QString> MailStore::removedAttachments()
     return out;
 }
 
-bool MailStore::removeFromAttachmentIndex(const QVector<QPair<int, int>>& keys, const QStringList& names)
+bool MailStore::removeFromAttachmentIndex(const StoreWrite&, const QVector<QPair<int, int>>& keys,
+                                          const QStringList& names)
 {
     if (keys.size() != names.size())
         return false;

@@ -175,7 +175,7 @@ MailStore::BulkStatements* MailStore::bulkStatements()
     return set.get();
 }
 
-bool MailStore::insertReady(ReadyRows& rows)
+bool MailStore::insertReady(const StoreWrite&, ReadyRows& rows)
 {
     StoreWriteLocker lock(&m_writeMutex);
     BulkStatements* b = bulkStatements();

@@ -76,7 +76,7 @@ QVector<ImapFolderRow> MailStore::imapFolders(int account)
     return out;
 }
 
-bool MailStore::saveImapFolder(const ImapFolderRow& r)
+bool MailStore::saveImapFolder(const StoreWrite&, const ImapFolderRow& r)
 {
     StoreWriteLocker lock(&m_writeMutex);
     QSqlQuery q(db());
@@ -92,7 +92,7 @@ bool MailStore::saveImapFolder(const ImapFolderRow& r)
     return run(q, &m_lastError, "saving an IMAP folder");
 }
 
-bool MailStore::deleteImapFolder(int account, const QString& path)
+bool MailStore::deleteImapFolder(const StoreWrite&, int account, const QString& path)
 {
     StoreWriteLocker lock(&m_writeMutex);
     QSqlQuery q(db());
@@ -129,7 +129,7 @@ QVector<ImapBinding> MailStore::imapBindings(int account, const QString& path)
     return out;
 }
 
-bool MailStore::bindImap(const ImapBinding& b)
+bool MailStore::bindImap(const StoreWrite&, const ImapBinding& b)
 {
     StoreWriteLocker lock(&m_writeMutex);
     QSqlQuery& q = prepared(QStringLiteral("INSERT OR REPLACE INTO imap_uids(mail, account, path, uid, state)"
@@ -144,7 +144,7 @@ bool MailStore::bindImap(const ImapBinding& b)
     return ok;
 }
 
-bool MailStore::setImapBindingState(int mail, int state)
+bool MailStore::setImapBindingState(const StoreWrite&, int mail, int state)
 {
     StoreWriteLocker lock(&m_writeMutex);
     QSqlQuery q(db());
@@ -154,7 +154,7 @@ bool MailStore::setImapBindingState(int mail, int state)
     return run(q, &m_lastError, "changing a UID's state");
 }
 
-bool MailStore::unbindImap(int mail)
+bool MailStore::unbindImap(const StoreWrite&, int mail)
 {
     StoreWriteLocker lock(&m_writeMutex);
     QSqlQuery q(db());
@@ -163,7 +163,7 @@ bool MailStore::unbindImap(int mail)
     return run(q, &m_lastError, "removing a UID");
 }
 
-bool MailStore::unbindImapPath(int account, const QString& path)
+bool MailStore::unbindImapPath(const StoreWrite&, int account, const QString& path)
 {
     StoreWriteLocker lock(&m_writeMutex);
     QSqlQuery q(db());
@@ -173,7 +173,7 @@ bool MailStore::unbindImapPath(int account, const QString& path)
     return run(q, &m_lastError, "removing the UIDs of a folder");
 }
 
-bool MailStore::renameImapPath(int account, const QString& oldPath, const QString& newPath)
+bool MailStore::renameImapPath(const StoreWrite&, int account, const QString& oldPath, const QString& newPath)
 {
     StoreWriteLocker lock(&m_writeMutex);
     const QString below = oldPath + ImapFolderRow::kPathSep;
@@ -193,7 +193,7 @@ bool MailStore::renameImapPath(int account, const QString& oldPath, const QStrin
     return true;
 }
 
-qint64 MailStore::addImapOp(const ImapPendingOp& op)
+qint64 MailStore::addImapOp(const StoreWrite&, const ImapPendingOp& op)
 {
     StoreWriteLocker lock(&m_writeMutex);
     QSqlQuery q(db());
@@ -281,7 +281,7 @@ QSet<int> MailStore::imapMailsWithOps(int account)
     return out;
 }
 
-bool MailStore::removeImapOp(qint64 id)
+bool MailStore::removeImapOp(const StoreWrite&, qint64 id)
 {
     StoreWriteLocker lock(&m_writeMutex);
     QSqlQuery q(db());
@@ -290,7 +290,7 @@ bool MailStore::removeImapOp(qint64 id)
     return run(q, &m_lastError, "removing a queued server change");
 }
 
-bool MailStore::clearImapAccount(int account)
+bool MailStore::clearImapAccount(const StoreWrite&, int account)
 {
     StoreWriteLocker lock(&m_writeMutex);
     bool ok = true;

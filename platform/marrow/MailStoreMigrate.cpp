@@ -10,7 +10,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 
-bool MailStore::raiseMailSequence(int id)
+bool MailStore::raiseMailSequence(const StoreWrite&, int id)
 {
     StoreWriteLocker lock(&m_writeMutex);
     QSqlQuery q(db());

@@ -84,11 +84,8 @@ static void bindEventFields(QSqlQuery& q, const CalendarEvent& e)
     q.addBindValue(e.allDay ? 1 : 0);
 }
 
-int MailStore::insertContact(const ContactRecord& c)
+int MailStore::insertContact(const StoreWrite&, const ContactRecord& c)
 {
-    int result = -1;
-    if (onWriter([&]() { result = insertContact(c); }))
-        return result;
     StoreWriteLocker lock(&m_writeMutex);
     QSqlQuery q(db());
     q.prepare(QStringLiteral("INSERT INTO contacts(kind, name, email, email_key, account, uses, last_used, collected)"
@@ -101,11 +98,8 @@ int MailStore::insertContact(const ContactRecord& c)
     return q.lastInsertId().toInt();
 }
 
-bool MailStore::updateContact(const ContactRecord& c)
+bool MailStore::updateContact(const StoreWrite&, const ContactRecord& c)
 {
-    bool result = false;
-    if (onWriter([&]() { result = updateContact(c); }))
-        return result;
     StoreWriteLocker lock(&m_writeMutex);
     QSqlQuery q(db());
     q.prepare(QStringLiteral("UPDATE contacts SET kind=?, name=?, email=?, email_key=?, account=?, uses=?, last_used=?,"
@@ -119,11 +113,8 @@ bool MailStore::updateContact(const ContactRecord& c)
     return q.numRowsAffected() == 1;
 }
 
-bool MailStore::deleteContact(int id)
+bool MailStore::deleteContact(const StoreWrite&, int id)
 {
-    bool result = false;
-    if (onWriter([&]() { result = deleteContact(id); }))
-        return result;
     StoreWriteLocker lock(&m_writeMutex);
     QSqlQuery q(db());
     q.prepare(QStringLiteral("DELETE FROM contacts WHERE id=?"));
@@ -135,12 +126,9 @@ bool MailStore::deleteContact(int id)
     return q.numRowsAffected() == 1;
 }
 
-bool MailStore::setContactMembers(int group, const QVector<int>& members)
+bool MailStore::setContactMembers(const StoreWrite& w, int group, const QVector<int>& members)
 {
-    bool result = false;
-    if (onWriter([&]() { result = setContactMembers(group, members); }))
-        return result;
-    if (!begin())
+    if (!begin(w))
         return false;
     QSqlQuery d(db());
     d.prepare(QStringLiteral("DELETE FROM contact_members WHERE grp=?"));
@@ -156,10 +144,10 @@ bool MailStore::setContactMembers(int group, const QVector<int>& members)
     }
     if (!ok) {
         m_lastError = (d.lastError().isValid() ? d.lastError() : q.lastError()).text();
-        rollback();
+        rollback(w);
         return false;
     }
-    return commit();
+    return commit(w);
 }
 
 QVector<int> MailStore::mailsNotCollected(int afterId)
@@ -175,11 +163,11 @@ QVector<int> MailStore::mailsNotCollected(int afterId)
     return out;
 }
 
-bool MailStore::markCollected(const QVector<int>& mails)
+bool MailStore::markCollected(const StoreWrite& w, const QVector<int>& mails)
 {
     if (mails.isEmpty())
         return true;
-    if (!begin())
+    if (!begin(w))
         return false;
     QSqlQuery q(db());
     q.prepare(QStringLiteral("INSERT OR IGNORE INTO contact_collected(mail) SELECT id FROM mails WHERE id=?"));
@@ -187,11 +175,11 @@ bool MailStore::markCollected(const QVector<int>& mails)
         q.addBindValue(id);
         if (!q.exec()) {
             m_lastError = q.lastError().text();
-            rollback();
+            rollback(w);
             return false;
         }
     }
-    return commit();
+    return commit(w);
 }
 
 bool MailStore::isCollected(int mail)
@@ -220,11 +208,8 @@ QVector<CalendarGroup> MailStore::loadCalendarGroups()
     return out;
 }
 
-int MailStore::insertCalendarGroup(const CalendarGroup& g)
+int MailStore::insertCalendarGroup(const StoreWrite&, const CalendarGroup& g)
 {
-    int result = -1;
-    if (onWriter([&]() { result = insertCalendarGroup(g); }))
-        return result;
     StoreWriteLocker lock(&m_writeMutex);
     QSqlQuery q(db());
     q.prepare(QStringLiteral("INSERT INTO calendar_groups(account, type, name) VALUES(?,?,?)"));
@@ -238,7 +223,7 @@ int MailStore::insertCalendarGroup(const CalendarGroup& g)
     return q.lastInsertId().toInt();
 }
 
-bool MailStore::deleteCalendarGroup(int id)
+bool MailStore::deleteCalendarGroup(const StoreWrite&, int id)
 {
     StoreWriteLocker lock(&m_writeMutex);
     QSqlQuery q(db());
@@ -269,11 +254,8 @@ QVector<CalendarEvent> MailStore::loadCalendarEvents()
     return out;
 }
 
-int MailStore::insertCalendarEvent(const CalendarEvent& e)
+int MailStore::insertCalendarEvent(const StoreWrite&, const CalendarEvent& e)
 {
-    int result = -1;
-    if (onWriter([&]() { result = insertCalendarEvent(e); }))
-        return result;
     StoreWriteLocker lock(&m_writeMutex);
     QSqlQuery q(db());
     q.prepare(QStringLiteral("INSERT INTO calendar_events(calendar, title, location, notes, start, end, remind,"
@@ -286,11 +268,8 @@ int MailStore::insertCalendarEvent(const CalendarEvent& e)
     return q.lastInsertId().toInt();
 }
 
-bool MailStore::updateCalendarEvent(const CalendarEvent& e)
+bool MailStore::updateCalendarEvent(const StoreWrite&, const CalendarEvent& e)
 {
-    bool result = false;
-    if (onWriter([&]() { result = updateCalendarEvent(e); }))
-        return result;
     StoreWriteLocker lock(&m_writeMutex);
     QSqlQuery q(db());
     q.prepare(QStringLiteral("UPDATE calendar_events SET calendar=?, title=?, location=?, notes=?, start=?, end=?,"
@@ -304,11 +283,8 @@ bool MailStore::updateCalendarEvent(const CalendarEvent& e)
     return q.numRowsAffected() == 1;
 }
 
-bool MailStore::deleteCalendarEvent(int id)
+bool MailStore::deleteCalendarEvent(const StoreWrite&, int id)
 {
-    bool result = false;
-    if (onWriter([&]() { result = deleteCalendarEvent(id); }))
-        return result;
     StoreWriteLocker lock(&m_writeMutex);
     QSqlQuery q(db());
     q.prepare(QStringLiteral("DELETE FROM calendar_events WHERE id=?"));

@@ -71,8 +71,8 @@ MarrowCore::MarrowCore()
     m_keyring = std::make_shared<AccountKeyring>(
         DataPath(QStringLiteral("marrow/store.db")),
         [this, writer](int id, bool inKeyring, const QString& password, const QString& member) {
-            writer->post([this, id, inKeyring, password, member]() {
-                storeAccountSecrets(id, inKeyring, password, member);
+            writer->post([this, id, inKeyring, password, member](const StoreWrite& w) {
+                storeAccountSecrets(w, id, inKeyring, password, member);
             });
         });
 }
@@ -138,6 +138,9 @@ bool MarrowCore::open(QString* error)
     phase.start();
     if (!m_store.open(DataPath(QStringLiteral("marrow/store.db")), error))
         return false;
+    // The writer runs before anything writes: a new store's first folders are its first command.
+    MailStore* store = &m_store;
+    m_writer->start(nullptr, [store]() { store->releaseThisThread(); });
     const qint64 opened = phase.restart();
     loadAll();
     // A shard of the word index that holds too many words of removed mail rebuilds itself from the files.
@@ -151,9 +154,6 @@ bool MarrowCore::open(QString* error)
     MessageFiles::removeLeftovers(m_mailRoot, [this](int id) { return m_index.hasMail(id); });
     LOG_INFO(1, "store: opened in %lld ms, mails loaded in %lld ms, message files checked in %lld ms",
              static_cast<long long>(opened), static_cast<long long>(loaded), static_cast<long long>(phase.elapsed()));
-    MailStore* store = &m_store;
-    m_writer->start(nullptr, [store]() { store->releaseThisThread(); });
-    m_store.setWriter(m_writer.get(), [this](const std::function<void()>& fn) { runOnWriter(fn); });
     m_worker = new QThread();
     m_worker->setObjectName(QStringLiteral("marrow-worker"));
     m_workerObject = new QObject();
@@ -203,24 +203,32 @@ int MarrowCore::accountThreadCount() const
     return m_accountThreads->threadCount();
 }
 
+bool MarrowCore::setSetting(const QString& key, const QString& value)
+{
+    return written([&](const StoreWrite& w) { return m_store.setSetting(w, key, value); });
+}
+
 bool MarrowCore::onWriter() const
 {
     return m_writer->isCurrent();
 }
 
-void MarrowCore::runOnWriter(const std::function<void()>& fn)
+bool MarrowCore::runOnWriter(const std::function<void(const StoreWrite&)>& fn)
 {
     // A change the sync makes from the server stays one from the server on the writer.
     const bool fromServer = ImapSync::inServerScope();
     QCoreApplication* app = QCoreApplication::instance();
     const bool ownerWaits = !app || QThread::currentThread() == app->thread();
-    m_writer->call(
-        [&]() {
+    // A command waits for nothing its caller holds: an engine lock held here could deadlock it.
+    if (!m_writer->isCurrent())
+        EngineLocks::checkNoneHeld("a command of the store's writer");
+    return m_writer->call(
+        [&](const StoreWrite& w) {
             if (fromServer) {
                 ImapSync::ServerChangeScope scope;
-                fn();
+                fn(w);
             } else {
-                fn();
+                fn(w);
             }
         },
         ownerWaits);
@@ -236,7 +244,7 @@ void MarrowCore::toOwnerThread(const std::function<void()>& fn)
 }
 // ---------------------------------------------------------------- loading
 
-void MarrowCore::createCommonFolders()
+void MarrowCore::createCommonFolders(const StoreWrite& w)
 {
     FolderRow root;
     root.id = 1;
@@ -244,7 +252,7 @@ void MarrowCore::createCommonFolders()
     root.type = 0;
     root.name = QStringLiteral("root");
     if (!m_index.hasFolder(1)) {
-        if (m_store.insertFolder(root) == 1)
+        if (m_store.insertFolder(w, root) == 1)
             m_index.addFolder(root);
     }
     FolderRow g;
@@ -252,21 +260,21 @@ void MarrowCore::createCommonFolders()
     g.type = MF_GROUP;
     g.seq = 1000000;
     g.name = QStringLiteral("Common Folders");
-    const int group = insertFolderLocked(g);
+    const int group = insertFolderLocked(w, g);
     FolderRow c;
     c.parent = group;
     c.type = MF_COMMON;
     c.seq = 0;
     c.name = QStringLiteral("Common Folder");
-    insertFolderLocked(c);
+    insertFolderLocked(w, c);
     c.type = MF_STAR;
     c.seq = 1;
     c.name = QStringLiteral("Star Mail");
-    insertFolderLocked(c);
+    insertFolderLocked(w, c);
     c.type = MF_LABEL_NODE;
     c.seq = 2;
     c.name = QStringLiteral("Labels");
-    insertFolderLocked(c);
+    insertFolderLocked(w, c);
 }
 
 void MarrowCore::loadAll()
@@ -275,9 +283,16 @@ void MarrowCore::loadAll()
     m_index.clear();
     m_index.loadFolders(m_store.loadFolders());
     if (!m_index.hasFolder(1)) {
-        m_store.begin();
-        createCommonFolders();
-        m_store.commit();
+        // A new store: its first folders are one command of the writer, which takes the lock itself.
+        lock.unlock();
+        runOnWriter([this](const StoreWrite& w) {
+            EngineWriteLocker write(&m_lock);
+            if (m_index.hasFolder(1) || !m_store.begin(w))
+                return;
+            createCommonFolders(w);
+            m_store.commit(w);
+        });
+        lock.relock();
     }
     for (auto it = m_index.folders().cbegin(); it != m_index.folders().cend(); ++it) {
         switch (it->row.type) {

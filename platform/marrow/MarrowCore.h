@@ -32,6 +32,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class AccountKeyring;
@@ -102,7 +103,7 @@ public:
     // headers and its source kept, rather than refused. sameCommit(id, record), when given, writes the
     // other rows of the same user action inside the mail's transaction (false rolls it all back) and may
     // change the record memory gets.
-    using SameCommit = std::function<bool(int, MailRecord&)>;
+    using SameCommit = std::function<bool(const StoreWrite&, int, MailRecord&)>;
     int storeMessage(int folderId, const QByteArray& raw, quint32 flags, QString* error, bool notify = true,
                      int replaceId = -1, bool keepUnreadable = false, const SameCommit& sameCommit = nullptr);
     // Bulk form used by imports: one transaction, one memory update, one notification.
@@ -124,7 +125,7 @@ public:
                                quint32 flags, QStringList* errors);
     // The first of count fresh mail ids (on the writer). A mail's id names its file, and the file is written
     // and synced before the row that names it, outside the write transaction.
-    int reserveMailIds(int count);
+    int reserveMailIds(const StoreWrite& w, int count);
     // Parses messages on several threads (imports parse the next batch while the last one is written).
     static QVector<MailParsing::Parsed> parseMany(const QList<QByteArray>& raws);
     int addTempMail(const QString& path, const QByteArray& raw);
@@ -140,7 +141,8 @@ public:
     QString rawPath(int id) const;
 
     // sameCommit, when given, writes the other rows of the same action inside the flags' transaction.
-    bool setFlags(const QVector<int>& ids, quint32 flag, bool on, const std::function<bool()>& sameCommit = nullptr);
+    using SameCommitRows = std::function<bool(const StoreWrite&)>;
+    bool setFlags(const QVector<int>& ids, quint32 flag, bool on, const SameCommitRows& sameCommit = nullptr);
     bool setGroupSent(int id, const QString& sent);
     // The Bcc list of a stored draft: the message never carries it, so the record keeps it.
     bool setBcc(int id, const QStringList& bcc);
@@ -156,9 +158,30 @@ public:
     bool detachLabel(const QVector<int>& mails, int label);
     bool clearLabels(const QVector<int>& mails);
 
+    // The same commands inside a running command of the writer (w proves it): a command that makes several
+    // changes (a sync step) runs them in one go.
+    int addFolder(const StoreWrite& w, int parent, const QString& name, int type, const QString& extra, QString* error);
+    bool renameFolder(const StoreWrite& w, int id, const QString& name);
+    bool deleteFolder(const StoreWrite& w, int id);
+    bool deleteAccount(const StoreWrite& w, int id);
+    bool setFlags(const StoreWrite& w, const QVector<int>& ids, quint32 flag, bool on,
+                  const SameCommitRows& sameCommit = nullptr);
+    bool moveMails(const StoreWrite& w, const QVector<int>& ids, int folderId, QString* error);
+    bool removeMails(const StoreWrite& w, const QVector<int>& ids);
+    int addLabel(const StoreWrite& w, const QString& name, const QString& color);
+    bool updateLabel(const StoreWrite& w, const MailLabel& label);
+    bool deleteLabel(const StoreWrite& w, int id);
+    bool saveLabelOrder(const StoreWrite& w, const QVector<int>& ids);
+    bool saveAccountOrder(const StoreWrite& w, const QVector<int>& ids);
+    bool setGroupSent(const StoreWrite& w, int id, const QString& sent);
+    bool setBcc(const StoreWrite& w, int id, const QStringList& bcc);
+    bool clearLabels(const StoreWrite& w, const QVector<int>& mails);
+    bool reparse(const StoreWrite& w, int id);
+
     // ---- an older version's data moving in (MarrowCoreMigrate.cpp)
     // Reserves count ids that new mail never takes (also after a restart); the first of them.
     int reserveMigratedIds(int count);
+    int reserveMigratedIds(const StoreWrite& w, int count);
     // Stores a migrated mail under its reserved id; its id when stored now or before, -1 otherwise.
     int storeMigratedMail(const MigratedMail& mail, QString* error);
 
@@ -169,6 +192,9 @@ public:
     bool waitForKeyring(int waitMs);
     // The searches' own thread (see TextSearch).
     TextSearch& textSearcher() { return *m_textSearch; }
+
+    // Stores a setting as a command of the writer (at once inside one); false when it was not stored.
+    bool setSetting(const QString& key, const QString& value);
 
     // Runs fn on the engine's worker thread.
     void post(const std::function<void()>& fn);
@@ -183,13 +209,16 @@ public:
     // The one writer of the store.
     StoreWriter& writer() { return *m_writer; }
     bool onWriter() const;
-    // Runs fn as a command of the writer and waits for it (at once when already on the writer).
-    void runOnWriter(const std::function<void()>& fn);
-    template <class F>
-    auto written(F&& fn) -> decltype(fn())
+    // Runs fn as a command of the writer and waits for it (at once when already inside one). False, fn not
+    // run, once the engine stopped: a change is never made on the caller's thread.
+    bool runOnWriter(const std::function<void(const StoreWrite&)>& fn);
+    // runOnWriter for a result: fn's, or `refused` (by default the type's empty value: false, 0) when the
+    // writer refused the command.
+    template <class F, class R = decltype(std::declval<F&>()(std::declval<const StoreWrite&>()))>
+    R written(F&& fn, R refused = R{})
     {
-        decltype(fn()) result{};
-        runOnWriter([&]() { result = fn(); });
+        R result = refused;
+        runOnWriter([&](const StoreWrite& w) { result = fn(w); });
         return result;
     }
     // Runs fn on the thread that owns the services (the GUI thread), queued; at once when already there.
@@ -212,26 +241,32 @@ private:
         QVector<int> added;
     };
     // Inserts rows of the batch from ready[pos] on for a short while in one transaction; the next pos.
-    int insertSlice(SliceBatch& b, const QVector<int>& ready, int pos);
-    bool changeLabel(const QVector<int>& mails, int label, bool attach);
-    int createAccountRows(MailAccount& account, bool secretsInKeyring, QString* error);
-    bool saveAccountRow(const MailAccount& account, bool secretsInKeyring);
+    int insertSlice(const StoreWrite& w, SliceBatch& b, const QVector<int>& ready, int pos);
+    // A mail's rows in one transaction (rows() false rolls them back), then r in memory; false when none
+    // were stored. rows may still change r.
+    bool commitMail(const StoreWrite& w, const MailRecord& r, const std::function<bool()>& rows);
+    bool changeLabel(const StoreWrite& w, const QVector<int>& mails, int label, bool attach);
+    int createAccountRows(const StoreWrite& w, MailAccount& account, bool secretsInKeyring, QString* error);
+    bool saveAccountRow(const StoreWrite& w, const MailAccount& account, bool secretsInKeyring);
     // On the writer: the account's row again, its secrets in the keyring (none in the row) or in the row.
-    void storeAccountSecrets(int id, bool inKeyring, const QString& password, const QString& member);
+    void storeAccountSecrets(const StoreWrite& w, int id, bool inKeyring, const QString& password,
+                             const QString& member);
     MarrowCore();
     ~MarrowCore();
     bool open(QString* error);
     void loadAll();
-    void createCommonFolders();
+    void createCommonFolders(const StoreWrite& w);
     // Writes a new order in one transaction: writeRow(i) for every position below count, then the
     // nodes; false when a row failed (all rolled back). Memory is left to the caller, after the commit.
-    bool writeOrder(int count, const std::function<bool(int)>& writeRow, const QVector<FolderRow>& nodes);
+    bool writeOrder(const StoreWrite& w, int count, const std::function<bool(int)>& writeRow,
+                    const QVector<FolderRow>& nodes);
     // A folder's row, then its node in memory (the caller holds the write lock); the new id or -1.
-    int insertFolderLocked(FolderRow row);
+    int insertFolderLocked(const StoreWrite& w, FolderRow row);
     // (total, unread) of a folder's view.
     QPair<int, int> viewCounts(int folderId) const;
     MailRecord recordFromParse(const MailParsing::Parsed& p, qint64 rawSize) const;
-    bool indexParsed(int id, const MailRecord& r, const MailParsing::Parsed& p, bool fresh = false);
+    bool indexParsed(const StoreWrite& w, int id, const MailRecord& r, const MailParsing::Parsed& p,
+                     bool fresh = false);
     void fillSortKeys(MailRecord& r);
     void shareTexts(MailRecord& r);
 

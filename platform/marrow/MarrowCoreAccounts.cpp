@@ -13,7 +13,8 @@ int MarrowCore::createAccount(MailAccount& account, QString* error)
 {
     // The keyring's part is decided before the command and done after it, on the keyring's thread.
     AccountKeyring::Plan plan = m_keyring->planSave(account, MailAccount());
-    const int id = written([&]() { return createAccountRows(account, plan.inKeyring, error); });
+    const int id = written(
+        [&](const StoreWrite& w) { return createAccountRows(w, account, plan.inKeyring, error); }, -1);
     if (id > 0) {
         plan.accountId = id;
         m_keyring->saved(plan);
@@ -21,9 +22,8 @@ int MarrowCore::createAccount(MailAccount& account, QString* error)
     return id;
 }
 
-int MarrowCore::createAccountRows(MailAccount& account, bool secretsInKeyring, QString* error)
+int MarrowCore::createAccountRows(const StoreWrite& w, MailAccount& account, bool secretsInKeyring, QString* error)
 {
-    Q_ASSERT_X(onWriter(), "MarrowCore::createAccountRows", "rows are written by the writer only");
     account.address = account.address.trimmed();
     if (account.address.isEmpty() || !account.address.contains(QLatin1Char('@'))) {
         if (error)
@@ -43,7 +43,7 @@ int MarrowCore::createAccountRows(MailAccount& account, bool secretsInKeyring, Q
     }
     // The rows first (only this thread writes), then memory under the lock for a moment.
     QVector<FolderRow> rows;
-    if (!m_store.begin()) {
+    if (!m_store.begin(w)) {
         if (error)
             *error = m_store.lastError();
         return -1;
@@ -53,10 +53,10 @@ int MarrowCore::createAccountRows(MailAccount& account, bool secretsInKeyring, Q
     node.type = MF_ACCOUNT;
     node.seq = seq;
     node.name = account.address;
-    node.id = m_store.insertFolder(node);
+    node.id = m_store.insertFolder(w, node);
     node.account = node.id;
     const int id = node.id;
-    bool ok = id > 0 && m_store.updateFolder(node);
+    bool ok = id > 0 && m_store.updateFolder(w, node);
     rows.append(node);
     const struct { int type; const char* name; } sys[] = {
         {MF_INBOX, "Inbox"}, {MF_DRAFTS, "Drafts"}, {MF_SENT, "Sent"}, {MF_DELETED, "Deleted"}, {MF_JUNK, "Junk"}};
@@ -70,15 +70,15 @@ int MarrowCore::createAccountRows(MailAccount& account, bool secretsInKeyring, Q
         f.type = s.type;
         f.seq = folderSeq++;
         f.name = QString::fromLatin1(s.name);
-        f.id = m_store.insertFolder(f);
+        f.id = m_store.insertFolder(w, f);
         ok = f.id > 0;
         rows.append(f);
     }
     account.id = id;
-    ok = ok && m_store.saveAccount(account, seq, secretsInKeyring);
+    ok = ok && m_store.saveAccount(w, account, seq, secretsInKeyring);
     if (!ok)
-        m_store.rollback();
-    if (!ok || !m_store.commit()) {
+        m_store.rollback(w);
+    if (!ok || !m_store.commit(w)) {
         if (error)
             *error = QStringLiteral("The account could not be stored: %1").arg(m_store.lastError());
         account.id = -1;
@@ -101,15 +101,14 @@ bool MarrowCore::saveAccount(const MailAccount& account)
     if (stored.id < 0)
         return false;
     const AccountKeyring::Plan plan = m_keyring->planSave(account, stored);
-    const bool ok = written([&]() { return saveAccountRow(account, plan.inKeyring); });
+    const bool ok = written([&](const StoreWrite& w) { return saveAccountRow(w, account, plan.inKeyring); });
     if (ok)
         m_keyring->saved(plan);
     return ok;
 }
 
-bool MarrowCore::saveAccountRow(const MailAccount& account, bool secretsInKeyring)
+bool MarrowCore::saveAccountRow(const StoreWrite& w, const MailAccount& account, bool secretsInKeyring)
 {
-    Q_ASSERT_X(onWriter(), "MarrowCore::saveAccountRow", "rows are written by the writer only");
     int seq = -1;
     FolderRow node;
     {
@@ -120,15 +119,15 @@ bool MarrowCore::saveAccountRow(const MailAccount& account, bool secretsInKeyrin
         if (const FolderNode* n = m_index.folder(account.id))
             node = n->row;
     }
-    if (seq < 0 || !m_store.begin())
+    if (seq < 0 || !m_store.begin(w))
         return false;
-    bool ok = m_store.saveAccount(account, seq, secretsInKeyring);
+    bool ok = m_store.saveAccount(w, account, seq, secretsInKeyring);
     const bool renamed = node.id > 0 && node.name != account.address;
     node.name = account.address;
-    ok = ok && (!renamed || m_store.updateFolder(node));
+    ok = ok && (!renamed || m_store.updateFolder(w, node));
     if (!ok)
-        m_store.rollback();
-    if (!ok || !m_store.commit())
+        m_store.rollback(w);
+    if (!ok || !m_store.commit(w))
         return false;
     EngineWriteLocker lock(&m_lock);
     for (MailAccount& a : m_accounts)
@@ -139,9 +138,9 @@ bool MarrowCore::saveAccountRow(const MailAccount& account, bool secretsInKeyrin
     return true;
 }
 
-void MarrowCore::storeAccountSecrets(int id, bool inKeyring, const QString& password, const QString& member)
+void MarrowCore::storeAccountSecrets(const StoreWrite& w, int id, bool inKeyring, const QString& password,
+                                     const QString& member)
 {
-    Q_ASSERT_X(onWriter(), "MarrowCore::storeAccountSecrets", "rows are written by the writer only");
     MailAccount a;
     int seq = -1;
     {
@@ -158,7 +157,7 @@ void MarrowCore::storeAccountSecrets(int id, bool inKeyring, const QString& pass
         a.password = password;
         a.memberPassword = member;
     }
-    if (!m_store.saveAccount(a, seq, inKeyring))
+    if (!m_store.saveAccount(w, a, seq, inKeyring))
         return;
     if (!inKeyring) {
         EngineWriteLocker lock(&m_lock);
@@ -182,8 +181,11 @@ void MarrowCore::fillSecrets(MailAccount& account) const
 
 bool MarrowCore::deleteAccount(int id)
 {
-    if (!onWriter())
-        return written([&]() { return deleteAccount(id); });
+    return written([&](const StoreWrite& w) { return deleteAccount(w, id); });
+}
+
+bool MarrowCore::deleteAccount(const StoreWrite& w, int id)
+{
     QVector<int> mails;
     QVector<int> folders;
     {
@@ -200,22 +202,22 @@ bool MarrowCore::deleteAccount(int id)
     {
         // Removing an account from this computer leaves its mail on the server.
         ImapSync::ServerChangeScope localOnly;
-        if (!removeMails(mails))
+        if (!removeMails(w, mails))
             return false;
     }
-    ImapSync::forgetAccount(id);
-    if (!m_store.begin())
+    ImapSync::forgetAccount(w, id);
+    if (!m_store.begin(w))
         return false;
-    bool ok = m_store.deleteAccount(id);
+    bool ok = m_store.deleteAccount(w, id);
     // children before parents
     std::sort(folders.begin(), folders.end(), std::greater<int>());
     for (int f : qAsConst(folders))
-        ok = ok && m_store.deleteFolder(f);
+        ok = ok && m_store.deleteFolder(w, f);
     if (!ok) {
-        m_store.rollback();
+        m_store.rollback(w);
         return false;
     }
-    if (!m_store.commit())
+    if (!m_store.commit(w))
         return false;
     m_keyring->removed(id);
     EngineWriteLocker lock(&m_lock);

@@ -34,9 +34,9 @@ QVector<T> inGivenOrder(const QVector<int>& ids, const QVector<T>& items, IdOf i
 }
 }
 
-int MarrowCore::insertFolderLocked(FolderRow row)
+int MarrowCore::insertFolderLocked(const StoreWrite& w, FolderRow row)
 {
-    const int id = m_store.insertFolder(row);
+    const int id = m_store.insertFolder(w, row);
     if (id < 0)
         return -1;
     row.id = id;
@@ -44,26 +44,31 @@ int MarrowCore::insertFolderLocked(FolderRow row)
     return id;
 }
 
-bool MarrowCore::writeOrder(int count, const std::function<bool(int)>& writeRow, const QVector<FolderRow>& nodes)
+bool MarrowCore::writeOrder(const StoreWrite& w, int count, const std::function<bool(int)>& writeRow,
+                            const QVector<FolderRow>& nodes)
 {
-    if (!m_store.begin())
+    if (!m_store.begin(w))
         return false;
     bool ok = true;
     for (int i = 0; ok && i < count; ++i)
         ok = writeRow(i);
     for (const FolderRow& node : nodes)
-        ok = ok && m_store.updateFolder(node);
+        ok = ok && m_store.updateFolder(w, node);
     if (!ok) {
-        m_store.rollback();
+        m_store.rollback(w);
         return false;
     }
-    return m_store.commit();
+    return m_store.commit(w);
 }
 
 int MarrowCore::addFolder(int parent, const QString& name, int type, const QString& extra, QString* error)
 {
-    if (!onWriter())
-        return written([&]() { return addFolder(parent, name, type, extra, error); });
+    return written([&](const StoreWrite& w) { return addFolder(w, parent, name, type, extra, error); }, -1);
+}
+
+int MarrowCore::addFolder(const StoreWrite& w, int parent, const QString& name, int type, const QString& extra,
+                          QString* error)
+{
     const QString clean = name.trimmed();
     if (clean.isEmpty() || clean.contains(QLatin1Char('/')) || clean.size() > 255) {
         if (error)
@@ -98,7 +103,7 @@ int MarrowCore::addFolder(int parent, const QString& name, int type, const QStri
     f.seq = 100 + pit->children.size();
     f.name = clean;
     f.extra = extra;
-    const int id = insertFolderLocked(f);
+    const int id = insertFolderLocked(w, f);
     lock.unlock();
     if (id < 0) {
         if (error)
@@ -111,8 +116,11 @@ int MarrowCore::addFolder(int parent, const QString& name, int type, const QStri
 
 bool MarrowCore::renameFolder(int id, const QString& name)
 {
-    if (!onWriter())
-        return written([&]() { return renameFolder(id, name); });
+    return written([&](const StoreWrite& w) { return renameFolder(w, id, name); });
+}
+
+bool MarrowCore::renameFolder(const StoreWrite& w, int id, const QString& name)
+{
     const QString clean = name.trimmed();
     if (clean.isEmpty() || clean.contains(QLatin1Char('/')))
         return false;
@@ -126,7 +134,7 @@ bool MarrowCore::renameFolder(int id, const QString& name)
                 return false;
     FolderRow row = it->row;
     row.name = clean;
-    if (!m_store.updateFolder(row))
+    if (!m_store.updateFolder(w, row))
         return false;
     m_index.setFolderRow(row);
     lock.unlock();
@@ -136,8 +144,11 @@ bool MarrowCore::renameFolder(int id, const QString& name)
 
 bool MarrowCore::deleteFolder(int id)
 {
-    if (!onWriter())
-        return written([&]() { return deleteFolder(id); });
+    return written([&](const StoreWrite& w) { return deleteFolder(w, id); });
+}
+
+bool MarrowCore::deleteFolder(const StoreWrite& w, int id)
+{
     QVector<int> subtree;
     int deleted = -1;
     {
@@ -162,19 +173,19 @@ bool MarrowCore::deleteFolder(int id)
             if (subtree.contains(r.folder))
                 mails.append(r.id);
     }
-    if (!mails.isEmpty() && (deleted < 0 || !moveMails(mails, deleted, nullptr)))
+    if (!mails.isEmpty() && (deleted < 0 || !moveMails(w, mails, deleted, nullptr)))
         return false;
     EngineWriteLocker lock(&m_lock);
-    if (!m_store.begin())
+    if (!m_store.begin(w))
         return false;
     bool ok = true;
     for (int i = subtree.size() - 1; i >= 0; --i)
-        ok = ok && m_store.deleteFolder(subtree[i]);
+        ok = ok && m_store.deleteFolder(w, subtree[i]);
     if (!ok) {
-        m_store.rollback();
+        m_store.rollback(w);
         return false;
     }
-    if (!m_store.commit())
+    if (!m_store.commit(w))
         return false;
     for (int i = subtree.size() - 1; i >= 0; --i)
         m_index.removeFolder(subtree[i]);
@@ -186,8 +197,11 @@ bool MarrowCore::deleteFolder(int id)
 
 int MarrowCore::addLabel(const QString& name, const QString& color)
 {
-    if (!onWriter())
-        return written([&]() { return addLabel(name, color); });
+    return written([&](const StoreWrite& w) { return addLabel(w, name, color); }, -1);
+}
+
+int MarrowCore::addLabel(const StoreWrite& w, const QString& name, const QString& color)
+{
     const QString clean = name.trimmed();
     if (clean.isEmpty())
         return -1;
@@ -197,7 +211,7 @@ int MarrowCore::addLabel(const QString& name, const QString& color)
             if (l.name.compare(clean, Qt::CaseInsensitive) == 0)
                 return -1;
     }
-    const int folderId = addFolder(m_labelNode, clean, MF_LABEL, color, nullptr);
+    const int folderId = addFolder(w, m_labelNode, clean, MF_LABEL, color, nullptr);
     if (folderId < 0)
         return -1;
     MailLabel l;
@@ -208,9 +222,9 @@ int MarrowCore::addLabel(const QString& name, const QString& color)
         EngineReadLocker lock(&m_lock);
         l.order = m_labels.size();
     }
-    l.id = m_store.insertLabel(l);
+    l.id = m_store.insertLabel(w, l);
     if (l.id < 0) {
-        deleteFolder(folderId);
+        deleteFolder(w, folderId);
         return -1;
     }
     {
@@ -223,8 +237,11 @@ int MarrowCore::addLabel(const QString& name, const QString& color)
 
 bool MarrowCore::updateLabel(const MailLabel& label)
 {
-    if (!onWriter())
-        return written([&]() { return updateLabel(label); });
+    return written([&](const StoreWrite& w) { return updateLabel(w, label); });
+}
+
+bool MarrowCore::updateLabel(const StoreWrite& w, const MailLabel& label)
+{
     const QString clean = label.name.trimmed();
     if (clean.isEmpty())
         return false;
@@ -245,7 +262,7 @@ bool MarrowCore::updateLabel(const MailLabel& label)
     }
     l.name = clean;
     l.color = label.color;
-    if (!m_store.updateLabel(l))
+    if (!m_store.updateLabel(w, l))
         return false;
     {
         EngineWriteLocker lock(&m_lock);
@@ -257,7 +274,7 @@ bool MarrowCore::updateLabel(const MailLabel& label)
             row.name = clean;
             row.extra = l.color;
             m_index.setFolderRow(row);
-            m_store.updateFolder(row);
+            m_store.updateFolder(w, row);
         }
     }
     treeChanged();
@@ -270,8 +287,11 @@ bool MarrowCore::updateLabel(const MailLabel& label)
 
 bool MarrowCore::deleteLabel(int id)
 {
-    if (!onWriter())
-        return written([&]() { return deleteLabel(id); });
+    return written([&](const StoreWrite& w) { return deleteLabel(w, id); });
+}
+
+bool MarrowCore::deleteLabel(const StoreWrite& w, int id)
+{
     MailLabel l;
     QVector<int> mails;
     {
@@ -285,7 +305,7 @@ bool MarrowCore::deleteLabel(int id)
             if (r.labels.contains(id))
                 mails.append(r.id);
     }
-    if (!m_store.deleteLabel(id))
+    if (!m_store.deleteLabel(w, id))
         return false;
     {
         EngineWriteLocker lock(&m_lock);
@@ -295,7 +315,7 @@ bool MarrowCore::deleteLabel(int id)
         for (int m : qAsConst(mails))
             m_index.changeMail(m, [id](MailRecord& r) { r.labels.removeAll(id); });
         if (m_index.hasFolder(l.mfID)) {
-            m_store.deleteFolder(l.mfID);
+            m_store.deleteFolder(w, l.mfID);
             m_index.removeFolder(l.mfID);
         }
         m_index.invalidateViewCounts();
@@ -311,8 +331,11 @@ bool MarrowCore::deleteLabel(int id)
 
 bool MarrowCore::saveLabelOrder(const QVector<int>& ids)
 {
-    if (!onWriter())
-        return written([&]() { return saveLabelOrder(ids); });
+    return written([&](const StoreWrite& w) { return saveLabelOrder(w, ids); });
+}
+
+bool MarrowCore::saveLabelOrder(const StoreWrite& w, const QVector<int>& ids)
+{
     EngineReadLocker readLock(&m_lock);
     QVector<MailLabel> ordered = inGivenOrder(ids, m_labels, [](const MailLabel& l) { return l.id; });
     QVector<int> labelNodes;
@@ -322,7 +345,7 @@ bool MarrowCore::saveLabelOrder(const QVector<int>& ids)
     }
     const QVector<FolderRow> nodes = m_index.nodesInOrder(labelNodes);
     readLock.unlock();
-    if (!writeOrder(ordered.size(), [&](int i) { return m_store.updateLabel(ordered[i]); }, nodes))
+    if (!writeOrder(w, ordered.size(), [&](int i) { return m_store.updateLabel(w, ordered[i]); }, nodes))
         return false;
     EngineWriteLocker lock(&m_lock);
     m_labels = ordered;
@@ -337,8 +360,11 @@ bool MarrowCore::saveLabelOrder(const QVector<int>& ids)
 
 bool MarrowCore::saveAccountOrder(const QVector<int>& ids)
 {
-    if (!onWriter())
-        return written([&]() { return saveAccountOrder(ids); });
+    return written([&](const StoreWrite& w) { return saveAccountOrder(w, ids); });
+}
+
+bool MarrowCore::saveAccountOrder(const StoreWrite& w, const QVector<int>& ids)
+{
     EngineReadLocker readLock(&m_lock);
     const QVector<MailAccount> ordered = inGivenOrder(ids, m_accounts, [](const MailAccount& a) { return a.id; });
     QVector<int> accountNodes;
@@ -346,8 +372,8 @@ bool MarrowCore::saveAccountOrder(const QVector<int>& ids)
         accountNodes.append(a.id);
     const QVector<FolderRow> nodes = m_index.nodesInOrder(accountNodes);
     readLock.unlock();
-    if (!writeOrder(ordered.size(), [&](int i) {
-            return m_store.saveAccount(ordered[i], i, m_keyring->inKeyring(ordered[i].id));
+    if (!writeOrder(w, ordered.size(), [&](int i) {
+            return m_store.saveAccount(w, ordered[i], i, m_keyring->inKeyring(ordered[i].id));
         }, nodes))
         return false;
     EngineWriteLocker lock(&m_lock);

@@ -69,11 +69,11 @@ IndexedText indexedText(const MailRecord& r, const MailParsing::Parsed& p)
 }
 }
 
-bool MarrowCore::indexParsed(int id, const MailRecord& r, const MailParsing::Parsed& p, bool fresh)
+bool MarrowCore::indexParsed(const StoreWrite& w, int id, const MailRecord& r, const MailParsing::Parsed& p, bool fresh)
 {
     const IndexedText t = indexedText(r, p);
-    return m_store.replaceAttachments(id, p.attachments, fresh)
-        && m_store.indexText(id, r.subject, r.from, t.recipients, t.body, t.attachmentNames, fresh);
+    return m_store.replaceAttachments(w, id, p.attachments, fresh)
+        && m_store.indexText(w, id, r.subject, r.from, t.recipients, t.body, t.attachmentNames, fresh);
 }
 
 QVector<WordIndex::Doc> MarrowCore::wordsOf(const QVector<int>& ids)
@@ -130,10 +130,10 @@ int MarrowCore::indexWords(const QVector<int>& ids)
     int done = 0;
     int pos = 0;
     while (pos < kept.size()) {
-        runOnWriter([&]() {
+        const bool ran = runOnWriter([&](const StoreWrite& w) {
             QElapsedTimer timer;
             timer.start();
-            if (!m_store.begin()) {
+            if (!m_store.begin(w)) {
                 pos = kept.size();
                 return;
             }
@@ -144,12 +144,14 @@ int MarrowCore::indexWords(const QVector<int>& ids)
                 if (r.id < 0 || !parsed[pos].ok)
                     continue;   // removed meanwhile, or no longer readable as mail
                 const IndexedText t = indexedText(r, parsed[pos]);
-                if (m_store.indexWords(id, r.subject, r.from, t.recipients, t.body, t.attachmentNames))
+                if (m_store.indexWords(w, id, r.subject, r.from, t.recipients, t.body, t.attachmentNames))
                     ++added;
             }
-            if (m_store.commit())
+            if (m_store.commit(w))
                 done += added;
         });
+        if (!ran)
+            break;
     }
     return done;
 }
@@ -190,7 +192,13 @@ int MarrowCore::storeMessage(int folderId, const QByteArray& raw, quint32 flags,
     r.folder = folderId;
     r.account = account;
     r.flags |= flags;
-    const int id = replaceId > 0 ? replaceId : written([this]() { return reserveMailIds(1); });
+    const int id =
+        replaceId > 0 ? replaceId : written([this](const StoreWrite& w) { return reserveMailIds(w, 1); }, -1);
+    if (id < 0) {
+        if (error)
+            *error = QStringLiteral("The mail engine has stopped.");
+        return -1;
+    }
     const QString path = MessageFiles::pathFor(m_mailRoot, id);
     // The window does not wait for the disk (a draft saved while typing): its file is synced right after,
     // on the worker. Everyone else syncs before the row is written.
@@ -205,7 +213,7 @@ int MarrowCore::storeMessage(int folderId, const QByteArray& raw, quint32 flags,
     }
     if (windowThread)
         post([path]() { MessageFiles::sync(path); });
-    const bool stored = written([&]() {
+    const bool stored = written([&](const StoreWrite& w) {
         const MailRecord old = replaceId > 0 ? mail(replaceId) : MailRecord();
         if (replaceId > 0 && old.id < 0)
             return false;
@@ -216,19 +224,10 @@ int MarrowCore::storeMessage(int folderId, const QByteArray& raw, quint32 flags,
             r.groupSent = old.groupSent;
             r.flags |= old.flags & MAIL_STAR;   // a draft saved again stays starred
         }
-        if (!m_store.begin())
-            return false;
-        const bool ok = (replaceId > 0 ? m_store.updateMail(r) : m_store.insertMail(r) == id) && indexParsed(id, r, p)
-                        && (!sameCommit || sameCommit(id, r));
-        if (!ok) {
-            m_store.rollback();
-            return false;
-        }
-        if (!m_store.commit())
-            return false;
-        EngineWriteLocker lock(&m_lock);
-        m_index.putMail(r);
-        return true;
+        return commitMail(w, r, [&]() {
+            return (replaceId > 0 ? m_store.updateMail(w, r) : m_store.insertMail(w, r) == id)
+                   && indexParsed(w, id, r, p) && (!sameCommit || sameCommit(w, id, r));
+        });
     });
     if (!stored) {
         if (error)
@@ -243,9 +242,8 @@ int MarrowCore::storeMessage(int folderId, const QByteArray& raw, quint32 flags,
     return id;
 }
 
-int MarrowCore::reserveMailIds(int count)
+int MarrowCore::reserveMailIds(const StoreWrite&, int count)
 {
-    Q_ASSERT_X(onWriter(), "MarrowCore::reserveMailIds", "mail ids are handed out by the writer only");
     const int first = m_nextMailId;
     m_nextMailId += std::max(count, 0);
     return first;
@@ -361,7 +359,14 @@ QVector<int> MarrowCore::storePrepared(int folderId, const QList<QByteArray>& ra
     }
     // Ids first: they name the files, and the files are on disk, synced, before a row names them. None of
     // this holds the writer: only the rows are its work.
-    const int first = usable.isEmpty() ? 0 : written([&]() { return reserveMailIds(usable.size()); });
+    const int first = usable.isEmpty()
+        ? 0
+        : written([&](const StoreWrite& w) { return reserveMailIds(w, usable.size()); }, -1);
+    if (first < 0) {
+        for (int i : qAsConst(usable))
+            b.why[i] = QStringLiteral("the mail engine has stopped");
+        usable.clear();
+    }
     std::vector<char> fileWritten(static_cast<size_t>(n), 0);
     for (int k = 0; k < usable.size(); ++k)
         prepared[usable[k]].rows.record.id = first + k;
@@ -405,7 +410,7 @@ QVector<int> MarrowCore::storePrepared(int folderId, const QList<QByteArray>& ra
     while (pos < ready.size()) {
         if (!onWriter())
             m_store.words().waitForRoom();
-        pos = written([&]() { return insertSlice(b, ready, pos); });
+        pos = written([&](const StoreWrite& w) { return insertSlice(w, b, ready, pos); }, int(ready.size()));
     }
     for (int i : qAsConst(usable))
         if (out[i] < 0 && fileWritten[i])
@@ -419,12 +424,11 @@ QVector<int> MarrowCore::storePrepared(int folderId, const QList<QByteArray>& ra
     return out;
 }
 
-int MarrowCore::insertSlice(SliceBatch& b, const QVector<int>& ready, int pos)
+int MarrowCore::insertSlice(const StoreWrite& w, SliceBatch& b, const QVector<int>& ready, int pos)
 {
-    Q_ASSERT_X(onWriter(), "MarrowCore::insertSlice", "rows are written by the writer only");
     QElapsedTimer timer;
     timer.start();
-    if (!m_store.begin()) {
+    if (!m_store.begin(w)) {
         for (int k = pos; k < ready.size(); ++k)
             b.why[ready[k]] = m_store.lastError();
         return ready.size();
@@ -434,13 +438,13 @@ int MarrowCore::insertSlice(SliceBatch& b, const QVector<int>& ready, int pos)
     for (; k < ready.size() && (k == pos || timer.elapsed() < kWriterSliceMs); ++k) {
         const int i = ready[k];
         // One bad message must not cost the slice: it leaves nothing behind and the others go on.
-        if (!m_store.insertReady(b.prepared[i].rows)) {
+        if (!m_store.insertReady(w, b.prepared[i].rows)) {
             b.why[i] = m_store.lastError();
             continue;
         }
         done.append(i);
     }
-    if (!m_store.commit()) {
+    if (!m_store.commit(w)) {
         for (int i : qAsConst(done))
             b.why[i] = m_store.lastError();
         return k;
@@ -500,8 +504,11 @@ QByteArray MarrowCore::rawMessage(int id) const
 
 bool MarrowCore::reparse(int id)
 {
-    if (!onWriter())
-        return written([&]() { return reparse(id); });
+    return written([&](const StoreWrite& w) { return reparse(w, id); });
+}
+
+bool MarrowCore::reparse(const StoreWrite& w, int id)
+{
     const MailRecord old = mail(id);
     if (old.id < 0)
         return false;
@@ -523,13 +530,13 @@ bool MarrowCore::reparse(int id)
         r.bcc = old.bcc;   // a draft's Bcc lives in its record only
     fillSortKeys(r);
     if (!old.has(MAIL_TEMP)) {
-        if (!m_store.begin())
+        if (!m_store.begin(w))
             return false;
-        if (!m_store.updateMail(r) || !indexParsed(id, r, p)) {
-            m_store.rollback();
+        if (!m_store.updateMail(w, r) || !indexParsed(w, id, r, p)) {
+            m_store.rollback(w);
             return false;
         }
-        if (!m_store.commit())
+        if (!m_store.commit(w))
             return false;
     }
     {

@@ -13,10 +13,29 @@
 #include <QDir>
 #include <QSet>
 
-bool MarrowCore::setFlags(const QVector<int>& ids, quint32 flag, bool on, const std::function<bool()>& sameCommit)
+bool MarrowCore::commitMail(const StoreWrite& w, const MailRecord& r, const std::function<bool()>& rows)
 {
-    if (!onWriter())
-        return written([&]() { return setFlags(ids, flag, on, sameCommit); });
+    if (!m_store.begin(w))
+        return false;
+    if (!rows()) {
+        m_store.rollback(w);
+        return false;
+    }
+    if (!m_store.commit(w))
+        return false;
+    EngineWriteLocker lock(&m_lock);
+    m_index.putMail(r);
+    return true;
+}
+
+bool MarrowCore::setFlags(const QVector<int>& ids, quint32 flag, bool on, const SameCommitRows& sameCommit)
+{
+    return written([&](const StoreWrite& w) { return setFlags(w, ids, flag, on, sameCommit); });
+}
+
+bool MarrowCore::setFlags(const StoreWrite& w, const QVector<int>& ids, quint32 flag, bool on,
+                          const SameCommitRows& sameCommit)
+{
     if (ids.isEmpty() && !sameCommit)
         return true;
     // The change is a delta: these bits go on (or off), whatever else changed since the caller looked.
@@ -38,13 +57,13 @@ bool MarrowCore::setFlags(const QVector<int>& ids, quint32 flag, bool on, const 
     }
     if (changed.isEmpty() && !sameCommit)
         return true;
-    if (!m_store.begin())
+    if (!m_store.begin(w))
         return false;
     for (int i = 0; i < changed.size(); ++i) {
         if (temp[i])
             continue;
-        if (!m_store.changeFlags(changed[i], setBits, clearBits)) {
-            m_store.rollback();
+        if (!m_store.changeFlags(w, changed[i], setBits, clearBits)) {
+            m_store.rollback(w);
             return false;
         }
     }
@@ -54,11 +73,11 @@ bool MarrowCore::setFlags(const QVector<int>& ids, quint32 flag, bool on, const 
     for (int i = 0; i < changed.size(); ++i)
         if (!temp[i])
             stored.append(changed[i]);
-    if ((!stored.isEmpty() && !ImapSync::localFlagsChanged(stored, flag, on)) || (sameCommit && !sameCommit())) {
-        m_store.rollback();
+    if ((!stored.isEmpty() && !ImapSync::localFlagsChanged(w, stored, flag, on)) || (sameCommit && !sameCommit(w))) {
+        m_store.rollback(w);
         return false;
     }
-    if (!m_store.commit())
+    if (!m_store.commit(w))
         return false;
     if (changed.isEmpty())
         return true;
@@ -98,17 +117,23 @@ bool setOneColumn(QReadWriteLock& lock, MailIndex& index, int id, const std::fun
 
 bool MarrowCore::setGroupSent(int id, const QString& sent)
 {
-    if (!onWriter())
-        return written([&]() { return setGroupSent(id, sent); });
-    return setOneColumn(m_lock, m_index, id, [&]() { return m_store.setMailGroupSent(id, sent); },
+    return written([&](const StoreWrite& w) { return setGroupSent(w, id, sent); });
+}
+
+bool MarrowCore::setGroupSent(const StoreWrite& w, int id, const QString& sent)
+{
+    return setOneColumn(m_lock, m_index, id, [&]() { return m_store.setMailGroupSent(w, id, sent); },
                         [&sent](MailRecord& r) { r.groupSent = sent; });
 }
 
 bool MarrowCore::setBcc(int id, const QStringList& bcc)
 {
-    if (!onWriter())
-        return written([&]() { return setBcc(id, bcc); });
-    return setOneColumn(m_lock, m_index, id, [&]() { return m_store.setMailBcc(id, bcc); },
+    return written([&](const StoreWrite& w) { return setBcc(w, id, bcc); });
+}
+
+bool MarrowCore::setBcc(const StoreWrite& w, int id, const QStringList& bcc)
+{
+    return setOneColumn(m_lock, m_index, id, [&]() { return m_store.setMailBcc(w, id, bcc); },
                         [this, &bcc](MailRecord& r) {
                             r.bcc = bcc;
                             m_sharedTexts.share(r.bcc);
@@ -117,8 +142,11 @@ bool MarrowCore::setBcc(int id, const QStringList& bcc)
 
 bool MarrowCore::moveMails(const QVector<int>& ids, int folderId, QString* error)
 {
-    if (!onWriter())
-        return written([&]() { return moveMails(ids, folderId, error); });
+    return written([&](const StoreWrite& w) { return moveMails(w, ids, folderId, error); });
+}
+
+bool MarrowCore::moveMails(const StoreWrite& w, const QVector<int>& ids, int folderId, QString* error)
+{
     if (ids.isEmpty())
         return true;
     int account = -1;
@@ -152,18 +180,18 @@ bool MarrowCore::moveMails(const QVector<int>& ids, int folderId, QString* error
     }
     if (moving.isEmpty())
         return true;
-    if (!m_store.begin())
+    if (!m_store.begin(w))
         return false;
     for (int id : qAsConst(moving))
-        if (!m_store.updateFolderOf(id, folderId, account)) {
-            m_store.rollback();
+        if (!m_store.updateFolderOf(w, id, folderId, account)) {
+            m_store.rollback(w);
             return false;
         }
-    if (!ImapSync::localMoved(moving, from, folderId)) {
-        m_store.rollback();
+    if (!ImapSync::localMoved(w, moving, from, folderId)) {
+        m_store.rollback(w);
         return false;
     }
-    if (!m_store.commit())
+    if (!m_store.commit(w))
         return false;
     {
         EngineWriteLocker lock(&m_lock);
@@ -200,8 +228,11 @@ QVector<int> MarrowCore::copyMails(const QVector<int>& ids, int folderId, const 
 
 bool MarrowCore::removeMails(const QVector<int>& ids)
 {
-    if (!onWriter())
-        return written([&]() { return removeMails(ids); });
+    return written([&](const StoreWrite& w) { return removeMails(w, ids); });
+}
+
+bool MarrowCore::removeMails(const StoreWrite& w, const QVector<int>& ids)
+{
     if (ids.isEmpty())
         return true;
     QVector<int> stored;
@@ -216,18 +247,18 @@ bool MarrowCore::removeMails(const QVector<int>& ids)
         }
     }
     if (!stored.isEmpty()) {
-        if (!m_store.begin())
+        if (!m_store.begin(w))
             return false;
         for (int id : qAsConst(stored))
-            if (!m_store.deleteMail(id)) {
-                m_store.rollback();
+            if (!m_store.deleteMail(w, id)) {
+                m_store.rollback(w);
                 return false;
             }
-        if (!ImapSync::localRemoved(stored)) {
-            m_store.rollback();
+        if (!ImapSync::localRemoved(w, stored)) {
+            m_store.rollback(w);
             return false;
         }
-        if (!m_store.commit())
+        if (!m_store.commit(w))
             return false;
     }
     {
@@ -248,19 +279,17 @@ bool MarrowCore::removeMails(const QVector<int>& ids)
 }
 bool MarrowCore::attachLabel(const QVector<int>& mails, int label)
 {
-    return changeLabel(mails, label, true);
+    return written([&](const StoreWrite& w) { return changeLabel(w, mails, label, true); });
 }
 
 bool MarrowCore::detachLabel(const QVector<int>& mails, int label)
 {
-    return changeLabel(mails, label, false);
+    return written([&](const StoreWrite& w) { return changeLabel(w, mails, label, false); });
 }
 
 // Attaches or detaches one label on many mails in one transaction; mails that would not change are skipped.
-bool MarrowCore::changeLabel(const QVector<int>& mails, int label, bool attach)
+bool MarrowCore::changeLabel(const StoreWrite& w, const QVector<int>& mails, int label, bool attach)
 {
-    if (!onWriter())
-        return written([&]() { return changeLabel(mails, label, attach); });
     QVector<int> candidates;
     {
         QSet<int> seen;
@@ -276,16 +305,16 @@ bool MarrowCore::changeLabel(const QVector<int>& mails, int label, bool attach)
         }
     }
     QVector<int> changed;
-    if (!m_store.begin())
+    if (!m_store.begin(w))
         return false;
     for (int id : qAsConst(candidates)) {
-        if (!(attach ? m_store.attachLabel(label, id) : m_store.detachLabel(label, id))) {
-            m_store.rollback();
+        if (!(attach ? m_store.attachLabel(w, label, id) : m_store.detachLabel(w, label, id))) {
+            m_store.rollback(w);
             return false;
         }
         changed.append(id);
     }
-    if (!m_store.commit())
+    if (!m_store.commit(w))
         return false;
     {
         // Applied to what memory holds now: a label is added once, or removed; the others stay.
@@ -308,10 +337,13 @@ bool MarrowCore::changeLabel(const QVector<int>& mails, int label, bool attach)
 
 bool MarrowCore::clearLabels(const QVector<int>& mails)
 {
-    if (!onWriter())
-        return written([&]() { return clearLabels(mails); });
+    return written([&](const StoreWrite& w) { return clearLabels(w, mails); });
+}
+
+bool MarrowCore::clearLabels(const StoreWrite& w, const QVector<int>& mails)
+{
     bool ok = true;
     for (const MailLabel& l : labels())
-        ok = detachLabel(mails, l.id) && ok;
+        ok = changeLabel(w, mails, l.id, false) && ok;
     return ok;
 }

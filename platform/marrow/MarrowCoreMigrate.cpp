@@ -23,12 +23,15 @@ bool holdsMail(int type)
 
 int MarrowCore::reserveMigratedIds(int count)
 {
-    if (!onWriter())
-        return written([&]() { return reserveMigratedIds(count); });
+    return written([&](const StoreWrite& w) { return reserveMigratedIds(w, count); }, -1);
+}
+
+int MarrowCore::reserveMigratedIds(const StoreWrite& w, int count)
+{
     const int first = m_nextMailId;
     if (count > 0) {
         m_nextMailId += count;
-        m_store.raiseMailSequence(m_nextMailId - 1);
+        m_store.raiseMailSequence(w, m_nextMailId - 1);
     }
     return first;
 }
@@ -71,7 +74,7 @@ int MarrowCore::storeMigratedMail(const MigratedMail& m, QString* error)
     if (!MessageFiles::writeAtomically(path, m.raw, true, &why))
         return fail(QStringLiteral("The message could not be stored: %1").arg(why));
     bool already = false;
-    const bool stored = written([&]() {
+    const bool stored = written([&](const StoreWrite& w) {
         {
             EngineReadLocker lock(&m_lock);
             if (m_index.hasMail(m.id)) {
@@ -84,31 +87,23 @@ int MarrowCore::storeMigratedMail(const MigratedMail& m, QString* error)
         }
         r.id = m.id;
         fillSortKeys(r);
-        if (!m_store.begin())
-            return false;
-        bool ok = m_store.insertMail(r) == m.id && indexParsed(m.id, r, p, true);
-        for (int label : qAsConst(r.labels))
-            ok = ok && m_store.attachLabel(label, m.id);
-        if (ok && m.imapUid > 0) {
-            ImapBinding b;
-            b.mail = m.id;
-            b.account = account;
-            b.path = m.imapPath;
-            b.uid = m.imapUid;
-            ok = m_store.bindImap(b);
-            // A move the older version had not sent yet: queued with the mail, sent with the next changes.
-            if (ok && !m.imapMoveTo.isEmpty() && m.imapMoveTo != m.imapPath)
-                ok = m_store.addImapOp(ImapPendingOp::move(account, m.id, m.imapMoveTo)) > 0;
-        }
-        if (!ok) {
-            m_store.rollback();
-            return false;
-        }
-        if (!m_store.commit())
-            return false;
-        EngineWriteLocker lock(&m_lock);
-        m_index.putMail(r);
-        return true;
+        return commitMail(w, r, [&]() {
+            bool ok = m_store.insertMail(w, r) == m.id && indexParsed(w, m.id, r, p, true);
+            for (int label : qAsConst(r.labels))
+                ok = ok && m_store.attachLabel(w, label, m.id);
+            if (ok && m.imapUid > 0) {
+                ImapBinding b;
+                b.mail = m.id;
+                b.account = account;
+                b.path = m.imapPath;
+                b.uid = m.imapUid;
+                ok = m_store.bindImap(w, b);
+                // A move the older version had not sent yet: queued with the mail, sent with the next changes.
+                if (ok && !m.imapMoveTo.isEmpty() && m.imapMoveTo != m.imapPath)
+                    ok = m_store.addImapOp(w, ImapPendingOp::move(account, m.id, m.imapMoveTo)) > 0;
+            }
+            return ok;
+        });
     });
     if (!stored) {
         MessageFiles::remove(path);

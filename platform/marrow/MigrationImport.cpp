@@ -17,15 +17,15 @@ int reserveMailIds(int count)
     MarrowCore* core = MarrowCore::get();
     if (!core)
         return -1;
-    return core->written([&]() {
+    return core->written([&](const StoreWrite& w) {
         bool known = false;
         const int kept = core->store().setting(kOffsetKey).toInt(&known);
         if (known && kept >= 0)
             return kept;
-        const int offset = core->reserveMigratedIds(std::max(count, 0)) - 1;
-        core->store().setSetting(kOffsetKey, QString::number(offset));
+        const int offset = core->reserveMigratedIds(w, std::max(count, 0)) - 1;
+        core->store().setSetting(w, kOffsetKey, QString::number(offset));
         return offset;
-    });
+    }, -1);
 }
 
 int mailIdOffset()
@@ -33,11 +33,11 @@ int mailIdOffset()
     MarrowCore* core = MarrowCore::get();
     if (!core)
         return -1;
-    return core->written([&]() {
+    return core->written([&](const StoreWrite&) {
         bool known = false;
         const int kept = core->store().setting(kOffsetKey).toInt(&known);
         return known && kept >= 0 ? kept : -1;
-    });
+    }, -1);
 }
 
 int addMail(const MigratedMail& mail, QString* error)
@@ -70,7 +70,7 @@ bool setImapFolderState(int accountId, int folderId, const QString& serverPath, 
     row.path = serverPath;
     row.lastUid = highestUid;
     row.firstUid = lowestUid > 0 ? lowestUid : 1;
-    return core->written([&]() { return core->store().saveImapFolder(row); });
+    return core->written([&](const StoreWrite& w) { return core->store().saveImapFolder(w, row); });
 }
 
 bool queueImapDelete(int accountId, const QString& serverPath, quint32 uid, int mailId)
@@ -78,7 +78,8 @@ bool queueImapDelete(int accountId, const QString& serverPath, quint32 uid, int 
     MarrowCore* core = MarrowCore::get();
     if (!core || accountId <= 0 || serverPath.isEmpty() || uid == 0 || !core->account(accountId).IsImap())
         return false;
-    return core->written([&]() { return ImapSync::serverCopyDropped(accountId, serverPath, uid, mailId); });
+    return core->written(
+        [&](const StoreWrite& w) { return ImapSync::serverCopyDropped(w, accountId, serverPath, uid, mailId); });
 }
 
 } // namespace MigrationImport

@@ -34,7 +34,7 @@ QString setting(const QString& key)
 void setSetting(const QString& key, const QString& value)
 {
     if (MarrowCore* core = MarrowCore::get())
-        core->store().setSetting(key, value);
+        core->setSetting(key, value);
 }
 
 bool isLoginFailure(const TransportError& e)
@@ -154,9 +154,9 @@ bool NetTransport::trustCertificate(const QString& host, int port, const QString
     const QString hostKey = QStringLiteral("trust/") + host.trimmed().toLower();
     // One certificate per server: trusting a new one replaces the old. Written by the store's writer before
     // this returns, so that every check started after this call (on any account's thread) sees it.
-    core->runOnWriter([core, key, hostKey, pin]() {
-        core->store().setSetting(key, pin);
-        core->store().setSetting(hostKey, pin);
+    core->runOnWriter([core, key, hostKey, pin](const StoreWrite& w) {
+        core->store().setSetting(w, key, pin);
+        core->store().setSetting(w, hostKey, pin);
     });
     forgetRefusedCertificate(host, port);
     LOG_INFO(1, "certificate %s trusted for %s", qPrintable(pin), qPrintable(serverName(host, port)));
@@ -426,21 +426,26 @@ int NetTransport::receivePop3(const MailAccount& account, QString* error, int* e
     QVector<int> stored;
     QString storeError;
     const MessageSink sink = [&](const FetchedMessage& m) {
+        // Recorded with each message, in its commit: a broken connection never brings a stored message twice.
+        const QString withThis = (known + QStringList{m.uidl}).join(QLatin1Char('\n'));
         if (m.tooLarge) {
             LOG_ERROR(1, "account %d: POP3 message %s (%lld bytes) too large, skipped", account.id,
                       qPrintable(m.uidl), static_cast<long long>(m.size));
+            setSetting(uidlKey, withThis);
         } else if (m.raw.trimmed().isEmpty()) {
             LOG_ERROR(1, "account %d: POP3 message %s is empty, skipped", account.id, qPrintable(m.uidl));
+            setSetting(uidlKey, withThis);
         } else {
             // A message that cannot be read is kept as its source: refusing it would stop every later poll here.
-            const int id = core->storeMessage(inbox, m.raw, 0, &storeError, true, -1, true);
+            const int id = core->storeMessage(inbox, m.raw, 0, &storeError, true, -1, true,
+                                              [&](const StoreWrite& w, int, MailRecord&) {
+                                                  return core->store().setSetting(w, uidlKey, withThis);
+                                              });
             if (id < 0)
                 return false;
             stored << id;
         }
-        // Recorded after each message: a broken connection never brings a stored message twice.
         known << m.uidl;
-        setSetting(uidlKey, known.join(QLatin1Char('\n')));
         return true;
     };
     // With the account's option, each message is deleted on the server once it is stored here (the

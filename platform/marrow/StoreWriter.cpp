@@ -5,7 +5,7 @@
 #include <pthread.h>
 
 struct StoreWriter::Command {
-    std::function<void()> fn;
+    Fn fn;
     bool wait = false;
     bool keep = false;
     bool done = false;
@@ -15,6 +15,9 @@ struct StoreWriter::Command {
 namespace {
 // The command running on this thread when it is a writer: where its hand-overs go.
 thread_local std::vector<std::function<void()>>* t_handOvers = nullptr;
+// The proof of the command running on this thread when it is a writer: a call made inside it runs at once
+// with it.
+thread_local const StoreWrite* t_write = nullptr;
 }
 
 StoreWriter::StoreWriter() = default;
@@ -83,7 +86,12 @@ void StoreWriter::loop()
             m_queue.pop_front();
         }
         t_handOvers = c->keep ? &c->handOvers : nullptr;
-        c->fn();
+        {
+            const StoreWrite write;
+            t_write = &write;
+            c->fn(write);
+            t_write = nullptr;
+        }
         t_handOvers = nullptr;
         if (c->wait) {
             std::lock_guard<std::mutex> lock(m_mutex);
@@ -95,19 +103,26 @@ void StoreWriter::loop()
         m_atEnd();
 }
 
-bool StoreWriter::call(const std::function<void()>& fn, bool keepHandOvers)
+bool StoreWriter::call(const Fn& fn, bool keepHandOvers)
 {
     auto c = std::make_shared<Command>();
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        if (m_stopped || (m_stopping && std::this_thread::get_id() != m_id)) {
+        if (!m_running || (m_stopping && std::this_thread::get_id() != m_id)) {
+            const bool stopped = m_stopped || m_stopping;
             lock.unlock();
-            refused();
+            refused(stopped ? "after the engine's writer stopped" : "before the engine's writer started");
             return false;
         }
-        if (!m_running || std::this_thread::get_id() == m_id) {
+        if (std::this_thread::get_id() == m_id) {
             lock.unlock();
-            fn();
+            if (t_write) {
+                fn(*t_write);
+            } else {
+                // On the writer, outside a command (its start and end): still the writer.
+                const StoreWrite write;
+                fn(write);
+            }
             return true;
         }
         c->fn = fn;
@@ -125,12 +140,12 @@ bool StoreWriter::call(const std::function<void()>& fn, bool keepHandOvers)
     return true;
 }
 
-void StoreWriter::refused()
+void StoreWriter::refused(const char* why)
 {
-    LOG_ERROR(1, "store: a change came after the engine's writer stopped and was refused");
+    LOG_ERROR(1, "store: a change came %s and was refused", why);
 }
 
-bool StoreWriter::post(std::function<void()> fn)
+bool StoreWriter::post(Fn fn)
 {
     {
         std::unique_lock<std::mutex> lock(m_mutex);
@@ -143,14 +158,11 @@ bool StoreWriter::post(std::function<void()> fn)
             m_wake.notify_all();
             return true;
         }
-        if (m_stopped || m_stopping) {
-            lock.unlock();
-            refused();
-            return false;
-        }
+        const bool stopped = m_stopped || m_stopping;
+        lock.unlock();
+        refused(stopped ? "after the engine's writer stopped" : "before the engine's writer started");
+        return false;
     }
-    fn();
-    return true;
 }
 
 bool StoreWriter::deferToWaitingCaller(const std::function<void()>& fn)

@@ -2,7 +2,10 @@
 // The engine's one writer: a thread that runs every change of the mail store, one command at a time, in the
 // order the commands came. A caller on another thread either waits for its command (call) or hands it over
 // (post). Long works queue themselves as a row of short commands, so a command from the window runs between
-// two of their slices instead of behind the whole work.
+// two of their slices instead of behind the whole work. Each command gets the writer's proof (StoreWrite)
+// that every change of the store takes.
+#include "StoreWrite.h"
+
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -13,6 +16,8 @@
 
 class StoreWriter {
 public:
+    using Fn = std::function<void(const StoreWrite&)>;
+
     StoreWriter();
     ~StoreWriter();
     StoreWriter(const StoreWriter&) = delete;
@@ -27,19 +32,13 @@ public:
     bool isCurrent() const;
     bool isRunning() const;
 
-    // Runs fn on the writer and waits for it; at once when already on the writer (or before it started).
-    // False, fn not run, once the writer stops. With keepHandOvers, what fn hands to the owner thread (deferToWaitingCaller) runs on the
+    // Runs fn on the writer and waits for it; at once when already on the writer (inside the running
+    // command). False, fn not run, before the writer started and once it stops: never run on the caller's
+    // thread. With keepHandOvers, what fn hands to the owner thread (deferToWaitingCaller) runs on the
     // calling thread once fn is done, in order, as if fn had run there.
-    bool call(const std::function<void()>& fn, bool keepHandOvers = false);
-    template <class F>
-    auto callFor(F&& fn, bool keepHandOvers = false) -> decltype(fn())
-    {
-        decltype(fn()) result{};
-        call([&]() { result = fn(); }, keepHandOvers);
-        return result;
-    }
-    // Queues fn for the writer and returns at once; false, fn dropped, once the writer stops.
-    bool post(std::function<void()> fn);
+    bool call(const Fn& fn, bool keepHandOvers = false);
+    // Queues fn for the writer and returns at once; false, fn dropped, before it started and once it stops.
+    bool post(Fn fn);
 
     // Keeps fn for the caller waiting on the running command (see call). False when no such caller waits:
     // the command then hands fn over by itself.
@@ -48,7 +47,7 @@ public:
 private:
     struct Command;
     void loop();
-    static void refused();
+    static void refused(const char* why);
 
     std::thread m_thread;
     std::thread::id m_id;

@@ -42,11 +42,11 @@ bool TolanFeedBack::setNimboPhoneByID(int accountId, const std::string& phone)
     const QString value = QString::fromStdString(phone).trimmed();
     if (!core || core->account(accountId).id < 0 || value.isEmpty())
         return false;
-    return core->store().setSetting(phoneKey(accountId), value);
+    return core->setSetting(phoneKey(accountId), value);
 }
 
 bool TolanFeedBack::deleteNimboPhoneById(int accountId)
 {
     MarrowCore* core = MarrowCore::get();
-    return core && core->store().setSetting(phoneKey(accountId), QString());
+    return core && core->setSetting(phoneKey(accountId), QString());
 }

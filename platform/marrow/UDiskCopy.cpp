@@ -3,6 +3,7 @@
 #include "MailStore.h"
 #include "MarrowCore.h"
 #include "MessageFiles.h"
+#include "StoreWriter.h"
 #include "UDiskDrives.h"
 #include "tessel/AppPaths.h"
 #include "tessel/Log.h"
@@ -235,33 +236,52 @@ bool UDiskCopy::copyStore(QString* error)
             m_diskFull = true;
         return false;
     }
-    bool ok = to.begin();
+    // The drive's store is a store of its own, written by a writer of its own; this thread reads the
+    // engine's store and writes the files.
+    StoreWriter writer;
+    writer.start(nullptr, [&to]() { to.releaseThisThread(); });
+    auto onDriveWriter = [&writer](const std::function<bool(const StoreWrite&)>& fn) {
+        bool result = false;
+        return writer.call([&](const StoreWrite& w) { result = fn(w); }) && result;
+    };
     // Folders shared by every account (root, common folders, label folders) and the chosen accounts' own.
+    QVector<FolderRow> folderRows;
     QSet<int> folders;
     for (const FolderRow& row : from.loadFolders()) {
         if (row.account >= 0 && !accountIds.contains(row.account))
             continue;
-        ok = ok && to.insertFolder(row) == row.id;
+        folderRows.append(row);
         folders.insert(row.id);
     }
-    int seq = 0;
+    QVector<MailAccount> accounts;
+    QVector<ImapFolderRow> imapFolders;
     for (const MailAccount& account : core->accounts()) {
         if (!accountIds.contains(account.id))
             continue;
         MailAccount copy = account;
         copy.password.clear();
         copy.memberPassword.clear();
-        ok = ok && to.saveAccount(copy, seq++, false);
-        for (const ImapFolderRow& row : from.imapFolders(account.id))
-            ok = ok && to.saveImapFolder(row);
+        accounts.append(copy);
+        imapFolders += from.imapFolders(account.id);
     }
+    const QVector<MailLabel> labels = from.loadLabels();
     QHash<int, int> labelIds;
-    for (const MailLabel& label : from.loadLabels()) {
-        const int id = to.insertLabel(label);
-        ok = ok && id > 0;
-        labelIds.insert(label.id, id);
-    }
-    ok = ok && to.commit();
+    bool ok = onDriveWriter([&](const StoreWrite& w) {
+        bool fine = to.begin(w);
+        for (const FolderRow& row : qAsConst(folderRows))
+            fine = fine && to.insertFolder(w, row) == row.id;
+        int seq = 0;
+        for (const MailAccount& account : qAsConst(accounts))
+            fine = fine && to.saveAccount(w, account, seq++, false);
+        for (const ImapFolderRow& row : qAsConst(imapFolders))
+            fine = fine && to.saveImapFolder(w, row);
+        for (const MailLabel& label : labels) {
+            const int id = to.insertLabel(w, label);
+            fine = fine && id > 0;
+            labelIds.insert(label.id, id);
+        }
+        return fine && to.commit(w);
+    });
     const QHash<int, QVector<int>> labelRefs = from.loadLabelRefs();
     int inTransaction = 0;
     for (int i = 0; ok && i < mails.size(); ++i) {
@@ -283,30 +303,38 @@ bool UDiskCopy::copyStore(QString* error)
             ok = false;
             break;
         }
-        if (inTransaction == 0)
-            ok = to.begin();
-        ok = ok && to.insertMail(r) == r.id;
-        ok = ok && to.replaceAttachments(r.id, from.attachments(r.id), true);
-        for (int label : labelRefs.value(r.id))
-            if (labelIds.contains(label))
-                ok = ok && to.attachLabel(labelIds.value(label), r.id);
+        const QList<AttachmentRecord> attachments = from.attachments(r.id);
         const ImapBinding binding = from.imapBinding(r.id);
-        if (binding.mail == r.id && binding.state == 0)
-            ok = ok && to.bindImap(binding);
+        const bool last = i + 1 == mails.size();
+        ok = onDriveWriter([&](const StoreWrite& w) {
+            bool fine = inTransaction > 0 || to.begin(w);
+            fine = fine && to.insertMail(w, r) == r.id;
+            fine = fine && to.replaceAttachments(w, r.id, attachments, true);
+            for (int label : labelRefs.value(r.id))
+                if (labelIds.contains(label))
+                    fine = fine && to.attachLabel(w, labelIds.value(label), r.id);
+            if (binding.mail == r.id && binding.state == 0)
+                fine = fine && to.bindImap(w, binding);
+            if (++inTransaction >= kMailsPerTransaction || last) {
+                fine = fine && to.commit(w);
+                inTransaction = 0;
+            }
+            return fine;
+        });
         advance(qint64(kStoreBytesPerMail));
-        if (++inTransaction >= kMailsPerTransaction || i + 1 == mails.size()) {
-            ok = ok && to.commit();
-            inTransaction = 0;
-        }
     }
     if (!ok) {
         if (error && error->isEmpty())
             *error = to.lastError();
         if (inTransaction > 0)
-            to.rollback();
+            onDriveWriter([&](const StoreWrite& w) {
+                to.rollback(w);
+                return true;
+            });
         if (UDiskDrives::freeBytesAt(m_plan.driveRoot) < kFullBelowBytes)
             m_diskFull = true;
     }
+    writer.stop();
     to.releaseThisThread();
     to.close();
     return ok;

@@ -132,9 +132,9 @@ void TestArchiveNet::pausedArchiveWaitsForTheHistoryThenGoesOn()
 {
     const QString user = freshUser();
     QVERIFY(!user.isEmpty());
-    MarrowCore::get()->store().setSetting(QStringLiteral("imap/initialWindow"), QStringLiteral("1"));
+    MarrowCore::get()->setSetting(QStringLiteral("imap/initialWindow"), QStringLiteral("1"));
     const int account = addAccount(user);
-    MarrowCore::get()->store().setSetting(QStringLiteral("imap/initialWindow"), QString());
+    MarrowCore::get()->setSetting(QStringLiteral("imap/initialWindow"), QString());
     QVERIFY(account > 0);
     const int inbox = IMailFolder::Instance()->inboxID(account);
     QCOMPARE(count(inbox), 1);

@@ -3,6 +3,7 @@
 // row without its queued mail), and every local star or move of a mail mirrored from an IMAP server with
 // the server operation that takes it there (no sync can undo it).
 #include "MarrowTestEnv.h"
+#include "../shared/StoreWrites.h"
 
 #include "marrow/MailStore.h"
 
@@ -43,14 +44,13 @@ private slots:
         const int target = MarrowCore::get()->addFolder(account, QStringLiteral("Projects"), MF_USER, QString(), &error);
         QVERIFY2(target > 0, qPrintable(error));
         // Mails mirrored from the server: the inbox and the target folder map to server folders.
-        MailStore& store = MarrowCore::get()->store();
         for (const auto& mapped : {qMakePair(inbox, QStringLiteral("INBOX")), qMakePair(target, QStringLiteral("Projects"))}) {
             ImapFolderRow row;
             row.account = account;
             row.folder = mapped.first;
             row.path = mapped.second;
             row.uidValidity = 7;
-            QVERIFY(store.saveImapFolder(row));
+            QVERIFY(EngineTest::written([&](MailStore& s, const StoreWrite& w) { return s.saveImapFolder(w, row); }));
         }
         QVector<int> mirrored;
         for (int i = 0; i < 200; ++i) {
@@ -63,7 +63,7 @@ private slots:
             b.account = account;
             b.path = QStringLiteral("INBOX");
             b.uid = quint32(100 + i);
-            QVERIFY(store.bindImap(b));
+            QVERIFY(EngineTest::written([&](MailStore& s, const StoreWrite& w) { return s.bindImap(w, b); }));
             mirrored.append(id);
         }
         ShutdownMarrowEnv();

@@ -187,7 +187,7 @@ private slots:
         Env env;
         QVERIFY(env.started);
         const int account = env.addAccount(QStringLiteral("rules@example.com"));
-        QVERIFY(MarrowCore::get()->store().setSetting(QStringLiteral("rules/%1").arg(account), QStringLiteral("[]")));
+        QVERIFY(MarrowCore::get()->setSetting(QStringLiteral("rules/%1").arg(account), QStringLiteral("[]")));
         ShutdownMarrowEnv();
         QVERIFY(!EngineTest::rawSql({QStringLiteral("SELECT 1 FROM filter_rules")}));
         QVERIFY(!EngineTest::rawSql({QStringLiteral("SELECT 1 FROM works")}));

@@ -2,6 +2,8 @@
 // duplicates, older mail is collected on request, and POP3 deletes on the server only when asked to.
 #include "SyncTestBase.h"
 
+#include "../shared/RawStoreSql.h"
+
 #include <QRegularExpression>
 
 class TestImapFetch : public SyncTestBase {
@@ -90,14 +92,14 @@ private slots:
     {
         const QString user = freshUser();
         QVERIFY(!user.isEmpty());
-        MarrowCore::get()->store().setSetting(QStringLiteral("imap/initialWindow"), QStringLiteral("2"));
+        MarrowCore::get()->setSetting(QStringLiteral("imap/initialWindow"), QStringLiteral("2"));
         const int account = addAccount(user);
         const int inbox = MarrowCore::get()->systemFolder(account, MF_INBOX);
         IMailReceiver* receiver = Singleton<IMailReceiver>::instance();
         QCOMPARE(receiver->unSyncOldNumber(inbox), -1);   // not counted before the first receive
         QVERIFY(!receiver->syncOld(inbox, 2, false));
         QVERIFY(receive(account));
-        MarrowCore::get()->store().setSetting(QStringLiteral("imap/initialWindow"), QString());
+        MarrowCore::get()->setSetting(QStringLiteral("imap/initialWindow"), QString());
         // The newest two came first.
         QCOMPARE(count(inbox), 2);
         QVERIFY(idOf(inbox, QStringLiteral("Lunch on Friday?")) > 0);
@@ -133,12 +135,12 @@ private slots:
     {
         const QString user = freshUser();
         QVERIFY(!user.isEmpty());
-        MarrowCore::get()->store().setSetting(QStringLiteral("imap/initialWindow"), QStringLiteral("1"));
+        MarrowCore::get()->setSetting(QStringLiteral("imap/initialWindow"), QStringLiteral("1"));
         const int account = addAccount(user);
         IMailList* list = Singleton<IMailList>::instance();
         QCOMPARE(list->startAutoHistoryReceive(account, -1), -1);   // never received: nothing is counted
         QVERIFY(receive(account));
-        MarrowCore::get()->store().setSetting(QStringLiteral("imap/initialWindow"), QString());
+        MarrowCore::get()->setSetting(QStringLiteral("imap/initialWindow"), QString());
         const int inbox = MarrowCore::get()->systemFolder(account, MF_INBOX);
         const int work = childNamed(account, QStringLiteral("Work"));
         QCOMPARE(count(inbox), 1);
@@ -159,6 +161,27 @@ private slots:
         QCOMPARE(list->startAutoHistoryReceive(account, -1), 0);
         QTRY_COMPARE(g_history.size(), 1);
         QVERIFY(g_history.first().bAllFinished);
+    }
+
+    // A received message's rows (the mail, its server copy's UID, the folder's progress) commit together:
+    // while the UID cannot be stored, the mail is not kept either; once it can, the next receive brings
+    // each message once, with its UID.
+    void mailComesWithItsServerUidOrNotAtAll()
+    {
+        const QString user = freshUser();
+        QVERIFY(!user.isEmpty());
+        const int account = addAccount(user);
+        QVERIFY(account > 0);
+        const int inbox = MarrowCore::get()->systemFolder(account, MF_INBOX);
+        QVERIFY(EngineTest::rawSql({QStringLiteral("CREATE TRIGGER refuse_uids BEFORE INSERT ON imap_uids"
+                                                   " BEGIN SELECT RAISE(ABORT, 'no room for the UID'); END")}));
+        receive(account);   // fails: no message can be kept
+        QCOMPARE(count(inbox), 0);
+        QVERIFY(EngineTest::rawSql({QStringLiteral("DROP TRIGGER refuse_uids")}));
+        QVERIFY(receive(account));
+        QCOMPARE(count(inbox), 5);
+        for (int id : MarrowCore::get()->viewIds(inbox))
+            QVERIFY(uidOf(id) > 0);
     }
 
     void junkOnTheServerDoesNotStopTheFolder()

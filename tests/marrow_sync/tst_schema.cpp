@@ -1,6 +1,7 @@
 // A store written before the IMAP mirror existed gains its tables when opened, and keeps its mail; the
 // changes queued for the server keep every field through the store, and the previous layout's rows are read.
 #include "../marrow/MarrowTestEnv.h"
+#include "../shared/StoreWrites.h"
 
 #include "marrow/ImapSync.h"
 #include "marrow/MailStore.h"
@@ -47,9 +48,11 @@ private slots:
         row.account = account;
         row.folder = inbox;
         row.path = ImapSync::encodePath({QStringLiteral("INBOX")});
-        QVERIFY(store.saveImapFolder(row));
+        QVERIFY(EngineTest::written([&](MailStore& s, const StoreWrite& w) { return s.saveImapFolder(w, row); }));
         QCOMPARE(store.imapFolders(account).size(), 1);
-        QVERIFY(store.addImapOp(ImapPendingOp::flagsChange(account, 1, 1, true)) > 0);
+        QVERIFY(EngineTest::written([&](MailStore& s, const StoreWrite& w) {
+            return s.addImapOp(w, ImapPendingOp::flagsChange(account, 1, 1, true));
+        }) > 0);
         QCOMPARE(store.imapOps(account).size(), 1);
         // The upgrade runs once: opening again changes nothing.
         env.restart();
@@ -84,13 +87,15 @@ private slots:
         QVERIFY(env.started);
         const int account = env.addAccount(QStringLiteral("queue@example.com"));
         const int other = env.addAccount(QStringLiteral("other@example.com"));
-        MailStore& store = MarrowCore::get()->store();
         op.account = account;
         ImapPendingOp before = ImapPendingOp::draft(account, 1);
         ImapPendingOp elsewhere = ImapPendingOp::draft(other, 1);
-        before.id = store.addImapOp(before);
-        elsewhere.id = store.addImapOp(elsewhere);
-        op.id = store.addImapOp(op);
+        auto add = [](const ImapPendingOp& o) {
+            return EngineTest::written([&](MailStore& s, const StoreWrite& w) { return s.addImapOp(w, o); });
+        };
+        before.id = add(before);
+        elsewhere.id = add(elsewhere);
+        op.id = add(op);
         QVERIFY(before.id > 0 && elsewhere.id > 0 && op.id > 0);
         env.restart();
         QVERIFY(env.started);
