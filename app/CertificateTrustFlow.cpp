@@ -16,10 +16,6 @@
 #include <QMetaObject>
 #include <QPointer>
 
-namespace {
-enum RefusedWork { RefusedReceive = 1, RefusedSend = 2 };
-}
-
 CertificateTrustFlow::CertificateTrustFlow(Ask ask, QObject* parent)
     : QObject(parent), m_ask(std::move(ask))
 {
@@ -92,9 +88,9 @@ void CertificateTrustFlow::handleRefused(int accountId, int type, int mailId, co
     if (!NetTransport::trustCertificate(host, port, certificate.sha256))
         return;
     ++m_retried;
-    if (type == RefusedSend && mailId > 0)
+    if (type == LoginFailData::SendService && mailId > 0)
         Singleton<IMailSender>::instance()->continueSend(accountId, mailId, true);
-    else if (type == RefusedReceive)
+    else if (type == LoginFailData::ReceiveService)
         Singleton<IMailReceiver>::instance()->syncAccount(accountId, -1);
     // Trusted for the host now: they are pinned for their own ports and run again without a question.
     for (const Refusal& r : waiting)

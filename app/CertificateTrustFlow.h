@@ -30,7 +30,8 @@ public:
     int retried() const { return m_retried; }
 
 public slots:
-    // One refusal: receive (type 1) or send (type 2, mailId) of accountId on `server`.
+    // One refusal: receive (type LoginFailData::ReceiveService) or send (SendService, mailId) of accountId
+    // on `server`.
     void handleRefused(int accountId, int type, int mailId, const QString& server);
 
 private:

@@ -1305,7 +1305,7 @@ void MainWindow::relogin(const LoginFailData& data)
     const MainWindowRules::ReloginSteps steps =
         MainWindowRules::reloginSteps(data.type, data.bWait, data.sendText, showDialog, accepted);
     // The calendar logs in with the account's password too (it answers that no server is supported).
-    if (accepted && data.type != 3)
+    if (accepted && data.type != LoginFailData::ContactsService)
         Singleton<ICalendar>::instance()->login(data.accountid);
     if (steps.resumeReceive)
         Singleton<IMailReceiver>::instance()->syncAccount(data.accountid, -1);

@@ -1,6 +1,7 @@
 #include "MainWindowRules.h"
 
 #include "gantry/TextHelpers.h"
+#include "marrow/MarrowTypes.h"
 
 #include <QCoreApplication>
 
@@ -75,14 +76,14 @@ ReloginSteps reloginSteps(int type, bool bWait, const QString& sendText, bool di
     ReloginSteps steps;
     // A waiting contact directory is woken however the report ended, also when it was dropped
     // because another re-entry was open: otherwise it would wait for ever.
-    steps.wakeContacts = bWait && type == 3;
+    steps.wakeContacts = bWait && type == LoginFailData::ContactsService;
     if (!dialogShown || !accepted)
         return steps;
     steps.storePassword = true;
     if (!bWait) {
-        steps.resumeReceive = type == 1;
-        steps.resumeSend = type == 2;
-        steps.resend = type == 2 && !sendText.isEmpty();
+        steps.resumeReceive = type == LoginFailData::ReceiveService;
+        steps.resumeSend = type == LoginFailData::SendService;
+        steps.resend = type == LoginFailData::SendService && !sendText.isEmpty();
     }
     return steps;
 }

@@ -44,7 +44,7 @@ struct ReloginSteps {
     bool resend = false;
     bool wakeContacts = false;    // the contact directory waits for the password
 };
-// type: 1 receiving, 2 sending, 3 contacts; dialogShown: false when the report was dropped because a
+// type: the LoginFailData::Service that failed; dialogShown: false when the report was dropped because a
 // re-entry was already open; accepted: the dialog ended with Ok.
 ReloginSteps reloginSteps(int type, bool bWait, const QString& sendText, bool dialogShown, bool accepted);
 

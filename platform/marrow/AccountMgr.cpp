@@ -333,7 +333,7 @@ int AccountMgr::Login(const QString& address, const QString& password, QString p
         MarrowCore::toOwnerThread([a, failure, code]() {
             LoginFailData d;
             d.accountid = a.id;
-            d.type = 1;
+            d.type = LoginFailData::ReceiveService;
             if (!failure.isEmpty()) {
                 LOG_INFO(0, "login of account %d refused: %s", a.id, qPrintable(failure));
                 d.errorCode = code != 0 ? code : -1;

@@ -61,7 +61,8 @@ enum EngineEvent_e {
     EV_TOOLBAR_UPDATE = 95,
     EV_ERROR_TIP = 96,              // NewMailTipData*
     EV_ACCOUNT_CHECKED = 97,        // NOTIFY_ACCOUNT, LoginFailData*: outcome of CheckedModifyAccount
-    // NOTIFY_ACCOUNT, LoginFailData*: receiving (type 1) or sending (type 2, mailId) of an account met a server
-    // certificate that is not trusted; `server` is the "host:port" to look the refused certificate up by.
+    // NOTIFY_ACCOUNT, LoginFailData*: receiving (type ReceiveService) or sending (SendService, mailId) of an
+    // account met a server certificate that is not trusted; `server` is the "host:port" to look the refused
+    // certificate up by.
     EV_CERTIFICATE_REFUSED = 98
 };

@@ -81,7 +81,7 @@ void reportSendLoginFailure(int accountId, int mailId, const QString& error)
         d.accountid = accountId;
         d.errorCode = LoginFailData::PasswordRefused;
         d.message = error;
-        d.type = 2;
+        d.type = LoginFailData::SendService;
         d.mailId = mailId;
         ExecNotify(NOTIFY_ACCOUNT, EV_LOGIN_FAILED, &d);
     });
@@ -389,7 +389,8 @@ static void deliverOneByOne(MailTransport& transport, const MailRecord& r, const
     finishMailWork(work, failures.isEmpty(), error);
     if (!failures.isEmpty()) {
         LOG_ERROR(1, "mass mail %d: %d recipient(s) not served", mailId, int(failures.size()));
-        NetTransport::reportRefusedCertificate(a, marrow::net::Protocol::Smtp, errorCode, 2, mailId, error);
+        NetTransport::reportRefusedCertificate(a, marrow::net::Protocol::Smtp, errorCode, LoginFailData::SendService,
+                                               mailId, error);
         // A refused password is asked about (its dialog shows the server's reason), not reported twice.
         if (loginFailed)
             reportSendLoginFailure(a.id, mailId, error);
@@ -432,7 +433,8 @@ void IMailSender::sendQueued(int mailId)
             if (loginFailed)
                 reportSendLoginFailure(a.id, mailId, error);
             else if (errorCode == int(marrow::net::TransportErrorCode::UntrustedCertificate))
-                NetTransport::reportRefusedCertificate(a, marrow::net::Protocol::Smtp, errorCode, 2, mailId, error);
+                NetTransport::reportRefusedCertificate(a, marrow::net::Protocol::Smtp, errorCode,
+                                                       LoginFailData::SendService, mailId, error);
             else
                 reportFailure(error);
             return;

@@ -130,13 +130,15 @@ enum MailSortId_e {
 // Bus payload records.
 struct LoginFailData {
     // The code for a refused name or password: the window asks for the password again, then resumes
-    // the receive (type 1) or the send (type 2) that failed.
+    // the receive or the send that failed.
     static constexpr int PasswordRefused = 5;
+    // The service that failed (`type`).
+    enum Service { ReceiveService = 1, SendService = 2, ContactsService = 3 };
 
     int accountid = 0;
     int errorCode = 0;
     QString message;
-    int type = 1;
+    int type = ReceiveService;
     bool bWait = false;
     int mailId = 0;
     QString sendText;

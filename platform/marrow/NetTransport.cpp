@@ -53,7 +53,7 @@ void reportReceiveLoginFailure(int accountId, const TransportError& e)
         d.accountid = accountId;
         d.errorCode = LoginFailData::PasswordRefused;
         d.message = message;
-        d.type = 1;
+        d.type = LoginFailData::ReceiveService;
         ExecNotify(NOTIFY_ACCOUNT, EV_LOGIN_FAILED, &d);
     });
 }
@@ -380,7 +380,7 @@ int NetTransport::receiveImap(const MailAccount& account, QString* error, int* e
     announce(account.id, newInbox);
     if (n < 0) {
         reportReceiveLoginFailure(account.id, TransportError::make(TransportErrorCode(code), why));
-        reportRefusedCertificate(account, Protocol::Imap, code, 1, 0, why);
+        reportRefusedCertificate(account, Protocol::Imap, code, LoginFailData::ReceiveService, 0, why);
         if (errorCode)
             *errorCode = code;
         if (error)
@@ -416,7 +416,7 @@ int NetTransport::receivePop3(const MailAccount& account, QString* error, int* e
     TransportError e = pop.connect();
     if (!e.ok()) {
         reportReceiveLoginFailure(account.id, e);
-        reportRefusedCertificate(account, Protocol::Pop3, int(e.code), 1, 0, e.message);
+        reportRefusedCertificate(account, Protocol::Pop3, int(e.code), LoginFailData::ReceiveService, 0, e.message);
         if (errorCode)
             *errorCode = int(e.code);
         if (error)

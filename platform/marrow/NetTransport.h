@@ -43,8 +43,8 @@ public:
     static marrow::net::CertificateInfo refusedCertificate(const QString& host, int port);
     static QString serverName(const QString& host, int port);
     // Raises EV_CERTIFICATE_REFUSED on the owner thread when `errorCode` says the account's server for
-    // `protocol` showed an untrusted certificate: type 1 for receiving, 2 for sending `mailId`. Nothing
-    // for any other error.
+    // `protocol` showed an untrusted certificate: `type` LoginFailData::ReceiveService, or SendService for
+    // sending `mailId`. Nothing for any other error.
     static void reportRefusedCertificate(const MailAccount& account, marrow::net::Protocol protocol, int errorCode,
                                          int type, int mailId, const QString& message);
     static void setLoginUser(int accountId, const QString& user);

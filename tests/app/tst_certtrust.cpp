@@ -129,7 +129,7 @@ void TestCertTrust::refusedAskedTrustedAndReceived()
     QCOMPARE(receiveAndWaitForRefusal(), 1);
     const LoginFailData refusal = m_refusals.last();
     QCOMPARE(refusal.accountid, m_account);
-    QCOMPARE(refusal.type, 1);
+    QCOMPARE(refusal.type, int(LoginFailData::ReceiveService));
     QCOMPARE(refusal.server, m_server);
     QCOMPARE(refusal.errorCode, int(TransportErrorCode::UntrustedCertificate));
 

@@ -84,10 +84,12 @@ void TestDispatch::cleanupTestCase()
 
 void TestDispatch::channels()
 {
-    QCOMPARE(MainWindow::notifyChannels(), (QList<int>{1, 0, 21, 8, 7, 4, 2, 22, 15, 26, 25, 13}));
+    QCOMPARE(MainWindow::notifyChannels(),
+             (QList<int>{NOTIFY_MAIL, NOTIFY_ACCOUNT, NOTIFY_NETWORK, NOTIFY_SEND, NOTIFY_UDISK, NOTIFY_WORK, NOTIFY_FOLDER,
+                         NOTIFY_UPDATE, NOTIFY_CAPACITY, NOTIFY_RESULT, NOTIFY_HISTORY, NOTIFY_ARCHIVE}));
     // The engine tells that an archive stopped on its archive channel: the window hears it there.
     QSignalSpy stopped(m_window, &MainWindow::sigMailArchiveStopped);
-    std::thread worker([] { ExecNotify(NOTIFY_ARCHIVE, 33, reinterpret_cast<void*>(quintptr(5))); });
+    std::thread worker([] { ExecNotify(NOTIFY_ARCHIVE, EV_ARCHIVE_STOPPED, reinterpret_cast<void*>(quintptr(5))); });
     worker.join();
     QCOMPARE(stopped.count(), 1);
     QCOMPARE(stopped.first().at(0).toInt(), 5);
@@ -228,15 +230,15 @@ void TestDispatch::readerSteps_data()
     QTest::addColumn<int>("event");
     QTest::addColumn<QString>("payload");
     QTest::addColumn<QStringList>("calls");
-    QTest::newRow("21 every pane updates its header") << 21 << "none" << QStringList{"updateHeader"};
-    QTest::newRow("24 the pane showing the mail reloads") << 24 << "int:42" << QStringList{"reloadText"};
-    QTest::newRow("24 another mail") << 24 << "int:43" << QStringList();
-    QTest::newRow("24 null") << 24 << "none" << QStringList();
+    QTest::newRow("21 every pane updates its header") << int(EV_READERS_UPDATE_HEADER) << "none" << QStringList{"updateHeader"};
+    QTest::newRow("24 the pane showing the mail reloads") << int(EV_MAIL_CONTENT_READY) << "int:42" << QStringList{"reloadText"};
+    QTest::newRow("24 another mail") << int(EV_MAIL_CONTENT_READY) << "int:43" << QStringList();
+    QTest::newRow("24 null") << int(EV_MAIL_CONTENT_READY) << "none" << QStringList();
     QTest::newRow("18 shown mail is loaded again") << int(EV_MAIL_CHANGED) << "int:42" << QStringList{"setMailID 42"};
     QTest::newRow("18 other mail") << int(EV_MAIL_CHANGED) << "int:41" << QStringList();
     QTest::newRow("26 shown mail is refreshed") << int(EV_MAIL_REFRESH) << "int:42" << QStringList{"refresh"};
-    QTest::newRow("84 reader message") << 84 << "login:42,0,offline" << QStringList{"showMessage 42 offline"};
-    QTest::newRow("47 work states") << 47 << "none" << QStringList{"slotWorkStatus 42 1"};
+    QTest::newRow("84 reader message") << int(EV_READER_MESSAGE) << "login:42,0,offline" << QStringList{"showMessage 42 offline"};
+    QTest::newRow("47 work states") << int(EV_WORK_CHANGED) << "none" << QStringList{"slotWorkStatus 42 1"};
 }
 
 void TestDispatch::readerSteps()
@@ -245,7 +247,7 @@ void TestDispatch::readerSteps()
     QFETCH(QString, payload);
     QFETCH(QStringList, calls);
     ClearWorkInfos();
-    if (event == 47) {
+    if (event == EV_WORK_CHANGED) {
         QSharedPointer<WorkInfo> work(new WorkInfo);
         work->mailId = 42;
         work->status = WorkInfo::Working;
@@ -306,7 +308,7 @@ void TestDispatch::reloginStoresPassword()
         QMetaObject::invokeMethod(modal, "done", Q_ARG(int, int(QMessageBox::Ok)));
     };
     Payload data;
-    data.login.type = 1;
+    data.login.type = LoginFailData::ReceiveService;
     raiseOnWorker(EV_LOGIN_FAILED, data.make(QStringLiteral("login:%1,5,").arg(m_account)));
     QTRY_VERIFY(secondRaised);
     QTRY_VERIFY(!m_window->isReloginShowing());
@@ -331,7 +333,7 @@ void TestDispatch::reloginShowsTheServersReason()
             shown = dialog->findChild<QLabel*>(QStringLiteral("m_reasonLabel"))->text();
     };
     Payload data;
-    data.login.type = 1;
+    data.login.type = LoginFailData::ReceiveService;
     data.login.bWait = true;   // nothing to resume: only the dialog matters here
     raiseOnWorker(EV_LOGIN_FAILED, data.make(QStringLiteral("login:%1,5,%2").arg(m_account).arg(reason)));
     QTRY_VERIFY(!m_closer->seen.isEmpty());
@@ -355,7 +357,7 @@ void TestDispatch::reloginAsksFirstWithoutPassword()
     QVERIFY2(copy > 0, qPrintable(error));
     m_closer->seen.clear();
     Payload data;
-    data.login.type = 1;
+    data.login.type = LoginFailData::ReceiveService;
     data.login.bWait = true;
     raiseOnWorker(EV_LOGIN_FAILED, data.make(QStringLiteral("login:%1,5,").arg(copy)));
     QTRY_VERIFY(!m_closer->seen.isEmpty());

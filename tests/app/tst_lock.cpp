@@ -179,7 +179,7 @@ void TestLock::loginFailureWaitsForTheUnlock()
     LoginFailData refused;
     refused.accountid = m_account;
     refused.errorCode = LoginFailData::PasswordRefused;
-    refused.type = 3;   // the contact directory's login: nothing is resumed over the network
+    refused.type = LoginFailData::ContactsService;   // the contact directory's login: nothing is resumed over the network
     raiseOnWorker(EV_LOGIN_FAILED, &refused);
     LoginFailData accountError;
     accountError.accountid = m_account;

@@ -2,6 +2,7 @@
 #include "LabelMenuRules.h"
 #include "MainWindowRules.h"
 #include "gantry/TextHelpers.h"
+#include "marrow/MarrowTypes.h"
 
 #include <QtTest>
 
@@ -141,16 +142,19 @@ void TestMainRules::relogin_data()
     QTest::addColumn<bool>("shown");
     QTest::addColumn<bool>("accepted");
     QTest::addColumn<QString>("steps");   // s store, r receive, S send, R resend, w wake contacts
-    QTest::newRow("receive resumed") << 1 << false << "" << true << true << "sr";
-    QTest::newRow("receive waits") << 1 << true << "" << true << true << "s";
-    QTest::newRow("send resumed, no text") << 2 << false << "" << true << true << "sS";
-    QTest::newRow("send resumed with text") << 2 << false << "body" << true << true << "sSR";
-    QTest::newRow("send waits") << 2 << true << "body" << true << true << "s";
-    QTest::newRow("contacts waiting") << 3 << true << "" << true << true << "sw";
-    QTest::newRow("contacts cancelled still woken") << 3 << true << "" << true << false << "w";
-    QTest::newRow("contacts dropped report still woken") << 3 << true << "" << false << false << "w";
-    QTest::newRow("cancelled receive") << 1 << false << "" << true << false << "";
-    QTest::newRow("dropped send") << 2 << false << "x" << false << false << "";
+    const int receive = LoginFailData::ReceiveService;
+    const int send = LoginFailData::SendService;
+    const int contacts = LoginFailData::ContactsService;
+    QTest::newRow("receive resumed") << receive << false << "" << true << true << "sr";
+    QTest::newRow("receive waits") << receive << true << "" << true << true << "s";
+    QTest::newRow("send resumed, no text") << send << false << "" << true << true << "sS";
+    QTest::newRow("send resumed with text") << send << false << "body" << true << true << "sSR";
+    QTest::newRow("send waits") << send << true << "body" << true << true << "s";
+    QTest::newRow("contacts waiting") << contacts << true << "" << true << true << "sw";
+    QTest::newRow("contacts cancelled still woken") << contacts << true << "" << true << false << "w";
+    QTest::newRow("contacts dropped report still woken") << contacts << true << "" << false << false << "w";
+    QTest::newRow("cancelled receive") << receive << false << "" << true << false << "";
+    QTest::newRow("dropped send") << send << false << "x" << false << false << "";
 }
 
 void TestMainRules::relogin()

@@ -23,6 +23,7 @@
 #include "marrow/AccountMgr.h"
 #include "marrow/CCommonAsyncWithProcess.h"
 #include "marrow/CConfigMgr.h"
+#include "marrow/EngineEvents.h"
 #include "marrow/IFilterRule.h"
 #include "marrow/SettingsReaders.h"
 #include "marrow/CImapAchiveWrapper.h"
@@ -652,10 +653,10 @@ void TestNotices::stripNetworkTexts_data()
     QTest::addColumn<int>("type");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("state");
-    QTest::newRow("LAN") << 0 << "LAN" << "normal";
-    QTest::newRow("WAN") << 1 << "WAN" << "normal";
-    QTest::newRow("error") << 2 << "network error" << "error";
-    QTest::newRow("resetting") << 3 << "network reseting" << "reseting";
+    QTest::newRow("LAN") << int(WorkTitleBar::NetLan) << "LAN" << "normal";
+    QTest::newRow("WAN") << int(WorkTitleBar::NetWan) << "WAN" << "normal";
+    QTest::newRow("error") << int(WorkTitleBar::NetError) << "network error" << "error";
+    QTest::newRow("resetting") << int(WorkTitleBar::NetResetting) << "network reseting" << "reseting";
     QTest::newRow("unknown") << 7 << "NETWORK_CHECKING" << "normal";
 }
 
@@ -667,7 +668,7 @@ void TestNotices::stripNetworkTexts()
     WorkTitleBar strip;
     QCOMPARE(strip.networkText(), QStringLiteral("NETWORK_CHECKING"));
     int value = type;
-    ExecNotify(NOTIFY_STATUS, 43, &value);
+    ExecNotify(NOTIFY_STATUS, EV_NETWORK_TYPE, &value);
     QTRY_COMPARE(strip.networkText(), text);
     QCOMPARE(strip.networkButton()->property("work_type").toString(), state);
 }

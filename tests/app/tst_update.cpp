@@ -2,6 +2,9 @@
 // update folder, and the update prompt's texts.
 #include "UpdateThread.h"
 #include "UpdateTipsDlg.h"
+#include "../shared/BusRecord.h"
+#include "marrow/BusPayload.h"
+#include "marrow/EngineEvents.h"
 #include "tessel/AppPaths.h"
 #include "tessel/Notify.h"
 #include "tessel/SettingsSingleton.h"
@@ -21,21 +24,21 @@
 namespace {
 
 struct BusEvent {
-    int event;
+    int event = 0;
     QString name;
     QString desc;
 };
-QList<BusEvent> g_events;
+// Raised on the update thread.
+EngineTest::BusRecord<BusEvent> g_events;
 
 void recordUpdateEvent(int event, void* data, void*)
 {
     BusEvent e{event, QString(), QString()};
-    if (data && event != 86) {
-        auto* texts = static_cast<VersionTexts*>(data);
+    if (const VersionTexts* texts = busPayloadAs<VersionTexts>(event, data)) {
         e.name = texts->versionName;
         e.desc = texts->versionDesc;
     }
-    g_events << e;
+    g_events.add(e);
 }
 
 std::string answer(int level, long number, const char* name = "Zedo 2.7", long long size = 1000)
@@ -157,7 +160,7 @@ void TestUpdate::noticeRaisesTips()
     thread.start();
     QVERIFY(thread.wait(20000));
     QCOMPARE(g_events.size(), 1);
-    QCOMPARE(g_events.first().event, 87);
+    QCOMPARE(g_events.first().event, int(EV_UPDATE_TIPS));
     QCOMPARE(g_events.first().name, QStringLiteral("Zedo 2.8"));
     QCOMPARE(g_events.first().desc, QStringLiteral("fixes"));
     QCOMPARE(script.downloadCalls, 0);
@@ -174,7 +177,7 @@ void TestUpdate::recommendedDownloadsAndStores()
     QVERIFY(thread.wait(20000));
     QCOMPARE(script.downloadCalls, 3);
     QCOMPARE(g_events.size(), 1);
-    QCOMPARE(g_events.first().event, 86);
+    QCOMPARE(g_events.first().event, int(EV_UPDATE_DOWNLOADED));
     QCOMPARE(settings()->getValue(QStringLiteral("respond")).toString(), QString::fromStdString(text));
 }
 
@@ -203,7 +206,7 @@ void TestUpdate::alreadyDownloadedNoticeAsksAgainLater()
     // Nothing for the version already here; four hours later a different version is announced.
     QCOMPARE(script.waits, QList<int>{UpdateThread::kAnsweredInterval});
     QCOMPARE(g_events.size(), 1);
-    QCOMPARE(g_events.first().event, 87);
+    QCOMPARE(g_events.first().event, int(EV_UPDATE_TIPS));
     QCOMPARE(g_events.first().name, QStringLiteral("Zedo 2.9"));
 }
 
@@ -233,8 +236,8 @@ void TestUpdate::pendingUpdate_data()
     QTest::newRow("same build") << QString::fromStdString(answer(1, 34975)) << true << false << 0 << 0;
     QTest::newRow("notice level") << QString::fromStdString(answer(0, 40000)) << true << false << 0 << 0;
     QTest::newRow("not downloaded") << QString::fromStdString(answer(1, 40000)) << false << false << 0 << 0;
-    QTest::newRow("recommended") << QString::fromStdString(answer(1, 40000)) << true << true << 1 << 88;
-    QTest::newRow("forced") << QString::fromStdString(answer(2, 40000)) << true << true << 2 << 89;
+    QTest::newRow("recommended") << QString::fromStdString(answer(1, 40000)) << true << true << 1 << int(EV_UPDATE_RECOMMEND);
+    QTest::newRow("forced") << QString::fromStdString(answer(2, 40000)) << true << true << 2 << int(EV_UPDATE_FORCED);
 }
 
 void TestUpdate::pendingUpdate()

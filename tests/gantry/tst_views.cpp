@@ -168,8 +168,10 @@ private slots:
         QSignalSpy deleted(&view, &TreeView::sigItemDeleted);
 
         model.groups = {{-2, {101, 103}}, {-4, {301, 302}}};
-        ExecNotify(NOTIFY_MAIL_LIST, 1, nullptr);
-        ExecNotify(NOTIFY_MAIL, 2, nullptr);
+        // The view rereads on every event of its channels, whatever the event's number.
+        const int anyEvent = 1;
+        ExecNotify(NOTIFY_MAIL_LIST, anyEvent, nullptr);
+        ExecNotify(NOTIFY_MAIL, anyEvent, nullptr);
         QTRY_COMPARE(deleted.count(), 1);
         std::vector<int> gone = deleted.at(0).at(0).value<std::vector<int>>();
         std::sort(gone.begin(), gone.end());
@@ -179,7 +181,7 @@ private slots:
 
         // Other channels leave the view alone.
         model.groups = {};
-        ExecNotify(NOTIFY_WORK, 1, nullptr);
+        ExecNotify(NOTIFY_WORK, anyEvent, nullptr);
         QTest::qWait(100);
         QCOMPARE(deleted.count(), 1);
     }

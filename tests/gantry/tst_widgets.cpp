@@ -310,7 +310,8 @@ private slots:
         view.setModel(&model);
         QSignalSpy spy(&view, &TableView::sigSelectionChanged);
         model.rows = 5;
-        ExecNotify(NOTIFY_ATTACHMENT, 1, nullptr);
+        const int anyEvent = 1;   // the view rereads on every event of its channel
+        ExecNotify(NOTIFY_ATTACHMENT, anyEvent, nullptr);
         QTRY_COMPARE(view.verticalHeader()->count(), 5);
         QVERIFY(spy.count() >= 1);
     }

@@ -1,6 +1,8 @@
 // .eml import as a work, bad input, opening outside files, bodies, attachments and export.
 #include "MarrowTestEnv.h"
+#include "../shared/BusRecord.h"
 
+#include "marrow/BusPayload.h"
 #include "marrow/EngineEvents.h"
 #include "marrow/IMail.h"
 #include "marrow/IMailList.h"
@@ -17,17 +19,22 @@
 using namespace MarrowTest;
 
 namespace {
-QList<int> g_workKinds;
-QStringList g_importTexts;
+// Raised on the import's threads, read on the test's.
+EngineTest::BusRecord<int> g_workKinds;   // WorkEventKind
+EngineTest::BusRecord<QString> g_importTexts;
 void onWork(int event, void* data, void*)
 {
-    if (event == EV_WORK_CHANGED && data)
-        g_workKinds << static_cast<WorkEvent*>(data)->kind;
+    if (event != EV_WORK_CHANGED)
+        return;
+    if (const WorkEvent* work = busPayload<EV_WORK_CHANGED>(data))
+        g_workKinds.add(work->kind);
 }
 void onMail(int event, void* data, void*)
 {
-    if ((event == EV_IMPORT_PROGRESS || event == EV_IMPORT_FINISHED) && data)
-        g_importTexts << *static_cast<QString*>(data);
+    if (event != EV_IMPORT_PROGRESS && event != EV_IMPORT_FINISHED)
+        return;
+    if (const QString* text = busPayloadAs<QString>(event, data))
+        g_importTexts.add(*text);
 }
 }
 
@@ -77,9 +84,9 @@ private slots:
         QVERIFY(Singleton<IWork>::instance()->waitForIdle(30000));
         DeleteNotify(onWork, this);
         DeleteNotify(onMail, this);
-        QCOMPARE(g_workKinds.first(), 1);
-        QVERIFY(g_workKinds.contains(4));
-        QCOMPARE(g_workKinds.last(), 3);
+        QCOMPARE(g_workKinds.first(), int(WorkAdded));
+        QVERIFY(g_workKinds.contains(WorkProgress));
+        QCOMPARE(g_workKinds.last(), int(WorkFinished));
         QCOMPARE(g_importTexts.last(), QStringLiteral("3/6"));
         IWork* w = Singleton<IWork>::instance();
         int done = 0, total = 0, failed = 0;

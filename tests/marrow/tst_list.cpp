@@ -1,6 +1,8 @@
 // The current mail list: sorting with reverse on repeat, grouping, bulk operations and labels.
 #include "MarrowTestEnv.h"
+#include "../shared/BusRecord.h"
 
+#include "marrow/BusPayload.h"
 #include "marrow/EngineEvents.h"
 #include "marrow/IMail.h"
 #include "marrow/IMailLabel.h"
@@ -11,20 +13,19 @@
 
 #include <QtTest>
 
+#include <algorithm>
+
 using namespace MarrowTest;
 
 namespace {
-struct Seen {
-    QList<int> kinds;
-    QList<QVector<int>> ids;
-};
+// The list's changes, raised on the engine's writer thread.
+using Seen = EngineTest::BusRecord<MailListChange>;
 void onList(int event, void* data, void* context)
 {
-    if (event != EV_MAIL_LIST_CHANGED || !data)
+    if (event != EV_MAIL_LIST_CHANGED)
         return;
-    auto* s = static_cast<Seen*>(context);
-    s->kinds << static_cast<MailListChange*>(data)->kind;
-    s->ids << static_cast<MailListChange*>(data)->ids;
+    if (const MailListChange* change = busPayload<EV_MAIL_LIST_CHANGED>(data))
+        static_cast<Seen*>(context)->add(*change);
 }
 }
 
@@ -194,7 +195,7 @@ private slots:
         QVERIFY(list()->targetStar({}, true));
         QCOMPARE(list()->exportTo({}, env->dir.path()), 0);
         DeleteNotify(onList, &seen);
-        QVERIFY(seen.kinds.isEmpty());
+        QVERIFY(seen.isEmpty());
         QCOMPARE(list()->totalMailNumber(), 3);
     }
 
@@ -208,8 +209,11 @@ private slots:
         QCOMPARE(mail()->Folder(ids["banana"]), deleted);
         QVERIFY(mail()->isDeleted(ids["banana"]));
         QCOMPARE(list()->index(ids["banana"]), -1);
-        QVERIFY(seen.kinds.contains(3));
-        QVERIFY(seen.ids[seen.kinds.indexOf(3)].contains(ids["banana"]));
+        const QList<MailListChange> changes = seen.items();
+        const auto removal = std::find_if(changes.begin(), changes.end(),
+                                          [](const MailListChange& c) { return c.kind == ListMailsRemoved; });
+        QVERIFY(removal != changes.end());
+        QVERIFY(removal->ids.contains(ids["banana"]));
         QCOMPARE(IMailFolder::Instance()->mailNumber(deleted), 1);
         // deleting in the deleted folder removes it for good, with its file
         const QString path = mail()->emlPath(ids["banana"]);

@@ -200,7 +200,7 @@ private slots:
         QVERIFY(!g_loginFailures.first().message.isEmpty());   // the reason the password dialog shows
         QVERIFY2(g_resultWarnings.isEmpty(), qPrintable(QStringList(g_resultWarnings.items()).join('\n')));
         QCOMPARE(g_loginFailures.first().accountid, account);
-        QCOMPARE(g_loginFailures.first().type, 1);
+        QCOMPARE(g_loginFailures.first().type, int(LoginFailData::ReceiveService));
         QCOMPARE(g_loginFailures.first().errorCode, 5);   // the password box, then a new receive
         QVERIFY(!g_loginFailures.first().message.contains(QStringLiteral("wrong-password")));
     }
@@ -224,7 +224,7 @@ private slots:
         QCOMPARE(g_loginFailures.size(), 1);
         QCOMPARE(g_loginFailures.first().accountid, account);
         QCOMPARE(g_loginFailures.first().errorCode, 5);
-        QCOMPARE(g_loginFailures.first().type, 1);
+        QCOMPARE(g_loginFailures.first().type, int(LoginFailData::ReceiveService));
         QVERIFY(g_resultWarnings.isEmpty());
         QVERIFY(!silent.hasPendingConnections());
         QVERIFY(!silent.waitForNewConnection(200));

@@ -182,7 +182,7 @@ private slots:
         QVERIFY2(g_resultWarnings.isEmpty(), qPrintable(QStringList(g_resultWarnings.items()).join('\n')));
         QCOMPARE(g_loginFailures.first().accountid, account);
         QCOMPARE(g_loginFailures.first().errorCode, 5);   // the password box, then continueSend
-        QCOMPARE(g_loginFailures.first().type, 2);
+        QCOMPARE(g_loginFailures.first().type, int(LoginFailData::SendService));
         QCOMPARE(g_loginFailures.first().mailId, id);
         QVERIFY(!g_loginFailures.first().message.contains(QStringLiteral("not-the-password")));
         // Nothing lost: still queued in the outbox with its error, nothing reached the sink.

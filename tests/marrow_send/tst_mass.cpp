@@ -2,7 +2,9 @@
 // recipient, each naming only that recipient, who was served recorded, one Sent copy, and continueSend
 // serving only the recipients the first attempt missed.
 #include "SendTestEnv.h"
+#include "../shared/BusRecord.h"
 
+#include "marrow/BusPayload.h"
 #include "marrow/EngineEvents.h"
 #include "marrow/IMail.h"
 #include "marrow/IMailSender.h"
@@ -18,11 +20,14 @@ using namespace marrow::net;
 using namespace SendTest;
 
 namespace {
-QList<LoginFailData> g_loginFailures;
+// Raised on the account's thread, read on the test's.
+EngineTest::BusRecord<LoginFailData> g_loginFailures;
 void onAccount(int event, void* data, void*)
 {
-    if (event == EV_LOGIN_FAILED && data)
-        g_loginFailures << *static_cast<LoginFailData*>(data);
+    if (event != EV_LOGIN_FAILED)
+        return;
+    if (const LoginFailData* failure = busPayload<EV_LOGIN_FAILED>(data))
+        g_loginFailures.add(*failure);
 }
 }
 
@@ -167,8 +172,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(finishedWorkStatuses(id), (QList<int>{WorkInfo::Fail}), 120000);
         // The refused password opens the password box, which then continues this mail.
         QTRY_COMPARE(g_loginFailures.size(), 1);
-        QCOMPARE(g_loginFailures.first().errorCode, 5);
-        QCOMPARE(g_loginFailures.first().type, 2);
+        QCOMPARE(g_loginFailures.first().errorCode, LoginFailData::PasswordRefused);
+        QCOMPARE(g_loginFailures.first().type, int(LoginFailData::SendService));
         QCOMPARE(g_loginFailures.first().mailId, id);
         QCOMPARE(g_loginFailures.first().accountid, account);
         QVERIFY(!g_loginFailures.first().message.contains("wrong-pass"));

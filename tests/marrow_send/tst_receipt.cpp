@@ -1,7 +1,9 @@
 // Read receipts end to end: the request header on mail we send, the request of arriving mail, and the MDN
 // the engine sends on the user's word, read back from the real SMTP sink.
 #include "SendTestEnv.h"
+#include "../shared/BusRecord.h"
 
+#include "marrow/BusPayload.h"
 #include "marrow/EngineEvents.h"
 #include "marrow/IMail.h"
 #include "marrow/IMailSender.h"
@@ -19,12 +21,15 @@ using namespace SendTest;
 
 namespace {
 
-QStringList g_warnings;
+// Raised on the account's thread, read on the test's.
+EngineTest::BusRecord<QString> g_warnings;
 
 void onResult(int event, void* data, void*)
 {
-    if (event == EV_OPT_RESULT_WARNING && data)
-        g_warnings << *static_cast<QString*>(data);
+    if (event != EV_OPT_RESULT_WARNING)
+        return;
+    if (const QString* warning = busPayload<EV_OPT_RESULT_WARNING>(data))
+        g_warnings.add(*warning);
 }
 
 // An arriving mail from Mallory whose read-receipt request names `dnt`.

@@ -11,10 +11,13 @@
 
 #include <QtTest>
 
+#include <atomic>
+
 using namespace MarrowTest;
 
 namespace {
-int g_changes = 0;
+// Counted on the engine's writer thread (contact changes run there), read on the test's.
+std::atomic<int> g_changes{0};
 void countChanges(int event, void*, void*)
 {
     if (event == EV_CONTACTS_CHANGED)
@@ -190,7 +193,7 @@ private slots:
         QVERIFY(env.store(inbox, mailFrom(QStringLiteral("Zed <zed@q.net>"), QStringLiteral("me@example.com"),
                                           QStringLiteral("auto"))) > 0);
         QTRY_VERIFY(IContactInfo::instance()->findByEmail(QStringLiteral("zed@q.net")) > 0);
-        QTRY_VERIFY(g_changes > 0);
+        QTRY_VERIFY(g_changes.load() > 0);
         DeleteNotify(countChanges, this);
     }
 
@@ -223,7 +226,7 @@ private slots:
         QString error;
         const int a = book->addContact(QStringLiteral("Ann"), QStringLiteral("ann@x.com"), 1, &error);
         QVERIFY(a > 0);
-        QCOMPARE(g_changes, 1);
+        QCOMPARE(g_changes.load(), 1);
         QCOMPARE(book->addContact(QStringLiteral("Other"), QStringLiteral("ANN@x.com"), 1, &error), -1);
         QVERIFY(error.contains(QStringLiteral("already")));
         QCOMPARE(book->addContact(QStringLiteral("Bad"), QStringLiteral("not an address"), 1, &error), -1);
@@ -234,7 +237,7 @@ private slots:
         QCOMPARE(book->findByEmail(QStringLiteral("bo@x.com")), -1);
         QCOMPARE(book->findByEmail(QStringLiteral("bo.berg@x.com")), b);
         QCOMPARE(book->getContactEmail(b, 0), QStringLiteral("bo.berg@x.com"));
-        QCOMPARE(g_changes, 3);
+        QCOMPARE(g_changes.load(), 3);
         QVERIFY(book->deleteContact(a));
         QCOMPARE(book->getContactType(a), -1);
         QCOMPARE(book->getContactEmail(a, 0), QString());

@@ -4,6 +4,7 @@
 #include "../marrow/MarrowTestEnv.h"
 #include "../shared/RawStoreSql.h"
 
+#include "marrow/BusPayload.h"
 #include "marrow/CFTSStorage.h"
 #include "marrow/CImapRecordInfo.h"
 #include "marrow/EngineEvents.h"
@@ -44,8 +45,10 @@ NetworkProbe probe(bool reached, bool privateAddress)
 std::atomic<int> g_networkType{-100};
 void networkEvent(int event, void* data, void*)
 {
-    if (event == EV_NETWORK_TYPE && data)
-        g_networkType = *static_cast<int*>(data);
+    if (event != EV_NETWORK_TYPE)
+        return;
+    if (const int* type = busPayload<EV_NETWORK_TYPE>(data))
+        g_networkType = *type;
 }
 
 using EngineTest::rawSql;
@@ -162,7 +165,7 @@ private slots:
         AddNotify(NOTIFY_STATUS, networkEvent, this);
         TolanNetWorkCheck* check = Singleton<TolanNetWorkCheck>::instance();
         QCOMPARE(check->checkNow(), 0);
-        QCOMPARE(g_networkType.load(), 0);
+        QCOMPARE(g_networkType.load(), int(TolanNetWorkCheck::LAN));
         // Nothing listens any more: network error, reported from the check's own thread.
         const quint16 port = server.serverPort();
         server.close();
@@ -172,7 +175,7 @@ private slots:
         QCOMPARE(all[0].recvPort, int(port));
         g_networkType = -100;
         QVERIFY(check->UpdateNetWork());
-        QTRY_COMPARE_WITH_TIMEOUT(g_networkType.load(), 2, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(g_networkType.load(), int(TolanNetWorkCheck::NETWORK_ERROR), 15000);
         DeleteNotify(networkEvent, this);
     }
 
@@ -183,9 +186,9 @@ private slots:
         d.accountid = 3;
         d.message = QStringLiteral("wrong password");
         QVERIFY(!g->hasPassword(3));
-        g->setPassword(d, "s3cret", 2);
+        g->setPassword(d, "s3cret", LoginFailData::SendService);
         QVERIFY(g->hasPassword(3));
-        QCOMPARE(g->lastFailure(3).type, 2);
+        QCOMPARE(g->lastFailure(3).type, int(LoginFailData::SendService));
         std::string out;
         QVERIFY(g->takePassword(3, out));
         QCOMPARE(out, std::string("s3cret"));

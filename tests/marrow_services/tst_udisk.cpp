@@ -13,10 +13,13 @@
 #include <QTcpServer>
 #include <QtTest>
 
+#include <atomic>
+
 using namespace MarrowTest;
 
 namespace {
-int g_failures = 0;
+// Counted on the sending account's thread, read on the test's.
+std::atomic<int> g_failures{0};
 void countFailures(int event, void*, void*)
 {
     if (event == EV_OPT_RESULT_WARNING)
@@ -63,12 +66,12 @@ private slots:
         info.subject = QStringLiteral("offline");
         info.body = QStringLiteral("<p>written offline</p>");
         QVERIFY(Singleton<IMailSender>::instance()->send(info));
-        QTRY_COMPARE_WITH_TIMEOUT(g_failures, 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(g_failures.load(), 1, 20000);
         QCOMPARE(udisk->getFaildMail(), 1);
 
         // handed over again: a second real attempt, the mail stays queued while it fails
         QCOMPARE(udisk->sendFaildMail(), 1);
-        QTRY_COMPARE_WITH_TIMEOUT(g_failures, 2, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(g_failures.load(), 2, 20000);
         QCOMPARE(Singleton<IMailSender>::instance()->outbox(), QVector<int>{info.mailId});
         QVERIFY(MarrowCore::get()->mail(info.mailId).has(MAIL_QUEUED));
         QCOMPARE(udisk->getFaildMail(), 1);

@@ -3,7 +3,9 @@
 // accounts on the sync fixture servers and a look at what the server holds.
 #include "../marrow/MarrowTestEnv.h"
 #include "../marrow_net/TestServers.h"
+#include "../shared/BusRecord.h"
 
+#include "marrow/BusPayload.h"
 #include "marrow/EngineEvents.h"
 #include "marrow/IMail.h"
 #include "marrow/IMailList.h"
@@ -20,14 +22,16 @@
 
 #include <QAtomicInt>
 #include <QElapsedTimer>
+#include <atomic>
 
 using namespace marrow::net;
 
 namespace SyncTest {
 
-inline int g_treeChanges = 0;
-inline QList<HistoryReceiceFinishData> g_history;
-inline int g_progressEvents = 0;
+// Counted and recorded on the accounts' and the worker's threads, read on the test's.
+inline std::atomic<int> g_treeChanges{0};
+inline EngineTest::BusRecord<HistoryReceiceFinishData> g_history;
+inline std::atomic<int> g_progressEvents{0};
 
 inline void onFolder(int event, void*, void*)
 {
@@ -37,13 +41,18 @@ inline void onFolder(int event, void*, void*)
 
 inline void onHistory(int event, void* data, void*)
 {
-    if (event == EV_HISTORY_RECV_FINISHED && data)
-        g_history << *static_cast<HistoryReceiceFinishData*>(data);
+    if (event != EV_HISTORY_RECV_FINISHED)
+        return;
+    if (const HistoryReceiceFinishData* history = busPayload<EV_HISTORY_RECV_FINISHED>(data))
+        g_history.add(*history);
 }
 
 inline void onWork(int event, void* data, void*)
 {
-    if (event == EV_WORK_CHANGED && data && static_cast<WorkEvent*>(data)->kind == 4)
+    if (event != EV_WORK_CHANGED)
+        return;
+    const WorkEvent* work = busPayload<EV_WORK_CHANGED>(data);
+    if (work && work->kind == WorkProgress)
         ++g_progressEvents;
 }
 

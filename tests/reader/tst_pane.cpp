@@ -1,6 +1,7 @@
 // The reading pane over a real engine store: which ids it takes, when a mail becomes read, search-key
 // highlighting, the notice row, hostile mail through the whole pane, its menus, printing and the
 // reader windows' walk over every pane.
+#include "../shared/BusRecord.h"
 #include "../shared/EngineTestEnv.h"
 #include "MailContentNetwork.h"
 #include "MailHeader.h"
@@ -15,6 +16,7 @@
 #include "maillist/MailListModel.h"
 #include "gantry/UiHelpers.h"
 #include "marrow/AccountMgr.h"
+#include "marrow/BusPayload.h"
 #include "marrow/EngineEvents.h"
 #include "marrow/IMail.h"
 #include "marrow/IMailFolder.h"
@@ -77,12 +79,15 @@ public slots:
     void open(const QUrl& url) { urls << url; }
 };
 
-QList<int> g_contentReady;
+// Mail ids whose body a pane announced; the bus may deliver on a thread of the engine.
+EngineTest::BusRecord<int> g_contentReady;
 
 void onMailEvent(int event, void* data, void*)
 {
-    if (event == EV_MAIL_CONTENT_READY && data)
-        g_contentReady << *static_cast<int*>(data);
+    if (event != EV_MAIL_CONTENT_READY)
+        return;
+    if (const int* id = busPayload<EV_MAIL_CONTENT_READY>(data))
+        g_contentReady.add(*id);
 }
 
 QImage shot(QWebPage* page)

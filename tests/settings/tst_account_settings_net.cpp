@@ -5,7 +5,9 @@
 #include "../app/ModalCloser.h"
 #include "../marrow/MarrowTestEnv.h"
 #include "../marrow_net/TestServers.h"
+#include "../shared/BusRecord.h"
 #include "../shared/EngineTestEnv.h"
+#include "marrow/BusPayload.h"
 #include "marrow/DomainDefaults.h"
 #include "marrow/IMailFolder.h"
 #include "marrow/EngineEvents.h"
@@ -225,11 +227,13 @@ private slots:
         // Received once: every folder of the account is here, so history receiving ends at once and says so.
         QVERIFY(Singleton<IMailReceiver>::instance()->syncAccount(firstId));
         QVERIFY(EngineTest::drainEngine());
-        static QList<HistoryReceiceFinishData> seen;
+        static EngineTest::BusRecord<HistoryReceiceFinishData> seen;   // raised on the account's thread
         seen.clear();
         auto onHistory = [](int event, void* data, void*) {
-            if (event == EV_HISTORY_RECV_FINISHED && data)
-                seen << *static_cast<HistoryReceiceFinishData*>(data);
+            if (event != EV_HISTORY_RECV_FINISHED)
+                return;
+            if (const HistoryReceiceFinishData* history = busPayload<EV_HISTORY_RECV_FINISHED>(data))
+                seen.add(*history);
         };
         AddNotify(NOTIFY_HISTORY, onHistory, this);
         UserSetDlg::setHistoryRestartDelay(200);

@@ -24,6 +24,7 @@ public:
     int size() const { return items().size(); }
     bool isEmpty() const { return size() == 0; }
     bool contains(const T& value) const { return items().contains(value); }
+    int count(const T& value) const { return items().count(value); }
     // The first or last item; a default value when none came.
     T first() const
     {

@@ -2,8 +2,10 @@
 // the chosen account's mail of the date range, the copied program started from the drive finding that
 // mail, and the faults (cancel, full drive, no room, unplugged drive, a copy already there) leaving no
 // half copy behind.
+#include "../shared/BusRecord.h"
 #include "../shared/EngineTestEnv.h"
 
+#include "marrow/BusPayload.h"
 #include "marrow/EngineEvents.h"
 #include "marrow/MarrowCore.h"
 #include "marrow/UDiskCopy.h"
@@ -33,14 +35,17 @@ QByteArray message(const QString& subject, const QDateTime& date)
     return m.toUtf8();
 }
 
-// Events of the portable-drive channel, in order.
-QVector<int> g_events;
-int g_lastKind = 0;
+// Events of the portable-drive channel, in order, and the kinds of its install progress; raised on the
+// copy's thread.
+EngineTest::BusRecord<int> g_events;
+EngineTest::BusRecord<int> g_installKinds;
 void record(int event, void* data, void*)
 {
-    g_events.append(event);
-    if (event == EV_UDISK_INSTALL_PROGRESS && data)
-        g_lastKind = static_cast<UDiskMail::UDISK_INSTALL_PARAMS*>(data)->kind;
+    g_events.add(event);
+    if (event != EV_UDISK_INSTALL_PROGRESS)
+        return;
+    if (const UDiskMail::UDISK_INSTALL_PARAMS* progress = busPayload<EV_UDISK_INSTALL_PROGRESS>(data))
+        g_installKinds.add(progress->kind);
 }
 
 // A small file system of its own (a full drive for real); only where this process may mount one.
@@ -143,14 +148,14 @@ private slots:
         udisk->calculateCopyFileSize(order.copyList, false);
         QVERIFY(udisk->getCopyFileSize() > 0);
         g_events.clear();
-        g_lastKind = 0;
+        g_installKinds.clear();
         AddNotify(NOTIFY_UDISK, record, this);
         udisk->resetThreadAndTask();
         udisk->setup(order, false);
         QVERIFY(udisk->waitIdle(120000));
         DeleteNotify(record, this);
         QCOMPARE(int(udisk->lastOutcome()), int(UDiskMail::Finished));
-        QCOMPARE(g_lastKind, int(UDISK_INSTALL_FINISHED));
+        QCOMPARE(g_installKinds.last(), int(UDISK_INSTALL_FINISHED));
         QVERIFY(!g_events.contains(EV_UDISK_INSTALL_FAILED));
 
         const QString folder = UDiskMail::copyFolder(letter);
@@ -291,7 +296,7 @@ private slots:
         e.days = 30;
         order.copyList = {e};
         g_events.clear();
-        g_lastKind = 0;
+        g_installKinds.clear();
         // The drive goes as soon as the copy reports its first step.
         static QString pulled;
         pulled = root;
@@ -308,7 +313,7 @@ private slots:
         DeleteNotify(record, this);
         QCOMPARE(int(udisk->lastOutcome()), int(UDiskMail::DriveRemoved));
         QVERIFY(g_events.contains(EV_UDISK_REMOVED));
-        QVERIFY(g_lastKind != int(UDISK_INSTALL_FINISHED));
+        QVERIFY(g_installKinds.last() != int(UDISK_INSTALL_FINISHED));
         qputenv("ZEDO_UDISK_DRIVES", QFile::encodeName(m_drives.path() + QStringLiteral("/stick")));
     }
 };
