@@ -251,14 +251,20 @@ bool IMailSender::saveDraft(MAIL_INFO& info)
     const MailRecord old = core->mail(info.mailId);
     const bool replace = old.id > 0 && !old.has(MAIL_TEMP) && old.folder == drafts;
     const quint32 flags = MAIL_READ | (info.massToSingle ? MAIL_GROUP_SINGLE : 0u);
-    const int id = core->storeMessage(drafts, raw, flags, &error, true, replace ? old.id : -1);
+    // One commit: the draft, its Bcc list (not in the message: the record keeps it for the reopened
+    // composer) and, for an IMAP account, its upload to the server's Drafts folder.
+    MailStore& store = core->store();
+    const QStringList bcc = info.bcc;
+    const int id = core->storeMessage(drafts, raw, flags, &error, true, replace ? old.id : -1, false,
+                                      [&store, bcc](const StoreWrite& w, int mailId, MailRecord& r) {
+                                          r.bcc = bcc;
+                                          return store.setMailBcc(w, mailId, bcc)
+                                                 && ImapSync::draftSaved(w, mailId, r.account);
+                                      });
     if (id < 0) {
-        LOG_ERROR(1, "draft not saved: %s", qPrintable(error));
+        LOG_ERROR(1, "draft not saved: %s", qPrintable(error.isEmpty() ? store.lastError() : error));
         return false;
     }
-    // Bcc recipients are not in the message: the draft's record keeps them for the reopened composer.
-    if (!core->setBcc(id, info.bcc))
-        LOG_ERROR(1, "draft %d: its Bcc list was not stored", id);
     if (!replace && old.id > 0 && old.has(MAIL_TEMP))
         core->removeMails({old.id});   // the composer's empty record is replaced by the stored draft
     {
@@ -267,8 +273,6 @@ bool IMailSender::saveDraft(MAIL_INFO& info)
             m_sources.insert(id, m_sources.take(info.mailId));
     }
     info.mailId = id;
-    // An IMAP account keeps its drafts on the server too.
-    core->runOnWriter([id](const StoreWrite& w) { ImapSync::draftSaved(w, id); });
     return true;
 }
 

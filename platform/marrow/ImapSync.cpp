@@ -254,16 +254,16 @@ bool ImapSync::serverCopyDropped(const StoreWrite& w, int accountId, const QStri
     return core->store().addImapOp(w, ImapPendingOp::removal(accountId, mailId, serverPath, uid)) > 0;
 }
 
-void ImapSync::draftSaved(const StoreWrite& w, int mailId)
+bool ImapSync::draftSaved(const StoreWrite& w, int mailId, int accountId)
 {
     MarrowCore* core = MarrowCore::get();
-    if (!core)
-        return;
-    const MailRecord r = core->mail(mailId);
-    if (r.id < 0 || !core->account(r.account).IsImap())
-        return;
-    if (core->store().addImapOp(w, ImapPendingOp::draft(r.account, mailId)) > 0)
-        scheduleFlush(r.account);
+    if (!core || !core->account(accountId).IsImap())
+        return true;
+    MailStore& store = core->store();
+    if (!store.begin(w))
+        return false;
+    const bool ok = store.addImapOp(w, ImapPendingOp::draft(accountId, mailId)) > 0;
+    return endOps(w, store, ok, {accountId}, &ImapSync::scheduleFlush);
 }
 
 namespace {

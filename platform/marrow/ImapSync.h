@@ -26,7 +26,9 @@ public:
     // with the account's next receive. False when not queued.
     static bool serverCopyDropped(const StoreWrite& w, int accountId, const QString& serverPath, quint32 uid,
                                   int mailId);
-    static void draftSaved(const StoreWrite& w, int mailId);
+    // A draft of the account saved here: an IMAP account keeps it on the server too (uploaded after the
+    // commit). Inside the draft's own transaction; false when its upload could not be queued.
+    static bool draftSaved(const StoreWrite& w, int mailId, int accountId);
     // The person's folder changes under an IMAP account, mirrored as CREATE, RENAME and DELETE.
     static void localFolderCreated(const StoreWrite& w, int folderId);
     static void localFolderRenamed(const StoreWrite& w, int folderId);

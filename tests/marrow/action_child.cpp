@@ -1,5 +1,5 @@
-// A process that keeps doing user actions (send a mail with Bcc recipients, star a mail, move a mail) until
-// it is killed: the crash test kills it with SIGKILL at some moment and checks what the next start finds.
+// A process that keeps doing user actions (send a mail with Bcc recipients, save a draft with Bcc
+// recipients, star a mail, move a mail) until it is killed: the crash test kills it with SIGKILL at some moment and checks what the next start finds.
 //   marrow_action_child DATA_ROOT ACCOUNT_ID TARGET_FOLDER_ID
 // Prints the number of each finished round.
 #include "marrow/IMailFolder.h"
@@ -41,6 +41,12 @@ int main(int argc, char** argv)
         info.body = QStringLiteral("<p>round %1</p>").arg(round);
         if (!sender->send(info))
             return 4;
+        MAIL_INFO draft = info;
+        draft.mailId = -1;
+        draft.subject = QStringLiteral("Draft %1").arg(round);
+        draft.bcc = QStringList{QStringLiteral("drafthidden%1@example.com").arg(round)};
+        if (!sender->saveDraft(draft))
+            return 6;
         if (round < inbox.size()) {
             const int mail = inbox[round];
             const bool ok = round % 2 == 0 ? core->setFlags({mail}, MAIL_STAR, true)

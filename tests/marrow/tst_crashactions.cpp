@@ -1,7 +1,8 @@
 // User actions killed part-way (a child process doing them is killed with SIGKILL): each action is one
 // commit, so the next start finds every queued mail with its outbox row and Bcc recipients (and no outbox
-// row without its queued mail), and every local star or move of a mail mirrored from an IMAP server with
-// the server operation that takes it there (no sync can undo it).
+// row without its queued mail), every saved draft with its Bcc recipients and its upload to the server, and
+// every local star or move of a mail mirrored from an IMAP server with the server operation that takes it
+// there (no sync can undo it).
 #include "MarrowTestEnv.h"
 #include "../shared/StoreWrites.h"
 
@@ -110,6 +111,22 @@ private slots:
         for (int id : outbox)
             QVERIFY2(core->mail(id).has(MAIL_QUEUED), qPrintable(QStringLiteral("outbox row of mail %1 not queued").arg(id)));
         QVERIFY(queued >= rounds);
+        // Saved drafts: each with its own Bcc recipient and its upload to the server's Drafts folder.
+        QSet<int> uploads;
+        for (const ImapPendingOp& op : after.imapOps(account))
+            if (op.kind == ImapOpKind::Draft)
+                uploads.insert(op.mail);
+        int saved = 0;
+        for (int id : core->viewIds(drafts)) {
+            const MailRecord r = core->mail(id);
+            if (r.has(MAIL_QUEUED) || !r.subject.startsWith(QLatin1String("Draft ")))
+                continue;
+            ++saved;
+            const int round = r.subject.mid(6).toInt();
+            QCOMPARE(r.bcc, QStringList{QStringLiteral("drafthidden%1@example.com").arg(round)});
+            QVERIFY2(uploads.contains(id), qPrintable(QStringLiteral("draft %1 never reaches the server").arg(id)));
+        }
+        QVERIFY(saved >= rounds);
         // Local changes of mirrored mail: each has its server operation.
         QSet<int> flagged, moved;
         for (const ImapPendingOp& op : after.imapOps(account)) {

@@ -1,12 +1,16 @@
 // The store's one writer: a change runs as one of its commands or not at all. Before the writer started and
 // after it stopped a change is refused and the store stays as it was (never made on the caller's thread); a
 // command that calls the writer again runs that call at once, inside itself; a read-and-write the engine
-// makes for several threads at once loses none of them.
+// makes for several threads at once loses none of them; a saved draft and its upload to the server commit
+// together.
 #include "MarrowTestEnv.h"
+#include "../shared/RawStoreSql.h"
 
 #include "marrow/AccountMgr.h"
+#include "marrow/IMailSender.h"
 #include "marrow/MailStore.h"
 #include "marrow/StoreWriter.h"
+#include "tessel/Singleton.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -146,6 +150,50 @@ private slots:
         for (std::thread& t : counting)
             t.join();
         QCOMPARE(MarrowCore::get()->store().setting(QStringLiteral("usage/7/3")), QString::number(threads * each));
+    }
+
+    // A draft of an IMAP account is kept with its Bcc list and its upload to the server's Drafts folder, in
+    // one commit: while the upload cannot be queued, the draft is not saved either (never a draft the
+    // server does not get); once it can, the draft comes with both.
+    void draftComesWithItsUploadOrNotAtAll()
+    {
+        MarrowTest::Env env;
+        QVERIFY(env.started);
+        MailAccount me;
+        me.address = QStringLiteral("me@example.com");
+        me.password = QStringLiteral("secret");
+        me.protocol = QStringLiteral("IMAP");
+        me.recvServer = me.sendServer = QStringLiteral("127.0.0.1");
+        me.recvPort = me.sendPort = 1;   // nothing answers: the upload stays queued
+        const int account = AccountMgr::Instance()->addAccountUnchecked(me);
+        QVERIFY(account > 0);
+        const int drafts = MarrowCore::get()->systemFolder(account, MF_DRAFTS);
+        auto uploads = [account]() {
+            int n = 0;
+            for (const ImapPendingOp& op : MarrowCore::get()->store().imapOps(account))
+                n += op.kind == ImapOpKind::Draft ? 1 : 0;
+            return n;
+        };
+        MAIL_INFO draft;
+        draft.accountId = account;
+        draft.sender = me.address;
+        draft.subject = QStringLiteral("Plans");
+        draft.to = QStringList{QStringLiteral("to@example.com")};
+        draft.bcc = QStringList{QStringLiteral("hidden@example.com")};
+        draft.body = QStringLiteral("<p>first thoughts</p>");
+        IMailSender* sender = Singleton<IMailSender>::instance();
+        QVERIFY(EngineTest::rawSql({QStringLiteral("CREATE TRIGGER refuse_uploads BEFORE INSERT ON imap_ops WHEN NEW.kind = %1"
+                                                   " BEGIN SELECT RAISE(ABORT, 'no room'); END")
+                                        .arg(int(ImapOpKind::Draft))}));
+        QVERIFY(!sender->saveDraft(draft));
+        QCOMPARE(MarrowCore::get()->viewIds(drafts).size(), 0);
+        QCOMPARE(uploads(), 0);
+        QVERIFY(EngineTest::rawSql({QStringLiteral("DROP TRIGGER refuse_uploads")}));
+        draft.mailId = -1;
+        QVERIFY(sender->saveDraft(draft));
+        QCOMPARE(MarrowCore::get()->viewIds(drafts), QVector<int>{draft.mailId});
+        QCOMPARE(MarrowCore::get()->mail(draft.mailId).bcc, QStringList{QStringLiteral("hidden@example.com")});
+        QCOMPARE(uploads(), 1);
     }
 };
 
