@@ -17,6 +17,7 @@
 #include <QMultiHash>
 #include <QThread>
 
+#include <deque>
 #include <future>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -26,12 +27,11 @@
 namespace {
 constexpr qint64 kMaxMessageBytes = 200ll * 1024 * 1024;
 
-// One batch of an import, read and parsed on several threads.
+// One batch of an import, read and parsed on several threads, its message files written.
 struct LoadedBatch {
-    QList<QByteArray> raws;       // the readable files, in the order given
-    QStringList names;            // their paths
+    QStringList names;            // the paths of the readable files, in the order given
     QStringList unreadable;       // paths that are no readable mail file
-    QVector<MarrowCore::PreparedMail> prepared;
+    MarrowCore::StagedBatch staged;
 };
 
 void releaseFreedMemory()
@@ -46,7 +46,7 @@ void releaseFreedMemory()
 #endif
 }
 
-LoadedBatch loadBatch(const QStringList& paths)
+LoadedBatch loadBatch(const QStringList& paths, int folder)
 {
     const int n = paths.size();
     std::vector<QByteArray> data(static_cast<size_t>(n));
@@ -61,15 +61,18 @@ LoadedBatch loadBatch(const QStringList& paths)
         ok[size_t(i)] = 1;
     });
     LoadedBatch b;
+    QList<QByteArray> raws;
     for (int i = 0; i < n; ++i) {
         if (ok[size_t(i)]) {
-            b.raws.append(data[size_t(i)]);
+            raws.append(data[size_t(i)]);
             b.names.append(paths.at(i));
         } else {
             b.unreadable.append(paths.at(i));
         }
     }
-    b.prepared = MarrowCore::get()->prepareMany(b.raws);
+    data.clear();
+    MarrowCore* core = MarrowCore::get();
+    b.staged = core->stageFiles(folder, raws, core->prepareMany(raws), MAIL_READ);
     return b;
 }
 
@@ -283,8 +286,8 @@ int IWork::startImportMap(const QMap<QString, int>& fileToFolder, int type)
     const QMap<QString, int> files = fileToFolder;
     core->post([w, files, core]() {
         raiseText(EV_IMPORT_PROGRESS, QStringLiteral("0/%1").arg(files.size()));
-        // Batches keep memory flat and give one transaction per batch; the next batch is read and parsed
-        // while the last one is written.
+        // Batches keep memory flat. While the rows of one batch go in, the next is read, parsed and its
+        // files written: the disk's syncs overlap the writer's work.
         const int batch = 128;
         QStringList names;
         int folder = -1;
@@ -292,21 +295,26 @@ int IWork::startImportMap(const QMap<QString, int>& fileToFolder, int type)
             int folder = -1;
             std::future<LoadedBatch> loaded;
         };
-        std::unique_ptr<Pending> pending;
+        // Batches on their way: while the rows of the oldest go in, the next one's files are written and
+        // the one after it is parsed.
+        constexpr size_t kInFlight = 2;
+        std::deque<std::unique_ptr<Pending>> inFlight;
         StoredMails stored(core);
         auto commitPending = [&]() {
-            if (!pending)
+            if (inFlight.empty())
                 return;
+            std::unique_ptr<Pending> pending = std::move(inFlight.front());
+            inFlight.pop_front();
             LoadedBatch b = pending->loaded.get();
-            int skipped = 0;
-            for (int i = b.raws.size() - 1; i >= 0; --i) {
-                if (!b.prepared[i].ok || !stored.contains(pending->folder, b.raws[i], b.prepared[i].rows.record))
+            MarrowCore::StagedBatch& staged = b.staged;
+            std::vector<char> skipped(static_cast<size_t>(staged.raws.size()), 0);
+            for (int i = 0; i < staged.raws.size(); ++i) {
+                if (!staged.prepared.value(i).ok
+                    || !stored.contains(pending->folder, staged.raws[i], staged.prepared[i].rows.record))
                     continue;
                 LOG_INFO(1, "import: %s is stored already, passed over", qPrintable(b.names[i]));
-                b.raws.removeAt(i);
-                b.names.removeAt(i);
-                b.prepared.remove(i);
-                ++skipped;
+                core->dropStaged(staged, i);
+                skipped[size_t(i)] = 1;
             }
             for (const QString& path : b.unreadable) {
                 w->failMailNum++;
@@ -314,20 +322,21 @@ int IWork::startImportMap(const QMap<QString, int>& fileToFolder, int type)
                 LOG_ERROR(1, "import: %s is not a readable mail file", qPrintable(path));
             }
             QStringList errors;
-            const QVector<int> ids = b.raws.isEmpty()
-                ? QVector<int>()
-                : core->storePrepared(pending->folder, b.raws, b.prepared, MAIL_READ, &errors);
+            const QVector<int> ids = core->insertStaged(staged, &errors);
+
             for (int i = 0; i < ids.size() && i < b.names.size(); ++i) {
+                if (skipped[size_t(i)])
+                    continue;
                 if (ids[i] < 0) {
                     w->failMailNum++;
                     w->addFailedDetail(b.names[i]);
                 } else {
-                    stored.add(pending->folder, ids[i], b.raws[i], b.prepared[i].rows.record);
+                    stored.add(pending->folder, ids[i], staged.raws[i], staged.prepared[i].rows.record);
                 }
             }
             for (const QString& e : qAsConst(errors))
                 LOG_ERROR(1, "import: %s", qPrintable(e));
-            w->currentProgress += b.raws.size() + b.unreadable.size() + skipped;
+            w->currentProgress += staged.raws.size() + b.unreadable.size();
             pending.reset();
             // The batch's memory was spread over the parsing threads' heaps; give the freed part back
             // so that a long import stays as small as a short one.
@@ -342,10 +351,12 @@ int IWork::startImportMap(const QMap<QString, int>& fileToFolder, int type)
             auto next = std::make_unique<Pending>();
             next->folder = folder;
             const QStringList toLoad = names;
-            next->loaded = std::async(std::launch::async, [toLoad]() { return loadBatch(toLoad); });
+            const int into = folder;
+            next->loaded = std::async(std::launch::async, [toLoad, into]() { return loadBatch(toLoad, into); });
             names.clear();
-            commitPending();
-            pending = std::move(next);
+            inFlight.push_back(std::move(next));
+            while (inFlight.size() > kInFlight)
+                commitPending();
         };
         for (auto it = files.cbegin(); it != files.cend(); ++it) {
             while (w->paused.load() && !w->stopRequested.load())
@@ -361,7 +372,8 @@ int IWork::startImportMap(const QMap<QString, int>& fileToFolder, int type)
                 flush();
         }
         flush();
-        commitPending();
+        while (!inFlight.empty())
+            commitPending();
         // Done means found by a search: the word index has committed the text of every mail.
         core->store().words().flush();
         w->status = w->stopRequested.load() ? WorkInfo::Cancel

@@ -120,9 +120,26 @@ public:
     // Prepares messages on several threads; parsed, when given, holds their parses.
     QVector<PreparedMail> prepareMany(const QList<QByteArray>& raws,
                                       const QVector<MailParsing::Parsed>* parsed = nullptr);
-    // storeMessages for prepared messages (an import prepares the next batch while the last is stored).
-    QVector<int> storePrepared(int folderId, const QList<QByteArray>& raws, QVector<PreparedMail>& prepared,
-                               quint32 flags, QStringList* errors);
+    // A batch of messages on its way in, in two steps: stageFiles gives the usable ones ids and writes their
+    // files, synced (on the calling thread and its helpers; the writer is not held), insertStaged writes
+    // their rows in short slices of the writer. An import stages its next batch while the rows of the last
+    // one go in; storeMessages does both.
+    struct StagedBatch {
+        int folder = -1;
+        QList<QByteArray> raws;
+        QVector<PreparedMail> prepared;
+        QVector<int> ready;              // messages whose file is on disk, synced
+        std::vector<QString> why;        // per message: why it did not go in
+        std::vector<char> dropped;       // left out by the caller (see dropStaged)
+        std::vector<char> fileWritten;
+    };
+    // prepared: as prepareMany made it (made here when it does not match raws).
+    StagedBatch stageFiles(int folderId, const QList<QByteArray>& raws, QVector<PreparedMail> prepared, quint32 flags);
+    // Leaves message i of a staged batch out, and its file goes: an import found it stored already.
+    void dropStaged(StagedBatch& batch, int i);
+    // The ids by message, -1 for those that did not go in (errors gets why, one line each, except for the
+    // messages dropped).
+    QVector<int> insertStaged(StagedBatch& batch, QStringList* errors);
     // The first of count fresh mail ids (on the writer). A mail's id names its file, and the file is written
     // and synced before the row that names it, outside the write transaction.
     int reserveMailIds(const StoreWrite& w, int count);

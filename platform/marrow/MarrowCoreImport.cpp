@@ -320,38 +320,40 @@ QVector<MarrowCore::PreparedMail> MarrowCore::prepareMany(const QList<QByteArray
 QVector<int> MarrowCore::storeMessages(int folderId, const QList<QByteArray>& raws, quint32 flags, QStringList* errors,
                                        const QVector<MailParsing::Parsed>* preParsed)
 {
-    QVector<PreparedMail> prepared = prepareMany(raws, preParsed);
-    return storePrepared(folderId, raws, prepared, flags, errors);
+    StagedBatch batch = stageFiles(folderId, raws, prepareMany(raws, preParsed), flags);
+    return insertStaged(batch, errors);
 }
 
-QVector<int> MarrowCore::storePrepared(int folderId, const QList<QByteArray>& raws, QVector<PreparedMail>& prepared,
-                                       quint32 flags, QStringList* errors)
+MarrowCore::StagedBatch MarrowCore::stageFiles(int folderId, const QList<QByteArray>& raws,
+                                               QVector<PreparedMail> prepared, quint32 flags)
 {
-    QVector<int> out;
+    const int n = raws.size();
+    StagedBatch b;
+    b.folder = folderId;
+    b.raws = raws;
+    b.why = std::vector<QString>(static_cast<size_t>(n));
+    b.dropped = std::vector<char>(static_cast<size_t>(n), 0);
+    b.fileWritten = std::vector<char>(static_cast<size_t>(n), 0);
     int account = -1;
     {
         EngineReadLocker lock(&m_lock);
         const FolderNode* it = m_index.folder(folderId);
         if (!it || MailIndex::isView(it->row.type)) {
-            if (errors)
-                errors->append(QStringLiteral("Mail cannot be stored in folder %1.").arg(folderId));
-            return out;
+            for (QString& why : b.why)
+                why = QStringLiteral("Mail cannot be stored in folder %1.").arg(folderId);
+            return b;
         }
         account = it->row.account;
     }
-    const int n = raws.size();
-    if (prepared.size() != n)
-        prepared = prepareMany(raws);
-    out = QVector<int>(n, -1);
-    SliceBatch b{prepared, std::vector<QString>(static_cast<size_t>(n)), out, {}};
+    b.prepared = prepared.size() == n ? std::move(prepared) : prepareMany(raws);
     QVector<int> usable;
     usable.reserve(n);
     for (int i = 0; i < n; ++i) {
-        if (!prepared[i].ok) {
-            b.why[i] = prepared[i].why;
+        if (!b.prepared[i].ok) {
+            b.why[i] = b.prepared[i].why;
             continue;
         }
-        MailRecord& r = prepared[i].rows.record;
+        MailRecord& r = b.prepared[i].rows.record;
         r.folder = folderId;
         r.account = account;
         r.flags |= flags;
@@ -367,60 +369,90 @@ QVector<int> MarrowCore::storePrepared(int folderId, const QList<QByteArray>& ra
             b.why[i] = QStringLiteral("the mail engine has stopped");
         usable.clear();
     }
-    std::vector<char> fileWritten(static_cast<size_t>(n), 0);
     for (int k = 0; k < usable.size(); ++k)
-        prepared[usable[k]].rows.record.id = first + k;
-    // Each writer syncs the data of its files; then the folders that name them are synced once each. When
-    // the system refuses either, no row of the batch names a file that may not survive a crash.
-    parallelFor(usable.size(), kFileWriters, [&](int k) {
-        const int i = usable.at(k);
-        QString error;
-        fileWritten[i] = MessageFiles::writeAtomically(MessageFiles::pathFor(m_mailRoot, prepared[i].rows.record.id),
-                                                       raws[i], true, &error);
-        if (!fileWritten[i])
-            b.why[i] = error;
-    });
-    bool synced = true;
+        b.prepared[usable[k]].rows.record.id = first + k;
+    // The ids are fresh: each file is written under its own name and synced; then the folders that name
+    // them are synced once each. When the system refuses either, no row of the batch names a file that may
+    // not survive a crash.
+    std::vector<MessageFiles::FreshFile> files(static_cast<size_t>(usable.size()));
+    for (int k = 0; k < usable.size(); ++k) {
+        files[size_t(k)].path = MessageFiles::pathFor(m_mailRoot, b.prepared[usable[k]].rows.record.id);
+        files[size_t(k)].data = raws[usable[k]];
+    }
+    MessageFiles::writeFresh(files, kFileWriters);
     QSet<QString> folders;
-    for (int i : qAsConst(usable))
-        if (fileWritten[i])
-            folders.insert(QFileInfo(MessageFiles::pathFor(m_mailRoot, prepared[i].rows.record.id)).path());
+    for (int k = 0; k < usable.size(); ++k) {
+        const int i = usable.at(k);
+        b.fileWritten[i] = files[size_t(k)].ok;
+        if (b.fileWritten[i])
+            folders.insert(QFileInfo(files[size_t(k)].path).path());
+        else
+            b.why[i] = files[size_t(k)].error;
+    }
+    files.clear();
+    bool synced = true;
     if (!folders.isEmpty()) {
         // The mail root too: a folder made for this batch is named there.
         folders.insert(m_mailRoot);
         for (const QString& f : qAsConst(folders))
             synced = MessageFiles::syncFolder(f) && synced;
     }
-    QVector<int> ready;
-    ready.reserve(usable.size());
+    b.ready.reserve(usable.size());
     for (int i : qAsConst(usable)) {
-        if (!fileWritten[i])
+        if (!b.fileWritten[i])
             continue;
         if (!synced) {
             b.why[i] = QStringLiteral("its message file could not be synced");
             continue;   // the file is removed with the other rows that did not go in
         }
-        ready.append(i);
+        b.ready.append(i);
     }
+    return b;
+}
+
+void MarrowCore::dropStaged(StagedBatch& batch, int i)
+{
+    if (i < 0 || i >= batch.raws.size() || batch.dropped[size_t(i)])
+        return;
+    batch.dropped[size_t(i)] = 1;
+    batch.ready.removeOne(i);
+    if (batch.fileWritten[size_t(i)]) {
+        MessageFiles::remove(MessageFiles::pathFor(m_mailRoot, batch.prepared[i].rows.record.id));
+        batch.fileWritten[size_t(i)] = 0;
+    }
+}
+
+QVector<int> MarrowCore::insertStaged(StagedBatch& staged, QStringList* errors)
+{
+    const int n = staged.raws.size();
+    QVector<int> out(n, -1);
+    SliceBatch b{staged.prepared, std::move(staged.why), out, {}};
     // The rows go in short slices, each its own command of the writer: what the window asks for runs
     // between two slices.
     // The word index takes their text after each commit; the caller waits, not the writer, while it has
     // more than it can take.
     int pos = 0;
-    while (pos < ready.size()) {
+    while (pos < staged.ready.size()) {
         if (!onWriter())
             m_store.words().waitForRoom();
-        pos = written([&](const StoreWrite& w) { return insertSlice(w, b, ready, pos); }, int(ready.size()));
+        pos = written([&](const StoreWrite& w) { return insertSlice(w, b, staged.ready, pos); },
+                      int(staged.ready.size()));
     }
-    for (int i : qAsConst(usable))
-        if (out[i] < 0 && fileWritten[i])
-            MessageFiles::remove(MessageFiles::pathFor(m_mailRoot, prepared[i].rows.record.id));
+    for (int i = 0; i < n; ++i) {
+        if (out[i] >= 0)
+            continue;
+        if (staged.fileWritten[size_t(i)])
+            MessageFiles::remove(MessageFiles::pathFor(m_mailRoot, staged.prepared[i].rows.record.id));
+        if (b.why[size_t(i)].isEmpty())
+            b.why[size_t(i)] = QStringLiteral("the mail engine has stopped");   // the writer refused its slice
+    }
     if (errors)
         for (int i = 0; i < n; ++i)
-            if (out[i] < 0)
-                errors->append(QStringLiteral("message %1: %2").arg(i + 1).arg(b.why[i]));
+            if (out[i] < 0 && !staged.dropped[size_t(i)])
+                errors->append(QStringLiteral("message %1: %2").arg(i + 1).arg(b.why[size_t(i)]));
     if (!b.added.isEmpty())
         mailsChanged(ListMailsAdded, b.added, true, true);
+    staged.ready.clear();
     return out;
 }
 

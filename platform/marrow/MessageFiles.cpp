@@ -1,5 +1,6 @@
 #include "MessageFiles.h"
 
+#include "ParallelFor.h"
 #include "tessel/Log.h"
 
 #include <QDir>
@@ -103,6 +104,68 @@ bool writeAtomically(const QString& path, const QByteArray& data, bool durable, 
         return false;
     }
     return true;
+}
+
+void writeFresh(std::vector<FreshFile>& files, int threads)
+{
+    // Open files are bounded: a long list goes in parts.
+    constexpr int kOpenAtOnce = 256;
+    const int total = int(files.size());
+    for (int from = 0; from < total; from += kOpenAtOnce) {
+        const int n = std::min(kOpenAtOnce, total - from);
+        std::vector<int> fds(size_t(n), -1);
+        parallelFor(n, threads, [&](int k) {
+            FreshFile& f = files[size_t(from + k)];
+            const QByteArray name = QFile::encodeName(f.path);
+            int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (fd < 0 && errno == ENOENT) {
+                const QString folder = QFileInfo(f.path).absolutePath();
+                if (!QDir().mkpath(folder)) {
+                    f.error = QStringLiteral("cannot create folder %1").arg(folder);
+                    return;
+                }
+                fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            }
+            // The leftover of a batch a crash cut off: its id came again. It is nobody's message, and it
+            // keeps its old mode through O_TRUNC.
+            if (fd < 0 && errno == EEXIST) {
+                fd = ::open(name.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+                if (fd >= 0 && ::fchmod(fd, 0600) != 0) {
+                    ::close(fd);
+                    fd = -1;
+                }
+            }
+            if (fd < 0) {
+                f.error = QStringLiteral("cannot write %1: %2").arg(f.path, errnoText());
+                return;
+            }
+            if (!writeAll(fd, f.data.constData(), f.data.size())) {
+                f.error = QStringLiteral("cannot write %1: %2").arg(f.path, errnoText());
+                ::close(fd);
+                ::unlink(name.constData());
+                return;
+            }
+            // Starts the write to the disk without waiting for it; the sync below waits. Where the file
+            // system has no such call, the sync does all of it.
+            ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+            fds[size_t(k)] = fd;
+        });
+        parallelFor(n, threads, [&](int k) {
+            const int fd = fds[size_t(k)];
+            if (fd < 0)
+                return;
+            FreshFile& f = files[size_t(from + k)];
+            f.ok = ::fdatasync(fd) == 0;
+            if (!f.ok)
+                f.error = QStringLiteral("cannot sync %1: %2").arg(f.path, errnoText());
+            if (::close(fd) != 0 && f.ok) {
+                f.ok = false;
+                f.error = QStringLiteral("cannot write %1: %2").arg(f.path, errnoText());
+            }
+            if (!f.ok)
+                ::unlink(QFile::encodeName(f.path).constData());
+        });
+    }
 }
 
 bool sync(const QString& path)

@@ -321,6 +321,56 @@ private slots:
         QCOMPARE(QDir(dir.filePath(QStringLiteral("9"))).entryList({QStringLiteral("*.part")}, QDir::Files).size(), 0);
     }
 
+    // An import's new message files: written in one go under their own names; a leftover of a batch a
+    // crash cut off is overwritten whole and made private; one that cannot be written costs only itself.
+    void freshFilesOfOneBatch()
+    {
+        QTemporaryDir dir;
+        QFile blocker(dir.filePath(QStringLiteral("blocker")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        const QString leftover = dir.filePath(QStringLiteral("7/7001.eml"));
+        QDir().mkpath(dir.filePath(QStringLiteral("7")));
+        QFile old(leftover);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write(QByteArray(4096, 'x'));
+        old.close();
+        QFile::setPermissions(leftover, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+        struct Case {
+            const char* what;
+            QString path;
+            QByteArray data;
+            bool ok;
+        };
+        const std::vector<Case> cases = {
+            {"in a folder not made yet", dir.filePath(QStringLiteral("8/8000.eml")), "A NEW MESSAGE", true},
+            {"over a crash's leftover", leftover, "SHORTER", true},
+            {"below a file, not a folder", dir.filePath(QStringLiteral("blocker/1.eml")), "LOST", false},
+            {"a large one", dir.filePath(QStringLiteral("8/8001.eml")), QByteArray(3 << 20, 'm'), true},
+        };
+        std::vector<MessageFiles::FreshFile> files;
+        for (const Case& c : cases) {
+            MessageFiles::FreshFile f;
+            f.path = c.path;
+            f.data = c.data;
+            files.push_back(f);
+        }
+        MessageFiles::writeFresh(files, 3);
+        for (size_t i = 0; i < cases.size(); ++i) {
+            const Case& c = cases[i];
+            QVERIFY2(files[i].ok == c.ok, c.what);
+            if (!c.ok) {
+                QVERIFY2(!files[i].error.isEmpty(), c.what);
+                QVERIFY2(!QFileInfo::exists(c.path), c.what);
+                continue;
+            }
+            QVERIFY2(MessageFiles::read(c.path) == c.data, c.what);
+            QVERIFY2(QFileInfo(c.path).permissions() == (QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                          | QFileDevice::ReadUser | QFileDevice::WriteUser),
+                     c.what);
+        }
+    }
+
     void writeIntoUnwritableFolderFails()
     {
         QTemporaryDir dir;
