@@ -19,6 +19,9 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
 
 namespace {
 // Threads that write (and sync) an import batch's message files.
@@ -396,6 +399,14 @@ MarrowCore::StagedBatch MarrowCore::stageFiles(int folderId, const QList<QByteAr
         folders.insert(m_mailRoot);
         for (const QString& f : qAsConst(folders))
             synced = MessageFiles::syncFolder(f) && synced;
+    }
+    // Tests stop here to prove that a crash between a batch's files and its rows leaves no file behind.
+    if (const char* pause = std::getenv("ZEDO_TEST_PAUSE_BEFORE_ROWS")) {
+        if (*pause && !usable.isEmpty()) {
+            std::fprintf(stdout, "paused-before-rows\n");
+            std::fflush(stdout);
+            ::sleep(60);
+        }
     }
     b.ready.reserve(usable.size());
     for (int i : qAsConst(usable)) {

@@ -66,6 +66,8 @@ private slots:
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("ZEDO_HOME"), home.path());
+        // The child waits between its first batch's files and their rows, so the kill surely falls there.
+        env.insert(QStringLiteral("ZEDO_TEST_PAUSE_BEFORE_ROWS"), QStringLiteral("1"));
         child.setProcessEnvironment(env);
         child.start(QStringLiteral(MARROW_IMPORT_CHILD),
                     {home.path(), QString::number(inbox), source.path()});
