@@ -295,9 +295,9 @@ int IWork::startImportMap(const QMap<QString, int>& fileToFolder, int type)
             int folder = -1;
             std::future<LoadedBatch> loaded;
         };
-        // Batches on their way: while the rows of the oldest go in, the next one's files are written and
-        // the one after it is parsed.
-        constexpr size_t kInFlight = 2;
+        // Batches read, parsed and written to files ahead of the one whose rows go in. One is enough to keep
+        // the disk and the writer busy at once; more only hold more memory and leave the writer fewer cores.
+        constexpr size_t kInFlight = 1;
         std::deque<std::unique_ptr<Pending>> inFlight;
         StoredMails stored(core);
         auto commitPending = [&]() {
