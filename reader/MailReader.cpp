@@ -251,6 +251,10 @@ MailReader::MailReader(QWidget* parent)
 
 MailReader::~MailReader()
 {
+    // The web views go after this with the other children; a load that ends then must not reach what is
+    // left of this pane.
+    disconnect(m_textBrowser, nullptr, this, nullptr);
+    disconnect(m_mailHeader, nullptr, this, nullptr);
     m_retryTimer->stop();
     m_loadingLabel->hide();
     m_loadingMovie->stop();

@@ -65,6 +65,11 @@ SafeMailPage::SafeMailPage(bool javascriptEnabled, QObject* parent)
     connect(this, &QWebPage::loadFinished, this, &SafeMailPage::inspectLinks);
 }
 
+SafeMailPage::~SafeMailPage()
+{
+    disconnect(this, nullptr, this, nullptr);
+}
+
 void SafeMailPage::inspectLinks()
 {
     m_misleadingLinks.clear();

@@ -22,6 +22,8 @@ public:
 
     // `javascriptEnabled` is the user's setting (off unless turned on).
     explicit SafeMailPage(bool javascriptEnabled, QObject* parent = nullptr);
+    // A load ends while the page goes away: its slots here must not run on what is left of it.
+    ~SafeMailPage() override;
 
     void setJavascriptEnabled(bool enabled);
     MailContentNetwork* contentNetwork() const { return m_network; }

@@ -40,7 +40,12 @@
 namespace {
 // Reads how many receivers a signal has (protected in QObject).
 struct SignalPeek : QObject {
-    static int count(const QObject* o, const char* signal) { return static_cast<const SignalPeek*>(o)->receivers(signal); }
+    static int count(const QObject* o, const char* signal)
+    {
+        // The protected member taken as a member of QObject: called on the object as what it is.
+        int (QObject::*receivers)(const char*) const = &SignalPeek::receivers;
+        return (o->*receivers)(signal);
+    }
 };
 
 // Actions of a menu, its sub-menus included.

@@ -265,7 +265,7 @@ Content standard(int mailCount)
         m.row.sMailUid = "150";
     }
     {
-        Mail& m = special(MailHostile, AliceInbox, std::string("tab\there\fform feed\r\nbreak \\n zero\0after", 42));
+        Mail& m = special(MailHostile, AliceInbox, std::string("tab\there\fform feed\r\nbreak \\n zero\0after", 39));
         m.row.sSender = std::string("\"Evil\tName\" <evil@example.com>\n\f", 33);
         m.row.sReceiver = "a@example.com\\";
         m.row.sAttachName = std::string("x\0y.exe", 7);

@@ -65,7 +65,12 @@ QStringList enabledTexts(const QMenu* menu)
 
 // How many slots hang on a signal of an object.
 struct ReceiverCount : QObject {
-    static int of(QObject* object, const char* signal) { return static_cast<ReceiverCount*>(object)->receivers(signal); }
+    static int of(QObject* object, const char* signal)
+    {
+        // The protected member taken as a member of QObject: called on the object as what it is.
+        int (QObject::*receivers)(const char*) const = &ReceiverCount::receivers;
+        return (object->*receivers)(signal);
+    }
 };
 
 // Closes every composer, discarding what a save question asks about.
