@@ -1,5 +1,6 @@
 #include "IContactInfo.h"
 
+#include "BusPayload.h"
 #include "ContactRules.h"
 #include "EngineEvents.h"
 #include "MarrowCore.h"
@@ -517,8 +518,10 @@ void IContactInfo::notifyCallback(int event, void* data, void* context)
         return;
     if (event == EV_FOLDER_TREE_CHANGED)
         self->scheduleCollect(-1);
-    else if (event == EV_MAIL_QUEUED && data)
-        self->scheduleCollect(*static_cast<int*>(data));
+    else if (event == EV_MAIL_QUEUED) {
+        if (const int* mail = busPayload<EV_MAIL_QUEUED>(data))
+            self->scheduleCollect(*mail);
+    }
 }
 
 void IContactInfo::scheduleCollect(int mailId)
