@@ -99,7 +99,7 @@ void LabelMenu::toggle(const QVector<int>& mailIds, const MailLabel& label)
     }
     const int folder = Singleton<IMailList>::instance()->currentMailFolder();
     const int type = IMailFolder::Instance()->GetType(folder);
-    const int folderLabel = type == 11 ? labels->findByMfID(folder).id : -1;
+    const int folderLabel = type == MF_LABEL ? labels->findByMfID(folder).id : -1;
     const LabelMenuRules::ToggleDecision decision = LabelMenuRules::toggleLabel(carried, label.id, type, folderLabel);
     if (decision.attach) {
         if (!labels->attach(mailIds, label))

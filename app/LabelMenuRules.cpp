@@ -1,5 +1,7 @@
 #include "LabelMenuRules.h"
 
+#include "marrow/MarrowTypes.h"
+
 namespace LabelMenuRules {
 
 ToggleDecision toggleLabel(const QList<QList<int>>& labelsPerMail, int labelId, int folderType, int folderLabelId)
@@ -15,13 +17,13 @@ ToggleDecision toggleLabel(const QList<QList<int>>& labelsPerMail, int labelId, 
     }
     // Every mail carries the label: it comes off. When the list shows exactly these labelled mails, they
     // leave the list, so the selection goes first.
-    decision.clearSelectionFirst = (folderType == 10 && eachHasOnlyOne) || (folderType == 11 && folderLabelId == labelId);
+    decision.clearSelectionFirst = (folderType == MF_LABEL_NODE && eachHasOnlyOne) || (folderType == MF_LABEL && folderLabelId == labelId);
     return decision;
 }
 
 bool clearAllDropsSelection(int folderType)
 {
-    return folderType == 10 || folderType == 11;
+    return folderType == MF_LABEL_NODE || folderType == MF_LABEL;
 }
 
 QString labelIconPath(const QString& color)

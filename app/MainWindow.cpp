@@ -1266,7 +1266,7 @@ void MainWindow::onLoginFailed(const LoginFailData& data)
         return;
     }
     QString title = AccountMgr::Instance()->GetAccountName(data.accountid);
-    if (data.errorCode == 8) {
+    if (data.errorCode == MainWindowRules::LoginFailedForAddress) {
         MailAccount account;
         if (AccountMgr::Instance()->Get(data.accountid, account))
             title = account.address;
@@ -1385,9 +1385,9 @@ void MainWindow::showOptResult(int level, QString errorInfo)
         return;
     m_shownResults.insert(errorInfo, now);
     const QString title = QApplication::applicationName().isEmpty() ? QStringLiteral("Zedo") : QApplication::applicationName();
-    if (level == 0)
+    if (level == int(EngineEventBridge::ResultLevel::Info))
         Messagebox::information(title, errorInfo, QMessageBox::Ok, QMessageBox::Ok);
-    else if (level == 1)
+    else if (level == int(EngineEventBridge::ResultLevel::Warning))
         Messagebox::warning(title, errorInfo, QMessageBox::Ok, QMessageBox::Ok);
     else
         Messagebox::critical(title, errorInfo, QMessageBox::Ok, QMessageBox::NoButton);

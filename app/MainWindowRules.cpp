@@ -14,18 +14,13 @@ static QString tr(const char* text)
 
 LoginFailureBox loginFailureBox(int code, const QString& accountName, const QString& message)
 {
-    switch (code) {
-    case 0:
-    case 1:
-    case 2:
+    if (code >= LoginFailedWithCode0 && code <= LoginFailedWithCode2)
         return {accountName, message + QStringLiteral("(%1)").arg(code)};
-    case 4:
+    if (code == LoginFailedAccountLocked)
         return {tr("Receive mail fail"), tr("account locked!")};
-    case 8:
+    if (code == LoginFailedForAddress)
         return {accountName, message};
-    default:
-        return {tr("Receive mail fail"), message.isEmpty() ? tr("unknown error!") : message};
-    }
+    return {tr("Receive mail fail"), message.isEmpty() ? tr("unknown error!") : message};
 }
 
 bool isServiceDomainAccount(const QString& address, const QString& serviceDomain)

@@ -7,6 +7,15 @@
 
 namespace MainWindowRules {
 
+// The failure codes of a failed login as the window tells them apart (LoginFailData::PasswordRefused, 5,
+// asks for the password again instead of a box).
+enum LoginFailureCode {
+    LoginFailedWithCode0 = 0,      // 0 to 2: the engine's text with the code after it
+    LoginFailedWithCode2 = 2,
+    LoginFailedAccountLocked = 4,  // a fixed text
+    LoginFailedForAddress = 8,     // titled with the account's address rather than its name
+};
+
 // Title and text of the box for a failed login (codes other than 5, which asks for the password again).
 struct LoginFailureBox {
     QString title;
