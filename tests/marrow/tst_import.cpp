@@ -82,12 +82,14 @@ private slots:
         const int work = Singleton<IWork>::instance()->startImport(files, inbox);
         QVERIFY(work > 0);
         QVERIFY(Singleton<IWork>::instance()->waitForIdle(30000));
+        // The work is idle once its status says so; its closing events follow on the import's thread, the
+        // finished text last.
+        QTRY_COMPARE_WITH_TIMEOUT(g_importTexts.last(), QStringLiteral("3/6"), 10000);
         DeleteNotify(onWork, this);
         DeleteNotify(onMail, this);
         QCOMPARE(g_workKinds.first(), int(WorkAdded));
         QVERIFY(g_workKinds.contains(WorkProgress));
         QCOMPARE(g_workKinds.last(), int(WorkFinished));
-        QCOMPARE(g_importTexts.last(), QStringLiteral("3/6"));
         IWork* w = Singleton<IWork>::instance();
         int done = 0, total = 0, failed = 0;
         QString text;
