@@ -51,6 +51,18 @@ double loadAverage()
     return getloadavg(l, 1) == 1 ? l[0] : -1;
 }
 
+// Bytes this process has sent to the disk so far (its page cache writes included).
+qint64 writtenBytes()
+{
+    QFile f(QStringLiteral("/proc/self/io"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("write_bytes:"))
+            return line.mid(12).trimmed().toLongLong();
+    return -1;
+}
+
 qint64 peakRssKb()
 {
     QFile f(QStringLiteral("/proc/self/status"));
@@ -222,6 +234,8 @@ int main(int argc, char** argv)
 
         QElapsedTimer t;
         const double cpuBefore = cpuSeconds();
+        const qint64 writtenBefore = writtenBytes();
+        const qint64 mailBytes = bytes;
         t.start();
         poke.start(20);
         Singleton<IWork>::instance()->startImport(files, inbox);
@@ -233,6 +247,8 @@ int main(int argc, char** argv)
         figure("import rate", stored / importS, "mails/s", ">= 3000");
         std::printf("  wall %.1f s, CPU %.1f s (%.0f us per mail, %.2f cores busy), load average %.1f\n", importS, cpuS,
                     cpuS * 1e6 / std::max(1, stored), cpuS / importS, loadAverage());
+        std::printf("  written to the disk %.0f MB (%.1f x the mail bytes)\n", (writtenBytes() - writtenBefore) / 1e6,
+                    double(writtenBytes() - writtenBefore) / std::max<qint64>(1, mailBytes));
         if (stored != n)
             std::printf("  only %d of %d stored\n", stored, n);
         std::sort(waits.begin(), waits.end());

@@ -739,8 +739,28 @@ void IMailList::announce(MailListChangeKind kind, const QVector<int>& ids)
     ExecNotify(NOTIFY_MAIL_LIST, EV_MAIL_LIST_CHANGED, &change);
 }
 
+bool IMailList::leavesListAsIs(MailListChangeKind kind, const QVector<int>& ids) const
+{
+    // Only a plain folder's list is known to hold exactly that folder's mail; a view or a contact's mail
+    // may take in a mail whose flags changed anywhere.
+    MarrowCore* core = MarrowCore::get();
+    if (!core || kind == ListMailsRemoved || m_contact || m_folder == -1 || MailIndex::isView(core->folderType(m_folder)))
+        return false;
+    for (int id : ids)
+        if (m_pos.value(id) >= 0 || core->mail(id).folder == m_folder)
+            return false;
+    return true;
+}
+
 void IMailList::onMailsChanged(MailListChangeKind kind, const QVector<int>& ids)
 {
+    // A change to mail neither shown nor in the shown folder (a draft saved, a mail of another folder
+    // starred) leaves the list as it is: reading and sorting a large folder again took the window's thread
+    // tens of milliseconds each time.
+    if (leavesListAsIs(kind, ids)) {
+        announce(kind, ids);
+        return;
+    }
     const QVector<int> before = allMails();
     rebuild(true);
     QVector<int> gone;

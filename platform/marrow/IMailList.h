@@ -109,6 +109,7 @@ private:
         }
     };
     void rebuild(bool reread = false);
+    bool leavesListAsIs(MailListChangeKind kind, const QVector<int>& ids) const;
     void announce(MailListChangeKind kind, const QVector<int>& ids);
     RowsSource rowsSource() const;
     void readRows(const RowsSource& source);

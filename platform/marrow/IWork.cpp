@@ -34,15 +34,13 @@ struct LoadedBatch {
     MarrowCore::StagedBatch staged;
 };
 
+// An import's batches were parsed on many threads, each with a heap of its own that keeps what it freed.
+// Handing that back costs a system call per free run of pages that stops every core of the process for a
+// moment: after every batch it took a third of an import's time, so it is done once, at the end.
 void releaseFreedMemory()
 {
 #if defined(__GLIBC__)
-    // Handing pages back costs a system call per free run of pages, and each call stops every core of the
-    // process for a moment: done after every batch it took a third of an import's time. So only once the
-    // heaps keep this much free memory.
-    constexpr size_t kKeptFreeBytes = size_t(48) << 20;
-    if (::mallinfo2().fordblks > kKeptFreeBytes)
-        ::malloc_trim(0);
+    ::malloc_trim(0);
 #endif
 }
 
@@ -286,18 +284,19 @@ int IWork::startImportMap(const QMap<QString, int>& fileToFolder, int type)
     const QMap<QString, int> files = fileToFolder;
     core->post([w, files, core]() {
         raiseText(EV_IMPORT_PROGRESS, QStringLiteral("0/%1").arg(files.size()));
-        // Batches keep memory flat. While the rows of one batch go in, the next is read, parsed and its
-        // files written: the disk's syncs overlap the writer's work.
-        const int batch = 128;
+        // Batches keep memory flat. While the rows of one batch go in, the next two are read, parsed and
+        // their files written: one batch's parsing overlaps another's waits for the disk, and both the
+        // writer's work.
+        const int batch = 64;
         QStringList names;
         int folder = -1;
         struct Pending {
             int folder = -1;
             std::future<LoadedBatch> loaded;
         };
-        // Batches read, parsed and written to files ahead of the one whose rows go in. One is enough to keep
-        // the disk and the writer busy at once; more only hold more memory and leave the writer fewer cores.
-        constexpr size_t kInFlight = 1;
+        // Batches read, parsed and written to files ahead of the one whose rows go in. More only hold more
+        // memory and leave the writer fewer cores.
+        constexpr size_t kInFlight = 2;
         std::deque<std::unique_ptr<Pending>> inFlight;
         StoredMails stored(core);
         auto commitPending = [&]() {
@@ -338,9 +337,6 @@ int IWork::startImportMap(const QMap<QString, int>& fileToFolder, int type)
                 LOG_ERROR(1, "import: %s", qPrintable(e));
             w->currentProgress += staged.raws.size() + b.unreadable.size();
             pending.reset();
-            // The batch's memory was spread over the parsing threads' heaps; give the freed part back
-            // so that a long import stays as small as a short one.
-            releaseFreedMemory();
             w->touch();
             raiseWorkEvent(WorkProgress, w);
             raiseText(EV_IMPORT_PROGRESS, QStringLiteral("%1/%2").arg(w->currentProgress.load()).arg(files.size()));
@@ -376,6 +372,7 @@ int IWork::startImportMap(const QMap<QString, int>& fileToFolder, int type)
             commitPending();
         // Done means found by a search: the word index has committed the text of every mail.
         core->store().words().flush();
+        releaseFreedMemory();
         w->status = w->stopRequested.load() ? WorkInfo::Cancel
             : (w->failMailNum.load() > 0 && w->failMailNum.load() == w->totalProgress.load()) ? WorkInfo::Fail
                                                                                             : WorkInfo::Success;

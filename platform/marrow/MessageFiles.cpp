@@ -149,7 +149,7 @@ void writeFresh(std::vector<FreshFile>& files, int threads)
             // system has no such call, the sync does all of it.
             ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
             fds[size_t(k)] = fd;
-        });
+        }, ParallelPool::Kind::Disk);
         parallelFor(n, threads, [&](int k) {
             const int fd = fds[size_t(k)];
             if (fd < 0)
@@ -164,7 +164,7 @@ void writeFresh(std::vector<FreshFile>& files, int threads)
             }
             if (!f.ok)
                 ::unlink(QFile::encodeName(f.path).constData());
-        });
+        }, ParallelPool::Kind::Disk);
     }
 }
 

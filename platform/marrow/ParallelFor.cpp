@@ -23,11 +23,12 @@ struct Call {
 
 class Pool {
 public:
-    static Pool& instance()
+    static Pool& instance(Kind kind)
     {
-        // Never destroyed: its threads may still wait for work while the process ends.
-        static Pool* pool = new Pool();
-        return *pool;
+        // Never destroyed: their threads may still wait for work while the process ends.
+        static Pool* compute = new Pool("marrow-helper");
+        static Pool* disk = new Pool("marrow-disk");
+        return kind == Kind::Disk ? *disk : *compute;
     }
 
     void offer(const std::shared_ptr<Call>& call, int helpers)
@@ -49,6 +50,8 @@ public:
 private:
     static constexpr int kMaxThreads = 16;
 
+    explicit Pool(const char* name) : m_name(name) {}
+
     // Under m_mutex: `more` threads beyond those idle now.
     void grow(int more)
     {
@@ -61,7 +64,7 @@ private:
 
     void work()
     {
-        pthread_setname_np(pthread_self(), "marrow-helper");
+        pthread_setname_np(pthread_self(), m_name);
         for (;;) {
             std::shared_ptr<Call> call;
             {
@@ -85,6 +88,7 @@ private:
         }
     }
 
+    const char* const m_name;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<std::shared_ptr<Call>> m_offers;
@@ -94,7 +98,7 @@ private:
 
 }
 
-void runShared(int helpers, const std::function<void()>& fn)
+void runShared(int helpers, const std::function<void()>& fn, Kind kind)
 {
     if (helpers <= 0) {
         fn();
@@ -102,16 +106,16 @@ void runShared(int helpers, const std::function<void()>& fn)
     }
     auto call = std::make_shared<Call>();
     call->fn = &fn;
-    Pool::instance().offer(call, helpers);
+    Pool::instance(kind).offer(call, helpers);
     fn();
     std::unique_lock<std::mutex> lock(call->mutex);
     call->closed = true;
     call->done.wait(lock, [&]() { return call->running == 0; });
 }
 
-int size()
+int size(Kind kind)
 {
-    return Pool::instance().size();
+    return Pool::instance(kind).size();
 }
 
 }

@@ -13,15 +13,18 @@
 #include <thread>
 
 namespace ParallelPool {
-// Offers fn to up to `helpers` pool threads and runs it on the calling thread too; returns once fn has
-// returned on every thread that took it (a helper that comes later leaves it alone).
-void runShared(int helpers, const std::function<void()>& fn);
+// Work that computes, and work that mostly waits for the disk (writes and syncs). Each has a pool of its
+// own: a loop that waits for the disk must not queue behind parsing, nor hold threads parsing could use.
+enum class Kind { Compute, Disk };
+// Offers fn to up to `helpers` threads of the pool and runs it on the calling thread too; returns once fn
+// has returned on every thread that took it (a helper that comes later leaves it alone).
+void runShared(int helpers, const std::function<void()>& fn, Kind kind = Kind::Compute);
 // Threads the pool has (they start with the first call that needs them).
-int size();
+int size(Kind kind = Kind::Compute);
 }
 
 template <class Fn>
-void parallelFor(int n, int threads, const Fn& fn)
+void parallelFor(int n, int threads, const Fn& fn, ParallelPool::Kind kind = ParallelPool::Kind::Compute)
 {
     threads = std::max(1, std::min(threads, n));
     if (threads == 1) {
@@ -30,10 +33,13 @@ void parallelFor(int n, int threads, const Fn& fn)
         return;
     }
     std::atomic<int> next{0};
-    ParallelPool::runShared(threads - 1, [&]() {
-        for (int i = next++; i < n; i = next++)
-            fn(i);
-    });
+    ParallelPool::runShared(
+        threads - 1,
+        [&]() {
+            for (int i = next++; i < n; i = next++)
+                fn(i);
+        },
+        kind);
 }
 
 // Threads for work that mostly computes: the cores, at most 8.

@@ -22,14 +22,22 @@ namespace {
 constexpr qint64 kMaxQueuedBytes = 2ll * 1024 * 1024;
 // At most this many operations go into one transaction of a shard.
 constexpr int kMaxPerCommit = 2000;
+// A shard lets its queue grow for a moment before it commits, unless someone waits for the words: each
+// commit writes a new segment of the index, and small segments are merged again and again, each merge
+// rewriting them. An import's words used to go in a few dozen mails per commit.
+constexpr int kLingerOps = 512;
+constexpr auto kLingerTime = std::chrono::milliseconds(400);
 
 const char* const kSchema[] = {
     "CREATE VIRTUAL TABLE IF NOT EXISTS words USING fts5(subject, sender, recipients, body, attachments,"
     " content='', tokenize='unicode61 remove_diacritics 2')",
     "CREATE TABLE IF NOT EXISTS docs(doc INTEGER PRIMARY KEY AUTOINCREMENT, mail INTEGER NOT NULL UNIQUE)",
-    // A larger in-memory buffer and fewer merges of the index's segments save about a third of the work.
-    "INSERT INTO words(words, rank) VALUES('hashsize', 3145728)",
-    "INSERT INTO words(words, rank) VALUES('automerge', 8)",
+    // Each level of merging rewrites every word once more, and an import's words were written to the disk
+    // many times over: segments are merged 16 at a time, not 8. Searches read a few more segments, which
+    // costs them well under a millisecond. The in-memory buffer is 1 MB a shard: a larger one took memory
+    // and saved little once commits are large.
+    "INSERT INTO words(words, rank) VALUES('hashsize', 1048576)",
+    "INSERT INTO words(words, rank) VALUES('automerge', 16)",
     // orphans: documents removed or replaced whose words are still in the index.
     "CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value INTEGER)",
     nullptr};
@@ -107,6 +115,7 @@ struct WordIndex::Shard {
     quint64 committed = 0;             // of those, done (committed or failed)
     bool stopping = false;
     bool ended = false;                // the thread is gone: nothing more gets done
+    int waiters = 0;                   // threads waiting for the queue to be committed
 
     std::mutex readMutex;
     std::vector<sqlite3*> readers;     // idle read connections
@@ -170,6 +179,11 @@ struct WordIndex::Shard {
             {
                 std::unique_lock<std::mutex> lock(mutex);
                 wake.wait(lock, [&]() { return stopping || !queue.empty() || rebuildDue(false); });
+                if (!queue.empty())
+                    wake.wait_for(lock, kLingerTime, [&]() {
+                        return stopping || waiters > 0 || int(queue.size()) >= kLingerOps
+                            || queuedBytes >= kMaxQueuedBytes / 2;
+                    });
                 if (queue.empty()) {
                     if (stopping)
                         break;
@@ -385,7 +399,10 @@ struct WordIndex::Shard {
     void waitFor(quint64 target)
     {
         std::unique_lock<std::mutex> lock(mutex);
+        ++waiters;
+        wake.notify_one();
         progress.wait(lock, [&]() { return committed >= target || ended; });
+        --waiters;
     }
 
     sqlite3* takeReader(QString* error)
@@ -445,8 +462,13 @@ bool WordIndex::open(const QString& dir, QString* error)
             sqlite3_close(db);
             break;
         }
-        sqlite3_exec(db, "PRAGMA cache_size=-4096", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "PRAGMA cache_size=-2048", nullptr, nullptr, nullptr);
+        // The segments a merge leaves behind hold the very words of the segment it wrote; zeroing their
+        // pages doubled what an import writes. Cells removed from pages written anyway are still zeroed,
+        // and a rebuild that drops forgotten mail gives its freed pages back to the file system.
+        sqlite3_exec(db, "PRAGMA secure_delete=FAST", nullptr, nullptr, nullptr);
         sqlite3_exec(db, "PRAGMA journal_size_limit=4194304", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "PRAGMA wal_autocheckpoint=4000", nullptr, nullptr, nullptr);
         shard->live = countOf(db, "SELECT count(*) FROM docs");
         // Files of an earlier version never counted: every document the index holds that no mail owns.
         const qint64 saved = countOf(db, "SELECT value FROM meta WHERE key='orphans'", -1);
@@ -589,11 +611,16 @@ bool WordIndex::flushUnless(const std::function<bool()>& stop)
     for (auto& s : m_shards) {
         std::unique_lock<std::mutex> lock(s->mutex);
         const quint64 target = s->queued;
+        ++s->waiters;
+        s->wake.notify_one();
         while (s->committed < target && !s->ended) {
-            if (stop())
+            if (stop()) {
+                --s->waiters;
                 return false;
+            }
             s->progress.wait_for(lock, std::chrono::milliseconds(10));
         }
+        --s->waiters;
     }
     return true;
 }

@@ -199,6 +199,55 @@ private slots:
         QCOMPARE(list()->totalMailNumber(), 3);
     }
 
+    // The list follows changes to mail of its folder and mail moving in or out; changes to mail elsewhere
+    // leave it as it is.
+    void followsChangesOfItsFolderOnly_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>("shown");   // the list's subjects after the change, sorted
+        const QStringList three{QStringLiteral("Re: apple"), QStringLiteral("banana"), QStringLiteral("cherry")};
+        QTest::newRow("mail elsewhere starred") << "star elsewhere" << three;
+        QTest::newRow("mail elsewhere read") << "read elsewhere" << three;
+        QTest::newRow("mail moved in") << "move in" << (QStringList(three) << QStringLiteral("date"));
+        QTest::newRow("mail stored in it") << "store in" << (QStringList(three) << QStringLiteral("elder"));
+        QTest::newRow("mail moved out") << "move out" << QStringList{QStringLiteral("Re: apple"), QStringLiteral("cherry")};
+        QTest::newRow("mail of it starred") << "star here" << three;
+    }
+    void followsChangesOfItsFolderOnly()
+    {
+        QFETCH(QString, change);
+        QFETCH(QStringList, shown);
+        const int junk = IMailFolder::Instance()->GetAccountSystemFolderID(account, MF_JUNK);
+        const int elsewhere = env->store(junk, makeMail(QStringLiteral("date"), QStringLiteral("dan@example.com"),
+                                                        QStringLiteral("yan@example.com"), QDateTime::currentDateTimeUtc(),
+                                                        QStringLiteral("body")));
+        QVERIFY(elsewhere > 0);
+        QVERIFY(list()->setCurrentMailFolder(inbox));
+        if (change == QLatin1String("star elsewhere"))
+            QVERIFY(list()->targetStar({elsewhere}, true));
+        else if (change == QLatin1String("read elsewhere"))
+            QVERIFY(list()->markReaded({elsewhere}, true));
+        else if (change == QLatin1String("move in"))
+            QVERIFY(list()->move({elsewhere}, inbox));
+        else if (change == QLatin1String("store in"))
+            QVERIFY(env->store(inbox, makeMail(QStringLiteral("elder"), QStringLiteral("eve@example.com"),
+                                               QStringLiteral("yan@example.com"), QDateTime::currentDateTimeUtc(),
+                                               QStringLiteral("body"))) > 0);
+        else if (change == QLatin1String("move out"))
+            QVERIFY(list()->move({ids["banana"]}, junk));
+        else if (change == QLatin1String("star here"))
+            QVERIFY(list()->targetStar({ids["banana"]}, true));
+        QStringList now = order();
+        now.sort();
+        QCOMPARE(now, shown);
+        QCOMPARE(list()->totalMailNumber(), shown.size());
+        // A star of mail shown moves it to the top group; one elsewhere makes no such group.
+        const bool starHere = change == QLatin1String("star here");
+        QCOMPARE(list()->groupName(list()->groupAt(0)) == QStringLiteral("Top Mail"), starHere);
+        if (starHere)
+            QCOMPARE(list()->mailAt(list()->groupAt(0), 0), ids["banana"]);
+    }
+
     void deleteGoesToDeletedThenForGood()
     {
         const int deleted = IMailFolder::Instance()->GetAccountSystemFolderID(account, MF_DELETED);

@@ -1,9 +1,13 @@
-// The engine's parallel loops share one pool of threads: every index runs once, loops inside loops and
+// The engine's parallel loops share pools of threads: every index runs once, loops inside loops and
 // loops started from several threads at once all finish, also when there are more of them than threads.
+// Loops that wait for the disk have a pool of their own.
 #include "marrow/ParallelFor.h"
 
 #include <QtTest>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -63,6 +67,47 @@ private slots:
         for (int k = 0; k < 50; ++k)
             parallelFor(1000, 4, [](int) {});
         QCOMPARE(ParallelPool::size(), before);
+    }
+
+    // A loop that waits for the disk gets its threads while every computing thread is busy: the writes of
+    // an import's files must not queue behind the parsing of its next batch.
+    void diskLoopsDoNotWaitForComputing()
+    {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool release = false;
+        int computing = 0;
+        // Holds all 16 threads of the computing pool (and this helper thread) until released.
+        std::thread busy([&]() {
+            parallelFor(17, 17, [&](int) {
+                std::unique_lock<std::mutex> lock(mutex);
+                ++computing;
+                changed.notify_all();
+                changed.wait(lock, [&]() { return release; });
+            });
+        });
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            QVERIFY(changed.wait_for(lock, std::chrono::seconds(10), [&]() { return computing == 17; }));
+        }
+        // Four writers that only go on once all four are in at the same time.
+        int inside = 0;
+        bool allInside = true;
+        parallelFor(4, 4, [&](int) {
+            std::unique_lock<std::mutex> lock(mutex);
+            ++inside;
+            changed.notify_all();
+            if (!changed.wait_for(lock, std::chrono::seconds(10), [&]() { return inside == 4; }))
+                allInside = false;
+        }, ParallelPool::Kind::Disk);
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            release = true;
+            changed.notify_all();
+        }
+        busy.join();
+        QVERIFY(allInside);
+        QVERIFY(ParallelPool::size(ParallelPool::Kind::Disk) <= 16);
     }
 };
 
