@@ -84,14 +84,18 @@ int CImapAchiveWrapper::startNew(int accountId, int flags, const QDateTime& cutO
                 while (w->paused.load() && !w->stopRequested.load())
                     QThread::msleep(50);
                 const QVector<int> part = ids.mid(i, 200);
-                // One command: the move, and the server copies' deletes queued with the server's other pending
+                // One commit: the move, and the server copies' deletes queued with the server's other pending
                 // changes (an offline archive deletes later).
                 const bool moved = target >= 0 && core->written([&](const StoreWrite& write) {
-                    if (!core->moveMails(write, part, target, nullptr))
+                    MailStore& store = core->store();
+                    if (!store.begin(write))
                         return false;
-                    if (dropServerCopies)
-                        ImapSync::serverCopiesDropped(write, part);
-                    return true;
+                    if (!core->moveMails(write, part, target, nullptr)
+                        || (dropServerCopies && !ImapSync::serverCopiesDropped(write, part))) {
+                        store.rollback(write);
+                        return false;
+                    }
+                    return store.commit(write);
                 });
                 if (!moved) {
                     w->failMailNum += part.size();

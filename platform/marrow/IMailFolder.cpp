@@ -174,12 +174,22 @@ int IMailFolder::Add(int parentId, const QString& name, int type, QString extra,
     if (!canNewChildFolder(parentId))
         return -1;
     QString error;
-    // One command: the folder, then its server folder queued.
+    // One commit: the folder with its server folder queued.
     const int id = core->written([&](const StoreWrite& w) {
-        const int made = core->addFolder(w, parentId, name, type, extra, &error);
-        if (made >= 0)
-            ImapSync::localFolderCreated(w, made);
-        return made;
+        MailStore& store = core->store();
+        if (!store.begin(w)) {
+            error = store.lastError();
+            return -1;
+        }
+        FolderRow row;
+        const int made = core->addFolder(w, parentId, name, type, extra, &error, &row);
+        if (made < 0 || !ImapSync::localFolderCreated(w, row)) {
+            if (made >= 0)
+                error = store.lastError();
+            store.rollback(w);
+            return -1;
+        }
+        return store.commit(w) ? made : -1;
     }, -1);
     if (id < 0)
         LOG_ERROR(1, "folder: not created: %s", qPrintable(error));
@@ -191,11 +201,16 @@ bool IMailFolder::Rename(int id, const QString& name, QString extra, int flag)
     Q_UNUSED(extra);
     Q_UNUSED(flag);
     MarrowCore* core = MarrowCore::get();
+    // One commit: the new name with its server rename queued.
     return core && core->written([&](const StoreWrite& w) {
-        if (!core->renameFolder(w, id, name))
+        MailStore& store = core->store();
+        if (!store.begin(w))
             return false;
-        ImapSync::localFolderRenamed(w, id);
-        return true;
+        if (!core->renameFolder(w, id, name) || !ImapSync::localFolderRenamed(w, id, name.trimmed())) {
+            store.rollback(w);
+            return false;
+        }
+        return store.commit(w);
     });
 }
 
@@ -204,13 +219,18 @@ bool IMailFolder::Delete(int id)
     MarrowCore* core = MarrowCore::get();
     if (!core)
         return false;
+    // One commit: its mail moved to the deleted folder, the folders gone, their server deletes queued.
     const bool ok = core->written([&](const StoreWrite& w) {
         const int account = core->accountOfFolder(id);
         const QStringList serverFolders = ImapSync::serverFoldersOf(id);
-        if (!core->deleteFolder(w, id))
+        MailStore& store = core->store();
+        if (!store.begin(w))
             return false;
-        ImapSync::localFolderDeleted(w, account, serverFolders);
-        return true;
+        if (!core->deleteFolder(w, id) || !ImapSync::localFolderDeleted(w, account, serverFolders)) {
+            store.rollback(w);
+            return false;
+        }
+        return store.commit(w);
     });
     if (ok && Singleton<IMailList>::exists() && !core->folderExists(Singleton<IMailList>::instance()->currentMailFolder()))
         Singleton<IMailList>::instance()->setCurrentMailFolder(-1);

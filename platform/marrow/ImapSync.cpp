@@ -100,10 +100,10 @@ bool ImapSync::historyComplete(int accountId)
     return true;
 }
 
-void ImapSync::forgetAccount(const StoreWrite& w, int accountId)
+bool ImapSync::forgetAccount(const StoreWrite& w, int accountId)
 {
-    if (MarrowCore* core = MarrowCore::get())
-        core->store().clearImapAccount(w, accountId);
+    MarrowCore* core = MarrowCore::get();
+    return !core || core->store().clearImapAccount(w, accountId);
 }
 
 // ---------------------------------------------------------------- hooks
@@ -223,26 +223,25 @@ bool ImapSync::localRemoved(const StoreWrite& w, const QVector<int>& ids)
     return endOps(w, store, ok, accounts, &ImapSync::scheduleFlush);
 }
 
-void ImapSync::serverCopiesDropped(const StoreWrite& w, const QVector<int>& ids)
+bool ImapSync::serverCopiesDropped(const StoreWrite& w, const QVector<int>& ids)
 {
     MarrowCore* core = MarrowCore::get();
     if (t_serverScope > 0 || !core)
-        return;
+        return true;
     MailStore& store = core->store();
     QSet<int> accounts;
     if (!store.begin(w))
-        return;
+        return false;
+    bool ok = true;
     for (int id : ids) {
         const ImapBinding b = store.imapBinding(id);
         // A copy already on its way out, or one that cannot be named, is left as it is.
         if (b.mail < 0 || b.state == 2 || b.uid == 0)
             continue;
-        queueServerDelete(w, store, b);
+        ok = ok && queueServerDelete(w, store, b);
         accounts.insert(b.account);
     }
-    store.commit(w);
-    for (int a : qAsConst(accounts))
-        scheduleFlush(a);
+    return endOps(w, store, ok, accounts, &ImapSync::scheduleFlush);
 }
 
 bool ImapSync::serverCopyDropped(const StoreWrite& w, int accountId, const QString& serverPath, quint32 uid, int mailId)
@@ -280,61 +279,66 @@ QString serverPathOf(MarrowCore* core, int account, int folderId)
     return QString();
 }
 
+// A folder of the person's under an IMAP account: its changes go to the server.
+bool mirrored(MarrowCore* core, int type, int account)
+{
+    return core && t_serverScope == 0 && type == MF_USER && account >= 0 && core->account(account).IsImap();
+}
+
 bool mirroredFolder(MarrowCore* core, int folderId, int* account)
 {
-    if (!core || t_serverScope > 0 || core->folderType(folderId) != MF_USER)
+    if (!core)
         return false;
     *account = core->accountOfFolder(folderId);
-    return *account >= 0 && core->account(*account).IsImap();
+    return mirrored(core, core->folderType(folderId), *account);
 }
 
 }
 
-void ImapSync::localFolderCreated(const StoreWrite& w, int folderId)
+bool ImapSync::localFolderCreated(const StoreWrite& w, const FolderRow& folder)
 {
     MarrowCore* core = MarrowCore::get();
-    int account = -1;
-    if (!mirroredFolder(core, folderId, &account))
-        return;
-    const FolderNode node = core->folder(folderId);
-    const QString parent = serverPathOf(core, account, node.row.parent);
+    const int account = folder.account;
+    if (!mirrored(core, folder.type, account))
+        return true;
+    const QString parent = serverPathOf(core, account, folder.parent);
     if (parent.isNull())
-        return;   // below a folder of this computer only
+        return true;   // below a folder of this computer only
     QStringList path = parent.isEmpty() ? QStringList() : decodePath(parent);
-    path << node.row.name;
+    path << folder.name;
     // Bound at once, so that mail moved into it before the server has it follows it there.
     ImapFolderRow row;
     row.account = account;
-    row.folder = folderId;
+    row.folder = folder.id;
     row.path = encodePath(path);
     MailStore& store = core->store();
     if (!store.begin(w))
-        return;
+        return false;
     const bool ok = store.saveImapFolder(w, row)
-                    && store.addImapOp(w, ImapPendingOp::createFolder(account, folderId, row.path)) > 0;
-    endOps(w, store, ok, {account}, &ImapSync::scheduleFlush);
+                    && store.addImapOp(w, ImapPendingOp::createFolder(account, folder.id, row.path)) > 0;
+    return endOps(w, store, ok, {account}, &ImapSync::scheduleFlush);
 }
 
-void ImapSync::localFolderRenamed(const StoreWrite& w, int folderId)
+bool ImapSync::localFolderRenamed(const StoreWrite& w, int folderId, const QString& name)
 {
     MarrowCore* core = MarrowCore::get();
     int account = -1;
     if (!mirroredFolder(core, folderId, &account))
-        return;
+        return true;
     const QString old = serverPathOf(core, account, folderId);
     if (old.isEmpty())
-        return;
+        return true;
     QStringList path = decodePath(old);
-    path.last() = core->folder(folderId).row.name;
+    path.last() = name;
     const QString renamed = encodePath(path);
     if (renamed == old)
-        return;
+        return true;
     MailStore& store = core->store();
     if (!store.begin(w))
-        return;
+        return false;
     const bool ok = store.renameImapPath(w, account, old, renamed)
                     && store.addImapOp(w, ImapPendingOp::renameFolder(account, folderId, old, renamed)) > 0;
-    endOps(w, store, ok, {account}, &ImapSync::scheduleFlush);
+    return endOps(w, store, ok, {account}, &ImapSync::scheduleFlush);
 }
 
 QStringList ImapSync::serverFoldersOf(int folderId)
@@ -354,19 +358,19 @@ QStringList ImapSync::serverFoldersOf(int folderId)
     return out;
 }
 
-void ImapSync::localFolderDeleted(const StoreWrite& w, int accountId, const QStringList& serverFolders)
+bool ImapSync::localFolderDeleted(const StoreWrite& w, int accountId, const QStringList& serverFolders)
 {
     MarrowCore* core = MarrowCore::get();
     if (!core || serverFolders.isEmpty() || t_serverScope > 0)
-        return;
+        return true;
     MailStore& store = core->store();
     if (!store.begin(w))
-        return;
+        return false;
     bool ok = true;
     for (const QString& path : serverFolders)
         ok = ok && store.deleteImapFolder(w, accountId, path)
              && store.addImapOp(w, ImapPendingOp::deleteFolder(accountId, path)) > 0;
-    endOps(w, store, ok, {accountId}, &ImapSync::scheduleFlush);
+    return endOps(w, store, ok, {accountId}, &ImapSync::scheduleFlush);
 }
 
 void ImapSync::forgetQueuedFlushes()

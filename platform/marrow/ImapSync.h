@@ -6,6 +6,7 @@
 #include "tessel/MailAccount.h"
 
 class StoreWrite;
+struct FolderRow;
 
 #include <QString>
 #include <QStringList>
@@ -21,7 +22,7 @@ public:
     static bool localMoved(const StoreWrite& w, const QVector<int>& ids, const QVector<int>& fromFolders, int toFolder);
     static bool localRemoved(const StoreWrite& w, const QVector<int>& ids);
     // The mails stay here, their server copies go (archived mail the person wants off the server).
-    static void serverCopiesDropped(const StoreWrite& w, const QVector<int>& ids);
+    static bool serverCopiesDropped(const StoreWrite& w, const QVector<int>& ids);
     // A server message no local mail stands for is to go (a delete an older version had queued); it goes
     // with the account's next receive. False when not queued.
     static bool serverCopyDropped(const StoreWrite& w, int accountId, const QString& serverPath, quint32 uid,
@@ -29,13 +30,15 @@ public:
     // A draft of the account saved here: an IMAP account keeps it on the server too (uploaded after the
     // commit). Inside the draft's own transaction; false when its upload could not be queued.
     static bool draftSaved(const StoreWrite& w, int mailId, int accountId);
-    // The person's folder changes under an IMAP account, mirrored as CREATE, RENAME and DELETE.
-    static void localFolderCreated(const StoreWrite& w, int folderId);
-    static void localFolderRenamed(const StoreWrite& w, int folderId);
+    // The person's folder changes under an IMAP account, mirrored as CREATE, RENAME and DELETE. Inside the
+    // transaction of the change itself, before memory has it (the new folder's row, the new name); true
+    // when queued or nothing is to be mirrored, false when the operation could not be stored.
+    static bool localFolderCreated(const StoreWrite& w, const FolderRow& folder);
+    static bool localFolderRenamed(const StoreWrite& w, int folderId, const QString& name);
     // Before a folder is deleted here: the server folders of it and the folders below it, deepest first,
     // for localFolderDeleted once the folder is gone.
     static QStringList serverFoldersOf(int folderId);
-    static void localFolderDeleted(const StoreWrite& w, int accountId, const QStringList& serverFolders);
+    static bool localFolderDeleted(const StoreWrite& w, int accountId, const QStringList& serverFolders);
 
     // While one lives on a thread, the engine's changes made there come from the server: not written back.
     class ServerChangeScope {
@@ -68,7 +71,7 @@ public:
     // "imap/initialWindow", default 200.
     static int initialWindow();
     // Drops every queued change and mirror state of an account (the account is gone); on the writer.
-    static void forgetAccount(const StoreWrite& w, int accountId);
+    static bool forgetAccount(const StoreWrite& w, int accountId);
     // The engine stopped: flushes it had queued were dropped with its threads (the changes stay in the store
     // and go out with the next receive or change).
     static void forgetQueuedFlushes();

@@ -177,7 +177,9 @@ public:
 
     // The same commands inside a running command of the writer (w proves it): a command that makes several
     // changes (a sync step) runs them in one go.
-    int addFolder(const StoreWrite& w, int parent, const QString& name, int type, const QString& extra, QString* error);
+    // Memory has the folder once the command's transaction commits; made, when given, gets its row.
+    int addFolder(const StoreWrite& w, int parent, const QString& name, int type, const QString& extra, QString* error,
+                  FolderRow* made = nullptr);
     bool renameFolder(const StoreWrite& w, int id, const QString& name);
     bool deleteFolder(const StoreWrite& w, int id);
     bool deleteAccount(const StoreWrite& w, int id);

@@ -199,16 +199,16 @@ bool MarrowCore::deleteAccount(const StoreWrite& w, int id)
             if (it->row.account == id || it.key() == id)
                 folders.append(it.key());
     }
+    // One commit: the account's mail, its server state, its row and its folders.
+    if (!m_store.begin(w))
+        return false;
+    bool ok;
     {
         // Removing an account from this computer leaves its mail on the server.
         ImapSync::ServerChangeScope localOnly;
-        if (!removeMails(w, mails))
-            return false;
+        ok = removeMails(w, mails);
     }
-    ImapSync::forgetAccount(w, id);
-    if (!m_store.begin(w))
-        return false;
-    bool ok = m_store.deleteAccount(w, id);
+    ok = ok && ImapSync::forgetAccount(w, id) && m_store.deleteAccount(w, id);
     // children before parents
     std::sort(folders.begin(), folders.end(), std::greater<int>());
     for (int f : qAsConst(folders))
@@ -217,20 +217,22 @@ bool MarrowCore::deleteAccount(const StoreWrite& w, int id)
         m_store.rollback(w);
         return false;
     }
-    if (!m_store.commit(w))
-        return false;
-    m_keyring->removed(id);
-    EngineWriteLocker lock(&m_lock);
-    for (int f : qAsConst(folders))
-        m_index.removeFolder(f);
-    for (int i = 0; i < m_accounts.size(); ++i)
-        if (m_accounts[i].id == id) {
-            m_accounts.removeAt(i);
-            break;
+    const int count = mails.size();
+    m_store.afterCommit(w, [this, id, folders, mails, count]() {
+        m_keyring->removed(id);
+        {
+            EngineWriteLocker lock(&m_lock);
+            for (int f : folders)
+                m_index.removeFolder(f);
+            for (int i = 0; i < m_accounts.size(); ++i)
+                if (m_accounts[i].id == id) {
+                    m_accounts.removeAt(i);
+                    break;
+                }
         }
-    lock.unlock();
-    LOG_INFO(1, "account %d deleted with %d mails", id, int(mails.size()));
-    treeChanged();
-    mailsChanged(ListMailsRemoved, mails, true, true);
-    return true;
+        LOG_INFO(1, "account %d deleted with %d mails", id, count);
+        treeChanged();
+        mailsChanged(ListMailsRemoved, mails, true, true);
+    });
+    return m_store.commit(w);
 }

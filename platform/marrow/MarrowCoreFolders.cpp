@@ -67,7 +67,7 @@ int MarrowCore::addFolder(int parent, const QString& name, int type, const QStri
 }
 
 int MarrowCore::addFolder(const StoreWrite& w, int parent, const QString& name, int type, const QString& extra,
-                          QString* error)
+                          QString* error, FolderRow* made)
 {
     const QString clean = name.trimmed();
     if (clean.isEmpty() || clean.contains(QLatin1Char('/')) || clean.size() > 255) {
@@ -75,43 +75,55 @@ int MarrowCore::addFolder(const StoreWrite& w, int parent, const QString& name, 
             *error = QStringLiteral("The folder name \"%1\" is not allowed.").arg(name);
         return -1;
     }
-    EngineWriteLocker lock(&m_lock);
-    const FolderNode* pit = m_index.folder(parent);
-    if (!pit || parent == 1) {
-        if (error)
-            *error = QStringLiteral("The parent folder does not exist.");
-        return -1;
-    }
-    const int ptype = pit->row.type;
-    const bool labelChild = type == MF_LABEL && ptype == MF_LABEL_NODE;
-    if (!labelChild && (ptype == MF_GROUP || ptype == MF_COMMON || ptype == MF_STAR || ptype == MF_LABEL_NODE
-                        || ptype == MF_LABEL)) {
-        if (error)
-            *error = QStringLiteral("No folder can be made inside \"%1\".").arg(pit->row.name);
-        return -1;
-    }
-    for (int c : pit->children)
-        if (m_index.folder(c) && m_index.folder(c)->row.name.compare(clean, Qt::CaseInsensitive) == 0) {
+    FolderRow f;
+    {
+        EngineReadLocker lock(&m_lock);
+        const FolderNode* pit = m_index.folder(parent);
+        if (!pit || parent == 1) {
             if (error)
-                *error = QStringLiteral("A folder named \"%1\" exists already.").arg(clean);
+                *error = QStringLiteral("The parent folder does not exist.");
             return -1;
         }
-    FolderRow f;
-    f.parent = parent;
-    f.account = ptype == MF_ACCOUNT ? parent : pit->row.account;
-    f.type = type;
-    f.seq = 100 + pit->children.size();
-    f.name = clean;
-    f.extra = extra;
-    const int id = insertFolderLocked(w, f);
-    lock.unlock();
-    if (id < 0) {
+        const int ptype = pit->row.type;
+        const bool labelChild = type == MF_LABEL && ptype == MF_LABEL_NODE;
+        if (!labelChild && (ptype == MF_GROUP || ptype == MF_COMMON || ptype == MF_STAR || ptype == MF_LABEL_NODE
+                            || ptype == MF_LABEL)) {
+            if (error)
+                *error = QStringLiteral("No folder can be made inside \"%1\".").arg(pit->row.name);
+            return -1;
+        }
+        for (int c : pit->children)
+            if (m_index.folder(c) && m_index.folder(c)->row.name.compare(clean, Qt::CaseInsensitive) == 0) {
+                if (error)
+                    *error = QStringLiteral("A folder named \"%1\" exists already.").arg(clean);
+                return -1;
+            }
+        f.parent = parent;
+        f.account = ptype == MF_ACCOUNT ? parent : pit->row.account;
+        f.type = type;
+        f.seq = 100 + pit->children.size();
+        f.name = clean;
+        f.extra = extra;
+    }
+    // Only this thread changes folders: what was checked above still holds.
+    f.id = m_store.insertFolder(w, f);
+    if (f.id < 0) {
         if (error)
             *error = m_store.lastError();
         return -1;
     }
-    treeChanged();
-    return id;
+    // Memory follows the commit: a caller's own transaction (the folder with its server folder) may still
+    // take it back.
+    m_store.afterCommit(w, [this, f]() {
+        {
+            EngineWriteLocker lock(&m_lock);
+            m_index.addFolder(f);
+        }
+        treeChanged();
+    });
+    if (made)
+        *made = f;
+    return f.id;
 }
 
 bool MarrowCore::renameFolder(int id, const QString& name)
@@ -124,21 +136,28 @@ bool MarrowCore::renameFolder(const StoreWrite& w, int id, const QString& name)
     const QString clean = name.trimmed();
     if (clean.isEmpty() || clean.contains(QLatin1Char('/')))
         return false;
-    EngineWriteLocker lock(&m_lock);
-    const FolderNode* it = m_index.folder(id);
-    if (!it || (it->row.type != MF_USER && it->row.type != MF_ARCHIVE && it->row.type != MF_LABEL))
-        return false;
-    if (const FolderNode* pit = m_index.folder(it->row.parent))
-        for (int c : pit->children)
-            if (c != id && m_index.folder(c) && m_index.folder(c)->row.name.compare(clean, Qt::CaseInsensitive) == 0)
-                return false;
-    FolderRow row = it->row;
+    FolderRow row;
+    {
+        EngineReadLocker lock(&m_lock);
+        const FolderNode* it = m_index.folder(id);
+        if (!it || (it->row.type != MF_USER && it->row.type != MF_ARCHIVE && it->row.type != MF_LABEL))
+            return false;
+        if (const FolderNode* pit = m_index.folder(it->row.parent))
+            for (int c : pit->children)
+                if (c != id && m_index.folder(c) && m_index.folder(c)->row.name.compare(clean, Qt::CaseInsensitive) == 0)
+                    return false;
+        row = it->row;
+    }
     row.name = clean;
     if (!m_store.updateFolder(w, row))
         return false;
-    m_index.setFolderRow(row);
-    lock.unlock();
-    treeChanged();
+    m_store.afterCommit(w, [this, row]() {
+        {
+            EngineWriteLocker lock(&m_lock);
+            m_index.setFolderRow(row);
+        }
+        treeChanged();
+    });
     return true;
 }
 
@@ -173,12 +192,10 @@ bool MarrowCore::deleteFolder(const StoreWrite& w, int id)
             if (subtree.contains(r.folder))
                 mails.append(r.id);
     }
-    if (!mails.isEmpty() && (deleted < 0 || !moveMails(w, mails, deleted, nullptr)))
-        return false;
-    EngineWriteLocker lock(&m_lock);
+    // The mail's move and the folders' rows commit together.
     if (!m_store.begin(w))
         return false;
-    bool ok = true;
+    bool ok = mails.isEmpty() || (deleted >= 0 && moveMails(w, mails, deleted, nullptr));
     for (int i = subtree.size() - 1; i >= 0; --i)
         ok = ok && m_store.deleteFolder(w, subtree[i]);
     if (!ok) {
@@ -187,10 +204,14 @@ bool MarrowCore::deleteFolder(const StoreWrite& w, int id)
     }
     if (!m_store.commit(w))
         return false;
-    for (int i = subtree.size() - 1; i >= 0; --i)
-        m_index.removeFolder(subtree[i]);
-    lock.unlock();
-    treeChanged();
+    m_store.afterCommit(w, [this, subtree]() {
+        {
+            EngineWriteLocker lock(&m_lock);
+            for (int i = subtree.size() - 1; i >= 0; --i)
+                m_index.removeFolder(subtree[i]);
+        }
+        treeChanged();
+    });
     return true;
 }
 // ---------------------------------------------------------------- labels
@@ -211,28 +232,30 @@ int MarrowCore::addLabel(const StoreWrite& w, const QString& name, const QString
             if (l.name.compare(clean, Qt::CaseInsensitive) == 0)
                 return -1;
     }
-    const int folderId = addFolder(w, m_labelNode, clean, MF_LABEL, color, nullptr);
-    if (folderId < 0)
+    // The label and its folder commit together.
+    if (!m_store.begin(w))
         return -1;
     MailLabel l;
     l.name = clean;
     l.color = color;
-    l.mfID = folderId;
+    l.mfID = addFolder(w, m_labelNode, clean, MF_LABEL, color, nullptr);
     {
         EngineReadLocker lock(&m_lock);
         l.order = m_labels.size();
     }
-    l.id = m_store.insertLabel(w, l);
+    l.id = l.mfID < 0 ? -1 : m_store.insertLabel(w, l);
     if (l.id < 0) {
-        deleteFolder(w, folderId);
+        m_store.rollback(w);
         return -1;
     }
-    {
-        EngineWriteLocker lock(&m_lock);
-        m_labels.append(l);
-    }
-    toOwnerThread([]() { ExecNotify(NOTIFY_LABEL, EV_LABELS_CHANGED, nullptr); });
-    return l.id;
+    m_store.afterCommit(w, [this, l]() {
+        {
+            EngineWriteLocker lock(&m_lock);
+            m_labels.append(l);
+        }
+        toOwnerThread([]() { ExecNotify(NOTIFY_LABEL, EV_LABELS_CHANGED, nullptr); });
+    });
+    return m_store.commit(w) ? l.id : -1;
 }
 
 bool MarrowCore::updateLabel(const MailLabel& label)
@@ -305,7 +328,19 @@ bool MarrowCore::deleteLabel(const StoreWrite& w, int id)
             if (r.labels.contains(id))
                 mails.append(r.id);
     }
-    if (!m_store.deleteLabel(w, id))
+    bool hasFolder;
+    {
+        EngineReadLocker lock(&m_lock);
+        hasFolder = m_index.hasFolder(l.mfID);
+    }
+    // The label and its folder go together.
+    if (!m_store.begin(w))
+        return false;
+    if (!m_store.deleteLabel(w, id) || (hasFolder && !m_store.deleteFolder(w, l.mfID))) {
+        m_store.rollback(w);
+        return false;
+    }
+    if (!m_store.commit(w))
         return false;
     {
         EngineWriteLocker lock(&m_lock);
@@ -314,10 +349,8 @@ bool MarrowCore::deleteLabel(const StoreWrite& w, int id)
                 m_labels.removeAt(i--);
         for (int m : qAsConst(mails))
             m_index.changeMail(m, [id](MailRecord& r) { r.labels.removeAll(id); });
-        if (m_index.hasFolder(l.mfID)) {
-            m_store.deleteFolder(w, l.mfID);
+        if (hasFolder)
             m_index.removeFolder(l.mfID);
-        }
         m_index.invalidateViewCounts();
     }
     treeChanged();

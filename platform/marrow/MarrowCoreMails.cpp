@@ -193,12 +193,16 @@ bool MarrowCore::moveMails(const StoreWrite& w, const QVector<int>& ids, int fol
     }
     if (!m_store.commit(w))
         return false;
-    {
-        EngineWriteLocker lock(&m_lock);
-        for (int id : qAsConst(moving))
-            m_index.changeMail(id, [folderId](MailRecord& r) { r.folder = folderId; });
-    }
-    mailsChanged(ListMailsChanged, moving, true, true);
+    // Memory follows the commit: a caller's own transaction (a folder removed with its mail) may still
+    // take the move back.
+    m_store.afterCommit(w, [this, moving, folderId]() {
+        {
+            EngineWriteLocker lock(&m_lock);
+            for (int id : moving)
+                m_index.changeMail(id, [folderId](MailRecord& r) { r.folder = folderId; });
+        }
+        mailsChanged(ListMailsChanged, moving, true, true);
+    });
     return true;
 }
 
@@ -261,20 +265,24 @@ bool MarrowCore::removeMails(const StoreWrite& w, const QVector<int>& ids)
         if (!m_store.commit(w))
             return false;
     }
-    {
-        EngineWriteLocker lock(&m_lock);
-        for (int id : qAsConst(stored))
-            m_index.removeMail(id);
-        for (int id : qAsConst(temps))
-            m_index.removeMail(id);
-        m_index.invalidateViewCounts();
-    }
-    // Files go after the rows: a crash in between leaves a stray file, never a row without its message.
-    for (int id : qAsConst(stored)) {
-        MessageFiles::remove(MessageFiles::pathFor(m_mailRoot, id));
-        QDir(m_cacheRoot + QStringLiteral("/attachments/") + QString::number(id)).removeRecursively();
-    }
-    mailsChanged(ListMailsRemoved, stored + temps, true, true);
+    // Memory and files follow the commit (a caller's own transaction, an account removed with its mail,
+    // may still take the removal back). Files go after the rows: a crash in between leaves a stray file,
+    // never a row without its message.
+    m_store.afterCommit(w, [this, stored, temps]() {
+        {
+            EngineWriteLocker lock(&m_lock);
+            for (int id : stored)
+                m_index.removeMail(id);
+            for (int id : temps)
+                m_index.removeMail(id);
+            m_index.invalidateViewCounts();
+        }
+        for (int id : stored) {
+            MessageFiles::remove(MessageFiles::pathFor(m_mailRoot, id));
+            QDir(m_cacheRoot + QStringLiteral("/attachments/") + QString::number(id)).removeRecursively();
+        }
+        mailsChanged(ListMailsRemoved, stored + temps, true, true);
+    });
     return true;
 }
 bool MarrowCore::attachLabel(const QVector<int>& mails, int label)

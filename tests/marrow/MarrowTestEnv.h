@@ -2,6 +2,8 @@
 // Hand-made messages of the engine tests, and the shared engine set-up.
 #include "../shared/EngineTestEnv.h"
 
+#include "marrow/AccountMgr.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QLocale>
@@ -59,6 +61,18 @@ inline bool freshEngineWithAccount(std::unique_ptr<Env>& env, int& account, int&
     account = env->addAccount(QStringLiteral("me@example.com"));
     inbox = account > 0 ? Env::inbox(account) : -1;
     return account > 0 && inbox > 0;
+}
+
+// An IMAP account "me@example.com" whose servers never answer (port 1): its server work stays queued.
+inline int addOfflineImapAccount()
+{
+    MailAccount me;
+    me.address = QStringLiteral("me@example.com");
+    me.password = QStringLiteral("secret");
+    me.protocol = QStringLiteral("IMAP");
+    me.recvServer = me.sendServer = QStringLiteral("127.0.0.1");
+    me.recvPort = me.sendPort = 1;
+    return AccountMgr::Instance()->addAccountUnchecked(me);
 }
 
 inline QString dataFile(const QString& name)

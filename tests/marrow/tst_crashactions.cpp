@@ -32,13 +32,7 @@ private slots:
         QFETCH(int, rounds);
         Env env;
         QVERIFY(env.started);
-        MailAccount me;
-        me.address = QStringLiteral("me@example.com");
-        me.password = QStringLiteral("secret");
-        me.protocol = QStringLiteral("IMAP");
-        me.recvServer = me.sendServer = QStringLiteral("127.0.0.1");
-        me.recvPort = me.sendPort = 1;   // nothing answers: server work stays queued
-        const int account = AccountMgr::Instance()->addAccountUnchecked(me);
+        const int account = MarrowTest::addOfflineImapAccount();   // server work stays queued
         QVERIFY(account > 0);
         const int inbox = Env::inbox(account);
         QString error;

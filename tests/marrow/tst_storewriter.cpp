@@ -2,16 +2,18 @@
 // after it stopped a change is refused and the store stays as it was (never made on the caller's thread); a
 // command that calls the writer again runs that call at once, inside itself; a read-and-write the engine
 // makes for several threads at once loses none of them; a saved draft and its upload to the server commit
-// together.
+// together, and so do a folder's change and its server operation.
 #include "MarrowTestEnv.h"
 #include "../shared/RawStoreSql.h"
 
 #include "marrow/AccountMgr.h"
+#include "marrow/IMailFolder.h"
 #include "marrow/IMailSender.h"
 #include "marrow/MailStore.h"
 #include "marrow/StoreWriter.h"
 #include "tessel/Singleton.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -159,13 +161,7 @@ private slots:
     {
         MarrowTest::Env env;
         QVERIFY(env.started);
-        MailAccount me;
-        me.address = QStringLiteral("me@example.com");
-        me.password = QStringLiteral("secret");
-        me.protocol = QStringLiteral("IMAP");
-        me.recvServer = me.sendServer = QStringLiteral("127.0.0.1");
-        me.recvPort = me.sendPort = 1;   // nothing answers: the upload stays queued
-        const int account = AccountMgr::Instance()->addAccountUnchecked(me);
+        const int account = MarrowTest::addOfflineImapAccount();   // the upload stays queued
         QVERIFY(account > 0);
         const int drafts = MarrowCore::get()->systemFolder(account, MF_DRAFTS);
         auto uploads = [account]() {
@@ -176,7 +172,7 @@ private slots:
         };
         MAIL_INFO draft;
         draft.accountId = account;
-        draft.sender = me.address;
+        draft.sender = QStringLiteral("me@example.com");
         draft.subject = QStringLiteral("Plans");
         draft.to = QStringList{QStringLiteral("to@example.com")};
         draft.bcc = QStringList{QStringLiteral("hidden@example.com")};
@@ -194,6 +190,117 @@ private slots:
         QCOMPARE(MarrowCore::get()->viewIds(drafts), QVector<int>{draft.mailId});
         QCOMPARE(MarrowCore::get()->mail(draft.mailId).bcc, QStringList{QStringLiteral("hidden@example.com")});
         QCOMPARE(uploads(), 1);
+    }
+
+    // A folder made, renamed or removed under an IMAP account commits with its server operation: while the
+    // operation cannot be stored, the change is refused whole, in memory as in the store; once it can, both
+    // are there.
+    void folderChangeComesWithItsServerOperationOrNotAtAll_data()
+    {
+        QTest::addColumn<int>("kind");   // ImapOpKind
+        QTest::newRow("folder made") << int(ImapOpKind::CreateFolder);
+        QTest::newRow("folder renamed") << int(ImapOpKind::RenameFolder);
+        QTest::newRow("folder removed with its mail") << int(ImapOpKind::DeleteFolder);
+    }
+    void folderChangeComesWithItsServerOperationOrNotAtAll()
+    {
+        QFETCH(int, kind);
+        MarrowTest::Env env;
+        QVERIFY(env.started);
+        const int account = MarrowTest::addOfflineImapAccount();
+        QVERIFY(account > 0);
+        MarrowCore* core = MarrowCore::get();
+        IMailFolder* folders = IMailFolder::Instance();
+        auto queued = [&]() {
+            int n = 0;
+            for (const ImapPendingOp& op : core->store().imapOps(account))
+                n += int(op.kind) == kind ? 1 : 0;
+            return n;
+        };
+        // The folder the rename and the removal work on, with a mail in it.
+        int folder = -1, mail = -1;
+        if (kind != int(ImapOpKind::CreateFolder)) {
+            folder = folders->Add(account, QStringLiteral("Projects"), MF_USER, QString(), 0);
+            QVERIFY(folder > 0);
+            mail = MarrowTest::Env::store(folder, MarrowTest::makeMail(QStringLiteral("plan"), QStringLiteral("a@example.com"),
+                                                                       QStringLiteral("me@example.com"),
+                                                                       QDateTime::currentDateTimeUtc(), QStringLiteral("x")));
+            QVERIFY(mail > 0);
+        }
+        auto change = [&]() {
+            if (kind == int(ImapOpKind::CreateFolder))
+                return (folder = folders->Add(account, QStringLiteral("Travel"), MF_USER, QString(), 0)) > 0;
+            if (kind == int(ImapOpKind::RenameFolder))
+                return folders->Rename(folder, QStringLiteral("Old projects"), QString(), 0);
+            return folders->Delete(folder);
+        };
+        const int foldersBefore = core->store().loadFolders().size();
+        QVERIFY(EngineTest::rawSql({QStringLiteral("CREATE TRIGGER refuse_ops BEFORE INSERT ON imap_ops WHEN NEW.kind = %1"
+                                                   " BEGIN SELECT RAISE(ABORT, 'no room'); END")
+                                        .arg(kind)}));
+        QVERIFY(!change());
+        QCOMPARE(queued(), 0);
+        QCOMPARE(core->store().loadFolders().size(), foldersBefore);
+        if (kind == int(ImapOpKind::CreateFolder)) {
+            QVERIFY(folder < 0);
+        } else {
+            QString stored;
+            for (const FolderRow& f : core->store().loadFolders())
+                if (f.id == folder)
+                    stored = f.name;
+            QCOMPARE(stored, QStringLiteral("Projects"));
+            QCOMPARE(core->folder(folder).row.name, QStringLiteral("Projects"));
+            QCOMPARE(core->mail(mail).folder, folder);
+        }
+        QVERIFY(EngineTest::rawSql({QStringLiteral("DROP TRIGGER refuse_ops")}));
+        QVERIFY(change());
+        QCOMPARE(queued(), 1);
+        if (kind == int(ImapOpKind::CreateFolder)) {
+            QCOMPARE(core->folder(folder).row.name, QStringLiteral("Travel"));
+        } else if (kind == int(ImapOpKind::RenameFolder)) {
+            QCOMPARE(core->folder(folder).row.name, QStringLiteral("Old projects"));
+        } else {
+            QVERIFY(!core->folderExists(folder));
+            QCOMPARE(core->mail(mail).folder, core->systemFolder(account, MF_DELETED));
+        }
+    }
+
+    // An account removed from this computer goes whole, with its mail, its server state and its folders,
+    // or not at all: while its row cannot go, its mail stays, in memory, in the store and on disk.
+    void accountRemovalIsWholeOrNothing()
+    {
+        MarrowTest::Env env;
+        QVERIFY(env.started);
+        const int account = MarrowTest::addOfflineImapAccount();
+        QVERIFY(account > 0);
+        MarrowCore* core = MarrowCore::get();
+        const int mail = MarrowTest::Env::store(MarrowTest::Env::inbox(account),
+                                                MarrowTest::makeMail(QStringLiteral("kept"), QStringLiteral("a@example.com"),
+                                                                     QStringLiteral("me@example.com"),
+                                                                     QDateTime::currentDateTimeUtc(), QStringLiteral("x")));
+        QVERIFY(mail > 0);
+        const QString file = core->rawPath(mail);
+        QVERIFY(QFile::exists(file));
+        auto hasAccount = [&]() {
+            for (const MailAccount& a : core->accounts())
+                if (a.id == account)
+                    return true;
+            return false;
+        };
+        QVERIFY(EngineTest::rawSql({QStringLiteral("CREATE TRIGGER keep_accounts BEFORE DELETE ON accounts"
+                                                   " BEGIN SELECT RAISE(ABORT, 'busy'); END")}));
+        QVERIFY(!core->deleteAccount(account));
+        QVERIFY(hasAccount());
+        QVERIFY(core->hasMail(mail));
+        QVERIFY(QFile::exists(file));
+        bool stored = false;
+        core->store().loadMails([&](MailRecord& r) { stored = stored || r.id == mail; });
+        QVERIFY(stored);
+        QVERIFY(EngineTest::rawSql({QStringLiteral("DROP TRIGGER keep_accounts")}));
+        QVERIFY(core->deleteAccount(account));
+        QVERIFY(!hasAccount());
+        QVERIFY(!core->hasMail(mail));
+        QVERIFY(!QFile::exists(file));
     }
 };
 
