@@ -572,19 +572,11 @@ bool MarrowCore::reparse(const StoreWrite& w, int id)
     if (r.bcc.isEmpty())
         r.bcc = old.bcc;   // a draft's Bcc lives in its record only
     fillSortKeys(r);
-    if (!old.has(MAIL_TEMP)) {
-        if (!m_store.begin(w))
-            return false;
-        if (!m_store.updateMail(w, r) || !indexParsed(w, id, r, p)) {
-            m_store.rollback(w);
-            return false;
-        }
-        if (!m_store.commit(w))
-            return false;
-    }
-    {
+    if (old.has(MAIL_TEMP)) {
         EngineWriteLocker lock(&m_lock);
         m_index.putMail(r);
+    } else if (!commitMail(w, r, [&]() { return m_store.updateMail(w, r) && indexParsed(w, id, r, p); })) {
+        return false;
     }
     int mid = id;
     toOwnerThread([mid]() {
