@@ -468,7 +468,9 @@ bool WordIndex::open(const QString& dir, QString* error)
         // and a rebuild that drops forgotten mail gives its freed pages back to the file system.
         sqlite3_exec(db, "PRAGMA secure_delete=FAST", nullptr, nullptr, nullptr);
         sqlite3_exec(db, "PRAGMA journal_size_limit=4194304", nullptr, nullptr, nullptr);
-        sqlite3_exec(db, "PRAGMA wal_autocheckpoint=4000", nullptr, nullptr, nullptr);
+        // The log is copied into the file every 64 MB, not every 4 MB: pages a merge frees and writes again
+        // meanwhile are copied once. After the copy the log shrinks back to the limit above.
+        sqlite3_exec(db, "PRAGMA wal_autocheckpoint=16000", nullptr, nullptr, nullptr);
         shard->live = countOf(db, "SELECT count(*) FROM docs");
         // Files of an earlier version never counted: every document the index holds that no mail owns.
         const qint64 saved = countOf(db, "SELECT value FROM meta WHERE key='orphans'", -1);
