@@ -464,7 +464,7 @@ bool WordIndex::open(const QString& dir, QString* error)
         }
         sqlite3_exec(db, "PRAGMA cache_size=-2048", nullptr, nullptr, nullptr);
         // The segments a merge leaves behind hold the very words of the segment it wrote; zeroing their
-        // pages doubled what an import writes. Cells removed from pages written anyway are still zeroed,
+        // pages made an import write a third more. Cells removed from pages written anyway are still zeroed,
         // and a rebuild that drops forgotten mail gives its freed pages back to the file system.
         sqlite3_exec(db, "PRAGMA secure_delete=FAST", nullptr, nullptr, nullptr);
         sqlite3_exec(db, "PRAGMA journal_size_limit=4194304", nullptr, nullptr, nullptr);
