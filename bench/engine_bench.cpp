@@ -51,27 +51,27 @@ double loadAverage()
     return getloadavg(l, 1) == 1 ? l[0] : -1;
 }
 
-// Bytes this process has sent to the disk so far (its page cache writes included).
-qint64 writtenBytes()
+// The first number on the line of /proc/self/<file> that starts with key; -1 when there is none.
+qint64 procNumber(const char* file, const QByteArray& key)
 {
-    QFile f(QStringLiteral("/proc/self/io"));
+    QFile f(QStringLiteral("/proc/self/") + QLatin1String(file));
     if (!f.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("write_bytes:"))
-            return line.mid(12).trimmed().toLongLong();
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').first().toLongLong();
     return -1;
+}
+
+// Bytes this process has sent to the disk so far (its page cache writes included).
+qint64 writtenBytes()
+{
+    return procNumber("io", "write_bytes:");
 }
 
 qint64 peakRssKb()
 {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    return -1;
+    return procNumber("status", "VmHWM:");
 }
 
 void figure(const char* name, double value, const char* unit, const char* target)
