@@ -19,15 +19,22 @@ int main(int argc, char** argv)
         return 2;
     qputenv("ZEDO_HOME", argv[1]);
     ResetDataRootForTests();
-    if (!StartupMarrowEnv())
+    if (!StartupMarrowEnv()) {
+        std::printf("engine not started: %s\n", qPrintable(MarrowStartupError()));
         return 3;
+    }
+    std::puts("engine started");
+    std::fflush(stdout);
     const QDir source(QString::fromLocal8Bit(argv[3]));
     QStringList files;
     for (const QString& name : source.entryList(QDir::Files, QDir::Name))
         files << source.filePath(name);
     IWork* work = Singleton<IWork>::instance();
-    if (work->startImport(files, QByteArray(argv[2]).toInt()) < 0)
+    if (work->startImport(files, QByteArray(argv[2]).toInt()) < 0) {
+        std::printf("import of %d file(s) into folder %s not started\n", int(files.size()), argv[2]);
+        ShutdownMarrowEnv();
         return 4;
+    }
     std::puts("importing");
     std::fflush(stdout);
     const bool done = work->waitForIdle(600000);

@@ -37,6 +37,18 @@ class TestCrashImport : public QObject {
         return out;
     }
 
+    // The end of the engine's logs, for a failure's message.
+    static QString logTail(const QString& home)
+    {
+        QString out;
+        for (const QString& name : {QStringLiteral("main.log"), QStringLiteral("mail_log.log")}) {
+            QFile f(home + QStringLiteral("/log/") + name);
+            if (f.open(QIODevice::ReadOnly))
+                out += name + QStringLiteral(":\n") + QString::fromUtf8(f.readAll().right(4000)) + QLatin1Char('\n');
+        }
+        return out;
+    }
+
 private slots:
     void killedImportLeavesNoOrphansAndNoDuplicates()
     {
@@ -69,15 +81,32 @@ private slots:
         // The child waits between its first batch's files and their rows, so the kill surely falls there.
         env.insert(QStringLiteral("ZEDO_TEST_PAUSE_BEFORE_ROWS"), QStringLiteral("1"));
         child.setProcessEnvironment(env);
+        // Its output is read as it comes: a child that fills a pipe nobody empties would wait for ever.
+        child.setProcessChannelMode(QProcess::MergedChannels);
         child.start(QStringLiteral(MARROW_IMPORT_CHILD),
                     {home.path(), QString::number(inbox), source.path()});
         QVERIFY(child.waitForStarted());
         // Killed as soon as the first message files of a batch are on disk, before the batch is committed.
+        // waitForFinished keeps the child's state true: a child that ended is seen as ended.
+        QByteArray output;
         QElapsedTimer t;
         t.start();
-        while (messageFiles(home.path()).size() < 2 && t.elapsed() < 60000 && child.state() == QProcess::Running)
-            QThread::usleep(200);
-        QCOMPARE(child.state(), QProcess::Running);
+        while (messageFiles(home.path()).size() < 2 && t.elapsed() < 240000) {
+            child.waitForFinished(10);
+            output += child.readAll();
+            if (child.state() != QProcess::Running)
+                break;
+        }
+        output += child.readAll();
+        QVERIFY2(child.state() == QProcess::Running,
+                 qPrintable(QStringLiteral("the import ended before its first files (exit %1, %2 ms): %3\n%4")
+                                .arg(child.exitCode())
+                                .arg(t.elapsed())
+                                .arg(QString::fromLocal8Bit(output), logTail(home.path()))));
+        QVERIFY2(messageFiles(home.path()).size() >= 2,
+                 qPrintable(QStringLiteral("no message file after %1 ms: %2\n%3")
+                                .arg(t.elapsed())
+                                .arg(QString::fromLocal8Bit(output), logTail(home.path()))));
         ::kill(pid_t(child.processId()), SIGKILL);
         QVERIFY(child.waitForFinished(10000));
         const int filesLeft = messageFiles(home.path()).size();
