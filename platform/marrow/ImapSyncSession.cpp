@@ -242,8 +242,19 @@ TransportError mapFolders(ImapSession& s, MarrowCore* core, const MailAccount& a
     if (!e.ok())
         return e;
     // What the listing changes here (local folders made, rows saved, vanished folders forgotten) is one
-    // command of the writer.
-    core->runOnWriter([&](const StoreWrite& w) { mapListedFolders(w, core, account, remote, out); });
+    // command of the writer and one commit. When the commit fails nothing of it holds: no folder is synced
+    // this time, and the next listing tries again.
+    core->runOnWriter([&](const StoreWrite& w) {
+        MailStore& store = core->store();
+        if (!store.begin(w))
+            return;
+        mapListedFolders(w, core, account, remote, out);
+        if (!store.commit(w)) {
+            LOG_ERROR(1, "account %d: the server's folder list could not be stored: %s", account.id,
+                      qPrintable(store.lastError()));
+            out->clear();
+        }
+    });
     return TransportError::none();
 }
 
@@ -264,7 +275,8 @@ void mapListedFolders(const StoreWrite& w, MarrowCore* core, const MailAccount& 
     std::stable_sort(remote.begin(), remote.end(),
                      [](const RemoteFolder& a, const RemoteFolder& b) { return a.path.size() < b.path.size(); });
     QHash<QString, int> localOf;
-    bool created = false;
+    // Folders made for this listing: in memory only once it commits, parents of the next ones before that.
+    QVector<FolderRow> made;
     for (const RemoteFolder& r : qAsConst(remote)) {
         const QString key = ImapSync::encodePath(r.path);
         int local = -1;
@@ -282,13 +294,14 @@ void mapListedFolders(const StoreWrite& w, MarrowCore* core, const MailAccount& 
                 local = findChild(core, parent, name, mapped);
                 if (local < 0) {
                     QString why;
-                    local = core->addFolder(w, parent, name, MF_USER, QString(), &why);
+                    FolderRow row;
+                    local = core->addFolder(w, parent, name, MF_USER, QString(), &why, &row, &made);
                     if (local < 0) {
                         LOG_ERROR(1, "account %d: no local folder for server folder %s: %s", account.id,
                                   qPrintable(r.path.join(QLatin1Char('/'))), qPrintable(why));
                         continue;
                     }
-                    created = true;
+                    made.append(row);
                 }
             }
             if (r.selectable) {
@@ -306,8 +319,8 @@ void mapListedFolders(const StoreWrite& w, MarrowCore* core, const MailAccount& 
         if (r.selectable && rows.contains(key))
             out->append({r, rows.value(key)});
     }
-    if (created)
-        LOG_INFO(1, "account %d: server folders added to the folder tree", account.id);
+    if (!made.isEmpty())
+        LOG_INFO(1, "account %d: %d server folder(s) added to the folder tree", account.id, int(made.size()));
     forgetVanishedFolders(w, core, account, remote, rows);
 }
 

@@ -177,9 +177,10 @@ public:
 
     // The same commands inside a running command of the writer (w proves it): a command that makes several
     // changes (a sync step) runs them in one go.
-    // Memory has the folder once the command's transaction commits; made, when given, gets its row.
+    // Memory has the folder once the command's transaction commits; made, when given, gets its row. pending:
+    // the folders this transaction made before (not in memory until it commits), as parents and siblings.
     int addFolder(const StoreWrite& w, int parent, const QString& name, int type, const QString& extra, QString* error,
-                  FolderRow* made = nullptr);
+                  FolderRow* made = nullptr, const QVector<FolderRow>* pending = nullptr);
     bool renameFolder(const StoreWrite& w, int id, const QString& name);
     bool deleteFolder(const StoreWrite& w, int id);
     bool deleteAccount(const StoreWrite& w, int id);

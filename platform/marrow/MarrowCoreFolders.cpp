@@ -67,7 +67,7 @@ int MarrowCore::addFolder(int parent, const QString& name, int type, const QStri
 }
 
 int MarrowCore::addFolder(const StoreWrite& w, int parent, const QString& name, int type, const QString& extra,
-                          QString* error, FolderRow* made)
+                          QString* error, FolderRow* made, const QVector<FolderRow>* pending)
 {
     const QString clean = name.trimmed();
     if (clean.isEmpty() || clean.contains(QLatin1Char('/')) || clean.size() > 255) {
@@ -75,33 +75,52 @@ int MarrowCore::addFolder(const StoreWrite& w, int parent, const QString& name, 
             *error = QStringLiteral("The folder name \"%1\" is not allowed.").arg(name);
         return -1;
     }
+    // Folders the running transaction made are not in memory yet: they are parents and siblings all the same.
+    const FolderRow* pendingParent = nullptr;
+    QStringList siblings;
+    int pendingSiblings = 0;
+    if (pending) {
+        for (const FolderRow& p : *pending) {
+            if (p.id == parent)
+                pendingParent = &p;
+            if (p.parent == parent) {
+                siblings << p.name;
+                ++pendingSiblings;
+            }
+        }
+    }
     FolderRow f;
     {
         EngineReadLocker lock(&m_lock);
         const FolderNode* pit = m_index.folder(parent);
-        if (!pit || parent == 1) {
+        const FolderRow* prow = pit ? &pit->row : pendingParent;
+        if (!prow || parent == 1) {
             if (error)
                 *error = QStringLiteral("The parent folder does not exist.");
             return -1;
         }
-        const int ptype = pit->row.type;
+        const int ptype = prow->type;
         const bool labelChild = type == MF_LABEL && ptype == MF_LABEL_NODE;
         if (!labelChild && (ptype == MF_GROUP || ptype == MF_COMMON || ptype == MF_STAR || ptype == MF_LABEL_NODE
                             || ptype == MF_LABEL)) {
             if (error)
-                *error = QStringLiteral("No folder can be made inside \"%1\".").arg(pit->row.name);
+                *error = QStringLiteral("No folder can be made inside \"%1\".").arg(prow->name);
             return -1;
         }
-        for (int c : pit->children)
-            if (m_index.folder(c) && m_index.folder(c)->row.name.compare(clean, Qt::CaseInsensitive) == 0) {
+        if (pit)
+            for (int c : pit->children)
+                if (const FolderNode* child = m_index.folder(c))
+                    siblings << child->row.name;
+        for (const QString& sibling : qAsConst(siblings))
+            if (sibling.compare(clean, Qt::CaseInsensitive) == 0) {
                 if (error)
                     *error = QStringLiteral("A folder named \"%1\" exists already.").arg(clean);
                 return -1;
             }
         f.parent = parent;
-        f.account = ptype == MF_ACCOUNT ? parent : pit->row.account;
+        f.account = ptype == MF_ACCOUNT ? parent : prow->account;
         f.type = type;
-        f.seq = 100 + pit->children.size();
+        f.seq = 100 + (pit ? int(pit->children.size()) : 0) + pendingSiblings;
         f.name = clean;
         f.extra = extra;
     }

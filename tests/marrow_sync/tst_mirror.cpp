@@ -22,6 +22,10 @@ private slots:
             QVERIFY(imap.connect().ok());
             QVERIFY(imap.createFolder({"Projects"}).ok());
             QVERIFY(imap.createFolder({"Projects", "2026"}).ok());
+            QVERIFY(imap.createFolder({"Projects", "2026", "Q1"}).ok());
+            // Two new server folders whose names differ only in case: one local folder takes the name.
+            QVERIFY(imap.createFolder({"Team"}).ok());
+            QVERIFY(imap.createFolder({"team"}).ok());
             QVERIFY(imap.appendMessage({"Projects", "2026"},
                                        MarrowTest::makeMail(QStringLiteral("Roadmap"), QStringLiteral("a@example.org"),
                                                             user + QStringLiteral("@example.com"),
@@ -48,6 +52,14 @@ private slots:
         QVERIFY(year > 0);
         QCOMPARE(core->folderType(year), int(MF_USER));
         QCOMPARE(count(year), 1);
+        // The whole listing is one commit: folders two levels below new ones are made too.
+        const int quarter = childNamed(year, QStringLiteral("Q1"));
+        QVERIFY(quarter > 0);
+        QCOMPARE(core->folder(quarter).row.account, account);
+        int teams = 0;
+        for (int c : core->folder(account).children)
+            teams += core->folder(c).row.name.compare(QStringLiteral("team"), Qt::CaseInsensitive) == 0 ? 1 : 0;
+        QCOMPARE(teams, 1);
         QVERIFY(g_treeChanges > 0);
         // No folder twice, no mail twice.
         const int folders = core->folder(account).children.size();
