@@ -276,9 +276,13 @@ private slots:
             }
             if (moved >= 130)
                 break;
-            QThread::msleep(2);
+            // Also keeps the child's state true: a child that ended is seen as ended.
+            child.waitForFinished(2);
         }
-        QCOMPARE(child.state(), QProcess::Running);
+        QVERIFY2(child.state() == QProcess::Running,
+                 qPrintable(QStringLiteral("the migration ended before the kill (exit %1, %2 mails moved)")
+                                .arg(child.exitCode())
+                                .arg(moved)));
         ::kill(pid_t(child.processId()), SIGKILL);
         QVERIFY(child.waitForFinished(10000));
         const QString pendingRows = QStringLiteral("SELECT count(1) FROM message_progress WHERE state == 0");
