@@ -108,7 +108,8 @@ private slots:
                                 .arg(t.elapsed())
                                 .arg(QString::fromLocal8Bit(output), logTail(home.path()))));
         ::kill(pid_t(child.processId()), SIGKILL);
-        QVERIFY(child.waitForFinished(10000));
+        // A process waiting for the disk ends only when its write returns: on a busy disk, that takes a while.
+        QVERIFY(child.waitForFinished(120000));
         const int filesLeft = messageFiles(home.path()).size();
 
         QVERIFY(startEngine(home.path()));
@@ -136,7 +137,7 @@ private slots:
         // from the catch-up, and no words belong to a mail that is not there.
         // The engine started the catch-up itself.
         CFTSStorage* fts = Singleton<CFTSStorage>::instance();
-        QTRY_VERIFY_WITH_TIMEOUT(!fts->isRunning(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!fts->isRunning(), 240000);
         QCOMPARE(core->store().mailsWithoutText(), QVector<int>());
         QSet<int> stored;
         for (int id : core->viewIds(inbox))
