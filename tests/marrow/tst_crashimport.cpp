@@ -98,15 +98,15 @@ private slots:
                 break;
         }
         output += child.readAll();
+        const auto report = [&](const QString& what) {
+            return QStringLiteral("%1 after %2 ms: %3\n%4")
+                .arg(what)
+                .arg(t.elapsed())
+                .arg(QString::fromLocal8Bit(output), logTail(home.path()));
+        };
         QVERIFY2(child.state() == QProcess::Running,
-                 qPrintable(QStringLiteral("the import ended before its first files (exit %1, %2 ms): %3\n%4")
-                                .arg(child.exitCode())
-                                .arg(t.elapsed())
-                                .arg(QString::fromLocal8Bit(output), logTail(home.path()))));
-        QVERIFY2(messageFiles(home.path()).size() >= 2,
-                 qPrintable(QStringLiteral("no message file after %1 ms: %2\n%3")
-                                .arg(t.elapsed())
-                                .arg(QString::fromLocal8Bit(output), logTail(home.path()))));
+                 qPrintable(report(QStringLiteral("the import ended (exit %1) before its first files").arg(child.exitCode()))));
+        QVERIFY2(messageFiles(home.path()).size() >= 2, qPrintable(report(QStringLiteral("no message file"))));
         ::kill(pid_t(child.processId()), SIGKILL);
         // A process waiting for the disk ends only when its write returns: on a busy disk, that takes a while.
         QVERIFY(child.waitForFinished(120000));
