@@ -3,5 +3,6 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/deps.sh
-./scripts/build.sh
+# Only the program, its helper programs and libraries: ./test.sh builds the tests.
+ZEDO_BUILD_TESTS=OFF ./scripts/build.sh
 exec ./build/bin/Zedo "$@"

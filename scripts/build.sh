@@ -8,6 +8,11 @@ if command -v ninja >/dev/null 2>&1; then GEN=(-G Ninja); fi
 if [ ! -f build/CMakeCache.txt ]; then
   cmake -S . -B build "${GEN[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
+# ZEDO_BUILD_TESTS=ON|OFF in the environment: whether the tests, benchmarks and fuzz targets are built too
+# (./run.sh: OFF, ./test.sh: ON).
+if [ -n "${ZEDO_BUILD_TESTS:-}" ]; then
+  cmake -S . -B build -DZEDO_BUILD_TESTS="$ZEDO_BUILD_TESTS" >/dev/null
+fi
 # ZEDO_WARNINGS_AS_ERRORS=ON|OFF in the environment: whether a warning in the product's code fails the build.
 if [ -n "${ZEDO_WARNINGS_AS_ERRORS:-}" ]; then
   cmake -S . -B build -DZEDO_WARNINGS_AS_ERRORS="$ZEDO_WARNINGS_AS_ERRORS" >/dev/null
