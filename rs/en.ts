@@ -1139,6 +1139,10 @@
             <translation>The file does not exist.</translation>
         </message>
         <message>
+            <source>Zedo Mail</source>
+            <translation>Zedo Mail</translation>
+        </message>
+        <message>
             <source>tips</source>
             <translation>Note</translation>
         </message>
@@ -3736,6 +3740,119 @@ Send it anyway?</translation>
         <message>
             <source>up down layout</source>
             <translation>Top and Bottom</translation>
+        </message>
+    </context>
+    <context>
+        <name>TransportMessages</name>
+        <message>
+            <source>Receiving mail for %1 failed: a folder or message is missing on the server %2.</source>
+            <translation>Receiving mail for %1 failed: a folder or message is missing on the server %2.</translation>
+        </message>
+        <message>
+            <source>Receiving mail for %1 failed: no receiving server is set. Enter it in the account settings.</source>
+            <translation>Receiving mail for %1 failed: no receiving server is set. Enter it in the account settings.</translation>
+        </message>
+        <message>
+            <source>Receiving mail for %1 failed: no secure connection to the server %2 could be made.</source>
+            <translation>Receiving mail for %1 failed: no secure connection to the server %2 could be made.</translation>
+        </message>
+        <message>
+            <source>Receiving mail for %1 failed: the certificate of the server %2 is not trusted.</source>
+            <translation>Receiving mail for %1 failed: the certificate of the server %2 is not trusted.</translation>
+        </message>
+        <message>
+            <source>Receiving mail for %1 failed: the connection to the server %2 was lost.</source>
+            <translation>Receiving mail for %1 failed: the connection to the server %2 was lost.</translation>
+        </message>
+        <message>
+            <source>Receiving mail for %1 failed: the server %2 could not be reached.</source>
+            <translation>Receiving mail for %1 failed: the server %2 could not be reached.</translation>
+        </message>
+        <message>
+            <source>Receiving mail for %1 failed: the server %2 did not answer in time.</source>
+            <translation>Receiving mail for %1 failed: the server %2 did not answer in time.</translation>
+        </message>
+        <message>
+            <source>Receiving mail for %1 failed: the server %2 gave an answer that could not be understood.</source>
+            <translation>Receiving mail for %1 failed: the server %2 gave an answer that could not be understood.</translation>
+        </message>
+        <message>
+            <source>Receiving mail for %1 failed: the server %2 refused a request.</source>
+            <translation>Receiving mail for %1 failed: the server %2 refused a request.</translation>
+        </message>
+        <message>
+            <source>Receiving mail for %1 failed: the server %2 refused the user name or password.</source>
+            <translation>Receiving mail for %1 failed: the server %2 refused the user name or password.</translation>
+        </message>
+        <message>
+            <source>Receiving mail for %1 failed: the server name %2 is not known. Check it in the account settings.</source>
+            <translation>Receiving mail for %1 failed: the server name %2 is not known. Check it in the account settings.</translation>
+        </message>
+        <message>
+            <source>Receiving mail for %1 from the server %2 failed.</source>
+            <translation>Receiving mail for %1 from the server %2 failed.</translation>
+        </message>
+        <message>
+            <source>Receiving mail for %1 from the server %2 failed: the account's settings cannot be used as they are.</source>
+            <translation>Receiving mail for %1 from the server %2 failed: the account's settings cannot be used as they are.</translation>
+        </message>
+        <message>
+            <source>Sending mail from %1 failed: no secure connection to the server %2 could be made.</source>
+            <translation>Sending mail from %1 failed: no secure connection to the server %2 could be made.</translation>
+        </message>
+        <message>
+            <source>Sending mail from %1 failed: no sending server is set. Enter it in the account settings.</source>
+            <translation>Sending mail from %1 failed: no sending server is set. Enter it in the account settings.</translation>
+        </message>
+        <message>
+            <source>Sending mail from %1 failed: the certificate of the server %2 is not trusted.</source>
+            <translation>Sending mail from %1 failed: the certificate of the server %2 is not trusted.</translation>
+        </message>
+        <message>
+            <source>Sending mail from %1 failed: the connection to the server %2 was lost.</source>
+            <translation>Sending mail from %1 failed: the connection to the server %2 was lost.</translation>
+        </message>
+        <message>
+            <source>Sending mail from %1 failed: the server %2 could not be reached.</source>
+            <translation>Sending mail from %1 failed: the server %2 could not be reached.</translation>
+        </message>
+        <message>
+            <source>Sending mail from %1 failed: the server %2 did not answer in time.</source>
+            <translation>Sending mail from %1 failed: the server %2 did not answer in time.</translation>
+        </message>
+        <message>
+            <source>Sending mail from %1 failed: the server %2 does not know a folder it needs.</source>
+            <translation>Sending mail from %1 failed: the server %2 does not know a folder it needs.</translation>
+        </message>
+        <message>
+            <source>Sending mail from %1 failed: the server %2 gave an answer that could not be understood.</source>
+            <translation>Sending mail from %1 failed: the server %2 gave an answer that could not be understood.</translation>
+        </message>
+        <message>
+            <source>Sending mail from %1 failed: the server %2 refused the mail or one of its recipients.</source>
+            <translation>Sending mail from %1 failed: the server %2 refused the mail or one of its recipients.</translation>
+        </message>
+        <message>
+            <source>Sending mail from %1 failed: the server %2 refused the user name or password.</source>
+            <translation>Sending mail from %1 failed: the server %2 refused the user name or password.</translation>
+        </message>
+        <message>
+            <source>Sending mail from %1 failed: the server name %2 is not known. Check it in the account settings.</source>
+            <translation>Sending mail from %1 failed: the server name %2 is not known. Check it in the account settings.</translation>
+        </message>
+        <message>
+            <source>Sending mail from %1 through the server %2 failed.</source>
+            <translation>Sending mail from %1 through the server %2 failed.</translation>
+        </message>
+        <message>
+            <source>Sending mail from %1 through the server %2 failed: a recipient or the sender address is not valid.</source>
+            <translation>Sending mail from %1 through the server %2 failed: a recipient or the sender address is not valid.</translation>
+        </message>
+        <message>
+            <source>The mail from %1 did not reach every recipient:
+%2</source>
+            <translation>The mail from %1 did not reach every recipient:
+%2</translation>
         </message>
     </context>
     <context>

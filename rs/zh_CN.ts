@@ -1139,6 +1139,10 @@
             <translation>文件不存在。</translation>
         </message>
         <message>
+            <source>Zedo Mail</source>
+            <translation>Zedo 邮箱</translation>
+        </message>
+        <message>
             <source>tips</source>
             <translation>提示</translation>
         </message>
@@ -3734,6 +3738,119 @@
         <message>
             <source>up down layout</source>
             <translation>上下布局</translation>
+        </message>
+    </context>
+    <context>
+        <name>TransportMessages</name>
+        <message>
+            <source>Receiving mail for %1 failed: a folder or message is missing on the server %2.</source>
+            <translation>收取 %1 的邮件失败：服务器 %2 上缺少某个文件夹或邮件。</translation>
+        </message>
+        <message>
+            <source>Receiving mail for %1 failed: no receiving server is set. Enter it in the account settings.</source>
+            <translation>收取 %1 的邮件失败：未设置收信服务器。请在账户设置中填写。</translation>
+        </message>
+        <message>
+            <source>Receiving mail for %1 failed: no secure connection to the server %2 could be made.</source>
+            <translation>收取 %1 的邮件失败：无法与服务器 %2 建立安全连接。</translation>
+        </message>
+        <message>
+            <source>Receiving mail for %1 failed: the certificate of the server %2 is not trusted.</source>
+            <translation>收取 %1 的邮件失败：服务器 %2 的证书不受信任。</translation>
+        </message>
+        <message>
+            <source>Receiving mail for %1 failed: the connection to the server %2 was lost.</source>
+            <translation>收取 %1 的邮件失败：与服务器 %2 的连接已断开。</translation>
+        </message>
+        <message>
+            <source>Receiving mail for %1 failed: the server %2 could not be reached.</source>
+            <translation>收取 %1 的邮件失败：无法连接服务器 %2。</translation>
+        </message>
+        <message>
+            <source>Receiving mail for %1 failed: the server %2 did not answer in time.</source>
+            <translation>收取 %1 的邮件失败：服务器 %2 未及时响应。</translation>
+        </message>
+        <message>
+            <source>Receiving mail for %1 failed: the server %2 gave an answer that could not be understood.</source>
+            <translation>收取 %1 的邮件失败：服务器 %2 的应答无法识别。</translation>
+        </message>
+        <message>
+            <source>Receiving mail for %1 failed: the server %2 refused a request.</source>
+            <translation>收取 %1 的邮件失败：服务器 %2 拒绝了请求。</translation>
+        </message>
+        <message>
+            <source>Receiving mail for %1 failed: the server %2 refused the user name or password.</source>
+            <translation>收取 %1 的邮件失败：服务器 %2 拒绝了用户名或密码。</translation>
+        </message>
+        <message>
+            <source>Receiving mail for %1 failed: the server name %2 is not known. Check it in the account settings.</source>
+            <translation>收取 %1 的邮件失败：找不到服务器名 %2。请在账户设置中检查。</translation>
+        </message>
+        <message>
+            <source>Receiving mail for %1 from the server %2 failed.</source>
+            <translation>从服务器 %2 收取 %1 的邮件失败。</translation>
+        </message>
+        <message>
+            <source>Receiving mail for %1 from the server %2 failed: the account's settings cannot be used as they are.</source>
+            <translation>从服务器 %2 收取 %1 的邮件失败：账户设置无法按原样使用。</translation>
+        </message>
+        <message>
+            <source>Sending mail from %1 failed: no secure connection to the server %2 could be made.</source>
+            <translation>从 %1 发送邮件失败：无法与服务器 %2 建立安全连接。</translation>
+        </message>
+        <message>
+            <source>Sending mail from %1 failed: no sending server is set. Enter it in the account settings.</source>
+            <translation>从 %1 发送邮件失败：未设置发信服务器。请在账户设置中填写。</translation>
+        </message>
+        <message>
+            <source>Sending mail from %1 failed: the certificate of the server %2 is not trusted.</source>
+            <translation>从 %1 发送邮件失败：服务器 %2 的证书不受信任。</translation>
+        </message>
+        <message>
+            <source>Sending mail from %1 failed: the connection to the server %2 was lost.</source>
+            <translation>从 %1 发送邮件失败：与服务器 %2 的连接已断开。</translation>
+        </message>
+        <message>
+            <source>Sending mail from %1 failed: the server %2 could not be reached.</source>
+            <translation>从 %1 发送邮件失败：无法连接服务器 %2。</translation>
+        </message>
+        <message>
+            <source>Sending mail from %1 failed: the server %2 did not answer in time.</source>
+            <translation>从 %1 发送邮件失败：服务器 %2 未及时响应。</translation>
+        </message>
+        <message>
+            <source>Sending mail from %1 failed: the server %2 does not know a folder it needs.</source>
+            <translation>从 %1 发送邮件失败：服务器 %2 上缺少所需的文件夹。</translation>
+        </message>
+        <message>
+            <source>Sending mail from %1 failed: the server %2 gave an answer that could not be understood.</source>
+            <translation>从 %1 发送邮件失败：服务器 %2 的应答无法识别。</translation>
+        </message>
+        <message>
+            <source>Sending mail from %1 failed: the server %2 refused the mail or one of its recipients.</source>
+            <translation>从 %1 发送邮件失败：服务器 %2 拒绝了该邮件或其某个收件人。</translation>
+        </message>
+        <message>
+            <source>Sending mail from %1 failed: the server %2 refused the user name or password.</source>
+            <translation>从 %1 发送邮件失败：服务器 %2 拒绝了用户名或密码。</translation>
+        </message>
+        <message>
+            <source>Sending mail from %1 failed: the server name %2 is not known. Check it in the account settings.</source>
+            <translation>从 %1 发送邮件失败：找不到服务器名 %2。请在账户设置中检查。</translation>
+        </message>
+        <message>
+            <source>Sending mail from %1 through the server %2 failed.</source>
+            <translation>通过服务器 %2 从 %1 发送邮件失败。</translation>
+        </message>
+        <message>
+            <source>Sending mail from %1 through the server %2 failed: a recipient or the sender address is not valid.</source>
+            <translation>通过服务器 %2 从 %1 发送邮件失败：某个收件人或发件人地址无效。</translation>
+        </message>
+        <message>
+            <source>The mail from %1 did not reach every recipient:
+%2</source>
+            <translation>%1 发出的邮件未送达所有收件人：
+%2</translation>
         </message>
     </context>
     <context>

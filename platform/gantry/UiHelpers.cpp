@@ -9,6 +9,7 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QColor>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFont>
 #include <QFontMetrics>
@@ -50,7 +51,8 @@ QString GetAppName()
 
 QString GetAppTitle()
 {
-    return QStringLiteral("Zedo Mail");
+    // The windows that carry it are named in the person's language like every other text.
+    return QCoreApplication::translate("Gantry", "Zedo Mail");
 }
 
 QString ReadAllText(const QString& path)

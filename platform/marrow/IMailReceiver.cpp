@@ -7,6 +7,7 @@
 #include "MarrowCore.h"
 #include "NetworkState.h"
 #include "ReceiveScheduler.h"
+#include "TransportMessages.h"
 #include "net/TransportError.h"
 #include "tessel/Log.h"
 #include "tessel/Notify.h"
@@ -91,12 +92,15 @@ bool IMailReceiver::runReceive(int accountId)
         const bool stopped = !ok && code == int(marrow::net::TransportErrorCode::Stopped);
         const bool askedAbout = code == int(marrow::net::TransportErrorCode::UntrustedCertificate)
             || code == int(marrow::net::TransportErrorCode::WrongPassword);
-        MarrowCore::toOwnerThread([ok, retryable, stopped, askedAbout, error, accountId, generation]() {
+        // The person reads which account and server failed and how, in their language; the transport's
+        // own wording (library and system texts) stays in the log line above.
+        const QString shown = ok ? QString() : TransportMessages::failure(TransportMessages::Work::Receive, a, code);
+        MarrowCore::toOwnerThread([ok, retryable, stopped, askedAbout, shown, accountId, generation]() {
             ReceiveScheduler* scheduler = ReceiveScheduler::get();
             if (scheduler && scheduler->generation() == generation)
                 scheduler->receiveEnded(accountId, ok, retryable);
             if (!ok && !stopped && !askedAbout) {
-                QString t = error;
+                QString t = shown;
                 ExecNotify(NOTIFY_RESULT, EV_OPT_RESULT_WARNING, &t);
             }
         });

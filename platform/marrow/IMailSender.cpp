@@ -8,6 +8,7 @@
 #include "MailTransport.h"
 #include "NetTransport.h"
 #include "NetworkState.h"
+#include "TransportMessages.h"
 #include "MarrowCore.h"
 #include "IWork.h"
 #include "net/HeaderEdit.h"
@@ -20,6 +21,7 @@
 #include "tessel/TextUtil.h"
 #include "tessel/WorkInfo.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QSet>
@@ -399,7 +401,9 @@ static void deliverOneByOne(MailTransport& transport, const MailRecord& r, const
         if (loginFailed)
             reportSendLoginFailure(a.id, mailId, error);
         else
-            reportFailure(QStringLiteral("The mail was not delivered to every recipient:\n%1").arg(error));
+            reportFailure(QCoreApplication::translate("TransportMessages",
+                                                      "The mail from %1 did not reach every recipient:\n%2")
+                              .arg(a.address, error));
     }
 }
 
@@ -440,7 +444,7 @@ void IMailSender::sendQueued(int mailId)
                 NetTransport::reportRefusedCertificate(a, marrow::net::Protocol::Smtp, errorCode,
                                                        LoginFailData::SendService, mailId, error);
             else
-                reportFailure(error);
+                reportFailure(TransportMessages::failure(TransportMessages::Work::Send, a, errorCode));
             return;
         }
         // Out of the outbox and no longer queued in one commit.

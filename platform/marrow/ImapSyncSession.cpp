@@ -535,13 +535,16 @@ bool ImapSync::flush(const MailAccount& account, QString* error, int* errorCode)
     return e.ok();
 }
 
-int ImapSync::syncAccount(const MailAccount& account, QVector<int>* newInbox, QString* error, int* errorCode)
+namespace {
+
+// One pass over the account with one connection: the queued changes, the folder list, every folder.
+// connected tells whether the server was reached at all.
+int syncPass(MarrowCore* core, const MailAccount& account, QVector<int>* newInbox, QString* error, int* errorCode,
+             bool* connected)
 {
-    MarrowCore* core = MarrowCore::get();
-    if (!core)
-        return -1;
     ImapSession s(NetTransport::configFor(account, Protocol::Imap));
     TransportError e = s.connect();
+    *connected = e.ok();
     if (e.ok())
         e = flushOps(s, core, account);
     QList<MappedFolder> folders;
@@ -581,6 +584,28 @@ int ImapSync::syncAccount(const MailAccount& account, QVector<int>* newInbox, QS
     }
     LOG_INFO(1, "account %d: %d mail(s) received over IMAP in %d folder(s)", account.id, fetched, int(folders.size()));
     return fetched;
+}
+
+}
+
+int ImapSync::syncAccount(const MailAccount& account, QVector<int>* newInbox, QString* error, int* errorCode)
+{
+    MarrowCore* core = MarrowCore::get();
+    if (!core)
+        return -1;
+    bool connected = false;
+    int code = 0;
+    const int n = syncPass(core, account, newInbox, error, &code, &connected);
+    // A connection that breaks part-way (the server restarted, a router forgot it) is made once more before
+    // the receive counts as failed: each message taken so far committed with its folder's progress, so the
+    // second pass brings only the rest.
+    if (n < 0 && connected && code == int(TransportErrorCode::ConnectionLost)) {
+        LOG_INFO(1, "account %d: the connection to the IMAP server broke; connecting again", account.id);
+        return syncPass(core, account, newInbox, error, errorCode, &connected);
+    }
+    if (errorCode)
+        *errorCode = code;
+    return n;
 }
 
 int ImapSync::syncOld(const MailAccount& account, int folderId, int count,

@@ -236,6 +236,8 @@ bool NetTransport::sendOnly(const MailAccount& account, const QByteArray& raw, c
         if (addr.isEmpty()) {
             if (error)
                 *error = QStringLiteral("The recipient address \"%1\" is not valid.").arg(sanitizeServerText(r));
+            if (errorCode)
+                *errorCode = int(TransportErrorCode::BadInput);
             return false;
         }
         if (!envelope.contains(addr, Qt::CaseInsensitive))
@@ -246,6 +248,8 @@ bool NetTransport::sendOnly(const MailAccount& account, const QByteArray& raw, c
         if (error)
             *error = envelope.isEmpty() ? QStringLiteral("The mail has no recipient.")
                                         : QStringLiteral("The account's address is not valid for sending.");
+        if (errorCode)
+            *errorCode = int(TransportErrorCode::BadInput);
         return false;
     }
     if (passwordMissing(account, error, loginFailed, errorCode))

@@ -57,8 +57,11 @@ struct ImapSession::Private {
         TransportError e = service.errorFromCurrentException(operation);
         if (e.code != TransportErrorCode::Rejected && e.code != TransportErrorCode::NotFound
             && e.code != TransportErrorCode::BadInput) {
-            dropFolder();
+            // The store goes first: it lets its open folder go without a word. A folder closed first would
+            // talk on its own connection, which vmime's TLS layer leaves broken mid-reply when the line
+            // dropped during a fetch, and that corrupts memory.
             service.disconnect();
+            dropFolder();
         } else {
             // A refused SELECT leaves no folder open.
             dropFolder();

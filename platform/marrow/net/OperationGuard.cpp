@@ -28,21 +28,27 @@ public:
     bool waitForWrite(const int msecs) override { return m_inner->waitForWrite(std::min(msecs, kMaxWaitMsecs)); }
     void receive(vmime::string& buffer) override
     {
-        m_inner->receive(buffer);
+        noted([&] { m_inner->receive(buffer); });
         m_guard->addReceived(buffer.size());
     }
     size_t receiveRaw(vmime::byte_t* buffer, const size_t count) override
     {
-        const size_t n = m_inner->receiveRaw(buffer, count);
+        size_t n = 0;
+        noted([&] { n = m_inner->receiveRaw(buffer, count); });
         m_guard->addReceived(n);
         return n;
     }
-    void send(const vmime::string& buffer) override { m_inner->send(buffer); }
-    void send(const char* str) override { m_inner->send(str); }
-    void sendRaw(const vmime::byte_t* buffer, const size_t count) override { m_inner->sendRaw(buffer, count); }
+    void send(const vmime::string& buffer) override { noted([&] { m_inner->send(buffer); }); }
+    void send(const char* str) override { noted([&] { m_inner->send(str); }); }
+    void sendRaw(const vmime::byte_t* buffer, const size_t count) override
+    {
+        noted([&] { m_inner->sendRaw(buffer, count); });
+    }
     size_t sendRawNonBlocking(const vmime::byte_t* buffer, const size_t count) override
     {
-        return m_inner->sendRawNonBlocking(buffer, count);
+        size_t n = 0;
+        noted([&] { n = m_inner->sendRawNonBlocking(buffer, count); });
+        return n;
     }
     size_t getBlockSize() const override { return m_inner->getBlockSize(); }
     unsigned int getStatus() const override { return m_inner->getStatus(); }
@@ -53,6 +59,19 @@ public:
     vmime::shared_ptr<vmime::net::tracer> getTracer() override { return m_inner->getTracer(); }
 
 private:
+    // A failure of the socket is noted before it travels up through vmime's layers, which may rethrow it
+    // under another type.
+    template <class F>
+    void noted(F&& io)
+    {
+        try {
+            io();
+        } catch (const vmime::exceptions::socket_exception&) {
+            m_guard->noteSocketFailure();
+            throw;
+        }
+    }
+
     vmime::shared_ptr<vmime::net::socket> m_inner;
     std::shared_ptr<OperationGuard> m_guard;
 };
@@ -123,6 +142,7 @@ void OperationGuard::beginOperation()
 {
     m_received = 0;
     m_overLimit = false;
+    m_socketFailed = false;
     m_started = Clock::now().time_since_epoch().count();
     std::lock_guard<std::mutex> lock(m_mutex);
     m_certificateProblem.clear();

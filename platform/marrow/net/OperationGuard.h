@@ -32,6 +32,11 @@ public:
     static void allowAll() { s_stopAll = false; }
     static bool stoppingAll() { return s_stopAll; }
 
+    // The socket itself failed during this operation (the peer closed it, the line broke). vmime's TLS
+    // layer rethrows such failures as its plain base exception, so this note is what tells them apart.
+    void noteSocketFailure() { m_socketFailed = true; }
+    bool socketFailed() const { return m_socketFailed; }
+
     void setCertificateProblem(const QString& text);
     QString certificateProblem() const;
 
@@ -42,6 +47,7 @@ private:
     std::atomic<qint64> m_received{0};
     std::atomic<bool> m_overLimit{false};
     std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_socketFailed{false};
     static std::atomic<bool> s_stopAll;
     std::atomic<std::chrono::steady_clock::rep> m_started{0};
     mutable std::mutex m_mutex;

@@ -227,6 +227,10 @@ TransportError VmimeService::errorFromCurrentException(const char* operation, bo
     } catch (...) {
         e = {TransportErrorCode::ProtocolError, QStringLiteral("%1 with %2 failed.").arg(QString::fromLatin1(operation), host)};
     }
+    // vmime's TLS layer rethrows a failed socket as its plain base exception, whose text is the system's
+    // ("ENOTCONN: not connected"): what happened is that the line broke.
+    if (m_guard->socketFailed() && e.code == TransportErrorCode::ProtocolError && !m_guard->overByteLimit())
+        e = {TransportErrorCode::ConnectionLost, QStringLiteral("The connection to %1:%2 was closed.").arg(host).arg(port)};
     // Whatever vmime wrapped it in, a failed certificate check is what the person must see.
     const QString certProblem = m_guard->certificateProblem();
     if (!certProblem.isEmpty() && e.code != TransportErrorCode::UntrustedCertificate)

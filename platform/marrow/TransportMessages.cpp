@@ -1,0 +1,105 @@
+#include "TransportMessages.h"
+
+#include "net/ServerConfig.h"
+
+#include <QCoreApplication>
+
+using marrow::net::TransportErrorCode;
+
+namespace TransportMessages {
+
+namespace {
+
+const char kContext[] = "TransportMessages";
+
+struct Sentence {
+    TransportErrorCode code;
+    const char* receive;
+    const char* send;
+};
+
+// %1 the account's address, %2 the server.
+const Sentence kSentences[] = {
+    {TransportErrorCode::WrongPassword,
+     QT_TRANSLATE_NOOP("TransportMessages", "Receiving mail for %1 failed: the server %2 refused the user name or password."),
+     QT_TRANSLATE_NOOP("TransportMessages", "Sending mail from %1 failed: the server %2 refused the user name or password.")},
+    {TransportErrorCode::UnknownHost,
+     QT_TRANSLATE_NOOP("TransportMessages", "Receiving mail for %1 failed: the server name %2 is not known. Check it in the account settings."),
+     QT_TRANSLATE_NOOP("TransportMessages", "Sending mail from %1 failed: the server name %2 is not known. Check it in the account settings.")},
+    {TransportErrorCode::ConnectionRefused,
+     QT_TRANSLATE_NOOP("TransportMessages", "Receiving mail for %1 failed: the server %2 could not be reached."),
+     QT_TRANSLATE_NOOP("TransportMessages", "Sending mail from %1 failed: the server %2 could not be reached.")},
+    {TransportErrorCode::TlsFailure,
+     QT_TRANSLATE_NOOP("TransportMessages", "Receiving mail for %1 failed: no secure connection to the server %2 could be made."),
+     QT_TRANSLATE_NOOP("TransportMessages", "Sending mail from %1 failed: no secure connection to the server %2 could be made.")},
+    {TransportErrorCode::UntrustedCertificate,
+     QT_TRANSLATE_NOOP("TransportMessages", "Receiving mail for %1 failed: the certificate of the server %2 is not trusted."),
+     QT_TRANSLATE_NOOP("TransportMessages", "Sending mail from %1 failed: the certificate of the server %2 is not trusted.")},
+    {TransportErrorCode::Timeout,
+     QT_TRANSLATE_NOOP("TransportMessages", "Receiving mail for %1 failed: the server %2 did not answer in time."),
+     QT_TRANSLATE_NOOP("TransportMessages", "Sending mail from %1 failed: the server %2 did not answer in time.")},
+    {TransportErrorCode::ProtocolError,
+     QT_TRANSLATE_NOOP("TransportMessages", "Receiving mail for %1 failed: the server %2 gave an answer that could not be understood."),
+     QT_TRANSLATE_NOOP("TransportMessages", "Sending mail from %1 failed: the server %2 gave an answer that could not be understood.")},
+    {TransportErrorCode::ConnectionLost,
+     QT_TRANSLATE_NOOP("TransportMessages", "Receiving mail for %1 failed: the connection to the server %2 was lost."),
+     QT_TRANSLATE_NOOP("TransportMessages", "Sending mail from %1 failed: the connection to the server %2 was lost.")},
+    {TransportErrorCode::NotFound,
+     QT_TRANSLATE_NOOP("TransportMessages", "Receiving mail for %1 failed: a folder or message is missing on the server %2."),
+     QT_TRANSLATE_NOOP("TransportMessages", "Sending mail from %1 failed: the server %2 does not know a folder it needs.")},
+    {TransportErrorCode::Rejected,
+     QT_TRANSLATE_NOOP("TransportMessages", "Receiving mail for %1 failed: the server %2 refused a request."),
+     QT_TRANSLATE_NOOP("TransportMessages", "Sending mail from %1 failed: the server %2 refused the mail or one of its recipients.")},
+    {TransportErrorCode::BadInput,
+     QT_TRANSLATE_NOOP("TransportMessages", "Receiving mail for %1 from the server %2 failed: the account's settings cannot be used as they are."),
+     QT_TRANSLATE_NOOP("TransportMessages", "Sending mail from %1 through the server %2 failed: a recipient or the sender address is not valid.")},
+};
+
+const char* const kOther[2] = {
+    QT_TRANSLATE_NOOP("TransportMessages", "Receiving mail for %1 from the server %2 failed."),
+    QT_TRANSLATE_NOOP("TransportMessages", "Sending mail from %1 through the server %2 failed."),
+};
+
+const char* const kNoServer[2] = {
+    QT_TRANSLATE_NOOP("TransportMessages", "Receiving mail for %1 failed: no receiving server is set. Enter it in the account settings."),
+    QT_TRANSLATE_NOOP("TransportMessages", "Sending mail from %1 failed: no sending server is set. Enter it in the account settings."),
+};
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate(kContext, text);
+}
+
+}
+
+QString serverOf(const MailAccount& account, Work work)
+{
+    using namespace marrow::net;
+    const bool sending = work == Work::Send;
+    ServerConfig c;
+    c.host = (sending ? account.sendServer : account.recvServer).trimmed();
+    c.port = sending ? account.sendPort : account.recvPort;
+    c.security = (sending ? account.sendSSL : account.recvSSL) ? Security::ImplicitTls : Security::StartTls;
+    if (c.host.isEmpty())
+        return QString();
+    const Protocol protocol = sending ? Protocol::Smtp : (account.IsImap() ? Protocol::Imap : Protocol::Pop3);
+    return c.host + QLatin1Char(':') + QString::number(c.effectivePort(protocol));
+}
+
+QString failure(Work work, const QString& account, const QString& server, int code)
+{
+    const int w = work == Work::Send ? 1 : 0;
+    if (server.isEmpty())
+        return tr(kNoServer[w]).arg(account);
+    for (const Sentence& s : kSentences)
+        if (int(s.code) == code)
+            return tr(w ? s.send : s.receive).arg(account, server);
+    return tr(kOther[w]).arg(account, server);
+}
+
+QString failure(Work work, const MailAccount& account, int code)
+{
+    return failure(work, account.address, serverOf(account, work), code);
+}
+
+}

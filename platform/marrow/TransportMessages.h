@@ -1,0 +1,21 @@
+#pragma once
+// What a person is shown when a background receive or send failed: one translatable sentence per kind of
+// failure, naming the account and the server. The transport's own wording (library and system texts, a
+// server's reply) goes to the log only.
+#include "net/TransportError.h"
+#include "tessel/MailAccount.h"
+
+#include <QString>
+
+namespace TransportMessages {
+
+enum class Work { Receive, Send };
+
+// "host:port" of the server the work talks to (the account's receiving or sending server).
+QString serverOf(const MailAccount& account, Work work);
+// The sentence for a failure of that kind (code: a marrow::net::TransportErrorCode; 0 or an unknown code
+// for a failure here rather than on the line).
+QString failure(Work work, const QString& account, const QString& server, int code);
+QString failure(Work work, const MailAccount& account, int code);
+
+}
