@@ -18,6 +18,8 @@
 #include <QComboBox>
 #include <QFontComboBox>
 #include <QLabel>
+#include <QRegularExpression>
+#include <QTranslator>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -63,6 +65,20 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         env.reset();
         Singleton<CConfigMgr>::clear();
+    }
+
+    // The account settings window is named in the person's language, as every other text.
+    void accountWindowNamedInItsLanguage()
+    {
+        const int id = MarrowTest::Env::addAccount("named@example.com");
+        QVERIFY(id > 0);
+        QTranslator chinese;
+        QVERIFY(chinese.load(QStringLiteral(":/rs/zh_CN.qm")));
+        QVERIFY(QCoreApplication::installTranslator(&chinese));
+        const QString title = UserSetDlg(id, nullptr).windowTitle();
+        QCoreApplication::removeTranslator(&chinese);
+        QVERIFY2(title.contains(QRegularExpression(QStringLiteral("[\\x{4e00}-\\x{9fff}]"))), qPrintable(title));
+        QCOMPARE(UserSetDlg(id, nullptr).windowTitle(), QStringLiteral("Zedo Mail"));
     }
 
     // The labels of the settings' vertical tab bars are upright: their ink lies across the bar, after
