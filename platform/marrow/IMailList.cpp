@@ -1019,6 +1019,15 @@ int IMailList::startAutoHistoryReceive(int accountId, int count)
 
 int IMailList::startImapTasks()
 {
-    LOG_INFO(1, "IMAP tasks need the mail transport, which is not connected");
-    return -1;
+    MarrowCore* core = MarrowCore::get();
+    if (!core || !MailTransportRegistry::current()) {
+        LOG_INFO(1, "IMAP tasks not started: %s", core ? "no mail transport is installed" : "the engine is not running");
+        return -1;
+    }
+    // The engine's background work for IMAP is the server changes queued here (offline, or by an earlier
+    // run); receiving, polling and older mail run on their own schedules.
+    const int started = ImapSync::flushAllQueued();
+    if (started > 0)
+        LOG_INFO(1, "IMAP tasks: queued server changes of %d account(s) on their way", started);
+    return started;
 }

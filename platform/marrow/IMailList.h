@@ -85,7 +85,9 @@ public:
     // at once (EV_HISTORY_RECV_FINISHED, bAllFinished). The number of collections started, -1 when refused
     // (no such account, no transport, or an IMAP account never received).
     int startAutoHistoryReceive(int accountId = -1, int count = -1);
-    // Answers -1 until a transport is plugged in.
+    // Starts the engine's IMAP background work: the queued server changes of every IMAP account go out on
+    // that account's thread. The number of accounts that had some (0: nothing was needed), -1 without a
+    // transport.
     int startImapTasks();
 
     // Engine side: mails changed.

@@ -379,6 +379,21 @@ void ImapSync::forgetQueuedFlushes()
     g_flushQueued.clear();
 }
 
+int ImapSync::flushAllQueued()
+{
+    MarrowCore* core = MarrowCore::get();
+    if (!core)
+        return 0;
+    int started = 0;
+    for (const MailAccount& a : core->accounts()) {
+        if (!a.IsImap() || core->store().imapOps(a.id).isEmpty())
+            continue;
+        scheduleFlush(a.id);
+        ++started;
+    }
+    return started;
+}
+
 void ImapSync::scheduleFlush(int accountId)
 {
     MarrowCore* core = MarrowCore::get();

@@ -72,6 +72,9 @@ public:
     static int initialWindow();
     // Drops every queued change and mirror state of an account (the account is gone); on the writer.
     static bool forgetAccount(const StoreWrite& w, int accountId);
+    // Writes the queued changes of every IMAP account that has some (a change made offline, or left by the
+    // last run), each on its account's thread; the number of accounts started.
+    static int flushAllQueued();
     // The engine stopped: flushes it had queued were dropped with its threads (the changes stay in the store
     // and go out with the next receive or change).
     static void forgetQueuedFlushes();

@@ -1,7 +1,7 @@
 // The receiving server goes away, comes back, or drops the line part-way through a receive: a broken
 // connection is made again once without a word, and a receive that still fails shows one warning that
-// names the account and the server, with no library or system text in it. Runs its own Dovecot, since
-// it stops it.
+// names the account and the server, with no library or system text in it. Changes queued while the server
+// was away go out with the IMAP tasks. Runs its own Dovecot, since it stops it.
 #include "MarrowTestEnv.h"
 #include "../marrow_net/TestServers.h"
 #include "../shared/BusRecord.h"
@@ -9,6 +9,8 @@
 #include "marrow/BusPayload.h"
 #include "marrow/EngineEvents.h"
 #include "marrow/IMailFolder.h"
+#include "marrow/IMailList.h"
+#include "marrow/MarrowCore.h"
 #include "marrow/IMailReceiver.h"
 #include "marrow/NetTransport.h"
 #include "net/ImapSession.h"
@@ -18,6 +20,7 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <algorithm>
 
 using namespace marrow::net;
 
@@ -133,6 +136,53 @@ private slots:
         env.reset();
         if (!servers.state.isEmpty())
             servers.run("stop");
+    }
+
+    // Before any account exists there is no IMAP work to start, and that is no failure.
+    void imapTasksWithNothingToDo()
+    {
+        QCOMPARE(Singleton<IMailList>::instance()->startImapTasks(), 0);
+    }
+
+    // A star set while the server was away waits in the queue; the IMAP tasks at start take it there.
+    void imapTasksSendQueuedChanges()
+    {
+        const QString user = QStringLiteral("tasks");
+        QVERIFY(servers.run("add-user", user));
+        const int account = EngineTest::addServerAccount(
+            servers,
+            EngineTest::serverAccount(servers, user + QStringLiteral("@example.com"), QStringLiteral("IMAP"),
+                                      servers.port("imaps")),
+            user);
+        QVERIFY(account > 0);
+        QVERIFY(receive(account));
+        auto flaggedOnServer = [&]() {
+            ImapSession s(servers.config("imaps", Security::ImplicitTls, user));
+            QList<MessageState> states;
+            if (!s.connect().ok() || !s.listMessages({"INBOX"}, &states).ok())
+                return -1;
+            return int(std::count_if(states.begin(), states.end(),
+                                     [](const MessageState& m) { return (m.flags & FlagFlagged) != 0; }));
+        };
+        const int flaggedBefore = flaggedOnServer();
+        QVERIFY(flaggedBefore >= 0);
+        QVector<int> unstarred;
+        for (int id : MarrowCore::get()->viewIds(IMailFolder::Instance()->inboxID(account)))
+            if (!MarrowCore::get()->mail(id).has(MAIL_STAR))
+                unstarred << id;
+        QVERIFY(!unstarred.isEmpty());
+
+        QVERIFY(servers.run("stop-dovecot"));
+        QVERIFY(Singleton<IMailList>::instance()->targetStar({unstarred.first()}, true));
+        QVERIFY(EngineTest::drainEngine());   // its own try to write it meets no server
+        QVERIFY(servers.run("start-dovecot"));
+        QCOMPARE(flaggedOnServer(), flaggedBefore);
+
+        QCOMPARE(Singleton<IMailList>::instance()->startImapTasks(), 1);
+        QVERIFY(EngineTest::drainEngine());
+        QCOMPARE(flaggedOnServer(), flaggedBefore + 1);
+        // Nothing left: nothing to start.
+        QCOMPARE(Singleton<IMailList>::instance()->startImapTasks(), 0);
     }
 
     // A row that failed half-way leaves the server as the next one needs it: running.
