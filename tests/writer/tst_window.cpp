@@ -110,6 +110,8 @@ class TestWindow : public QObject {
         return path;
     }
 
+    MailWriterWindow* openUntouchedRow();
+
 private slots:
     void initTestCase();
     void cleanup() { closeAll(); }
@@ -862,26 +864,30 @@ void TestWindow::untouchedComposerAsksOnClose_data()
     QTest::newRow("7 open draft") << int(WriterOpenDraft) << true << true << false << 0;
 }
 
-// Opens the untouched composer of a data row: a new mail, or a mode over a freshly stored mail.
-static MailWriterWindow* openUntouched(MarrowTest::Env* env, int folder, int mode)
-{
-    if (mode == WriterNew)
-        return MailWriterWindow::newWin();
-    const int id = env->store(folder, MarrowTest::makeMail("Note", "bob@x.org", "me@example.com",
-                                                           QDateTime::currentDateTime(), "fyi"));
-    return id > 0 ? MailWriterWindow::openWin(id, mode) : nullptr;
-}
-
-void TestWindow::untouchedComposerAsksOnClose()
+// Opens the untouched composer of an untouchedComposerAsksOnClose row: a new mail, or the row's mode
+// over a freshly stored mail, with or without the signature block.
+MailWriterWindow* TestWindow::openUntouchedRow()
 {
     QFETCH(int, mode);
     QFETCH(bool, fromDrafts);
     QFETCH(bool, signature);
-    QFETCH(bool, asks);
+    if (mode == WriterNew)
+        return MailWriterWindow::newWin();
+    const int id = env->store(fromDrafts ? drafts : inbox, MarrowTest::makeMail("Note", "bob@x.org", "me@example.com",
+                                                                            QDateTime::currentDateTime(), "fyi"));
+    if (id <= 0)
+        return nullptr;
     CConfigMgr* config = Singleton<CConfigMgr>::instance();
     config->set(SET_USE_SIGN, signature ? "true" : "false");
-    MailWriterWindow* window = openUntouched(env.get(), fromDrafts ? drafts : inbox, mode);
+    MailWriterWindow* window = MailWriterWindow::openWin(id, mode);
     config->set(SET_USE_SIGN, "true");
+    return window;
+}
+
+void TestWindow::untouchedComposerAsksOnClose()
+{
+    QFETCH(bool, asks);
+    MailWriterWindow* window = openUntouchedRow();
     QVERIFY(window);
     window->showWin();
     QCOMPARE(window->mailWriter()->isModify(), asks);
@@ -907,14 +913,8 @@ void TestWindow::untouchedComposerAsksOnClose()
 
 void TestWindow::autoSaveKeepsAnUntouchedReply()
 {
-    QFETCH(int, mode);
-    QFETCH(bool, fromDrafts);
-    QFETCH(bool, signature);
     QFETCH(int, draftsAdded);
-    CConfigMgr* config = Singleton<CConfigMgr>::instance();
-    config->set(SET_USE_SIGN, signature ? "true" : "false");
-    MailWriterWindow* window = openUntouched(env.get(), fromDrafts ? drafts : inbox, mode);
-    config->set(SET_USE_SIGN, "true");
+    MailWriterWindow* window = openUntouchedRow();
     QVERIFY(window);
     MailWriter* writer = window->mailWriter();
     auto* timer = writer->findChild<QTimer*>();
