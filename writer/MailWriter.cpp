@@ -403,7 +403,8 @@ void MailWriter::initContent(int mode)
     }
 
     // Saved state: what the composer starts with, in the form the fields hold it, so that an
-    // untouched reply or draft closes without asking.
+    // untouched draft closes without asking (a reply, forward or mail edited again always asks once it
+    // has its own record: isModify).
     m_savedSender = m_addresserTextLabel->text().trimmed();
     m_savedSubject = content.subject;
     m_savedBody = m_bodyEdit->getContent();
@@ -782,6 +783,10 @@ bool MailWriter::isModify() const
     if (m_savedMassToSingle != isMassToSingle())
         return true;
     if (attachmentPaths() != m_savedAttachments)
+        return true;
+    // A reply, forward or mail edited again that has its own record is a mail of its own, not yet kept
+    // anywhere: closing it asks, and the auto-save keeps it, even before the first edit.
+    if (m_mode >= WriterReply && m_mode <= WriterEditAgain)
         return true;
     return m_attachmentList->isModify();
 }

@@ -38,6 +38,12 @@ QList<MailWriterWindow*>& windowList()
     return list;
 }
 
+// The size of a composer that has no remembered one, and of the first composer of a run.
+const QSize kComposerSize(768, 612);
+
+// Set by the first composer that newWin or openWin makes in this run.
+bool firstComposerMade = false;
+
 }
 
 MailWriterWindow::MailWriterWindow(int mode, QWidget* parent)
@@ -118,13 +124,26 @@ void MailWriterWindow::build()
 
     // The remembered place and size, kept on a screen there is now; else centred on the screen of the
     // window it was opened from.
-    WindowPlacement::apply(this, SettingsReaders::composerGeometry(), QSize(768, 612));
+    WindowPlacement::apply(this, SettingsReaders::composerGeometry(), kComposerSize);
+}
+
+void MailWriterWindow::addToList(MailWriterWindow* window)
+{
+    // The first composer of a run opens at the standard size, at the remembered place; later ones
+    // take the remembered size as well.
+    if (!firstComposerMade) {
+        firstComposerMade = true;
+        const QRect stored = SettingsReaders::composerGeometry();
+        if (stored.isValid())
+            WindowPlacement::apply(window, QRect(stored.topLeft(), kComposerSize), kComposerSize);
+    }
+    windowList().append(window);
 }
 
 MailWriterWindow* MailWriterWindow::newWin()
 {
     auto* window = new MailWriterWindow(WriterNew);
-    windowList().append(window);
+    addToList(window);
     return window;
 }
 
@@ -159,7 +178,7 @@ MailWriterWindow* MailWriterWindow::openWin(int mailId, int mode)
     if (MailWriterWindow* open = findWin(mailId, mode))
         return open;
     auto* window = new MailWriterWindow(mailId, mode);
-    windowList().append(window);
+    addToList(window);
     return window;
 }
 

@@ -68,6 +68,8 @@ protected:
 
 private:
     void build();
+    // Appends a window that newWin or openWin made to the list, giving the first of the run its size.
+    static void addToList(MailWriterWindow* window);
     void closeWithoutPrompt();
     void onSubjectChanged(const QString& subject);
     void saveGeometryText();

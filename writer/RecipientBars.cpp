@@ -187,16 +187,18 @@ void RecipientBars::showBcc(bool show)
     m_lines[BccField]->setVisible(show);
 }
 
+// The mass-to-single bar keeps no flag that counts: while a composer has no record, typing there alone
+// is no change.
 void RecipientBars::setModify(bool modified)
 {
-    for (AddressBar* bar : m_bars)
-        bar->setModify(modified);
+    for (int f : {ToField, CcField, BccField})
+        m_bars[f]->setModify(modified);
 }
 
 bool RecipientBars::isModify() const
 {
-    for (AddressBar* bar : m_bars) {
-        if (bar->getIsModify())
+    for (int f : {ToField, CcField, BccField}) {
+        if (m_bars[f]->getIsModify())
             return true;
     }
     return false;

@@ -40,6 +40,7 @@ public:
     void setSenderDomain(const QString& address);
     void showBcc(bool show);
     void setMassToSingle(bool on);
+    // The changed flags of the To, Cc and Bcc bars.
     void setModify(bool modified);
     bool isModify() const;
     // Rebuilds a bar from the contact picker's items; true when Bcc got entries to show.

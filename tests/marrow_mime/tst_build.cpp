@@ -1,4 +1,5 @@
 // Building messages and read receipts, checked by reading them back with parse().
+#include "../shared/HeaderWords.h"
 #include "MimeFixtures.h"
 #include "mime/MimeMessage.h"
 
@@ -23,6 +24,26 @@ QString headerBlock(const QByteArray& raw)
     QByteArray head = raw.left(raw.indexOf("\r\n\r\n"));
     head.replace("\r\n ", " ").replace("\r\n\t", " ");
     return QString::fromLatin1(head);
+}
+
+// The From and To display names and the subject as Python's email package reads a message: another
+// mailer's reading.
+QStringList readByPython(const QByteArray& raw)
+{
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import sys, email\nfrom email import policy\n"
+                                 "m = email.message_from_bytes(sys.stdin.buffer.read(), policy=policy.default)\n"
+                                 "out = [m['From'].addresses[0].display_name, m['To'].addresses[0].display_name, str(m['Subject'])]\n"
+                                 "sys.stdout.buffer.write('\\n'.join(out).encode('utf-8'))\n")});
+    if (!python.waitForStarted())
+        return {QStringLiteral("python3 did not start")};
+    python.write(raw);
+    python.closeWriteChannel();
+    if (!python.waitForFinished(30000) || python.exitCode() != 0)
+        return {QString::fromUtf8(python.readAllStandardError())};
+    return QString::fromUtf8(python.readAllStandardOutput()).split(QLatin1Char('\n'));
 }
 } // namespace
 
@@ -126,19 +147,54 @@ private slots:
         QCOMPARE(m.to, mail.to);
         QCOMPARE(m.subject, name);
 
-        QProcess python;
-        python.start(QStringLiteral("/usr/bin/python3"),
-                     {QStringLiteral("-c"),
-                      QStringLiteral("import sys, email\nfrom email import policy\n"
-                                     "m = email.message_from_bytes(sys.stdin.buffer.read(), policy=policy.default)\n"
-                                     "out = [m['From'].addresses[0].display_name, m['To'].addresses[0].display_name, str(m['Subject'])]\n"
-                                     "sys.stdout.buffer.write('\\n'.join(out).encode('utf-8'))\n")});
-        QVERIFY(python.waitForStarted());
-        python.write(raw);
-        python.closeWriteChannel();
-        QVERIFY(python.waitForFinished(30000));
-        QVERIFY2(python.exitCode() == 0, python.readAllStandardError().constData());
-        QCOMPARE(QString::fromUtf8(python.readAllStandardOutput()).split(QLatin1Char('\n')), (QStringList{name, name, name}));
+        QCOMPARE(readByPython(raw), (QStringList{name, name, name}));
+    }
+
+    // A subject goes out as encoded words of at most 75 characters (RFC 2047), each cut between
+    // characters, folded into lines of at most 78; this reader, another mailer and a read receipt for
+    // the mail all get the subject back exactly.
+    void subjectEncodedWordsStayShort_data()
+    {
+        QTest::addColumn<QString>("subject");
+        QTest::newRow("ASCII, long") << QStringLiteral("Minutes of the quarterly planning meeting, with the budget and the hiring plan for "
+                                                       "the next two years, and the open questions of the last review");
+        QTest::newRow("ASCII, one word longer than a line") << QString(120, QLatin1Char('x')) + QStringLiteral(" tail");
+        QTest::newRow("ASCII that looks encoded") << QStringLiteral("See =?utf-8?B?5rWL?= and _underscores_ = ? here, "
+                                                                    "repeated until the subject needs more than one line");
+        QTest::newRow("accented") << QStringLiteral("Résumé de la réunion : très longue phrase avec des accents é è à ç ô ü "
+                                                    "pour voir où l'on coupe les mots encodés, encore et encore");
+        QTest::newRow("accented, blanks kept") << QStringLiteral("Ünal  and   Ayşe  with  double   blanks");
+        QTest::newRow("CJK") << QStringLiteral("测试邮件：一个相当长的中文主题，用来检查编码后的折行是否能完整解码，"
+                                               "再加上一些文字让它更长一点儿，日本語のテキストも少し");
+        QTest::newRow("emoji") << QStringLiteral("😀😃😄😁😆😅😂🤣😊😇🙂🙃😉😌😍🥰😘😗😙😚 👩‍👩‍👧‍👦 👍🏽 🇩🇪 🎉🎉🎉🎉🎉🎉🎉🎉🎉🎉🎉🎉");
+        QTest::newRow("mixed") << QStringLiteral("Re: Fw: 年度报告 — Zoë's Übersicht 👍🏽 (final) 请查收 «ça va» ½ € ✓ 🇩🇪 done");
+        QString veryLong;
+        for (int i = 0; i < 30; ++i)
+            veryLong += QStringLiteral("第%1段 Grüße 😀 ").arg(i);
+        QTest::newRow("very long") << veryLong.trimmed();
+    }
+    void subjectEncodedWordsStayShort()
+    {
+        QFETCH(QString, subject);
+        OutgoingMail mail;
+        mail.from = QStringLiteral("Alice <alice@example.com>");
+        mail.to = QStringList{QStringLiteral("Bob <bob@example.org>")};
+        mail.subject = subject;
+        mail.html = QStringLiteral("<p>x</p>");
+        mail.requestReadReceipt = true;
+        const QByteArray raw = build(mail);
+        QVERIFY(!raw.isEmpty());
+
+        QStringList faults = HeaderWords::faults(raw, "Subject");
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+        QCOMPARE(parse(raw).subject, subject);
+        QCOMPARE(readByPython(raw).value(2), subject);
+
+        const QByteArray receipt = buildReadReceipt(raw, QStringLiteral("Bob <bob@example.org>"));
+        QVERIFY(!receipt.isEmpty());
+        faults = HeaderWords::faults(receipt, "Subject");
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+        QCOMPARE(parse(receipt).subject, QStringLiteral("Read: ") + subject);
     }
 
     void attachmentNamesForOlderMailers()

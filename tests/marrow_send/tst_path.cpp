@@ -2,9 +2,11 @@
 // attachment names for old and new mail programs, a size estimate that matches, and an attachment whose
 // file is gone (the user chose to send without it).
 #include "SendTestEnv.h"
+#include "../shared/HeaderWords.h"
 
 #include "marrow/IMail.h"
 #include "marrow/IMailSender.h"
+#include "marrow/MailParsing.h"
 #include "marrow/MarrowTypes.h"
 #include "tessel/Singleton.h"
 
@@ -66,6 +68,36 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(Singleton<IMail>::instance()->getMailFolderType(id), int(MF_SENT), 120000);
         QCOMPARE(Singleton<IMail>::instance()->Attachment(id, names), 1);
         QCOMPARE(names.first(), QString::fromUtf8("Übersicht März 2024 – final version of the plan.pdf"));
+    }
+
+    // A long subject of other scripts reaches the server as encoded words of at most 75 characters,
+    // each whole characters on its own, and reads back exactly.
+    void longSubjectArrivesWhole_data()
+    {
+        QTest::addColumn<QString>("subject");
+        QTest::newRow("CJK") << QStringLiteral("测试邮件：一个相当长的中文主题，用来检查编码后的折行是否能完整解码，"
+                                               "再加上一些文字让它更长一点儿");
+        QTest::newRow("emoji") << QStringLiteral("😀😃😄😁😆😅😂🤣😊😇🙂🙃😉😌😍🥰😘😗😙😚 👩‍👩‍👧‍👦 👍🏽 🇩🇪");
+        QTest::newRow("accented") << QStringLiteral("Résumé de la réunion : très longue phrase avec des accents é è à ç ô ü "
+                                                    "pour voir où l'on coupe les mots encodés");
+    }
+    void longSubjectArrivesWhole()
+    {
+        QFETCH(QString, subject);
+        const QString marker = QUuid::createUuid().toString(QUuid::Id128);
+        MAIL_INFO info;
+        info.accountId = m_account;
+        info.sender = QStringLiteral("Alice <alice@example.com>");
+        info.subject = subject;
+        // The subject is all encoded words: the marker stands in the recipient's address.
+        info.to = QStringList{QStringLiteral("bob+%1@example.org").arg(marker)};
+        info.body = QStringLiteral("<p>x</p>");
+        QVERIFY(Singleton<IMailSender>::instance()->send(info));
+        QTRY_COMPARE_WITH_TIMEOUT(sinkMessages(servers.file("smtps_store"), marker).size(), 1, 120000);
+        const QByteArray raw = sinkMessages(servers.file("smtps_store"), marker).first().raw;
+        const QStringList faults = HeaderWords::faults(raw, "Subject");
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+        QCOMPARE(MailParsing::parse(raw).subject, subject);
     }
 
     void unreadableAttachmentStopsTheSend()

@@ -41,6 +41,7 @@
 #include <QWebView>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QtTest>
 #include <QTranslator>
 
@@ -109,6 +110,8 @@ class TestWindow : public QObject {
         return path;
     }
 
+    MailWriterWindow* openUntouchedRow();
+
 private slots:
     void initTestCase();
     void cleanup() { closeAll(); }
@@ -138,7 +141,11 @@ private slots:
     void replyLayoutAndThreading();
     void plainTextQuoteKeepsItsLines_data();
     void plainTextQuoteKeepsItsLines();
-    void untouchedReplyClosesWithoutAsking();
+    void untouchedComposerAsksOnClose_data();
+    void untouchedComposerAsksOnClose();
+    void autoSaveKeepsAnUntouchedReply_data() { untouchedComposerAsksOnClose_data(); }
+    void autoSaveKeepsAnUntouchedReply();
+    void massToSingleBarAloneIsNoChangeWithoutRecord();
     void refusedSendKeepsTheWindow();
     void failedSaveOnCloseKeepsTheWindow();
 };
@@ -237,8 +244,8 @@ void TestWindow::replyStartsFromTheSource()
     QVERIFY(writer->currentMailId() != -1 && writer->currentMailId() != id);
     QVERIFY(html.contains(QString("SIGNNAME%1").arg(writer->currentMailId())));
     QCOMPARE(window->mailId(), id);
-    // An untouched reply counts as unchanged: closing it does not ask.
-    QVERIFY(!writer->isModify());
+    // An untouched reply with its own record is a mail of its own: closing it asks.
+    QVERIFY(writer->isModify());
     QCOMPARE(window->windowTitle(), subject);
 }
 
@@ -835,17 +842,118 @@ void TestWindow::plainTextQuoteKeepsItsLines()
              qPrintable(page.mainFrame()->toPlainText()));
 }
 
-void TestWindow::untouchedReplyClosesWithoutAsking()
+void TestWindow::untouchedComposerAsksOnClose_data()
 {
-    const int id = env->store(inbox, MarrowTest::makeMail("Note", "bob@x.org", "me@example.com",
-                                                          QDateTime::currentDateTime(), "fyi"));
-    MailWriterWindow* window = MailWriterWindow::openWin(id, WriterReply);
-    window->show();
-    QVERIFY(!window->mailWriter()->isModify());
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("fromDrafts");     // the source mail lies in the drafts folder
+    QTest::addColumn<bool>("signature");      // the signature block (it creates a reply's own record)
+    QTest::addColumn<bool>("asks");           // closing the untouched composer asks the save question
+    QTest::addColumn<int>("draftsAdded");     // what one auto-save adds to the drafts folder
+    QTest::newRow("0 new mail") << int(WriterNew) << false << true << false << 0;
+    QTest::newRow("1 reply") << int(WriterReply) << false << true << true << 1;
+    QTest::newRow("2 reply with attachments") << int(WriterReplyWithAttachments) << false << true << true << 1;
+    QTest::newRow("3 reply all") << int(WriterReplyAll) << false << true << true << 1;
+    QTest::newRow("4 reply all with attachments") << int(WriterReplyAllWithAttachments) << false << true << true << 1;
+    QTest::newRow("5 forward") << int(WriterForward) << false << true << true << 1;
+    // Edited again inside the drafts folder: the composer edits that draft itself.
+    QTest::newRow("6 edit again, a draft") << int(WriterEditAgain) << true << true << true << 0;
+    // Edited again elsewhere: no record of its own until the first save, so nothing asks yet; the
+    // auto-save makes the record and keeps the mail.
+    QTest::newRow("6 edit again, a received mail") << int(WriterEditAgain) << false << true << false << 1;
+    QTest::newRow("1 reply without signature") << int(WriterReply) << false << false << false << 1;
+    QTest::newRow("7 open draft") << int(WriterOpenDraft) << true << true << false << 0;
+}
+
+// Opens the untouched composer of an untouchedComposerAsksOnClose row: a new mail, or the row's mode
+// over a freshly stored mail, with or without the signature block.
+MailWriterWindow* TestWindow::openUntouchedRow()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, fromDrafts);
+    QFETCH(bool, signature);
+    if (mode == WriterNew)
+        return MailWriterWindow::newWin();
+    const int id = env->store(fromDrafts ? drafts : inbox, MarrowTest::makeMail("Note", "bob@x.org", "me@example.com",
+                                                                            QDateTime::currentDateTime(), "fyi"));
+    if (id <= 0)
+        return nullptr;
+    CConfigMgr* config = Singleton<CConfigMgr>::instance();
+    config->set(SET_USE_SIGN, signature ? "true" : "false");
+    MailWriterWindow* window = MailWriterWindow::openWin(id, mode);
+    config->set(SET_USE_SIGN, "true");
+    return window;
+}
+
+void TestWindow::untouchedComposerAsksOnClose()
+{
+    QFETCH(bool, asks);
+    MailWriterWindow* window = openUntouchedRow();
+    QVERIFY(window);
+    window->showWin();
+    QCOMPARE(window->mailWriter()->isModify(), asks);
+    // Cancel keeps an asking composer open (and the program from quitting); one that does not ask
+    // closes at once.
+    closer->seen.clear();
+    closer->answer = press(QMessageBox::Cancel);
+    QCOMPARE(window->close(), !asks);
+    QCOMPARE(closer->seen.size(), asks ? 1 : 0);
+    QCOMPARE(MailWriterWindow::windows().contains(window), asks);
+    if (asks) {
+        QVERIFY(closer->seen.first().contains("The email content had changed,would you want to save?"));
+        QVERIFY(!MailWriterWindow::closeAllWin());
+        // Discard closes it.
+        closer->seen.clear();
+        closer->answer = press(QMessageBox::Discard);
+        QVERIFY(window->close());
+        QCOMPARE(closer->seen.size(), 1);
+        QVERIFY(!MailWriterWindow::windows().contains(window));
+    }
+    closer->answer = nullptr;
+}
+
+void TestWindow::autoSaveKeepsAnUntouchedReply()
+{
+    QFETCH(int, draftsAdded);
+    MailWriterWindow* window = openUntouchedRow();
+    QVERIFY(window);
+    MailWriter* writer = window->mailWriter();
+    auto* timer = writer->findChild<QTimer*>();
+    QVERIFY(timer && timer->isActive());
+    QCOMPARE(timer->interval(), 5 * 60000);
+    const int before = IMailFolder::Instance()->mailNumber(drafts);
+    QVERIFY(QMetaObject::invokeMethod(timer, "timeout"));
+    QCOMPARE(IMailFolder::Instance()->mailNumber(drafts), before + draftsAdded);
+    // Saved or not, the composer is an open draft now and nothing counts as changed until an edit.
+    QCOMPARE(window->mode(), int(WriterOpenDraft));
+    QCOMPARE(writer->mode(), int(WriterOpenDraft));
+    QVERIFY(window->titleBar()->middleTitle().startsWith("at "));
+    QVERIFY(!writer->isModify());
+    if (draftsAdded)
+        QCOMPARE(Singleton<IMail>::instance()->Folder(window->mailId()), drafts);
     closer->seen.clear();
     QVERIFY(window->close());
     QVERIFY(closer->seen.isEmpty());
-    QVERIFY(!MailWriterWindow::windows().contains(window));
+}
+
+void TestWindow::massToSingleBarAloneIsNoChangeWithoutRecord()
+{
+    // No mail selected: a forward composer without a record, where only the field flags count.
+    MailWriterWindow* window = MailWriterWindow::openWin(-1, WriterForward);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    window->activateWindow();
+    MailWriter* writer = window->mailWriter();
+    QCOMPARE(writer->currentMailId(), -1);
+    QVERIFY(!writer->isModify());
+    QPushButton* mass = window->toolBar()->button("m_massToolbarBtn");
+    QVERIFY(mass);
+    QTest::mouseClick(mass, Qt::LeftButton);
+    QVERIFY(writer->isMassToSingle());
+    typeRecipient(writer->massSingleEdit(), "bob@x.org");
+    QVERIFY(!writer->isModify());
+    // A subject is a change.
+    QTest::keyClicks(writer->subjectEdit(), "Hello");
+    QVERIFY(writer->isModify());
 }
 
 void TestWindow::refusedSendKeepsTheWindow()

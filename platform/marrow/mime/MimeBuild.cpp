@@ -46,10 +46,10 @@ std::string headerSafe(const QString& text)
     return cleanHeaderText(text).toUtf8().toStdString();
 }
 
-// Header text (a subject, a display name). Text of other scripts is written as one run of encoded
-// words that holds the spaces too: a reader joins adjacent encoded words without the blank between
-// them, so "Zoë Example" written word by word arrives as "ZoëExample", and a fold between a plain and
-// an encoded word doubles a space.
+// A display name as vmime writes it (address fields keep this form only where rewriteAddressField leaves
+// them). Text of other scripts is one run of encoded words that holds the spaces too: a reader joins
+// adjacent encoded words without the blank between them, so "Zoë Example" written word by word arrives
+// as "ZoëExample", and a fold between a plain and an encoded word doubles a space.
 vmime::text utf8Text(const QString& text)
 {
     const std::string bytes = headerSafe(text);
@@ -160,6 +160,67 @@ void setRawField(vmime::header& header, const char* name, const QString& value)
     header.appendField(field);
 }
 
+// --- encoded words (RFC 2047) --------------------------------------------------------------------
+
+// The longest header line written, one under the 78 of RFC 5322 as vmime writes them, and the longest
+// encoded word (RFC 2047).
+const int kHeaderLineMax = 77;
+const int kEncodedWordMax = 75;
+
+// Text as encoded words of at most 75 characters (the first at most firstMax, so that it fits the line
+// it starts on), cut between characters, never inside one or inside a surrogate pair: each word decodes
+// to whole characters on its own, and the words together, with the blanks between them dropped as
+// readers do, give the text with its own blanks. Q encoding for mostly Latin text, B for the rest (one
+// Chinese character takes 9 characters in Q, 4 in B).
+std::vector<std::string> encodedWords(const QString& text, int firstMax = kEncodedWordMax)
+{
+    int wide = 0;
+    for (const QChar c : text)
+        wide += c.unicode() >= 0x80;
+    const bool base64 = wide * 2 > text.size();
+    const std::string prefix = base64 ? "=?utf-8?B?" : "=?utf-8?Q?";
+    const int frame = int(prefix.size()) + 2;   // the prefix and "?="
+    // Room enough for one character of four bytes in either encoding.
+    firstMax = qBound(frame + 12, firstMax, kEncodedWordMax);
+    std::vector<std::string> words;
+    QByteArray chunk;      // UTF-8 bytes of the word being filled
+    std::string qText;     // its Q form
+    // What the word being filled may hold: bytes in whole groups of three for B, characters for Q.
+    auto room = [&]() {
+        const int chars = (words.empty() ? firstMax : kEncodedWordMax) - frame;
+        return base64 ? chars / 4 * 3 : chars;
+    };
+    auto flush = [&]() {
+        if (chunk.isEmpty())
+            return;
+        words.push_back(prefix + (base64 ? chunk.toBase64().toStdString() : qText) + "?=");
+        chunk.clear();
+        qText.clear();
+    };
+    for (int i = 0; i < text.size(); ++i) {
+        const int len = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QByteArray bytes = text.mid(i, len).toUtf8();
+        i += len - 1;
+        std::string q;
+        for (const char ch : bytes) {
+            const unsigned char b = static_cast<unsigned char>(ch);
+            if (b == ' ')
+                q += '_';
+            else if (b < 0x80 && (std::isalnum(b) || std::strchr("!*+-/", b)))
+                q += char(b);
+            else
+                q += QStringLiteral("=%1").arg(b, 2, 16, QLatin1Char('0')).toUpper().toStdString();
+        }
+        const int filled = base64 ? chunk.size() + bytes.size() : int(qText.size() + q.size());
+        if (filled > room())
+            flush();
+        chunk += bytes;
+        qText += q;
+    }
+    flush();
+    return words;
+}
+
 // A Content-Type "name" written as RFC 2047 words inside quotes. vmime would write any long or non-ASCII
 // value as RFC 2231, which the mailers that need this parameter cannot read.
 class LegacyNameParameter : public vmime::parameter {
@@ -234,48 +295,6 @@ bool isAtomWord(const QString& word)
     return true;
 }
 
-// One run as encoded words of at most 75 characters, cut between characters: Q encoding for mostly
-// Latin text, B for the rest (one Chinese character takes 9 characters in Q, 4 in B).
-std::vector<std::string> encodedWords(const QString& run)
-{
-    int wide = 0;
-    for (const QChar c : run)
-        wide += c.unicode() >= 0x80;
-    const bool base64 = wide * 2 > run.size();
-    std::vector<std::string> words;
-    QByteArray chunk;      // UTF-8 bytes of the word being filled
-    std::string qText;     // its Q form
-    auto flush = [&]() {
-        if (chunk.isEmpty())
-            return;
-        words.push_back(base64 ? "=?utf-8?B?" + chunk.toBase64().toStdString() + "?=" : "=?utf-8?Q?" + qText + "?=");
-        chunk.clear();
-        qText.clear();
-    };
-    for (int i = 0; i < run.size(); ++i) {
-        const int len = run.at(i).isHighSurrogate() && i + 1 < run.size() ? 2 : 1;
-        const QByteArray bytes = run.mid(i, len).toUtf8();
-        i += len - 1;
-        std::string q;
-        for (const char ch : bytes) {
-            const unsigned char b = static_cast<unsigned char>(ch);
-            if (b == ' ')
-                q += '_';
-            else if (b < 0x80 && (std::isalnum(b) || std::strchr("!*+-/", b)))
-                q += char(b);
-            else
-                q += QStringLiteral("=%1").arg(b, 2, 16, QLatin1Char('0')).toUpper().toStdString();
-        }
-        const bool full = base64 ? chunk.size() + bytes.size() > 45 : qText.size() + q.size() > 63;
-        if (full)
-            flush();
-        chunk += bytes;
-        qText += q;
-    }
-    flush();
-    return words;
-}
-
 // The tokens of a display name: words that may stand as they are, a quoted string, or encoded words.
 std::vector<std::string> phraseTokens(const QString& name)
 {
@@ -314,14 +333,16 @@ std::vector<std::string> phraseTokens(const QString& name)
     return tokens;
 }
 
-class AddressFieldValue : public vmime::headerFieldValue {
+// A header value written as the tokens given (plain words, encoded words, addresses), one blank
+// between two, folded at those blanks; a token never breaks.
+class TokenFieldValue : public vmime::headerFieldValue {
 public:
-    explicit AddressFieldValue(std::vector<std::string> tokens = {}) : m_tokens(std::move(tokens)) {}
+    explicit TokenFieldValue(std::vector<std::string> tokens = {}) : m_tokens(std::move(tokens)) {}
 
-    vmime::shared_ptr<vmime::component> clone() const override { return std::make_shared<AddressFieldValue>(m_tokens); }
+    vmime::shared_ptr<vmime::component> clone() const override { return std::make_shared<TokenFieldValue>(m_tokens); }
     void copyFrom(const vmime::component& other) override
     {
-        m_tokens = dynamic_cast<const AddressFieldValue&>(other).m_tokens;
+        m_tokens = dynamic_cast<const TokenFieldValue&>(other).m_tokens;
     }
     const std::vector<vmime::shared_ptr<vmime::component>> getChildComponents() override { return {}; }
 
@@ -335,7 +356,6 @@ protected:
     void generateImpl(const vmime::generationContext&, vmime::utility::outputStream& os, const size_t curLinePos,
                       size_t* newLinePos) const override
     {
-        // Folded at the blanks between tokens; a token never breaks.
         size_t pos = curLinePos;
         for (size_t i = 0; i < m_tokens.size(); ++i) {
             const std::string& t = m_tokens[i];
@@ -358,6 +378,19 @@ protected:
 private:
     std::vector<std::string> m_tokens;
 };
+
+// Puts a field of the same name with these tokens in the field's place. vmime accepts only its own value
+// types under a known name: the field is made under a name of its own, given the value, renamed and put
+// in the old one's place.
+void replaceFieldValue(vmime::header& header, const vmime::shared_ptr<vmime::headerField>& field,
+                       const std::vector<std::string>& tokens)
+{
+    auto written = vmime::headerFieldFactory::getInstance()->create("X-Zedo-Tokens");
+    written->setValue(vmime::shared_ptr<vmime::headerFieldValue>(std::make_shared<TokenFieldValue>(tokens)));
+    written->setName(field->getName());
+    header.insertFieldBefore(field, written);
+    header.removeField(field);
+}
 
 // Writes the field's mailboxes here when a display name holds more than plain ASCII; else vmime's form stays.
 void rewriteAddressField(vmime::header& header, const char* name, const QStringList& entries)
@@ -394,13 +427,28 @@ void rewriteAddressField(vmime::header& header, const char* name, const QStringL
         if (i + 1 < boxes.size())
             tokens.back() += ",";
     }
-    // vmime accepts only its own value types under a known name: the field is made under a name of
-    // its own, given the value, renamed and put in the old one's place.
-    auto written = vmime::headerFieldFactory::getInstance()->create("X-Zedo-Address");
-    written->setValue(vmime::shared_ptr<vmime::headerFieldValue>(std::make_shared<AddressFieldValue>(tokens)));
-    written->setName(name);
-    header.insertFieldBefore(field, written);
-    header.removeField(field);
+    replaceFieldValue(header, field, tokens);
+}
+
+// Header text (a subject). Printable ASCII that vmime writes as it is, folded at its blanks, stays
+// vmime's; other text is written here as one run of encoded words that holds the blanks too (see
+// utf8Text), the first short enough to share its line with the field's name. vmime would cut its own
+// encoded words one character longer than RFC 2047 allows.
+void setTextField(vmime::header& header, const char* name, const QString& text)
+{
+    const QString clean = cleanHeaderText(text);
+    // vmime encodes a word that does not fit a line (from about 73 characters) and a literal "=?".
+    bool plain = !clean.contains(QLatin1String("=?"));
+    int wordLength = 0;
+    for (const QChar c : clean) {
+        plain = plain && c.unicode() >= 0x20 && c.unicode() < 0x7F;
+        wordLength = c == QLatin1Char(' ') ? 0 : wordLength + 1;
+        plain = plain && wordLength <= 70;
+    }
+    auto field = header.getField(name);
+    field->setValue(vmime::text(clean.toUtf8().toStdString(), vmime::charset("utf-8")));
+    if (!plain)
+        replaceFieldValue(header, field, encodedWords(clean, kHeaderLineMax - int(std::strlen(name)) - 2));
 }
 
 // vmime names attachments with RFC 2231 only; mailers that predate it read the Content-Type "name",
@@ -446,8 +494,9 @@ QByteArray build(const OutgoingMail& mail, QString* error)
         const bool noRecipients = mb.getRecipients().isEmpty() && mb.getCopyRecipients().isEmpty();
         if (noRecipients)
             mb.getRecipients().appendAddress(std::make_shared<vmime::mailbox>(vmime::emailAddress("draft@zedo.localhost")));
-        // Bcc recipients travel only in the envelope: the transport reads mail.bcc.
-        mb.setSubject(utf8Text(mail.subject));
+        // Bcc recipients travel only in the envelope: the transport reads mail.bcc. The subject is
+        // written after construction (setTextField).
+        mb.setSubject(vmime::text());
 
         mb.constructTextPart(vmime::mediaType(vmime::mediaTypes::TEXT, vmime::mediaTypes::TEXT_HTML));
         auto part = vmime::dynamicCast<vmime::htmlTextPart>(mb.getTextPart());
@@ -495,6 +544,7 @@ QByteArray build(const OutgoingMail& mail, QString* error)
         }
         if (auto bcc = header->findField(vmime::fields::BCC))
             header->removeField(bcc);
+        setTextField(*header, vmime::fields::SUBJECT, mail.subject);
         header->Date()->setValue(toVmimeDate(mail.date));
         const QString id = mail.messageId.trimmed().isEmpty() ? newMessageId(mail.from) : bracketed(mail.messageId);
         setRawField(*header, vmime::fields::MESSAGE_ID, id);
@@ -578,7 +628,7 @@ QByteArray buildReadReceipt(const QByteArray& original, const QString& from, QSt
             mdn->getBody()->getPartAt(1)->getBody()->setContents(
                 std::make_shared<vmime::stringContentHandler>(report.toUtf8().toStdString()));
         }
-        header->Subject()->setValue(utf8Text(QStringLiteral("Read: ") + parsed.subject));
+        setTextField(*header, vmime::fields::SUBJECT, QStringLiteral("Read: ") + parsed.subject);
         header->Date()->setValue(toVmimeDate(QDateTime()));
         if (auto old = header->findField(vmime::fields::MESSAGE_ID))
             header->removeField(old);
