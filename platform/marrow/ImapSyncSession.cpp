@@ -9,6 +9,7 @@
 #include "MarrowCore.h"
 #include "NetTransport.h"
 #include "net/ImapSession.h"
+#include "net/SpecialFolders.h"
 #include "tessel/Log.h"
 #include "tessel/Notify.h"
 
@@ -200,6 +201,30 @@ int findChild(MarrowCore* core, int parent, const QString& name, const QSet<int>
     return -1;
 }
 
+// A name for a new local folder below parent that no sibling has in any case (the local rule). Server folders
+// whose names differ only in case ("Team" beside "team") each get a folder of their own: the later one is
+// numbered ("team (2)"); its mapping keeps it bound to its own server folder, whatever it is called here.
+QString freeSiblingName(MarrowCore* core, int parent, const QString& name, const QVector<FolderRow>& made)
+{
+    QStringList taken;
+    for (int c : core->folder(parent).children)
+        taken << core->folder(c).row.name;
+    for (const FolderRow& p : made)
+        if (p.parent == parent)
+            taken << p.name;
+    auto isTaken = [&taken](const QString& candidate) {
+        for (const QString& t : qAsConst(taken))
+            if (t.compare(candidate, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    };
+    const QString base = name.trimmed();
+    QString candidate = base;
+    for (int n = 2; isTaken(candidate); ++n)
+        candidate = QStringLiteral("%1 (%2)").arg(base).arg(n);
+    return candidate;
+}
+
 // Folders of the person's own that were deleted on the server (by another client): no longer mirrored,
 // and gone from the tree too when they hold nothing. One that still holds mail stays as a local folder.
 void forgetVanishedFolders(const StoreWrite& w, MarrowCore* core, const MailAccount& account,
@@ -238,7 +263,7 @@ void mapListedFolders(const StoreWrite& w, MarrowCore* core, const MailAccount& 
 TransportError mapFolders(ImapSession& s, MarrowCore* core, const MailAccount& account, QList<MappedFolder>* out)
 {
     QList<RemoteFolder> remote;
-    TransportError e = s.listFolders(&remote);
+    TransportError e = listFoldersWithSpecial(s, &remote);
     if (!e.ok())
         return e;
     // What the listing changes here (local folders made, rows saved, vanished folders forgotten) is one
@@ -295,7 +320,8 @@ void mapListedFolders(const StoreWrite& w, MarrowCore* core, const MailAccount& 
                 if (local < 0) {
                     QString why;
                     FolderRow row;
-                    local = core->addFolder(w, parent, name, MF_USER, QString(), &why, &row, &made);
+                    local = core->addFolder(w, parent, freeSiblingName(core, parent, name, made), MF_USER,
+                                            QString(), &why, &row, &made);
                     if (local < 0) {
                         LOG_ERROR(1, "account %d: no local folder for server folder %s: %s", account.id,
                                   qPrintable(r.path.join(QLatin1Char('/'))), qPrintable(why));

@@ -11,6 +11,7 @@
 #include "net/ImapSession.h"
 #include "net/Pop3Session.h"
 #include "net/SmtpSender.h"
+#include "net/SpecialFolders.h"
 #include "tessel/Log.h"
 #include "tessel/Notify.h"
 
@@ -323,7 +324,7 @@ void NetTransport::storeSentCopy(const MailAccount& account, const QByteArray& r
     TransportError a = imap.connect();
     QList<RemoteFolder> folders;
     if (a.ok())
-        a = imap.listFolders(&folders);
+        a = listFoldersWithSpecial(imap, &folders);
     QStringList sentPath;
     for (const RemoteFolder& f : folders)
         if (f.type == MF_SENT && f.selectable)

@@ -3,7 +3,11 @@
 # one Dovecot (IMAP, IMAPS, POP3, POP3S, STARTTLS on the plain ports) and three SMTP sinks
 # (plain without AUTH, AUTH with STARTTLS, AUTH with implicit TLS).
 #
-#   servers.sh start STATE_DIR [dovecot-only]   start everything, write ports/ and pids/ into STATE_DIR
+#   servers.sh start STATE_DIR [dovecot-only|all] [bare]
+#                                               start everything, write ports/ and pids/ into STATE_DIR;
+#                                               "bare": a Dovecot like a server whose new mailboxes hold only
+#                                               INBOX (no special-use folders, no MOVE capability, personal
+#                                               namespace "INBOX." with "." as separator)
 #   servers.sh stop STATE_DIR                   stop every server by its recorded pid, remove the runtime folder
 #   servers.sh stop-dovecot STATE_DIR           stop only Dovecot (the mail stays)
 #   servers.sh kill-dovecot STATE_DIR           crash Dovecot: SIGKILL to its master and the master's children
@@ -70,6 +74,36 @@ stop_pid() {
   kill -KILL "$pid" 2>/dev/null || true
 }
 
+# The namespace block and capability line of the Dovecot variant this state folder runs.
+dovecot_variant_conf() {
+  if [ "$(cat "$state/variant" 2>/dev/null)" = bare ]; then
+    # Dovecot's own capabilities after login, less MOVE (a value without "+" replaces the list).
+    cat <<'CONF'
+imap_capability = IMAP4rev1 SASL-IR LOGIN-REFERRALS ID ENABLE IDLE SORT SORT=DISPLAY THREAD=REFERENCES THREAD=REFS THREAD=ORDEREDSUBJECT MULTIAPPEND URL-PARTIAL CATENATE UNSELECT CHILDREN NAMESPACE UIDPLUS LIST-EXTENDED I18NLEVEL=1 CONDSTORE QRESYNC ESEARCH ESORT SEARCHRES WITHIN CONTEXT=SEARCH LIST-STATUS BINARY SNIPPET=FUZZY PREVIEW=FUZZY PREVIEW STATUS=SIZE SAVEDATE LITERAL+ NOTIFY SPECIAL-USE
+namespace inbox {
+  inbox = yes
+  prefix = INBOX.
+  separator = .
+}
+CONF
+  else
+    cat <<'CONF'
+namespace inbox {
+  inbox = yes
+  mailbox Drafts {
+    special_use = \Drafts
+  }
+  mailbox Sent {
+    special_use = \Sent
+  }
+  mailbox Trash {
+    special_use = \Trash
+  }
+}
+CONF
+  fi
+}
+
 write_dovecot_conf() {
   local rt="$1"
   cat > "$rt/dovecot.conf" <<CONF
@@ -105,18 +139,7 @@ userdb {
   driver = passwd-file
   args = username_format=%u $rt/users
 }
-namespace inbox {
-  inbox = yes
-  mailbox Drafts {
-    special_use = \\Drafts
-  }
-  mailbox Sent {
-    special_use = \\Sent
-  }
-  mailbox Trash {
-    special_use = \\Trash
-  }
-}
+$(dovecot_variant_conf)
 service anvil {
   unix_listener anvil-auth-penalty {
     mode = 0
@@ -150,8 +173,11 @@ CONF
 seed_homes() {
   # One home per user, each with a copy of the seed mail:
   # seed/<folder>/<name>[__FLAGS].eml -> Maildir[/.<folder>]/cur/<unique>:2,FLAGS, all owned by the mail user.
-  # SEED_MODE=a appends users to the users file instead of writing it afresh.
-  "$PY" - "$1" "$SEED" "$PASSWORD" "$MAIL_UID" "$MAIL_GID" "$@" <<'PYEOF'
+  # SEED_MODE=a appends users to the users file instead of writing it afresh. The bare variant's mailboxes
+  # hold the seed's INBOX only.
+  local inbox_only=""
+  [ "$(cat "$state/variant" 2>/dev/null)" = bare ] && inbox_only=1
+  SEED_INBOX_ONLY="$inbox_only" "$PY" - "$1" "$SEED" "$PASSWORD" "$MAIL_UID" "$MAIL_GID" "$@" <<'PYEOF'
 import os, shutil, sys
 rt, seed, password, uid, gid = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4]), int(sys.argv[5])
 sys.argv = sys.argv[:6] + sys.argv[7:]
@@ -161,6 +187,8 @@ with open(os.path.join(rt, "users"), os.environ.get("SEED_MODE", "w")) as users:
         users.write("%s:{PLAIN}%s:%d:%d::%s::\n" % (user, password, uid, gid, home))
         n = 0
         for folder in sorted(os.listdir(seed)):
+            if os.environ.get("SEED_INBOX_ONLY") and folder != "INBOX":
+                continue
             target = os.path.join(home, "Maildir") if folder == "INBOX" else os.path.join(home, "Maildir", "." + folder)
             for sub in ("cur", "new", "tmp"):
                 os.makedirs(os.path.join(target, sub), exist_ok=True)
@@ -195,6 +223,7 @@ start_all() {
   local only="${1:-}"
   rm -rf "$state"
   mkdir -p "$state/ports" "$state/pids"
+  echo "${2:-standard}" > "$state/variant"
   # The runtime folder lives in /tmp: short socket paths, and every parent folder is searchable by `nobody`.
   local rt; rt="$(mktemp -d /tmp/zedo-net.XXXXXX)"
   chmod 755 "$rt"
@@ -255,7 +284,7 @@ case "$cmd" in
   start)
     stop_all   # a run that crashed may have left servers behind
     for attempt in 1 2 3; do
-      if start_all "${3:-}"; then exit 0; fi
+      if start_all "${3:-}" "${4:-}"; then exit 0; fi
       stop_all
     done
     exit 1 ;;

@@ -9,6 +9,28 @@
 
 class TestImapMirror : public SyncTestBase {
     Q_OBJECT
+
+    // The account's top-level folders whose names start with "team" in any case, by name.
+    static QHash<QString, int> caseTwins(int account)
+    {
+        QHash<QString, int> out;
+        for (int c : MarrowCore::get()->folder(account).children) {
+            const QString name = MarrowCore::get()->folder(c).row.name;
+            if (name.startsWith(QStringLiteral("team"), Qt::CaseInsensitive))
+                out.insert(name, c);
+        }
+        return out;
+    }
+
+    // The server folder a local folder is bound to; empty when none.
+    static QString serverPathOf(int account, int folder)
+    {
+        for (const ImapFolderRow& r : MarrowCore::get()->store().imapFolders(account))
+            if (r.folder == folder)
+                return ImapSync::decodePath(r.path).join(QLatin1Char('/'));
+        return QString();
+    }
+
 private slots:
     void initTestCase() { setUp(); }
     void cleanupTestCase() { tearDown(); }
@@ -23,9 +45,18 @@ private slots:
             QVERIFY(imap.createFolder({"Projects"}).ok());
             QVERIFY(imap.createFolder({"Projects", "2026"}).ok());
             QVERIFY(imap.createFolder({"Projects", "2026", "Q1"}).ok());
-            // Two new server folders whose names differ only in case: one local folder takes the name.
+            // Two new server folders whose names differ only in case, each with its own mail.
             QVERIFY(imap.createFolder({"Team"}).ok());
             QVERIFY(imap.createFolder({"team"}).ok());
+            for (const QString& name : {QStringLiteral("Team"), QStringLiteral("team")})
+                for (const QString& what : {QStringLiteral("minutes"), QStringLiteral("agenda")})
+                    QVERIFY(imap.appendMessage({name},
+                                               MarrowTest::makeMail(name + QLatin1Char(' ') + what,
+                                                                    QStringLiteral("a@example.org"),
+                                                                    user + QStringLiteral("@example.com"),
+                                                                    QDateTime::currentDateTime(), what),
+                                               0)
+                                .ok());
             QVERIFY(imap.appendMessage({"Projects", "2026"},
                                        MarrowTest::makeMail(QStringLiteral("Roadmap"), QStringLiteral("a@example.org"),
                                                             user + QStringLiteral("@example.com"),
@@ -56,10 +87,22 @@ private slots:
         const int quarter = childNamed(year, QStringLiteral("Q1"));
         QVERIFY(quarter > 0);
         QCOMPARE(core->folder(quarter).row.account, account);
-        int teams = 0;
-        for (int c : core->folder(account).children)
-            teams += core->folder(c).row.name.compare(QStringLiteral("team"), Qt::CaseInsensitive) == 0 ? 1 : 0;
-        QCOMPARE(teams, 1);
+        // Both case twins have a folder here, each bound to its own server folder with that folder's mail; the
+        // later one's name is numbered, as the local rule takes no two names that differ only in case.
+        const QHash<QString, int> twins = caseTwins(account);
+        QCOMPARE(twins.size(), 2);
+        const int plain = twins.value(QStringLiteral("Team"), twins.value(QStringLiteral("team")));
+        const int numbered = twins.value(QStringLiteral("Team (2)"), twins.value(QStringLiteral("team (2)")));
+        QVERIFY(plain > 0 && numbered > 0);
+        const QString plainPath = serverPathOf(account, plain);
+        const QString numberedPath = serverPathOf(account, numbered);
+        QCOMPARE(plainPath, core->folder(plain).row.name);
+        QCOMPARE(QStringList({plainPath, numberedPath}).join(QLatin1Char(' ')).toLower(), QStringLiteral("team team"));
+        QVERIFY(plainPath != numberedPath);
+        for (const int folder : {plain, numbered}) {
+            QCOMPARE(count(folder), 2);
+            QVERIFY(idOf(folder, serverPathOf(account, folder) + QStringLiteral(" minutes")) > 0);
+        }
         QVERIFY(g_treeChanges > 0);
         // No folder twice, no mail twice.
         const int folders = core->folder(account).children.size();
@@ -69,6 +112,34 @@ private slots:
         QCOMPARE(count(work), 2);
         QCOMPARE(count(year), 1);
         QCOMPARE(Singleton<IMailReceiver>::instance()->unSyncOldNumber(work), 0);
+        // The twins keep their names and server folders across syncs and a restart: nothing numbered anew,
+        // nothing swapped.
+        env->restart();
+        QVERIFY(env->started);
+        core = MarrowCore::get();
+        QVERIFY(receive(account));
+        QCOMPARE(core->folder(account).children.size(), folders);
+        QCOMPARE(caseTwins(account), twins);
+        QCOMPARE(serverPathOf(account, plain), plainPath);
+        QCOMPARE(serverPathOf(account, numbered), numberedPath);
+        QCOMPARE(count(plain), 2);
+        QCOMPARE(count(numbered), 2);
+        // A move out of the numbered folder and a delete in it reach its own server folder, not its twin.
+        const int inbox = core->systemFolder(account, MF_INBOX);
+        const int minutes = idOf(numbered, numberedPath + QStringLiteral(" minutes"));
+        const int agenda = idOf(numbered, numberedPath + QStringLiteral(" agenda"));
+        QVERIFY(minutes > 0 && agenda > 0);
+        QVERIFY(Singleton<IMailList>::instance()->move({minutes}, inbox));
+        QVERIFY(Singleton<IMailList>::instance()->completelyDelete({agenda}, true));
+        QVERIFY(drainWorker());
+        QCOMPARE(serverFlags(user, {numberedPath}).size(), 0);
+        QCOMPARE(serverFlags(user, {plainPath}).size(), 2);
+        QCOMPARE(serverFlags(user, {"INBOX"}).size(), 6);
+        QVERIFY(serverFlags(user, {"INBOX"}).contains(uidOf(minutes)));
+        QVERIFY(receive(account));
+        QCOMPARE(count(numbered), 0);
+        QCOMPARE(count(plain), 2);
+        QCOMPARE(caseTwins(account), twins);
     }
 
     void flagsTravelBothWays()

@@ -6,11 +6,16 @@
 #include "net/VmimeService.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <algorithm>
 #include <stdexcept>
 #include <vmime/vmime.hpp>
+#include <vmime/net/imap/IMAPCommand.hpp>
+#include <vmime/net/imap/IMAPConnection.hpp>
 #include <vmime/net/imap/IMAPFolder.hpp>
 #include <vmime/net/imap/IMAPFolderStatus.hpp>
+#include <vmime/net/imap/IMAPStore.hpp>
+#include <vmime/net/imap/IMAPUtils.hpp>
 
 namespace marrow::net {
 
@@ -67,6 +72,23 @@ struct ImapSession::Private {
             dropFolder();
         }
         return e;
+    }
+
+    vmime::shared_ptr<vmime::net::imap::IMAPConnection> connection() const
+    {
+        auto imap = vmime::dynamicCast<vmime::net::imap::IMAPStore>(service.store());
+        if (!imap || !imap->getConnection())
+            throw vmime::exceptions::not_connected();
+        return imap->getConnection();
+    }
+
+    // Reads the answer to a command sent here; throws command_error unless it ends with OK.
+    void expectOk(const std::string& command)
+    {
+        std::unique_ptr<vmime::net::imap::IMAPParser::response> answer(connection()->readResponse());
+        using State = vmime::net::imap::IMAPParser::resp_cond_state;
+        if (answer->isBad() || answer->response_done()->response_tagged()->resp_cond_state()->status() != State::OK)
+            throw vmime::exceptions::command_error(command, answer->getErrorLog(), "refused");
     }
 
     TransportError notConnected() const
@@ -213,6 +235,65 @@ TransportError ImapSession::listFolders(QList<RemoteFolder>* folders)
         return d->fail("imap list folders");
     }
     return TransportError::none();
+}
+
+TransportError ImapSession::personalNamespace(QStringList* prefix)
+{
+    prefix->clear();
+    if (!isConnected())
+        return d->notConnected();
+    d->service.beginOperation();
+    try {
+        auto conn = d->connection();
+        if (!conn->hasCapability("NAMESPACE"))
+            return TransportError::none();
+        conn->sendCommand(vmime::net::imap::IMAPCommand::createCommand("NAMESPACE"));
+        std::string line;
+        try {
+            d->expectOk("NAMESPACE");
+        } catch (const vmime::exceptions::invalid_response& x) {
+            // vmime's parser has no rule for the NAMESPACE reply: it stops at that line, which the error
+            // carries; the command's own completion still waits to be read.
+            line = x.response();
+            d->expectOk("NAMESPACE");
+        }
+        // '* NAMESPACE (("INBOX." ".")) NIL NIL': the first personal namespace. The error's copy of the line
+        // has the parser's position marked in it.
+        const QString text = QString::fromStdString(line).remove(QStringLiteral("[^]"));
+        static const QRegularExpression personal(
+            QStringLiteral("\\* NAMESPACE \\(\\(\"((?:[^\"\\\\]|\\\\.)*)\" (?:\"((?:[^\"\\\\]|\\\\.)+)\"|NIL)"),
+            QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch m = personal.match(text);
+        if (!m.hasMatch())
+            return TransportError::none();
+        // Quoted strings escape '"' and '\\' with a backslash.
+        static const QRegularExpression escaped(QStringLiteral("\\\\(.)"));
+        QString name = m.captured(1).replace(escaped, QStringLiteral("\\1"));
+        const QString separator = m.captured(2).replace(escaped, QStringLiteral("\\1"));
+        if (!separator.isEmpty() && name.endsWith(separator))
+            name.chop(separator.size());
+        if (name.isEmpty())
+            return TransportError::none();
+        if (separator.isEmpty())
+            *prefix = QStringList{name};
+        else
+            *prefix = fromVmimePath(vmime::net::imap::IMAPUtils::stringToPath(separator.at(0).toLatin1(),
+                                                                             name.toStdString()));
+    } catch (...) {
+        return d->fail("imap namespace");
+    }
+    return TransportError::none();
+}
+
+bool ImapSession::hasCapability(const QString& name)
+{
+    if (!isConnected())
+        return false;
+    try {
+        return d->connection()->hasCapability(name.toStdString());
+    } catch (...) {
+        return false;
+    }
 }
 
 TransportError ImapSession::folderStatus(const QStringList& path, FolderStatus* status)
@@ -451,6 +532,30 @@ TransportError ImapSession::deleteMessages(const QStringList& path, const QList<
         return TransportError::none();
     d->service.beginOperation();
     try {
+        using vmime::net::imap::IMAPCommand;
+        using vmime::net::imap::IMAPUtils;
+        auto conn = d->connection();
+        if (conn->hasCapability("UIDPLUS")) {
+            // UID EXPUNGE removes only these messages: others in the folder that another client marked
+            // deleted stay. vmime has no call for it, so the folder is selected here and vmime's own open
+            // folder (whose message numbers this would make stale) is let go; the next command selects anew.
+            if (d->current && d->current->isOpen())
+                d->current->close(false);
+            d->dropFolder();
+            const std::string mailbox = IMAPUtils::pathToString(conn->hierarchySeparator(), toVmimePath(path));
+            const std::string set = IMAPUtils::messageSetToSequenceSet(uidSet(uids));
+            conn->sendCommand(IMAPCommand::SELECT(false, mailbox, {}));
+            d->expectOk("SELECT");
+            conn->sendCommand(IMAPCommand::createCommand("UID STORE " + set + " +FLAGS.SILENT (\\Deleted)"));
+            d->expectOk("UID STORE");
+            conn->sendCommand(IMAPCommand::createCommand("UID EXPUNGE " + set));
+            d->expectOk("UID EXPUNGE");
+            if (conn->hasCapability("UNSELECT")) {
+                conn->sendCommand(IMAPCommand::createCommand("UNSELECT"));
+                d->expectOk("UNSELECT");
+            }
+            return TransportError::none();
+        }
         auto f = d->open(path);
         f->setMessageFlags(uidSet(uids), message::FLAG_DELETED, message::FLAG_MODE_ADD);
         f->expunge();

@@ -28,6 +28,11 @@ public:
 
     // Every folder with its engine type (see assignFolderTypes).
     TransportError listFolders(QList<RemoteFolder>* folders);
+    // Where this account's own new folders go: the personal namespace's prefix as path components (["INBOX"]
+    // for "INBOX." with "." as separator), empty for the top level or when the server names none.
+    TransportError personalNamespace(QStringList* prefix);
+    // True when the logged-in session offers the capability (e.g. "UIDPLUS").
+    bool hasCapability(const QString& name);
     TransportError folderStatus(const QStringList& folder, FolderStatus* status);
     // UID, flags and size of every message: what the engine compares to mirror server-side changes.
     TransportError listMessages(const QStringList& folder, QList<MessageState>* messages);
@@ -52,10 +57,11 @@ public:
     // newUids gets the UIDs in the target when the server reports them (UIDPLUS); may be null.
     TransportError copyMessages(const QStringList& folder, const QList<quint32>& uids, const QStringList& target,
                                 QList<quint32>* newUids = nullptr);
-    // Copy, mark deleted, expunge.
+    // Copy, mark deleted, expunge (see deleteMessages).
     TransportError moveMessages(const QStringList& folder, const QList<quint32>& uids, const QStringList& target,
                                 QList<quint32>* newUids = nullptr);
-    // Mark deleted and expunge.
+    // Mark deleted and expunge: only these messages where the server offers UIDPLUS (UID EXPUNGE), else
+    // every message of the folder marked deleted.
     TransportError deleteMessages(const QStringList& folder, const QList<quint32>& uids);
     // Stores a message (a draft, a sent copy). newUid gets its UID when the server reports it; may be null.
     TransportError appendMessage(const QStringList& folder, const QByteArray& raw, int flags,
