@@ -1,10 +1,13 @@
 #include "LockoutPwdDialog.h"
 
+#include "LockRemoval.h"
+#include "gantry/ComboBox.h"
 #include "gantry/Messagebox.h"
 #include "gantry/TitleBar.h"
 #include "marrow/AccountMgr.h"
 #include "marrow/SettingsReaders.h"
 #include "tessel/Log.h"
+#include "tessel/MailAccount.h"
 
 #include <QFile>
 #include <QHBoxLayout>
@@ -12,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <vector>
 
 namespace {
 const int kMaxLength = 20;
@@ -140,15 +144,24 @@ void LockoutPwdDialog::buildFields()
         m_quitBtn->hide();
         bottomLayout()->insertWidget(1, m_quitBtn);
         break;
-    case ModeRemove:
-        intro(tr("Please enter the lock password to remove the lock."));
+    case ModeRemove: {
+        intro(tr("Please select a mail account for validation."));
+        m_accountComboBox = new ComboBox(middleWidget());
+        m_accountComboBox->setObjectName(QStringLiteral("m_accountComboBox"));
+        std::vector<MailAccount> accounts;
+        AccountMgr::Instance()->GetAllBySeq(accounts);
+        for (const MailAccount& account : accounts)
+            m_accountComboBox->addItem(LockRemoval::shownName(account));
+        row(inputLabel(tr("Mail Account:"), "m_firstInputLabel"), m_accountComboBox);
+        column->addSpacing(11);
         m_secondEdit = passwordField("m_secondPwdEdit");
-        row(inputLabel(tr("Lock password:"), "m_secondInputLabel"), m_secondEdit);
+        row(inputLabel(tr("Mail Password:"), "m_secondInputLabel"), m_secondEdit);
         column->addSpacing(8);
         errorRow->addStretch();
         errorRow->addWidget(m_errorTipsLabel);
         column->addLayout(errorRow);
         break;
+    }
     case ModeChange:
         m_firstEdit = passwordField("m_firstPwdEdit");
         row(inputLabel(tr("Old password:"), "m_firstInputLabel"), m_firstEdit);
@@ -278,8 +291,12 @@ void LockoutPwdDialog::slotUnlockPwd()
 
 void LockoutPwdDialog::slotRemovePwd()
 {
-    // Only the lock password itself removes the lock.
-    if (!AccountMgr::Instance()->verifyLockPassword(m_secondEdit->text())) {
+    // The accounts are read again: one may have gone while the dialog was open.
+    std::vector<MailAccount> accounts;
+    if (AccountMgr::Instance()->GetAllBySeq(accounts) == 0)
+        return;
+    const int match = LockRemoval::matchingAccount(accounts, m_accountComboBox->currentText(), m_secondEdit->text());
+    if (match < 0) {
         m_secondEdit->setFocus();
         m_secondEdit->selectAll();
         showError(tr("The password is error,please repeat input!"));
@@ -291,6 +308,7 @@ void LockoutPwdDialog::slotRemovePwd()
         showError(tr("Set Lock Password error.Error code:%1").arg(code));
         return;
     }
+    LOG_INFO(0, "client lock removed, proved with the mail password of account %d", accounts[size_t(match)].id);
     SettingsReaders::setClientLocked(false);
     accept();
 }

@@ -94,13 +94,6 @@ private slots:
         // No lock password stored: no input may open the lock.
         QTest::newRow("unlock: no lock password") << unlock << "" << L{"anything"} << -1
                                                   << "The password is error,please repeat input!" << "";
-        // Removing the lock takes the lock password itself, checked against the stored hash.
-        QTest::newRow("remove: right") << remove << "secret" << L{"secret"} << 1 << "" << "";
-        QTest::newRow("remove: wrong") << remove << "secret" << L{"secreT"} << -1
-                                       << "The password is error,please repeat input!" << "secret";
-        QTest::newRow("remove: blank added") << remove << "secret" << L{" secret"} << -1
-                                             << "The password is error,please repeat input!" << "secret";
-        QTest::newRow("remove: nothing typed") << remove << "secret" << L{""} << -2 << "" << "secret";
         QTest::newRow("change: old wrong") << change << "secret" << L{"nope!!", "newpass", "newpass"} << -1
                                            << "The original password mistake, please enter again" << "secret";
         QTest::newRow("change: confirmation differs") << change << "secret" << L{"secret", "newpass", "newpasS"} << -1
@@ -156,29 +149,106 @@ private slots:
         QVERIFY(AccountMgr::Instance()->hasLockPassword());
     }
 
-    // A mail account's password is no proof: a server's password question stores whatever is typed
-    // into it, so it would open the lock. Only the lock password removes it, and "isLock" goes with it.
-    void removeModeTakesOnlyTheLockPassword()
+    // Removing the lock is proved with a mail account and its mail password (the way back from a
+    // forgotten lock password), never with the lock password itself.
+    void removeMode_data()
     {
-        const int id = env->addAccount(QStringLiteral("me@unknown-domain.test"));
-        QVERIFY(id > 0);
-        MailAccount account;
-        QVERIFY(AccountMgr::Instance()->Get(id, account));
-        account.password = QStringLiteral("typed elsewhere");
-        QCOMPARE(AccountMgr::Instance()->ModifyAccount(id, account), 0);
+        QTest::addColumn<QString>("account");    // chosen in the account box
+        QTest::addColumn<QString>("password");   // typed into the mail password field
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("first account, its password") << "ann@unknown-domain.test" << "ann's pass" << true;
+        QTest::newRow("second account, its password") << "ben@unknown-domain.test" << "ben pass 2" << true;
+        QTest::newRow("first account, the second's password") << "ann@unknown-domain.test" << "ben pass 2" << false;
+        QTest::newRow("wrong case") << "ann@unknown-domain.test" << "Ann's pass" << false;
+        QTest::newRow("blank added: taken as typed") << "ann@unknown-domain.test" << "ann's pass " << false;
+        QTest::newRow("a prefix of it") << "ann@unknown-domain.test" << "ann's" << false;
+        QTest::newRow("the lock password") << "ann@unknown-domain.test" << "secret" << false;
+        // A public mailbox reached through a member shows the member, proved by the member's password.
+        QTest::newRow("public mailbox: member's password") << "member@unknown-domain.test" << "member pass" << true;
+        QTest::newRow("public mailbox: its own password") << "member@unknown-domain.test" << "box pass" << false;
+        // The same shown name twice: the first account whose password matches wins, the other is skipped.
+        QTest::newRow("same name, second password") << "ann@unknown-domain.test" << "other ann" << true;
+    }
+    void removeMode()
+    {
+        QFETCH(QString, account);
+        QFETCH(QString, password);
+        QFETCH(bool, removed);
+        MailAccount ann;
+        ann.address = QStringLiteral("ann@unknown-domain.test");
+        ann.password = QStringLiteral("ann's pass");
+        MailAccount ben;
+        ben.address = QStringLiteral("ben@unknown-domain.test");
+        ben.password = QStringLiteral("ben pass 2");
+        MailAccount box;
+        box.address = QStringLiteral("box@unknown-domain.test");
+        box.password = QStringLiteral("box pass");
+        box.publicMailbox = true;
+        box.memberAccount = QStringLiteral("member@unknown-domain.test");
+        box.memberPassword = QStringLiteral("member pass");
+        // A public mailbox whose member is Ann: it shows Ann's address, with another password.
+        MailAccount annAgain = box;
+        annAgain.address = QStringLiteral("shared@unknown-domain.test");
+        annAgain.memberAccount = ann.address;
+        annAgain.memberPassword = QStringLiteral("other ann");
+        for (MailAccount a : {ann, ben, box, annAgain})
+            QVERIFY(env->addAccount(a) > 0);
         QCOMPARE(AccountMgr::Instance()->setLockPassword(QStringLiteral("secret")), 0);
         QVERIFY(SettingsReaders::setClientLocked(true));
-        {
-            LockoutPwdDialog dlg(LockoutPwdDialog::ModeRemove, nullptr);
-            QVERIFY(!dlg.findChild<QComboBox*>());
-            QCOMPARE(submit(dlg, {account.password}), -1);
-            QCOMPARE(dlg.errorText(), QStringLiteral("The password is error,please repeat input!"));
-            QVERIFY(AccountMgr::Instance()->hasLockPassword());
-            QVERIFY(SettingsReaders::clientLocked());
-            QCOMPARE(submit(dlg, {QStringLiteral("secret")}), 1);
-        }
-        QVERIFY(!AccountMgr::Instance()->hasLockPassword());
-        QVERIFY(!SettingsReaders::clientLocked());
+
+        LockoutPwdDialog dlg(LockoutPwdDialog::ModeRemove, nullptr);
+        auto* accounts = dlg.findChild<QComboBox*>(QStringLiteral("m_accountComboBox"));
+        QVERIFY(accounts);
+        QStringList shown;
+        for (int i = 0; i < accounts->count(); ++i)
+            shown << accounts->itemText(i);
+        QCOMPARE(shown, QStringList({ann.address, ben.address, box.memberAccount, ann.address}));
+        accounts->setCurrentIndex(shown.indexOf(account));
+        QCOMPARE(submit(dlg, {password}), removed ? 1 : -1);
+        QCOMPARE(dlg.errorText(), removed ? QString() : QStringLiteral("The password is error,please repeat input!"));
+        QCOMPARE(AccountMgr::Instance()->hasLockPassword(), !removed);
+        QCOMPARE(SettingsReaders::clientLocked(), !removed);
+        if (!removed)
+            QVERIFY(AccountMgr::Instance()->verifyLockPassword(QStringLiteral("secret")));
+    }
+
+    // The mode reads as written: its texts, the swapped buttons, "remove" only with a password typed.
+    void removeModeTexts()
+    {
+        QVERIFY(env->addAccount(QStringLiteral("ann@unknown-domain.test")) > 0);
+        QCOMPARE(AccountMgr::Instance()->setLockPassword(QStringLiteral("secret")), 0);
+        LockoutPwdDialog dlg(LockoutPwdDialog::ModeRemove, nullptr);
+        dlg.show();
+        QStringList labels;
+        for (QLabel* label : dlg.findChildren<QLabel*>())
+            if (label->isVisible() && !label->text().isEmpty())
+                labels << label->text();
+        for (const char* text : {"Please select a mail account for validation.", "Mail Account:", "Mail Password:"})
+            QVERIFY2(labels.contains(QLatin1String(text)), qPrintable(labels.join(QLatin1String(" | "))));
+        QPushButton* remove = actionButton(dlg);
+        QCOMPARE(remove->text(), QStringLiteral("remove"));
+        QVERIFY(remove->isDefault());
+        QVERIFY(!remove->isEnabled());
+        QTest::keyClicks(field(dlg, "m_secondPwdEdit"), QStringLiteral("x"));
+        QVERIFY(remove->isEnabled());
+        QPushButton* back = dlg.findChild<QPushButton*>(QStringLiteral("okBtn"));
+        QCOMPARE(back->text(), QStringLiteral("return"));
+        QTest::mouseClick(back, Qt::LeftButton);
+        QCOMPARE(dlg.result(), int(QDialog::Rejected));
+        QVERIFY(AccountMgr::Instance()->hasLockPassword());
+    }
+
+    // Without any account there is nothing to prove: pressing remove does nothing.
+    void removeModeWithoutAccounts()
+    {
+        QCOMPARE(AccountMgr::Instance()->setLockPassword(QStringLiteral("secret")), 0);
+        LockoutPwdDialog dlg(LockoutPwdDialog::ModeRemove, nullptr);
+        auto* accounts = dlg.findChild<QComboBox*>(QStringLiteral("m_accountComboBox"));
+        QVERIFY(accounts);
+        QCOMPARE(accounts->count(), 0);
+        QCOMPARE(submit(dlg, {QStringLiteral("anything")}), -1);
+        QCOMPARE(dlg.errorText(), QString());
+        QVERIFY(AccountMgr::Instance()->hasLockPassword());
     }
 
     // Where no tray icon leads back to a cancelled prompt, the unlock mode offers Quit.
