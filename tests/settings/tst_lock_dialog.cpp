@@ -9,6 +9,8 @@
 #include "tessel/Singleton.h"
 
 #include <QComboBox>
+#include <QImage>
+#include <QTranslator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -48,6 +50,23 @@ int submit(LockoutPwdDialog& dlg, const QStringList& inputs)
     QTest::mouseClick(button, Qt::LeftButton);
     return dlg.isVisible() ? -1 : dlg.result();
 }
+
+// Columns of an image that hold ink (pixels well away from the background), within the middle rows.
+QPair<int, int> inkColumns(const QImage& image, const QRect& area)
+{
+    const int background = qGray(image.pixel(area.left(), area.top()));
+    int first = -1, last = -1;
+    for (int x = area.left(); x <= area.right(); ++x)
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            if (qAbs(qGray(image.pixel(x, y)) - background) > 60) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+    return {first, last};
+}
+
 }
 
 class TestLockDialog : public QObject {
@@ -125,6 +144,82 @@ private slots:
         // The stored value is never the password itself.
         if (!unlocksWith.isEmpty())
             QVERIFY(!accounts->getLockPassword().contains(unlocksWith));
+    }
+
+    // Each mode in each language: every hint and message reads whole (a field's hint was cut to
+    // "...charact..."), and the fields line up at one width.
+    void layout_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("inputs");   // typed and submitted: the mode's message shows
+        for (const QString language : {"en", "zh_CN"}) {
+            QTest::newRow(qPrintable(language + " set")) << int(LockoutPwdDialog::ModeSet) << language << QStringList{"12345", "12345"};
+            QTest::newRow(qPrintable(language + " unlock")) << int(LockoutPwdDialog::ModeUnlock) << language << QStringList{"wrong!"};
+            QTest::newRow(qPrintable(language + " remove")) << int(LockoutPwdDialog::ModeRemove) << language << QStringList{"wrong!"};
+            QTest::newRow(qPrintable(language + " change")) << int(LockoutPwdDialog::ModeChange) << language
+                                                            << QStringList{"wrong!", "newpass", "newpass"};
+        }
+    }
+    void layout()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, language);
+        QFETCH(QStringList, inputs);
+        QTranslator translator;
+        QVERIFY(translator.load(QStringLiteral(":/rs/%1.qm").arg(language)));
+        QCoreApplication::installTranslator(&translator);
+        QVERIFY(env->addAccount(QStringLiteral("a.rather.long.name@unknown-domain.test")) > 0);
+        QCOMPARE(AccountMgr::Instance()->setLockPassword(QStringLiteral("secret")), 0);
+        LockoutPwdDialog dlg(mode, nullptr);
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+
+        QList<QWidget*> fields;
+        for (QLineEdit* edit : dlg.findChildren<QLineEdit*>())
+            fields << edit;
+        if (auto* box = dlg.findChild<QComboBox*>())
+            fields << box;
+        QVERIFY(!fields.isEmpty());
+        for (QWidget* field : fields)
+            QCOMPARE(field->width(), fields.first()->width());
+
+        // A hint is inked as wide in its field as in a far wider one: cut, it ends in a narrower ellipsis.
+        for (QLineEdit* edit : dlg.findChildren<QLineEdit*>()) {
+            if (edit->placeholderText().isEmpty())
+                continue;
+            edit->clearFocus();   // no caret among the hint's ink
+            auto inked = [edit] {
+                const QImage shot = edit->grab().toImage();
+                const QPair<int, int> ink = inkColumns(shot, shot.rect().adjusted(3, 3, -3, -3));
+                return ink.second - ink.first;
+            };
+            const int width = edit->width();
+            const int shown = inked();
+            edit->setFixedWidth(width + 400);
+            const int whole = inked();
+            edit->setFixedWidth(width);
+            QVERIFY2(shown == whole, qPrintable(QStringLiteral("%1: %2 px inked of %3").arg(edit->placeholderText()).arg(shown).arg(whole)));
+        }
+
+        submit(dlg, inputs);
+        QVERIFY(dlg.isVisible());
+        QTest::qWait(50);   // the layout follows the message
+        QLabel* error = dlg.findChild<QLabel*>(QStringLiteral("m_errorTipsLabel"));
+        QVERIFY(!error->text().isEmpty());
+        QVERIFY2(error->width() >= error->fontMetrics().horizontalAdvance(error->text()),
+                 qPrintable(QStringLiteral("%1 in %2 px").arg(error->text()).arg(error->width())));
+        for (QLabel* label : dlg.findChildren<QLabel*>()) {
+            if (!label->isVisible() || label->text().isEmpty() || label == error)
+                continue;
+            if (label->wordWrap())
+                QVERIFY2(label->heightForWidth(label->width()) <= label->height(),
+                         qPrintable(QStringLiteral("%1: %2 px high, needs %3").arg(label->text()).arg(label->height()).arg(label->heightForWidth(label->width()))));
+            else
+                QVERIFY2(label->width() >= label->fontMetrics().horizontalAdvance(label->text()),
+                         qPrintable(QStringLiteral("%1 in %2 px").arg(label->text()).arg(label->width())));
+        }
+        QCoreApplication::removeTranslator(&translator);
     }
 
     void setModeRedBorderGoesAtSixthCharacter()
