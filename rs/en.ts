@@ -1319,6 +1319,14 @@
             <translation>Lock password:</translation>
         </message>
         <message>
+            <source>Mail Account:</source>
+            <translation>Mail Account:</translation>
+        </message>
+        <message>
+            <source>Mail Password:</source>
+            <translation>Mail Password:</translation>
+        </message>
+        <message>
             <source>New password:</source>
             <translation>New password:</translation>
         </message>
@@ -1339,12 +1347,12 @@
             <translation>Please enter at most 20 characters</translation>
         </message>
         <message>
-            <source>Please enter the lock password to remove the lock.</source>
-            <translation>Please enter the lock password to remove the lock.</translation>
-        </message>
-        <message>
             <source>Please enter the lock password to unlock.</source>
             <translation>Please enter the lock password to unlock.</translation>
+        </message>
+        <message>
+            <source>Please select a mail account for validation.</source>
+            <translation>Please select a mail account for validation.</translation>
         </message>
         <message>
             <source>Quit</source>

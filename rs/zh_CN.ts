@@ -1319,6 +1319,14 @@
             <translation>锁定密码：</translation>
         </message>
         <message>
+            <source>Mail Account:</source>
+            <translation>邮件账户：</translation>
+        </message>
+        <message>
+            <source>Mail Password:</source>
+            <translation>邮件密码：</translation>
+        </message>
+        <message>
             <source>New password:</source>
             <translation>新密码：</translation>
         </message>
@@ -1339,12 +1347,12 @@
             <translation>请输入不超过 20 位的密码</translation>
         </message>
         <message>
-            <source>Please enter the lock password to remove the lock.</source>
-            <translation>请输入锁定密码以解除锁定。</translation>
-        </message>
-        <message>
             <source>Please enter the lock password to unlock.</source>
             <translation>请输入锁定密码以解锁。</translation>
+        </message>
+        <message>
+            <source>Please select a mail account for validation.</source>
+            <translation>请选择一个邮件账户进行验证。</translation>
         </message>
         <message>
             <source>Quit</source>

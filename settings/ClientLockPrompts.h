@@ -8,8 +8,8 @@ namespace ClientLockPrompts {
 
 enum class UnlockOutcome { StillLocked, Unlocked, LockRemoved, Quit };
 
-// Asks for the lock password; the dialog's remove-lock button leads to the removal (proved with the
-// lock password as well), and a cancelled removal back to the password. A confirmed removal is told
+// Asks for the lock password; the dialog's remove-lock button leads to the removal (proved with a mail
+// account's password), and a cancelled removal back to the password. A confirmed removal is told
 // with a warning box. offerQuit: the prompt also offers "Quit" (Quit is the outcome then).
 UnlockOutcome askUnlock(bool offerQuit = false);
 // Asks for a new lock password; true when one is now set.

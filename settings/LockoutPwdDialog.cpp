@@ -1,21 +1,51 @@
 #include "LockoutPwdDialog.h"
 
+#include "LockRemoval.h"
+#include "gantry/ComboBox.h"
 #include "gantry/Messagebox.h"
 #include "gantry/TitleBar.h"
 #include "marrow/AccountMgr.h"
 #include "marrow/SettingsReaders.h"
 #include "tessel/Log.h"
+#include "tessel/MailAccount.h"
 
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QVBoxLayout>
+#include <vector>
 
 namespace {
 const int kMaxLength = 20;
 const int kMinLength = 6;
+const int kLabelWidth = 125;
+const int kLabelGap = 5;
+const int kFieldWidth = 220;
+// What a line edit keeps free on each side of its text inside the contents rectangle.
+const int kLineEditInnerMargin = 2;
+// The width at which a line edit shows `text` whole: the text's advance plus what the edit's frame,
+// style-sheet padding and inner margins take, measured on the polished edit as its painting does.
+int widthShowingWhole(QLineEdit* edit, const QString& text)
+{
+    edit->ensurePolished();
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.rect = QRect(0, 0, kFieldWidth, edit->sizeHint().height());
+    option.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit);
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    const QRect contents = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+    const QMargins margins = edit->textMargins();
+    const int chrome = option.rect.width() - contents.width() + margins.left() + margins.right() + 2 * kLineEditInnerMargin;
+    // One pixel more: advances are fractional, the elision compares them unrounded.
+    return edit->fontMetrics().horizontalAdvance(text) + chrome + 1;
+}
+
 const char* const kNormalFieldStyle =
     "QLineEdit{border:1px solid #999999;} QLineEdit:hover{border:1px solid #2e94d1;} "
     "QLineEdit:focus{border:1px solid #2e94d1;} QLineEdit:disabled{border:1px solid #d3d3d3;}";
@@ -56,7 +86,6 @@ QLineEdit* LockoutPwdDialog::passwordField(const char* objectName)
     edit->setObjectName(QLatin1String(objectName));
     edit->setEchoMode(QLineEdit::Password);
     edit->setMaxLength(kMaxLength);
-    edit->setFixedWidth(220);
     connect(edit, &QLineEdit::textChanged, this, &LockoutPwdDialog::updateEnabled);
     return edit;
 }
@@ -66,7 +95,7 @@ QLabel* LockoutPwdDialog::inputLabel(const QString& text, const char* objectName
     auto* label = new QLabel(text, middleWidget());
     label->setObjectName(QLatin1String(objectName));
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    label->setFixedWidth(125);
+    label->setFixedWidth(kLabelWidth);
     return label;
 }
 
@@ -81,13 +110,14 @@ void LockoutPwdDialog::buildFields()
         r->setContentsMargins(0, 0, 0, 0);
         r->setSpacing(0);
         r->addWidget(label);
-        r->addSpacing(5);
+        r->addSpacing(kLabelGap);
         r->addWidget(field);
         r->addStretch();
         column->addLayout(r);
     };
-    auto intro = [this, column](const QString& text) {
-        auto* label = new QLabel(text, middleWidget());
+    QLabel* introLabel = nullptr;
+    auto intro = [this, column, &introLabel](const QString& text) {
+        auto* label = introLabel = new QLabel(text, middleWidget());
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap(true);
         auto* r = new QHBoxLayout;
@@ -107,10 +137,6 @@ void LockoutPwdDialog::buildFields()
         intro(tr("Password lock for locking the client in order to protect the important information."));
         m_firstEdit = passwordField("m_firstPwdEdit");
         m_firstEdit->setPlaceholderText(tr("Please enter a password within 20"));
-        // The hint is read whole: the field is as wide as it needs (the frame and margins take 16 px).
-        m_firstEdit->ensurePolished();
-        m_firstEdit->setFixedWidth(qMax(m_firstEdit->width(),
-                                        m_firstEdit->fontMetrics().horizontalAdvance(m_firstEdit->placeholderText()) + 16));
         row(inputLabel(tr("Input password:"), "m_firstInputLabel"), m_firstEdit);
         column->addSpacing(11);
         m_secondEdit = passwordField("m_secondPwdEdit");
@@ -140,15 +166,24 @@ void LockoutPwdDialog::buildFields()
         m_quitBtn->hide();
         bottomLayout()->insertWidget(1, m_quitBtn);
         break;
-    case ModeRemove:
-        intro(tr("Please enter the lock password to remove the lock."));
+    case ModeRemove: {
+        intro(tr("Please select a mail account for validation."));
+        m_accountComboBox = new ComboBox(middleWidget());
+        m_accountComboBox->setObjectName(QStringLiteral("m_accountComboBox"));
+        std::vector<MailAccount> accounts;
+        AccountMgr::Instance()->GetAllBySeq(accounts);
+        for (const MailAccount& account : accounts)
+            m_accountComboBox->addItem(LockRemoval::shownName(account));
+        row(inputLabel(tr("Mail Account:"), "m_firstInputLabel"), m_accountComboBox);
+        column->addSpacing(11);
         m_secondEdit = passwordField("m_secondPwdEdit");
-        row(inputLabel(tr("Lock password:"), "m_secondInputLabel"), m_secondEdit);
+        row(inputLabel(tr("Mail Password:"), "m_secondInputLabel"), m_secondEdit);
         column->addSpacing(8);
         errorRow->addStretch();
         errorRow->addWidget(m_errorTipsLabel);
         column->addLayout(errorRow);
         break;
+    }
     case ModeChange:
         m_firstEdit = passwordField("m_firstPwdEdit");
         row(inputLabel(tr("Old password:"), "m_firstInputLabel"), m_firstEdit);
@@ -165,6 +200,28 @@ void LockoutPwdDialog::buildFields()
         break;
     }
     column->addStretch();
+
+    // The fields line up at one width, wide enough for every hint to be read whole; the intro wraps at
+    // the width of the rows below it.
+    const QList<QWidget*> fields{m_firstEdit, m_secondEdit, m_thirdEdit, m_accountComboBox};
+    int width = kFieldWidth;
+    for (QWidget* field : fields)
+        if (auto* edit = qobject_cast<QLineEdit*>(field); edit && !edit->placeholderText().isEmpty())
+            width = qMax(width, widthShowingWhole(edit, edit->placeholderText()));
+    for (QWidget* field : fields)
+        if (field)
+            field->setFixedWidth(width);
+    // The labels' column is as wide as its widest label, in whatever language and font.
+    const QList<QLabel*> labels = middleWidget()->findChildren<QLabel*>(QRegularExpression(QStringLiteral("^m_.*InputLabel$")));
+    int labelWidth = kLabelWidth;
+    for (QLabel* label : labels)
+        labelWidth = qMax(labelWidth, label->sizeHint().width());
+    for (QLabel* label : labels)
+        label->setFixedWidth(labelWidth);
+    if (introLabel) {
+        introLabel->setFixedWidth(labelWidth + kLabelGap + width);
+        introLabel->setFixedHeight(introLabel->heightForWidth(introLabel->width()));
+    }
 }
 
 void LockoutPwdDialog::wireButtons()
@@ -278,8 +335,12 @@ void LockoutPwdDialog::slotUnlockPwd()
 
 void LockoutPwdDialog::slotRemovePwd()
 {
-    // Only the lock password itself removes the lock.
-    if (!AccountMgr::Instance()->verifyLockPassword(m_secondEdit->text())) {
+    // The accounts are read again: one may have gone while the dialog was open.
+    std::vector<MailAccount> accounts;
+    if (AccountMgr::Instance()->GetAllBySeq(accounts) == 0)
+        return;
+    const int match = LockRemoval::matchingAccount(accounts, m_accountComboBox->currentText(), m_secondEdit->text());
+    if (match < 0) {
         m_secondEdit->setFocus();
         m_secondEdit->selectAll();
         showError(tr("The password is error,please repeat input!"));
@@ -291,6 +352,7 @@ void LockoutPwdDialog::slotRemovePwd()
         showError(tr("Set Lock Password error.Error code:%1").arg(code));
         return;
     }
+    LOG_INFO(0, "client lock removed, proved with the mail password of account %d", accounts[size_t(match)].id);
     SettingsReaders::setClientLocked(false);
     accept();
 }

@@ -1,10 +1,12 @@
 #pragma once
 // The one dialog for the client lock's password: set it, unlock with it, remove the lock or change it.
-// Removing and changing are proved with the current lock password: a mail account's password is no
-// proof, as anything typed into a password question lands there. The engine keeps only a salted hash
-// and checks a typed password itself; the dialog never sees the stored value.
+// Changing is proved with the current lock password; removing is the way back from a forgotten one,
+// proved with one of the person's mail accounts and its mail password (no password question opens, and
+// no password is stored, while the client is locked). The engine keeps only a salted hash of the lock
+// password and checks a typed one itself; the dialog never sees the stored value.
 #include "gantry/Dialog.h"
 
+class ComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -47,6 +49,7 @@ private:
     QLineEdit* m_firstEdit = nullptr;
     QLineEdit* m_secondEdit = nullptr;
     QLineEdit* m_thirdEdit = nullptr;
+    ComboBox* m_accountComboBox = nullptr;
     QPushButton* m_removeLockBtn = nullptr;
     QPushButton* m_quitBtn = nullptr;
 };

@@ -237,6 +237,7 @@ NewAccountDlg::NewAccountDlg(QWidget* parent)
     connect(m_serverType, &QComboBox::currentTextChanged, this, &NewAccountDlg::onServerTypeChanged);
     connect(m_recvSsl, &QPushButton::toggled, this, &NewAccountDlg::onReceiveSslToggled);
     connect(m_sendSsl, &QPushButton::toggled, this, &NewAccountDlg::onSendSslToggled);
+    connect(m_sendPortEdit, &QLineEdit::textEdited, this, [this] { m_sendPortSource = SendPortSource::Typed; });
     qRegisterMetaType<LoginFailData>("LoginFailData");
     connect(this, &NewAccountDlg::sigNotify, this, &NewAccountDlg::onNotify, Qt::QueuedConnection);
     AddNotify(NOTIFY_ACCOUNT, &NewAccountDlg::notifyCallback, this);
@@ -528,6 +529,7 @@ void NewAccountDlg::onServerTypeChanged()
     const QString type = m_serverType->currentText();
     DOMAIN_INFO info;
     const bool imap = type == QLatin1String("IMAP");
+    const QString typedSendPort = m_sendPortSource == SendPortSource::Typed ? m_sendPortEdit->text() : QString();
     if (AccountMgr::Instance()->GetService(accountText(), info)) {
         const bool recvSsl = imap ? info.imapSSL : info.popSSL;
         m_recvServerEdit->setText(CTrans::StdString2QString(imap ? info.imapServer : info.popServer));
@@ -537,6 +539,7 @@ void NewAccountDlg::onServerTypeChanged()
         m_sendServerEdit->setText(CTrans::StdString2QString(info.smtpServer));
         m_sendSsl->setChecked(info.smtpSSL);
         m_sendPortEdit->setText(QString::number(info.smtpSSL ? info.smtpSSLPort : info.smtpPort));
+        m_sendPortSource = SendPortSource::Form;
     } else if (const MailAccount same = sameDomainAccountOf(accountText(), type); same.id > 0) {
         // Another account of this domain: its servers, not guesses.
         const QSignalBlocker recvBlock(m_recvSsl);
@@ -547,11 +550,22 @@ void NewAccountDlg::onServerTypeChanged()
         m_sendServerEdit->setText(same.sendServer);
         m_sendSsl->setChecked(same.sendSSL);
         m_sendPortEdit->setText(QString::number(same.sendPort));
+        m_sendPortSource = SendPortSource::OtherAccount;
     } else {
         m_recvServerEdit->clear();
         m_sendServerEdit->clear();
         m_recvPortEdit->setText(QString::number(marrow::net::portAfterSslSwitch(
             imap ? marrow::net::Protocol::Imap : marrow::net::Protocol::Pop3, 0, m_recvSsl->isChecked())));
+        // The send server is guessed below: another account's port belonged to that account's server.
+        if (m_sendPortSource == SendPortSource::OtherAccount) {
+            m_sendPortEdit->setText(QString::number(
+                marrow::net::portAfterSslSwitch(marrow::net::Protocol::Smtp, 0, m_sendSsl->isChecked())));
+            m_sendPortSource = SendPortSource::Form;
+        }
+    }
+    if (!typedSendPort.isEmpty()) {
+        m_sendPortEdit->setText(typedSendPort);
+        m_sendPortSource = SendPortSource::Typed;
     }
     if (m_recvServerEdit->text().trimmed().isEmpty())
         m_recvServerEdit->setText(serverNameFor(m_addressEdit->text(), type));

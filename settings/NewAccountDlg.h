@@ -92,6 +92,10 @@ private:
     QLineEdit* m_sendServerEdit = nullptr;
     QLineEdit* m_sendPortEdit = nullptr;
     QPushButton* m_sendSsl = nullptr;
+    // Where the send port's text came from: a port taken from another account goes with that account's
+    // server, one the person typed here stays through every server-type switch.
+    enum class SendPortSource { Form, OtherAccount, Typed };
+    SendPortSource m_sendPortSource = SendPortSource::Form;
 
     QString m_personalAddress, m_personalPassword, m_publicAddress, m_publicPassword;
     QString m_requestAddress;   // the address of the pending request: only its answer counts

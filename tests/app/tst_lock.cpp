@@ -1,7 +1,7 @@
 // The client lock end to end on the main window, driven by clicks and keys on the real dialogs
 // (headless: no tray icon here): nothing the engine raises opens over the locked client, what came
-// meanwhile shows after the unlock; only the lock password removes the lock; a cancelled prompt comes
-// again and its Quit ends the program.
+// meanwhile shows after the unlock; a mail account's password removes the lock, and nothing typed while
+// locked is stored to become one; a cancelled prompt comes again and its Quit ends the program.
 #include "../shared/EngineTestEnv.h"
 #include "ClientLockState.h"
 #include "MainWindow.h"
@@ -114,7 +114,7 @@ private slots:
     void cleanupTestCase();
     void init();
     void loginFailureWaitsForTheUnlock();
-    void removeLockTakesOnlyTheLockPassword();
+    void removeLockTakesTheMailPassword();
     void cancelledPromptComesBackAndQuitEnds();   // quits: the last one
 
 private:
@@ -215,13 +215,13 @@ void TestLock::loginFailureWaitsForTheUnlock()
     driver.answer = nullptr;
 }
 
-void TestLock::removeLockTakesOnlyTheLockPassword()
+void TestLock::removeLockTakesTheMailPassword()
 {
-    // The account's stored password is what a person typed into some password question: knowing it
-    // is no proof of the lock password.
+    const QString mailPassword = QStringLiteral("mail pass 1");
+    const QString typedWhileLocked = QStringLiteral("typed while locked");
     MailAccount account;
     QVERIFY(AccountMgr::Instance()->Get(m_account, account));
-    account.password = QStringLiteral("typed elsewhere");
+    account.password = mailPassword;
     QCOMPARE(AccountMgr::Instance()->ModifyAccount(m_account, account), 0);
 
     PromptDriver driver;
@@ -230,34 +230,53 @@ void TestLock::removeLockTakesOnlyTheLockPassword()
     driver.answer = [&](QWidget* modal) {
         switch (lockMode(modal)) {
         case LockoutPwdDialog::ModeUnlock:
+            // Someone without the lock password tries a password of their own, then the way back.
+            typeAndPress(modal, "m_firstPwdEdit", typedWhileLocked, "okBtn");
+            QVERIFY(modal->isVisible());
             press(modal, "m_removeLockBtn");
             return;
         case LockoutPwdDialog::ModeRemove:
             if (removeTries++ == 0) {
-                // The remove button (the former Cancel) with the account's password: refused, the
-                // dialog stays; "return" leads back to the unlock prompt.
-                typeAndPress(modal, "m_secondPwdEdit", account.password, "cancelBtn");
+                // What was typed while locked is no account's password: refused, the dialog stays;
+                // "return" leads back to the unlock prompt.
+                typeAndPress(modal, "m_secondPwdEdit", typedWhileLocked, "cancelBtn");
                 refusal = qobject_cast<LockoutPwdDialog*>(modal)->errorText();
                 QVERIFY(modal->isVisible());
                 QVERIFY(AccountMgr::Instance()->hasLockPassword());
                 QVERIFY(SettingsReaders::clientLocked());
                 press(modal, "okBtn");
             } else {
-                typeAndPress(modal, "m_secondPwdEdit", kLockPassword, "cancelBtn");
+                typeAndPress(modal, "m_secondPwdEdit", mailPassword, "cancelBtn");
             }
             return;
         default:
             if (qobject_cast<Messagebox*>(modal))
                 press(modal, "okBtn");
+            else if (modal->inherits("ReloginDialog"))
+                press(modal, "cancelBtn");
         }
     };
     m_window->lockClient();
+    // The server refuses the stored password while the client is locked: its question waits.
+    LoginFailData refused;
+    refused.accountid = m_account;
+    refused.errorCode = LoginFailData::PasswordRefused;
+    refused.type = LoginFailData::ContactsService;
+    raiseOnWorker(EV_LOGIN_FAILED, &refused);
     QTRY_VERIFY(!SettingsReaders::clientLocked());
     QCOMPARE(removeTries, 2);
     QCOMPARE(refusal, QStringLiteral("The password is error,please repeat input!"));
-    QCOMPARE(driver.seen, QStringList({"Lock 1", "Lock 2", "Lock 1", "Lock 2", "Messagebox: Lock code has been removed"}));
+    QCOMPARE(driver.seen.mid(0, 5),
+             QStringList({"Lock 1", "Lock 2", "Lock 1", "Lock 2", "Messagebox: Lock code has been removed"}));
     QVERIFY(!AccountMgr::Instance()->hasLockPassword());
     QVERIFY(m_window->isVisible());
+    // The password question came only after the lock was gone.
+    QTRY_VERIFY(driver.seen.contains(QStringLiteral("ReloginDialog")));
+    QTRY_VERIFY(!m_window->isReloginShowing());
+    QCOMPARE(driver.seen.indexOf(QStringLiteral("ReloginDialog")), 5);
+    MailAccount stored;
+    QVERIFY(AccountMgr::Instance()->Get(m_account, stored));
+    QCOMPARE(stored.password, mailPassword);
     driver.answer = nullptr;
 }
 

@@ -9,6 +9,8 @@
 #include "tessel/Singleton.h"
 
 #include <QComboBox>
+#include <QImage>
+#include <QTranslator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -48,6 +50,23 @@ int submit(LockoutPwdDialog& dlg, const QStringList& inputs)
     QTest::mouseClick(button, Qt::LeftButton);
     return dlg.isVisible() ? -1 : dlg.result();
 }
+
+// Columns of an image that hold ink (pixels well away from the background), within the middle rows.
+QPair<int, int> inkColumns(const QImage& image, const QRect& area)
+{
+    const int background = qGray(image.pixel(area.left(), area.top()));
+    int first = -1, last = -1;
+    for (int x = area.left(); x <= area.right(); ++x)
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            if (qAbs(qGray(image.pixel(x, y)) - background) > 60) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+    return {first, last};
+}
+
 }
 
 class TestLockDialog : public QObject {
@@ -94,13 +113,6 @@ private slots:
         // No lock password stored: no input may open the lock.
         QTest::newRow("unlock: no lock password") << unlock << "" << L{"anything"} << -1
                                                   << "The password is error,please repeat input!" << "";
-        // Removing the lock takes the lock password itself, checked against the stored hash.
-        QTest::newRow("remove: right") << remove << "secret" << L{"secret"} << 1 << "" << "";
-        QTest::newRow("remove: wrong") << remove << "secret" << L{"secreT"} << -1
-                                       << "The password is error,please repeat input!" << "secret";
-        QTest::newRow("remove: blank added") << remove << "secret" << L{" secret"} << -1
-                                             << "The password is error,please repeat input!" << "secret";
-        QTest::newRow("remove: nothing typed") << remove << "secret" << L{""} << -2 << "" << "secret";
         QTest::newRow("change: old wrong") << change << "secret" << L{"nope!!", "newpass", "newpass"} << -1
                                            << "The original password mistake, please enter again" << "secret";
         QTest::newRow("change: confirmation differs") << change << "secret" << L{"secret", "newpass", "newpasS"} << -1
@@ -134,6 +146,82 @@ private slots:
             QVERIFY(!accounts->getLockPassword().contains(unlocksWith));
     }
 
+    // Each mode in each language: every hint and message reads whole (a field's hint was cut to
+    // "...charact..."), and the fields line up at one width.
+    void layout_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("inputs");   // typed and submitted: the mode's message shows
+        for (const QString language : {"en", "zh_CN"}) {
+            QTest::newRow(qPrintable(language + " set")) << int(LockoutPwdDialog::ModeSet) << language << QStringList{"12345", "12345"};
+            QTest::newRow(qPrintable(language + " unlock")) << int(LockoutPwdDialog::ModeUnlock) << language << QStringList{"wrong!"};
+            QTest::newRow(qPrintable(language + " remove")) << int(LockoutPwdDialog::ModeRemove) << language << QStringList{"wrong!"};
+            QTest::newRow(qPrintable(language + " change")) << int(LockoutPwdDialog::ModeChange) << language
+                                                            << QStringList{"wrong!", "newpass", "newpass"};
+        }
+    }
+    void layout()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, language);
+        QFETCH(QStringList, inputs);
+        QTranslator translator;
+        QVERIFY(translator.load(QStringLiteral(":/rs/%1.qm").arg(language)));
+        QCoreApplication::installTranslator(&translator);
+        QVERIFY(env->addAccount(QStringLiteral("a.rather.long.name@unknown-domain.test")) > 0);
+        QCOMPARE(AccountMgr::Instance()->setLockPassword(QStringLiteral("secret")), 0);
+        LockoutPwdDialog dlg(mode, nullptr);
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+
+        QList<QWidget*> fields;
+        for (QLineEdit* edit : dlg.findChildren<QLineEdit*>())
+            fields << edit;
+        if (auto* box = dlg.findChild<QComboBox*>())
+            fields << box;
+        QVERIFY(!fields.isEmpty());
+        for (QWidget* field : fields)
+            QCOMPARE(field->width(), fields.first()->width());
+
+        // A hint is inked as wide in its field as in a far wider one: cut, it ends in a narrower ellipsis.
+        for (QLineEdit* edit : dlg.findChildren<QLineEdit*>()) {
+            if (edit->placeholderText().isEmpty())
+                continue;
+            edit->clearFocus();   // no caret among the hint's ink
+            auto inked = [edit] {
+                const QImage shot = edit->grab().toImage();
+                const QPair<int, int> ink = inkColumns(shot, shot.rect().adjusted(3, 3, -3, -3));
+                return ink.second - ink.first;
+            };
+            const int width = edit->width();
+            const int shown = inked();
+            edit->setFixedWidth(width + 400);
+            const int whole = inked();
+            edit->setFixedWidth(width);
+            QVERIFY2(shown == whole, qPrintable(QStringLiteral("%1: %2 px inked of %3").arg(edit->placeholderText()).arg(shown).arg(whole)));
+        }
+
+        submit(dlg, inputs);
+        QVERIFY(dlg.isVisible());
+        QTest::qWait(50);   // the layout follows the message
+        QLabel* error = dlg.findChild<QLabel*>(QStringLiteral("m_errorTipsLabel"));
+        QVERIFY(!error->text().isEmpty());
+        QVERIFY2(error->width() >= error->fontMetrics().horizontalAdvance(error->text()),
+                 qPrintable(QStringLiteral("%1 in %2 px").arg(error->text()).arg(error->width())));
+        for (QLabel* label : dlg.findChildren<QLabel*>()) {
+            if (!label->isVisible() || label->text().isEmpty() || label == error)
+                continue;
+            if (label->wordWrap())
+                QVERIFY2(label->heightForWidth(label->width()) <= label->height(),
+                         qPrintable(QStringLiteral("%1: %2 px high, needs %3").arg(label->text()).arg(label->height()).arg(label->heightForWidth(label->width()))));
+            else
+                QVERIFY2(label->width() >= label->fontMetrics().horizontalAdvance(label->text()),
+                         qPrintable(QStringLiteral("%1 in %2 px").arg(label->text()).arg(label->width())));
+        }
+        QCoreApplication::removeTranslator(&translator);
+    }
+
     void setModeRedBorderGoesAtSixthCharacter()
     {
         LockoutPwdDialog dlg(LockoutPwdDialog::ModeSet, nullptr);
@@ -156,29 +244,106 @@ private slots:
         QVERIFY(AccountMgr::Instance()->hasLockPassword());
     }
 
-    // A mail account's password is no proof: a server's password question stores whatever is typed
-    // into it, so it would open the lock. Only the lock password removes it, and "isLock" goes with it.
-    void removeModeTakesOnlyTheLockPassword()
+    // Removing the lock is proved with a mail account and its mail password (the way back from a
+    // forgotten lock password), never with the lock password itself.
+    void removeMode_data()
     {
-        const int id = env->addAccount(QStringLiteral("me@unknown-domain.test"));
-        QVERIFY(id > 0);
-        MailAccount account;
-        QVERIFY(AccountMgr::Instance()->Get(id, account));
-        account.password = QStringLiteral("typed elsewhere");
-        QCOMPARE(AccountMgr::Instance()->ModifyAccount(id, account), 0);
+        QTest::addColumn<QString>("account");    // chosen in the account box
+        QTest::addColumn<QString>("password");   // typed into the mail password field
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("first account, its password") << "ann@unknown-domain.test" << "ann's pass" << true;
+        QTest::newRow("second account, its password") << "ben@unknown-domain.test" << "ben pass 2" << true;
+        QTest::newRow("first account, the second's password") << "ann@unknown-domain.test" << "ben pass 2" << false;
+        QTest::newRow("wrong case") << "ann@unknown-domain.test" << "Ann's pass" << false;
+        QTest::newRow("blank added: taken as typed") << "ann@unknown-domain.test" << "ann's pass " << false;
+        QTest::newRow("a prefix of it") << "ann@unknown-domain.test" << "ann's" << false;
+        QTest::newRow("the lock password") << "ann@unknown-domain.test" << "secret" << false;
+        // A public mailbox reached through a member shows the member, proved by the member's password.
+        QTest::newRow("public mailbox: member's password") << "member@unknown-domain.test" << "member pass" << true;
+        QTest::newRow("public mailbox: its own password") << "member@unknown-domain.test" << "box pass" << false;
+        // The same shown name twice: the first account whose password matches wins, the other is skipped.
+        QTest::newRow("same name, second password") << "ann@unknown-domain.test" << "other ann" << true;
+    }
+    void removeMode()
+    {
+        QFETCH(QString, account);
+        QFETCH(QString, password);
+        QFETCH(bool, removed);
+        MailAccount ann;
+        ann.address = QStringLiteral("ann@unknown-domain.test");
+        ann.password = QStringLiteral("ann's pass");
+        MailAccount ben;
+        ben.address = QStringLiteral("ben@unknown-domain.test");
+        ben.password = QStringLiteral("ben pass 2");
+        MailAccount box;
+        box.address = QStringLiteral("box@unknown-domain.test");
+        box.password = QStringLiteral("box pass");
+        box.publicMailbox = true;
+        box.memberAccount = QStringLiteral("member@unknown-domain.test");
+        box.memberPassword = QStringLiteral("member pass");
+        // A public mailbox whose member is Ann: it shows Ann's address, with another password.
+        MailAccount annAgain = box;
+        annAgain.address = QStringLiteral("shared@unknown-domain.test");
+        annAgain.memberAccount = ann.address;
+        annAgain.memberPassword = QStringLiteral("other ann");
+        for (MailAccount a : {ann, ben, box, annAgain})
+            QVERIFY(env->addAccount(a) > 0);
         QCOMPARE(AccountMgr::Instance()->setLockPassword(QStringLiteral("secret")), 0);
         QVERIFY(SettingsReaders::setClientLocked(true));
-        {
-            LockoutPwdDialog dlg(LockoutPwdDialog::ModeRemove, nullptr);
-            QVERIFY(!dlg.findChild<QComboBox*>());
-            QCOMPARE(submit(dlg, {account.password}), -1);
-            QCOMPARE(dlg.errorText(), QStringLiteral("The password is error,please repeat input!"));
-            QVERIFY(AccountMgr::Instance()->hasLockPassword());
-            QVERIFY(SettingsReaders::clientLocked());
-            QCOMPARE(submit(dlg, {QStringLiteral("secret")}), 1);
-        }
-        QVERIFY(!AccountMgr::Instance()->hasLockPassword());
-        QVERIFY(!SettingsReaders::clientLocked());
+
+        LockoutPwdDialog dlg(LockoutPwdDialog::ModeRemove, nullptr);
+        auto* accounts = dlg.findChild<QComboBox*>(QStringLiteral("m_accountComboBox"));
+        QVERIFY(accounts);
+        QStringList shown;
+        for (int i = 0; i < accounts->count(); ++i)
+            shown << accounts->itemText(i);
+        QCOMPARE(shown, QStringList({ann.address, ben.address, box.memberAccount, ann.address}));
+        accounts->setCurrentIndex(shown.indexOf(account));
+        QCOMPARE(submit(dlg, {password}), removed ? 1 : -1);
+        QCOMPARE(dlg.errorText(), removed ? QString() : QStringLiteral("The password is error,please repeat input!"));
+        QCOMPARE(AccountMgr::Instance()->hasLockPassword(), !removed);
+        QCOMPARE(SettingsReaders::clientLocked(), !removed);
+        if (!removed)
+            QVERIFY(AccountMgr::Instance()->verifyLockPassword(QStringLiteral("secret")));
+    }
+
+    // The mode reads as written: its texts, the swapped buttons, "remove" only with a password typed.
+    void removeModeTexts()
+    {
+        QVERIFY(env->addAccount(QStringLiteral("ann@unknown-domain.test")) > 0);
+        QCOMPARE(AccountMgr::Instance()->setLockPassword(QStringLiteral("secret")), 0);
+        LockoutPwdDialog dlg(LockoutPwdDialog::ModeRemove, nullptr);
+        dlg.show();
+        QStringList labels;
+        for (QLabel* label : dlg.findChildren<QLabel*>())
+            if (label->isVisible() && !label->text().isEmpty())
+                labels << label->text();
+        for (const char* text : {"Please select a mail account for validation.", "Mail Account:", "Mail Password:"})
+            QVERIFY2(labels.contains(QLatin1String(text)), qPrintable(labels.join(QLatin1String(" | "))));
+        QPushButton* remove = actionButton(dlg);
+        QCOMPARE(remove->text(), QStringLiteral("remove"));
+        QVERIFY(remove->isDefault());
+        QVERIFY(!remove->isEnabled());
+        QTest::keyClicks(field(dlg, "m_secondPwdEdit"), QStringLiteral("x"));
+        QVERIFY(remove->isEnabled());
+        QPushButton* back = dlg.findChild<QPushButton*>(QStringLiteral("okBtn"));
+        QCOMPARE(back->text(), QStringLiteral("return"));
+        QTest::mouseClick(back, Qt::LeftButton);
+        QCOMPARE(dlg.result(), int(QDialog::Rejected));
+        QVERIFY(AccountMgr::Instance()->hasLockPassword());
+    }
+
+    // Without any account there is nothing to prove: pressing remove does nothing.
+    void removeModeWithoutAccounts()
+    {
+        QCOMPARE(AccountMgr::Instance()->setLockPassword(QStringLiteral("secret")), 0);
+        LockoutPwdDialog dlg(LockoutPwdDialog::ModeRemove, nullptr);
+        auto* accounts = dlg.findChild<QComboBox*>(QStringLiteral("m_accountComboBox"));
+        QVERIFY(accounts);
+        QCOMPARE(accounts->count(), 0);
+        QCOMPARE(submit(dlg, {QStringLiteral("anything")}), -1);
+        QCOMPARE(dlg.errorText(), QString());
+        QVERIFY(AccountMgr::Instance()->hasLockPassword());
     }
 
     // Where no tray icon leads back to a cancelled prompt, the unlock mode offers Quit.

@@ -5,6 +5,7 @@
 #include "settings/NewAccountDlg.h"
 #include "tessel/Notify.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -110,6 +111,74 @@ private slots:
         QCOMPARE(named(dlg, "m_recipientPortEdit")->text(), QStringLiteral("1995"));
         QCOMPARE(named(dlg, "m_senderServerEdit")->text(), first.sendServer);
         QCOMPARE(named(dlg, "m_senderPortEdit")->text(), QStringLiteral("1465"));
+    }
+
+    // The manual page's send port goes with the send server it was shown with: another account's port
+    // with that account's server, the usual port with a guessed server, and a port the person typed in
+    // this form through every switch of the server type.
+    void sendPortFollowsTheServer_data()
+    {
+        QTest::addColumn<bool>("firstAccount");    // "ann@" exists: IMAP, SMTP on out.<domain>
+        QTest::addColumn<bool>("firstSendSsl");    // her SMTP SSL state (port 1465 with SSL, 2525 without)
+        QTest::addColumn<QString>("typedPort");    // typed into the send port after the page opened
+        QTest::addColumn<QStringList>("types");    // the server types chosen, in order
+        QTest::addColumn<QString>("sendServer");
+        QTest::addColumn<QString>("sendPort");
+        using L = QStringList;
+        const QString guessed = QStringLiteral("smtp.unknown-domain.test");
+        const QString hers = QStringLiteral("out.unknown-domain.test");
+        QTest::newRow("first IMAP/SSL, second POP: guessed, the SSL port") << true << true << "" << L{"POP"} << guessed << "465";
+        QTest::newRow("first IMAP plain, second POP: guessed, the plain port") << true << false << "" << L{"POP"} << guessed << "587";
+        QTest::newRow("POP and back to IMAP: hers again") << true << true << "" << L{"POP", "IMAP"} << hers << "1465";
+        QTest::newRow("typed, then POP: kept") << true << true << "2526" << L{"POP"} << guessed << "2526";
+        QTest::newRow("typed, POP and back: kept") << true << true << "2526" << L{"POP", "IMAP"} << hers << "2526";
+        QTest::newRow("no other account, POP: the form's 25 stays") << false << true << "" << L{"POP"} << guessed << "25";
+        QTest::newRow("no other account, typed, POP and back") << false << true << "2526" << L{"POP", "IMAP"} << guessed << "2526";
+    }
+    void sendPortFollowsTheServer()
+    {
+        QFETCH(bool, firstAccount);
+        QFETCH(bool, firstSendSsl);
+        QFETCH(QString, typedPort);
+        QFETCH(QStringList, types);
+        QFETCH(QString, sendServer);
+        QFETCH(QString, sendPort);
+        MarrowTest::Env env;
+        QVERIFY(env.started);
+        if (firstAccount) {
+            MailAccount first;
+            first.address = QStringLiteral("ann@unknown-domain.test");
+            first.protocol = QStringLiteral("IMAP");
+            first.recvServer = QStringLiteral("mail.unknown-domain.test");
+            first.recvPort = 1993;
+            first.recvSSL = true;
+            first.sendServer = QStringLiteral("out.unknown-domain.test");
+            first.sendSSL = firstSendSsl;
+            first.sendPort = firstSendSsl ? 1465 : 2525;
+            QVERIFY(AccountMgr::Instance()->addAccountUnchecked(first) > 0);
+        }
+        NewAccountDlg dlg;
+        dlg.show();
+        dlg.setMailAccount(QStringLiteral("ben@unknown-domain.test"));
+        passwordField(dlg)->setText(QStringLiteral("secret"));
+        dlg.createAccount();   // unknown domain: the manual page opens
+        QLineEdit* port = named(dlg, "m_senderPortEdit");
+        QVERIFY(port->isVisible());
+        if (!typedPort.isEmpty()) {
+            port->selectAll();
+            QTest::keyClick(port, Qt::Key_Backspace);
+            QTest::keyClicks(port, typedPort);
+        }
+        QComboBox* type = nullptr;   // the server type: "IMAP" or "POP"
+        for (QComboBox* box : dlg.findChildren<QComboBox*>())
+            if (box->findText(QStringLiteral("POP")) >= 0)
+                type = box;
+        QVERIFY(type);
+        for (const QString& t : types)
+            type->setCurrentText(t);
+        QCOMPARE(type->currentText(), types.last());
+        QCOMPARE(named(dlg, "m_senderServerEdit")->text(), sendServer);
+        QCOMPARE(port->text(), sendPort);
     }
 };
 

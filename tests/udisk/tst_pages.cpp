@@ -32,11 +32,15 @@
 #include <QListView>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QHash>
 #include <QSettings>
 #include <QTimer>
 #include "marrow/AccountMgr.h"
 #include <QStandardPaths>
 #include <QtTest>
+
+#include <algorithm>
+#include <cmath>
 
 using EngineTest::Env;
 
@@ -57,6 +61,34 @@ QByteArray message(const QString& subject, const QDateTime& date)
     return QStringLiteral("From: a@example.org\r\nTo: b@example.org\r\nSubject: %1\r\nDate: %2\r\n\r\nbody\r\n")
         .arg(subject, EngineTest::rfcDate(date))
         .toUtf8();
+}
+
+// WCAG 2 contrast ratio of two colours (1 to 21).
+double contrast(const QColor& a, const QColor& b)
+{
+    auto luminance = [](const QColor& c) {
+        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The colour most of a widget's area is painted in, as its window shows it: the page behind a label.
+QColor backgroundBehind(QWidget* widget)
+{
+    QWidget* window = widget->window();
+    const QRect area(widget->mapTo(window, QPoint(0, 0)), widget->size());
+    const QImage shot = window->grab(area).toImage();
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            ++counts[shot.pixel(x, y) | 0xff000000u];
+    QRgb most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > counts.value(most))
+            most = it.key();
+    return QColor::fromRgb(most);
 }
 }
 
@@ -101,6 +133,50 @@ private slots:
             QVERIFY2(ink > 20, qPrintable(QStringLiteral("row %1: %2 pixels of text").arg(row).arg(ink)));
         }
         box->hidePopup();
+    }
+
+    // The pages' warnings (no account to install, a drive too small, a failed install) were red on the
+    // pages' blue, about 1:1: each reads at 4.5:1 at least against the page behind it (WCAG AA).
+    void warningsAreReadable_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::newRow("account page: the tip") << 0;
+        QTest::newRow("drive page: not enough room") << 1;
+        QTest::newRow("progress: install failed") << 2;
+    }
+    void warningsAreReadable()
+    {
+        QFETCH(int, page);
+        std::unique_ptr<QWidget> shown;
+        QLabel* warning = nullptr;
+        if (page == 0) {
+            auto* accounts = new UDiskSelectUserList(false);
+            shown.reset(accounts);
+            warning = accounts->tipLabel();
+        } else if (page == 1) {
+            auto* drives = new DetectionDevicesWget(false);
+            shown.reset(drives);
+            warning = drives->wrongTip();
+            warning->setText(QStringLiteral("select device free is not enough"));
+            warning->show();
+        } else {
+            UDiskMail::UDISK_PARAMS order;
+            order.driveLetter = 'Q';
+            auto* progress = new UDiskDloadCopyFile(order, 0, false, true, QString());
+            shown.reset(progress);
+            ExecNotify(NOTIFY_UDISK, EV_UDISK_INSTALL_FAILED, nullptr);
+            QTRY_COMPARE(progress->phase(), UDiskDloadCopyFile::Ended);
+            warning = progress->statusLabel();
+            QCOMPARE(warning->objectName(), QStringLiteral("failedLab"));
+        }
+        shown->show();
+        QVERIFY(QTest::qWaitForWindowExposed(shown.get()));
+        QVERIFY(warning->isVisible() && !warning->text().isEmpty());
+        const QColor ink = warning->palette().color(warning->foregroundRole());
+        const QColor behind = backgroundBehind(warning);
+        QCOMPARE(behind, QColor(QStringLiteral("#2e94d1")));
+        const double ratio = contrast(ink, behind);
+        QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1 on %2: %3:1").arg(ink.name(), behind.name()).arg(ratio, 0, 'f', 2)));
     }
 
     // ---- drive page
