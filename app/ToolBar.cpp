@@ -30,6 +30,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QButtonGroup>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
 #include <QMenu>
@@ -154,6 +155,7 @@ void ToolBar::buildMailPage()
     layout->addGap(kGroupGap);
 
     m_deleteButton = addButton(page, "m_deleteButton", tr("Delete"));
+    static_cast<ToolBarButton*>(m_deleteButton)->setOtherCaptions({tr("Completely Delete")});
     m_deleteButton->installEventFilter(this);
     connect(m_deleteButton, &QPushButton::clicked, this, [this] {
         // Completely delete asks first (its handler does); delete moves to the deleted folder.
@@ -162,6 +164,8 @@ void ToolBar::buildMailPage()
     m_deletedropdownButton = addArrow(page, "m_deletedropdownButton");
     connect(m_deletedropdownButton, &QPushButton::clicked, this, &ToolBar::slotDeleteDropdownClicked);
     QPushButton* spam = addActionButton(page, "m_spamButton", tr("Spam"), Action(ACTION_SPAM));
+    // The folder tree relabels the spam action in the junk folder.
+    static_cast<ToolBarButton*>(spam)->setOtherCaptions({QCoreApplication::translate("MailFolder", "Non Spam")});
     connect(Action(ACTION_SPAM), &QAction::changed, spam, [spam] {
         const QString text = Action(ACTION_SPAM)->text().trimmed();
         if (!text.isEmpty())
@@ -181,6 +185,7 @@ void ToolBar::buildMailPage()
     });
     layout->addGap(kGroupGap);
     m_moveButton = addButton(page, "m_moveButton", tr("Move"));
+    static_cast<ToolBarButton*>(m_moveButton)->setOtherCaptions({tr("Copy")});
     m_moveButton->setProperty("isArchiveFolder", false);
     connect(m_moveButton, &QPushButton::clicked, this, [this] {
         if (m_archiveCopy)
@@ -338,9 +343,18 @@ QPushButton* ToolBar::button(const QString& objectName) const
 int ToolBar::wholeCaptionsWidth() const
 {
     int widest = 0;
-    for (int i = 0; i < count(); ++i)
-        if (auto* row = qobject_cast<ToolBarLayout*>(widget(i)->layout()))
-            widest = qMax(widest, row->wholeCaptionsWidth());
+    for (int i = 0; i < count(); ++i) {
+        QWidget* page = widget(i);
+        auto* row = qobject_cast<ToolBarLayout*>(page->layout());
+        if (!row)
+            continue;
+        // With the room the captions of other folders take ("Delete Permanently" in the deleted folder).
+        int extra = 0;
+        for (ToolBarButton* b : page->findChildren<ToolBarButton*>())
+            if (!b->isHidden())
+                extra += b->otherCaptionsExtraWidth();
+        widest = qMax(widest, row->wholeCaptionsWidth() + extra);
+    }
     return widest;
 }
 

@@ -19,6 +19,21 @@ ToolBarButton::ToolBarButton(const QString& text, QWidget* parent)
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
+void ToolBarButton::setOtherCaptions(const QStringList& captions)
+{
+    m_otherCaptions = captions;
+}
+
+int ToolBarButton::otherCaptionsExtraWidth() const
+{
+    const QFontMetrics metrics = fontMetrics();
+    const int own = metrics.horizontalAdvance(text());
+    int widest = own;
+    for (const QString& caption : m_otherCaptions)
+        widest = qMax(widest, metrics.horizontalAdvance(caption));
+    return widest - own;
+}
+
 QSize ToolBarButton::minimumSizeHint() const
 {
     const QSize whole = sizeHint();
