@@ -1,11 +1,11 @@
 #include "AttachmentManagerLauncher.h"
+#include "ToolBarButton.h"
 
 #include "reader/AttachmentManageWindow.h"
 
 #include <QCoreApplication>
 #include <QLayout>
 #include <QPointer>
-#include <QPushButton>
 
 namespace AttachmentManagerLauncher {
 
@@ -17,7 +17,7 @@ void addButton(QWidget* page)
 {
     if (!page || !page->layout())
         return;
-    auto* button = new QPushButton(QCoreApplication::translate("ToolBar", "Attachments"));
+    auto* button = new ToolBarButton(QCoreApplication::translate("ToolBar", "Attachments"));
     button->setObjectName(QStringLiteral("m_attachmentManageButton"));
     button->setCursor(Qt::PointingHandCursor);
     button->setFocusPolicy(Qt::NoFocus);

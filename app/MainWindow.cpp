@@ -1065,9 +1065,10 @@ void MainWindow::restoreGeometryOnShow()
 
 void MainWindow::fitToolBar(const QRect& available)
 {
-    // The tool bar's buttons keep their whole captions: a window narrower than the widest tool bar page
-    // grows to hold it (as far as the screen allows) and cannot be made narrower than that.
-    const int needed = qMin(qMax(m_toolBar->minimumSizeHint().width() + (width() - m_toolBar->width()),
+    // The tool bar's buttons show their whole captions: a window narrower than the widest tool bar page
+    // grows to hold them (as far as the screen allows) and cannot be made narrower than that. Room taken
+    // later (a pushed notice) shortens the widest captions instead.
+    const int needed = qMin(qMax(m_toolBar->wholeCaptionsWidth() + (width() - m_toolBar->width()),
                                  minimumSizeHint().width()),
                             available.width());
     setMinimumWidth(qMax(minimumWidth(), needed));

@@ -1,6 +1,7 @@
 #include "SettingsEntry.h"
 
 #include "MainWindow.h"
+#include "ToolBarButton.h"
 #include "folders/MailFolder.h"
 #include "folders/MailFolderModel.h"
 #include "gantry/Action.h"
@@ -37,7 +38,7 @@ void openAccountSettings()
 
 QPushButton* addToolBarButton(QWidget* page)
 {
-    auto* button = new QPushButton(QObject::tr("Settings"), page);
+    auto* button = new ToolBarButton(QObject::tr("Settings"), page);
     button->setObjectName(QStringLiteral("m_settingsButton"));
     button->setCursor(Qt::PointingHandCursor);
     button->setFocusPolicy(Qt::NoFocus);

@@ -20,7 +20,7 @@ SkyletButton::SkyletButton(QWidget* parent)
     setFocusPolicy(Qt::NoFocus);
     setFlat(true);
     setFixedHeight(kHeight);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     hide();
     connect(this, &QPushButton::clicked, this, &SkyletButton::openLink);
 }
@@ -37,7 +37,8 @@ QSize SkyletButton::sizeHint() const
 
 QSize SkyletButton::minimumSizeHint() const
 {
-    return QSize(qMin(kMinWidth, sizeHint().width()), kHeight);
+    // A narrower button would hide part of the notice, or all of it, and leave nothing to click.
+    return sizeHint();
 }
 
 void SkyletButton::slotSkyletIcon(SkyletDate data)
@@ -51,9 +52,8 @@ void SkyletButton::slotSkyletIcon(SkyletDate data)
     }
     m_data = data;
     m_picture = picture;
-    // As wide as the picture up to the cap; narrower only when the tool bar has no more room.
-    const int width = widthFor(picture.width());
-    setMaximumWidth(width);
+    // As wide as the picture up to the cap.
+    setMaximumWidth(widthFor(picture.width()));
     updateGeometry();
     setToolTip(PlainToolTip(data.text6));
     show();

@@ -1,7 +1,8 @@
 #pragma once
 // The tool bar's pushed-notice icon: the picture the mail service pushed for the current account; a
 // click opens the notice's web page with the account's sign-in values. Hidden while there is none.
-// It is as wide as its picture (at most 200 px) and gives way first when the tool bar runs short of room.
+// It is as wide as its picture (at most 200 px) and never narrower: when the tool bar runs short of room
+// its gaps and captions give way instead.
 #include "marrow/SkyletDate.h"
 
 #include <QPixmap>
@@ -10,10 +11,8 @@
 class SkyletButton : public QPushButton {
     Q_OBJECT
 public:
-    // The widest the button grows, and the narrowest it gives way to when room runs short (to nothing:
-    // the captions of the tool bar's buttons come first).
+    // The widest the button grows.
     static constexpr int kMaxWidth = 200;
-    static constexpr int kMinWidth = 0;
     static constexpr int kHeight = 46;
 
     explicit SkyletButton(QWidget* parent = nullptr);

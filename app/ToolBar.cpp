@@ -3,6 +3,8 @@
 #include "AttachmentManagerLauncher.h"
 
 #include "SkyletButton.h"
+#include "ToolBarButton.h"
+#include "ToolBarLayout.h"
 
 #include "folders/ADRuleManagerDialog.h"
 #include "UpdateCapacity.h"
@@ -28,12 +30,11 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QButtonGroup>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
-#include <QHBoxLayout>
 #include <QMenu>
 #include <QPushButton>
-#include <QVBoxLayout>
 #include <QVariant>
 
 #include <functional>
@@ -41,6 +42,14 @@
 
 namespace {
 const QString kIndent = QStringLiteral("     ");
+// The room between two buttons, and between two groups of buttons.
+constexpr int kSpacing = 4;
+constexpr int kGroupGap = 14;
+
+ToolBarLayout* rowOf(QWidget* page)
+{
+    return static_cast<ToolBarLayout*>(page->layout());
+}
 }
 
 ToolBar::ToolBar(QWidget* parent)
@@ -75,16 +84,16 @@ QWidget* ToolBar::addPage(const char* name)
 {
     auto* page = new QWidget;
     page->setObjectName(QString::fromLatin1(name));
-    auto* layout = new QHBoxLayout(page);
+    auto* layout = new ToolBarLayout(page);
     layout->setContentsMargins(12, 6, 12, 6);
-    layout->setSpacing(4);
+    layout->setSpacing(kSpacing);
     addWidget(page);
     return page;
 }
 
 QPushButton* ToolBar::addButton(QWidget* page, const char* name, const QString& text)
 {
-    auto* button = new QPushButton(text);
+    auto* button = new ToolBarButton(text);
     button->setObjectName(QString::fromLatin1(name));
     button->setCursor(Qt::PointingHandCursor);
     button->setFocusPolicy(Qt::NoFocus);
@@ -118,7 +127,7 @@ QPushButton* ToolBar::addArrow(QWidget* page, const char* name)
 void ToolBar::buildMailPage()
 {
     QWidget* page = addPage("toolbarMailPage");
-    auto* layout = static_cast<QHBoxLayout*>(page->layout());
+    ToolBarLayout* layout = rowOf(page);
 
     m_receiveMailButton = addButton(page, "m_receiveMailButton", tr("Receive Mail"));
     m_receiveMailButton->setMouseTracking(true);
@@ -129,7 +138,7 @@ void ToolBar::buildMailPage()
     QPushButton* write = addButton(page, "m_writeMailButton", tr("Write Mail"));
     connect(write, &QPushButton::clicked, this, &ToolBar::slotWriteButtonClicked);
     connect(write, &QPushButton::clicked, this, &ToolBar::sigWriteMail);
-    layout->addSpacing(6);
+    layout->addGap(kGroupGap);
 
     m_replyButton = addButton(page, "m_replyButton", tr("Reply"));
     m_replyButton->installEventFilter(this);
@@ -143,9 +152,10 @@ void ToolBar::buildMailPage()
     connect(m_replyalldropdownButton, &QPushButton::clicked, this, &ToolBar::slotReplyAllDropdownClicked);
     m_forwardButton = addButton(page, "m_forwardButton", tr("Forward"));
     connect(m_forwardButton, &QPushButton::clicked, this, &ToolBar::sigForwardTriggered);
-    layout->addSpacing(6);
+    layout->addGap(kGroupGap);
 
     m_deleteButton = addButton(page, "m_deleteButton", tr("Delete"));
+    static_cast<ToolBarButton*>(m_deleteButton)->setOtherCaptions({tr("Completely Delete")});
     m_deleteButton->installEventFilter(this);
     connect(m_deleteButton, &QPushButton::clicked, this, [this] {
         // Completely delete asks first (its handler does); delete moves to the deleted folder.
@@ -154,12 +164,14 @@ void ToolBar::buildMailPage()
     m_deletedropdownButton = addArrow(page, "m_deletedropdownButton");
     connect(m_deletedropdownButton, &QPushButton::clicked, this, &ToolBar::slotDeleteDropdownClicked);
     QPushButton* spam = addActionButton(page, "m_spamButton", tr("Spam"), Action(ACTION_SPAM));
+    // The folder tree relabels the spam action in the junk folder.
+    static_cast<ToolBarButton*>(spam)->setOtherCaptions({QCoreApplication::translate("MailFolder", "Non Spam")});
     connect(Action(ACTION_SPAM), &QAction::changed, spam, [spam] {
         const QString text = Action(ACTION_SPAM)->text().trimmed();
         if (!text.isEmpty())
             spam->setText(text);
     });
-    layout->addSpacing(6);
+    layout->addGap(kGroupGap);
     addActionButton(page, "m_readedMarkButton", tr("Readed/Unreaded"), Action(ACTION_MARK_READ));
     addActionButton(page, "m_targetStarButton", tr("Target Star"), Action(ACTION_MARK_STAR));
     // Labels of the selection, and the filter rules of the current account (not IMAP).
@@ -171,8 +183,9 @@ void ToolBar::buildMailPage()
         menu->exec(m_ruleButton->mapToGlobal(QPoint(0, m_ruleButton->height())));
         menu->deleteLater();
     });
-    layout->addSpacing(6);
+    layout->addGap(kGroupGap);
     m_moveButton = addButton(page, "m_moveButton", tr("Move"));
+    static_cast<ToolBarButton*>(m_moveButton)->setOtherCaptions({tr("Copy")});
     m_moveButton->setProperty("isArchiveFolder", false);
     connect(m_moveButton, &QPushButton::clicked, this, [this] {
         if (m_archiveCopy)
@@ -203,7 +216,7 @@ void ToolBar::buildFolderPage()
     addActionButton(page, "m_allmarkreadedButton", tr("all mark readed"), Action(ACTION_MARK_ALL_READ));
     addActionButton(page, "m_importButton", tr("import mail"), Action(ACTION_IMPORT_MAIL));
     addActionButton(page, "m_exportButton", tr("export mail"), Action(ACTION_EXPORT_MAIL));
-    static_cast<QHBoxLayout*>(page->layout())->addStretch();
+    rowOf(page)->addStretch();
 }
 
 void ToolBar::buildViewPage()
@@ -225,7 +238,7 @@ void ToolBar::buildViewPage()
     m_leftRightLayoutButton = layoutButton("m_leftRightLayoutButton", tr("Left Right"), true, false);
     m_onlylistButton = layoutButton("m_onlylistButton", tr("only list"), false, true);
     addActionButton(page, "m_newwindowopenButton", tr("new window open"), Action(ACTION_OPEN_NEW_WINDOW));
-    static_cast<QHBoxLayout*>(page->layout())->addStretch();
+    rowOf(page)->addStretch();
 }
 
 void ToolBar::buildSettingPage()
@@ -248,7 +261,7 @@ void ToolBar::buildSettingPage()
         QPushButton* check = addButton(page, "m_checkUpdateButton", tr("check update"));
         connect(check, &QPushButton::clicked, this, [] { UpdateCapacity::startUpdater(); });
     }
-    static_cast<QHBoxLayout*>(page->layout())->addStretch();
+    rowOf(page)->addStretch();
 }
 
 QPushButton* ToolBar::addViewButton(QWidget* page)
@@ -310,6 +323,11 @@ void ToolBar::mirrorActions()
         m_deletedropdownButton->setEnabled(Action(ACTION_DELETE)->isEnabled()
                                            || Action(ACTION_COMPLETELY_DELETE)->isEnabled());
     });
+    // Archiving is offered where the folder tree offers it (IMAP accounts, once their older mail is in).
+    follow({ACTION_FILE_MAIL}, [this] {
+        m_fileMailButton->setEnabled(Action(ACTION_FILE_MAIL)->isEnabled());
+        m_fileMailButton->setVisible(Action(ACTION_FILE_MAIL)->isVisible());
+    });
     follow({ACTION_MOVE_TO_FOLDER, ACTION_COPY_TO_FOLDER}, [this] {
         m_moveButton->setEnabled(m_archiveCopy ? Action(ACTION_COPY_TO_FOLDER)->isEnabled()
                                                : Action(ACTION_MOVE_TO_FOLDER)->isEnabled()
@@ -320,6 +338,24 @@ void ToolBar::mirrorActions()
 QPushButton* ToolBar::button(const QString& objectName) const
 {
     return findChild<QPushButton*>(objectName);
+}
+
+int ToolBar::wholeCaptionsWidth() const
+{
+    int widest = 0;
+    for (int i = 0; i < count(); ++i) {
+        QWidget* page = widget(i);
+        auto* row = qobject_cast<ToolBarLayout*>(page->layout());
+        if (!row)
+            continue;
+        // With the room the captions of other folders take ("Delete Permanently" in the deleted folder).
+        int extra = 0;
+        for (ToolBarButton* b : page->findChildren<ToolBarButton*>())
+            if (!b->isHidden())
+                extra += b->otherCaptionsExtraWidth();
+        widest = qMax(widest, row->wholeCaptionsWidth() + extra);
+    }
+    return widest;
 }
 
 bool ToolBar::pageHasButtons(int index) const
@@ -336,10 +372,6 @@ void ToolBar::setCurrentPage(int index)
 
 void ToolBar::initAfterShown()
 {
-    // Buttons keep their whole caption: the window grows rather than cut a button's text.
-    for (QPushButton* b : findChildren<QPushButton*>())
-        if (!qobject_cast<SkyletButton*>(b))   // sized by its picture, and gives way first
-            b->setMinimumWidth(b->sizeHint().width());
     // Reading pane shown unless turned off; list beside the reader unless stored as above it. Without
     // the reading pane the layout is "only list", which stands the list above the (hidden) reader.
     const bool pane = SettingsReaders::previewShown();

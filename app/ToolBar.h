@@ -33,6 +33,8 @@ public:
     QPushButton* button(const QString& objectName) const;
     // Shows that page; an index past the last page changes nothing.
     void setCurrentPage(int index);
+    // The width the widest page needs for every caption whole (its gaps given away), in whichever folder.
+    int wholeCaptionsWidth() const;
     // Whether the page offers any button (the title bar shows no tab for an empty page).
     bool pageHasButtons(int index) const;
 

@@ -12,6 +12,7 @@
 #include "tessel/Singleton.h"
 #include "tessel/WorkInfo.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -50,6 +51,8 @@ WorkTitleBar::WorkTitleBar(QWidget* parent)
     m_textLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // A work's description can hold a mail's subject or a folder's name: text, never markup.
     m_textLabel->setTextFormat(Qt::PlainText);
+    // A summary longer than the label loses its end, not its start (a right-aligned label cuts the start).
+    m_textLabel->installEventFilter(this);
     m_networkPicBtn->setObjectName(QStringLiteral("m_networkPicBtn"));
     m_networkPicBtn->setCursor(Qt::PointingHandCursor);
     m_networkPicBtn->setFocusPolicy(Qt::NoFocus);
@@ -138,7 +141,27 @@ QString WorkTitleBar::capacityText(const MsgSizeData& size)
 
 QString WorkTitleBar::summaryText() const
 {
+    return m_summary;
+}
+
+QString WorkTitleBar::shownSummaryText() const
+{
     return m_textLabel->text();
+}
+
+void WorkTitleBar::showSummary()
+{
+    const QString shown =
+        m_textLabel->fontMetrics().elidedText(m_summary, Qt::ElideRight, m_textLabel->contentsRect().width());
+    m_textLabel->setText(shown);
+    m_textLabel->setToolTip(shown == m_summary ? QString() : m_summary);
+}
+
+bool WorkTitleBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_textLabel && (event->type() == QEvent::Resize || event->type() == QEvent::FontChange))
+        showSummary();
+    return QssWidget::eventFilter(watched, event);
 }
 
 void WorkTitleBar::updateMsgSize(QString address)
@@ -151,7 +174,8 @@ void WorkTitleBar::updateMsgSize(QString address)
 
 void WorkTitleBar::updateText()
 {
-    m_textLabel->setText(Singleton<IWork>::instance()->currentTitleDescription());
+    m_summary = Singleton<IWork>::instance()->currentTitleDescription();
+    showSummary();
 }
 
 int WorkTitleBar::summaryStatus()
@@ -216,7 +240,8 @@ void WorkTitleBar::setNetworkType(int type)
 
 void WorkTitleBar::slotClicked()
 {
-    m_textLabel->clear();
+    m_summary.clear();
+    showSummary();
     updateNetworkType();
     emit sigClicked();
 }

@@ -16,7 +16,9 @@ public:
 
     explicit WorkTitleBar(QWidget* parent = nullptr);
     ~WorkTitleBar() override;
+    // The whole work summary, and the part of it the strip shows (shortened at its end to fit).
     QString summaryText() const;
+    QString shownSummaryText() const;
     QString capacityText() const;
     QString networkText() const;
     int collapseStatus() const { return m_collapseStatus; }
@@ -48,12 +50,14 @@ protected slots:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private slots:
     void slotClicked();
 
 private:
     void onNetworkClicked();
+    void showSummary();
 
     QLabel* m_msgSizeLabel;
     QLabel* m_textLabel;
@@ -61,4 +65,5 @@ private:
     QLabel* m_networkStateLabel;
     QPushButton* m_collapseButton;
     int m_collapseStatus = 0;
+    QString m_summary;
 };

@@ -75,6 +75,8 @@ MailList::MailList(QWidget* parent)
     m_panel->setVertical(false);
 
     AddNotify(NOTIFY_MAIL_LIST, &MailList::notifyCallback, this);
+    // A renamed folder: the title and the search box name the folder by its new name.
+    AddNotify(NOTIFY_FOLDER, &MailList::notifyCallback, this);
     connect(m_searchEdit, &MailSearchEdit::sigSyncData, this, &MailList::slotSyncData);
     connect(m_searchEdit, &QLineEdit::textChanged, m_searchAllButton, &QWidget::hide);
     connect(m_panel, &SeniorSearchWget::sig_textChange, m_searchEdit, &MailSearchEdit::slot_update);
@@ -167,6 +169,8 @@ void MailList::onNotify(int event, int mfID)
     } else if (event == EV_FOLDER_READY) {
         emit sigFolderReady(mfID);
         updateSyncOldBar();
+    } else if (event == EV_FOLDER_TREE_CHANGED) {
+        updateTitle();
     }
 }
 

@@ -218,19 +218,13 @@ void MailListCommands::exportMails()
         LOG_ERROR(0, "exported %d of %d mails", written, ids.size());
 }
 
-bool MailListCommands::handleDeleteKey(int key, Qt::KeyboardModifiers modifiers)
+bool MailListCommands::handleDeleteKey(int key)
 {
     if (key != Qt::Key_Delete)
         return false;
-    if (modifiers & Qt::ShiftModifier) {
-        if (Action(ACTION_COMPLETELY_DELETE)->isEnabled())
-            Action(ACTION_COMPLETELY_DELETE)->trigger();
-    } else if (Action(ACTION_DELETE)->isEnabled()) {
+    // Disabled in the deleted folder and archives; QAction::trigger() alone would still run it.
+    if (Action(ACTION_DELETE)->isEnabled())
         Action(ACTION_DELETE)->trigger();
-    } else if (Action(ACTION_DELETE_IS_COMPLETE)->isEnabled() && Action(ACTION_COMPLETELY_DELETE)->isEnabled()) {
-        // In the deleted folder and in archives Delete means delete for good, after the question.
-        Action(ACTION_COMPLETELY_DELETE)->trigger();
-    }
     return true;
 }
 

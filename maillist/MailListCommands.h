@@ -35,9 +35,10 @@ public slots:
     void exportMails();
     // "Create Distribution Rule": the rule editor prefilled from the first selected mail.
     void createRule();
-    // Delete (delete, or completely delete where delete is not offered) and Shift+Delete
-    // (completely delete); true when the key was one of them.
-    bool handleDeleteKey(int key, Qt::KeyboardModifiers modifiers);
+    // The Delete key, with or without modifiers: the delete action when it is offered, else nothing (a
+    // key never deletes for good: that stays behind its question in the menus and the tool bar). True
+    // when the key was Delete.
+    bool handleDeleteKey(int key);
 
 private:
     // The target folder from the folder picker in the given mode; -1 when cancelled.

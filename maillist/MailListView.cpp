@@ -533,11 +533,9 @@ void MailListView::onItemsDeleted(std::vector<int> ids)
 
 void MailListView::keyPressEvent(QKeyEvent* event)
 {
-    if (m_commands->handleDeleteKey(event->key(), event->modifiers())) {
-        event->accept();
-        return;
-    }
     TreeView::keyPressEvent(event);
+    if (m_commands->handleDeleteKey(event->key()))
+        event->accept();
 }
 
 void MailListView::mousePressEvent(QMouseEvent* event)

@@ -198,8 +198,10 @@ MailToolBar::MailToolBar(QWidget* parent)
 
     m_dropdownButton->hide();
     m_printPreviewButton->hide();
-    // The label button needs the main window's label menu; the rule button works on its own.
-    m_labelButton->setVisible(bool(s_labelMenuFactory));
+    // Labels and filter rules are reached from the main window, not from a reader window: their buttons
+    // stay hidden (their commands are wired all the same).
+    m_labelButton->hide();
+    m_ruleButton->hide();
     manageRuleAction->setVisible(bool(s_ruleManagerOpener));
     m_pDeleteAllButton->hide();
     m_attackmentButton->hide();

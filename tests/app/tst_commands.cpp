@@ -6,6 +6,8 @@
 #include "ModalCloser.h"
 #include "SkyletButton.h"
 #include "ToolBar.h"
+#include "ToolBarButton.h"
+#include "ToolBarLayout.h"
 #include "../marrow/MarrowTestEnv.h"
 
 #include "folders/FileDialog.h"
@@ -31,6 +33,10 @@
 
 #include <QAction>
 #include <QBoxLayout>
+#include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTranslator>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QMenu>
@@ -79,6 +85,10 @@ private slots:
     void restoredLayout();
     void skyletButtonSizedByPicture_data();
     void skyletButtonSizedByPicture();
+    void toolBarAtWindowWidth_data();
+    void toolBarAtWindowWidth();
+    void fileMailButtonFollowsItsAction_data();
+    void fileMailButtonFollowsItsAction();
 
 private:
     ToolBar* toolBar() const { return m_window->getToolBar(); }
@@ -469,20 +479,171 @@ void TestCommands::skyletButtonSizedByPicture()
     skylet->slotSkyletIcon(notice);
     QTRY_VERIFY(skylet->isVisible());
     QTRY_COMPARE(skylet->width(), buttonWidth);
-    // The notice asks the tool bar for no room beyond the layout's spacing: it cannot push the captions
-    // into each other on a window that held them before it came (it gives way first).
-    QLayout* page = toolBar()->widget(ToolBar::MailPage)->layout();
-    const int withNotice = page->minimumSize().width();
+    // The notice never gives way below its picture's width: the gaps and captions do.
+    QCOMPARE(skylet->minimumSizeHint().width(), buttonWidth);
     skylet->slotSetSkyletBtnShow(false);
     QVERIFY(!skylet->isVisible());
-    const int withoutNotice = page->minimumSize().width();
-    QVERIFY2(withNotice <= withoutNotice + static_cast<QBoxLayout*>(page)->spacing(),
-             qPrintable(QStringLiteral("%1 > %2").arg(withNotice).arg(withoutNotice)));
     skylet->slotSetSkyletBtnShow(true);
     QVERIFY(skylet->isVisible());
-    QCOMPARE(skylet->minimumSizeHint().width(), 0);
     skylet->slotSetSkyletBtnShow(false);
     m_window->resize(before);
+}
+
+void TestCommands::toolBarAtWindowWidth_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("deletedFolder");
+    for (const char* language : {"en", "zh_CN"})
+        for (int width : {1280, 1600, 1920})
+            for (bool deletedFolder : {false, true})
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2 px%3")
+                                             .arg(QLatin1String(language))
+                                             .arg(width)
+                                             .arg(deletedFolder ? QStringLiteral(" deleted folder") : QString())))
+                    << QString::fromLatin1(language) << width << deletedFolder;
+}
+
+// The mail page of the tool bar in a window of that width, with a pushed notice shown: the notice keeps
+// its picture's width and lies inside the bar where a click reaches it, no two buttons overlap, and the
+// captions (the delete button's "Delete Permanently" in the deleted folder among them) are whole, or
+// shortened with an ellipsis where the bar has no room for them all, never cut.
+void TestCommands::toolBarAtWindowWidth()
+{
+    QFETCH(QString, language);
+    QFETCH(int, width);
+    QFETCH(bool, deletedFolder);
+    QTranslator translator;
+    QVERIFY(translator.load(QStringLiteral(":/rs/%1.qm").arg(language)));
+    QCoreApplication::installTranslator(&translator);
+    // The main window's frame around its tool bar, in the chosen language.
+    QWidget window;
+    auto* frame = new QVBoxLayout(&window);
+    frame->setContentsMargins(10, 10, 10, 10);
+    auto* bar = new ToolBar;
+    frame->addWidget(bar);
+    frame->addStretch();
+    // The folder tree sets the shared actions for the folder chosen (a new tool bar starts in delete mode).
+    m_window->selectFolder(deletedFolder ? m_inbox : m_trash);
+    QTRY_COMPARE(Singleton<IMailList>::instance()->currentMailFolder(), deletedFolder ? m_inbox : m_trash);
+    m_window->selectFolder(deletedFolder ? m_trash : m_inbox);
+    QTRY_COMPARE(Singleton<IMailList>::instance()->currentMailFolder(), deletedFolder ? m_trash : m_inbox);
+    QCOMPARE(Action(ACTION_DELETE_IS_COMPLETE)->isEnabled(), deletedFolder);
+    window.resize(width, 120);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    bar->initAfterShown();
+
+    QTemporaryDir dir;
+    QImage picture(SkyletButton::kMaxWidth, 40, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    const QString path = dir.filePath(QStringLiteral("icon.png"));
+    QVERIFY(picture.save(path));
+    auto* skylet = bar->findChild<SkyletButton*>();
+    QVERIFY(skylet);
+    SkyletDate notice;
+    notice.accountId = Singleton<IMailList>::instance()->currentMailAccountID();
+    notice.iconPath = path;
+    skylet->slotSkyletIcon(notice);
+    QTRY_VERIFY(skylet->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCOMPARE(window.width(), width);
+
+    QWidget* page = bar->currentWidget();
+    const QRect shown(skylet->mapTo(bar, QPoint(0, 0)), skylet->size());
+    QVERIFY2(skylet->width() >= SkyletButton::kMaxWidth, qPrintable(QString::number(skylet->width())));
+    QVERIFY2(bar->rect().contains(shown), qPrintable(QStringLiteral("%1,%2 %3x%4 outside %5 px")
+                                                         .arg(shown.x()).arg(shown.y()).arg(shown.width())
+                                                         .arg(shown.height()).arg(bar->width())));
+    QCOMPARE(page->childAt(skylet->mapTo(page, skylet->rect().center())), static_cast<QWidget*>(skylet));
+    QSignalSpy clicks(skylet, &QPushButton::clicked);
+    QTest::mouseClick(skylet, Qt::LeftButton);
+    QCOMPARE(clicks.count(), 1);
+
+    QList<QPushButton*> buttons;
+    for (QPushButton* b : page->findChildren<QPushButton*>())
+        if (b->isVisible())
+            buttons << b;
+    for (QPushButton* b : buttons) {
+        const QRect r(b->mapTo(bar, QPoint(0, 0)), b->size());
+        QVERIFY2(bar->rect().contains(r), qPrintable(b->objectName() + QStringLiteral(" lies outside the bar")));
+        for (QPushButton* other : buttons)
+            if (other != b)
+                QVERIFY2(!r.intersects(QRect(other->mapTo(bar, QPoint(0, 0)), other->size())),
+                         qPrintable(b->objectName() + QStringLiteral(" overlaps ") + other->objectName()));
+    }
+
+    // Every caption is whole where the bar has room for them all (only English at 1280 px has not); short
+    // of room a caption is shortened with an ellipsis, never cut.
+    auto* row = qobject_cast<ToolBarLayout*>(page->layout());
+    QVERIFY(row);
+    const bool room = row->wholeCaptionsWidth() <= bar->width();
+    QVERIFY2(room || (language == QLatin1String("en") && width == 1280),
+             qPrintable(QStringLiteral("%1 px of captions in a %2 px bar").arg(row->wholeCaptionsWidth()).arg(bar->width())));
+    for (QPushButton* b : buttons) {
+        auto* captioned = qobject_cast<ToolBarButton*>(b);
+        if (!captioned || b->property("arrow").toBool())
+            continue;
+        QStyleOptionButton option;
+        option.initFrom(b);
+        option.text = b->text();
+        if (b->menu())
+            option.features |= QStyleOptionButton::HasMenu;
+        const int contents = b->style()->subElementRect(QStyle::SE_PushButtonContents, &option, b).width();
+        const int painted = b->fontMetrics().horizontalAdvance(captioned->shownText());
+        QVERIFY2(painted <= contents, qPrintable(QStringLiteral("\"%1\": %2 px for a %3 px caption")
+                                                     .arg(captioned->shownText()).arg(contents).arg(painted)));
+        if (room)
+            QCOMPARE(captioned->shownText(), b->text());
+    }
+    if (deletedFolder) {
+        QPushButton* del = bar->button(QStringLiteral("m_deleteButton"));
+        QCOMPARE(del->text(), QCoreApplication::translate("ToolBar", "Completely Delete"));
+        QVERIFY(del->isVisible());
+    }
+    skylet->slotSetSkyletBtnShow(false);
+    QCoreApplication::removeTranslator(&translator);
+}
+
+void TestCommands::fileMailButtonFollowsItsAction_data()
+{
+    QTest::addColumn<QString>("protocol");
+    QTest::addColumn<bool>("offered");
+    QTest::newRow("IMAP account") << "IMAP" << true;
+    QTest::newRow("POP3 account") << "POP3" << false;
+}
+
+// The file-mail button is shown and enabled as its action is: for the current account's protocol, and
+// when the action changes later.
+void TestCommands::fileMailButtonFollowsItsAction()
+{
+    QFETCH(QString, protocol);
+    QFETCH(bool, offered);
+    const int account = protocol == QLatin1String("IMAP")
+        ? m_account
+        : m_env->addAccount(QStringLiteral("%1@example.com").arg(protocol.toLower()), protocol);
+    QVERIFY(account > 0);
+    const int inbox = IMailFolder::Instance()->inboxID(account);
+    emit m_window->findChild<TitleBar*>(QStringLiteral("m_titleBar"))->sigStartClicked();
+    m_window->selectFolder(m_trash);
+    QTRY_COMPARE(Singleton<IMailList>::instance()->currentMailFolder(), m_trash);
+    m_window->selectFolder(inbox);
+    QTRY_COMPARE(Singleton<IMailList>::instance()->currentMailFolder(), inbox);
+    QAction* fileMail = Action(ACTION_FILE_MAIL);
+    QCOMPARE(fileMail->isVisible(), offered);
+    QPushButton* button = toolBar()->button(QStringLiteral("m_fileMailButton"));
+    QVERIFY(button);
+    QCOMPARE(button->isVisible(), offered);
+    QCOMPARE(button->isEnabled(), fileMail->isEnabled());
+    // Later changes of the action reach the button.
+    fileMail->setEnabled(!fileMail->isEnabled());
+    QCOMPARE(button->isEnabled(), fileMail->isEnabled());
+    fileMail->setVisible(!offered);
+    QCOMPARE(button->isVisible(), !offered);
+    fileMail->setVisible(offered);
+    QCOMPARE(button->isVisible(), offered);
+    m_window->selectFolder(m_inbox);
+    QTRY_COMPARE(Singleton<IMailList>::instance()->currentMailFolder(), m_inbox);
 }
 
 QTEST_MAIN(TestCommands)

@@ -1,6 +1,8 @@
-// The main window's decisions without a window: login-failure boxes, relogin steps, closing, geometry.
+// The main window's decisions without a window: login-failure boxes, relogin steps, closing, geometry,
+// and how the tool bar shares its width out.
 #include "LabelMenuRules.h"
 #include "MainWindowRules.h"
+#include "ToolBarFit.h"
 #include "gantry/TextHelpers.h"
 #include "marrow/MarrowTypes.h"
 
@@ -29,7 +31,61 @@ private slots:
     void labelToggle();
     void clearAllDropsSelection();
     void labelIcon();
+    void toolBarFit_data();
+    void toolBarFit();
 };
+
+void TestMainRules::toolBarFit_data()
+{
+    // Items: "gN" a gap of N px, "pH/L" a button of H px that may be shortened to L, "fH" one that may not
+    // (a picture, an arrow), "s" a stretch.
+    QTest::addColumn<QString>("items");
+    QTest::addColumn<int>("available");
+    QTest::addColumn<QString>("widths");
+    QTest::newRow("room to spare goes to the stretch") << "g6 p100/40 f200 s" << 400 << "6 100 200 94";
+    QTest::newRow("just room") << "g6 p100/40 f200 s" << 306 << "6 100 200 0";
+    QTest::newRow("the gaps give way first") << "g10 p100/40 g10 p60/40 f200" << 370 << "5 100 5 60 200";
+    QTest::newRow("then the widest caption") << "g10 p100/40 g10 p60/40 f200" << 340 << "0 80 0 60 200";
+    QTest::newRow("captions cut to one level") << "g10 p100/40 g10 p60/40 f200" << 300 << "0 50 0 50 200";
+    QTest::newRow("no caption below its least") << "g10 p100/40 g10 p60/40 f200" << 200 << "0 40 0 40 200";
+    QTest::newRow("a picture keeps its width") << "p80/20 f200" << 230 << "30 200";
+    QTest::newRow("odd pixel to the first cut") << "p101/10 p101/10" << 101 << "51 50";
+    QTest::newRow("gaps in proportion") << "g4 p50/10 g12" << 58 << "2 50 6";
+    QTest::newRow("no stretch when short") << "p100/40 s" << 80 << "80 0";
+}
+
+void TestMainRules::toolBarFit()
+{
+    QFETCH(QString, items);
+    QFETCH(int, available);
+    QFETCH(QString, widths);
+    QVector<ToolBarFit::Item> fit;
+    for (const QString& token : items.split(QLatin1Char(' '))) {
+        ToolBarFit::Item item;
+        const QStringList sizes = token.mid(1).split(QLatin1Char('/'));
+        switch (token.at(0).toLatin1()) {
+        case 'g':
+            item.kind = ToolBarFit::Kind::Gap;
+            item.hint = sizes.at(0).toInt();
+            break;
+        case 'p':
+            item.hint = sizes.at(0).toInt();
+            item.least = sizes.at(1).toInt();
+            break;
+        case 'f':
+            item.hint = item.least = sizes.at(0).toInt();
+            break;
+        default:
+            item.kind = ToolBarFit::Kind::Stretch;
+            break;
+        }
+        fit << item;
+    }
+    QStringList got;
+    for (int w : ToolBarFit::widths(fit, available))
+        got << QString::number(w);
+    QCOMPARE(got.join(QLatin1Char(' ')), widths);
+}
 
 void TestMainRules::previewText_data()
 {

@@ -130,6 +130,8 @@ private slots:
     void workBar();
     void stripNetworkTexts_data();
     void stripNetworkTexts();
+    void stripSummaryEndsShort_data();
+    void stripSummaryEndsShort();
     void progressFollowsImport();
     void progressStopsImport();
     void asyncOperationNeedsNoNestedLoop();
@@ -671,6 +673,47 @@ void TestNotices::stripNetworkTexts()
     ExecNotify(NOTIFY_STATUS, EV_NETWORK_TYPE, &value);
     QTRY_COMPARE(strip.networkText(), text);
     QCOMPARE(strip.networkButton()->property("work_type").toString(), state);
+}
+
+void TestNotices::stripSummaryEndsShort_data()
+{
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<bool>("whole");
+    QTest::newRow("short") << "Import" << true;
+    QTest::newRow("long") << "Importing the mail of the folder Projects of account someone@example.com" << false;
+    QTest::newRow("long, Chinese") << QStringLiteral("正在导入账户 someone@example.com 的文件夹 Projects 中的邮件") << false;
+}
+
+// The strip shows the start of the running work's summary: a long one ends in an ellipsis (its whole
+// text in the tool tip), never loses its start.
+void TestNotices::stripSummaryEndsShort()
+{
+    QFETCH(QString, description);
+    QFETCH(bool, whole);
+    WorkTitleBar strip;
+    strip.resize(900, strip.height());
+    strip.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&strip));
+    auto work = QSharedPointer<WorkInfo>::create();
+    work->setDescription(description);
+    const int id = AddWorkInfo(work);
+    strip.updateText();
+    const QString full = work->getDescription(true);
+    QCOMPARE(strip.summaryText(), full);
+    auto* label = strip.findChild<QLabel*>(QStringLiteral("m_textLabel"));
+    QVERIFY(label);
+    const QString shown = strip.shownSummaryText();
+    QVERIFY2(label->fontMetrics().horizontalAdvance(shown) <= label->contentsRect().width(),
+             qPrintable(QStringLiteral("\"%1\" wider than %2 px").arg(shown).arg(label->contentsRect().width())));
+    if (whole) {
+        QCOMPARE(shown, full);
+        QVERIFY(label->toolTip().isEmpty());
+    } else {
+        QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
+        QVERIFY2(full.startsWith(shown.chopped(1)), qPrintable(shown));
+        QCOMPARE(label->toolTip(), full);
+    }
+    RemoveWorkInfo(id);
 }
 
 void TestNotices::progressFollowsImport()

@@ -186,8 +186,6 @@ private slots:
         const QStringList two{QStringLiteral("beta"), QStringLiteral("delta")};
         const QStringList one{QStringLiteral("gamma")};
         QTest::newRow("delete action") << "action delete" << two << "folder deleted";
-        QTest::newRow("delete key") << "key Delete" << two << "folder deleted";
-        QTest::newRow("shift delete key") << "key Shift+Delete" << two << "gone";
         QTest::newRow("completely delete action") << "action completely delete" << one << "gone";
         QTest::newRow("spam action") << "action spam" << two << "folder junk";
         QTest::newRow("read action") << "action read" << two << "read";
@@ -250,9 +248,6 @@ private slots:
             action->setData(QVariant());
             // What the tool bar's buttons do: emit the action's signal.
             emit action->triggered(false);
-        } else if (command.startsWith(QLatin1String("key "))) {
-            const bool shift = command.contains(QLatin1String("Shift"));
-            QTest::keyClick(view.get(), Qt::Key_Delete, shift ? Qt::ShiftModifier : Qt::NoModifier);
         } else {
             const QString text = command.mid(5);
             runMenuOn(selection.last(), [text](QMenu* menu) {
@@ -294,6 +289,70 @@ private slots:
         for (auto it = ids.cbegin(); it != ids.cend(); ++it)
             if (!chosen.contains(it.value()))
                 QCOMPARE(mail()->Folder(it.value()), inbox);
+    }
+
+    // The Delete key runs the delete action where it is offered, with or without Shift, and nothing at
+    // all (no question, no deletion) where it is not: the deleted folder and archives.
+    void deleteKey_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<bool>("shift");
+        QTest::addColumn<bool>("deleted");
+        for (bool shift : {false, true}) {
+            const char* key = shift ? "Shift+Delete" : "Delete";
+            QTest::newRow(qPrintable(QStringLiteral("inbox, %1").arg(QLatin1String(key)))) << "inbox" << shift << true;
+            QTest::newRow(qPrintable(QStringLiteral("deleted folder, %1").arg(QLatin1String(key))))
+                << "deleted folder" << shift << false;
+            QTest::newRow(qPrintable(QStringLiteral("archive, %1").arg(QLatin1String(key)))) << "archive" << shift << false;
+        }
+    }
+    void deleteKey()
+    {
+        QFETCH(QString, where);
+        QFETCH(bool, shift);
+        QFETCH(bool, deleted);
+        int folder = inbox;
+        const QStringList two{QStringLiteral("beta"), QStringLiteral("delta")};
+        if (where == QLatin1String("deleted folder")) {
+            folder = trash;
+            QVERIFY(list()->del({ids["beta"], ids["delta"]}));
+            QTRY_COMPARE(mail()->Folder(ids["delta"]), trash);
+        } else if (where == QLatin1String("archive")) {
+            folder = IMailFolder::Instance()->Add(IMailFolder::Instance()->firstLevelMailFolder(inbox),
+                                                  QStringLiteral("Archive 2019"), MF_ARCHIVE);
+            QVERIFY(folder > 0);
+            for (const QString& name : two)
+                ids[name] = env->store(folder, makeMail(name + QStringLiteral(" archived"), QStringLiteral("ann@example.com"),
+                                                        QStringLiteral("me@example.com"), QDateTime::currentDateTime(),
+                                                        name + QStringLiteral(" body")));
+        }
+        // As the folder tree sets it: the delete button deletes for good in the deleted folder and archives.
+        Action(ACTION_DELETE_IS_COMPLETE)->setEnabled(folder != inbox);
+        showFolder(folder);
+        select(two);
+        QCOMPARE(Action(ACTION_DELETE)->isEnabled(), deleted);
+
+        // Any question that comes up is counted and cancelled.
+        QStringList asked;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, [&asked] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                asked << dialog->windowTitle();
+                dialog->done(QMessageBox::Cancel);
+            }
+        });
+        watch.start(20);
+        QTest::keyClick(view.get(), Qt::Key_Delete, shift ? Qt::ShiftModifier : Qt::NoModifier);
+        for (const QString& name : two) {
+            if (deleted)
+                QTRY_COMPARE(mail()->Folder(ids[name]), trash);
+        }
+        QVERIFY(EngineTest::drainEngine());
+        QCoreApplication::processEvents();
+        QVERIFY2(asked.isEmpty(), qPrintable(asked.join(QStringLiteral(", "))));
+        for (const QString& name : two)
+            QCOMPARE(mail()->Folder(ids[name]), deleted ? trash : folder);
+        Action(ACTION_DELETE_IS_COMPLETE)->setEnabled(false);
     }
 
     void cancelledDialogsChangeNothing()

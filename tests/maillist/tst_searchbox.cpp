@@ -399,6 +399,22 @@ private slots:
         QVERIFY(!pane.advancedToggle()->toolTip().isEmpty());
     }
 
+    // A folder renamed while it is shown: the title and the search box name it by its new name.
+    void titleAndBoxFollowARename()
+    {
+        MailList pane;
+        const int folder = IMailFolder::Instance()->Add(IMailFolder::Instance()->firstLevelMailFolder(inbox),
+                                                        QStringLiteral("Projects"), MF_USER);
+        QVERIFY(folder > 0);
+        QVERIFY(list()->setCurrentMailFolder(folder));
+        list()->refresh();
+        QTRY_COMPARE(pane.searchEdit()->placeholderText(), QStringLiteral("Search Projects"));
+        QVERIFY2(pane.titleText().startsWith(QStringLiteral("Projects")), qPrintable(pane.titleText()));
+        QVERIFY(IMailFolder::Instance()->Rename(folder, QStringLiteral("Plans 2025"), QString(), 1));
+        QTRY_COMPARE(pane.searchEdit()->placeholderText(), QStringLiteral("Search Plans 2025"));
+        QVERIFY2(pane.titleText().startsWith(QStringLiteral("Plans 2025")), qPrintable(pane.titleText()));
+    }
+
     void screenshot()
     {
         const QByteArray out = qgetenv("ZEDO_SHOT");

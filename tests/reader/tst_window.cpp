@@ -114,6 +114,8 @@ private slots:
     void headerButtonPicturesResolve();
     void oneWindowPerMail();
     void windowLayout();
+    void labelAndRuleButtonsStayHidden_data();
+    void labelAndRuleButtonsStayHidden();
     void actionBarLabelsStayApart_data();
     void actionBarLabelsStayApart();
     void closesWhenTheEngineRemovesItsMail();
@@ -352,6 +354,35 @@ void tst_Window::windowLayout()
     auto* leftTitle = w->titleBar()->findChild<QLabel*>(QStringLiteral("m_leftTitle"));
     QVERIFY(leftTitle);
     QCOMPARE(leftTitle->textFormat(), Qt::PlainText);
+}
+
+void tst_Window::labelAndRuleButtonsStayHidden_data()
+{
+    QTest::addColumn<bool>("labelMenuOffered");
+    QTest::addColumn<QString>("fixture");
+    QTest::newRow("no label menu") << false << "meeting.eml";
+    QTest::newRow("label menu of the main window") << true << "meeting.eml";
+    QTest::newRow("label menu, another mail") << true << "receipt.eml";
+}
+
+// A reader window's action bar offers no label and no filter-rule button, whatever the main window
+// hands it and whichever mail it shows.
+void tst_Window::labelAndRuleButtonsStayHidden()
+{
+    QFETCH(bool, labelMenuOffered);
+    QFETCH(QString, fixture);
+    MailToolBar::setLabelMenuFactory(labelMenuOffered ? std::function<QMenu*(int)>([](int) { return new QMenu; })
+                                                      : std::function<QMenu*(int)>());
+    const int a = store(fixture);
+    QPointer<MailReaderWindow> w(MailReaderWindow::openMail(a));
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    w->toolBar()->setMailID(a);
+    QVERIFY(w->toolBar()->button(QStringLiteral("m_replyButton"))->isVisible());
+    for (const char* name : {"m_labelButton", "m_ruleButton"})
+        QVERIFY2(!w->toolBar()->button(QLatin1String(name))->isVisible(), name);
+    w->close();
+    MailToolBar::setLabelMenuFactory(nullptr);
 }
 
 void tst_Window::actionBarLabelsStayApart_data()
