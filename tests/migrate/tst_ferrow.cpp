@@ -217,6 +217,10 @@ private slots:
         QString error;
         QVERIFY2(OldStoreFixture::write(home.path(), c, &error), qPrintable(error));
         QVERIFY(startEngine(home.path()));
+        // Stopped however the row ends, so that a failed row leaves the next its own engine.
+        struct EngineStop {
+            ~EngineStop() { ShutdownMarrowEnv(); }
+        } stop;
         {
             OrlenMigrate migrate(MigratePaths::standard());
             const int bob = accountOf(QStringLiteral("bob@example.org"));
@@ -244,7 +248,6 @@ private slots:
                 QCOMPARE(kept[i].size, 1000);
             }
         }
-        ShutdownMarrowEnv();
     }
 
     void completeRunRemovesTheOlderStore()
