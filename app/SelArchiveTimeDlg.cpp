@@ -11,6 +11,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace {
+// Where the dialog starts; it only grows from here.
+const QSize kStartSize(495, 180);
+}
+
 SelArchiveTimeDlg::SelArchiveTimeDlg(QWidget* parent)
     : Dialog(tr("File Mail"), QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok, parent)
     , m_timeRangeLabel(new QLabel(tr("time range:")))
@@ -32,7 +37,8 @@ SelArchiveTimeDlg::SelArchiveTimeDlg(QWidget* parent)
     setBtnText(QMessageBox::Ok, tr("file mail"));
 
     setStyleSheet(styleSheet() + ReadAllText(QStringLiteral(":/rs/selarchivetimedlg.qss")));
-    setFixedSize(495, 180);
+    setMinimumSize(kStartSize);
+    resize(kStartSize);
 
     auto* row1 = new QHBoxLayout;
     row1->setContentsMargins(0, 0, 0, 0);
@@ -58,6 +64,7 @@ SelArchiveTimeDlg::SelArchiveTimeDlg(QWidget* parent)
         disconnect(ok, &QPushButton::clicked, nullptr, nullptr);
         connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     }
+    fitToNote();
 }
 
 SelArchiveTimeDlg::~SelArchiveTimeDlg() = default;
@@ -67,6 +74,21 @@ void SelArchiveTimeDlg::offerServerDeletion(bool offered)
     m_bDelMailFromServer->setChecked(m_bDelMailFromServer->isChecked() && offered);
     m_bDelMailFromServer->setVisible(offered);
     m_tipsLabel->setVisible(offered);
+    fitToNote();
+}
+
+void SelArchiveTimeDlg::fitToNote()
+{
+    // The note wraps, and a window does not grow by itself for text that wraps: at the usual width the
+    // dialog takes the height every line of the note needs (in Chinese as in English), never less than
+    // its usual height.
+    ensurePolished();
+    layout()->activate();
+    const int needed = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(kStartSize.width())
+                                                     : layout()->totalMinimumSize().height();
+    const int height = qMax(kStartSize.height(), needed);
+    setMinimumHeight(height);
+    resize(kStartSize.width(), height);
 }
 
 QDateTime SelArchiveTimeDlg::cutOffTime(const QDateTime& now) const

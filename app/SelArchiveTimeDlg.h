@@ -26,6 +26,8 @@ public:
     QCheckBox* deleteFromServerBox() const { return m_bDelMailFromServer; }
 
 private:
+    void fitToNote();
+
     QLabel* m_timeRangeLabel;
     ComboBox* m_timeRangeCombox;
     QCheckBox* m_bDelMailFromServer;

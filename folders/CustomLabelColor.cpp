@@ -19,6 +19,9 @@ CustomLabelColor::CustomLabelColor(QWidget* parent)
     InitFoldersResources();
     loadStyleSheet(QStringLiteral(":/rs/customlabelcolor.qss"));
     setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
+    // Sizes are set here, not in the sheet: a sheet's width and height leave out the border, which would
+    // make the palette and each colour 2 px larger than they are meant to be.
+    setFixedSize(125, 124);
     m_colorList = colors();
     auto* grid = new QGridLayout;
     grid->setContentsMargins(0, 0, 0, 0);

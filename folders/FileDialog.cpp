@@ -18,6 +18,11 @@
 
 using namespace FolderTypes;
 
+namespace {
+// Room for two lines of the hint; in a new-folder dialog it is the gap between the name and the picker.
+constexpr int kNameHintHeight = 30;
+}
+
 const char* FileDialog::titleText(int mode)
 {
     // Translated as QObject::tr does, in the context "QObject".
@@ -92,9 +97,17 @@ FileDialog::FileDialog(int mode, const QModelIndex& current, const QModelIndex& 
         row->setSpacing(10);
         row->addWidget(new QLabel(tr("New Mail Folder Name:"), this));
         row->addWidget(m_nameEdit);
-        if (mode != RenameFolder)
-            row->setContentsMargins(0, 0, 0, 30);
         layout->addLayout(row);
+        // The hint lives in room kept for it under the name, wrapping there: were it to take space when it
+        // appears, the dialog would grow and move Ok away from a click already aimed at it.
+        m_nameHint = new QLabel(this);
+        m_nameHint->setObjectName(QStringLiteral("m_nameHint"));
+        m_nameHint->setWordWrap(true);
+        m_nameHint->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        m_nameHint->setStyleSheet(QStringLiteral("color:red;"));
+        m_nameHint->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        m_nameHint->setFixedHeight(kNameHintHeight);
+        layout->addWidget(m_nameHint);
     }
     if (m_mailFolder) {
         layout->addWidget(new QLabel(tr(pickerLabelText(mode)), this));
@@ -106,10 +119,12 @@ FileDialog::FileDialog(int mode, const QModelIndex& current, const QModelIndex& 
     if (m_nameEdit) {
         m_nameEdit->installEventFilter(this);
         connect(m_nameEdit, &QLineEdit::textChanged, this, &FileDialog::updateOkButton);
-        // A typed character the name cannot hold is dropped: say what a name may hold.
+        // A typed character the name cannot hold is dropped: say what a name may hold, until the name
+        // changes again.
         connect(m_nameEdit, &QLineEdit::inputRejected, this, [this] {
-            setBtmLabText(tr("Letters, digits and _ only, at most %1").arg(FolderNameRules::kMaxLength));
+            m_nameHint->setText(tr("Letters, digits and _ only, at most %1").arg(FolderNameRules::kMaxLength));
         });
+        connect(m_nameEdit, &QLineEdit::textChanged, m_nameHint, &QLabel::clear);
         connect(this, &FileDialog::sigNameTruncated, this, &FileDialog::showTruncationNotice, Qt::QueuedConnection);
     }
     if (m_mailFolder)

@@ -57,6 +57,7 @@ private:
 
     int m_mode;
     QLineEdit* m_nameEdit = nullptr;
+    QLabel* m_nameHint = nullptr;   // what a name may hold, after a refused character
     QValidator* m_validator = nullptr;
     MailFolderView* m_mailFolder = nullptr;
     QString m_savedClipboard;

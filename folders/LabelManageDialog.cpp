@@ -82,6 +82,9 @@ LabelManageDialog::LabelManageDialog(QWidget* parent)
     });
     for (int id : {UpButton, DownButton, EditButton, DelButton})
         button(id)->setEnabled(false);
+    // The table would take the focus when the window comes up and make its first row current on its way
+    // in: the manager opens with no label current, so the focus starts on New.
+    button(NewButton)->setFocus();
 }
 
 LabelManageDialog::~LabelManageDialog() = default;

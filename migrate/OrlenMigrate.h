@@ -37,8 +37,10 @@ private:
     OrlenMigrate* m_owner;
 };
 
-// Kinds of the older version's queued IMAP changes ("loadImapCommand" records, field 2) that are sent on.
-enum class OldImapCommandType { Delete = 1, Move = 2 };
+// The one kind of the older version's queued IMAP changes ("loadImapCommand" records, field 2) acted on: a
+// move, sent only to bring the server copy to the folder its mail lies in here, so a wrong reading of the
+// kind moves a copy and never loses one. No other kind is ever sent.
+enum class OldImapCommandType { Move = 2 };
 
 // State of one row of the list of older mails.
 enum class MessageState { Pending = 0, Done = 1, Failed = 2 };

@@ -397,30 +397,40 @@ bool OrlenMigrate::loadImapCommand()
     std::vector<DumpFormat::Record> records;
     if (file.open(QIODevice::ReadOnly))
         DumpFormat::parseRecords(file.readAll().toStdString(), &records);
-    // Deletes go to the engine's pending server changes now (their mails do not come along); moves follow
-    // their mails in the message stage (the file stays in the import folder for it).
-    int deletes = 0;
-    int moves = 0;
-    int left = 0;
+    // Every record is kept as it stood and none is sent from here: the older store never says what its kind
+    // numbers mean, and a delete read from a wrong guess would take the mail off the server for good. A mail
+    // the older version had deleted here but not on the server shows again after the next sync instead.
+    // Moves follow their mails in the message stage (the file stays in the import folder for it).
+    QVector<ImapCommandBase> commands;
+    QMap<int, int> perKind;
     for (const auto& r : records) {
         if (r.size() != 8)
             continue;
-        const int account = accountIdFromKey(text(r[6]));
-        const int type = number(r[1]);
-        const quint32 uid = text(r[3]).toUInt();
-        const QString from = text(r[4]);
-        const bool imap = account > 0 && AccountMgr::Instance()->IsImap(account);
-        if (imap && uid > 0 && type == int(OldImapCommandType::Delete)
-            && MigrationImport::queueImapDelete(account, FolderPaths::imapServerPath(from), uid,
-                                                number(r[0]) + std::max(0, m_idOffset)))
-            ++deletes;
-        else if (imap && uid > 0 && type == int(OldImapCommandType::Move) && !text(r[5]).isEmpty() && text(r[5]) != from)
-            ++moves;
-        else
-            ++left;
+        ImapCommandBase command;
+        command.accountId = accountIdFromKey(text(r[6]));
+        const int oldMail = number(r[0]);
+        command.mailId = oldMail > 0 ? oldMail + std::max(0, m_idOffset) : oldMail;
+        command.type = number(r[1]);
+        command.status = number(r[2]);
+        command.uid = text(r[3]);
+        if (command.accountId > 0) {
+            command.sourceFolderId = FolderPaths::folderByPath(command.accountId, text(r[4]));
+            command.targetFolderId = FolderPaths::folderByPath(command.accountId, text(r[5]));
+        }
+        command.size = number(r[7]);
+        commands.append(command);
+        ++perKind[command.type];
     }
-    LOG_INFO(0, "migration: queued IMAP changes of the older version: %d delete(s) queued, %d move(s) follow "
-                "their mails, %d left to the next sync",
-             deletes, moves, left);
+    QStringList kinds;
+    for (auto it = perKind.cbegin(); it != perKind.cend(); ++it)
+        kinds << QStringLiteral("%1 x%2").arg(it.key()).arg(it.value());
+    if (!MigrationImport::addImapCommands(commands)) {
+        LOG_ERROR(0, "migration: the older version's %d queued IMAP change(s) could not be kept; none is sent",
+                  int(commands.size()));
+        return true;
+    }
+    LOG_INFO(0, "migration: kept %d queued IMAP change(s) of the older version for the record (kinds: %s); none is "
+                "sent to the server, a queued move follows its mail",
+             int(commands.size()), qPrintable(kinds.join(QStringLiteral(", "))));
     return true;
 }

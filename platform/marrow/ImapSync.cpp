@@ -244,15 +244,6 @@ bool ImapSync::serverCopiesDropped(const StoreWrite& w, const QVector<int>& ids)
     return endOps(w, store, ok, accounts, &ImapSync::scheduleFlush);
 }
 
-bool ImapSync::serverCopyDropped(const StoreWrite& w, int accountId, const QString& serverPath, quint32 uid, int mailId)
-{
-    MarrowCore* core = MarrowCore::get();
-    if (!core || uid == 0 || serverPath.isEmpty())
-        return false;
-    // Sent with the account's next receive (which writes the pending changes first).
-    return core->store().addImapOp(w, ImapPendingOp::removal(accountId, mailId, serverPath, uid)) > 0;
-}
-
 bool ImapSync::draftSaved(const StoreWrite& w, int mailId, int accountId)
 {
     MarrowCore* core = MarrowCore::get();

@@ -23,10 +23,6 @@ public:
     static bool localRemoved(const StoreWrite& w, const QVector<int>& ids);
     // The mails stay here, their server copies go (archived mail the person wants off the server).
     static bool serverCopiesDropped(const StoreWrite& w, const QVector<int>& ids);
-    // A server message no local mail stands for is to go (a delete an older version had queued); it goes
-    // with the account's next receive. False when not queued.
-    static bool serverCopyDropped(const StoreWrite& w, int accountId, const QString& serverPath, quint32 uid,
-                                  int mailId);
     // A draft of the account saved here: an IMAP account keeps it on the server too (uploaded after the
     // commit). Inside the draft's own transaction; false when its upload could not be queued.
     static bool draftSaved(const StoreWrite& w, int mailId, int accountId);

@@ -3,6 +3,7 @@
 // Reads are safe from any thread: each thread gets its own connection (WAL: readers never wait for the
 // writer). Every change takes the writer's proof (StoreWrite): changes run as commands of the engine's one
 // writer (StoreWriter) and nowhere else.
+#include "ImapCommandBase.h"
 #include "ImapOpRow.h"
 #include "MailRecord.h"
 #include "MarrowTypes.h"
@@ -114,6 +115,9 @@ public:
     int lastMailId();                                 // the highest id a mail ever had, 0 when none
     // Ids up to `id` are never given to new mail (MailStoreMigrate.cpp).
     bool raiseMailSequence(const StoreWrite&, int id);
+    // The older version's queued IMAP changes, kept as they were (MailStoreMigrate.cpp); nothing sends them.
+    bool keepOlderImapCommands(const StoreWrite&, const QVector<ImapCommandBase>& commands);
+    QVector<ImapCommandBase> olderImapCommands();
     bool updateMail(const StoreWrite&, const MailRecord& r);
     // Sets and clears bits of the stored flags in one statement (no value read earlier is written back).
     bool changeFlags(const StoreWrite&, int id, quint32 setBits, quint32 clearBits);

@@ -73,13 +73,12 @@ bool setImapFolderState(int accountId, int folderId, const QString& serverPath, 
     return core->written([&](const StoreWrite& w) { return core->store().saveImapFolder(w, row); });
 }
 
-bool queueImapDelete(int accountId, const QString& serverPath, quint32 uid, int mailId)
+bool addImapCommands(const QVector<ImapCommandBase>& commands)
 {
     MarrowCore* core = MarrowCore::get();
-    if (!core || accountId <= 0 || serverPath.isEmpty() || uid == 0 || !core->account(accountId).IsImap())
+    if (!core)
         return false;
-    return core->written(
-        [&](const StoreWrite& w) { return ImapSync::serverCopyDropped(w, accountId, serverPath, uid, mailId); });
+    return core->written([&](const StoreWrite& w) { return core->store().keepOlderImapCommands(w, commands); });
 }
 
 } // namespace MigrationImport

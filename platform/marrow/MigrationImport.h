@@ -2,6 +2,8 @@
 // What the migration of an older client version needs of the engine beyond its everyday calls: mail
 // ids kept from the older store, mails added under those ids from their message files, and the IMAP
 // state of migrated folders. Callable from any thread; the writes run on the engine's writer.
+#include "ImapCommandBase.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -41,8 +43,8 @@ void announce(const QVector<int>& ids);
 bool setImapFolderState(int accountId, int folderId, const QString& serverPath, quint32 lowestUid,
                         quint32 highestUid);
 
-// Queues the deletion of a server message that the older version had deleted here without telling the
-// server yet (mailId: the id the mail would have had; it is not migrated). False when not queued.
-bool queueImapDelete(int accountId, const QString& serverPath, quint32 uid, int mailId);
+// Keeps the older version's queued IMAP changes in the store, all in one transaction, for the record:
+// none of them is sent to a server. False when they could not be kept.
+bool addImapCommands(const QVector<ImapCommandBase>& commands);
 
 } // namespace MigrationImport

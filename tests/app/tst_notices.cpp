@@ -40,6 +40,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QTableView>
+#include <QTranslator>
 #include <QDir>
 #include <QFontMetrics>
 #include <QFile>
@@ -118,6 +119,8 @@ private slots:
     void archiveCutOff_data();
     void archiveCutOff();
     void archiveDialogDefaults();
+    void archiveDialogShowsItsWholeNote_data();
+    void archiveDialogShowsItsWholeNote();
     void skyletLink_data();
     void skyletLink();
     void webWindowRefuses_data();
@@ -501,6 +504,46 @@ void TestNotices::archiveDialogDefaults()
     QCOMPARE(dialog.exec(), int(QDialog::Accepted));
     QTimer::singleShot(0, &dialog, [&dialog] { dialog.button(QMessageBox::Cancel)->click(); });
     QVERIFY(dialog.exec() != int(QDialog::Accepted));
+}
+
+void TestNotices::archiveDialogShowsItsWholeNote_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("English") << "en";
+    QTest::newRow("Chinese") << "zh_CN";
+}
+
+// The red note on deleting from the server is read before the choice is made: every line of it shows, in
+// a dialog no smaller than its usual 495 x 180.
+void TestNotices::archiveDialogShowsItsWholeNote()
+{
+    QFETCH(QString, language);
+    // The program's own translation, for this test only: the others compare source texts.
+    QTranslator translation;
+    if (language != QLatin1String("en")) {
+        QVERIFY(translation.load(QStringLiteral(":/rs/%1.qm").arg(language)));
+        QCoreApplication::installTranslator(&translation);
+    }
+    {
+        SelArchiveTimeDlg dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto* note = dialog.findChild<QLabel*>(QStringLiteral("m_tipsLabel"));
+        QVERIFY(note && note->isVisible());
+        if (language != QLatin1String("en"))
+            QVERIFY(note->text().contains(QChar(0x670d)));   // the Chinese text, not the source
+        QVERIFY(dialog.width() >= 495 && dialog.height() >= 180);
+        QVERIFY2(note->heightForWidth(note->width()) <= note->height(),
+                 qPrintable(QStringLiteral("%1 px of text in %2 px").arg(note->heightForWidth(note->width())).arg(note->height())));
+        QVERIFY(QRect(QPoint(0, 0), note->parentWidget()->size()).contains(note->geometry()));
+        QVERIFY(dialog.rect().contains(QRect(note->mapTo(&dialog, QPoint(0, 0)), note->size())));
+        // Offered again after being hidden (a POP3 account, then an IMAP one), it still fits.
+        dialog.offerServerDeletion(false);
+        dialog.offerServerDeletion(true);
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(note->heightForWidth(note->width()) <= note->height());
+    }
+    QCoreApplication::removeTranslator(&translation);
 }
 
 void TestNotices::skyletLink_data()

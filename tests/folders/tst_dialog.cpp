@@ -302,17 +302,74 @@ private slots:
         QCOMPARE(QApplication::clipboard()->text(), clipboard);
     }
 
+    static QLabel* nameHint(FileDialog& d) { return d.findChild<QLabel*>(QStringLiteral("m_nameHint")); }
+
     void typedCharactersOutsideThePatternAreDropped()
     {
         FileDialog d(0, idx(inbox), top(inbox));
         d.show();
-        QVERIFY(d.bottomLabel()->text().isEmpty());
+        QVERIFY(nameHint(d));
+        QVERIFY(nameHint(d)->text().isEmpty());
         QTest::keyClicks(d.nameEdit(), QStringLiteral("My folder/2020."));
         QCOMPARE(d.nameEdit()->text(), QStringLiteral("Myfolder2020"));
         // Not dropped without a word: the dialog says what a name may hold.
-        QCOMPARE(d.bottomLabel()->text(), QStringLiteral("Letters, digits and _ only, at most 14"));
+        QCOMPARE(nameHint(d)->text(), QStringLiteral("Letters, digits and _ only, at most 14"));
         QTest::keyClicks(d.nameEdit(), QStringLiteral("abcdef"));
         QCOMPARE(d.nameEdit()->text().size(), 14);
+    }
+
+    // Each character the name cannot hold, typed alone, shows the hint; the dialog keeps its size and Ok
+    // its place (the hint wraps in the room kept for it), so a click aimed at Ok still lands there.
+    void refusedCharacterShowsTheHint_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("space after a word") << 0 << "Bills" << " ";
+        QTest::newRow("space first") << 0 << "" << " ";
+        QTest::newRow("slash") << 0 << "Bills" << "/";
+        QTest::newRow("backslash") << 0 << "Bills" << "\\";
+        QTest::newRow("dot") << 0 << "Bills" << ".";
+        QTest::newRow("hyphen") << 0 << "Bills" << "-";
+        QTest::newRow("colon") << 0 << "Bills" << ":";
+        QTest::newRow("asterisk") << 0 << "Bills" << "*";
+        QTest::newRow("a fifteenth letter") << 0 << "abcdefghijklmn" << "o";
+        QTest::newRow("rename: space") << 4 << "Projects" << " ";
+        QTest::newRow("rename: slash") << 4 << "Projects" << "/";
+    }
+    void refusedCharacterShowsTheHint()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, before);
+        QFETCH(QString, typed);
+        FileDialog d(mode, idx(user), top(user));
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        d.nameEdit()->setText(before);
+        d.nameEdit()->end(false);
+        QLabel* hint = nameHint(d);
+        QVERIFY(hint);
+        QVERIFY(hint->text().isEmpty());
+        QPushButton* ok = d.button(QMessageBox::Ok);
+        const QSize size = d.size();
+        const QPoint okAt = ok->mapTo(&d, QPoint(0, 0));
+
+        QTest::keyClicks(d.nameEdit(), typed);
+        QCOMPARE(d.nameEdit()->text(), before);
+        QCOMPARE(hint->text(), QStringLiteral("Letters, digits and _ only, at most 14"));
+        QVERIFY(hint->isVisible());
+        // Let a layout that would grow do so, and the window system tell of the new size.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(d.size(), size);
+        QCOMPARE(ok->mapTo(&d, QPoint(0, 0)), okAt);
+        // The whole hint shows.
+        QVERIFY2(hint->heightForWidth(hint->width()) <= hint->height(),
+                 qPrintable(QStringLiteral("%1 px of text in %2 px").arg(hint->heightForWidth(hint->width())).arg(hint->height())));
+        // The next allowed character takes the hint away again.
+        QTest::keyClicks(d.nameEdit(), QStringLiteral("x"));
+        if (before.size() < 14)
+            QVERIFY(hint->text().isEmpty());
     }
 
     void pickerTakesFilesAndFolders()

@@ -110,6 +110,19 @@ private slots:
         QVERIFY(!palette->isVisible());
     }
 
+    // The palette shown is exactly 125 x 124 px with its border, each colour 16 x 16 px with its border.
+    void paletteSize()
+    {
+        CustomLabelColor* palette = CustomLabelColor::instance();
+        palette->showNormal();
+        QVERIFY(QTest::qWaitForWindowExposed(palette));
+        QCOMPARE(palette->size(), QSize(125, 124));
+        for (int row = 0; row < 4; ++row)
+            for (int column = 0; column < 4; ++column)
+                QCOMPARE(paletteButton(row, column)->size(), QSize(16, 16));
+        palette->hide();
+    }
+
     // What OK does for a typed name: the refusal message (empty: saved and closed) and the names after.
     void labelDialogSave_data()
     {
@@ -242,6 +255,30 @@ private slots:
         QCOMPARE(labelNames().join(QLatin1Char(' ')), order);
         QCOMPARE(d.tableView()->currentIndex().isValid() ? d.tableView()->currentIndex().row() : -1, currentAfter);
         QCOMPARE(states(d), statesAfter);
+    }
+
+    // The manager opens with no label current, whatever takes the focus when its window comes up.
+    void managerOpensWithNoCurrentLabel_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::newRow("no labels") << 0;
+        QTest::newRow("one label") << 1;
+        QTest::newRow("three labels") << 3;
+    }
+    void managerOpensWithNoCurrentLabel()
+    {
+        QFETCH(int, count);
+        QStringList names;
+        for (int i = 0; i < count; ++i)
+            names << QStringLiteral("L%1").arg(i);
+        resetLabels(names);
+        LabelManageDialog d(nullptr);
+        d.show();
+        d.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        QVERIFY(!d.tableView()->currentIndex().isValid());
+        QVERIFY(!d.tableView()->selectionModel()->hasSelection());
+        QCOMPARE(states(d), QStringLiteral("0000"));
     }
 
     void managerButtonStatesFollowTheRow_data()

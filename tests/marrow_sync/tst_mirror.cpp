@@ -294,7 +294,9 @@ private slots:
         QVERIFY(core->hasMail(lunch));
     }
 
-    void olderVersionsQueuedChangesReachTheServer()
+    // An older version's queued changes: its move reaches the server with the next receive; its other
+    // records are kept as they stood and send nothing, so a mail whose record reads "1" stays on the server.
+    void olderVersionsMoveReachesTheServerItsOtherRecordsStay()
     {
         const QString user = freshUser();
         const int account = receivedAccount(user);
@@ -307,9 +309,20 @@ private slots:
         QVERIFY(lunch > 0 && budget > 0 && work > 0);
         const quint32 lunchUid = uidOf(lunch);
         const quint32 budgetUid = uidOf(budget);
-        // An older version, offline, deleted one mail and moved another into Work; its data move in.
+        // An older version, offline, moved one mail into Work and queued two records of kinds nothing
+        // explains for another; its data move in.
         const int first = MigrationImport::reserveMailIds(2) + 1;
-        QVERIFY(MigrationImport::queueImapDelete(account, QStringLiteral("INBOX"), lunchUid, first));
+        QVector<ImapCommandBase> older;
+        for (int kind : {1, 7}) {
+            ImapCommandBase command;
+            command.mailId = first;
+            command.type = kind;
+            command.uid = QString::number(lunchUid);
+            command.sourceFolderId = inbox;
+            command.accountId = account;
+            older << command;
+        }
+        QVERIFY(MigrationImport::addImapCommands(older));
         MigratedMail moved;
         moved.id = first + 1;
         moved.folder = work;
@@ -321,9 +334,11 @@ private slots:
         QCOMPARE(MigrationImport::addMail(moved, &error), moved.id);
         QVERIFY(receive(account));   // the queued changes go out first
         const QHash<quint32, int> inboxNow = serverFlags(user, {"INBOX"});
-        QCOMPARE(inboxNow.size(), 3);
-        QVERIFY(!inboxNow.contains(lunchUid));
+        QCOMPARE(inboxNow.size(), 4);
+        QVERIFY(inboxNow.contains(lunchUid));
         QVERIFY(!inboxNow.contains(budgetUid));
+        QVERIFY(core->hasMail(lunch));
+        QCOMPARE(core->store().olderImapCommands().size(), 2);
         const QHash<quint32, int> workNow = serverFlags(user, {"Work"});
         QCOMPARE(workNow.size(), 3);
         const ImapBinding b = core->store().imapBinding(moved.id);

@@ -146,7 +146,8 @@ private slots:
             QVERIFY(!ini.contains(QStringLiteral("alice@example.com_POP/password")));
             QCOMPARE(ini.value(QStringLiteral("alice@example.com_POP/user_uid")).toInt(), alice);
 
-            // The older version's queued delete waits for the server; its move waits for its mail.
+            // The older version's queued changes are kept as they stood; its move waits for its mail, and
+            // nothing would delete a server copy.
             const int offset = MigrationImport::mailIdOffset();
             auto opsOf = [](int account) {
                 QStringList out;
@@ -158,8 +159,8 @@ private slots:
                                .arg(op.uid);
                 return out;
             };
-            const QString deleteOp = QStringLiteral("delete %1 INBOX 104").arg(offset + 4);
-            QCOMPARE(opsOf(bob).filter(QStringLiteral("delete ")), QStringList{deleteOp});
+            QCOMPARE(opsOf(bob).filter(QStringLiteral("delete ")), QStringList());
+            QCOMPARE(MarrowCore::get()->store().olderImapCommands().size(), 3);
 
             QVERIFY(runToEnd(migrate));
             verifyMails(c, expectedMails(c));
@@ -168,7 +169,7 @@ private slots:
             QCOMPARE(moved.path, QStringLiteral("INBOX"));
             QCOMPARE(moved.uid, 105u);
             QCOMPARE(opsOf(bob).filter(QStringLiteral("move ")), QStringList{QStringLiteral("move %1 Archive 0").arg(offset + 5)});
-            QVERIFY(opsOf(bob).contains(deleteOp));
+            QCOMPARE(opsOf(bob).filter(QStringLiteral("delete ")), QStringList());
             // Other IMAP mail keeps the server copy of its folder.
             QCOMPARE(MarrowCore::get()->store().imapBinding(offset + 11).path, QStringLiteral("Archive"));
             // The highest older id is moved too.
@@ -182,6 +183,71 @@ private slots:
         QVERIFY(MarrowCore::get()->storeMessage(inbox, "From: a@b.c\r\nSubject: new\r\n\r\nbody\r\n", 0, nullptr) >
                 int(OldStoreFixture::HighestMailId));
         ShutdownMarrowEnv();
+    }
+
+    // The older version's queued IMAP changes name their kind by a number its store never explains: each
+    // is kept as it stood, and none, whatever its number, deletes a server copy (a mail shown again beats
+    // a mail lost).
+    void queuedServerChangesAreKeptNotGuessed_data()
+    {
+        QTest::addColumn<QList<int>>("kinds");
+        QTest::newRow("a 1") << QList<int>{1};
+        QTest::newRow("an unknown kind") << QList<int>{7};
+        QTest::newRow("a 1 and an unknown kind") << QList<int>{1, 7};
+        QTest::newRow("every small number") << QList<int>{0, 1, 3, 4, 5, 6};
+    }
+    void queuedServerChangesAreKeptNotGuessed()
+    {
+        QFETCH(QList<int>, kinds);
+        QTemporaryDir home;
+        Content c = OldStoreFixture::standard(12);
+        c.imapCommands.clear();
+        for (int i = 0; i < kinds.size(); ++i) {
+            OldStore::CImapCommand command;
+            command.uCommandID = std::uint32_t(i + 1);
+            command.uDbMailUid = std::uint32_t(4 + i);
+            command.iType = std::uint16_t(kinds[i]);
+            command.iStatus = 1;
+            command.sMailUid = std::to_string(104 + i);
+            command.uSrcFolderID = OldStoreFixture::BobInbox;
+            command.uAccountID = 2;
+            command.uSize = 1000;
+            c.imapCommands.push_back(command);
+        }
+        QString error;
+        QVERIFY2(OldStoreFixture::write(home.path(), c, &error), qPrintable(error));
+        QVERIFY(startEngine(home.path()));
+        // Stopped however the row ends, so that a failed row leaves the next its own engine.
+        struct EngineStop {
+            ~EngineStop() { ShutdownMarrowEnv(); }
+        } stop;
+        {
+            OrlenMigrate migrate(MigratePaths::standard());
+            const int bob = accountOf(QStringLiteral("bob@example.org"));
+            QVERIFY(bob > 0 && AccountMgr::Instance()->IsImap(bob));
+            QVERIFY(runToEnd(migrate));
+            std::vector<MailAccount> accounts;
+            AccountMgr::Instance()->GetAllBySeq(accounts);
+            for (const MailAccount& a : accounts)
+                for (const ImapPendingOp& op : MarrowCore::get()->store().imapOps(a.id))
+                    QVERIFY2(op.kind != ImapOpKind::Delete && op.kind != ImapOpKind::DeleteFolder,
+                             qPrintable(QStringLiteral("%1 queued for mail %2").arg(QLatin1String(ImapPendingOp::kindName(op.kind))).arg(op.mail)));
+            const QVector<ImapCommandBase> kept = MarrowCore::get()->store().olderImapCommands();
+            QCOMPARE(kept.size(), kinds.size());
+            const int offset = MigrationImport::mailIdOffset();
+            const int inbox = FolderPaths::folderByPath(bob, QStringLiteral("bob@example.org/INBOX"));
+            QVERIFY(inbox > 0);
+            for (int i = 0; i < kinds.size(); ++i) {
+                QCOMPARE(kept[i].type, kinds[i]);
+                QCOMPARE(kept[i].status, 1);
+                QCOMPARE(kept[i].uid, QString::number(104 + i));
+                QCOMPARE(kept[i].accountId, bob);
+                QCOMPARE(kept[i].mailId, offset + 4 + i);
+                QCOMPARE(kept[i].sourceFolderId, inbox);
+                QCOMPARE(kept[i].targetFolderId, -1);
+                QCOMPARE(kept[i].size, 1000);
+            }
+        }
     }
 
     void completeRunRemovesTheOlderStore()
