@@ -690,61 +690,6 @@
         </message>
     </context>
     <context>
-        <name>ConnectionErrors</name>
-        <message>
-            <source>%1 (%2)</source>
-            <translation>%1 (%2)</translation>
-        </message>
-        <message>
-            <source>No secure connection could be made to the server.</source>
-            <translation>No secure connection could be made to the server.</translation>
-        </message>
-        <message>
-            <source>The check was stopped.</source>
-            <translation>The check was stopped.</translation>
-        </message>
-        <message>
-            <source>The connection to the server was lost.</source>
-            <translation>The connection to the server was lost.</translation>
-        </message>
-        <message>
-            <source>The receiving and the sending server must both be given.</source>
-            <translation>The receiving and the sending server must both be given.</translation>
-        </message>
-        <message>
-            <source>The server did not answer in time.</source>
-            <translation>The server did not answer in time.</translation>
-        </message>
-        <message>
-            <source>The server does not have the folder or the mail.</source>
-            <translation>The server does not have the folder or the mail.</translation>
-        </message>
-        <message>
-            <source>The server gave an answer that could not be understood.</source>
-            <translation>The server gave an answer that could not be understood.</translation>
-        </message>
-        <message>
-            <source>The server name could not be found.</source>
-            <translation>The server name could not be found.</translation>
-        </message>
-        <message>
-            <source>The server refused the connection.</source>
-            <translation>The server refused the connection.</translation>
-        </message>
-        <message>
-            <source>The server refused the request.</source>
-            <translation>The server refused the request.</translation>
-        </message>
-        <message>
-            <source>The server refused the user name or the password.</source>
-            <translation>The server refused the user name or the password.</translation>
-        </message>
-        <message>
-            <source>The server's certificate is not trusted.</source>
-            <translation>The server's certificate is not trusted.</translation>
-        </message>
-    </context>
-    <context>
         <name>ContactEditDialog</name>
         <message>
             <source>Email:</source>
@@ -965,6 +910,95 @@
         <message>
             <source>Yes to All</source>
             <translation>Yes to All</translation>
+        </message>
+    </context>
+    <context>
+        <name>EngineTexts</name>
+        <message>
+            <source>"%1" is not a mail address.</source>
+            <translation>"%1" is not a mail address.</translation>
+        </message>
+        <message numerus="yes">
+            <source>%n mail(s) of the folder %1</source>
+            <translation>
+                <numerusform>%n mail of the folder %1</numerusform>
+                <numerusform>%n mails of the folder %1</numerusform>
+            </translation>
+        </message>
+        <message>
+            <source>Archiving mail before %1</source>
+            <translation>Archiving mail before %1</translation>
+        </message>
+        <message>
+            <source>Collecting older mail of %1</source>
+            <translation>Collecting older mail of %1</translation>
+        </message>
+        <message numerus="yes">
+            <source>Filter rules acted on %1 of %n mail(s)</source>
+            <translation>
+                <numerusform>Filter rules acted on %1 of %n mail</numerusform>
+                <numerusform>Filter rules acted on %1 of %n mails</numerusform>
+            </translation>
+        </message>
+        <message>
+            <source>Importing mail</source>
+            <translation>Importing mail</translation>
+        </message>
+        <message>
+            <source>Importing mail into the archive</source>
+            <translation>Importing mail into the archive</translation>
+        </message>
+        <message>
+            <source>Mail cannot be moved into that folder.</source>
+            <translation>Mail cannot be moved into that folder.</translation>
+        </message>
+        <message>
+            <source>Mail cannot be moved to a folder of another account.</source>
+            <translation>Mail cannot be moved to a folder of another account.</translation>
+        </message>
+        <message>
+            <source>No mail failed.</source>
+            <translation>No mail failed.</translation>
+        </message>
+        <message>
+            <source>Rebuilding the search index</source>
+            <translation>Rebuilding the search index</translation>
+        </message>
+        <message>
+            <source>Receiving mail</source>
+            <translation>Receiving mail</translation>
+        </message>
+        <message>
+            <source>Running the filter rules on "%1"</source>
+            <translation>Running the filter rules on "%1"</translation>
+        </message>
+        <message>
+            <source>Sending "%1" to each recipient</source>
+            <translation>Sending "%1" to each recipient</translation>
+        </message>
+        <message>
+            <source>Sending a read receipt for "%1"</source>
+            <translation>Sending a read receipt for "%1"</translation>
+        </message>
+        <message>
+            <source>The account %1 could not be stored.</source>
+            <translation>The account %1 could not be stored.</translation>
+        </message>
+        <message>
+            <source>The account %1 exists already.</source>
+            <translation>The account %1 exists already.</translation>
+        </message>
+        <message>
+            <source>The mail could not be moved; it stays where it was.</source>
+            <translation>The mail could not be moved; it stays where it was.</translation>
+        </message>
+        <message>
+            <source>The mail engine is not running.</source>
+            <translation>The mail engine is not running.</translation>
+        </message>
+        <message>
+            <source>The read receipt for "%1" was not sent.</source>
+            <translation>The read receipt for "%1" was not sent.</translation>
         </message>
     </context>
     <context>
@@ -3855,6 +3889,62 @@ Send it anyway?</translation>
         <message>
             <source>Sending mail from %1 through the server %2 failed: a recipient or the sender address is not valid.</source>
             <translation>Sending mail from %1 through the server %2 failed: a recipient or the sender address is not valid.</translation>
+        </message>
+        <message>
+            <source>The account %1 could not be checked with the server %2.</source>
+            <translation>The account %1 could not be checked with the server %2.</translation>
+        </message>
+        <message>
+            <source>The account %1 could not be checked with the server %2: its settings cannot be used as they are.</source>
+            <translation>The account %1 could not be checked with the server %2: its settings cannot be used as they are.</translation>
+        </message>
+        <message>
+            <source>The account %1 could not be checked: a folder is missing on the server %2.</source>
+            <translation>The account %1 could not be checked: a folder is missing on the server %2.</translation>
+        </message>
+        <message>
+            <source>The account %1 could not be checked: no secure connection to the server %2 could be made.</source>
+            <translation>The account %1 could not be checked: no secure connection to the server %2 could be made.</translation>
+        </message>
+        <message>
+            <source>The account %1 could not be checked: the certificate of the server %2 is not trusted.</source>
+            <translation>The account %1 could not be checked: the certificate of the server %2 is not trusted.</translation>
+        </message>
+        <message>
+            <source>The account %1 could not be checked: the connection to the server %2 was lost.</source>
+            <translation>The account %1 could not be checked: the connection to the server %2 was lost.</translation>
+        </message>
+        <message>
+            <source>The account %1 could not be checked: the receiving and the sending server must both be given.</source>
+            <translation>The account %1 could not be checked: the receiving and the sending server must both be given.</translation>
+        </message>
+        <message>
+            <source>The account %1 could not be checked: the server %2 could not be reached.</source>
+            <translation>The account %1 could not be checked: the server %2 could not be reached.</translation>
+        </message>
+        <message>
+            <source>The account %1 could not be checked: the server %2 did not answer in time.</source>
+            <translation>The account %1 could not be checked: the server %2 did not answer in time.</translation>
+        </message>
+        <message>
+            <source>The account %1 could not be checked: the server %2 gave an answer that could not be understood.</source>
+            <translation>The account %1 could not be checked: the server %2 gave an answer that could not be understood.</translation>
+        </message>
+        <message>
+            <source>The account %1 could not be checked: the server %2 refused a request.</source>
+            <translation>The account %1 could not be checked: the server %2 refused a request.</translation>
+        </message>
+        <message>
+            <source>The account %1 could not be checked: the server %2 refused the user name or password.</source>
+            <translation>The account %1 could not be checked: the server %2 refused the user name or password.</translation>
+        </message>
+        <message>
+            <source>The account %1 could not be checked: the server name %2 is not known.</source>
+            <translation>The account %1 could not be checked: the server name %2 is not known.</translation>
+        </message>
+        <message>
+            <source>The check of the account %1 with the server %2 was stopped.</source>
+            <translation>The check of the account %1 with the server %2 was stopped.</translation>
         </message>
         <message>
             <source>The mail from %1 did not reach every recipient:

@@ -690,61 +690,6 @@
         </message>
     </context>
     <context>
-        <name>ConnectionErrors</name>
-        <message>
-            <source>%1 (%2)</source>
-            <translation>%1（%2）</translation>
-        </message>
-        <message>
-            <source>No secure connection could be made to the server.</source>
-            <translation>无法与服务器建立安全连接。</translation>
-        </message>
-        <message>
-            <source>The check was stopped.</source>
-            <translation>检测已停止。</translation>
-        </message>
-        <message>
-            <source>The connection to the server was lost.</source>
-            <translation>与服务器的连接已断开。</translation>
-        </message>
-        <message>
-            <source>The receiving and the sending server must both be given.</source>
-            <translation>必须同时填写收件服务器和发件服务器。</translation>
-        </message>
-        <message>
-            <source>The server did not answer in time.</source>
-            <translation>服务器响应超时。</translation>
-        </message>
-        <message>
-            <source>The server does not have the folder or the mail.</source>
-            <translation>服务器上没有该文件夹或邮件。</translation>
-        </message>
-        <message>
-            <source>The server gave an answer that could not be understood.</source>
-            <translation>服务器返回了无法识别的应答。</translation>
-        </message>
-        <message>
-            <source>The server name could not be found.</source>
-            <translation>找不到该服务器地址。</translation>
-        </message>
-        <message>
-            <source>The server refused the connection.</source>
-            <translation>服务器拒绝了连接。</translation>
-        </message>
-        <message>
-            <source>The server refused the request.</source>
-            <translation>服务器拒绝了该请求。</translation>
-        </message>
-        <message>
-            <source>The server refused the user name or the password.</source>
-            <translation>服务器拒绝了用户名或密码。</translation>
-        </message>
-        <message>
-            <source>The server's certificate is not trusted.</source>
-            <translation>服务器的证书不受信任。</translation>
-        </message>
-    </context>
-    <context>
         <name>ContactEditDialog</name>
         <message>
             <source>Email:</source>
@@ -965,6 +910,93 @@
         <message>
             <source>Yes to All</source>
             <translation>全部是</translation>
+        </message>
+    </context>
+    <context>
+        <name>EngineTexts</name>
+        <message>
+            <source>"%1" is not a mail address.</source>
+            <translation>“%1”不是邮件地址。</translation>
+        </message>
+        <message numerus="yes">
+            <source>%n mail(s) of the folder %1</source>
+            <translation>
+                <numerusform>文件夹 %1 中的 %n 封邮件</numerusform>
+            </translation>
+        </message>
+        <message>
+            <source>Archiving mail before %1</source>
+            <translation>正在归档 %1 之前的邮件</translation>
+        </message>
+        <message>
+            <source>Collecting older mail of %1</source>
+            <translation>正在收取 %1 的历史邮件</translation>
+        </message>
+        <message numerus="yes">
+            <source>Filter rules acted on %1 of %n mail(s)</source>
+            <translation>
+                <numerusform>过滤规则处理了 %n 封邮件中的 %1 封</numerusform>
+            </translation>
+        </message>
+        <message>
+            <source>Importing mail</source>
+            <translation>正在导入邮件</translation>
+        </message>
+        <message>
+            <source>Importing mail into the archive</source>
+            <translation>正在将邮件导入归档</translation>
+        </message>
+        <message>
+            <source>Mail cannot be moved into that folder.</source>
+            <translation>邮件不能移动到该文件夹。</translation>
+        </message>
+        <message>
+            <source>Mail cannot be moved to a folder of another account.</source>
+            <translation>邮件不能移动到其他账户的文件夹。</translation>
+        </message>
+        <message>
+            <source>No mail failed.</source>
+            <translation>没有失败的邮件。</translation>
+        </message>
+        <message>
+            <source>Rebuilding the search index</source>
+            <translation>正在重建搜索索引</translation>
+        </message>
+        <message>
+            <source>Receiving mail</source>
+            <translation>正在收取邮件</translation>
+        </message>
+        <message>
+            <source>Running the filter rules on "%1"</source>
+            <translation>正在对“%1”执行过滤规则</translation>
+        </message>
+        <message>
+            <source>Sending "%1" to each recipient</source>
+            <translation>正在将“%1”分别发送给每位收件人</translation>
+        </message>
+        <message>
+            <source>Sending a read receipt for "%1"</source>
+            <translation>正在发送“%1”的已读回执</translation>
+        </message>
+        <message>
+            <source>The account %1 could not be stored.</source>
+            <translation>无法保存账户 %1。</translation>
+        </message>
+        <message>
+            <source>The account %1 exists already.</source>
+            <translation>账户 %1 已存在。</translation>
+        </message>
+        <message>
+            <source>The mail could not be moved; it stays where it was.</source>
+            <translation>无法移动邮件，邮件仍在原处。</translation>
+        </message>
+        <message>
+            <source>The mail engine is not running.</source>
+            <translation>邮件引擎未运行。</translation>
+        </message>
+        <message>
+            <source>The read receipt for "%1" was not sent.</source>
+            <translation>“%1”的已读回执未能发送。</translation>
         </message>
     </context>
     <context>
@@ -3853,6 +3885,62 @@
         <message>
             <source>Sending mail from %1 through the server %2 failed: a recipient or the sender address is not valid.</source>
             <translation>通过服务器 %2 从 %1 发送邮件失败：某个收件人或发件人地址无效。</translation>
+        </message>
+        <message>
+            <source>The account %1 could not be checked with the server %2.</source>
+            <translation>无法通过服务器 %2 验证账户 %1。</translation>
+        </message>
+        <message>
+            <source>The account %1 could not be checked with the server %2: its settings cannot be used as they are.</source>
+            <translation>无法通过服务器 %2 验证账户 %1：账户设置无法按原样使用。</translation>
+        </message>
+        <message>
+            <source>The account %1 could not be checked: a folder is missing on the server %2.</source>
+            <translation>无法验证账户 %1：服务器 %2 上缺少某个文件夹。</translation>
+        </message>
+        <message>
+            <source>The account %1 could not be checked: no secure connection to the server %2 could be made.</source>
+            <translation>无法验证账户 %1：无法与服务器 %2 建立安全连接。</translation>
+        </message>
+        <message>
+            <source>The account %1 could not be checked: the certificate of the server %2 is not trusted.</source>
+            <translation>无法验证账户 %1：服务器 %2 的证书不受信任。</translation>
+        </message>
+        <message>
+            <source>The account %1 could not be checked: the connection to the server %2 was lost.</source>
+            <translation>无法验证账户 %1：与服务器 %2 的连接已断开。</translation>
+        </message>
+        <message>
+            <source>The account %1 could not be checked: the receiving and the sending server must both be given.</source>
+            <translation>无法验证账户 %1：必须同时填写收件服务器和发件服务器。</translation>
+        </message>
+        <message>
+            <source>The account %1 could not be checked: the server %2 could not be reached.</source>
+            <translation>无法验证账户 %1：无法连接服务器 %2。</translation>
+        </message>
+        <message>
+            <source>The account %1 could not be checked: the server %2 did not answer in time.</source>
+            <translation>无法验证账户 %1：服务器 %2 未及时响应。</translation>
+        </message>
+        <message>
+            <source>The account %1 could not be checked: the server %2 gave an answer that could not be understood.</source>
+            <translation>无法验证账户 %1：服务器 %2 的应答无法识别。</translation>
+        </message>
+        <message>
+            <source>The account %1 could not be checked: the server %2 refused a request.</source>
+            <translation>无法验证账户 %1：服务器 %2 拒绝了请求。</translation>
+        </message>
+        <message>
+            <source>The account %1 could not be checked: the server %2 refused the user name or password.</source>
+            <translation>无法验证账户 %1：服务器 %2 拒绝了用户名或密码。</translation>
+        </message>
+        <message>
+            <source>The account %1 could not be checked: the server name %2 is not known.</source>
+            <translation>无法验证账户 %1：找不到服务器名 %2。</translation>
+        </message>
+        <message>
+            <source>The check of the account %1 with the server %2 was stopped.</source>
+            <translation>已停止通过服务器 %2 验证账户 %1。</translation>
         </message>
         <message>
             <source>The mail from %1 did not reach every recipient:

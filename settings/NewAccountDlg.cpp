@@ -421,6 +421,7 @@ void NewAccountDlg::onNotify(LoginFailData data)
 {
     // Answers raised on the bus for someone else's request (another dialog, the account settings)
     // are not ours; a direct call for an immediate result has no pending address.
+    const QString request = m_requestAddress;
     if (!m_requestAddress.isEmpty()) {
         if (m_lastResult != -10 || !isAnswerFor(m_requestAddress, data.message))
             return;
@@ -442,7 +443,7 @@ void NewAccountDlg::onNotify(LoginFailData data)
     m_movie->stop();
     m_lastResult = data.errorCode;
     m_iconLabel->setPixmap(QPixmap(resultIcon(data.errorCode)));
-    const QString status = resultText(data.errorCode, data.message, data.server);
+    const QString status = resultText(data.errorCode, data.message, request);
     m_statusLabel->setText(status);
     // A short answer stays on one line; a long one wraps in a block at most 360 px wide.
     m_statusLabel->ensurePolished();

@@ -1,6 +1,5 @@
 #include "NewAccountRules.h"
 
-#include "ConnectionErrors.h"
 #include "tessel/MailAccount.h"
 
 #include "marrow/MarrowTypes.h"
@@ -19,18 +18,19 @@ bool waitsForAnswer(int code)
     return code == -10 || code == 0;
 }
 
-QString resultText(int code, const QString& message, const QString& server)
+QString resultText(int code, const QString& message, const QString& account)
 {
     if (code == 0)
         return tr("Account create success");
     if (code == -12)
         return tr("The account already exists!");
-    const QString reason = ConnectionErrors::text(code, server);
-    if (!reason.isEmpty())
-        return reason;
-    if (message.isEmpty())
+    QString reason = message;
+    // The address leads the answer only so that the dialog knows it for its own; the reason names it.
+    if (isAnswerFor(account, reason))
+        reason = reason.mid(account.size() + 1).trimmed();
+    if (reason.isEmpty())
         return tr("Check Fail!");
-    return message;
+    return reason;
 }
 
 QString resultIcon(int code)

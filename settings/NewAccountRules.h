@@ -11,10 +11,10 @@ namespace NewAccountRules {
 
 // True for the results after which the dialog waits for the engine's answer on the bus (-10, 0).
 bool waitsForAnswer(int code);
-// The status text for an answer: success, "The account already exists!" (-12), the reason of a
-// connection failure in the person's language (with the server that failed), else the engine's message,
-// or "Check Fail!" when it sent none.
-QString resultText(int code, const QString& message, const QString& server = QString());
+// The status text for an answer: success, "The account already exists!" (-12), else the engine's reason
+// (in the person's language, naming the account and the server that failed) without the address the
+// answer starts with for `account`, or "Check Fail!" when it sent none.
+QString resultText(int code, const QString& message, const QString& account = QString());
 // The icon resource shown with the answer.
 QString resultIcon(int code);
 // Whether an answer's message belongs to the request for this address: the engine starts the message

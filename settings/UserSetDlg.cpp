@@ -1,6 +1,5 @@
 #include "UserSetDlg.h"
 
-#include "ConnectionErrors.h"
 
 #include "CustomTabStyle.h"
 #include "NewAccountDlg.h"
@@ -551,9 +550,8 @@ void UserSetDlg::onChecked(LoginFailData data)
     if (data.errorCode != 0) {
         setChecking(false);
         // Keep what the user typed so that it can be corrected.
-        QString reason = ConnectionErrors::text(data.errorCode);
-        if (reason.isEmpty())
-            reason = data.message.isEmpty() ? tr("Check Fail!") : data.message;
+        // The engine's reason names the account and the server that failed, in the person's language.
+        const QString reason = data.message.isEmpty() ? tr("Check Fail!") : data.message;
         Messagebox::critical(tr("add new account"), reason, QMessageBox::Ok, QMessageBox::NoButton, nullptr);
         return;
     }

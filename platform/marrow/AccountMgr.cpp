@@ -1,5 +1,6 @@
 #include "AccountMgr.h"
 #include "EngineLocks.h"
+#include "EngineTexts.h"
 #include "ImapSync.h"
 
 #include "SettingsReaders.h"
@@ -143,7 +144,7 @@ int AccountMgr::addAccountUnchecked(MailAccount& account, QString* error)
     MarrowCore* core = MarrowCore::get();
     if (!core) {
         if (error)
-            *error = QStringLiteral("The mail engine is not running.");
+            *error = EngineTexts::engineNotRunning();
         return -1;
     }
     return core->createAccount(account, error);
@@ -198,14 +199,16 @@ int AccountMgr::CheckedNewAccount(const MailAccount& account, const QString& log
             }
             // Checked again: another request may have stored the address meanwhile.
             if (addressExists(a.address)) {
-                answerCreation(0, -12, QStringLiteral("%1: the account already exists.").arg(a.address));
+                answerCreation(0, -12, QStringLiteral("%1: %2").arg(a.address, EngineTexts::accountExists(a.address)));
                 return;
             }
             MailAccount stored = a;
             QString error;
             const int id = AccountMgr::Instance()->addAccountUnchecked(stored, &error);
             if (id < 0) {
-                answerCreation(0, -1, QStringLiteral("%1: %2").arg(a.address, error));
+                // The store's own reason is for the log.
+                LOG_ERROR(0, "account %s not stored: %s", qPrintable(a.address), qPrintable(error));
+                answerCreation(0, -1, QStringLiteral("%1: %2").arg(a.address, EngineTexts::accountNotStored(a.address)));
                 return;
             }
             NetTransport::setLoginUser(id, loginUser);
@@ -293,10 +296,12 @@ int AccountMgr::CheckedModifyAccount(int id, const MailAccount& account)
     a.id = id;
     core->postForAccount(a.id, [a]() {
         int code = 0;
-        const QString failure = NetTransport::checkStoredAccount(a, &code);
-        MarrowCore::toOwnerThread([a, failure, code]() {
+        QString server;
+        const QString failure = NetTransport::checkStoredAccount(a, &code, &server);
+        MarrowCore::toOwnerThread([a, failure, code, server]() {
             LoginFailData d;
             d.accountid = a.id;
+            d.server = server;
             if (!failure.isEmpty()) {
                 LOG_INFO(0, "account %d not changed: %s", a.id, qPrintable(failure));
                 d.errorCode = code != 0 ? code : -1;
@@ -305,7 +310,7 @@ int AccountMgr::CheckedModifyAccount(int id, const MailAccount& account)
                 MailAccount stored = a;
                 d.errorCode = AccountMgr::Instance()->ModifyAccount(a.id, stored);
                 if (d.errorCode != 0)
-                    d.message = QStringLiteral("The account could not be stored.");
+                    d.message = EngineTexts::accountNotStored(a.address);
             }
             ExecNotify(NOTIFY_ACCOUNT, EV_ACCOUNT_CHECKED, &d);
         });
@@ -329,10 +334,12 @@ int AccountMgr::Login(const QString& address, const QString& password, QString p
     a.password = password;
     core->post([a]() {
         int code = 0;
-        const QString failure = NetTransport::checkStoredAccount(a, &code);
-        MarrowCore::toOwnerThread([a, failure, code]() {
+        QString server;
+        const QString failure = NetTransport::checkStoredAccount(a, &code, &server);
+        MarrowCore::toOwnerThread([a, failure, code, server]() {
             LoginFailData d;
             d.accountid = a.id;
+            d.server = server;
             d.type = LoginFailData::ReceiveService;
             if (!failure.isEmpty()) {
                 LOG_INFO(0, "login of account %d refused: %s", a.id, qPrintable(failure));
@@ -345,7 +352,7 @@ int AccountMgr::Login(const QString& address, const QString& password, QString p
                 stored.password = a.password;
                 d.errorCode = AccountMgr::Instance()->ModifyAccount(a.id, stored);
                 if (d.errorCode != 0)
-                    d.message = QStringLiteral("The account could not be stored.");
+                    d.message = EngineTexts::accountNotStored(a.address);
             }
             ExecNotify(NOTIFY_ACCOUNT, EV_LOGIN_RESULT, &d);
         });

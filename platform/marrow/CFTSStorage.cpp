@@ -1,5 +1,6 @@
 #include "CFTSStorage.h"
 
+#include "EngineTexts.h"
 #include "IWork.h"
 #include "MarrowCore.h"
 #include "WorkEvents.h"
@@ -44,7 +45,7 @@ int CFTSStorage::indexMissing()
         w.reset(new WorkInfo());
         w->type = IWork::WorkReindex;
         w->totalProgress = missing.size();
-        w->setDescription(QStringLiteral("Rebuilding the search index"));
+        w->setDescription(EngineTexts::rebuildingSearchIndex());
         AddWorkInfo(w);
         raiseWorkEvent(WorkAdded, w);
         LOG_INFO(1, "word index: %d mail(s) of an earlier store to index", int(missing.size()));

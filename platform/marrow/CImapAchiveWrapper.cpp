@@ -1,6 +1,7 @@
 #include "CImapAchiveWrapper.h"
 #include "EngineLocks.h"
 
+#include "EngineTexts.h"
 #include "IMailFolder.h"
 #include "IWork.h"
 #include "ImapSync.h"
@@ -67,7 +68,7 @@ int CImapAchiveWrapper::startNew(int accountId, int flags, const QDateTime& cutO
     w->type = IWork::WorkArchive;
     w->accountID = accountId;
     w->totalProgress = total;
-    w->setDescription(QStringLiteral("Archiving mail before %1").arg(cutOff.date().toString(Qt::ISODate)));
+    w->setDescription(EngineTexts::archivingBefore(cutOff.date()));
     AddWorkInfo(w);
     WorkEvent ev;
     ev.kind = WorkAdded;
@@ -99,7 +100,7 @@ int CImapAchiveWrapper::startNew(int accountId, int flags, const QDateTime& cutO
                 });
                 if (!moved) {
                     w->failMailNum += part.size();
-                    w->addFailedDetail(QStringLiteral("%1 mails of folder %2").arg(part.size()).arg(core->folderPath(it.key())));
+                    w->addFailedDetail(EngineTexts::archiveFailedPart(part.size(), core->folderPath(it.key())));
                 }
                 w->currentProgress += part.size();
                 WorkEvent ev;

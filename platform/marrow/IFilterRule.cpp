@@ -1,6 +1,7 @@
 #include "IFilterRule.h"
 #include "EngineLocks.h"
 
+#include "EngineTexts.h"
 #include "IMailList.h"
 #include "IWork.h"
 #include "WorkEvents.h"
@@ -225,7 +226,7 @@ int IFilterRule::startRunOnFolder(int folderId)
     QSharedPointer<WorkInfo> w(new WorkInfo());
     w->type = IWork::WorkFilter;
     w->accountID = accountId;
-    w->setDescription(QStringLiteral("Running the filter rules on \"%1\"").arg(core->folderPath(folderId)));
+    w->setDescription(EngineTexts::runningFilterRules(core->folderPath(folderId)));
     AddWorkInfo(w);
     raiseWorkEvent(WorkAdded, w);
     core->post([this, w, folderId, accountId]() {
@@ -245,7 +246,7 @@ int IFilterRule::startRunOnFolder(int folderId)
             w->touch();
             raiseWorkEvent(WorkProgress, w);
         }
-        w->setDescription(QStringLiteral("Filter rules acted on %1 of %2 mails").arg(acted).arg(ids.size()));
+        w->setDescription(EngineTexts::filterRulesActed(acted, ids.size()));
         w->status = w->stopRequested.load() ? WorkInfo::Cancel : WorkInfo::Success;
         w->touch();
         raiseWorkEvent(WorkFinished, w);

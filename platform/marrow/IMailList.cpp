@@ -1,6 +1,7 @@
 #include "IMailList.h"
 #include "AccountMgr.h"
 #include "EngineLocks.h"
+#include "EngineTexts.h"
 #include "IMailReceiver.h"
 #include "ImapSync.h"
 #include "MailStore.h"
@@ -807,7 +808,8 @@ bool IMailList::move(const QVector<int>& ids, int folderId)
     QString error;
     const bool ok = core->moveMails(ids, folderId, &error);
     if (!ok) {
-        QString text = error;
+        // A store that refused the change says why in the log; the person learns the mail stayed.
+        QString text = error.isEmpty() ? EngineTexts::moveRefused(EngineTexts::MoveRefusal::NotStored) : error;
         MarrowCore::toOwnerThread([text]() mutable { ExecNotify(NOTIFY_RESULT, EV_OPT_RESULT_WARNING, &text); });
     }
     return ok;

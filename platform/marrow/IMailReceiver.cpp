@@ -1,4 +1,5 @@
 #include "IMailReceiver.h"
+#include "EngineTexts.h"
 #include "WorkEvents.h"
 
 #include "EngineEvents.h"
@@ -159,7 +160,7 @@ bool IMailReceiver::syncOld(int folderId, int count, bool all)
     QSharedPointer<WorkInfo> w(new WorkInfo());
     w->type = kHistoryWorkType;
     w->accountID = a.id;
-    w->setDescription(QStringLiteral("Collecting older mail of %1").arg(core->folder(folderId).row.name));
+    w->setDescription(EngineTexts::collectingOlderMail(core->folder(folderId).row.name));
     AddWorkInfo(w);
     {
         QMutexLocker locker(&g_busyLock);
@@ -182,7 +183,7 @@ bool IMailReceiver::syncOld(int folderId, int count, bool all)
         const bool stopped = w->stopRequested.load();
         w->status = stopped ? WorkInfo::Cancel : (n >= 0 ? WorkInfo::Success : WorkInfo::Fail);
         if (n < 0) {
-            w->addFailedDetail(error);
+            w->addFailedDetail(TransportMessages::failure(TransportMessages::Work::Receive, a, code));
             LOG_ERROR(1, "older mail of folder %d: %s", folderId, qPrintable(error));
         }
         w->touch();
@@ -224,7 +225,7 @@ bool IMailReceiver::isCollectingOld(int folderId) const
 QString IMailReceiver::workInfo(int accountId) const
 {
     if (isReceiving(accountId))
-        return QStringLiteral("Receiving mail");
+        return EngineTexts::receivingMail();
     QMutexLocker locker(&g_busyLock);
     for (auto it = g_historyWorks.cbegin(); it != g_historyWorks.cend(); ++it) {
         const QSharedPointer<WorkInfo> w = WorkInfoById(it.value());

@@ -1,4 +1,5 @@
 #include "IMailSender.h"
+#include "EngineTexts.h"
 #include "WorkEvents.h"
 
 #include "EngineEvents.h"
@@ -76,13 +77,20 @@ void reportFailure(const QString& text)
     });
 }
 
-void reportSendLoginFailure(int accountId, int mailId, const QString& error)
+// The password question names the account and the server that refused, in the person's language (the
+// server's own answer is in the log); a password not kept at all needs no reason.
+void reportSendLoginFailure(const MailAccount& account, int mailId, const QString& error)
 {
-    MarrowCore::toOwnerThread([error, accountId, mailId]() {
+    const int accountId = account.id;
+    const QString reason = error.isEmpty()
+        ? QString()
+        : TransportMessages::failure(TransportMessages::Work::Send, account,
+                                     int(marrow::net::TransportErrorCode::WrongPassword));
+    MarrowCore::toOwnerThread([reason, accountId, mailId]() {
         LoginFailData d;
         d.accountid = accountId;
         d.errorCode = LoginFailData::PasswordRefused;
-        d.message = error;
+        d.message = reason;
         d.type = LoginFailData::SendService;
         d.mailId = mailId;
         ExecNotify(NOTIFY_ACCOUNT, EV_LOGIN_FAILED, &d);
@@ -355,7 +363,7 @@ static void deliverOneByOne(MailTransport& transport, const MailRecord& r, const
     QStringList served = r.groupSent.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     const bool servedBefore = !served.isEmpty();
     const auto work = startMailWork(mailId, a.id, pending.size(),
-                                    QStringLiteral("Sending \"%1\" to each recipient").arg(SafeDisplayText(r.subject)));
+                                    EngineTexts::sendingToEach(SafeDisplayText(r.subject)));
     bool loginFailed = false;
     int errorCode = 0;
     QStringList failures;
@@ -392,18 +400,28 @@ static void deliverOneByOne(MailTransport& transport, const MailRecord& r, const
         else if (failures.isEmpty())
             core->removeMails({mailId});
     }
-    finishMailWork(work, failures.isEmpty(), error);
+    // The person reads who did not get it and why, in their language; the servers' answers per recipient
+    // are in the log.
+    QStringList missed;
+    for (const QString& e : pending)
+        if (!served.contains(e))
+            missed << SafeDisplayText(e);
+    const QString shown = failures.isEmpty()
+        ? QString()
+        : QCoreApplication::translate("TransportMessages", "The mail from %1 did not reach every recipient:\n%2")
+                  .arg(a.address, missed.join(QLatin1Char('\n')))
+            + QLatin1Char('\n') + TransportMessages::failure(TransportMessages::Work::Send, a, errorCode);
+    finishMailWork(work, failures.isEmpty(), shown);
     if (!failures.isEmpty()) {
-        LOG_ERROR(1, "mass mail %d: %d recipient(s) not served", mailId, int(failures.size()));
+        LOG_ERROR(1, "mass mail %d: %d recipient(s) not served: %s", mailId, int(failures.size()),
+                  qPrintable(failures.join(QStringLiteral("; "))));
         NetTransport::reportRefusedCertificate(a, marrow::net::Protocol::Smtp, errorCode, LoginFailData::SendService,
                                                mailId, error);
-        // A refused password is asked about (its dialog shows the server's reason), not reported twice.
+        // A refused password is asked about, not reported twice.
         if (loginFailed)
-            reportSendLoginFailure(a.id, mailId, error);
+            reportSendLoginFailure(a, mailId, error);
         else
-            reportFailure(QCoreApplication::translate("TransportMessages",
-                                                      "The mail from %1 did not reach every recipient:\n%2")
-                              .arg(a.address, error));
+            reportFailure(shown);
     }
 }
 
@@ -439,7 +457,7 @@ void IMailSender::sendQueued(int mailId)
             // A refused password (EV_LOGIN_FAILED, whose dialog shows the server's reason) and an untrusted
             // certificate (EV_CERTIFICATE_REFUSED) are asked about rather than reported.
             if (loginFailed)
-                reportSendLoginFailure(a.id, mailId, error);
+                reportSendLoginFailure(a, mailId, error);
             else if (errorCode == int(marrow::net::TransportErrorCode::UntrustedCertificate))
                 NetTransport::reportRefusedCertificate(a, marrow::net::Protocol::Smtp, errorCode,
                                                        LoginFailData::SendService, mailId, error);
@@ -604,8 +622,9 @@ int IMailSender::sendReadReceipt(int accountId, int mailId)
             return mailId;   // already on its way
         g_receiptsInFlight.insert(mailId);
     }
-    const auto work = startMailWork(mailId, a.id, 1, QStringLiteral("Sending a read receipt for \"%1\"").arg(SafeDisplayText(r.subject)));
-    core->postForAccount(a.id, [core, transport, work, a, mailId, raw, target]() {
+    const QString subject = SafeDisplayText(r.subject);
+    const auto work = startMailWork(mailId, a.id, 1, EngineTexts::sendingReadReceipt(subject));
+    core->postForAccount(a.id, [core, transport, work, a, mailId, raw, target, subject]() {
         const QString name = a.senderName.isEmpty() ? a.displayName : a.senderName;
         const QString from = name.isEmpty() ? a.address : QStringLiteral("%1 <%2>").arg(name, a.address);
         QString error;
@@ -627,9 +646,13 @@ int IMailSender::sendReadReceipt(int accountId, int mailId)
             QMutexLocker lock(&g_receiptsMutex);
             g_receiptsInFlight.remove(mailId);
         }
-        finishMailWork(work, ok, error);
+        // Which receipt, from which account through which server, and why, in the person's language.
+        const QString shown = ok ? QString()
+                                 : EngineTexts::readReceiptNotSent(subject) + QLatin1Char('\n')
+                + TransportMessages::failure(TransportMessages::Work::Send, a, errorCode);
+        finishMailWork(work, ok, shown);
         if (!ok)
-            reportFailure(QStringLiteral("The read receipt could not be sent: %1").arg(error));
+            reportFailure(shown);
     });
     return mailId;
 }

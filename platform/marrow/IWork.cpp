@@ -1,4 +1,5 @@
 #include "IWork.h"
+#include "EngineTexts.h"
 #include "WorkEvents.h"
 
 #include "EngineEvents.h"
@@ -212,7 +213,7 @@ void IWork::showFailedDetail(int id)
     const auto w = WorkInfoById(id);
     if (!w)
         return;
-    const QString text = w->failedDetail().isEmpty() ? QStringLiteral("No mail failed.") : w->failedDetail();
+    const QString text = w->failedDetail().isEmpty() ? EngineTexts::noMailFailed() : w->failedDetail();
     MarrowCore::toOwnerThread([text]() {
         QString t = text;
         ExecNotify(NOTIFY_RESULT, EV_OPT_RESULT_INFO, &t);
@@ -277,8 +278,7 @@ int IWork::startImportMap(const QMap<QString, int>& fileToFolder, int type)
     w->type = type;
     w->accountID = core->accountOfFolder(fileToFolder.first());
     w->totalProgress = fileToFolder.size();
-    w->setDescription(type == WorkArchive ? QStringLiteral("Importing mail into the archive")
-                                          : QStringLiteral("Importing mail"));
+    w->setDescription(EngineTexts::importingMail(type == WorkArchive));
     AddWorkInfo(w);
     raiseWorkEvent(WorkAdded, w);
     const QMap<QString, int> files = fileToFolder;

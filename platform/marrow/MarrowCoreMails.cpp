@@ -1,6 +1,7 @@
 // The commands on stored mail: flags, the Bcc list and one-by-one sends of a draft, moves, copies,
 // removals and labels. Each writes its rows (with its server operations) in one transaction, then memory,
 // then tells the views.
+#include "EngineTexts.h"
 #include "MarrowCore.h"
 
 #include "EngineEvents.h"
@@ -157,7 +158,7 @@ bool MarrowCore::moveMails(const StoreWrite& w, const QVector<int>& ids, int fol
         const FolderNode* fit = m_index.folder(folderId);
         if (!fit || MailIndex::isView(fit->row.type)) {
             if (error)
-                *error = QStringLiteral("Mail cannot be moved into that folder.");
+                *error = EngineTexts::moveRefused(EngineTexts::MoveRefusal::NotAFolder);
             return false;
         }
         account = fit->row.account;
@@ -168,7 +169,7 @@ bool MarrowCore::moveMails(const StoreWrite& w, const QVector<int>& ids, int fol
             // Mail stays with its account: its server copy belongs to that account.
             if (it->account != account) {
                 if (error)
-                    *error = QStringLiteral("Mail cannot be moved to a folder of another account.");
+                    *error = EngineTexts::moveRefused(EngineTexts::MoveRefusal::OtherAccount);
                 LOG_ERROR(1, "move of mail %d to folder %d of another account refused", id, folderId);
                 return false;
             }

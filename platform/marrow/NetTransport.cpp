@@ -1,10 +1,12 @@
 #include "NetTransport.h"
 
 #include "EngineEvents.h"
+#include "EngineTexts.h"
 #include "IFilterRule.h"
 #include "ImapSync.h"
 #include "MarrowCore.h"
 #include "MarrowTypes.h"
+#include "TransportMessages.h"
 #include "net/AccountCheck.h"
 #include "net/CertificateVerifier.h"
 #include "net/HeaderEdit.h"
@@ -43,12 +45,17 @@ bool isLoginFailure(const TransportError& e)
     return e.code == TransportErrorCode::WrongPassword;
 }
 
-// Receiving was refused the account's name or password: the window asks again, then receives anew.
-void reportReceiveLoginFailure(int accountId, const TransportError& e)
+// Receiving was refused the account's name or password: the window asks again, then receives anew. Its
+// question says which account and server refused, in the person's language; the server's own answer is
+// in the log. A password not kept at all is no refusal: the question says so itself.
+void reportReceiveLoginFailure(const MailAccount& account, const TransportError& e)
 {
     if (!isLoginFailure(e))
         return;
-    const QString message = e.message;
+    const int accountId = account.id;
+    const QString message = e.message.isEmpty()
+        ? QString()
+        : TransportMessages::failure(TransportMessages::Work::Receive, account, int(e.code));
     MarrowCore::toOwnerThread([accountId, message]() {
         LoginFailData d;
         d.accountid = accountId;
@@ -172,33 +179,40 @@ CertificateInfo NetTransport::refusedCertificate(const QString& host, int port)
 QString NetTransport::checkAccount(const MailAccount& account, const QString& loginUser, const QString& caFile,
                                    int* code, QString* failedServer)
 {
+    using TransportMessages::Work;
     const Protocol recv = account.IsImap() ? Protocol::Imap : Protocol::Pop3;
+    if (failedServer)
+        failedServer->clear();
     if (account.recvServer.trimmed().isEmpty() || account.sendServer.trimmed().isEmpty()) {
         if (code)
             *code = int(TransportErrorCode::BadInput);
-        return QStringLiteral("The receiving and the sending server must both be given.");
+        return TransportMessages::failure(Work::Check, account.address, QString(), int(TransportErrorCode::BadInput));
     }
     ServerConfig config = configFor(account, recv, loginUser, caFile);
     TransportError e = checkLogin(config, recv);
-    QString which = QStringLiteral("Receiving server");
     Protocol checked = recv;
     if (e.ok()) {
         config = configFor(account, Protocol::Smtp, loginUser, caFile);
         checked = Protocol::Smtp;
         e = checkLogin(config, Protocol::Smtp);
-        which = QStringLiteral("Sending server");
     }
     if (code)
         *code = int(e.code);
+    if (e.ok())
+        return QString();
+    const QString server = serverName(config.host, config.effectivePort(checked));
     if (failedServer)
-        *failedServer = e.ok() ? QString() : serverName(config.host, config.effectivePort(checked));
-    return e.ok() ? QString() : QStringLiteral("%1: %2").arg(which, e.message);
+        *failedServer = server;
+    // The person reads which server refused and how; the transport's own words are for the log.
+    LOG_INFO(1, "check of account %s: %s refused: %s", qPrintable(account.address),
+             qPrintable(config.describe(checked)), qPrintable(e.message));
+    return TransportMessages::failure(Work::Check, account.address, server, int(e.code));
 }
 
-QString NetTransport::checkStoredAccount(const MailAccount& account, int* code)
+QString NetTransport::checkStoredAccount(const MailAccount& account, int* code, QString* failedServer)
 {
     return checkAccount(account, setting(accountKey(account.id, "loginUser")), setting(accountKey(account.id, "caFile")),
-                        code);
+                        code, failedServer);
 }
 
 void NetTransport::setLoginUser(int accountId, const QString& user)
@@ -343,7 +357,7 @@ int NetTransport::receive(const MailAccount& account, QString* error, int* error
     if (errorCode)
         *errorCode = 0;
     if (passwordMissing(account, error, nullptr, errorCode)) {
-        reportReceiveLoginFailure(account.id, TransportError::make(TransportErrorCode::WrongPassword, QString()));
+        reportReceiveLoginFailure(account, TransportError::make(TransportErrorCode::WrongPassword, QString()));
         return -1;
     }
     return account.IsImap() ? receiveImap(account, error, errorCode) : receivePop3(account, error, errorCode);
@@ -384,7 +398,7 @@ int NetTransport::receiveImap(const MailAccount& account, QString* error, int* e
     // Mail stored before a failure is announced all the same.
     announce(account.id, newInbox);
     if (n < 0) {
-        reportReceiveLoginFailure(account.id, TransportError::make(TransportErrorCode(code), why));
+        reportReceiveLoginFailure(account, TransportError::make(TransportErrorCode(code), why));
         reportRefusedCertificate(account, Protocol::Imap, code, LoginFailData::ReceiveService, 0, why);
         if (errorCode)
             *errorCode = code;
@@ -420,7 +434,7 @@ int NetTransport::receivePop3(const MailAccount& account, QString* error, int* e
     Pop3Session pop(configFor(account, Protocol::Pop3));
     TransportError e = pop.connect();
     if (!e.ok()) {
-        reportReceiveLoginFailure(account.id, e);
+        reportReceiveLoginFailure(account, e);
         reportRefusedCertificate(account, Protocol::Pop3, int(e.code), LoginFailData::ReceiveService, 0, e.message);
         if (errorCode)
             *errorCode = int(e.code);

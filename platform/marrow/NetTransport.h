@@ -28,13 +28,14 @@ public:
     // The same for an account not stored yet, with its login name and extra trusted file given.
     static marrow::net::ServerConfig configFor(const MailAccount& account, marrow::net::Protocol protocol,
                                                const QString& loginUser, const QString& caFile);
-    // Logs in to the receiving and the sending server once; empty when both accepted, else the reason
-    // (code set to the failing TransportErrorCode). Blocking: run it on the worker thread.
+    // Logs in to the receiving and the sending server once; empty when both accepted, else the reason in
+    // the person's language, naming the account and the server (code set to the failing
+    // TransportErrorCode). Blocking: run it on the worker thread.
     // failedServer: "host:port" of the server that refused, for the refused certificate's look-up.
     static QString checkAccount(const MailAccount& account, const QString& loginUser, const QString& caFile,
                                 int* code, QString* failedServer = nullptr);
     // The same for a stored account, with the login name and trusted file kept for it.
-    static QString checkStoredAccount(const MailAccount& account, int* code);
+    static QString checkStoredAccount(const MailAccount& account, int* code, QString* failedServer = nullptr);
     // Certificates the person trusted: one per server ("host:port" as connected to), pinned by its SHA-256
     // fingerprint; a server that shows another certificate is refused again. False for no fingerprint.
     static bool trustCertificate(const QString& host, int port, const QString& sha256);

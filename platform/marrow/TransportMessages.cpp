@@ -12,57 +12,72 @@ namespace {
 
 const char kContext[] = "TransportMessages";
 
+// One sentence per work (Work's order); null where that work never reports the kind.
 struct Sentence {
     TransportErrorCode code;
-    const char* receive;
-    const char* send;
+    const char* work[3];
 };
 
 // %1 the account's address, %2 the server.
 const Sentence kSentences[] = {
+    {TransportErrorCode::Stopped, {nullptr, nullptr,
+      QT_TRANSLATE_NOOP("TransportMessages", "The check of the account %1 with the server %2 was stopped.")}},
     {TransportErrorCode::WrongPassword,
-     QT_TRANSLATE_NOOP("TransportMessages", "Receiving mail for %1 failed: the server %2 refused the user name or password."),
-     QT_TRANSLATE_NOOP("TransportMessages", "Sending mail from %1 failed: the server %2 refused the user name or password.")},
+     {QT_TRANSLATE_NOOP("TransportMessages", "Receiving mail for %1 failed: the server %2 refused the user name or password."),
+      QT_TRANSLATE_NOOP("TransportMessages", "Sending mail from %1 failed: the server %2 refused the user name or password."),
+      QT_TRANSLATE_NOOP("TransportMessages", "The account %1 could not be checked: the server %2 refused the user name or password.")}},
     {TransportErrorCode::UnknownHost,
-     QT_TRANSLATE_NOOP("TransportMessages", "Receiving mail for %1 failed: the server name %2 is not known. Check it in the account settings."),
-     QT_TRANSLATE_NOOP("TransportMessages", "Sending mail from %1 failed: the server name %2 is not known. Check it in the account settings.")},
+     {QT_TRANSLATE_NOOP("TransportMessages", "Receiving mail for %1 failed: the server name %2 is not known. Check it in the account settings."),
+      QT_TRANSLATE_NOOP("TransportMessages", "Sending mail from %1 failed: the server name %2 is not known. Check it in the account settings."),
+      QT_TRANSLATE_NOOP("TransportMessages", "The account %1 could not be checked: the server name %2 is not known.")}},
     {TransportErrorCode::ConnectionRefused,
-     QT_TRANSLATE_NOOP("TransportMessages", "Receiving mail for %1 failed: the server %2 could not be reached."),
-     QT_TRANSLATE_NOOP("TransportMessages", "Sending mail from %1 failed: the server %2 could not be reached.")},
+     {QT_TRANSLATE_NOOP("TransportMessages", "Receiving mail for %1 failed: the server %2 could not be reached."),
+      QT_TRANSLATE_NOOP("TransportMessages", "Sending mail from %1 failed: the server %2 could not be reached."),
+      QT_TRANSLATE_NOOP("TransportMessages", "The account %1 could not be checked: the server %2 could not be reached.")}},
     {TransportErrorCode::TlsFailure,
-     QT_TRANSLATE_NOOP("TransportMessages", "Receiving mail for %1 failed: no secure connection to the server %2 could be made."),
-     QT_TRANSLATE_NOOP("TransportMessages", "Sending mail from %1 failed: no secure connection to the server %2 could be made.")},
+     {QT_TRANSLATE_NOOP("TransportMessages", "Receiving mail for %1 failed: no secure connection to the server %2 could be made."),
+      QT_TRANSLATE_NOOP("TransportMessages", "Sending mail from %1 failed: no secure connection to the server %2 could be made."),
+      QT_TRANSLATE_NOOP("TransportMessages", "The account %1 could not be checked: no secure connection to the server %2 could be made.")}},
     {TransportErrorCode::UntrustedCertificate,
-     QT_TRANSLATE_NOOP("TransportMessages", "Receiving mail for %1 failed: the certificate of the server %2 is not trusted."),
-     QT_TRANSLATE_NOOP("TransportMessages", "Sending mail from %1 failed: the certificate of the server %2 is not trusted.")},
+     {QT_TRANSLATE_NOOP("TransportMessages", "Receiving mail for %1 failed: the certificate of the server %2 is not trusted."),
+      QT_TRANSLATE_NOOP("TransportMessages", "Sending mail from %1 failed: the certificate of the server %2 is not trusted."),
+      QT_TRANSLATE_NOOP("TransportMessages", "The account %1 could not be checked: the certificate of the server %2 is not trusted.")}},
     {TransportErrorCode::Timeout,
-     QT_TRANSLATE_NOOP("TransportMessages", "Receiving mail for %1 failed: the server %2 did not answer in time."),
-     QT_TRANSLATE_NOOP("TransportMessages", "Sending mail from %1 failed: the server %2 did not answer in time.")},
+     {QT_TRANSLATE_NOOP("TransportMessages", "Receiving mail for %1 failed: the server %2 did not answer in time."),
+      QT_TRANSLATE_NOOP("TransportMessages", "Sending mail from %1 failed: the server %2 did not answer in time."),
+      QT_TRANSLATE_NOOP("TransportMessages", "The account %1 could not be checked: the server %2 did not answer in time.")}},
     {TransportErrorCode::ProtocolError,
-     QT_TRANSLATE_NOOP("TransportMessages", "Receiving mail for %1 failed: the server %2 gave an answer that could not be understood."),
-     QT_TRANSLATE_NOOP("TransportMessages", "Sending mail from %1 failed: the server %2 gave an answer that could not be understood.")},
+     {QT_TRANSLATE_NOOP("TransportMessages", "Receiving mail for %1 failed: the server %2 gave an answer that could not be understood."),
+      QT_TRANSLATE_NOOP("TransportMessages", "Sending mail from %1 failed: the server %2 gave an answer that could not be understood."),
+      QT_TRANSLATE_NOOP("TransportMessages", "The account %1 could not be checked: the server %2 gave an answer that could not be understood.")}},
     {TransportErrorCode::ConnectionLost,
-     QT_TRANSLATE_NOOP("TransportMessages", "Receiving mail for %1 failed: the connection to the server %2 was lost."),
-     QT_TRANSLATE_NOOP("TransportMessages", "Sending mail from %1 failed: the connection to the server %2 was lost.")},
+     {QT_TRANSLATE_NOOP("TransportMessages", "Receiving mail for %1 failed: the connection to the server %2 was lost."),
+      QT_TRANSLATE_NOOP("TransportMessages", "Sending mail from %1 failed: the connection to the server %2 was lost."),
+      QT_TRANSLATE_NOOP("TransportMessages", "The account %1 could not be checked: the connection to the server %2 was lost.")}},
     {TransportErrorCode::NotFound,
-     QT_TRANSLATE_NOOP("TransportMessages", "Receiving mail for %1 failed: a folder or message is missing on the server %2."),
-     QT_TRANSLATE_NOOP("TransportMessages", "Sending mail from %1 failed: the server %2 does not know a folder it needs.")},
+     {QT_TRANSLATE_NOOP("TransportMessages", "Receiving mail for %1 failed: a folder or message is missing on the server %2."),
+      QT_TRANSLATE_NOOP("TransportMessages", "Sending mail from %1 failed: the server %2 does not know a folder it needs."),
+      QT_TRANSLATE_NOOP("TransportMessages", "The account %1 could not be checked: a folder is missing on the server %2.")}},
     {TransportErrorCode::Rejected,
-     QT_TRANSLATE_NOOP("TransportMessages", "Receiving mail for %1 failed: the server %2 refused a request."),
-     QT_TRANSLATE_NOOP("TransportMessages", "Sending mail from %1 failed: the server %2 refused the mail or one of its recipients.")},
+     {QT_TRANSLATE_NOOP("TransportMessages", "Receiving mail for %1 failed: the server %2 refused a request."),
+      QT_TRANSLATE_NOOP("TransportMessages", "Sending mail from %1 failed: the server %2 refused the mail or one of its recipients."),
+      QT_TRANSLATE_NOOP("TransportMessages", "The account %1 could not be checked: the server %2 refused a request.")}},
     {TransportErrorCode::BadInput,
-     QT_TRANSLATE_NOOP("TransportMessages", "Receiving mail for %1 from the server %2 failed: the account's settings cannot be used as they are."),
-     QT_TRANSLATE_NOOP("TransportMessages", "Sending mail from %1 through the server %2 failed: a recipient or the sender address is not valid.")},
+     {QT_TRANSLATE_NOOP("TransportMessages", "Receiving mail for %1 from the server %2 failed: the account's settings cannot be used as they are."),
+      QT_TRANSLATE_NOOP("TransportMessages", "Sending mail from %1 through the server %2 failed: a recipient or the sender address is not valid."),
+      QT_TRANSLATE_NOOP("TransportMessages", "The account %1 could not be checked with the server %2: its settings cannot be used as they are.")}},
 };
 
-const char* const kOther[2] = {
+const char* const kOther[3] = {
     QT_TRANSLATE_NOOP("TransportMessages", "Receiving mail for %1 from the server %2 failed."),
     QT_TRANSLATE_NOOP("TransportMessages", "Sending mail from %1 through the server %2 failed."),
+    QT_TRANSLATE_NOOP("TransportMessages", "The account %1 could not be checked with the server %2."),
 };
 
-const char* const kNoServer[2] = {
+const char* const kNoServer[3] = {
     QT_TRANSLATE_NOOP("TransportMessages", "Receiving mail for %1 failed: no receiving server is set. Enter it in the account settings."),
     QT_TRANSLATE_NOOP("TransportMessages", "Sending mail from %1 failed: no sending server is set. Enter it in the account settings."),
+    QT_TRANSLATE_NOOP("TransportMessages", "The account %1 could not be checked: the receiving and the sending server must both be given."),
 };
 
 QString tr(const char* text)
@@ -88,12 +103,12 @@ QString serverOf(const MailAccount& account, Work work)
 
 QString failure(Work work, const QString& account, const QString& server, int code)
 {
-    const int w = work == Work::Send ? 1 : 0;
+    const int w = int(work);
     if (server.isEmpty())
         return tr(kNoServer[w]).arg(account);
     for (const Sentence& s : kSentences)
-        if (int(s.code) == code)
-            return tr(w ? s.send : s.receive).arg(account, server);
+        if (int(s.code) == code && s.work[w])
+            return tr(s.work[w]).arg(account, server);
     return tr(kOther[w]).arg(account, server);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// What a person is shown when a background receive or send failed: one translatable sentence per kind of
-// failure, naming the account and the server. The transport's own wording (library and system texts, a
-// server's reply) goes to the log only.
+// What a person is shown when a background receive or send, or the check of an account's servers, failed:
+// one translatable sentence per kind of failure, naming the account and the server. The transport's own
+// wording (library and system texts, a server's reply) goes to the log only.
 #include "net/TransportError.h"
 #include "tessel/MailAccount.h"
 
@@ -9,9 +9,12 @@
 
 namespace TransportMessages {
 
-enum class Work { Receive, Send };
+// Check: logging in to both servers of an account being added or changed (the server named is the one
+// that failed).
+enum class Work { Receive, Send, Check };
 
-// "host:port" of the server the work talks to (the account's receiving or sending server).
+// "host:port" of the server the work talks to (the account's receiving or sending server; for a check
+// the receiving one).
 QString serverOf(const MailAccount& account, Work work);
 // The sentence for a failure of that kind (code: a marrow::net::TransportErrorCode; 0 or an unknown code
 // for a failure here rather than on the line).

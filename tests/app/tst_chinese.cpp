@@ -16,9 +16,9 @@
 #include "folders/MailFolderModel.h"
 #include "marrow/IMailList.h"
 #include "marrow/MailRecord.h"
+#include "marrow/TransportMessages.h"
 #include "net/CertificateVerifier.h"
 #include "settings/CertificatePrompt.h"
-#include "settings/ConnectionErrors.h"
 #include "settings/LockoutPwdDialog.h"
 #include "settings/NewAccountDlg.h"
 #include "settings/SysSettingDialog.h"
@@ -299,9 +299,12 @@ void TestChinese::dialogs()
     look(new LabelDialog(LabelDialog::NewLabel, QString(), QString()), QStringLiteral("LabelDialog"));
     look(new ADRuleNewDialog, QStringLiteral("ADRuleNewDialog"));
     look(new NumberSelectionDialog(m_inbox, 120), QStringLiteral("NumberSelectionDialog"));
-    // What the engine reports about a server the windows word themselves.
-    for (int code = 1; code <= 12; ++code)
-        found.add(QStringLiteral("connection error %1").arg(code), ConnectionErrors::text(code, QStringLiteral("mail.example.com:993")));
+    // What the engine reports about an account's servers.
+    using TransportMessages::Work;
+    for (Work work : {Work::Receive, Work::Send, Work::Check})
+        for (int code = 0; code <= 12; ++code)
+            found.add(QStringLiteral("server failure %1 %2").arg(int(work)).arg(code),
+                      TransportMessages::failure(work, QStringLiteral("li.lei@example.cn"), QStringLiteral("mail.example.com:993"), code));
     marrow::net::CertificateInfo certificate;
     certificate.subject = certificate.issuer = QStringLiteral("CN=mail.example.com");
     certificate.problem = QStringLiteral("The certificate is NOT trusted.");

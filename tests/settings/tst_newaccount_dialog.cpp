@@ -83,8 +83,10 @@ private slots:
         // The dialog's own answer (the closed port refuses the login) ends the check.
         QTRY_VERIFY_WITH_TIMEOUT(dlg.lastResult() != -10, 60000);
         QVERIFY(dlg.lastResult() != 0 && dlg.lastResult() != -77);
-        // Worded by the dialog from the failure's kind, with the server that failed.
-        QCOMPARE(dlg.statusText(), QStringLiteral("The server refused the connection. (127.0.0.1:1)"));
+        // The engine's reason, naming the account and the server that failed, without the address that
+        // told the dialog the answer was its own.
+        QCOMPARE(dlg.statusText(),
+                 QStringLiteral("The account mine@unknown-domain.test could not be checked: the server 127.0.0.1:1 could not be reached."));
         QCOMPARE(AccountMgr::Instance()->accountCount(), 0);
     }
 

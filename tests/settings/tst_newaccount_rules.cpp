@@ -20,21 +20,29 @@ private slots:
         QTest::addColumn<bool>("waits");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("icon");
+        QTest::addColumn<QString>("request");   // the address the dialog asked for
         const QString ok = QStringLiteral(":/image/icon_succeed.png");
         const QString bad = QStringLiteral(":/image/icon_error.png");
-        QTest::newRow("success") << 0 << "a@b.c" << true << "Account create success" << ok;
-        QTest::newRow("pending") << -10 << "" << true << "Check Fail!" << bad;
+        QTest::newRow("success") << 0 << "a@b.c" << true << "Account create success" << ok << "";
+        QTest::newRow("pending") << -10 << "" << true << "Check Fail!" << bad << "";
         QTest::newRow("exists, message ignored") << -12 << "a@b.c: the account already exists." << false
-                                                 << "The account already exists!" << bad;
-        QTest::newRow("failure without message") << -1 << "" << false << "Check Fail!" << bad;
+                                                 << "The account already exists!" << bad << "";
+        QTest::newRow("failure without message") << -1 << "" << false << "Check Fail!" << bad << "";
         QTest::newRow("failure with message") << -3 << "a@b.c: login refused" << false << "a@b.c: login refused"
-                                              << bad;
-        QTest::newRow("unknown domain") << -11 << "" << false << "Check Fail!" << bad;
-        // Connection failures are worded by the window from their kind, not from the engine's English.
-        QTest::newRow("connection refused") << 3 << "a@b.c: Receiving server: connect: refused" << false
-                                            << "The server refused the connection." << bad;
-        QTest::newRow("wrong password") << 1 << "a@b.c: Sending server: 535 no" << false
-                                        << "The server refused the user name or the password." << bad;
+                                              << bad << "";
+        QTest::newRow("unknown domain") << -11 << "" << false << "Check Fail!" << bad << "";
+        // A failure's reason is the engine's (in the person's language, naming the account and the server):
+        // the address the answer starts with for the dialog is not shown twice.
+        QTest::newRow("connection refused")
+            << 3 << "a@b.c: The account a@b.c could not be checked: the server imap.b.c:993 could not be reached."
+            << false << "The account a@b.c could not be checked: the server imap.b.c:993 could not be reached." << bad << "a@b.c";
+        QTest::newRow("wrong password, other case")
+            << 1 << "A@b.c: The account A@b.c could not be checked: the server smtp.b.c:465 refused the user name or password."
+            << false << "The account A@b.c could not be checked: the server smtp.b.c:465 refused the user name or password."
+            << bad << "a@b.c";
+        QTest::newRow("another address's answer kept whole") << -1 << "x@b.c: The account x@b.c could not be stored."
+                                                              << false << "x@b.c: The account x@b.c could not be stored."
+                                                              << bad << "a@b.c";
     }
     void result()
     {
@@ -43,9 +51,10 @@ private slots:
         QFETCH(bool, waits);
         QFETCH(QString, text);
         QFETCH(QString, icon);
+        QFETCH(QString, request);
         QCOMPARE(waitsForAnswer(code), waits);
         if (code != -10)
-            QCOMPARE(resultText(code, message), text);
+            QCOMPARE(resultText(code, message, request), text);
         QCOMPARE(resultIcon(code), icon);
     }
 

@@ -1,0 +1,104 @@
+#include "EngineTexts.h"
+
+#include <QCoreApplication>
+#include <QDate>
+
+namespace EngineTexts {
+
+
+QString receivingMail()
+{
+    return QCoreApplication::translate("EngineTexts", "Receiving mail");
+}
+
+QString collectingOlderMail(const QString& folder)
+{
+    return QCoreApplication::translate("EngineTexts", "Collecting older mail of %1").arg(folder);
+}
+
+QString sendingReadReceipt(const QString& subject)
+{
+    return QCoreApplication::translate("EngineTexts", "Sending a read receipt for \"%1\"").arg(subject);
+}
+
+QString sendingToEach(const QString& subject)
+{
+    return QCoreApplication::translate("EngineTexts", "Sending \"%1\" to each recipient").arg(subject);
+}
+
+QString archivingBefore(const QDate& cutOff)
+{
+    // Digits only: the same in every language.
+    return QCoreApplication::translate("EngineTexts", "Archiving mail before %1").arg(cutOff.toString(Qt::ISODate));
+}
+
+QString archiveFailedPart(int mails, const QString& folder)
+{
+    return QCoreApplication::translate("EngineTexts", "%n mail(s) of the folder %1", nullptr, mails).arg(folder);
+}
+
+QString runningFilterRules(const QString& folder)
+{
+    return QCoreApplication::translate("EngineTexts", "Running the filter rules on \"%1\"").arg(folder);
+}
+
+QString filterRulesActed(int acted, int total)
+{
+    return QCoreApplication::translate("EngineTexts", "Filter rules acted on %1 of %n mail(s)", nullptr, total).arg(acted);
+}
+
+QString importingMail(bool intoArchive)
+{
+    return intoArchive ? QCoreApplication::translate("EngineTexts", "Importing mail into the archive")
+                       : QCoreApplication::translate("EngineTexts", "Importing mail");
+}
+
+QString rebuildingSearchIndex()
+{
+    return QCoreApplication::translate("EngineTexts", "Rebuilding the search index");
+}
+
+QString noMailFailed()
+{
+    return QCoreApplication::translate("EngineTexts", "No mail failed.");
+}
+
+QString readReceiptNotSent(const QString& subject)
+{
+    return QCoreApplication::translate("EngineTexts", "The read receipt for \"%1\" was not sent.").arg(subject);
+}
+
+QString moveRefused(MoveRefusal why)
+{
+    switch (why) {
+    case MoveRefusal::NotAFolder:
+        return QCoreApplication::translate("EngineTexts", "Mail cannot be moved into that folder.");
+    case MoveRefusal::OtherAccount:
+        return QCoreApplication::translate("EngineTexts", "Mail cannot be moved to a folder of another account.");
+    case MoveRefusal::NotStored:
+        break;
+    }
+    return QCoreApplication::translate("EngineTexts", "The mail could not be moved; it stays where it was.");
+}
+
+QString accountNotStored(const QString& address)
+{
+    return QCoreApplication::translate("EngineTexts", "The account %1 could not be stored.").arg(address);
+}
+
+QString accountExists(const QString& address)
+{
+    return QCoreApplication::translate("EngineTexts", "The account %1 exists already.").arg(address);
+}
+
+QString notAMailAddress(const QString& address)
+{
+    return QCoreApplication::translate("EngineTexts", "\"%1\" is not a mail address.").arg(address);
+}
+
+QString engineNotRunning()
+{
+    return QCoreApplication::translate("EngineTexts", "The mail engine is not running.");
+}
+
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The engine's own texts that reach a person: the work list's descriptions and the warnings and answers
+// that are not a transport failure (those are TransportMessages'). Translated when made, in the language
+// the program runs in; what went wrong underneath goes to the log.
+#include <QString>
+
+class QDate;
+
+namespace EngineTexts {
+
+// Work list descriptions.
+QString receivingMail();
+QString collectingOlderMail(const QString& folder);
+QString sendingReadReceipt(const QString& subject);
+QString sendingToEach(const QString& subject);
+QString archivingBefore(const QDate& cutOff);
+QString archiveFailedPart(int mails, const QString& folder);
+QString runningFilterRules(const QString& folder);
+QString filterRulesActed(int acted, int total);
+QString importingMail(bool intoArchive);
+QString rebuildingSearchIndex();
+QString noMailFailed();
+
+// A read receipt that did not go out: the first line of its warning (the transport's sentence follows).
+QString readReceiptNotSent(const QString& subject);
+
+enum class MoveRefusal { NotAFolder, OtherAccount, NotStored };
+QString moveRefused(MoveRefusal why);
+
+// Answers to adding or changing an account that are not about a server.
+QString accountNotStored(const QString& address);
+QString accountExists(const QString& address);
+QString notAMailAddress(const QString& address);
+QString engineNotRunning();
+
+}
