@@ -97,8 +97,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(dlg.lastResult() != -10, 120000);
         QVERIFY(dlg.lastResult() != 0);
         const QString text = dlg.statusText();
-        // The refusal worded by the dialog, with the server that refused.
-        QVERIFY2(text.startsWith(QStringLiteral("The server refused the user name or the password.")), qPrintable(text));
+        // The refusal in the engine's words, naming the account and the server that refused.
+        QVERIFY2(text.startsWith(QStringLiteral("The account bob@zedo.test could not be checked: the server 127.0.0.1:")),
+                 qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("refused the user name or password.")), qPrintable(text));
         QVERIFY(!text.contains(QStringLiteral("wrong-secret")));
         QCOMPARE(AccountMgr::Instance()->accountCount(), 0);
         // The way back to the quick page is offered, and no "finish".
