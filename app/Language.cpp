@@ -1,6 +1,7 @@
 #include "Language.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 #include <QTranslator>
 
 namespace Language {
@@ -41,6 +42,9 @@ QString install(QCoreApplication* app, const QString& language)
     if (!own.load(QStringLiteral(":/rs/%1.qm").arg(language)))
         return QString();
     app->installTranslator(&own);
+    // Day and month names (the weekday in the mail list, the reader and a reply's quote) follow the
+    // language too, not the system's locale.
+    QLocale::setDefault(QLocale(language));
     if (language != QLatin1String("en") && qt.load(QStringLiteral(":/rs/qt_%1.qm").arg(language)))
         app->installTranslator(&qt);
     return language;

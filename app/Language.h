@@ -15,8 +15,9 @@ inline const char* settingKey() { return "language"; }
 // first); the first Chinese or English entry decides, English when none is.
 QString choose(const QStringList& uiLanguages, const QString& setting);
 
-// Installs Zedo's translation (and for Chinese Qt's own) on the application; the one chosen, or an
-// empty text when its file could not be loaded (the source texts show then).
+// Installs Zedo's translation (and for Chinese Qt's own) on the application and makes the language's
+// locale the default one (day and month names); the one chosen, or an empty text when its file could
+// not be loaded (the source texts show then).
 QString install(QCoreApplication* app, const QString& language);
 
 }

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QFontMetrics>
+#include <QLocale>
 #include <QRegularExpression>
 
 namespace MailHeaderHtml {
@@ -182,7 +183,7 @@ QStringList allRecipients(const Fields& fields)
 
 QString timeText(const QDateTime& time)
 {
-    return time.toString(QStringLiteral("yyyy/MM/dd(dddd)hh:mm"));
+    return QLocale().toString(time, QStringLiteral("yyyy/MM/dd(dddd)hh:mm"));
 }
 
 QString sizeText(qint64 bytes, int decimals)

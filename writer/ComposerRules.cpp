@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDataStream>
+#include <QLocale>
 #include <QMimeData>
 #include <QRegExp>
 #include <QRegularExpression>
@@ -209,7 +210,7 @@ namespace {
 QString quoteHeaderLines(const SourceMail& source)
 {
     QString header = quoteLine(tr("sender"), addressLink(source.sender));
-    header += quoteLine(tr("time"), source.time.toString(QStringLiteral("yyyy/MM/dd(dddd)hh:mm")).toHtmlEscaped());
+    header += quoteLine(tr("time"), QLocale().toString(source.time, QStringLiteral("yyyy/MM/dd(dddd)hh:mm")).toHtmlEscaped());
     QString to;
     for (const QString& entry : source.to) {
         if (!entry.trimmed().isEmpty())

@@ -3,7 +3,13 @@
 // Qt's own dialogs).
 #include "Language.h"
 
+#include "ComposerRules.h"
+#include "MailHeaderHtml.h"
+#include "MailListRules.h"
+
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QLocale>
 #include <QTranslator>
 #include <QtTest>
 
@@ -64,6 +70,36 @@ private slots:
         QTranslator t;
         QVERIFY(t.load(QStringLiteral(":/rs/qt_zh_CN.qm")));
         QVERIFY(!t.translate("QFileDialog", "Cancel").isEmpty() || !t.translate("QPlatformTheme", "Cancel").isEmpty());
+    }
+
+    // The weekday in the list's time column, the reader's header and a reply's quote is written in the
+    // chosen language, whatever locale was in force before.
+    void weekdayInTheChosenLanguage_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("weekday");
+        QTest::newRow("chinese on an english system") << "en_US" << "zh_CN" << QStringLiteral("星期二");
+        QTest::newRow("english on a chinese system") << "zh_CN" << "en" << "Tuesday";
+        QTest::newRow("chinese on a chinese system") << "zh_CN" << "zh_CN" << QStringLiteral("星期二");
+        QTest::newRow("english on a german system") << "de_DE" << "en" << "Tuesday";
+    }
+    void weekdayInTheChosenLanguage()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, language);
+        QFETCH(QString, weekday);
+        QLocale::setDefault(QLocale(before));
+        QCOMPARE(Language::install(QCoreApplication::instance(), language), language);
+        const QDateTime time(QDate(2024, 12, 31), QTime(23, 5));
+        const QString expected = QStringLiteral("2024/12/31(%1)23:05").arg(weekday);
+        QCOMPARE(MailListRules::columnTimeText(time), expected);
+        QCOMPARE(MailHeaderHtml::timeText(time), expected);
+        Composer::SourceMail source;
+        source.sender = QStringLiteral("Ann <ann@example.com>");
+        source.time = time;
+        QVERIFY2(Composer::quoteHtml(source).contains(expected), qPrintable(Composer::quoteHtml(source)));
+        QLocale::setDefault(QLocale::system());
     }
 };
 
