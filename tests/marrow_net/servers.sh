@@ -9,6 +9,12 @@
 #                                               INBOX (no special-use folders, no MOVE capability, personal
 #                                               namespace "INBOX." with "." as separator)
 #   servers.sh stop STATE_DIR                   stop every server by its recorded pid, remove the runtime folder
+#   servers.sh fixture-start ROOT [dovecot-only]
+#   servers.sh fixture-stop ROOT                start/stop in ROOT/run-<pid>-<start time> of the calling process:
+#                                               a ctest run starts the fixture and its tests as its own children, so
+#                                               two runs in one build tree each get their own servers and folder
+#                                               (TestServers.h finds the same folder from the test's parent)
+#   servers.sh run-folder PID                   prints that folder's name for a process
 #   servers.sh stop-dovecot STATE_DIR           stop only Dovecot (the mail stays)
 #   servers.sh kill-dovecot STATE_DIR           crash Dovecot: SIGKILL to its master and the master's children
 #   servers.sh start-dovecot STATE_DIR          start Dovecot again on the same ports and mail
@@ -20,7 +26,8 @@
 #                                               (bytes IMAP APPEND would refuse, such as NUL)
 #
 # STATE_DIR gets: ports/<name> (imap imaps pop3 pop3s smtp smtp_auth smtps), pids/<name>, runtime (path of the
-# folder that holds config, mail and logs), ca.pem (the test certificate), password (of every test user).
+# folder that holds config, mail and logs), ca.pem (the test certificate), password (of every test user), and
+# last, once every server answers, ready.
 # Servers run as root like the tests; the mail itself belongs to `nobody`.
 set -euo pipefail
 
@@ -48,16 +55,37 @@ for s in socks: s.close()
 PYEOF
 }
 
+# True when process pid itself holds a listening socket on 127.0.0.1:port. Answering on the port is not
+# enough: another run may have taken the port between free_ports and our bind, and then our server has
+# failed while theirs answers.
+listens() {
+  local port="$1" pid="$2" want sl addr rem st rest inode fds
+  want="$(printf '0100007F:%04X' "$port")"
+  fds="$(ls -l "/proc/$pid/fd" 2>/dev/null)" || return 1
+  while read -r sl addr rem st _ _ _ _ _ inode rest; do
+    if [ "$addr" = "$want" ] && [ "$st" = 0A ] && [[ "$fds" == *"socket:[$inode]"* ]]; then return 0; fi
+  done < /proc/net/tcp
+  return 1
+}
+
 wait_port() {
+  # Up to a minute on a loaded machine; a server that failed to start (a taken port) ends at once.
   local port="$1" pid="$2" i
-  for i in $(seq 1 200); do
-    if "$PY" -c "import socket,sys; s=socket.create_connection(('127.0.0.1',$port),0.5); s.close()" 2>/dev/null; then
-      return 0
-    fi
+  for i in $(seq 1 600); do
+    listens "$port" "$pid" && return 0
     kill -0 "$pid" 2>/dev/null || return 1
     sleep 0.1
   done
   return 1
+}
+
+# The recorded pid is ours only while its command line names this state's runtime folder: after a crash
+# or a reboot the number may belong to any other process.
+ours() {
+  local pid="$1" rt
+  rt="$(cat "$state/runtime" 2>/dev/null)" || return 1
+  [ -n "$rt" ] && [ -r "/proc/$pid/cmdline" ] || return 1
+  tr '\0' ' ' < "/proc/$pid/cmdline" 2>/dev/null | grep -qF -- "$rt/"
 }
 
 stop_pid() {
@@ -66,6 +94,7 @@ stop_pid() {
   pid="$(cat "$file")"
   rm -f "$file"
   [ -n "$pid" ] || return 0
+  ours "$pid" || return 0
   kill -TERM "$pid" 2>/dev/null || return 0
   for i in $(seq 1 100); do
     kill -0 "$pid" 2>/dev/null || return 0
@@ -246,7 +275,7 @@ start_all() {
 
   write_dovecot_conf "$rt"
   start_dovecot
-  [ "$only" = "dovecot-only" ] && return 0
+  if [ "$only" = "dovecot-only" ]; then mark_ready; return 0; fi
 
   "$PY" -m aiosmtpd -n -l "127.0.0.1:$(cat "$state/ports/smtp")" -c aiosmtpd.handlers.Mailbox "$rt/smtp-plain" \
     </dev/null >"$rt/smtp.out" 2>&1 &
@@ -266,10 +295,17 @@ start_all() {
   echo "$rt/smtp-plain" > "$state/smtp_store"
   echo "$rt/smtp-auth" > "$state/smtp_auth_store"
   echo "$rt/smtps" > "$state/smtps_store"
+  mark_ready
+}
+
+mark_ready() {
+  echo ok > "$state/ready.tmp"
+  mv "$state/ready.tmp" "$state/ready"
 }
 
 stop_all() {
   local f
+  rm -f "$state/ready"
   if [ -d "$state/pids" ]; then
     for f in "$state"/pids/*; do [ -e "$f" ] && stop_pid "$f" & done
     wait
@@ -280,7 +316,51 @@ stop_all() {
   fi
 }
 
+# run-<pid>-<start time> of a process (its start time tells it from a later process with the same number).
+run_folder() {
+  local pid="$1" stat
+  stat="$(cat "/proc/$pid/stat" 2>/dev/null)" || return 1
+  # Fields after the command name, which may hold spaces: the start time is field 22, here the 20th.
+  set -- ${stat##*) }
+  echo "run-$pid-${20}"
+}
+
+# Servers of runs whose process has ended (a ctest that was killed) are stopped and their folders go.
+sweep_ended_runs() {
+  local root="$1" d name pid
+  for d in "$root"/run-*; do
+    [ -d "$d" ] || continue
+    name="${d##*/}"
+    pid="${name#run-}"; pid="${pid%%-*}"
+    [ "$(run_folder "$pid" 2>/dev/null)" = "$name" ] && continue
+    ( state="$d"; stop_all ) || true
+    rm -rf "$d"
+  done
+  # A build tree from before the per-run folders kept one run's state in the root itself.
+  if [ -f "$root/runtime" ]; then
+    ( state="$root"; stop_all ) || true
+    find "$root" -mindepth 1 -maxdepth 1 ! -name 'run-*' -exec rm -rf {} +
+  fi
+}
+
 case "$cmd" in
+  run-folder) run_folder "$state" ;;
+  fixture-start|fixture-stop)
+    root="$state"
+    state="$root/$(run_folder "$PPID")" || { echo "no process $PPID" >&2; exit 1; }
+    mkdir -p "$root"
+    if [ "$cmd" = fixture-stop ]; then
+      stop_all
+      rm -rf "$state"
+      exit 0
+    fi
+    sweep_ended_runs "$root"
+    stop_all
+    for attempt in 1 2 3; do
+      if start_all "${3:-}"; then exit 0; fi
+      stop_all
+    done
+    exit 1 ;;
   start)
     stop_all   # a run that crashed may have left servers behind
     for attempt in 1 2 3; do
@@ -344,9 +424,11 @@ case "$cmd" in
     n=0
     for f in "${@:5}"; do
       n=$((n + 1))
-      dest="$target/cur/$((1800000000 + n)).M${n}P$$.zedo:2,"
-      cp "$f" "$dest"
-      chown "$MAIL_UID:$MAIL_GID" "$dest"
+      # The Maildir way: written in tmp/, then renamed into cur/, so Dovecot never lists a half-copied mail.
+      unique="$((1800000000 + n)).M${n}P$$.zedo"
+      cp "$f" "$target/tmp/$unique"
+      chown "$MAIL_UID:$MAIL_GID" "$target/tmp/$unique"
+      mv "$target/tmp/$unique" "$target/cur/$unique:2,"
     done ;;
   *) echo "unknown command $cmd" >&2; exit 2 ;;
 esac
