@@ -17,8 +17,6 @@
 #include "tessel/Notify.h"
 #include "tessel/Singleton.h"
 
-#include <QDirIterator>
-#include <QFile>
 #include <QTcpServer>
 #include <QUuid>
 
@@ -44,17 +42,6 @@ void onNetwork(int event, void* data, void*)
         return;
     if (const bool* online = busPayload<EV_NETWORK_STATE>(data))
         g_network.add(*online);
-}
-
-bool sinkHas(const QString& dir, const QString& marker)
-{
-    QDirIterator it(dir, {"*"}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        QFile f(it.next());
-        if (!f.fileName().endsWith(".json") && f.open(QIODevice::ReadOnly) && f.readAll().contains(marker.toUtf8()))
-            return true;
-    }
-    return false;
 }
 
 // A loopback port nothing listens on.
@@ -296,7 +283,7 @@ private slots:
         QVERIFY(Singleton<IMailReceiver>::instance()->syncAccount(m_account));
         QTRY_COMPARE_WITH_TIMEOUT(g_network.items(), (QList<bool>{false, true}), 60000);
         QTRY_VERIFY_WITH_TIMEOUT(!s->outbox().contains(info.mailId), 60000);
-        QVERIFY(sinkHas(servers.file("smtps_store"), marker));
+        QVERIFY(!TestServers::sinkPath(servers.file("smtps_store"), marker).isEmpty());
     }
 };
 

@@ -15,10 +15,6 @@
 #include "tessel/Notify.h"
 #include "tessel/Singleton.h"
 
-#include <QDirIterator>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QUuid>
 
 using namespace marrow::net;
@@ -45,23 +41,6 @@ void onResult(int event, void* data, void*)
         return;
     if (const QString* warning = busPayload<EV_OPT_RESULT_WARNING>(data))
         g_resultWarnings.add(*warning);
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-QString findStored(const QString& dir, const QString& marker)
-{
-    QDirIterator it(dir, {"*"}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        if (!path.endsWith(".json") && readAll(path).contains(marker.toUtf8()))
-            return path;
-    }
-    return QString();
 }
 
 }
@@ -133,18 +112,14 @@ private slots:
         QVERIFY(s->sendError(id).isEmpty());
 
         // The sink got exactly the stored message, envelope with the Bcc recipient, headers without it.
-        const QString stored = findStored(servers.file("smtps_store"), marker);
-        QVERIFY2(!stored.isEmpty(), "the sink did not store the message");
-        const QByteArray got = readAll(stored);
+        const QList<SinkMessage> stored = TestServers::sinkMessages(servers.file("smtps_store"), marker);
+        QCOMPARE(stored.size(), 1);
+        const QByteArray got = stored.first().raw;
         QCOMPARE(got, normalizeLineEnds(MarrowCore::get()->rawMessage(id)));
         QVERIFY(!got.contains("hidden@example.org"));
         QVERIFY(got.contains(payload.toBase64().left(60)));
-        const QJsonObject envelope = QJsonDocument::fromJson(readAll(QString(stored).replace(".eml", ".json"))).object();
-        QCOMPARE(envelope.value("mail_from").toString(), QStringLiteral("alice@example.com"));
-        QStringList rcpt;
-        for (const auto& v : envelope.value("rcpt_tos").toArray())
-            rcpt << v.toString();
-        QCOMPARE(rcpt, (QStringList{"bruno@example.net", "cc@example.org", "hidden@example.org"}));
+        QCOMPARE(stored.first().mailFrom, QStringLiteral("alice@example.com"));
+        QCOMPARE(stored.first().rcptTos, (QStringList{"bruno@example.net", "cc@example.org", "hidden@example.org"}));
         QCOMPARE(Singleton<IMail>::instance()->Subject(id), QStringLiteral("Grüße aus Köln %1").arg(marker));
 
         // The server's Sent folder holds the copy, marked as seen.
@@ -191,7 +166,7 @@ private slots:
         QVERIFY(!s->sendError(id).contains(QStringLiteral("not-the-password")));
         QCOMPARE(Singleton<IMail>::instance()->Folder(id),
                  IMailFolder::Instance()->GetAccountSystemFolderID(account, MF_DRAFTS));
-        QVERIFY(findStored(servers.file("smtps_store"), marker).isEmpty());
+        QVERIFY(TestServers::sinkPath(servers.file("smtps_store"), marker).isEmpty());
 
         // The right password, then continueSend: sent once and moved to Sent.
         MailAccount a;
@@ -202,7 +177,7 @@ private slots:
         const int sent = IMailFolder::Instance()->GetAccountSystemFolderID(account, MF_SENT);
         QTRY_VERIFY_WITH_TIMEOUT(Singleton<IMail>::instance()->Folder(id) == sent, 120000);
         QVERIFY(s->sendError(id).isEmpty());
-        QVERIFY(!findStored(servers.file("smtps_store"), marker).isEmpty());
+        QVERIFY(!TestServers::sinkPath(servers.file("smtps_store"), marker).isEmpty());
         // Once sent, continuing is refused: the recipients must not get it twice.
         QVERIFY(!s->continueSend(account, id, true));
     }
@@ -224,7 +199,7 @@ private slots:
         QVERIFY(env->started);
         const int sent = IMailFolder::Instance()->GetAccountSystemFolderID(account, MF_SENT);
         QTRY_VERIFY_WITH_TIMEOUT(Singleton<IMail>::instance()->Folder(id) == sent, 120000);
-        QVERIFY(!findStored(servers.file("smtps_store"), marker).isEmpty());
+        QVERIFY(!TestServers::sinkPath(servers.file("smtps_store"), marker).isEmpty());
     }
 
     void untrustedCertificateIsRefused()
@@ -236,7 +211,7 @@ private slots:
         QVERIFY(s->send(info));
         QTRY_VERIFY_WITH_TIMEOUT(!s->sendError(info.mailId).isEmpty(), 120000);
         QVERIFY(s->outbox().contains(info.mailId));
-        QVERIFY(findStored(servers.file("smtps_store"), marker).isEmpty());
+        QVERIFY(TestServers::sinkPath(servers.file("smtps_store"), marker).isEmpty());
     }
 };
 

@@ -3,11 +3,6 @@
 #include "TestServers.h"
 #include "net/SmtpSender.h"
 
-#include <QDir>
-#include <QDirIterator>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QUuid>
 #include <QtTest/QTest>
 
@@ -57,26 +52,6 @@ QByteArray buildMessage(const QString& messageId, const QString& to)
 }
 
 // The stored file (and its envelope, when the sink writes one) that holds this Message-ID.
-QString findStored(const QString& dir, const QString& messageId)
-{
-    QDirIterator it(dir, {"*"}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        if (path.endsWith(".json"))
-            continue;
-        QFile f(path);
-        if (f.open(QIODevice::ReadOnly) && f.readAll().contains(messageId.toUtf8()))
-            return path;
-    }
-    return QString();
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 QString newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces) + "@zedo.test"; }
 
 }
@@ -96,17 +71,13 @@ private slots:
         VERIFY_OK(sender.send(raw, "Zoe <zoe@example.com>",
                               {"Bruno <bruno@example.net>", "cc@example.org", "hidden@example.org", "cc@example.org"}));
 
-        const QString stored = findStored(servers.file("smtp_auth_store"), id);
-        QVERIFY2(!stored.isEmpty(), "the sink did not store the message");
-        QCOMPARE(readAll(stored), raw);   // byte for byte, dot-lines included
-        const QJsonObject env = QJsonDocument::fromJson(readAll(QString(stored).replace(".eml", ".json"))).object();
-        QCOMPARE(env.value("mail_from").toString(), QStringLiteral("zoe@example.com"));
-        QStringList rcpt;
-        for (const auto& v : env.value("rcpt_tos").toArray())
-            rcpt.append(v.toString());
-        QCOMPARE(rcpt, (QStringList{"bruno@example.net", "cc@example.org", "hidden@example.org"}));
-        QCOMPARE(env.value("login").toString(), QStringLiteral("alice"));
-        QVERIFY(!readAll(stored).contains("hidden@example.org"));
+        const QList<SinkMessage> stored = TestServers::sinkMessages(servers.file("smtp_auth_store"), id);
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored.first().raw, raw);   // byte for byte, dot-lines included
+        QCOMPARE(stored.first().mailFrom, QStringLiteral("zoe@example.com"));
+        QCOMPARE(stored.first().rcptTos, (QStringList{"bruno@example.net", "cc@example.org", "hidden@example.org"}));
+        QCOMPARE(stored.first().login, QStringLiteral("alice"));
+        QVERIFY(!stored.first().raw.contains("hidden@example.org"));
     }
 
     void implicitTls()
@@ -114,7 +85,7 @@ private slots:
         const QString id = newId();
         SmtpSender sender(servers.config("smtps", Security::ImplicitTls, "alice"));
         VERIFY_OK(sender.send(buildMessage(id, "x@example.org"), "zoe@example.com", {"x@example.org"}));
-        QVERIFY(!findStored(servers.file("smtps_store"), id).isEmpty());
+        QVERIFY(!TestServers::sinkPath(servers.file("smtps_store"), id).isEmpty());
     }
 
     void plainSinkWithoutAuth()
@@ -124,9 +95,9 @@ private slots:
         const QByteArray raw = buildMessage(id, "x@example.org");
         SmtpSender sender(servers.config("smtp", Security::None, QString(), false));
         VERIFY_OK(sender.send(raw, "zoe@example.com", {"x@example.org", "bcc@example.org"}));
-        const QString stored = findStored(servers.file("smtp_store"), id);
+        const QString stored = TestServers::sinkPath(servers.file("smtp_store"), id);
         QVERIFY(!stored.isEmpty());
-        const QByteArray got = readAll(stored).replace("\r\n", "\n");
+        const QByteArray got = TestServers::readBytes(stored).replace("\r\n", "\n");
         const QByteArray want = QByteArray(raw).replace("\r\n", "\n");
         const QByteArray subject = want.mid(want.indexOf("Subject:"), want.indexOf('\n', want.indexOf("Subject:")) - want.indexOf("Subject:"));
         QVERIFY(got.contains(subject));
@@ -152,13 +123,11 @@ private slots:
         QCOMPARE(errorCodeName(outcome[1].error.code), errorCodeName(TransportErrorCode::BadInput));
         QVERIFY(outcome[2].error.ok());
         const QString store = servers.file("smtp_auth_store");
-        const QString storedC = findStored(store, c);
-        QVERIFY(!findStored(store, a).isEmpty());
-        QVERIFY(findStored(store, b).isEmpty());
-        QVERIFY(!storedC.isEmpty());
-        const QJsonObject env = QJsonDocument::fromJson(readAll(QString(storedC).replace(".eml", ".json"))).object();
-        QCOMPARE(env.value("rcpt_tos").toArray().size(), 1);
-        QCOMPARE(env.value("rcpt_tos").toArray().first().toString(), QStringLiteral("carl@example.org"));
+        const QList<SinkMessage> storedC = TestServers::sinkMessages(store, c);
+        QVERIFY(!TestServers::sinkPath(store, a).isEmpty());
+        QVERIFY(TestServers::sinkPath(store, b).isEmpty());
+        QCOMPARE(storedC.size(), 1);
+        QCOMPARE(storedC.first().rcptTos, QStringList{QStringLiteral("carl@example.org")});
     }
 
     void wrongPasswordSendsNothing()
@@ -169,7 +138,7 @@ private slots:
         SmtpSender sender(cfg);
         const TransportError e = sender.send(buildMessage(id, "x@example.org"), "zoe@example.com", {"x@example.org"});
         QCOMPARE(errorCodeName(e.code), errorCodeName(TransportErrorCode::WrongPassword));
-        QVERIFY(findStored(servers.file("smtp_auth_store"), id).isEmpty());
+        QVERIFY(TestServers::sinkPath(servers.file("smtp_auth_store"), id).isEmpty());
 
         // Every copy of a mass send fails the same way, and says so.
         const QList<RecipientOutcome> outcome =

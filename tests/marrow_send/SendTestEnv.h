@@ -7,48 +7,12 @@
 #include "marrow/NetTransport.h"
 #include "tessel/WorkInfo.h"
 
-#include <QDirIterator>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-
 namespace SendTest {
-
-inline QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// One message the sink accepted: its bytes and its envelope.
-struct SinkMessage {
-    QByteArray raw;
-    QString mailFrom;
-    QStringList rcptTos;
-};
 
 // Every message of a sink store folder that contains marker, in the order the sink took them.
 inline QList<SinkMessage> sinkMessages(const QString& store, const QString& marker)
 {
-    QStringList paths;
-    QDirIterator it(store, {"*.eml"}, QDir::Files);
-    while (it.hasNext())
-        paths << it.next();
-    paths.sort();
-    QList<SinkMessage> out;
-    for (const QString& p : paths) {
-        const QByteArray raw = readAll(p);
-        if (!raw.contains(marker.toUtf8()))
-            continue;
-        SinkMessage m;
-        m.raw = raw;
-        const QJsonObject env = QJsonDocument::fromJson(readAll(QString(p).replace(".eml", ".json"))).object();
-        m.mailFrom = env.value("mail_from").toString();
-        for (const auto& v : env.value("rcpt_tos").toArray())
-            m.rcptTos << v.toString();
-        out << m;
-    }
-    return out;
+    return TestServers::sinkMessages(store, marker);
 }
 
 inline QByteArray headerBlock(const QByteArray& raw)

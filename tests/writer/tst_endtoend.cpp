@@ -25,11 +25,7 @@
 #include "writer/MailWriterWindow.h"
 
 #include <QApplication>
-#include <QDirIterator>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
@@ -37,25 +33,6 @@
 #include <QUuid>
 #include <QWebView>
 #include <QtTest>
-
-namespace {
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-QString findStored(const QString& dir, const QString& marker)
-{
-    QDirIterator it(dir, {"*"}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        if (!path.endsWith(".json") && readAll(path).contains(marker.toUtf8()))
-            return path;
-    }
-    return QString();
-}
-}
 
 class TestEndToEnd : public QObject {
     Q_OBJECT
@@ -149,9 +126,11 @@ private slots:
         QVERIFY2(closer->seen.isEmpty(), qPrintable(closer->seen.join("\n")));
         QVERIFY(!MailWriterWindow::windows().contains(window));
 
-        QString stored;
-        QTRY_VERIFY_WITH_TIMEOUT(!(stored = findStored(servers.file("smtps_store"), marker)).isEmpty(), 120000);
-        const QByteArray raw = readAll(stored);
+        QList<SinkMessage> stored;
+        QTRY_VERIFY_WITH_TIMEOUT(!(stored = TestServers::sinkMessages(servers.file("smtps_store"), marker)).isEmpty(),
+                                 120000);
+        QCOMPARE(stored.size(), 1);
+        const QByteArray raw = stored.first().raw;
         const MailParsing::Parsed mail = MailParsing::parse(raw);
         QVERIFY(mail.ok);
         QCOMPARE(mail.subject, "Quarterly figures " + marker);
@@ -175,14 +154,7 @@ private slots:
             else if (!r.isInline)
                 QCOMPARE(MailParsing::attachmentData(raw, r.index), QByteArray("Zeile eins\nZeile zwei\n"));
         }
-        // The sink writes the envelope beside the message, just after it.
-        const QString envelopeFile = QString(stored).replace(".eml", ".json");
-        QTRY_VERIFY_WITH_TIMEOUT(QJsonDocument::fromJson(readAll(envelopeFile)).isObject(), 15000);
-        const QJsonObject envelope = QJsonDocument::fromJson(readAll(envelopeFile)).object();
-        QStringList rcpt;
-        for (const auto& v : envelope.value("rcpt_tos").toArray())
-            rcpt << v.toString();
-        QCOMPARE(rcpt, (QStringList{"bruno@example.net", "carol@example.net"}));
+        QCOMPARE(stored.first().rcptTos, (QStringList{"bruno@example.net", "carol@example.net"}));
     }
 
     // With sensitive words in subject, body and an attachment name, the send button stops at the
@@ -259,9 +231,11 @@ private slots:
         QTest::mouseClick(send, Qt::LeftButton);
         QVERIFY2(closer->seen.isEmpty(), qPrintable(closer->seen.join("\n")));
         QVERIFY(!MailWriterWindow::windows().contains(window));
-        QString stored;
-        QTRY_VERIFY_WITH_TIMEOUT(!(stored = findStored(servers.file("smtps_store"), marker)).isEmpty(), 120000);
-        const QByteArray raw = readAll(stored);
+        QList<SinkMessage> stored;
+        QTRY_VERIFY_WITH_TIMEOUT(!(stored = TestServers::sinkMessages(servers.file("smtps_store"), marker)).isEmpty(),
+                                 120000);
+        QCOMPARE(stored.size(), 1);
+        const QByteArray raw = stored.first().raw;
         const MailParsing::Parsed mail = MailParsing::parse(raw);
         QVERIFY(mail.ok);
         QCOMPARE(mail.subject, "** ** " + marker);
