@@ -13,6 +13,7 @@
 #include "tessel/Singleton.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
@@ -93,7 +94,8 @@ private slots:
         QFETCH(bool, all);
         QFETCH(bool, remove);
         QFETCH(QStringList, taken);
-        const QString user = QStringLiteral("rule%1").arg(++users);
+        // Named after this process too: a repeated run on the same servers must not meet its own users.
+        const QString user = QStringLiteral("rule%1x%2").arg(QCoreApplication::applicationPid()).arg(++users);
         QVERIFY(servers.run(QStringLiteral("add-user"), user));
         const int account = addAccount(user, imap);
         QVERIFY(account > 0);

@@ -21,6 +21,7 @@
 #include "tessel/Singleton.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDirIterator>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -89,6 +90,9 @@ class TestAccountSettingsNet : public QObject {
     std::unique_ptr<MarrowTest::Env> env;
     int firstId = -1;
 
+    // The mailbox the deletion test keeps to itself, named after this process: fresh on every run.
+    static QString deletionUser() { return QStringLiteral("settings%1").arg(QCoreApplication::applicationPid()); }
+
     static MailAccount stored(int id)
     {
         MailAccount a;
@@ -100,8 +104,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(servers.ready(), "the loopback mail servers are not running");
-        // An own mailbox for the deletion, so that no other test changes it (it exists on a second run).
-        servers.run(QStringLiteral("add-user"), QStringLiteral("settingsa"));
+        // An own mailbox for the deletion, so that no other test (nor a repeated run of this one) changes it.
+        QVERIFY(servers.run(QStringLiteral("add-user"), deletionUser()));
         env = std::make_unique<MarrowTest::Env>();
         QVERIFY(env->started);
         QVERIFY(writeLoopbackDomain(servers));
@@ -268,21 +272,21 @@ private slots:
     void deleteRemovesLocalMailOnly()
     {
         MailAccount a;
-        a.address = QStringLiteral("settingsa@zedo.test");
+        a.address = deletionUser() + QStringLiteral("@zedo.test");
         a.password = servers.password();
         a.recvServer = a.sendServer = QStringLiteral("127.0.0.1");
         a.recvPort = servers.port("imaps");
         a.sendPort = servers.port("smtps");
         const int id = AccountMgr::Instance()->addAccountUnchecked(a);
         QVERIFY(id > 0);
-        NetTransport::setLoginUser(id, QStringLiteral("settingsa"));
+        NetTransport::setLoginUser(id, deletionUser());
         NetTransport::setExtraCaFile(id, servers.caFile());
         const int inbox = AccountMgr::Instance()->mailFolder(id);
-        const int mailId = env->store(inbox, MarrowTest::makeMail("kept on the server", "x@y.test", "settingsa@zedo.test",
+        const int mailId = env->store(inbox, MarrowTest::makeMail("kept on the server", "x@y.test", a.address,
                                                                   QDateTime::currentDateTime(), "body"));
         QVERIFY(mailId > 0);
         const int before = AccountMgr::Instance()->accountCount();
-        const QString maildir = servers.runtime() + "/home/settingsa/Maildir";
+        const QString maildir = servers.runtime() + "/home/" + deletionUser() + "/Maildir";
         const int onServer = mailFiles(maildir);
         QVERIFY(onServer > 0);
         ModalCloser closer;
@@ -292,7 +296,7 @@ private slots:
                 ok->click();
         };
         UserSetDlg dlg(id, nullptr);
-        QCOMPARE(dlg.tabBar()->tabText(dlg.tabBar()->currentIndex()), QStringLiteral("settingsa@zedo.test"));
+        QCOMPARE(dlg.tabBar()->tabText(dlg.tabBar()->currentIndex()), a.address);
         dlg.deleteCurrentAccount();
         QCOMPARE(closer.seen.size(), 2);
         MailAccount gone;
