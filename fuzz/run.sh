@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 SECS="${1:-600}"
 shift || true
 TARGETS=("$@")
-[ ${#TARGETS[@]} -gt 0 ] || TARGETS=(mime headers html decoders dumpline)
+[ ${#TARGETS[@]} -gt 0 ] || TARGETS=(mime headers html decoders dumpline extract)
 
 ./scripts/deps.sh
 need=()
@@ -44,6 +44,7 @@ for t in "${TARGETS[@]}"; do
   case "$t" in
     mime) seeds+=(tests/data/marrow_mime tests/data/marrow tests/data/app tests/data/reader) ;;
     html) seeds+=(tests/data/reader) ;;
+    extract) seeds+=(tests/data/marrow_mime) ;;
   esac
   echo "== fuzz_$t for ${SECS}s"
   if ! "./build-fuzz/bin/fuzz_$t" -max_total_time="$SECS" -dict=fuzz/mime.dict -rss_limit_mb=4096 \
