@@ -14,6 +14,7 @@
 #include "tessel/Notify.h"
 #include "tessel/Singleton.h"
 
+#include <QSaveFile>
 #include <QUuid>
 
 using namespace marrow::net;
@@ -38,11 +39,13 @@ class TestMassSend : public QObject {
 
     QString refuseFile() const { return servers.file("smtps_store") + "/refuse"; }
 
+    // The sink reads the list on every RCPT, also for the other tests' mail: it only ever sees a whole one.
     void refuse(const QStringList& addresses)
     {
-        QFile f(refuseFile());
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QSaveFile f(refuseFile());
+        QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(addresses.join('\n').toUtf8() + "\n");
+        QVERIFY(f.commit());
     }
 
     // Copies of the marker's mail in the server's Sent folder.
