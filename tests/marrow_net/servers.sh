@@ -9,7 +9,7 @@
 #                                               INBOX (no special-use folders, no MOVE capability, personal
 #                                               namespace "INBOX." with "." as separator)
 #   servers.sh stop STATE_DIR                   stop every server by its recorded pid, remove the runtime folder
-#   servers.sh fixture-start ROOT [dovecot-only]
+#   servers.sh fixture-start ROOT [dovecot-only|all] [bare]
 #   servers.sh fixture-stop ROOT                start/stop in ROOT/run-<pid>-<start time> of the calling process:
 #                                               a ctest run starts the fixture and its tests as its own children, so
 #                                               two runs in one build tree each get their own servers and folder
@@ -357,7 +357,7 @@ case "$cmd" in
     sweep_ended_runs "$root"
     stop_all
     for attempt in 1 2 3; do
-      if start_all "${3:-}"; then exit 0; fi
+      if start_all "${3:-}" "${4:-}"; then exit 0; fi
       stop_all
     done
     exit 1 ;;
