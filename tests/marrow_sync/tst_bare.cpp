@@ -4,6 +4,8 @@
 // copies and drafts reach the server's Sent and Drafts folders.
 #include "SyncTestBase.h"
 
+#include <QUuid>
+
 class TestBareServer : public SyncTestBase {
     Q_OBJECT
 
@@ -117,31 +119,33 @@ private slots:
 
     void sentCopyAndDraftReachTheServer()
     {
-        // The SMTP sink takes this user's login only; this server's users are this test's alone.
+        // The SMTP sink takes this user's login only; this server's users are this test's alone, but a
+        // repeated run meets the mail of the runs before it: the subjects carry this run's mark.
         const QString user = QStringLiteral("alice");
+        const QString mark = QUuid::createUuid().toString(QUuid::WithoutBraces);
         const int account = receivedAccount(user);
         QVERIFY(account > 0);
         MAIL_INFO draft;
         draft.accountId = account;
         draft.sender = user + QStringLiteral("@example.com");
         draft.to = QStringList{QStringLiteral("someone@example.org")};
-        draft.subject = QStringLiteral("Plan for the bare server");
+        draft.subject = QStringLiteral("Plan for the bare server ") + mark;
         draft.body = QStringLiteral("<p>draft</p>");
         QVERIFY(Singleton<IMailSender>::instance()->saveDraft(draft));
         QVERIFY(drainWorker());
-        QCOMPARE(serverMessagesWith(user, {"INBOX", "Drafts"}, "Plan for the bare server").size(), 1);
+        QCOMPARE(serverMessagesWith(user, {"INBOX", "Drafts"}, draft.subject.toUtf8()).size(), 1);
 
         MAIL_INFO mail;
         mail.accountId = account;
         mail.sender = QStringLiteral("Alice <alice@example.com>");
         mail.to = QStringList{QStringLiteral("bruno@example.net")};
-        mail.subject = QStringLiteral("Sent from the bare server");
+        mail.subject = QStringLiteral("Sent from the bare server ") + mark;
         mail.body = QStringLiteral("<p>hello</p>");
         mail.time = QDateTime::currentDateTime();
         QVERIFY(Singleton<IMailSender>::instance()->send(mail));
         QVERIFY(drainWorker());
         QCOMPARE(mailApi()->Folder(mail.mailId), MarrowCore::get()->systemFolder(account, MF_SENT));
-        QCOMPARE(serverMessagesWith(user, {"INBOX", "Sent"}, "Sent from the bare server").size(), 1);
+        QCOMPARE(serverMessagesWith(user, {"INBOX", "Sent"}, mail.subject.toUtf8()).size(), 1);
     }
 };
 
