@@ -270,6 +270,21 @@ int main(int argc, char** argv)
             index += fileSize(dbFiles.next());
         figure("index size (store and words)", index / 1048576.0, "MB", "<= 0.8 x the mail bytes");
         std::printf("  %.2f x the mail bytes\n", double(index) / std::max<qint64>(1, bytes));
+        // Once the words stop coming, the word index merges its segments (in the background; searches never
+        // wait for it): the figures below are of the index as it is from then on.
+        int segments = 0;
+        for (const WordIndex::ShardStats& st : core->store().words().stats(true))
+            segments = std::max(segments, st.segments);
+        const qint64 writtenBeforeTidy = writtenBytes();
+        t.restart();
+        core->store().words().settle();
+        int segmentsAfter = 0;
+        for (const WordIndex::ShardStats& st : core->store().words().stats(true))
+            segmentsAfter = std::max(segmentsAfter, st.segments);
+        std::printf("word index tidied after the import   %9.1f s    (segments per file %d -> %d, %.0f MB written, "
+                    "word index %.1f MB)\n",
+                    t.nsecsElapsed() / 1e9, segments, segmentsAfter, (writtenBytes() - writtenBeforeTidy) / 1e6,
+                    wordIndexBytes() / 1048576.0);
 
     }
     IMailList* list = Singleton<IMailList>::instance();

@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include <sqlite3.h>
@@ -43,6 +44,13 @@ const char* const kSchema[] = {
     nullptr};
 // Mails whose text is read at once during a rebuild.
 constexpr int kRebuildChunk = 256;
+// Pages (about 4 KB each) a tidy writes per transaction: between two of them new words and a stop get in.
+constexpr int kTidyPages = 2000;
+// Searches read the files through a memory map: a page is looked at where the file system keeps it instead of
+// being copied into the connection's cache (and a search that reads long lists of a common word, as an
+// address search does, copied a few megabytes each time).
+constexpr qint64 kReaderMapBytes = 1ll << 30;
+constexpr const char* kMatchSql = "SELECT d.mail FROM words w JOIN docs d ON d.doc=w.rowid WHERE words MATCH ?";
 
 QString errorOf(sqlite3* db)
 {
@@ -74,6 +82,12 @@ qint64 countOf(sqlite3* db, const char* sql, qint64 fallback = 0)
         n = sqlite3_column_int64(s, 0);
     sqlite3_finalize(s);
     return n;
+}
+
+// The segments of a file's index: each is a b-tree that a search looks every word up in.
+int segmentsOf(sqlite3* db)
+{
+    return int(countOf(db, "SELECT count(DISTINCT segid) FROM words_idx", -1));
 }
 
 // One statement, prepared per use: the shard's thread keeps its own, readers prepare per search.
@@ -117,21 +131,32 @@ struct WordIndex::Shard {
     bool ended = false;                // the thread is gone: nothing more gets done
     int waiters = 0;                   // threads waiting for the queue to be committed
 
+    // A read connection with its search statement, prepared once.
+    struct Reader {
+        sqlite3* db = nullptr;
+        sqlite3_stmt* match = nullptr;
+    };
     std::mutex readMutex;
-    std::vector<sqlite3*> readers;     // idle read connections
+    std::vector<Reader> readers;       // idle read connections
 
     // Changed by the shard's thread, under mutex.
     qint64 live = 0;
     qint64 orphans = 0;
     int rebuilds = 0;
     qint64 retryAt = 0;                // after a failed rebuild: the orphans before the next try
+    qint64 sinceTidy = 0;              // documents written since the last tidy
+    int tidies = 0;
+    bool tidying = false;              // a tidy is under way
     TextSource source;                 // under mutex
     RebuildLimits limits;              // under mutex
+    TidyLimits tidyLimits;             // under mutex
 
     ~Shard()
     {
-        for (sqlite3* r : readers)
-            sqlite3_close(r);
+        for (Reader& r : readers) {
+            sqlite3_finalize(r.match);
+            sqlite3_close(r.db);
+        }
     }
 
     static qint64 bytesOf(const Op& op)
@@ -178,7 +203,18 @@ struct WordIndex::Shard {
             TextSource rebuildFrom;
             {
                 std::unique_lock<std::mutex> lock(mutex);
-                wake.wait(lock, [&]() { return stopping || !queue.empty() || rebuildDue(false); });
+                const auto work = [&]() { return stopping || !queue.empty() || rebuildDue(false); };
+                if (tidyDue() && !work()) {
+                    // An import hands its words over in bursts: the tidy starts once they stopped coming.
+                    if (!wake.wait_for(lock, std::chrono::milliseconds(tidyLimits.idleMs), work)) {
+                        tidying = true;
+                        lock.unlock();
+                        tidy(db);
+                        continue;
+                    }
+                } else {
+                    wake.wait(lock, work);
+                }
                 if (!queue.empty())
                     wake.wait_for(lock, kLingerTime, [&]() {
                         return stopping || waiters > 0 || int(queue.size()) >= kLingerOps
@@ -217,6 +253,52 @@ struct WordIndex::Shard {
             std::lock_guard<std::mutex> lock(mutex);
             applying.clear();
         }
+    }
+
+    // Under mutex.
+    bool tidyDue() const
+    {
+        return sinceTidy > 0 && sinceTidy >= std::max<qint64>(tidyLimits.afterDocs, live * tidyLimits.sharePercent / 100);
+    }
+
+    // Merges the index's segments into one, a few megabytes per transaction; stops early (to go on later)
+    // when words come, a rebuild is due or the shard stops. An import leaves a few dozen segments, each of
+    // which a search looks every word up in; the merges that keep their number down during the import
+    // rewrite words too often to merge further then.
+    void tidy(sqlite3* db)
+    {
+        bool done = false;
+        bool failed = false;
+        const std::string step = "INSERT INTO words(words, rank) VALUES('merge', -" + std::to_string(kTidyPages) + ")";
+        for (;;) {
+            if (segmentsOf(db) <= 1) {
+                done = true;
+                break;
+            }
+            if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK
+                || sqlite3_exec(db, step.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK
+                || sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+                LOG_ERROR(1, "word index %s: tidy failed: %s", qPrintable(path), qPrintable(errorOf(db)));
+                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+                failed = true;
+                break;
+            }
+            std::lock_guard<std::mutex> lock(mutex);
+            if (stopping || !queue.empty() || waiters > 0 || rebuildDue(false))
+                break;
+        }
+        if (done) {
+            // The merged segments' pages go back to the file system, as after a rebuild.
+            sqlite3_exec(db, "PRAGMA incremental_vacuum", nullptr, nullptr, nullptr);
+        }
+        std::lock_guard<std::mutex> lock(mutex);
+        tidying = false;
+        // A failed tidy is not tried again before as many documents more have come.
+        if (done || failed)
+            sinceTidy = 0;
+        if (done)
+            ++tidies;
+        progress.notify_all();
     }
 
     // Under mutex. busy: more work waits, so only twice the share counts.
@@ -308,6 +390,8 @@ struct WordIndex::Shard {
                 orphans = 0;
                 retryAt = 0;
                 ++rebuilds;
+                // Written in one go, the rebuilt index is as many segments as its buffer filled.
+                sinceTidy = std::max<qint64>(live, 1);
             }
             // The freed pages go back to the file system, and the journal that held them shrinks.
             sqlite3_exec(db, "PRAGMA incremental_vacuum", nullptr, nullptr, nullptr);
@@ -334,7 +418,7 @@ struct WordIndex::Shard {
             LOG_ERROR(1, "word index %s: %s", qPrintable(path), qPrintable(errorOf(db)));
             return;
         }
-        qint64 liveChange = 0, newOrphans = 0;
+        qint64 liveChange = 0, newOrphans = 0, written = 0;
         for (Op& op : batch) {
             if (op.doc.remove) {
                 sqlite3_bind_int64(removeDoc.get(), 1, op.doc.mail);
@@ -367,8 +451,10 @@ struct WordIndex::Shard {
                 sqlite3_exec(db, "ROLLBACK TO doc", nullptr, nullptr, nullptr);
             } else if (replaces) {
                 ++newOrphans;
+                ++written;
             } else {
                 ++liveChange;
+                ++written;
             }
             sqlite3_exec(db, "RELEASE doc", nullptr, nullptr, nullptr);
             // The text is indexed: its memory goes now, not with the whole batch.
@@ -393,34 +479,51 @@ struct WordIndex::Shard {
         std::lock_guard<std::mutex> lock(mutex);
         live += liveChange;
         orphans = orphansNow;
+        sinceTidy += written;
     }
 
     // Waits until the operations handed over up to target are done.
     void waitFor(quint64 target)
     {
         std::unique_lock<std::mutex> lock(mutex);
+        if (committed >= target || ended)
+            return;
         ++waiters;
         wake.notify_one();
         progress.wait(lock, [&]() { return committed >= target || ended; });
         --waiters;
     }
 
-    sqlite3* takeReader(QString* error)
+    Reader takeReader(QString* error)
     {
         {
             std::lock_guard<std::mutex> lock(readMutex);
             if (!readers.empty()) {
-                sqlite3* r = readers.back();
+                Reader r = readers.back();
                 readers.pop_back();
                 return r;
             }
         }
-        return openFile(path, error);
+        Reader r;
+        r.db = openFile(path, error);
+        if (r.db) {
+            sqlite3_exec(r.db, ("PRAGMA mmap_size=" + std::to_string(kReaderMapBytes)).c_str(), nullptr, nullptr,
+                         nullptr);
+            if (sqlite3_prepare_v3(r.db, kMatchSql, -1, SQLITE_PREPARE_PERSISTENT, &r.match, nullptr) != SQLITE_OK) {
+                if (error)
+                    *error = errorOf(r.db);
+                sqlite3_close(r.db);
+                return Reader();
+            }
+        }
+        return r;
     }
-    void giveBack(sqlite3* r)
+    void giveBack(Reader r)
     {
-        if (!r)
+        if (!r.db)
             return;
+        sqlite3_reset(r.match);
+        sqlite3_clear_bindings(r.match);
         std::lock_guard<std::mutex> lock(readMutex);
         readers.push_back(r);
     }
@@ -527,7 +630,16 @@ void WordIndex::setTextSource(TextSource source, RebuildLimits limits)
     }
 }
 
-QVector<WordIndex::ShardStats> WordIndex::stats()
+void WordIndex::setTidyLimits(TidyLimits limits)
+{
+    for (auto& s : m_shards) {
+        std::lock_guard<std::mutex> lock(s->mutex);
+        s->tidyLimits = limits;
+        s->wake.notify_one();
+    }
+}
+
+QVector<WordIndex::ShardStats> WordIndex::stats(bool segments)
 {
     QVector<ShardStats> out;
     for (auto& s : m_shards) {
@@ -537,6 +649,13 @@ QVector<WordIndex::ShardStats> WordIndex::stats()
             st.live = s->live;
             st.orphans = s->orphans;
             st.rebuilds = s->rebuilds;
+            st.tidies = s->tidies;
+        }
+        if (segments) {
+            Shard::Reader r = s->takeReader(nullptr);
+            if (r.db)
+                st.segments = segmentsOf(r.db);
+            s->giveBack(r);
         }
         for (const char* suffix : {"", "-wal"})
             st.bytes += QFileInfo(s->path + QLatin1String(suffix)).size();
@@ -608,11 +727,30 @@ void WordIndex::flush()
     }
 }
 
+void WordIndex::settle()
+{
+    for (;;) {
+        flush();
+        bool busy = false;
+        for (auto& s : m_shards) {
+            std::unique_lock<std::mutex> lock(s->mutex);
+            s->progress.wait(lock, [&]() { return !s->tidying || s->ended; });
+            busy = busy || (!s->ended && (!s->queue.empty() || s->tidyDue()));
+        }
+        if (!busy)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
 bool WordIndex::flushUnless(const std::function<bool()>& stop)
 {
     for (auto& s : m_shards) {
         std::unique_lock<std::mutex> lock(s->mutex);
         const quint64 target = s->queued;
+        // Nothing of this shard to wait for: its thread is left asleep (a search asks every shard).
+        if (s->committed >= target || s->ended)
+            continue;
         ++s->waiters;
         s->wake.notify_one();
         while (s->committed < target && !s->ended) {
@@ -657,24 +795,15 @@ QSet<int> WordIndex::matchCommitted(const QString& query, QSet<int>* queued, QSt
     }
     const QByteArray q = query.toUtf8();
     for (auto& s : m_shards) {
-        sqlite3* r = s->takeReader(error);
-        if (!r)
+        Shard::Reader r = s->takeReader(error);
+        if (!r.db)
             continue;
-        {
-            Statement st(r, "SELECT d.mail FROM words w JOIN docs d ON d.doc=w.rowid WHERE words MATCH ?");
-            if (!st.ok()) {
-                if (error)
-                    *error = errorOf(r);
-                s->giveBack(r);
-                continue;
-            }
-            sqlite3_bind_text(st.get(), 1, q.constData(), q.size(), SQLITE_STATIC);
-            int rc;
-            while ((rc = sqlite3_step(st.get())) == SQLITE_ROW)
-                out.insert(sqlite3_column_int(st.get(), 0));
-            if (rc != SQLITE_DONE && error)
-                *error = errorOf(r);
-        }
+        sqlite3_bind_text(r.match, 1, q.constData(), q.size(), SQLITE_STATIC);
+        int rc;
+        while ((rc = sqlite3_step(r.match)) == SQLITE_ROW)
+            out.insert(sqlite3_column_int(r.match, 0));
+        if (rc != SQLITE_DONE && error)
+            *error = errorOf(r.db);
         s->giveBack(r);
     }
     return out;
@@ -685,11 +814,11 @@ QSet<int> WordIndex::indexedMails()
     QSet<int> out;
     flush();
     for (auto& s : m_shards) {
-        sqlite3* r = s->takeReader(nullptr);
-        if (!r)
+        Shard::Reader r = s->takeReader(nullptr);
+        if (!r.db)
             continue;
         {
-            Statement st(r, "SELECT mail FROM docs");
+            Statement st(r.db, "SELECT mail FROM docs");
             while (st.ok() && sqlite3_step(st.get()) == SQLITE_ROW)
                 out.insert(sqlite3_column_int(st.get(), 0));
         }

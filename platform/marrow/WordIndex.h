@@ -43,12 +43,22 @@ public:
         int minOrphans = 1000;
         int sharePercent = 25;
     };
+    // When a shard tidies (merges every segment of its index into one, in steps, so that a search reads one
+    // b-tree per word instead of a few dozen): this many documents came in since its last tidy (and at least
+    // sharePercent of its live ones), and no words came for idleMs.
+    struct TidyLimits {
+        int afterDocs = 1000;
+        int sharePercent = 12;
+        int idleMs = 1000;
+    };
     // What a shard holds (see stats()).
     struct ShardStats {
         qint64 live = 0;
         qint64 orphans = 0;
         qint64 bytes = 0;         // its file and journal
         int rebuilds = 0;         // since open
+        int tidies = 0;           // since open
+        int segments = -1;        // of its index, as committed (-1: not asked, see stats(true))
     };
 
     WordIndex();
@@ -64,6 +74,7 @@ public:
     // Without a source a shard never rebuilds. May be set while the shards run.
     void setTextSource(TextSource source);
     void setTextSource(TextSource source, RebuildLimits limits);
+    void setTidyLimits(TidyLimits limits);
 
     // Indexes (or removes) in the order given.
     void add(QVector<Doc> docs);
@@ -75,6 +86,9 @@ public:
     bool feeding() const;
     // Blocks until everything queued before the call is committed.
     void flush();
+    // Blocks until nothing is queued and no shard has a tidy due or under way (benchmarks and tests: a
+    // search never waits for a tidy).
+    void settle();
 
     // Waits like flush, but gives up (false) when stop() turns true (asked every few milliseconds).
     bool flushUnless(const std::function<bool()>& stop);
@@ -88,8 +102,8 @@ public:
     QSet<int> matchCommitted(const QString& query, QSet<int>* queued, QString* error = nullptr);
     // Every mail that has words.
     QSet<int> indexedMails();
-    // Per shard, as committed so far.
-    QVector<ShardStats> stats();
+    // Per shard, as committed so far; segments counts the index's segments (a read of the file).
+    QVector<ShardStats> stats(bool segments = false);
 
 private:
     struct Shard;

@@ -199,6 +199,91 @@ private slots:
         QCOMPARE(postings(shard, QStringLiteral("gonetext")), 1);
         QCOMPARE(index.match(bodyQuery(QStringLiteral("gonetext"))), QSet<int>{2 + 7 * WordIndex::kShards});
     }
+
+    // Many small commits leave many segments; once no words come for a moment, each shard merges them into
+    // one, and every search finds what it found before. Words that come while a shard tidies go in first.
+    void tidyMergesSegmentsAndKeepsHits_data()
+    {
+        QTest::addColumn<int>("mails");
+        QTest::addColumn<int>("perCommit");
+        QTest::addColumn<int>("removed");          // every n-th mail removed before the tidy (0: none)
+        QTest::addColumn<bool>("wordsDuringTidy");
+        QTest::newRow("small commits") << 600 << 6 << 0 << false;
+        QTest::newRow("one mail per commit") << 240 << 1 << 0 << false;
+        QTest::newRow("removals before") << 600 << 12 << 5 << false;
+        QTest::newRow("words while tidying") << 600 << 6 << 0 << true;
+    }
+    void tidyMergesSegmentsAndKeepsHits()
+    {
+        QFETCH(int, mails);
+        QFETCH(int, perCommit);
+        QFETCH(int, removed);
+        QFETCH(bool, wordsDuringTidy);
+        QTemporaryDir dir;
+        WordIndex index;
+        QVERIFY(index.open(dir.path(), nullptr));
+        index.setTextSource(source());
+        WordIndex::TidyLimits tidy;
+        tidy.afterDocs = 20;
+        tidy.idleMs = 50;
+        index.setTidyLimits(tidy);
+        auto body = [](int i) {
+            return QStringLiteral("Rechnung number%1 common %2 %3").arg(i).arg(i % 7 == 0 ? QStringLiteral("seventh") : QString())
+                .arg(i % 3 == 0 ? QStringLiteral("Café") : QStringLiteral("plain"));
+        };
+        QSet<int> gone;
+        for (int i = 1; i <= mails; i += perCommit) {
+            QVector<WordIndex::Doc> docs;
+            for (int k = i; k < i + perCommit && k <= mails; ++k) {
+                {
+                    std::lock_guard<std::mutex> l(m_filesMutex);
+                    m_files.insert(k, body(k));
+                }
+                docs.append(docOf(k, body(k)));
+            }
+            index.add(docs);
+            index.flush();   // a commit per hand-over: a segment each
+        }
+        if (removed > 0) {
+            QVector<int> ids;
+            for (int i = removed; i <= mails; i += removed)
+                ids.append(i);
+            removeMails(index, ids);
+            gone = QSet<int>(ids.begin(), ids.end());
+        }
+        const QStringList words = {QStringLiteral("rechn"), QStringLiteral("seventh"), QStringLiteral("cafe"),
+                                   QStringLiteral("number42"), QStringLiteral("common plain")};
+        QHash<QString, QSet<int>> before;
+        for (const QString& w : words)
+            before.insert(w, index.match(bodyQuery(w)));
+        if (wordsDuringTidy) {
+            // Some shard is tidying (or about to): the new mail is found once it is in, tidy or not.
+            QTest::qWait(tidy.idleMs + 10);
+            store(index, mails + 1, QStringLiteral("latecomer seventh"));
+            index.flush();
+            QCOMPARE(index.match(bodyQuery(QStringLiteral("latecomer"))), QSet<int>{mails + 1});
+            before[QStringLiteral("seventh")].insert(mails + 1);
+        }
+        int segmentsBefore = 0;
+        for (const WordIndex::ShardStats& st : index.stats(true))
+            segmentsBefore = std::max(segmentsBefore, st.segments);
+        index.settle();
+        // A latecomer that came after its shard's tidy ended is a segment of its own (too few to tidy for).
+        const int most = wordsDuringTidy ? 2 : 1;
+        for (const WordIndex::ShardStats& st : index.stats(true)) {
+            QVERIFY2(st.segments <= most, qPrintable(QStringLiteral("%1 segments left").arg(st.segments)));
+            QVERIFY(st.tidies >= 1);
+        }
+        QVERIFY(wordsDuringTidy || segmentsBefore > 1);
+        for (const QString& w : words) {
+            QCOMPARE(index.match(bodyQuery(w)), before.value(w));
+            QVERIFY(!before.value(w).isEmpty());
+            QVERIFY((before.value(w) & gone).isEmpty());
+        }
+        // A tidied index takes new words as before.
+        store(index, mails + 2, QStringLiteral("afterwards"));
+        QCOMPARE(index.match(bodyQuery(QStringLiteral("afterwards"))), QSet<int>{mails + 2});
+    }
 };
 
 QTEST_GUILESS_MAIN(TestWordIndex)
