@@ -415,6 +415,8 @@ bool MailStore::checkAndMigrate(QString* error)
     exec(QStringLiteral("INSERT INTO mail_words(mail_words, rank) VALUES('automerge', 8)"));
     QSqlQuery t(db());
     m_oldTextIndex = t.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name='mail_fts'")) && t.next();
+    QSqlQuery w(db());
+    m_storeWords = w.exec(QStringLiteral("SELECT 1 FROM mail_docs LIMIT 1")) && w.next();
     return true;
 }
 
@@ -1055,6 +1057,9 @@ QSet<int> MailStore::ftsContains(const QString& column, const QString& key, QSet
         out = queued ? m_words.matchCommitted(query, queued, &why) : m_words.match(query, &why);
         if (!why.isEmpty())
             LOG_ERROR(1, "store: text search failed: %s", qPrintable(why));
+        // A store made by this version never had words of its own: a search of them was a query per search.
+        if (!m_storeWords)
+            return out;
         q.prepare(QStringLiteral("SELECT d.mail FROM mail_words w JOIN mail_docs d ON d.doc=w.rowid "
                                  "WHERE mail_words MATCH ?"));
         q.addBindValue(query);

@@ -255,6 +255,8 @@ private:
     QString m_path;
     bool m_open = false;
     std::atomic<bool> m_oldTextIndex{false};
+    // Words of an earlier layout are in the store's own word index (nothing adds to it any more).
+    std::atomic<bool> m_storeWords{false};
     QString m_connPrefix;
     QSet<QString> m_connections;
     QHash<QString, QHash<QString, std::shared_ptr<QSqlQuery>>> m_statements;
