@@ -370,8 +370,10 @@ int IWork::startImportMap(const QMap<QString, int>& fileToFolder, int type)
         flush();
         while (!inFlight.empty())
             commitPending();
-        // Done means found by a search: the word index has committed the text of every mail.
+        // Done means found by a search: the word index has committed the text of every mail. Then its files
+        // merge what the import left in many pieces, in the background.
         core->store().words().flush();
+        core->store().words().tidySoon();
         releaseFreedMemory();
         w->status = w->stopRequested.load() ? WorkInfo::Cancel
             : (w->failMailNum.load() > 0 && w->failMailNum.load() == w->totalProgress.load()) ? WorkInfo::Fail

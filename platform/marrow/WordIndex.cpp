@@ -34,9 +34,10 @@ const char* const kSchema[] = {
     " content='', tokenize='unicode61 remove_diacritics 2')",
     "CREATE TABLE IF NOT EXISTS docs(doc INTEGER PRIMARY KEY AUTOINCREMENT, mail INTEGER NOT NULL UNIQUE)",
     // Each level of merging rewrites every word once more, and an import's words were written to the disk
-    // many times over: segments are merged 16 at a time, not 8. Searches read a few more segments, which
-    // costs them well under a millisecond. The in-memory buffer is 1 MB a shard: a larger one took memory
-    // and saved little once commits are large.
+    // many times over: segments are merged 16 at a time, not 8. That leaves a few dozen segments after a
+    // large import, and a search looks each word up in every one (an address search took twice as long):
+    // the tidy after the import merges them into one. The in-memory buffer is 1 MB a shard: a larger one
+    // took memory and saved little once commits are large.
     "INSERT INTO words(words, rank) VALUES('hashsize', 1048576)",
     "INSERT INTO words(words, rank) VALUES('automerge', 16)",
     // orphans: documents removed or replaced whose words are still in the index.
@@ -46,10 +47,6 @@ const char* const kSchema[] = {
 constexpr int kRebuildChunk = 256;
 // Pages (about 4 KB each) a tidy writes per transaction: between two of them new words and a stop get in.
 constexpr int kTidyPages = 2000;
-// Searches read the files through a memory map: a page is looked at where the file system keeps it instead of
-// being copied into the connection's cache (and a search that reads long lists of a common word, as an
-// address search does, copied a few megabytes each time).
-constexpr qint64 kReaderMapBytes = 1ll << 30;
 constexpr const char* kMatchSql = "SELECT d.mail FROM words w JOIN docs d ON d.doc=w.rowid WHERE words MATCH ?";
 
 QString errorOf(sqlite3* db)
@@ -147,6 +144,7 @@ struct WordIndex::Shard {
     qint64 sinceTidy = 0;              // documents written since the last tidy
     int tidies = 0;
     bool tidying = false;              // a tidy is under way
+    bool tidyAsked = false;            // see tidySoon
     TextSource source;                 // under mutex
     RebuildLimits limits;              // under mutex
     TidyLimits tidyLimits;             // under mutex
@@ -206,12 +204,17 @@ struct WordIndex::Shard {
                 const auto work = [&]() { return stopping || !queue.empty() || rebuildDue(false); };
                 if (tidyDue() && !work()) {
                     // An import hands its words over in bursts: the tidy starts once they stopped coming.
-                    if (!wake.wait_for(lock, std::chrono::milliseconds(tidyLimits.idleMs), work)) {
+                    const bool asked = tidyAsked;
+                    const int quiet = asked ? tidyLimits.idleMs : tidyLimits.quietMs;
+                    if (!wake.wait_for(lock, std::chrono::milliseconds(quiet),
+                                       [&]() { return work() || tidyAsked != asked; })) {
                         tidying = true;
                         lock.unlock();
                         tidy(db);
                         continue;
                     }
+                    if (!work())
+                        continue;   // asked meanwhile: the shorter wait starts now
                 } else {
                     wake.wait(lock, work);
                 }
@@ -284,18 +287,27 @@ struct WordIndex::Shard {
                 break;
             }
             std::lock_guard<std::mutex> lock(mutex);
-            if (stopping || !queue.empty() || waiters > 0 || rebuildDue(false))
+            if (!queue.empty()) {
+                // More words: whoever feeds them asks again when done (or the index stays quiet long).
+                tidyAsked = false;
+                break;
+            }
+            if (stopping || waiters > 0 || rebuildDue(false))
                 break;
         }
         if (done) {
-            // The merged segments' pages go back to the file system, as after a rebuild.
+            // The merged segments' pages go back to the file system, and the log that held the merge shrinks,
+            // as after a rebuild.
             sqlite3_exec(db, "PRAGMA incremental_vacuum", nullptr, nullptr, nullptr);
+            sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
         }
         std::lock_guard<std::mutex> lock(mutex);
         tidying = false;
         // A failed tidy is not tried again before as many documents more have come.
-        if (done || failed)
+        if (done || failed) {
             sinceTidy = 0;
+            tidyAsked = false;
+        }
         if (done)
             ++tidies;
         progress.notify_all();
@@ -507,8 +519,6 @@ struct WordIndex::Shard {
         Reader r;
         r.db = openFile(path, error);
         if (r.db) {
-            sqlite3_exec(r.db, ("PRAGMA mmap_size=" + std::to_string(kReaderMapBytes)).c_str(), nullptr, nullptr,
-                         nullptr);
             if (sqlite3_prepare_v3(r.db, kMatchSql, -1, SQLITE_PREPARE_PERSISTENT, &r.match, nullptr) != SQLITE_OK) {
                 if (error)
                     *error = errorOf(r.db);
@@ -635,6 +645,17 @@ void WordIndex::setTidyLimits(TidyLimits limits)
     for (auto& s : m_shards) {
         std::lock_guard<std::mutex> lock(s->mutex);
         s->tidyLimits = limits;
+        s->wake.notify_one();
+    }
+}
+
+void WordIndex::tidySoon()
+{
+    for (auto& s : m_shards) {
+        std::lock_guard<std::mutex> lock(s->mutex);
+        if (!s->tidyDue())
+            continue;
+        s->tidyAsked = true;
         s->wake.notify_one();
     }
 }

@@ -45,11 +45,14 @@ public:
     };
     // When a shard tidies (merges every segment of its index into one, in steps, so that a search reads one
     // b-tree per word instead of a few dozen): this many documents came in since its last tidy (and at least
-    // sharePercent of its live ones), and no words came for idleMs.
+    // sharePercent of its live ones), and no words came for idleMs after tidySoon(), or for quietMs without.
+    // A tidy rewrites the whole file: one that starts while an import still feeds the index (a disk that
+    // stalls it for a second) is rewritten again and again.
     struct TidyLimits {
         int afterDocs = 1000;
         int sharePercent = 12;
         int idleMs = 1000;
+        int quietMs = 60000;
     };
     // What a shard holds (see stats()).
     struct ShardStats {
@@ -75,6 +78,8 @@ public:
     void setTextSource(TextSource source);
     void setTextSource(TextSource source, RebuildLimits limits);
     void setTidyLimits(TidyLimits limits);
+    // A producer of many mails (an import) is done: shards with a tidy due start it once idleMs passed.
+    void tidySoon();
 
     // Indexes (or removes) in the order given.
     void add(QVector<Doc> docs);

@@ -226,6 +226,7 @@ private slots:
         WordIndex::TidyLimits tidy;
         tidy.afterDocs = 20;
         tidy.idleMs = 50;
+        tidy.quietMs = 50;
         index.setTidyLimits(tidy);
         auto body = [](int i) {
             return QStringLiteral("Rechnung number%1 common %2 %3").arg(i).arg(i % 7 == 0 ? QStringLiteral("seventh") : QString())
