@@ -48,6 +48,7 @@ struct IMailList::TextInbox {
     QObject* context = nullptr;
     std::shared_ptr<std::atomic<quint64>> latest = std::make_shared<std::atomic<quint64>>(0);
     std::vector<TextSearch::Answer> answers;
+    quint64 awaited = 0;          // the generation the list's thread is waiting for right now (0: none)
 };
 
 IMailList::IMailList()
@@ -138,10 +139,18 @@ void IMailList::askText(bool wait)
     for (const auto& t : qAsConst(m_textTerms))
         terms.append(TextSearch::Term{t.first, t.second});
     std::shared_ptr<TextInbox> inbox = m_textInbox;
+    if (wait) {
+        std::lock_guard<std::mutex> lock(inbox->mutex);
+        inbox->awaited = generation;
+    }
     core->textSearcher().ask(generation, terms, inbox->latest, [inbox](const TextSearch::Answer& a) {
         std::lock_guard<std::mutex> lock(inbox->mutex);
         inbox->answers.push_back(a);
         inbox->arrived.notify_all();
+        // The answer the list's thread waits for is taken by that wait: no event to post (the window's
+        // event loop would only find it gone).
+        if (a.generation == inbox->awaited)
+            return;
         if (inbox->context)
             QMetaObject::invokeMethod(
                 inbox->context,
@@ -157,13 +166,15 @@ void IMailList::askText(bool wait)
                 Qt::QueuedConnection);
     });
     if (wait) {
-        std::unique_lock<std::mutex> lock(inbox->mutex);
-        inbox->arrived.wait_for(lock, std::chrono::milliseconds(kFirstTextAnswerWaitMs), [&]() {
+        const auto answered = [&]() {
             for (const TextSearch::Answer& a : inbox->answers)
                 if (a.generation == generation)
                     return true;
             return false;
-        });
+        };
+        std::unique_lock<std::mutex> lock(inbox->mutex);
+        inbox->arrived.wait_for(lock, std::chrono::milliseconds(kFirstTextAnswerWaitMs), answered);
+        inbox->awaited = 0;
     }
     applyTextAnswers();
 }
