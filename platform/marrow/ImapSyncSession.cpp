@@ -9,7 +9,7 @@
 #include "MarrowCore.h"
 #include "NetTransport.h"
 #include "net/ImapSession.h"
-#include "net/SpecialFolders.h"
+#include "net/RoleFolders.h"
 #include "tessel/Log.h"
 #include "tessel/Notify.h"
 
@@ -263,7 +263,7 @@ void mapListedFolders(const StoreWrite& w, MarrowCore* core, const MailAccount& 
 TransportError mapFolders(ImapSession& s, MarrowCore* core, const MailAccount& account, QList<MappedFolder>* out)
 {
     QList<RemoteFolder> remote;
-    TransportError e = listFoldersWithSpecial(s, &remote);
+    TransportError e = listFoldersWithRoles(s, &remote);
     if (!e.ok())
         return e;
     // What the listing changes here (local folders made, rows saved, vanished folders forgotten) is one

@@ -13,7 +13,7 @@
 #include "net/ImapSession.h"
 #include "net/Pop3Session.h"
 #include "net/SmtpSender.h"
-#include "net/SpecialFolders.h"
+#include "net/RoleFolders.h"
 #include "tessel/Log.h"
 #include "tessel/Notify.h"
 
@@ -338,7 +338,7 @@ void NetTransport::storeSentCopy(const MailAccount& account, const QByteArray& r
     TransportError a = imap.connect();
     QList<RemoteFolder> folders;
     if (a.ok())
-        a = listFoldersWithSpecial(imap, &folders);
+        a = listFoldersWithRoles(imap, &folders);
     QStringList sentPath;
     for (const RemoteFolder& f : folders)
         if (f.type == MF_SENT && f.selectable)

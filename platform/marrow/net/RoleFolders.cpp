@@ -1,4 +1,4 @@
-#include "net/SpecialFolders.h"
+#include "net/RoleFolders.h"
 
 #include "net/FolderTypes.h"
 #include "net/ImapSession.h"
@@ -10,7 +10,7 @@ namespace marrow::net {
 
 namespace {
 
-constexpr int kSpecialTypes[] = {FolderDrafts, FolderSent, FolderDeleted, FolderJunk};
+constexpr int kRoleTypes[] = {FolderDrafts, FolderSent, FolderDeleted, FolderJunk};
 
 QString usualName(int type)
 {
@@ -32,10 +32,10 @@ bool connectionLevel(const TransportError& e)
 
 }
 
-QList<int> missingSpecialFolders(const QList<RemoteFolder>& folders)
+QList<int> missingRoleFolders(const QList<RemoteFolder>& folders)
 {
     QList<int> missing;
-    for (int type : kSpecialTypes) {
+    for (int type : kRoleTypes) {
         bool found = false;
         for (const RemoteFolder& f : folders)
             found = found || f.type == type;
@@ -45,17 +45,17 @@ QList<int> missingSpecialFolders(const QList<RemoteFolder>& folders)
     return missing;
 }
 
-QStringList specialFolderPath(const QStringList& namespacePrefix, int type)
+QStringList roleFolderPath(const QStringList& namespacePrefix, int type)
 {
     return namespacePrefix + QStringList{usualName(type)};
 }
 
-TransportError listFoldersWithSpecial(ImapSession& session, QList<RemoteFolder>* folders)
+TransportError listFoldersWithRoles(ImapSession& session, QList<RemoteFolder>* folders)
 {
     TransportError e = session.listFolders(folders);
     if (!e.ok())
         return e;
-    const QList<int> missing = missingSpecialFolders(*folders);
+    const QList<int> missing = missingRoleFolders(*folders);
     if (missing.isEmpty())
         return e;
     QStringList prefix;
@@ -63,11 +63,11 @@ TransportError listFoldersWithSpecial(ImapSession& session, QList<RemoteFolder>*
     if (connectionLevel(e))
         return e;
     if (!e.ok())
-        LOG_ERROR(1, "imap: the server's namespace is not known, special folders are made at the top: %s",
+        LOG_ERROR(1, "imap: the server's namespace is not known, role folders are made at the top: %s",
                   qPrintable(e.message));
     QHash<int, QStringList> made;
     for (int type : missing) {
-        const QStringList path = specialFolderPath(prefix, type);
+        const QStringList path = roleFolderPath(prefix, type);
         e = session.createFolder(path);
         if (connectionLevel(e))
             return e;
@@ -83,9 +83,9 @@ TransportError listFoldersWithSpecial(ImapSession& session, QList<RemoteFolder>*
     if (made.isEmpty())
         return TransportError::none();
     e = session.listFolders(folders);
-    // Names count as special only at the top or below INBOX; a folder made under another prefix is special
+    // Names count as role folders only at the top or below INBOX; a folder made under another prefix has a role
     // all the same.
-    for (const int type : missingSpecialFolders(*folders))
+    for (const int type : missingRoleFolders(*folders))
         for (RemoteFolder& f : *folders)
             if (made.contains(type) && f.path == made.value(type) && f.selectable && f.type == FolderUser)
                 f.type = type;
