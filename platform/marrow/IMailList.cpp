@@ -27,6 +27,7 @@
 #include <QObject>
 #include <QSet>
 
+#include <QElapsedTimer>
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -35,8 +36,8 @@
 using namespace MailListLogic;
 
 namespace {
-// The list waits this long at most for the first answer of a new search (the search thread answers from
-// what the word index committed, in a few milliseconds); a later answer updates the list when it comes.
+// The list waits this long at most for the first answer of a new search (from what the word index committed,
+// in a few milliseconds); a later answer updates the list when it comes.
 constexpr int kFirstTextAnswerWaitMs = 2000;
 }
 
@@ -139,6 +140,24 @@ void IMailList::askText(bool wait)
     for (const auto& t : qAsConst(m_textTerms))
         terms.append(TextSearch::Term{t.first, t.second});
     std::shared_ptr<TextInbox> inbox = m_textInbox;
+    QElapsedTimer waited;
+    waited.start();
+    if (wait) {
+        // Usually every word is committed: the list's thread asks the word index itself, within the time it
+        // would wait for the search thread.
+        TextSearch::Answer now;
+        if (core->textSearcher().answerNow(generation, terms, kFirstTextAnswerWaitMs, &now)) {
+            {
+                std::lock_guard<std::mutex> lock(inbox->mutex);
+                inbox->answers.push_back(std::move(now));
+            }
+            applyTextAnswers();
+            if (m_textFinal)
+                return;
+            // Words came in meanwhile: the search thread answers again once they are committed.
+            wait = false;
+        }
+    }
     if (wait) {
         std::lock_guard<std::mutex> lock(inbox->mutex);
         inbox->awaited = generation;
@@ -173,7 +192,8 @@ void IMailList::askText(bool wait)
             return false;
         };
         std::unique_lock<std::mutex> lock(inbox->mutex);
-        inbox->arrived.wait_for(lock, std::chrono::milliseconds(kFirstTextAnswerWaitMs), answered);
+        const qint64 left = std::max<qint64>(0, kFirstTextAnswerWaitMs - waited.elapsed());
+        inbox->arrived.wait_for(lock, std::chrono::milliseconds(left), answered);
         inbox->awaited = 0;
     }
     applyTextAnswers();

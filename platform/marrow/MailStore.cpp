@@ -1030,24 +1030,48 @@ bool MailStore::dropOldTextIndex(const StoreWrite&)
     return true;
 }
 
-QSet<int> MailStore::ftsContains(const QString& column, const QString& key, QSet<int>* queued)
+namespace {
+// The index columns a search names ("body subject"; "" for all); false when it names one that is not there.
+bool searchColumns(const QString& column, QStringList* cols)
 {
     static const QStringList columns = {QStringLiteral("subject"), QStringLiteral("sender"),
                                         QStringLiteral("recipients"), QStringLiteral("body"),
                                         QStringLiteral("attachments")};
-    QSet<int> out;
-    if (key.isEmpty())
-        return out;
-    QStringList cols;
     if (column.isEmpty())
-        cols = columns;
+        *cols = columns;
     for (const QString& c : column.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         if (!columns.contains(c))
-            return out;   // column names come from the fixed list above, never from outside
-        cols << c;
+            return false;   // column names come from the fixed list above, never from outside
+        *cols << c;
     }
-    QSqlQuery q(db());
-    q.setForwardOnly(true);
+    return true;
+}
+}
+
+bool MailStore::wordsContainBefore(const QString& column, const QString& key,
+                                   std::chrono::steady_clock::time_point deadline, QSet<int>* hits, QSet<int>* queued)
+{
+    if (m_oldTextIndex || m_storeWords)
+        return false;
+    QStringList cols;
+    if (key.isEmpty() || !searchColumns(column, &cols))
+        return true;
+    const QString query = SearchText::matchQuery(key, cols);
+    if (query.isEmpty())
+        return true;   // nothing in the key that words are made of
+    QString why;
+    const bool complete = m_words.matchCommittedBefore(query, deadline, hits, queued, &why);
+    if (!why.isEmpty())
+        LOG_ERROR(1, "store: text search failed: %s", qPrintable(why));
+    return complete;
+}
+
+QSet<int> MailStore::ftsContains(const QString& column, const QString& key, QSet<int>* queued)
+{
+    QSet<int> out;
+    QStringList cols;
+    if (key.isEmpty() || !searchColumns(column, &cols))
+        return out;
     if (!m_oldTextIndex) {
         const QString query = SearchText::matchQuery(key, cols);
         if (query.isEmpty())
@@ -1060,6 +1084,11 @@ QSet<int> MailStore::ftsContains(const QString& column, const QString& key, QSet
         // A store made by this version never had words of its own: a search of them was a query per search.
         if (!m_storeWords)
             return out;
+    }
+    QSqlQuery q(db());
+    q.setForwardOnly(true);
+    if (!m_oldTextIndex) {
+        const QString query = SearchText::matchQuery(key, cols);
         q.prepare(QStringLiteral("SELECT d.mail FROM mail_words w JOIN mail_docs d ON d.doc=w.rowid "
                                  "WHERE mail_words MATCH ?"));
         q.addBindValue(query);

@@ -20,6 +20,7 @@
 #include <QString>
 #include <QVector>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <vector>
 
@@ -158,6 +159,11 @@ public:
     // queued: given, the search does not wait for the word index and gets the mails whose words are
     // still on their way (see WordIndex::matchCommitted).
     QSet<int> ftsContains(const QString& column, const QString& key, QSet<int>* queued = nullptr);
+    // ftsContains with queued, over the word index only and given up when the deadline passes: false then,
+    // and also when the store searches text the word index does not hold (an earlier version's words or
+    // trigram index); the caller asks ftsContains instead.
+    bool wordsContainBefore(const QString& column, const QString& key, std::chrono::steady_clock::time_point deadline,
+                            QSet<int>* hits, QSet<int>* queued);
 
     // labels
     QVector<MailLabel> loadLabels();

@@ -2,6 +2,8 @@
 
 #include "MailStore.h"
 
+#include <chrono>
+
 namespace {
 // Searches wait (on this thread) for at most this many queued mails' words to be committed before the
 // first answer, unless an import feeds the index: a few mails just stored are then found at once; while an
@@ -64,6 +66,31 @@ TextSearch::Answer TextSearch::search(const Request& r, bool waitFirst)
     }
     a.final = a.queued.isEmpty();
     return a;
+}
+
+bool TextSearch::answerNow(quint64 generation, const QVector<Term>& terms, int withinMs, Answer* out)
+{
+    // While words are on their way, the search thread waits for a few of them first (see search()).
+    if (m_store.words().feeding() || m_store.words().uncommitted() > 0)
+        return false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(withinMs);
+    Answer a;
+    a.generation = generation;
+    bool first = true;
+    for (const Term& t : terms) {
+        QSet<int> hits, queued;
+        if (!m_store.wordsContainBefore(t.column, t.key, deadline, &hits, &queued))
+            return false;
+        a.queued.unite(queued);
+        if (first)
+            a.hits = std::move(hits);
+        else
+            a.hits.intersect(hits);
+        first = false;
+    }
+    a.final = a.queued.isEmpty();
+    *out = std::move(a);
+    return true;
 }
 
 void TextSearch::run()

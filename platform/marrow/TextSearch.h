@@ -41,6 +41,10 @@ public:
     // Queues a search; reply runs on the search thread (once or twice). latest: the asker's newest
     // generation; a search whose generation is below it is not run or answered.
     void ask(quint64 generation, QVector<Term> terms, std::shared_ptr<std::atomic<quint64>> latest, Reply reply);
+    // The first answer on the calling thread, from what the word index has committed, when nothing waits
+    // to be committed and it comes within withinMs; false otherwise (ask instead). Handing a search to the
+    // search thread and back cost more than the search itself.
+    bool answerNow(quint64 generation, const QVector<Term>& terms, int withinMs, Answer* out);
 
 private:
     struct Request {

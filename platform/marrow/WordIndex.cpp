@@ -240,10 +240,13 @@ struct WordIndex::Shard {
                 std::lock_guard<std::mutex> lock(mutex);
                 queuedBytes -= bytes;
                 // A burst of removals is taken in whole before the rebuild, unless it never ends.
-                if (rebuildDue(!queue.empty()))
+                if (rebuildDue(!queue.empty())) {
                     rebuildFrom = source;
-                else
+                } else {
+                    // Together: a search that finds the batch committed never counts its mails as queued.
                     committed += batch.size();
+                    applying.clear();
+                }
                 progress.notify_all();
             }
             if (rebuildFrom) {
@@ -251,6 +254,7 @@ struct WordIndex::Shard {
                 // Waiting for the batch that called for the rebuild means waiting for the rebuild, too.
                 std::lock_guard<std::mutex> lock(mutex);
                 committed += batch.size();
+                applying.clear();
                 progress.notify_all();
             }
             std::lock_guard<std::mutex> lock(mutex);
@@ -805,6 +809,21 @@ QSet<int> WordIndex::match(const QString& query, QString* error)
 QSet<int> WordIndex::matchCommitted(const QString& query, QSet<int>* queued, QString* error)
 {
     QSet<int> out;
+    matchCommittedBefore(query, std::chrono::steady_clock::time_point::max(), &out, queued, error);
+    return out;
+}
+
+namespace {
+// SQLite asks this every few thousand steps of a statement; nonzero interrupts it.
+int pastDeadline(void* deadline)
+{
+    return std::chrono::steady_clock::now() >= *static_cast<const std::chrono::steady_clock::time_point*>(deadline);
+}
+}
+
+bool WordIndex::matchCommittedBefore(const QString& query, std::chrono::steady_clock::time_point deadline,
+                                     QSet<int>* hits, QSet<int>* queued, QString* error)
+{
     if (queued) {
         for (auto& s : m_shards) {
             std::lock_guard<std::mutex> lock(s->mutex);
@@ -814,20 +833,30 @@ QSet<int> WordIndex::matchCommitted(const QString& query, QSet<int>* queued, QSt
                 queued->insert(mail);
         }
     }
+    const bool bounded = deadline != std::chrono::steady_clock::time_point::max();
     const QByteArray q = query.toUtf8();
+    bool complete = true;
     for (auto& s : m_shards) {
         Shard::Reader r = s->takeReader(error);
         if (!r.db)
             continue;
+        if (bounded)
+            sqlite3_progress_handler(r.db, 1000, pastDeadline, &deadline);
         sqlite3_bind_text(r.match, 1, q.constData(), q.size(), SQLITE_STATIC);
         int rc;
         while ((rc = sqlite3_step(r.match)) == SQLITE_ROW)
-            out.insert(sqlite3_column_int(r.match, 0));
-        if (rc != SQLITE_DONE && error)
+            hits->insert(sqlite3_column_int(r.match, 0));
+        if (bounded)
+            sqlite3_progress_handler(r.db, 0, nullptr, nullptr);
+        if (rc == SQLITE_INTERRUPT && bounded)
+            complete = false;
+        else if (rc != SQLITE_DONE && error)
             *error = errorOf(r.db);
         s->giveBack(r);
+        if (!complete)
+            break;
     }
-    return out;
+    return complete;
 }
 
 QSet<int> WordIndex::indexedMails()

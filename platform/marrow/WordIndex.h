@@ -19,6 +19,7 @@
 #include <QString>
 #include <QVector>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -105,6 +106,9 @@ public:
     // The same over what is committed now, without waiting; queued: the mails whose words are still on
     // their way (taken before the query, so a mail is either among them or its words were searched).
     QSet<int> matchCommitted(const QString& query, QSet<int>* queued, QString* error = nullptr);
+    // matchCommitted that gives up when the deadline passes (false: no answer, hits holds part of one).
+    bool matchCommittedBefore(const QString& query, std::chrono::steady_clock::time_point deadline, QSet<int>* hits,
+                              QSet<int>* queued, QString* error = nullptr);
     // Every mail that has words.
     QSet<int> indexedMails();
     // Per shard, as committed so far; segments counts the index's segments (a read of the file).

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QTemporaryDir>
 #include <QTest>
+#include <chrono>
 #include <mutex>
 
 #include <sqlite3.h>
@@ -284,6 +285,46 @@ private slots:
         // A tidied index takes new words as before.
         store(index, mails + 2, QStringLiteral("afterwards"));
         QCOMPARE(index.match(bodyQuery(QStringLiteral("afterwards"))), QSet<int>{mails + 2});
+    }
+
+    // A search with a deadline answers as the unbounded one while there is time, and gives up inside the
+    // query (no answer to show as complete) once it has passed.
+    void searchBeforeADeadline_data()
+    {
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<int>("withinMs");   // negative: passed before the search starts
+        QTest::addColumn<bool>("answered");
+        QTest::newRow("time enough") << QStringLiteral("rechnung") << 60000 << true;
+        QTest::newRow("a prefix of every mail, time enough") << QStringLiteral("r") << 60000 << true;
+        QTest::newRow("passed") << QStringLiteral("rechnung") << -1 << false;
+        QTest::newRow("a prefix of every mail, passed") << QStringLiteral("r") << -1 << false;
+    }
+    void searchBeforeADeadline()
+    {
+        QFETCH(QString, word);
+        QFETCH(int, withinMs);
+        QFETCH(bool, answered);
+        QTemporaryDir dir;
+        WordIndex index;
+        QVERIFY(index.open(dir.path(), nullptr));
+        QVector<WordIndex::Doc> docs;
+        for (int i = 1; i <= 3000; ++i)
+            docs.append(docOf(i, QStringLiteral("Rechnung r%1 rest%2").arg(i).arg(i % 97)));
+        index.add(docs);
+        index.flush();
+        const QString query = bodyQuery(word);
+        const QSet<int> unbounded = index.match(query);
+        QCOMPARE(unbounded.size(), 3000);
+        QSet<int> hits, queued;
+        QString error;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(withinMs);
+        QCOMPARE(index.matchCommittedBefore(query, deadline, &hits, &queued, &error), answered);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QVERIFY(queued.isEmpty());
+        if (answered)
+            QCOMPARE(hits, unbounded);
+        else
+            QVERIFY(hits.size() < unbounded.size());
     }
 };
 
