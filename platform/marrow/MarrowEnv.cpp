@@ -22,37 +22,13 @@
 #include "tessel/WorkInfo.h"
 
 #include <QMetaType>
-#include <QThread>
-
-#include <algorithm>
-
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 namespace {
 QString g_error;
-
-// The C library gives every thread that allocates a heap of its own, up to eight per core, and each heap
-// keeps what was freed in it for its next allocations. An import allocates on its parsing pool, its file
-// writers, its batch loaders, the word index's threads and the writer: their heaps held about 17 MB more at
-// the import's peak than as many heaps as cores, which parsed as fast (the same CPU time per mail).
-void boundHeaps()
-{
-#if defined(__GLIBC__)
-    static const bool bounded = []() {
-        if (qEnvironmentVariableIsSet("MALLOC_ARENA_MAX"))
-            return true;   // the user's choice stands
-        return ::mallopt(M_ARENA_MAX, std::max(2, QThread::idealThreadCount())) == 1;
-    }();
-    Q_UNUSED(bounded);
-#endif
-}
 }
 
 bool StartupMarrowEnv()
 {
-    boundHeaps();
     qRegisterMetaType<KeyList>("KeyList");
     qRegisterMetaType<SearchScope_e>("SearchScope_e");
     qRegisterMetaType<MailLabel>("MailLabel");

@@ -47,16 +47,17 @@ bool TextSearch::moot(const Request& r)
     return m_stopping || (r.latest && r.latest->load() > r.generation);
 }
 
-TextSearch::Answer TextSearch::search(const Request& r, bool waitFirst)
+namespace {
+// An answer from each term's hits: a mail is a hit when it matches every term. termHits(term, hits, queued)
+// gives one term's; false from it leaves the answer unfinished (false).
+bool combine(const QVector<TextSearch::Term>& terms, TextSearch::Answer& a,
+             const std::function<bool(const TextSearch::Term&, QSet<int>*, QSet<int>*)>& termHits)
 {
-    Answer a;
-    a.generation = r.generation;
-    if (waitFirst && !m_store.words().feeding() && m_store.words().uncommitted() <= kWaitForQueuedAtMost)
-        m_store.words().flushUnless([&]() { return moot(r); });
     bool first = true;
-    for (const Term& t : r.terms) {
-        QSet<int> queued;
-        QSet<int> hits = m_store.ftsContains(t.column, t.key, &queued);
+    for (const TextSearch::Term& t : terms) {
+        QSet<int> hits, queued;
+        if (!termHits(t, &hits, &queued))
+            return false;
         a.queued.unite(queued);
         if (first)
             a.hits = std::move(hits);
@@ -65,6 +66,20 @@ TextSearch::Answer TextSearch::search(const Request& r, bool waitFirst)
         first = false;
     }
     a.final = a.queued.isEmpty();
+    return true;
+}
+}
+
+TextSearch::Answer TextSearch::search(const Request& r, bool waitFirst)
+{
+    Answer a;
+    a.generation = r.generation;
+    if (waitFirst && !m_store.words().feeding() && m_store.words().uncommitted() <= kWaitForQueuedAtMost)
+        m_store.words().flushUnless([&]() { return moot(r); });
+    combine(r.terms, a, [&](const Term& t, QSet<int>* hits, QSet<int>* queued) {
+        *hits = m_store.ftsContains(t.column, t.key, queued);
+        return true;
+    });
     return a;
 }
 
@@ -76,19 +91,10 @@ bool TextSearch::answerNow(quint64 generation, const QVector<Term>& terms, int w
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(withinMs);
     Answer a;
     a.generation = generation;
-    bool first = true;
-    for (const Term& t : terms) {
-        QSet<int> hits, queued;
-        if (!m_store.wordsContainBefore(t.column, t.key, deadline, &hits, &queued))
-            return false;
-        a.queued.unite(queued);
-        if (first)
-            a.hits = std::move(hits);
-        else
-            a.hits.intersect(hits);
-        first = false;
-    }
-    a.final = a.queued.isEmpty();
+    if (!combine(terms, a, [&](const Term& t, QSet<int>* hits, QSet<int>* queued) {
+            return m_store.wordsContainBefore(t.column, t.key, deadline, hits, queued);
+        }))
+        return false;
     *out = std::move(a);
     return true;
 }
