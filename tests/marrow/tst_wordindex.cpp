@@ -287,6 +287,23 @@ private slots:
         QCOMPARE(index.match(bodyQuery(QStringLiteral("afterwards"))), QSet<int>{mails + 2});
     }
 
+    // Once flush() says a mail's words are committed, no search counts the mail as queued: the list shows
+    // queued mails as hits until the next answer comes.
+    void committedMailIsNeverQueued()
+    {
+        QTemporaryDir dir;
+        WordIndex index;
+        QVERIFY(index.open(dir.path(), nullptr));
+        for (int mail = 1; mail <= 300; ++mail) {
+            index.add({docOf(mail, QStringLiteral("Angebot"))});
+            index.flush();
+            QSet<int> queued;
+            const QSet<int> hits = index.matchCommitted(bodyQuery(QStringLiteral("angebot")), &queued);
+            QVERIFY2(queued.isEmpty(), qPrintable(QStringLiteral("mail %1 counted as queued").arg(mail)));
+            QCOMPARE(hits.size(), mail);
+        }
+    }
+
     // A search with a deadline answers as the unbounded one while there is time, and gives up inside the
     // query (no answer to show as complete) once it has passed.
     void searchBeforeADeadline_data()
