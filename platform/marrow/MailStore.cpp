@@ -1048,6 +1048,19 @@ bool searchColumns(const QString& column, QStringList* cols)
 }
 }
 
+bool MailStore::searchWordFiles(const QString& query, std::chrono::steady_clock::time_point deadline, QSet<int>* hits,
+                                QSet<int>* queued)
+{
+    // Without queued, the words on their way are waited for first.
+    if (!queued)
+        m_words.flush();
+    QString why;
+    const bool complete = m_words.matchCommittedBefore(query, deadline, hits, queued, &why);
+    if (!why.isEmpty())
+        LOG_ERROR(1, "store: text search failed: %s", qPrintable(why));
+    return complete;
+}
+
 bool MailStore::wordsContainBefore(const QString& column, const QString& key,
                                    std::chrono::steady_clock::time_point deadline, QSet<int>* hits, QSet<int>* queued)
 {
@@ -1057,13 +1070,8 @@ bool MailStore::wordsContainBefore(const QString& column, const QString& key,
     if (key.isEmpty() || !searchColumns(column, &cols))
         return true;
     const QString query = SearchText::matchQuery(key, cols);
-    if (query.isEmpty())
-        return true;   // nothing in the key that words are made of
-    QString why;
-    const bool complete = m_words.matchCommittedBefore(query, deadline, hits, queued, &why);
-    if (!why.isEmpty())
-        LOG_ERROR(1, "store: text search failed: %s", qPrintable(why));
-    return complete;
+    // An empty query: nothing in the key that words are made of.
+    return query.isEmpty() || searchWordFiles(query, deadline, hits, queued);
 }
 
 QSet<int> MailStore::ftsContains(const QString& column, const QString& key, QSet<int>* queued)
@@ -1072,15 +1080,13 @@ QSet<int> MailStore::ftsContains(const QString& column, const QString& key, QSet
     QStringList cols;
     if (key.isEmpty() || !searchColumns(column, &cols))
         return out;
+    QString query;
     if (!m_oldTextIndex) {
-        const QString query = SearchText::matchQuery(key, cols);
+        query = SearchText::matchQuery(key, cols);
         if (query.isEmpty())
             return out;   // nothing in the key that words are made of
         // The words of the mails of this file's earlier layout, then those of the word index's files.
-        QString why;
-        out = queued ? m_words.matchCommitted(query, queued, &why) : m_words.match(query, &why);
-        if (!why.isEmpty())
-            LOG_ERROR(1, "store: text search failed: %s", qPrintable(why));
+        searchWordFiles(query, std::chrono::steady_clock::time_point::max(), &out, queued);
         // A store made by this version never had words of its own: a search of them was a query per search.
         if (!m_storeWords)
             return out;
@@ -1088,7 +1094,6 @@ QSet<int> MailStore::ftsContains(const QString& column, const QString& key, QSet
     QSqlQuery q(db());
     q.setForwardOnly(true);
     if (!m_oldTextIndex) {
-        const QString query = SearchText::matchQuery(key, cols);
         q.prepare(QStringLiteral("SELECT d.mail FROM mail_words w JOIN mail_docs d ON d.doc=w.rowid "
                                  "WHERE mail_words MATCH ?"));
         q.addBindValue(query);

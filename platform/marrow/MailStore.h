@@ -246,6 +246,10 @@ public:
     QString lastError() const;
 
 private:
+    // The word index's files; without queued after a flush (WordIndex::match), with it without waiting
+    // (WordIndex::matchCommitted). False when the deadline passed first.
+    bool searchWordFiles(const QString& query, std::chrono::steady_clock::time_point deadline, QSet<int>* hits,
+                         QSet<int>* queued);
     struct BulkStatements;
     BulkStatements* bulkStatements();
     QSqlDatabase db();
