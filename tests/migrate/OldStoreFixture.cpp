@@ -2,6 +2,7 @@
 
 #include "CqrFileOject.h"
 #include "MailFileStore.h"
+#include "OldStoreFile.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -10,7 +11,7 @@
 #include <QStringList>
 #include <QTextCodec>
 
-#include <sqlite3.h>
+#include <algorithm>
 
 using namespace OldStore;
 
@@ -371,60 +372,6 @@ Content standard(int mailCount)
     return c;
 }
 
-namespace {
-
-class Writer {
-public:
-    explicit Writer(sqlite3* db) : m_db(db) {}
-    bool exec(const char* sql) { return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
-
-    // Inserts one row; each value is an integer or a text of bytes.
-    struct Value {
-        Value(std::int64_t v) : isText(false), number(v) {}
-        Value(const std::string& t) : isText(true), text(t) {}
-        bool isText;
-        std::int64_t number = 0;
-        std::string text;
-    };
-    bool insert(const char* table, const std::vector<Value>& values)
-    {
-        std::string sql = std::string("INSERT INTO ") + table + " VALUES (";
-        for (std::size_t i = 0; i < values.size(); ++i)
-            sql += i ? ",?" : "?";
-        sql += ")";
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
-            return false;
-        for (std::size_t i = 0; i < values.size(); ++i) {
-            const int at = int(i) + 1;
-            if (values[i].isText)
-                sqlite3_bind_text(stmt, at, values[i].text.data(), int(values[i].text.size()), SQLITE_TRANSIENT);
-            else
-                sqlite3_bind_int64(stmt, at, values[i].number);
-        }
-        const bool ok = sqlite3_step(stmt) == SQLITE_DONE;
-        sqlite3_finalize(stmt);
-        return ok;
-    }
-
-private:
-    sqlite3* m_db;
-};
-
-std::string labelBlob(const std::vector<std::int32_t>& labels)
-{
-    std::string blob;
-    for (const std::int32_t v : labels)
-        for (int b = 0; b < 4; ++b)
-            blob += char((std::uint32_t(v) >> (8 * b)) & 0xff);
-    return blob;
-}
-
-// The older store kept its integers in their declared widths: a 4-byte column holds a signed value.
-std::int64_t int4(std::uint32_t v) { return std::int32_t(v); }
-
-} // namespace
-
 bool write(const QString& folder, const Content& c, QString* error)
 {
     auto fail = [error](const QString& why) {
@@ -435,68 +382,54 @@ bool write(const QString& folder, const Content& c, QString* error)
     QDir().mkpath(folder);
     const QString storePath = folder + QStringLiteral("/mailDb.fdb");
     QFile::remove(storePath);
-    sqlite3* db = nullptr;
-    if (sqlite3_open(storePath.toUtf8().constData(), &db) != SQLITE_OK)
-        return fail(QStringLiteral("cannot create ") + storePath);
-    Writer w(db);
-    bool ok = w.exec("BEGIN");
-    for (const char* create : CreateStatements)
-        ok = ok && w.exec(create);
-    ok = ok && w.exec("CREATE INDEX mail_id ON CMailInfo (uDbMailUid)") &&
-         w.exec("CREATE INDEX folder_id ON CMailFolderInfo (uFolderId)") &&
-         w.exec("CREATE INDEX attachment_mail ON CAttachmentInfo (uDbMailUid)") &&
-         w.exec("CREATE INDEX extend_mail ON CMailExtendInfo (uDbMailUid)");
+    OldStoreFile store(c.offsetWidth);
+    std::map<std::uint32_t, std::uint32_t> folderOids, mailOids;
     for (const auto& f : c.folders)
-        ok = ok && w.insert("CMailFolderInfo", {int4(f.uFolderId), int4(f.uParentId), f.iFolderType, f.iProtocol,
-                                                f.iSortType, f.sFolderName, f.sLocalPath, int4(f.uAccountId)});
+        folderOids[f.uFolderId] = store.add(f);
+    for (const auto& mail : c.mails)
+        mailOids[mail.row.uDbMailUid] = store.add(mail.row);
     for (const auto& mail : c.mails) {
-        const CMailInfo& m = mail.row;
-        ok = ok && w.insert("CMailInfo",
-                            {int4(m.uDbMailUid), m.sMailUid, m.cMailTime, m.sSubject, m.sSender, m.sReceiver,
-                             m.sCcReceiver, m.sBccReceiver, int4(m.rAdudSize), m.rAdudStar, m.iMailStatus,
-                             m.rAdudReplayFlag, m.rAdudFwFlag, m.iDelFalg, m.sPlainText, m.iReceiveStatus,
-                             m.iFilterStatus, m.uAgentStatus, int4(m.uFolderID), int4(m.uLastFolderID),
-                             int4(m.uAccountFolderID), int4(m.uFileID), m.sAttachName, m.uHaveAttach, m.rAdudGroup,
-                             m.uEncrypt, m.iSendStatus, m.iMailType, m.uReadReceipt, labelBlob(m.arrayLabel)});
+        const auto folderOid = folderOids.find(mail.row.uFolderID);
+        if (folderOid != folderOids.end())
+            store.addMailFolderMap(mail.row, mailOids[mail.row.uDbMailUid], folderOid->second);
     }
-    for (const auto& a : c.attachments)
-        ok = ok && w.insert("CAttachmentInfo", {int4(a.uAttachmentId), int4(a.uDbMailUid), int4(a.uFolderID),
-                                                int4(a.uAttachmentSize), a.sAttachmentName, a.uTime,
-                                                int4(a.uAccountId), a.sSubject, a.sSender});
-    for (const auto& e : c.extends)
-        ok = ok && w.insert("CMailExtendInfo", {int4(e.uDbMailUid), e.sPCFlag, e.sSentList, e.sEncryptedPwd});
+    for (const auto& a : c.attachments) {
+        const std::uint32_t oid = store.add(a);
+        const auto mailOid = mailOids.find(a.uDbMailUid);
+        store.addMailAttachMap(a, mailOid == mailOids.end() ? 0 : mailOid->second, oid);
+    }
+    std::vector<std::uint32_t> unextended = c.poisonMailIds;
+    for (const auto& e : c.extends) {
+        const std::uint32_t oid = store.add(e);
+        const auto poisoned = std::find(unextended.begin(), unextended.end(), e.uDbMailUid);
+        if (std::find(c.poisonMailIds.begin(), c.poisonMailIds.end(), e.uDbMailUid) != c.poisonMailIds.end() &&
+            !store.damageEncryptedPassword(oid))
+            return fail(QStringLiteral("cannot damage the extension row of mail %1").arg(e.uDbMailUid));
+        if (poisoned != unextended.end())
+            unextended.erase(poisoned);
+    }
+    for (const std::uint32_t id : unextended) {   // a poisoned mail gets an extension row to carry the damage
+        CMailExtendInfo e;
+        e.uDbMailUid = id;
+        if (!store.damageEncryptedPassword(store.add(e)))
+            return fail(QStringLiteral("cannot damage the extension row of mail %1").arg(id));
+    }
     for (const auto& r : c.rules)
-        ok = ok && w.insert("CRuleInfo", {int4(r.uRuleID), int4(r.uAccountID), r.sRuleName, r.uEnableRule,
-                                          int4(r.uSeqNum), r.sSenderRule, r.sRecipentRule, r.sSubjectRule,
-                                          int4(r.uSize), r.uSizeLess, r.uEnableSender, r.uEnableRecipent,
-                                          r.uEnableSubject, r.uEnableSize, r.uRuleType, r.uResultType,
-                                          int4(r.uMoveFolderID), r.uHasMove, r.uExecHistory});
+        store.add(r);
+    for (const auto& a : c.accounts)
+        store.addAuthority(std::uint32_t(a.uid), "user");
     for (const auto& l : c.labels)
-        ok = ok && w.insert("CMailLabel", {int4(l.uLabelID), l.sLabelName, l.sShortcutKey, l.sLabelColor,
-                                           int4(l.uLabelSeq)});
+        store.add(l);
     for (const auto& r : c.labelRefs)
-        ok = ok && w.insert("CMailLabelRef", {int4(r.rAdudID), int4(r.uLabelID)});
+        store.add(r);
     for (const auto& n : c.imapNumbers)
-        ok = ok && w.insert("CImapNumContol", {int4(n.uFolderID), int4(n.uImapID)});
+        store.add(n);
     for (const auto& i : c.imapCommands)
-        ok = ok && w.insert("CImapCommand", {int4(i.uCommandID), int4(i.uDbMailUid), i.iType, i.iStatus, i.sMailUid,
-                                             int4(i.uSrcFolderID), int4(i.uDesFolderID), int4(i.uAccountID),
-                                             int4(i.uSize)});
-    if (!c.poisonMailIds.empty()) {
-        // Reading a poisoned mail's extension row makes the store report an error (integer overflow).
-        std::string ids;
-        for (const std::uint32_t id : c.poisonMailIds)
-            ids += (ids.empty() ? "" : ",") + std::to_string(id);
-        const std::string view =
-            "CREATE VIEW CMailExtendInfo AS SELECT rowid AS rowid, uDbMailUid, sPCFlag, sSentList, CASE WHEN "
-            "uDbMailUid IN (" + ids +
-            ") THEN abs(-9223372036854775807 - 1) ELSE sEncryptedPwd END AS sEncryptedPwd FROM CMailExtendInfoRows";
-        ok = ok && w.exec("ALTER TABLE CMailExtendInfo RENAME TO CMailExtendInfoRows") && w.exec(view.c_str());
-    }
-    ok = ok && w.insert("CDBVersion", {std::int64_t(3)}) && w.exec("COMMIT");
-    sqlite3_close(db);
-    if (!ok)
-        return fail(QStringLiteral("cannot fill ") + storePath);
+        store.add(i);
+    store.addVersion(3);
+    QString why;
+    if (!store.save(storePath, &why))
+        return fail(why);
 
     for (const auto& mail : c.mails) {
         if (!mail.writeFile)

@@ -4,6 +4,7 @@
 // table in "config/marrow.conf". The standard content has two accounts (POP and IMAP), nested
 // folders, labels, rules, IMAP state, mails in several charsets with attachments, and the awkward
 // rows the migration must cope with.
+#include "FastDbWriter.h"
 #include "OldStoreTables.h"
 
 #include <QString>
@@ -43,8 +44,11 @@ struct Content {
     std::map<int, int> folderNumbers;   // marrow.conf; not written when empty
     bool writeFolderNumbers = true;
     std::vector<OldAccount> accounts;   // config/config.ini; not written when empty
-    // Mails whose reading makes the store report an error every time. Each needs an extension row.
+    // Mails whose reading makes the store report an error every time: their extension row is damaged
+    // (one is added where the mail has none).
     std::vector<std::uint32_t> poisonMailIds;
+    // The width of the store file's offsets: 4 bytes as the older client's Windows build wrote it.
+    FastDbWriter::OffsetWidth offsetWidth = FastDbWriter::OffsetWidth::Four;
 
     const Mail* mail(std::uint32_t id) const;
     const OldStore::CMailFolderInfo* folder(std::uint32_t id) const;
