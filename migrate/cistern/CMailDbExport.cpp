@@ -56,9 +56,12 @@ const Row* lastOf(const std::vector<Row>& rows)
 void CMailDbExport::setOutput(std::ostream* out) { g_output = out ? out : &std::cout; }
 std::ostream& CMailDbExport::output() { return *g_output; }
 
-void CMailDbExport::onDbError(int, const char*, int, void*)
+void CMailDbExport::onDbError(int, const char* message, int, void*)
 {
     output() << "crash" << std::endl;
+    // Standard output carries the protocol; what went wrong goes to the log on standard error.
+    if (message && *message)
+        std::cerr << "cistern: " << message << std::endl;
 }
 
 std::string CMailDbExport::replaceAll(const std::string& source, const std::string& from, const std::string& to)

@@ -1,343 +1,497 @@
 #include "OldMailStore.h"
 
-#include <sqlite3.h>
+using namespace OldStore;
+using Column = FastDbFile::Column;
+using FieldType = FastDbFile::FieldType;
 
 namespace {
 
-// Column readers: integer columns zero-extended from their stored width, as the older client read them.
-std::uint32_t u32(sqlite3_stmt* s, int i) { return static_cast<std::uint32_t>(sqlite3_column_int64(s, i)); }
-std::uint16_t u16(sqlite3_stmt* s, int i) { return static_cast<std::uint16_t>(sqlite3_column_int64(s, i)); }
-std::uint8_t u8(sqlite3_stmt* s, int i) { return static_cast<std::uint8_t>(sqlite3_column_int64(s, i)); }
-bool flag(sqlite3_stmt* s, int i) { return sqlite3_column_int64(s, i) != 0; }
-std::int64_t stamp(sqlite3_stmt* s, int i) { return static_cast<std::int32_t>(sqlite3_column_int64(s, i)); }
+// The nine tables the migration reads.
+const char* const ReadTables[] = {"CMailInfo",      "CMailFolderInfo", "CAttachmentInfo",
+                                  "CMailExtendInfo", "CRuleInfo",       "CImapNumContol",
+                                  "CImapCommand",   "CMailLabel",      "CMailLabelRef"};
 
-std::string text(sqlite3_stmt* s, int i)
+// The stored type a declared column has, and the name of the column that holds its value.
+FieldType storedType(ColumnKind kind)
 {
-    // Read as bytes: a text may hold zero bytes in the middle.
-    const void* data = sqlite3_column_blob(s, i);
-    const int size = sqlite3_column_bytes(s, i);
-    if (!data || size <= 0)
-        return std::string();
-    return std::string(static_cast<const char*>(data), static_cast<std::size_t>(size));
+    switch (kind) {
+    case ColumnKind::Bool:
+        return FieldType::Bool;
+    case ColumnKind::Int1:
+        return FieldType::Int1;
+    case ColumnKind::Int2:
+        return FieldType::Int2;
+    case ColumnKind::Int4:
+        return FieldType::Int4;
+    case ColumnKind::Text:
+        return FieldType::String;
+    case ColumnKind::DateTime:
+        return FieldType::Structure;
+    case ColumnKind::Int4Array:
+        return FieldType::Array;
+    case ColumnKind::Reference:
+        return FieldType::Reference;
+    }
+    return FieldType::Int4;
 }
 
-std::vector<std::int32_t> int4Array(sqlite3_stmt* s, int i)
+const char* kindName(ColumnKind kind)
 {
-    std::vector<std::int32_t> values;
-    const auto* data = static_cast<const unsigned char*>(sqlite3_column_blob(s, i));
-    const int size = sqlite3_column_bytes(s, i);
-    for (int at = 0; data && at + 4 <= size; at += 4)
-        values.push_back(static_cast<std::int32_t>(std::uint32_t(data[at]) | std::uint32_t(data[at + 1]) << 8 |
-                                                   std::uint32_t(data[at + 2]) << 16 |
-                                                   std::uint32_t(data[at + 3]) << 24));
-    return values;
+    switch (kind) {
+    case ColumnKind::Bool:
+        return "bool";
+    case ColumnKind::Int1:
+        return "int1";
+    case ColumnKind::Int2:
+        return "int2";
+    case ColumnKind::Int4:
+        return "int4";
+    case ColumnKind::Text:
+        return "text";
+    case ColumnKind::DateTime:
+        return "date-time";
+    case ColumnKind::Int4Array:
+        return "array of int4";
+    case ColumnKind::Reference:
+        return "reference";
+    }
+    return "?";
 }
 
-const char* const MailColumns =
-    "SELECT uDbMailUid, sMailUid, cMailTime, sSubject, sSender, sReceiver, sCcReceiver, sBccReceiver, "
-    "rAdudSize, rAdudStar, iMailStatus, rAdudReplayFlag, rAdudFwFlag, iDelFalg, sPlainText, iReceiveStatus, "
-    "iFilterStatus, uAgentStatus, uFolderID, uLastFolderID, uAccountFolderID, uFileID, sAttachName, "
-    "uHaveAttach, rAdudGroup, uEncrypt, iSendStatus, iMailType, uReadReceipt, arrayLabel FROM CMailInfo";
+// Reads the declared columns of one row in declaration order; the first failure is kept.
+class RowReader {
+public:
+    RowReader(const FastDbFile& file, const FastDbFile::Row& row, const std::vector<const Column*>& columns)
+        : m_file(file), m_row(row), m_columns(columns)
+    {
+    }
+    bool ok() const { return m_ok; }
 
-void readMail(sqlite3_stmt* s, OldStore::CMailInfo* m)
+    std::uint32_t u32() { return static_cast<std::uint32_t>(unsignedValue()); }
+    std::uint16_t u16() { return static_cast<std::uint16_t>(unsignedValue()); }
+    std::uint8_t u8() { return static_cast<std::uint8_t>(unsignedValue()); }
+    bool flag() { return unsignedValue() != 0; }
+    std::int64_t stamp()
+    {
+        std::int64_t v = 0;
+        const Column* c = next();
+        if (m_ok && !m_file.readSigned(m_row, *c, &v))
+            m_ok = false;
+        return v;
+    }
+    std::string text()
+    {
+        std::string v;
+        const Column* c = next();
+        if (m_ok && !m_file.readString(m_row, *c, &v))
+            m_ok = false;
+        return v;
+    }
+    std::vector<std::int32_t> int4Array()
+    {
+        std::vector<std::int32_t> v;
+        const Column* c = next();
+        if (m_ok && !m_file.readInt4Array(m_row, *c, &v))
+            m_ok = false;
+        return v;
+    }
+
+private:
+    const Column* next() { return m_columns[m_at++]; }
+    std::uint64_t unsignedValue()
+    {
+        std::uint64_t v = 0;
+        const Column* c = next();
+        if (m_ok && !m_file.readUnsigned(m_row, *c, &v))
+            m_ok = false;
+        return v;
+    }
+
+    const FastDbFile& m_file;
+    const FastDbFile::Row& m_row;
+    const std::vector<const Column*>& m_columns;
+    std::size_t m_at = 0;
+    bool m_ok = true;
+};
+
+bool readMail(RowReader& s, CMailInfo* m)
 {
-    int c = 0;
-    m->uDbMailUid = u32(s, c++);
-    m->sMailUid = text(s, c++);
-    m->cMailTime = stamp(s, c++);
-    m->sSubject = text(s, c++);
-    m->sSender = text(s, c++);
-    m->sReceiver = text(s, c++);
-    m->sCcReceiver = text(s, c++);
-    m->sBccReceiver = text(s, c++);
-    m->rAdudSize = u32(s, c++);
-    m->rAdudStar = flag(s, c++);
-    m->iMailStatus = u16(s, c++);
-    m->rAdudReplayFlag = flag(s, c++);
-    m->rAdudFwFlag = flag(s, c++);
-    m->iDelFalg = u16(s, c++);
-    m->sPlainText = text(s, c++);
-    m->iReceiveStatus = u16(s, c++);
-    m->iFilterStatus = u16(s, c++);
-    m->uAgentStatus = flag(s, c++);
-    m->uFolderID = u32(s, c++);
-    m->uLastFolderID = u32(s, c++);
-    m->uAccountFolderID = u32(s, c++);
-    m->uFileID = u32(s, c++);
-    m->sAttachName = text(s, c++);
-    m->uHaveAttach = flag(s, c++);
-    m->rAdudGroup = flag(s, c++);
-    m->uEncrypt = flag(s, c++);
-    m->iSendStatus = u16(s, c++);
-    m->iMailType = u16(s, c++);
-    m->uReadReceipt = flag(s, c++);
-    m->arrayLabel = int4Array(s, c++);
+    m->uDbMailUid = s.u32();
+    m->sMailUid = s.text();
+    m->cMailTime = s.stamp();
+    m->sSubject = s.text();
+    m->sSender = s.text();
+    m->sReceiver = s.text();
+    m->sCcReceiver = s.text();
+    m->sBccReceiver = s.text();
+    m->rAdudSize = s.u32();
+    m->rAdudStar = s.flag();
+    m->iMailStatus = s.u16();
+    m->rAdudReplayFlag = s.flag();
+    m->rAdudFwFlag = s.flag();
+    m->iDelFalg = s.u16();
+    m->sPlainText = s.text();
+    m->iReceiveStatus = s.u16();
+    m->iFilterStatus = s.u16();
+    m->uAgentStatus = s.flag();
+    m->uFolderID = s.u32();
+    m->uLastFolderID = s.u32();
+    m->uAccountFolderID = s.u32();
+    m->uFileID = s.u32();
+    m->sAttachName = s.text();
+    m->uHaveAttach = s.flag();
+    m->rAdudGroup = s.flag();
+    m->uEncrypt = s.flag();
+    m->iSendStatus = s.u16();
+    m->iMailType = s.u16();
+    m->uReadReceipt = s.flag();
+    m->arrayLabel = s.int4Array();
+    return s.ok();
 }
 
-const char* const FolderColumns =
-    "SELECT uFolderId, uParentId, iFolderType, iProtocol, iSortType, sFolderName, sLocalPath, uAccountId "
-    "FROM CMailFolderInfo";
-
-void readFolder(sqlite3_stmt* s, OldStore::CMailFolderInfo* f)
+bool readFolder(RowReader& s, CMailFolderInfo* f)
 {
-    f->uFolderId = u32(s, 0);
-    f->uParentId = u32(s, 1);
-    f->iFolderType = u16(s, 2);
-    f->iProtocol = u8(s, 3);
-    f->iSortType = u16(s, 4);
-    f->sFolderName = text(s, 5);
-    f->sLocalPath = text(s, 6);
-    f->uAccountId = u32(s, 7);
+    f->uFolderId = s.u32();
+    f->uParentId = s.u32();
+    f->iFolderType = s.u16();
+    f->iProtocol = s.u8();
+    f->iSortType = s.u16();
+    f->sFolderName = s.text();
+    f->sLocalPath = s.text();
+    f->uAccountId = s.u32();
+    return s.ok();
 }
 
-void readAttachment(sqlite3_stmt* s, OldStore::CAttachmentInfo* a)
+bool readAttachment(RowReader& s, CAttachmentInfo* a)
 {
-    a->uAttachmentId = u32(s, 0);
-    a->uDbMailUid = u32(s, 1);
-    a->uFolderID = u32(s, 2);
-    a->uAttachmentSize = u32(s, 3);
-    a->sAttachmentName = text(s, 4);
-    a->uTime = stamp(s, 5);
-    a->uAccountId = u32(s, 6);
-    a->sSubject = text(s, 7);
-    a->sSender = text(s, 8);
+    a->uAttachmentId = s.u32();
+    a->uDbMailUid = s.u32();
+    a->uFolderID = s.u32();
+    a->uAttachmentSize = s.u32();
+    a->sAttachmentName = s.text();
+    a->uTime = s.stamp();
+    a->uAccountId = s.u32();
+    a->sSubject = s.text();
+    a->sSender = s.text();
+    return s.ok();
 }
 
-void readExtend(sqlite3_stmt* s, OldStore::CMailExtendInfo* e)
+bool readExtend(RowReader& s, CMailExtendInfo* e)
 {
-    e->uDbMailUid = u32(s, 0);
-    e->sPCFlag = text(s, 1);
-    e->sSentList = text(s, 2);
-    e->sEncryptedPwd = text(s, 3);
+    e->uDbMailUid = s.u32();
+    e->sPCFlag = s.text();
+    e->sSentList = s.text();
+    e->sEncryptedPwd = s.text();
+    return s.ok();
 }
 
-void readRule(sqlite3_stmt* s, OldStore::CRuleInfo* r)
+bool readRule(RowReader& s, CRuleInfo* r)
 {
-    int c = 0;
-    r->uRuleID = u32(s, c++);
-    r->uAccountID = u32(s, c++);
-    r->sRuleName = text(s, c++);
-    r->uEnableRule = flag(s, c++);
-    r->uSeqNum = u32(s, c++);
-    r->sSenderRule = text(s, c++);
-    r->sRecipentRule = text(s, c++);
-    r->sSubjectRule = text(s, c++);
-    r->uSize = u32(s, c++);
-    r->uSizeLess = flag(s, c++);
-    r->uEnableSender = flag(s, c++);
-    r->uEnableRecipent = flag(s, c++);
-    r->uEnableSubject = flag(s, c++);
-    r->uEnableSize = flag(s, c++);
-    r->uRuleType = u8(s, c++);
-    r->uResultType = u8(s, c++);
-    r->uMoveFolderID = u32(s, c++);
-    r->uHasMove = flag(s, c++);
-    r->uExecHistory = flag(s, c++);
+    r->uRuleID = s.u32();
+    r->uAccountID = s.u32();
+    r->sRuleName = s.text();
+    r->uEnableRule = s.flag();
+    r->uSeqNum = s.u32();
+    r->sSenderRule = s.text();
+    r->sRecipentRule = s.text();
+    r->sSubjectRule = s.text();
+    r->uSize = s.u32();
+    r->uSizeLess = s.flag();
+    r->uEnableSender = s.flag();
+    r->uEnableRecipent = s.flag();
+    r->uEnableSubject = s.flag();
+    r->uEnableSize = s.flag();
+    r->uRuleType = s.u8();
+    r->uResultType = s.u8();
+    r->uMoveFolderID = s.u32();
+    r->uHasMove = s.flag();
+    r->uExecHistory = s.flag();
+    return s.ok();
 }
 
-void readImapNumber(sqlite3_stmt* s, OldStore::CImapNumContol* n)
+bool readImapNumber(RowReader& s, CImapNumContol* n)
 {
-    n->uFolderID = u32(s, 0);
-    n->uImapID = u32(s, 1);
+    n->uFolderID = s.u32();
+    n->uImapID = s.u32();
+    return s.ok();
 }
 
-void readImapCommand(sqlite3_stmt* s, OldStore::CImapCommand* c)
+bool readImapCommand(RowReader& s, CImapCommand* c)
 {
-    c->uCommandID = u32(s, 0);
-    c->uDbMailUid = u32(s, 1);
-    c->iType = u16(s, 2);
-    c->iStatus = u16(s, 3);
-    c->sMailUid = text(s, 4);
-    c->uSrcFolderID = u32(s, 5);
-    c->uDesFolderID = u32(s, 6);
-    c->uAccountID = u32(s, 7);
-    c->uSize = u32(s, 8);
+    c->uCommandID = s.u32();
+    c->uDbMailUid = s.u32();
+    c->iType = s.u16();
+    c->iStatus = s.u16();
+    c->sMailUid = s.text();
+    c->uSrcFolderID = s.u32();
+    c->uDesFolderID = s.u32();
+    c->uAccountID = s.u32();
+    c->uSize = s.u32();
+    return s.ok();
 }
 
-void readLabel(sqlite3_stmt* s, OldStore::CMailLabel* l)
+bool readLabel(RowReader& s, CMailLabel* l)
 {
-    l->uLabelID = u32(s, 0);
-    l->sLabelName = text(s, 1);
-    l->sShortcutKey = text(s, 2);
-    l->sLabelColor = text(s, 3);
-    l->uLabelSeq = u32(s, 4);
+    l->uLabelID = s.u32();
+    l->sLabelName = s.text();
+    l->sShortcutKey = s.text();
+    l->sLabelColor = s.text();
+    l->uLabelSeq = s.u32();
+    return s.ok();
 }
 
-void readLabelRef(sqlite3_stmt* s, OldStore::CMailLabelRef* r)
+bool readLabelRef(RowReader& s, CMailLabelRef* r)
 {
-    r->rAdudID = u32(s, 0);
-    r->uLabelID = u32(s, 1);
+    r->rAdudID = s.u32();
+    r->uLabelID = s.u32();
+    return s.ok();
 }
-
-void readMailId(sqlite3_stmt* s, std::uint32_t* id) { *id = u32(s, 0); }
-
-// A key column compared with a bound 32-bit value: the store may hold it signed or unsigned.
-std::string keyed(const char* select, const char* column)
-{
-    return std::string(select) + " WHERE " + column + " IN (?1, ?2) ORDER BY rowid";
-}
-
-std::string whole(const char* select) { return std::string(select) + " ORDER BY rowid"; }
 
 } // namespace
 
-OldMailStore::~OldMailStore() { close(); }
+std::int64_t OldMailStore::isMailRead(std::int64_t value) { return (value & 1) ? 1 : 0; }
 
-void OldMailStore::reportError(int code, const std::string& where)
+void OldMailStore::reportError(int code, const std::string& message)
 {
-    std::string message = where;
-    if (m_db) {
-        message += ": ";
-        message += sqlite3_errmsg(m_db);
-    }
     if (m_onError)
         m_onError(code, message);
+}
+
+void OldMailStore::close()
+{
+    m_tables.clear();
+    m_file.close();
+}
+
+bool OldMailStore::checkSchema(const std::string& tableName, TableState* state, std::string* why)
+{
+    state->declaration = declaration(tableName);
+    state->table = m_file.table(tableName);
+    if (!state->declaration)
+        return false;
+    if (!state->table) {
+        *why = "table " + tableName + " is missing from the store";
+        return false;
+    }
+    state->columns.clear();
+    for (const ColumnDeclaration& d : state->declaration->columns) {
+        const std::string where = "table " + tableName + ", column " + d.name;
+        const Column* c = state->table->column(d.name);
+        if (!c) {
+            *why = where + ": missing from the store";
+            return false;
+        }
+        const FieldType expected = storedType(d.kind);
+        const Column* value = c;
+        bool fits = c->type == expected;
+        if (fits && d.kind == ColumnKind::DateTime) {
+            value = state->table->column(std::string(d.name) + ".stamp");
+            fits = value && value->type == FieldType::Int4 && value->size == 4;
+        } else if (fits && d.kind == ColumnKind::Int4Array) {
+            fits = c->elementType == FieldType::Int4 && c->elementSize == 4;
+        }
+        if (!fits) {
+            *why = where + ": stored with type " + std::to_string(c->rawType) + ", declared " + kindName(d.kind);
+            return false;
+        }
+        state->columns.push_back(value);
+    }
+    return true;
 }
 
 bool OldMailStore::open(const std::string& path)
 {
     close();
-    sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc == SQLITE_OK) {
-        // A file that is no database opens without complaint; the first read tells.
-        rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-    }
-    if (rc != SQLITE_OK) {
-        m_db = db;
-        reportError(rc, "open " + path);
-        m_db = nullptr;
-        sqlite3_close(db);
+    if (!m_file.open(path)) {
+        reportError(OpenFailed, "open " + path + ": " + m_file.error());
         return false;
     }
-    m_db = db;
+    for (const char* name : ReadTables) {
+        TableState state;
+        std::string why;
+        if (!checkSchema(name, &state, &why)) {
+            m_file.close();
+            m_tables.clear();
+            reportError(SchemaMismatch, "open " + path + ": " + why);
+            return false;
+        }
+        m_tables.emplace(name, std::move(state));
+    }
     return true;
 }
 
-void OldMailStore::close()
+OldMailStore::TableState* OldMailStore::state(const char* tableName)
 {
-    if (m_db) {
-        sqlite3_close(m_db);
-        m_db = nullptr;
+    if (!m_file.isOpen()) {
+        reportError(NotOpen, "store not open");
+        return nullptr;
     }
+    const auto it = m_tables.find(tableName);
+    return it == m_tables.end() ? nullptr : &it->second;
 }
 
-template <typename Row>
-bool OldMailStore::select(const char* sql, const std::optional<std::uint32_t>& key, std::vector<Row>* out,
-                          void (*read)(sqlite3_stmt*, Row*))
+const std::vector<std::uint32_t>* OldMailStore::rowsOf(TableState* t)
 {
-    if (!m_db) {
-        reportError(SQLITE_MISUSE, "store not open");
+    if (!t->listed) {
+        if (!m_file.rowIds(*t->table, &t->oids)) {
+            t->oids.clear();
+            reportError(ReadFailed, m_file.error());
+            return nullptr;
+        }
+        t->listed = true;
+    }
+    return &t->oids;
+}
+
+const std::unordered_map<std::uint32_t, std::vector<std::uint32_t>>* OldMailStore::indexOf(TableState* t,
+                                                                                          const char* column)
+{
+    const auto found = t->indexes.find(column);
+    if (found != t->indexes.end())
+        return &found->second;
+    const std::vector<std::uint32_t>* oids = rowsOf(t);
+    if (!oids)
+        return nullptr;
+    const Column* key = t->table->column(column);
+    if (!key) {
+        reportError(SchemaMismatch, "table " + t->table->name + ", column " + column + ": missing from the store");
+        return nullptr;
+    }
+    // Only the key column of each row is read here; the rest of a row is read when it is selected.
+    std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> index;
+    index.reserve(oids->size());
+    for (const std::uint32_t oid : *oids) {
+        FastDbFile::Row row;
+        std::uint64_t value = 0;
+        if (!m_file.row(*t->table, oid, &row) || !m_file.readUnsigned(row, *key, &value)) {
+            reportError(ReadFailed, m_file.error());
+            return nullptr;
+        }
+        index[static_cast<std::uint32_t>(value)].push_back(oid);
+    }
+    return &t->indexes.emplace(column, std::move(index)).first->second;
+}
+
+template <typename Row, typename Read>
+bool OldMailStore::readAll(const char* tableName, std::vector<Row>* out, Read read)
+{
+    TableState* t = state(tableName);
+    if (!t)
         return false;
-    }
-    sqlite3_stmt* stmt = nullptr;
-    int rc = sqlite3_prepare_v2(m_db, sql, -1, &stmt, nullptr);
-    if (rc != SQLITE_OK) {
-        reportError(rc, "prepare");
+    const std::vector<std::uint32_t>* oids = rowsOf(t);
+    if (!oids)
         return false;
+    out->reserve(out->size() + oids->size());
+    for (const std::uint32_t oid : *oids) {
+        FastDbFile::Row row;
+        if (!m_file.row(*t->table, oid, &row)) {
+            reportError(ReadFailed, m_file.error());
+            return false;
+        }
+        RowReader reader(m_file, row, t->columns);
+        Row value;
+        if (!read(reader, &value)) {
+            reportError(ReadFailed, m_file.error());
+            return false;
+        }
+        out->push_back(std::move(value));
     }
-    if (key) {
-        sqlite3_bind_int64(stmt, 1, static_cast<sqlite3_int64>(*key));
-        sqlite3_bind_int64(stmt, 2, static_cast<sqlite3_int64>(static_cast<std::int32_t>(*key)));
+    return true;
+}
+
+template <typename Row, typename Read>
+bool OldMailStore::readWhere(const char* tableName, const char* column, std::uint32_t key, std::vector<Row>* out,
+                             Read read)
+{
+    TableState* t = state(tableName);
+    if (!t)
+        return false;
+    const auto* index = indexOf(t, column);
+    if (!index)
+        return false;
+    const auto hit = index->find(key);
+    if (hit == index->end())
+        return true;
+    for (const std::uint32_t oid : hit->second) {
+        FastDbFile::Row row;
+        if (!m_file.row(*t->table, oid, &row)) {
+            reportError(ReadFailed, m_file.error());
+            return false;
+        }
+        RowReader reader(m_file, row, t->columns);
+        Row value;
+        if (!read(reader, &value)) {
+            reportError(ReadFailed, m_file.error());
+            return false;
+        }
+        out->push_back(std::move(value));
     }
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        Row row;
-        read(stmt, &row);
-        out->push_back(std::move(row));
-    }
-    const bool ok = rc == SQLITE_DONE;
-    if (!ok)
-        reportError(rc, "read");
-    sqlite3_finalize(stmt);
-    return ok;
+    return true;
 }
 
-bool OldMailStore::folders(std::vector<OldStore::CMailFolderInfo>* out)
+bool OldMailStore::folders(std::vector<CMailFolderInfo>* out) { return readAll("CMailFolderInfo", out, readFolder); }
+
+bool OldMailStore::foldersById(std::uint32_t folderId, std::vector<CMailFolderInfo>* out)
 {
-    return select(whole(FolderColumns).c_str(), std::nullopt, out, readFolder);
+    return readWhere("CMailFolderInfo", "uFolderId", folderId, out, readFolder);
 }
 
-bool OldMailStore::foldersById(std::uint32_t folderId, std::vector<OldStore::CMailFolderInfo>* out)
+bool OldMailStore::mailsById(std::uint32_t mailId, std::vector<CMailInfo>* out)
 {
-    return select(keyed(FolderColumns, "uFolderId").c_str(), folderId, out, readFolder);
+    return readWhere("CMailInfo", "uDbMailUid", mailId, out, readMail);
 }
 
-bool OldMailStore::mailsById(std::uint32_t mailId, std::vector<OldStore::CMailInfo>* out)
+bool OldMailStore::mailsByFolder(std::uint32_t folderId, std::vector<CMailInfo>* out)
 {
-    return select(keyed(MailColumns, "uDbMailUid").c_str(), mailId, out, readMail);
+    return readWhere("CMailInfo", "uFolderID", folderId, out, readMail);
 }
 
-bool OldMailStore::mailsByFolder(std::uint32_t folderId, std::vector<OldStore::CMailInfo>* out)
+bool OldMailStore::mailsByAccountFolder(std::uint32_t folderId, std::vector<CMailInfo>* out)
 {
-    return select(keyed(MailColumns, "uFolderID").c_str(), folderId, out, readMail);
+    return readWhere("CMailInfo", "uAccountFolderID", folderId, out, readMail);
 }
 
-bool OldMailStore::mailsByAccountFolder(std::uint32_t folderId, std::vector<OldStore::CMailInfo>* out)
+bool OldMailStore::extendsByMail(std::uint32_t mailId, std::vector<CMailExtendInfo>* out)
 {
-    return select(keyed(MailColumns, "uAccountFolderID").c_str(), folderId, out, readMail);
+    return readWhere("CMailExtendInfo", "uDbMailUid", mailId, out, readExtend);
 }
 
-bool OldMailStore::extendsByMail(std::uint32_t mailId, std::vector<OldStore::CMailExtendInfo>* out)
+bool OldMailStore::attachmentsByMail(std::uint32_t mailId, std::vector<CAttachmentInfo>* out)
 {
-    return select(keyed("SELECT uDbMailUid, sPCFlag, sSentList, sEncryptedPwd FROM CMailExtendInfo", "uDbMailUid")
-                      .c_str(),
-                  mailId, out, readExtend);
+    return readWhere("CAttachmentInfo", "uDbMailUid", mailId, out, readAttachment);
 }
 
-bool OldMailStore::attachmentsByMail(std::uint32_t mailId, std::vector<OldStore::CAttachmentInfo>* out)
+bool OldMailStore::rules(std::vector<CRuleInfo>* out) { return readAll("CRuleInfo", out, readRule); }
+
+bool OldMailStore::imapNumbers(std::vector<CImapNumContol>* out)
 {
-    return select(keyed("SELECT uAttachmentId, uDbMailUid, uFolderID, uAttachmentSize, sAttachmentName, uTime, "
-                        "uAccountId, sSubject, sSender FROM CAttachmentInfo",
-                        "uDbMailUid")
-                      .c_str(),
-                  mailId, out, readAttachment);
+    return readAll("CImapNumContol", out, readImapNumber);
 }
 
-bool OldMailStore::rules(std::vector<OldStore::CRuleInfo>* out)
+bool OldMailStore::imapCommands(std::vector<CImapCommand>* out)
 {
-    return select("SELECT uRuleID, uAccountID, sRuleName, uEnableRule, uSeqNum, sSenderRule, sRecipentRule, "
-                  "sSubjectRule, uSize, uSizeLess, uEnableSender, uEnableRecipent, uEnableSubject, uEnableSize, "
-                  "uRuleType, uResultType, uMoveFolderID, uHasMove, uExecHistory FROM CRuleInfo ORDER BY rowid",
-                  std::nullopt, out, readRule);
+    return readAll("CImapCommand", out, readImapCommand);
 }
 
-bool OldMailStore::imapNumbers(std::vector<OldStore::CImapNumContol>* out)
+bool OldMailStore::labels(std::vector<CMailLabel>* out) { return readAll("CMailLabel", out, readLabel); }
+
+bool OldMailStore::labelsById(std::uint32_t labelId, std::vector<CMailLabel>* out)
 {
-    return select("SELECT uFolderID, uImapID FROM CImapNumContol ORDER BY rowid", std::nullopt, out,
-                  readImapNumber);
+    return readWhere("CMailLabel", "uLabelID", labelId, out, readLabel);
 }
 
-bool OldMailStore::imapCommands(std::vector<OldStore::CImapCommand>* out)
-{
-    return select("SELECT uCommandID, uDbMailUid, iType, iStatus, sMailUid, uSrcFolderID, uDesFolderID, "
-                  "uAccountID, uSize FROM CImapCommand ORDER BY rowid",
-                  std::nullopt, out, readImapCommand);
-}
-
-bool OldMailStore::labels(std::vector<OldStore::CMailLabel>* out)
-{
-    return select("SELECT uLabelID, sLabelName, sShortcutKey, sLabelColor, uLabelSeq FROM CMailLabel ORDER BY rowid",
-                  std::nullopt, out, readLabel);
-}
-
-bool OldMailStore::labelsById(std::uint32_t labelId, std::vector<OldStore::CMailLabel>* out)
-{
-    return select(
-        keyed("SELECT uLabelID, sLabelName, sShortcutKey, sLabelColor, uLabelSeq FROM CMailLabel", "uLabelID").c_str(),
-        labelId, out, readLabel);
-}
-
-bool OldMailStore::labelRefs(std::vector<OldStore::CMailLabelRef>* out)
-{
-    return select("SELECT rAdudID, uLabelID FROM CMailLabelRef ORDER BY rowid", std::nullopt, out, readLabelRef);
-}
+bool OldMailStore::labelRefs(std::vector<CMailLabelRef>* out) { return readAll("CMailLabelRef", out, readLabelRef); }
 
 bool OldMailStore::maxMailId(std::optional<std::uint32_t>* out)
 {
-    std::vector<std::uint32_t> ids;
-    const bool ok = select("SELECT uDbMailUid FROM CMailInfo ORDER BY uDbMailUid DESC LIMIT 1", std::nullopt, &ids,
-                           readMailId);
-    if (!ids.empty())
-        *out = ids.front();
-    return ok;
+    TableState* t = state("CMailInfo");
+    if (!t)
+        return false;
+    const auto* index = indexOf(t, "uDbMailUid");
+    if (!index)
+        return false;
+    for (const auto& entry : *index)
+        if (!*out || entry.first > **out)
+            *out = entry.first;
+    return true;
 }

@@ -1,33 +1,40 @@
 #pragma once
-// Read-only access to the older client's mail store ("mailDb.fdb", an SQLite file with the older
-// client's thirteen tables). Every statement binds its values; every engine error goes to the error
-// handler before the query reports failure.
+// Read-only access to the older client's mail store ("mailDb.fdb", a FastDB database file with the older
+// client's thirteen tables), read through FastDbFile. The nine tables the migration reads are checked
+// against the older client's declarations when the store opens. Selections by a key column use an
+// index built once per column on first use; a row's text and arrays are checked when that row is read.
+// Every error goes to the error handler (with a message naming table, column and oid) before the
+// query reports failure.
+#include "FastDbFile.h"
 #include "OldStoreTables.h"
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
-
-struct sqlite3;
-struct sqlite3_stmt;
 
 class OldMailStore {
 public:
+    // What kind of error the handler is told about.
+    enum ErrorCode : int { NotOpen = 1, OpenFailed = 2, SchemaMismatch = 3, ReadFailed = 4 };
     using ErrorHandler = std::function<void(int code, const std::string& message)>;
 
     OldMailStore() = default;
-    ~OldMailStore();
+    ~OldMailStore() = default;
     OldMailStore(const OldMailStore&) = delete;
     OldMailStore& operator=(const OldMailStore&) = delete;
 
     void setErrorHandler(ErrorHandler handler) { m_onError = std::move(handler); }
-    // Opens the file read-only and checks that it is a database; false (after the error handler) otherwise.
+    // Maps the file read-only and checks it is a store of the older client with the tables and columns
+    // the migration reads; false (after the error handler) otherwise.
     bool open(const std::string& path);
-    bool isOpen() const { return m_db != nullptr; }
+    bool isOpen() const { return m_file.isOpen(); }
     void close();
 
-    // Each query fills `out` with the rows in table order and returns false on an engine error
+    // Each query fills `out` with the rows in table order and returns false on an error
     // (the rows read before the error stay in `out`).
     bool folders(std::vector<OldStore::CMailFolderInfo>* out);
     bool foldersById(std::uint32_t folderId, std::vector<OldStore::CMailFolderInfo>* out);
@@ -45,12 +52,34 @@ public:
     // The highest mail id ("order by uDbMailUid desc"); empty when the mail table is empty.
     bool maxMailId(std::optional<std::uint32_t>* out);
 
-private:
-    template <typename Row>
-    bool select(const char* sql, const std::optional<std::uint32_t>& key, std::vector<Row>* out,
-                void (*read)(sqlite3_stmt*, Row*));
-    void reportError(int code, const std::string& where);
+    // The store's user function "isMailRead": 1 when the value's lowest bit is set, else 0.
+    static std::int64_t isMailRead(std::int64_t value);
 
-    sqlite3* m_db = nullptr;
+    // The reader under the store (for benchmarks and checks).
+    const FastDbFile& file() const { return m_file; }
+
+private:
+    // One table of the nine: its descriptor, its declared columns as stored, its rows and key indexes.
+    struct TableState {
+        const OldStore::TableDeclaration* declaration = nullptr;
+        const FastDbFile::Table* table = nullptr;
+        std::vector<const FastDbFile::Column*> columns;   // in declaration order (date-time: its stamp)
+        std::vector<std::uint32_t> oids;
+        bool listed = false;
+        std::map<std::string, std::unordered_map<std::uint32_t, std::vector<std::uint32_t>>> indexes;
+    };
+
+    bool checkSchema(const std::string& tableName, TableState* state, std::string* why);
+    TableState* state(const char* tableName);
+    const std::vector<std::uint32_t>* rowsOf(TableState* t);
+    const std::unordered_map<std::uint32_t, std::vector<std::uint32_t>>* indexOf(TableState* t, const char* column);
+    template <typename Row, typename Read>
+    bool readAll(const char* table, std::vector<Row>* out, Read read);
+    template <typename Row, typename Read>
+    bool readWhere(const char* table, const char* column, std::uint32_t key, std::vector<Row>* out, Read read);
+    void reportError(int code, const std::string& message);
+
+    FastDbFile m_file;
+    std::map<std::string, TableState> m_tables;
     ErrorHandler m_onError;
 };

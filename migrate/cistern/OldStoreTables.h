@@ -12,6 +12,28 @@ extern const char* const TableNames[13];
 // SQL that creates the thirteen tables (used by the fixture writer and the layout check).
 extern const char* const CreateStatements[13];
 
+// How the older client declared a column; the stored type follows from it.
+enum class ColumnKind { Bool, Int1, Int2, Int4, Text, DateTime, Int4Array, Reference };
+// Index kinds of a key column, summed: hashed, indexed (tree), unique.
+enum IndexKind : int { NotIndexed = 0, Hashed = 1, Indexed = 2, Unique = 16 };
+
+struct ColumnDeclaration {
+    const char* name;
+    ColumnKind kind;
+    int index;                  // sum of IndexKind
+    const char* referencedTable;  // Reference columns: the table they point into; else ""
+};
+
+struct TableDeclaration {
+    const char* name;
+    std::vector<ColumnDeclaration> columns;   // in the order of the record's type descriptor
+};
+
+// The thirteen tables as the older client declared them, in registration order.
+const std::vector<TableDeclaration>& declarations();
+// The declaration of one table; null for a name the older client never declared.
+const TableDeclaration* declaration(const std::string& table);
+
 struct CMailInfo {
     std::uint32_t uDbMailUid = 0;
     std::string sMailUid;

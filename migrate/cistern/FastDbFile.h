@@ -1,0 +1,137 @@
+#pragma once
+// Read-only reader of a FastDB database file, the format of the older client's mail store
+// ("mailDb.fdb"). It maps the file, finds the committed state (also in a file left dirty), lists the
+// tables from their stored descriptors and gives rows and typed column values, found by name.
+// Every offset, size and count is checked against the file before it is read: a truncated, corrupt or
+// hostile file gives false and an error() that names the table, column and oid concerned.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class FastDbFile {
+public:
+    // Where the header keeps its roots: 4-byte offsets; 8-byte offsets with the roots at 24 (8-byte
+    // alignment) or at 20 (a compiler that aligns 8-byte integers to 4).
+    enum class Layout { Offset4, Offset8, Offset8Packed };
+
+    // The stored field types a reader meets.
+    enum class FieldType : std::uint8_t {
+        Bool = 0, Int1 = 1, Int2 = 2, Int4 = 3, Int8 = 4, Real4 = 5, Real8 = 6, String = 7, Reference = 8,
+        Array = 9, Structure = 19
+    };
+
+    struct Column {
+        std::string name;              // "uDbMailUid"; a structure's components are "cMailTime.stamp"
+        FieldType type = FieldType::Int4;
+        std::uint32_t offset = 0;      // inside a row record
+        std::uint32_t size = 0;
+        FieldType elementType = FieldType::Int4;   // arrays: the element's type and size
+        std::uint32_t elementSize = 0;
+        std::uint32_t rawType = 0;     // the stored type byte (for messages about unknown types)
+    };
+
+    struct Table {
+        std::string name;
+        std::uint32_t oid = 0;         // of its descriptor
+        std::uint32_t fixedSize = 0;   // the fixed part of a row
+        std::uint32_t nRows = 0;
+        std::uint32_t firstRow = 0, lastRow = 0;
+        std::vector<Column> columns;
+        const Column* column(const std::string& name) const;
+    };
+
+    // A row whose record header was checked: `size` bytes at `offset` lie inside the file and hold at
+    // least the table's fixed part.
+    struct Row {
+        std::uint32_t oid = 0;
+        std::uint64_t offset = 0;
+        std::uint32_t size = 0;
+        std::uint32_t next = 0;
+        const Table* table = nullptr;
+    };
+
+    FastDbFile() = default;
+    ~FastDbFile();
+    FastDbFile(const FastDbFile&) = delete;
+    FastDbFile& operator=(const FastDbFile&) = delete;
+
+    // Maps the file read-only and reads its header and table descriptors.
+    bool open(const std::string& path);
+    // The same over bytes the caller keeps alive while this reader is open.
+    bool openBytes(const unsigned char* data, std::size_t size);
+    void close();
+    bool isOpen() const { return m_data != nullptr; }
+
+    // True when the file's header is that of a FastDB store (a layout of the three with sane values and
+    // its metatable in place); `why` says what is wrong otherwise.
+    static bool isStoreFile(const std::string& path, std::string* why = nullptr);
+
+    Layout layout() const { return m_layout; }
+    bool dirty() const { return m_dirty; }
+    int committedRoot() const { return m_curr; }
+    std::uint32_t indexUsed() const { return m_indexUsed; }
+    std::uint64_t fileSize() const { return m_size; }
+
+    const std::vector<Table>& tables() const { return m_tables; }
+    const Table* table(const std::string& name) const;
+
+    // The oids of the table's rows, firstRow to lastRow; false when the list is broken, loops or does
+    // not hold nRows rows.
+    bool rowIds(const Table& table, std::vector<std::uint32_t>* out) const;
+    // The row record of `oid`, checked as a row of `table`.
+    bool row(const Table& table, std::uint32_t oid, Row* out) const;
+
+    // Values of a row. Integers, bools and references zero-extended from their stored width.
+    bool readUnsigned(const Row& row, const Column& column, std::uint64_t* out) const;
+    // Integers sign-extended from their stored width (the date-time stamp).
+    bool readSigned(const Row& row, const Column& column, std::int64_t* out) const;
+    // A string's bytes without its final zero byte.
+    bool readString(const Row& row, const Column& column, std::string* out) const;
+    bool readInt4Array(const Row& row, const Column& column, std::vector<std::int32_t>* out) const;
+
+    // What the last failed call found wrong.
+    const std::string& error() const { return m_error; }
+
+private:
+    struct Record {
+        std::uint64_t offset = 0;
+        std::uint32_t size = 0, next = 0, prev = 0;
+    };
+    struct Varying {
+        std::uint64_t start = 0;   // absolute file offset of the first element
+        std::uint32_t count = 0;
+    };
+
+    bool readHeader();
+    bool tryLayout(Layout layout, std::string* why);
+    bool readTables();
+    bool readTableDescriptor(std::uint32_t oid, Table* out);
+    bool checkColumns(Table* table);
+    bool record(std::uint32_t oid, Record* out, const std::string& what) const;
+    bool walk(const std::string& what, std::uint32_t first, std::uint32_t last, std::uint32_t count,
+              std::vector<std::uint32_t>* out) const;
+    // The varying pair at `at`; elements counted from `base`, all inside [recordStart, recordEnd).
+    bool varying(std::uint64_t at, std::uint64_t base, std::uint64_t recordStart, std::uint64_t recordEnd,
+                 std::uint32_t elementSize, Varying* out) const;
+    bool stringAt(std::uint64_t at, std::uint64_t base, std::uint64_t recordStart, std::uint64_t recordEnd,
+                  std::string* out) const;
+    bool fail(const std::string& message) const;
+    std::string where(const Row& row, const Column& column) const;
+
+    std::uint32_t u32(std::uint64_t at) const;
+    std::uint64_t u64(std::uint64_t at) const;
+    std::uint64_t indexEntry(std::uint32_t oid) const;
+
+    const unsigned char* m_data = nullptr;
+    std::uint64_t m_size = 0;
+    bool m_mapped = false;
+    Layout m_layout = Layout::Offset4;
+    unsigned m_width = 4;
+    int m_curr = 0;
+    bool m_dirty = false;
+    std::uint64_t m_index = 0;
+    std::uint32_t m_indexUsed = 0;
+    std::vector<Table> m_tables;
+    mutable std::string m_error;
+};
