@@ -306,13 +306,27 @@ bool OldMailStore::open(const std::string& path)
         reportError(OpenFailed, "open " + path + ": " + m_file.error());
         return false;
     }
+    return checkTables("open " + path);
+}
+
+bool OldMailStore::openBytes(const unsigned char* data, std::size_t size)
+{
+    close();
+    if (!m_file.openBytes(data, size)) {
+        reportError(OpenFailed, "open: " + m_file.error());
+        return false;
+    }
+    return checkTables("open");
+}
+
+bool OldMailStore::checkTables(const std::string& what)
+{
     for (const char* name : ReadTables) {
         TableState state;
         std::string why;
         if (!checkSchema(name, &state, &why)) {
-            m_file.close();
-            m_tables.clear();
-            reportError(SchemaMismatch, "open " + path + ": " + why);
+            close();
+            reportError(SchemaMismatch, what + ": " + why);
             return false;
         }
         m_tables.emplace(name, std::move(state));

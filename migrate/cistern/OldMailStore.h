@@ -31,6 +31,8 @@ public:
     // Maps the file read-only and checks it is a store of the older client with the tables and columns
     // the migration reads; false (after the error handler) otherwise.
     bool open(const std::string& path);
+    // The same over a store's bytes, which the caller keeps alive while the store is open.
+    bool openBytes(const unsigned char* data, std::size_t size);
     bool isOpen() const { return m_file.isOpen(); }
     void close();
 
@@ -69,6 +71,7 @@ private:
         std::map<std::string, std::unordered_map<std::uint32_t, std::vector<std::uint32_t>>> indexes;
     };
 
+    bool checkTables(const std::string& what);
     bool checkSchema(const std::string& tableName, TableState* state, std::string* why);
     TableState* state(const char* tableName);
     const std::vector<std::uint32_t>* rowsOf(TableState* t);
