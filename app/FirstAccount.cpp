@@ -80,13 +80,14 @@ void reportEngineStartFailure(const QString& reason)
 
 void reportUnreadableOldStore(const QString& storeFile)
 {
-    LOG_INFO(0, "the older version's mail store cannot be read; the user is told: %s", qPrintable(storeFile));
+    LOG_INFO(0, "the file in the older version's mail store's place is not a store of that version; the user is "
+                "told: %s", qPrintable(storeFile));
     Messagebox::warning(QCoreApplication::translate("main", "tips"),
                         QCoreApplication::translate("main",
-                                                    "The older version's mail store \"%1\" is in that version's own "
-                                                    "database format, which this version cannot read. Its accounts "
-                                                    "were taken over; its mail, folders, filter rules and labels were "
-                                                    "not. The file is kept as it is.")
+                                                    "The file \"%1\" is not a mail store of the older version, so "
+                                                    "no mail, folders, filter rules or labels could be taken from it. "
+                                                    "The accounts of the older version were taken over. The file is "
+                                                    "kept as it is.")
                             .arg(storeFile),
                         QMessageBox::Ok, QMessageBox::Ok);
 }

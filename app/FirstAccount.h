@@ -39,8 +39,8 @@ FirstAccountResult ensureFirstAccount(std::vector<MailAccount>& accounts);
 // logs it; the program then ends instead of running without its mail.
 void reportEngineStartFailure(const QString& reason);
 
-// Tells the user that the older version's mail store (storeFile) is in a format this version cannot
-// read: its accounts came over, its mail, folders, rules and labels did not; the file is kept.
+// Tells the user that the file in the older version's mail store's place (storeFile) is not a store of
+// that version: its accounts came over, no mail, folders, rules or labels; the file is kept.
 void reportUnreadableOldStore(const QString& storeFile);
 
 // Shut-down after the event loop or a cancelled first account: bus registrations, the main window's

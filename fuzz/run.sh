@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 SECS="${1:-600}"
 shift || true
 TARGETS=("$@")
-[ ${#TARGETS[@]} -gt 0 ] || TARGETS=(mime headers html decoders dumpline extract)
+[ ${#TARGETS[@]} -gt 0 ] || TARGETS=(mime headers html decoders dumpline extract fastdb)
 
 ./scripts/deps.sh
 need=()
@@ -46,8 +46,10 @@ for t in "${TARGETS[@]}"; do
     html) seeds+=(tests/data/reader) ;;
     extract) seeds+=(tests/data/marrow_mime) ;;
   esac
+  dict=fuzz/mime.dict
+  [ -f "fuzz/$t.dict" ] && dict="fuzz/$t.dict"
   echo "== fuzz_$t for ${SECS}s"
-  if ! "./build-fuzz/bin/fuzz_$t" -max_total_time="$SECS" -dict=fuzz/mime.dict -rss_limit_mb=4096 \
+  if ! "./build-fuzz/bin/fuzz_$t" -max_total_time="$SECS" -dict="$dict" -rss_limit_mb=4096 \
         -timeout=25 -print_final_stats=1 -artifact_prefix="fuzz/crashes/$t/" "$work" "${seeds[@]}" \
         "fuzz/crashes/$t" 2>&1 | tee "build-fuzz/fuzz_$t.log" | grep -E "^#[0-9]+.*(DONE|pulse)|stat::|ERROR|SUMMARY|Test unit written"; then
     :

@@ -24,7 +24,8 @@ public:
     virtual void setInitJustFinished() = 0;
     virtual bool isInitJustFinished() = 0;
     virtual void removeAccount(int accountId) = 0;
-    // True when this start met, for the first time, an older mail store this version cannot read.
+    // True when this start met, for the first time, a file in the older mail store's place that is not a
+    // store of the older client.
     virtual bool oldStoreUnreadable() const { return false; }
 
 signals:

@@ -1,5 +1,7 @@
 #include "MigrateDecision.h"
 
+#include "FastDbFile.h"
+
 #include <QFile>
 
 namespace MigrateDecision {
@@ -16,14 +18,13 @@ Start decide(bool oldStoreExists, bool databaseOpened, int tableCount, int recor
     return recordMessageState != 0 ? Start::MessagesPending : Start::ListPending;
 }
 
-bool isSqliteStore(const QString& path)
+bool isOlderClientStore(const QString& path, QString* why)
 {
-    static const QByteArray header("SQLite format 3", 16);   // with its closing NUL
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    // SQLite opens an empty file as an empty database.
-    return file.size() == 0 || file.read(header.size()) == header;
+    std::string reason;
+    const bool store = FastDbFile::isStoreFile(QFile::encodeName(path).toStdString(), &reason);
+    if (why)
+        *why = QString::fromStdString(reason);
+    return store;
 }
 
 } // namespace MigrateDecision

@@ -91,8 +91,9 @@ void OrlenMigrate::initStatusDb()
         return;
     }
 
-    if (!MigrateDecision::isSqliteStore(m_loc.oldStoreFile())) {
-        takeAccountsOfUnreadableStore();
+    QString notAStore;
+    if (!MigrateDecision::isOlderClientStore(m_loc.oldStoreFile(), &notAStore)) {
+        takeAccountsOfUnreadableStore(notAStore);
         return;
     }
 
@@ -139,12 +140,12 @@ void OrlenMigrate::initStatusDb()
     }
 }
 
-void OrlenMigrate::takeAccountsOfUnreadableStore()
+void OrlenMigrate::takeAccountsOfUnreadableStore(const QString& why)
 {
     m_decision = MigrateDecision::Start::UnreadableStore;
-    LOG_ERROR(0, "migration: %s is not an SQLite store (the older version's own database format): its mail, "
-                 "folders, rules and labels cannot be read; it is kept as it is",
-              qPrintable(m_loc.oldStoreFile()));
+    LOG_ERROR(0, "migration: %s is not a mail store of the older version (%s): there is no mail, folder, rule or "
+                 "label to take from it; the accounts of config.ini are taken over and the file is kept as it is",
+              qPrintable(m_loc.oldStoreFile()), qPrintable(why));
     // The status database marks that the store was met: its accounts come over once, and the person is
     // told once.
     const bool met = QFileInfo::exists(m_loc.statusDatabase);

@@ -64,8 +64,9 @@ public:
 
     // What the construction found.
     MigrateDecision::Start startDecision() const { return m_decision; }
-    // True when this start met an older store in a format it cannot read for the first time: its accounts
-    // were taken over, its mail, folders, rules and labels stay behind (the person is to be told).
+    // True when this start met, for the first time, a file in the older store's place that is not a store
+    // of the older client: the accounts of config.ini were taken over, there was nothing else to take (the
+    // person is to be told).
     bool oldStoreUnreadable() const override { return m_unreadableStoreMet; }
     // Whether an account's older data may still be migrated.
     bool isAccountToMigrate(int accountId) const;
@@ -99,7 +100,7 @@ private:
     void recordAccountList();
     // askCistern false: the accounts only (the older store cannot be read).
     void migrateAccount(bool askCistern = true);
-    void takeAccountsOfUnreadableStore();
+    void takeAccountsOfUnreadableStore(const QString& why);
     // The account `name` from the older settings under `sectionName` (its list entry).
     int createAccount(const QString& name, const QString& sectionName, bool imap);
     bool loadMaxMailID(bool seed);

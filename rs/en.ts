@@ -4732,12 +4732,12 @@ Send it anyway?</translation>
     <context>
         <name>main</name>
         <message>
-            <source>The mail store could not be opened.</source>
-            <translation>The mail store could not be opened.</translation>
+            <source>The file "%1" is not a mail store of the older version, so no mail, folders, filter rules or labels could be taken from it. The accounts of the older version were taken over. The file is kept as it is.</source>
+            <translation>The file "%1" is not a mail store of the older version, so no mail, folders, filter rules or labels could be taken from it. The accounts of the older version were taken over. The file is kept as it is.</translation>
         </message>
         <message>
-            <source>The older version's mail store "%1" is in that version's own database format, which this version cannot read. Its accounts were taken over; its mail, folders, filter rules and labels were not. The file is kept as it is.</source>
-            <translation>The older version's mail store "%1" is in that version's own database format, which this version cannot read. Its accounts were taken over; its mail, folders, filter rules and labels were not. The file is kept as it is.</translation>
+            <source>The mail store could not be opened.</source>
+            <translation>The mail store could not be opened.</translation>
         </message>
         <message>
             <source>tips</source>

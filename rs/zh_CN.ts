@@ -4728,12 +4728,12 @@
     <context>
         <name>main</name>
         <message>
-            <source>The mail store could not be opened.</source>
-            <translation>无法打开邮件存储。</translation>
+            <source>The file "%1" is not a mail store of the older version, so no mail, folders, filter rules or labels could be taken from it. The accounts of the older version were taken over. The file is kept as it is.</source>
+            <translation>文件“%1”不是旧版本的邮件库，因此无法从中迁移邮件、文件夹、过滤规则或标签。旧版本的账户已迁移。该文件保持原样。</translation>
         </message>
         <message>
-            <source>The older version's mail store "%1" is in that version's own database format, which this version cannot read. Its accounts were taken over; its mail, folders, filter rules and labels were not. The file is kept as it is.</source>
-            <translation>旧版本的邮件库“%1”使用旧版本自有的数据库格式，本版本无法读取。其账户已迁移；其邮件、文件夹、过滤规则和标签未迁移。该文件保持原样。</translation>
+            <source>The mail store could not be opened.</source>
+            <translation>无法打开邮件存储。</translation>
         </message>
         <message>
             <source>tips</source>

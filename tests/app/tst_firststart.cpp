@@ -165,7 +165,7 @@ private slots:
         QCOMPARE(tablesIn(store), 1);   // left as it was
     }
 
-    void olderEnginesStoreIsNamedOnScreen()
+    void fileThatIsNoOlderStoreIsNamedOnScreen()
     {
         QTemporaryDir dir;
         const QString home = dir.filePath(QStringLiteral("home"));
@@ -181,14 +181,15 @@ private slots:
         }
         QFile store(home + QStringLiteral("/mailDb.fdb"));
         QVERIFY(store.open(QIODevice::WriteOnly));
-        store.write(QByteArray("FastDB\x01\x00 older store pages") + QByteArray(4096, '\0'));
+        // An SQLite file where the older version's store should be: not a store of that version.
+        store.write(QByteArray("SQLite format 3\0", 16) + QByteArray(4096, '\0'));
         store.close();
         QProcess zedo;
         ZedoProcess::startWithoutSeeding(zedo, home);
         QVERIFY(zedo.waitForStarted(10000));
         // The person is told (a box waits for Ok) instead of getting the accounts alone without a word.
         QTRY_VERIFY_WITH_TIMEOUT(
-            ZedoProcess::countInLog(home, "the older version's mail store cannot be read; the user is told") == 1, 30000);
+            ZedoProcess::countInLog(home, "is not a store of that version; the user is told") == 1, 30000);
         QCOMPARE(ZedoProcess::countInLog(home, "new-account dialog runs"), 0);   // the account came over
         zedo.kill();
         zedo.waitForFinished(5000);

@@ -1,5 +1,6 @@
 // The migration's start-up decision: nothing to migrate without the older store, and with it what the
 // status database says (list recorded and all mail handled, mail still waiting, list never completed).
+#include "FastDbFixtures.h"
 #include "migrate/IFerrow.h"
 #include "migrate/MigrateDecision.h"
 #include "migrate/OrlenMigrate.h"
@@ -91,28 +92,38 @@ private slots:
         QTEST(MigrateDecision::decide(oldStore, opened, tables, recordState), "expected");
     }
 
-    void sqliteStore_data()
+    void olderClientStore_data()
     {
         QTest::addColumn<QByteArray>("content");   // "-": no file
-        QTest::addColumn<bool>("sqlite");
-        QTest::newRow("SQLite header") << QByteArray("SQLite format 3\0\x10\x00", 19) << true;
-        QTest::newRow("empty file") << QByteArray() << true;
-        QTest::newRow("older engine's format") << QByteArray("FastDB\x01\x00pages", 13) << false;
-        QTest::newRow("header without its end") << QByteArray("SQLite format 3") << false;
-        QTest::newRow("text") << QByteArray("not a database at all\n") << false;
-        QTest::newRow("no file") << QByteArray("-") << false;
+        QTest::addColumn<bool>("store");
+        QTest::addColumn<QString>("why");
+        QByteArray sqlite("SQLite format 3\0\x10\x00", 19);
+        sqlite.append(4096, '\0');
+        QTest::newRow("older client's store (4-byte offsets)") << QByteArray("mailDb-32-small") << true << QString();
+        QTest::newRow("older client's store (8-byte offsets)") << QByteArray("mailDb-40-small") << true << QString();
+        QTest::newRow("older client's store, left dirty") << QByteArray("mailDb-32-dirty") << true << QString();
+        QTest::newRow("SQLite database") << sqlite << false << QStringLiteral("SQLite");
+        QTest::newRow("empty file") << QByteArray() << false << QStringLiteral("empty");
+        QTest::newRow("zeros") << QByteArray(8192, '\0') << false << QStringLiteral("no FastDB store header");
+        QTest::newRow("text") << QByteArray("not a database at all\n") << false << QStringLiteral("header");
+        QTest::newRow("no file") << QByteArray("-") << false << QStringLiteral("cannot open");
     }
-    void sqliteStore()
+    void olderClientStore()
     {
         QFETCH(QByteArray, content);
+        QFETCH(QString, why);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("mailDb.fdb"));
-        if (content != "-") {
+        if (content.startsWith("mailDb-")) {
+            QVERIFY(FastDbFixtures::unpack(QString::fromLatin1(content) + QStringLiteral(".fdb"), path));
+        } else if (content != "-") {
             QFile f(path);
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(content);
         }
-        QTEST(MigrateDecision::isSqliteStore(path), "sqlite");
+        QString reason;
+        QTEST(MigrateDecision::isOlderClientStore(path, &reason), "store");
+        QVERIFY2(reason.contains(why), qPrintable(reason));
     }
 
     void startUp_data()
@@ -145,8 +156,7 @@ private slots:
         const QString status = dir.filePath(QStringLiteral("orlenmigrate.db"));
         if (oldStore) {
             QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("old"))));
-            QFile f(store);
-            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(FastDbFixtures::unpack(QStringLiteral("mailDb-32-small.fdb"), store));
         }
         if (tables >= 0)
             QVERIFY(writeStatusDb(status, tables, recordState, pending, handled));
@@ -167,9 +177,7 @@ private slots:
     void unopenableStatusDatabase()
     {
         QTemporaryDir dir;
-        const QString store = dir.filePath(QStringLiteral("mailDb.fdb"));
-        QFile f(store);
-        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(FastDbFixtures::unpack(QStringLiteral("mailDb-32-small.fdb"), dir.filePath(QStringLiteral("mailDb.fdb"))));
         // A folder where the database file should be.
         const QString status = dir.filePath(QStringLiteral("orlenmigrate.db"));
         QVERIFY(QDir().mkpath(status));
@@ -184,8 +192,7 @@ private slots:
         // Without Cistern nothing of the older store can be read: the tables are made, the failures
         // counted, and the list ends empty; the next start does not begin again.
         QTemporaryDir dir;
-        QFile f(dir.filePath(QStringLiteral("mailDb.fdb")));
-        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(FastDbFixtures::unpack(QStringLiteral("mailDb-32-small.fdb"), dir.filePath(QStringLiteral("mailDb.fdb"))));
         const QString status = dir.filePath(QStringLiteral("orlenmigrate.db"));
         {
             OrlenMigrate first(locationsIn(dir.path(), status));

@@ -73,6 +73,38 @@ QString compareRow(const FastDbFile& file, const FastDbFile::Row& row, const QJs
     return QString();
 }
 
+// Compares every row of the tables the rows were written into with the reader's; "" when all agree.
+QString compareStore(const FastDbFile& file, const QString& kind)
+{
+    QMap<QString, QList<QJsonObject>> expected;
+    for (const QJsonObject& row : FastDbFixtures::expectedRows(kind))
+        if (kind != QLatin1String("large") || !FastDbFixtures::removedFromLarge(row))
+            expected[row.value(QStringLiteral("table")).toString()].append(row);
+    if (expected.size() != 10)
+        return QStringLiteral("%1 tables in the expected rows").arg(expected.size());
+    for (auto t = expected.begin(); t != expected.end(); ++t) {
+        const FastDbFile::Table* table = file.table(t.key().toStdString());
+        if (!table)
+            return QStringLiteral("no table %1").arg(t.key());
+        if (table->nRows != std::uint32_t(t.value().size()))
+            return QStringLiteral("%1: nRows %2, expected %3").arg(t.key()).arg(table->nRows).arg(t.value().size());
+        std::vector<std::uint32_t> oids;
+        if (!file.rowIds(*table, &oids))
+            return QString::fromStdString(file.error());
+        if (int(oids.size()) != t.value().size())
+            return QStringLiteral("%1: %2 rows listed").arg(t.key()).arg(oids.size());
+        for (int i = 0; i < t.value().size(); ++i) {
+            FastDbFile::Row row;
+            if (!file.row(*table, oids[std::size_t(i)], &row))
+                return QString::fromStdString(file.error());
+            const QString difference = compareRow(file, row, t.value().at(i));
+            if (!difference.isEmpty())
+                return difference;
+        }
+    }
+    return QString();
+}
+
 // Reads every column of every row of every table, then every query of the store; the first error, or "".
 QString readEverything(const unsigned char* bytes, std::size_t size)
 {
@@ -422,25 +454,8 @@ private slots:
         QTEST(file.committedRoot(), "committedRoot");
         QCOMPARE(file.tables().size(), std::size_t(13));   // all of the older client's tables
 
-        QMap<QString, QList<QJsonObject>> expected;
-        for (const QJsonObject& row : FastDbFixtures::expectedRows(kind))
-            if (kind != QLatin1String("large") || !FastDbFixtures::removedFromLarge(row))
-                expected[row.value(QStringLiteral("table")).toString()].append(row);
-        QCOMPARE(expected.size(), 10);
-        for (auto t = expected.begin(); t != expected.end(); ++t) {
-            const FastDbFile::Table* table = file.table(t.key().toStdString());
-            QVERIFY2(table, qPrintable(t.key()));
-            QCOMPARE(table->nRows, std::uint32_t(t.value().size()));
-            std::vector<std::uint32_t> oids;
-            QVERIFY2(file.rowIds(*table, &oids), file.error().c_str());
-            QCOMPARE(int(oids.size()), t.value().size());
-            for (int i = 0; i < t.value().size(); ++i) {
-                FastDbFile::Row row;
-                QVERIFY2(file.row(*table, oids[std::size_t(i)], &row), file.error().c_str());
-                const QString difference = compareRow(file, row, t.value().at(i));
-                QVERIFY2(difference.isEmpty(), qPrintable(difference));
-            }
-        }
+        const QString difference = compareStore(file, kind);
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
         if (kind == QLatin1String("large")) {
             // The removed mails left holes in the file, none in the list.
             QCOMPARE(file.table("CMailInfo")->nRows, std::uint32_t(3000));
@@ -458,6 +473,22 @@ private slots:
         // The 8-byte files are large: one at a time.
         if (store.startsWith(QLatin1String("mailDb-40")) && kind != QLatin1String("small"))
             QFile::remove(path);
+    }
+
+    void rootsAtTwenty()
+    {
+        // A 32-bit compiler that aligns 8-byte integers to 4 puts the roots of an 8-byte-offset file at 20.
+        QByteArray bytes = readFile(unpacked(QStringLiteral("mailDb-40-small")));
+        QVERIFY(bytes.size() > 100);
+        const QByteArray roots = bytes.mid(24, 64), versions = bytes.mid(88, 12);
+        bytes.replace(20, 64, roots);
+        bytes.replace(84, 12, versions);
+        bytes.replace(96, 4, QByteArray(4, '\0'));
+        FastDbFile file;
+        QVERIFY2(file.openBytes(bytesOf(bytes), std::size_t(bytes.size())), file.error().c_str());
+        QCOMPARE(file.layout(), FastDbFile::Layout::Offset8Packed);
+        const QString difference = compareStore(file, QStringLiteral("small"));
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
     }
 
     void queriesOverTheStore_data()

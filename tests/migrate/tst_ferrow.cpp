@@ -523,18 +523,18 @@ private slots:
         ShutdownMarrowEnv();
     }
 
-    void storeOfTheOlderEngineIsNamedNotRead()
+    void fileThatIsNoOlderStoreIsNamedNotRead()
     {
         QTemporaryDir home;
         Content c = OldStoreFixture::standard(5);
         QString error;
         QVERIFY2(OldStoreFixture::write(home.path(), c, &error), qPrintable(error));
-        // The older version's own database format in place of the SQLite store.
+        // An SQLite database in the older store's place: no older client ever wrote one.
         QFile store(home.filePath(QStringLiteral("mailDb.fdb")));
         QVERIFY(store.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        QByteArray fastDb("FastDB\x01\x00 older store pages");
-        fastDb.append(QByteArray(4096, '\0'));
-        store.write(fastDb);
+        QByteArray notAStore("SQLite format 3\0", 16);
+        notAStore.append(QByteArray(4096, '\0'));
+        store.write(notAStore);
         store.close();
         QVERIFY(startEngine(home.path()));
         {
@@ -549,7 +549,7 @@ private slots:
             QVERIFY(!migrate.startMigrate());   // nothing to move, and the store is not touched
             QCOMPARE(migrate.totalCount(), 0);
         }
-        QCOMPARE(QFileInfo(home.filePath(QStringLiteral("mailDb.fdb"))).size(), qint64(fastDb.size()));   // kept
+        QCOMPARE(QFileInfo(home.filePath(QStringLiteral("mailDb.fdb"))).size(), qint64(notAStore.size()));   // kept
         // Met once: the next start neither takes the accounts again nor tells again.
         OrlenMigrate again(MigratePaths::standard());
         QCOMPARE(again.startDecision(), MigrateDecision::Start::UnreadableStore);

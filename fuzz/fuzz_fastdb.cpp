@@ -1,0 +1,99 @@
+// The reader of the older client's FastDB store over hostile bytes: every column of every row of every
+// table, then every query Cistern makes. Nothing may read outside the input, loop without end or crash;
+// a row that cannot be read must fail the same way each time it is asked for.
+#include "FastDbFile.h"
+#include "OldMailStore.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+using FieldType = FastDbFile::FieldType;
+
+void readEveryRow(const std::uint8_t* data, std::size_t size)
+{
+    FastDbFile file;
+    if (!file.openBytes(data, size))
+        return;
+    for (const FastDbFile::Table& t : file.tables()) {
+        std::vector<std::uint32_t> oids;
+        if (!file.rowIds(t, &oids))
+            continue;
+        for (const std::uint32_t oid : oids) {
+            FastDbFile::Row row;
+            if (!file.row(t, oid, &row))
+                break;
+            for (const FastDbFile::Column& c : t.columns) {
+                std::string text;
+                std::vector<std::int32_t> array;
+                std::uint64_t u = 0;
+                std::int64_t s = 0;
+                if (c.type == FieldType::String)
+                    file.readString(row, c, &text);
+                else if (c.type == FieldType::Array)
+                    file.readInt4Array(row, c, &array);
+                else if (file.readUnsigned(row, c, &u))
+                    file.readSigned(row, c, &s);
+            }
+        }
+    }
+}
+
+void askTheStore(const std::uint8_t* data, std::size_t size)
+{
+    OldMailStore store;
+    if (!store.openBytes(data, size))
+        return;
+    std::vector<OldStore::CMailFolderInfo> folders;
+    std::vector<OldStore::CRuleInfo> rules;
+    std::vector<OldStore::CImapNumContol> numbers;
+    std::vector<OldStore::CImapCommand> commands;
+    std::vector<OldStore::CMailLabel> labels;
+    std::vector<OldStore::CMailLabelRef> refs;
+    std::optional<std::uint32_t> max;
+    store.folders(&folders);
+    store.rules(&rules);
+    store.imapNumbers(&numbers);
+    store.imapCommands(&commands);
+    store.labels(&labels);
+    store.labelRefs(&refs);
+    store.maxMailId(&max);
+    std::vector<std::uint32_t> mailIds;
+    for (const auto& f : folders) {
+        std::vector<OldStore::CMailFolderInfo> same;
+        std::vector<OldStore::CMailInfo> mails;
+        store.foldersById(f.uFolderId, &same);
+        store.mailsByFolder(f.uFolderId, &mails);
+        store.mailsByAccountFolder(f.uFolderId, &mails);
+        for (const auto& m : mails)
+            if (mailIds.size() < 64)
+                mailIds.push_back(m.uDbMailUid);
+    }
+    for (const auto& r : refs) {
+        std::vector<OldStore::CMailLabel> label;
+        store.labelsById(r.uLabelID, &label);
+    }
+    if (max)
+        mailIds.push_back(*max);
+    for (const std::uint32_t id : mailIds) {
+        std::vector<OldStore::CMailInfo> mails;
+        std::vector<OldStore::CAttachmentInfo> attachments;
+        std::vector<OldStore::CMailExtendInfo> extends, again;
+        store.mailsById(id, &mails);
+        store.attachmentsByMail(id, &attachments);
+        const bool read = store.extendsByMail(id, &extends);
+        if (store.extendsByMail(id, &again) != read || (read && again.size() != extends.size()))
+            __builtin_trap();   // the store answers a question the same way each time
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    readEveryRow(data, size);
+    askTheStore(data, size);
+    return 0;
+}

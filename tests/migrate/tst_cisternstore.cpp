@@ -1,0 +1,355 @@
+// Cistern on the older client's own stores (written by the FastDB library, both offset widths, one left
+// dirty, one with removed mails): every command of the line protocol answers from the real format, and
+// a row the store cannot give is reported as "crash" with one log line, each time it is asked for.
+#include "DumpFormat.h"
+#include "FastDbFile.h"
+#include "FastDbFixtures.h"
+#include "MailFileStore.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QJsonArray>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cstring>
+
+using DumpFormat::Record;
+
+namespace {
+
+struct Answer {
+    QList<QByteArray> lines;   // standard output, line by line
+    QByteArray log;            // standard error
+};
+
+std::vector<Record> records(const QByteArray& text)
+{
+    std::vector<Record> out;
+    if (!DumpFormat::parseRecords(text.toStdString(), &out))
+        qWarning("records do not parse");
+    return out;
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+std::string text(const QJsonObject& o, const char* key) { return o.value(QLatin1String(key)).toString().toStdString(); }
+std::string number(const QJsonObject& o, const char* key)
+{
+    return std::to_string(qint64(o.value(QLatin1String(key)).toDouble()));
+}
+
+// The folder-number table of the outside engine: keys at 0, values at 4096, free slots -1.
+bool writeFolderNumbers(const QString& path, const QList<QPair<qint32, qint32>>& pairs)
+{
+    QByteArray table(16384, '\0');
+    for (int slot = 0; slot < 1024; ++slot) {
+        const qint32 key = slot < pairs.size() ? pairs[slot].first : -1;
+        const qint32 value = slot < pairs.size() ? pairs[slot].second : 0;
+        std::memcpy(table.data() + slot * 4, &key, 4);
+        std::memcpy(table.data() + 4096 + slot * 4, &value, 4);
+    }
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(table) == table.size();
+}
+
+} // namespace
+
+class TestCisternStore : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    // A data root holding `store` as the older client's mail store, a message file of the size the store
+    // records for each mail, and a folder-number table for the IMAP folders 8 and 9.
+    QString dataRoot(const QString& store, const QString& kind)
+    {
+        const QString root = m_dir.filePath(store);
+        if (QFile::exists(root + QStringLiteral("/mailDb.fdb")))
+            return root;
+        QDir().mkpath(root + QStringLiteral("/config"));
+        if (!FastDbFixtures::unpack(store + QStringLiteral(".fdb"), root + QStringLiteral("/mailDb.fdb")))
+            return QString();
+        if (!writeFolderNumbers(root + QStringLiteral("/config/marrow.conf"), {{8, 5}, {9, -6}}))
+            return QString();
+        for (const QJsonObject& row : FastDbFixtures::expectedRows(kind)) {
+            if (row.value(QStringLiteral("table")).toString() != QLatin1String("CMailInfo"))
+                continue;
+            const int id = int(row.value(QStringLiteral("uDbMailUid")).toDouble());
+            const qint64 size = qint64(row.value(QStringLiteral("rAdudSize")).toDouble());
+            if (size > 1 << 20)
+                continue;
+            const QString path =
+                root + QStringLiteral("/storage/") + QString::fromStdString(MailFileStore::getMailRelativePath("all", id));
+            QDir().mkpath(QFileInfo(path).path());
+            QFile f(path);
+            if (!f.open(QIODevice::WriteOnly) || f.write(QByteArray(int(size), 'm')) != size)
+                return QString();
+        }
+        return root;
+    }
+
+    Answer run(const QString& root, const QByteArray& input)
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ZEDO_HOME"), root);
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(QDir::tempPath());
+        p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/cistern"), QStringList());
+        if (!p.waitForStarted(10000))
+            return {{"not started"}, {}};
+        p.write(input);
+        p.closeWriteChannel();
+        p.waitForFinished(120000);
+        Answer a;
+        a.log = p.readAllStandardError();
+        QByteArray out = p.readAllStandardOutput();
+        if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+            return {{"exit " + QByteArray::number(p.exitCode())}, a.log};
+        if (out.endsWith('\n'))
+            out.chop(1);
+        if (!out.isEmpty())
+            a.lines = out.split('\n');
+        return a;
+    }
+
+    QByteArray ask(const QString& root, const QByteArray& command)
+    {
+        const Answer a = run(root, command + '\n');
+        return a.lines.size() == 1 && a.log.isEmpty() ? a.lines.front() : QByteArray("<unexpected: ") + a.lines.join('|') + a.log + '>';
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+
+    void commands_data()
+    {
+        QTest::addColumn<QString>("store");
+        for (const char* width : {"32", "40"})
+            for (const char* kind : {"small", "dirty"})
+                QTest::newRow(qPrintable(QStringLiteral("%1-%2").arg(QLatin1String(width), QLatin1String(kind))))
+                    << QStringLiteral("mailDb-%1-%2").arg(QLatin1String(width), QLatin1String(kind));
+    }
+
+    // The answers the older client's store gives, written out by hand from its rows.
+    void commands()
+    {
+        QFETCH(QString, store);
+        const QString root = dataRoot(store, QStringLiteral("small"));
+        QVERIFY(!root.isEmpty());
+        const std::string alice = "alice@example.com", bob = "bob@example.org";
+
+        QCOMPARE(ask(root, "loadMaxMailID"), QByteArray("12"));
+        const std::vector<Record> folders{
+            {alice + "_POP", alice, "Inbox"},          {alice + "_POP", alice, "Sent"},
+            {alice + "_POP", alice, "Drafts"},         {alice + "_POP", alice, "Deleted"},
+            {alice + "_POP", alice + "/Inbox", "项目 2026"}, {bob + "_IMAP", bob, "INBOX"},
+            {bob + "_IMAP", bob + "/INBOX", "Team"}};
+        QCOMPARE(records(ask(root, "loadFolder")), folders);
+
+        const std::vector<Record> rules{
+            {alice + "_POP", alice + "/Inbox/项目 2026", "Boss to 项目", "1", "1", "boss@example.com", "", "", "0", "0",
+             "1", "0", "0", "0", "0", "1", "1"},
+            {bob + "_IMAP", "", "Big mail", "1", "2", "", "", "报告", "1024", "0", "0", "0", "1", "1", "1", "2", "0"}};
+        QCOMPARE(records(ask(root, "loadFilterRule")), rules);
+
+        // INBOX (an account folder) holds no mail of its own account folder id; Team holds mail 6 with
+        // an empty UID, read as 0.
+        const std::vector<Record> numbers{{bob + "_IMAP", bob + "/INBOX", "5", "4712", "4712"},
+                                          {bob + "_IMAP", bob + "/INBOX/Team", "-6", "12", "0"}};
+        QCOMPARE(records(ask(root, "loadImapNumberControl")), numbers);
+
+        const std::vector<Record> labels{
+            {"Important", "Ctrl+1", "#e53935", "1"}, {"工作", "", "#1e88e5", "2"}, {"Later", "Ctrl+3", "", "3"}};
+        QCOMPARE(records(ask(root, "loadLabel")), labels);
+
+        const QByteArray refsPath = ask(root, "loadLabelRef");
+        QCOMPARE(refsPath, (root + QStringLiteral("/import/labelRefImport")).toUtf8());
+        const char* names[] = {"", "Important", "工作", "Later"};
+        const int refs[][2] = {{1, 1}, {2, 1}, {2, 2}, {2, 3}, {4, 1}, {4, 1}, {4, 2}, {4, 3}, {5, 1}, {5, 2},
+                               {5, 3}, {7, 1}, {8, 1}, {8, 2}, {8, 3}, {10, 1}, {11, 1}, {11, 2}, {11, 3}};
+        std::vector<Record> expectedRefs;
+        for (const auto& r : refs)
+            expectedRefs.push_back({names[r[1]], std::to_string(r[0])});
+        QCOMPARE(records(fileBytes(QString::fromUtf8(refsPath))), expectedRefs);
+
+        const QByteArray commandsPath = ask(root, "loadImapCommand");
+        QCOMPARE(commandsPath, (root + QStringLiteral("/import/imapcommand")).toUtf8());
+        const std::vector<Record> commands{
+            {"3", "1", "0", "UID-1003@example.com", bob + "/INBOX", "", bob + "_IMAP", "4096"},
+            {"6", "2", "0", "UID-1006@example.com", bob + "/INBOX/Team", bob + "/INBOX/Team", bob + "_IMAP", "4096"},
+            {"9", "7", "0", "UID-1009@example.com", bob + "/INBOX", "", bob + "_IMAP", "4096"}};
+        QCOMPARE(records(fileBytes(QString::fromUtf8(commandsPath))), commands);
+
+        QCOMPARE(ask(root, "13"), QByteArray("delete"));
+    }
+
+    void mailDumps_data()
+    {
+        QTest::addColumn<QString>("store");
+        QTest::addColumn<QString>("kind");
+        for (const char* width : {"32", "40"})
+            for (const char* kind : {"small", "dirty", "large"})
+                QTest::newRow(qPrintable(QStringLiteral("%1-%2").arg(QLatin1String(width), QLatin1String(kind))))
+                    << QStringLiteral("mailDb-%1-%2").arg(QLatin1String(width), QLatin1String(kind))
+                    << QString::fromLatin1(kind == QByteArray("large") ? "large" : "small");
+    }
+
+    // Every mail of the store dumped in one run, each record built from the rows the library wrote.
+    void mailDumps()
+    {
+        QFETCH(QString, store);
+        QFETCH(QString, kind);
+        const QString root = dataRoot(store, kind);
+        QVERIFY(!root.isEmpty());
+        QMap<qint64, QJsonObject> folders;
+        QMap<qint64, QJsonObject> extensions;
+        QMultiMap<qint64, QJsonObject> attachments;
+        QList<QJsonObject> mails;
+        const QList<QJsonObject> rows = FastDbFixtures::expectedRows(kind);
+        for (const QJsonObject& row : rows) {
+            const QString table = row.value(QStringLiteral("table")).toString();
+            if (table == QLatin1String("CMailFolderInfo"))
+                folders.insert(qint64(row.value(QStringLiteral("uFolderId")).toDouble()), row);
+            else if (table == QLatin1String("CMailExtendInfo"))
+                extensions.insert(qint64(row.value(QStringLiteral("uDbMailUid")).toDouble()), row);
+            else if (table == QLatin1String("CAttachmentInfo"))
+                attachments.insert(qint64(row.value(QStringLiteral("uDbMailUid")).toDouble()), row);
+            else if (table == QLatin1String("CMailInfo"))
+                mails.append(row);
+        }
+        QByteArray input;
+        for (const QJsonObject& m : mails)
+            input += QByteArray::number(qint64(m.value(QStringLiteral("uDbMailUid")).toDouble())) + '\n';
+        const Answer answer = run(root, input);
+        QCOMPARE(answer.log, QByteArray());
+        QCOMPARE(answer.lines.size(), mails.size());
+        int dumped = 0;
+        for (int i = 0; i < mails.size(); ++i) {
+            const QJsonObject& m = mails[i];
+            const qint64 id = qint64(m.value(QStringLiteral("uDbMailUid")).toDouble());
+            if (kind == QLatin1String("large") && FastDbFixtures::removedFromLarge(m)) {
+                QCOMPARE(answer.lines[i], QByteArray("delete"));
+                continue;
+            }
+            const QString path = root + QStringLiteral("/import/") + QString::number(id);
+            QCOMPARE(answer.lines[i], path.toUtf8());
+            const QJsonObject f = folders.value(qint64(m.value(QStringLiteral("uFolderID")).toDouble()));
+            const std::string local = text(f, "sLocalPath");
+            const int protocol = int(f.value(QStringLiteral("iProtocol")).toDouble());
+            const QJsonObject e = extensions.value(id);
+            Record expected{local.substr(0, local.find('/')) + (protocol == 1 ? "_POP" : protocol == 2 ? "_IMAP" : ""),
+                            local, text(m, "sSubject"), text(m, "sSender"), text(m, "sReceiver"),
+                            text(m, "sCcReceiver"), text(m, "sBccReceiver"), number(m, "cMailTime"),
+                            number(m, "rAdudSize"), number(m, "rAdudStar"), number(m, "iMailStatus"),
+                            number(m, "iDelFalg"), text(m, "sMailUid"), number(m, "iFilterStatus"),
+                            text(m, "sAttachName"), number(m, "uHaveAttach"), number(m, "rAdudGroup"),
+                            number(m, "uEncrypt"), number(m, "iSendStatus"), number(m, "iMailType"),
+                            number(m, "uReadReceipt"), "",
+                            root.toStdString() + "/storage/" + MailFileStore::getMailRelativePath("all", int(id)),
+                            std::to_string(id), text(e, "sSentList"), text(e, "sEncryptedPwd"), text(e, "sPCFlag")};
+            std::vector<Record> expectedRecords{expected};
+            QList<QJsonObject> own = attachments.values(id);
+            std::reverse(own.begin(), own.end());   // QMultiMap gives the latest first
+            for (const QJsonObject& a : own)
+                expectedRecords.push_back({number(a, "uAttachmentSize"), text(a, "sAttachmentName")});
+            const QByteArray file = fileBytes(path);
+            QCOMPARE(file.count('\n'), 1);
+            QCOMPARE(records(file), expectedRecords);
+            ++dumped;
+        }
+        QCOMPARE(dumped, kind == QLatin1String("large") ? 3000 : 12);
+        if (kind == QLatin1String("large"))
+            QCOMPARE(ask(root, "loadMaxMailID"), QByteArray("3099"));
+        // The 8-byte stores are large: one at a time.
+        if (store.startsWith(QLatin1String("mailDb-40")))
+            QDir(root).removeRecursively();
+    }
+
+    void storeIsNeverChanged()
+    {
+        const QString root = dataRoot(QStringLiteral("mailDb-32-dirty"), QStringLiteral("small"));
+        const QByteArray before = fileBytes(root + QStringLiteral("/mailDb.fdb"));
+        const QDateTime modified = QFileInfo(root + QStringLiteral("/mailDb.fdb")).lastModified();
+        run(root, "loadFolder\nloadFilterRule\nloadLabel\nloadLabelRef\nloadImapCommand\nloadImapNumberControl\n1\n5\n");
+        QCOMPARE(fileBytes(root + QStringLiteral("/mailDb.fdb")), before);
+        QCOMPARE(QFileInfo(root + QStringLiteral("/mailDb.fdb")).lastModified(), modified);
+    }
+
+    void unreadableRowCrashesEachTime()
+    {
+        // Mail 4's extension row gets a text that points past its record.
+        const QString root = m_dir.filePath(QStringLiteral("broken"));
+        QDir().mkpath(root);
+        QVERIFY(FastDbFixtures::unpack(QStringLiteral("mailDb-32-small.fdb"), root + QStringLiteral("/mailDb.fdb")));
+        qint64 pair = -1;
+        quint32 recordSize = 0;
+        {
+            FastDbFile file;
+            QVERIFY(file.open((root + QStringLiteral("/mailDb.fdb")).toStdString()));
+            const FastDbFile::Table* t = file.table("CMailExtendInfo");
+            std::vector<std::uint32_t> oids;
+            QVERIFY(t && file.rowIds(*t, &oids));
+            for (const std::uint32_t oid : oids) {
+                FastDbFile::Row row;
+                std::uint64_t id = 0;
+                QVERIFY(file.row(*t, oid, &row) && file.readUnsigned(row, *t->column("uDbMailUid"), &id));
+                if (id == 4) {
+                    pair = qint64(row.offset + t->column("sEncryptedPwd")->offset);
+                    recordSize = row.size;
+                }
+            }
+        }
+        QVERIFY(pair > 0);
+        QFile f(root + QStringLiteral("/mailDb.fdb"));
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        const quint32 broken[2] = {1, recordSize};
+        QVERIFY(f.seek(pair));
+        QCOMPARE(f.write(reinterpret_cast<const char*>(broken), 8), qint64(8));
+        f.close();
+        QDir().mkpath(root + QStringLiteral("/storage"));
+
+        const Answer a = run(root, "4\n2\n4\n");
+        const QList<QByteArray> expected{"crash", "", (root + QStringLiteral("/import/2")).toUtf8(), "crash", ""};
+        QCOMPARE(a.lines, expected);
+        const QList<QByteArray> log = a.log.trimmed().split('\n');
+        QCOMPARE(log.size(), 2);   // one line each time
+        for (const QByteArray& line : log)
+            QVERIFY2(line.contains("CMailExtendInfo, column sEncryptedPwd, oid"), line.constData());
+    }
+
+    void notAStoreOfTheOlderClient_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArray>("logged");
+        QByteArray sqlite("SQLite format 3\0", 16);
+        sqlite.append(8192, '\0');
+        QTest::newRow("SQLite database") << sqlite << QByteArray("SQLite");
+        QTest::newRow("zeros") << QByteArray(8192, '\0') << QByteArray("no FastDB store header");
+    }
+
+    void notAStoreOfTheOlderClient()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, logged);
+        QTemporaryDir root;
+        QFile f(root.filePath(QStringLiteral("mailDb.fdb")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        const Answer a = run(root.path(), "loadMaxMailID\n");
+        // Reported once when the store is opened, again by the command that finds it closed.
+        QCOMPARE(a.lines.front(), QByteArray("crash"));
+        QVERIFY2(a.log.contains(logged), a.log.constData());
+        QCOMPARE(a.lines.last(), QByteArray());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCisternStore)
+#include "tst_cisternstore.moc"
