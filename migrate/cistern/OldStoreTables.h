@@ -9,8 +9,6 @@ namespace OldStore {
 
 // The thirteen tables, in the order the older client registered them.
 extern const char* const TableNames[13];
-// SQL that creates the thirteen tables (used by the fixture writer and the layout check).
-extern const char* const CreateStatements[13];
 
 // How the older client declared a column; the stored type follows from it.
 enum class ColumnKind { Bool, Int1, Int2, Int4, Text, DateTime, Int4Array, Reference };
