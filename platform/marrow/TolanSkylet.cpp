@@ -69,23 +69,45 @@ bool TolanSkylet::getSkylet(int accountId)
         LOG_INFO(1, "pushed notices of account %d not fetched: no such account", accountId);
         return false;
     }
-    int idle = 0;
-    if (!m_running.compare_exchange_strong(idle, 1)) {
-        setError(Running, QStringLiteral("a fetch is running"));
-        return false;
-    }
-    setError(Running, QString());
     // A public mailbox logs in with its member account.
     const QString login = account.memberAccount.isEmpty() ? account.address : account.memberAccount;
-    std::thread([this, accountId, server, login, account] {
+    // Said before the request is queued: a fetch running already may finish it at once.
+    setError(Running, QString());
+    bool startThread = false;
+    {
+        QMutexLocker locker(&m_queueMutex);
+        m_queue.push_back(Request{accountId, server, login, account});
+        ++m_running;
+        startThread = !m_draining;
+        m_draining = true;
+    }
+    LOG_INFO(1, "pushed notices of account %d: fetch %s", accountId, startThread ? "starts" : "waits for the one before");
+    if (startThread)
+        std::thread([this] { drain(); }).detach();
+    return true;
+}
+
+void TolanSkylet::drain()
+{
+    for (;;) {
+        Request request;
+        {
+            QMutexLocker locker(&m_queueMutex);
+            if (m_queue.empty()) {
+                m_draining = false;
+                return;
+            }
+            request = m_queue.front();
+            m_queue.pop_front();
+        }
+        LOG_INFO(1, "pushed notices of account %d: fetching", request.accountId);
         // A password the keyring has not given yet is asked for here, off the caller's thread.
-        MailAccount withSecrets = account;
+        MailAccount withSecrets = request.account;
         if (MarrowCore* c = MarrowCore::get())
             c->fillSecrets(withSecrets);
-        fetch(accountId, server, login, withSecrets.password);
-        m_running = 0;
-    }).detach();
-    return true;
+        fetch(request.accountId, request.server, request.login, withSecrets.password);
+        --m_running;
+    }
 }
 
 void TolanSkylet::fetch(int accountId, const QString& server, const QString& address, const QString& password)

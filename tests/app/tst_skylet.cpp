@@ -9,6 +9,7 @@
 #include "marrow/MarrowEnv.h"
 #include "marrow/TolanSkylet.h"
 #include "tessel/AppPaths.h"
+#include "tessel/Log.h"
 #include "tessel/Notify.h"
 #include "tessel/SettingsSingleton.h"
 
@@ -50,6 +51,7 @@ private slots:
     void fetchesOverHttpsWithOwnCa();
     void untrustedServerFetchesNothing();
     void requestWaitsBeforeFetching();
+    void everyAccountIsFetched();
     void carouselWithoutPictures();
     void carouselTurns();
 
@@ -66,6 +68,8 @@ void TestSkylet::initTestCase()
     QVERIFY(m_home.isValid());
     qputenv("ZEDO_HOME", m_home.path().toUtf8());
     ResetDataRootForTests();
+    std::string logError;
+    QCOMPARE(LogInit::InitLog(logError), 0);
     QVERIFY2(StartupMarrowEnv(), qPrintable(MarrowStartupError()));
     MailAccount account;
     account.address = QStringLiteral("alice@example.com");
@@ -179,6 +183,49 @@ void TestSkylet::requestWaitsBeforeFetching()
     QTRY_VERIFY_WITH_TIMEOUT(!m_server.requests().isEmpty(), 20000);
     QVERIFY(Singleton<TolanSkylet>::instance()->waitIdle(30000));
     receiver->setFetchDelay(60000);
+}
+
+// A second account asking while the first one's fetch still runs waits its turn: both are fetched.
+void TestSkylet::everyAccountIsFetched()
+{
+    setSetting("webApiServer", QStringLiteral("127.0.0.1:%1").arg(m_server.port()));
+    setSetting("webApiCaFile", m_cert);
+    MailAccount second;
+    second.address = QStringLiteral("bob@example.com");
+    second.password = QStringLiteral("other pass");
+    QString error;
+    const int bob = AccountMgr::Instance()->addAccountUnchecked(second, &error);
+    QVERIFY2(bob > 0, qPrintable(error));
+    m_server.clearRequests();
+    // The first login answers late, so the second request comes while the first fetch runs.
+    m_server.setDelay(QStringLiteral("login"), 0.5);
+    SkyletSignal* receiver = Singleton<SkyletSignal>::instance();
+    QVERIFY(!receiver->hasIcon(bob));
+    TolanSkylet* sky = Singleton<TolanSkylet>::instance();
+    QVERIFY(sky->getSkylet(m_account));
+    QVERIFY2(sky->getSkylet(bob), qPrintable(sky->lastError()));
+    QVERIFY(sky->waitIdle(30000));
+    m_server.setDelay(QStringLiteral("login"), 0);
+    QCOMPARE(sky->lastOutcome(), TolanSkylet::Fetched);
+    QStringList logins;
+    for (const RecordedRequest& r : m_server.requests()) {
+        if (r.name != QLatin1String("login"))
+            continue;
+        for (const QString& address : {QStringLiteral("alice@example.com"), QStringLiteral("bob@example.com")})
+            if (r.body.contains(address))
+                logins << address;
+    }
+    // In the order asked.
+    QCOMPARE(logins, (QStringList{"alice@example.com", "bob@example.com"}));
+    // The log names each account's fetch.
+    QFile log(GetDataRoot() + QStringLiteral("/log/mail_log.log"));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QString logText = QString::fromUtf8(log.readAll());
+    for (int account : {m_account, bob})
+        QVERIFY2(logText.contains(QStringLiteral("pushed notices of account %1 fetched").arg(account)), qPrintable(logText.right(2000)));
+    QTRY_VERIFY(receiver->hasIcon(bob));
+    QVERIFY(receiver->hasIcon(m_account));
+    QTRY_VERIFY(receiver->dialogOf(bob));
 }
 
 void TestSkylet::carouselWithoutPictures()
