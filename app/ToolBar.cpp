@@ -317,11 +317,11 @@ void ToolBar::mirrorActions()
     follow({ACTION_FORWARD}, [this] { m_forwardButton->setEnabled(Action(ACTION_FORWARD)->isEnabled()); });
     follow({ACTION_LABEL}, [this] { m_labelButton->setEnabled(Action(ACTION_LABEL)->isEnabled()); });
     follow({ACTION_RULES}, [this] { m_ruleButton->setEnabled(Action(ACTION_RULES)->isEnabled()); });
+    // The button deletes one way or the other, whichever is allowed; the arrow's menu is the way to
+    // completely delete, so it follows that action.
     follow({ACTION_DELETE, ACTION_COMPLETELY_DELETE}, [this] {
-        m_deleteButton->setEnabled(m_completeDelete ? Action(ACTION_COMPLETELY_DELETE)->isEnabled()
-                                                    : Action(ACTION_DELETE)->isEnabled());
-        m_deletedropdownButton->setEnabled(Action(ACTION_DELETE)->isEnabled()
-                                           || Action(ACTION_COMPLETELY_DELETE)->isEnabled());
+        m_deleteButton->setEnabled(Action(ACTION_DELETE)->isEnabled() || Action(ACTION_COMPLETELY_DELETE)->isEnabled());
+        m_deletedropdownButton->setEnabled(Action(ACTION_COMPLETELY_DELETE)->isEnabled());
     });
     // Archiving is offered where the folder tree offers it (IMAP accounts, once their older mail is in).
     follow({ACTION_FILE_MAIL}, [this] {

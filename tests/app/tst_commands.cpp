@@ -79,6 +79,8 @@ private slots:
     void pagesFollowTheTabs();
     void aboutButtonOpensTheAboutBox();
     void deleteBecomesCompletelyDelete();
+    void deleteButtonAndArrowFollowTheirActions_data();
+    void deleteButtonAndArrowFollowTheirActions();
     void replyWithAttachmentEntry();
     void everyVisibleActionHasAHandler();
     void restoredLayout_data();
@@ -364,6 +366,44 @@ void TestCommands::deleteBecomesCompletelyDelete()
     m_window->selectFolder(m_inbox);
     QTRY_VERIFY(!Action(ACTION_DELETE_IS_COMPLETE)->isEnabled());
     QCOMPARE(del->text(), QStringLiteral("Delete"));
+}
+
+void TestCommands::deleteButtonAndArrowFollowTheirActions_data()
+{
+    QTest::addColumn<bool>("completeMode");   // the deleted folder or an archive is current
+    QTest::addColumn<bool>("deleteOn");
+    QTest::addColumn<bool>("completelyDeleteOn");
+    QTest::addColumn<bool>("button");
+    QTest::addColumn<bool>("arrow");
+    QTest::newRow("both") << false << true << true << true << true;
+    QTest::newRow("delete only") << false << true << false << true << false;
+    QTest::newRow("completely delete only") << false << false << true << true << true;
+    QTest::newRow("neither") << false << false << false << false << false;
+    QTest::newRow("deleted folder, completely delete only") << true << false << true << true << true;
+    QTest::newRow("deleted folder, delete only") << true << true << false << true << false;
+    QTest::newRow("deleted folder, neither") << true << false << false << false << false;
+}
+
+// The delete button is usable while either way of deleting is; its arrow while completely deleting is.
+void TestCommands::deleteButtonAndArrowFollowTheirActions()
+{
+    QFETCH(bool, completeMode);
+    QFETCH(bool, deleteOn);
+    QFETCH(bool, completelyDeleteOn);
+    QFETCH(bool, button);
+    QFETCH(bool, arrow);
+    QAction* mode = Action(ACTION_DELETE_IS_COMPLETE);
+    QAction* del = Action(ACTION_DELETE);
+    QAction* complete = Action(ACTION_COMPLETELY_DELETE);
+    const bool wasMode = mode->isEnabled(), wasDelete = del->isEnabled(), wasComplete = complete->isEnabled();
+    mode->setEnabled(completeMode);
+    del->setEnabled(deleteOn);
+    complete->setEnabled(completelyDeleteOn);
+    QCOMPARE(toolBar()->button(QStringLiteral("m_deleteButton"))->isEnabled(), button);
+    QCOMPARE(toolBar()->button(QStringLiteral("m_deletedropdownButton"))->isEnabled(), arrow);
+    mode->setEnabled(wasMode);
+    del->setEnabled(wasDelete);
+    complete->setEnabled(wasComplete);
 }
 
 void TestCommands::replyWithAttachmentEntry()
