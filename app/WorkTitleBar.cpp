@@ -174,8 +174,18 @@ void WorkTitleBar::updateMsgSize(QString address)
 
 void WorkTitleBar::updateText()
 {
-    m_summary = Singleton<IWork>::instance()->currentTitleDescription();
-    showSummary();
+    IWork* works = Singleton<IWork>::instance();
+    // After the user has opened the work list from here, the strip shows nothing more of the works
+    // looked at; a work that starts brings the summary back.
+    if (works->updateActive()) {
+        m_summary = works->currentTitleDescription();
+        showSummary();
+        m_textLabel->repaint();
+    }
+    if (works->currentTitleDescription().isEmpty()) {
+        m_summary.clear();
+        showSummary();
+    }
 }
 
 int WorkTitleBar::summaryStatus()
@@ -242,6 +252,7 @@ void WorkTitleBar::slotClicked()
 {
     m_summary.clear();
     showSummary();
+    setStatusNeedCheck(false);
     updateNetworkType();
     emit sigClicked();
 }

@@ -227,7 +227,12 @@ void IWork::stopAll()
             w->stopRequested = true;
 }
 
-void IWork::updateActive()
+bool IWork::updateActive() const
+{
+    return statusNeedCheck();
+}
+
+void IWork::dropFinished()
 {
     QList<QSharedPointer<WorkInfo>> done;
     for (int i = 0; i < WorkInfoCount(); ++i)

@@ -23,8 +23,12 @@ public:
     void pauseOrKeepOn(int id);
     void showFailedDetail(int id);
     void stopAll();
+    // Whether the status strip shows the running work's summary: true from a work's start until the
+    // user opens the work list from the strip (setStatusNeedCheck(false)), so that the strip keeps
+    // quiet about the works the user has looked at.
+    bool updateActive() const;
     // Drops finished works from the list.
-    void updateActive();
+    void dropFinished();
     QString currentTitleDescription() const;
     bool HasAchiveProcessDoing() const;
 

@@ -65,7 +65,7 @@ void InitAfterMainWindow(void*)
 {
     // Clean up works that ended before the window came up; nothing else waits for the window.
     if (MarrowCore::get())
-        Singleton<IWork>::instance()->updateActive();
+        Singleton<IWork>::instance()->dropFinished();
 }
 
 void ShutdownMarrowEnv()

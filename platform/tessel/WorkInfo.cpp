@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QMutexLocker>
+#include <atomic>
 
 QString WorkInfo::getDescription(bool withProgress) const
 {
@@ -47,6 +48,7 @@ namespace {
 QMutex g_worksMutex;
 QList<QSharedPointer<WorkInfo>> g_works;
 int g_nextWorkId = 1;
+std::atomic<bool> g_statusNeedCheck{false};
 }
 
 QSharedPointer<WorkInfo> WorkInfoAt(int index)
@@ -86,6 +88,7 @@ int AddWorkInfo(const QSharedPointer<WorkInfo>& info)
     QMutexLocker lock(&g_worksMutex);
     info->id = g_nextWorkId++;
     g_works.append(info);
+    g_statusNeedCheck = true;
     return info->id;
 }
 
@@ -112,4 +115,14 @@ int getActiveWorkId()
         if (w->status.load() == WorkInfo::Working)
             return w->id;
     return -1;
+}
+
+bool setStatusNeedCheck(bool need)
+{
+    return g_statusNeedCheck.exchange(need);
+}
+
+bool statusNeedCheck()
+{
+    return g_statusNeedCheck.load();
 }

@@ -62,3 +62,7 @@ void RemoveWorkInfo(int id);
 void ClearWorkInfos();
 // Id of a work still running (status 1), -1 when none.
 int getActiveWorkId();
+// Whether the status strip has news of the works the user has not looked at yet: set when a work is
+// added, cleared when the user opens the work list from the strip. Returns the value before.
+bool setStatusNeedCheck(bool need);
+bool statusNeedCheck();

@@ -9,6 +9,7 @@
 #include "Work.h"
 #include "WorkTitleBar.h"
 
+#include "gantry/Messagebox.h"
 #include "marrow/AccountMgr.h"
 #include "marrow/CConfigMgr.h"
 #include "marrow/CImapAchiveWrapper.h"
@@ -132,7 +133,18 @@ int main(int argc, char** argv)
     list.show();
     shot(out, QStringLiteral("worklist"));
     list.hide();
+    // Opened from the strip, the work list leaves the strip quiet about the works seen there.
+    strip.collapseButton()->click();
+    strip.updateText();
+    shot(out, QStringLiteral("striplooked"));
     strip.hide();
+
+    {
+        // A result box of an engine operation: the text under an empty title.
+        Messagebox box(QMessageBox::Warning, QString(), QStringLiteral("3 mails could not be moved."), QMessageBox::Ok);
+        box.show();
+        shot(out, QStringLiteral("resultbox"));
+    }
 
     ImportDialog progress(ImportDialog::ImportOld17);
     progress.watchWork(big, QStringLiteral("Import mail"));

@@ -135,6 +135,8 @@ private slots:
     void stripNetworkTexts();
     void stripSummaryEndsShort_data();
     void stripSummaryEndsShort();
+    void stripQuietAfterALook_data();
+    void stripQuietAfterALook();
     void progressFollowsImport();
     void progressStopsImport();
     void asyncOperationNeedsNoNestedLoop();
@@ -757,6 +759,55 @@ void TestNotices::stripSummaryEndsShort()
         QCOMPARE(label->toolTip(), full);
     }
     RemoveWorkInfo(id);
+}
+
+void TestNotices::stripQuietAfterALook_data()
+{
+    QTest::addColumn<bool>("look");      // the user opens the work list from the strip
+    QTest::addColumn<bool>("newWork");   // then another work starts
+    QTest::addColumn<bool>("shown");     // the strip shows the running work's summary after it moves on
+    QTest::newRow("not looked at") << false << false << true;
+    QTest::newRow("looked at, the work moves on") << true << false << false;
+    QTest::newRow("looked at, another work starts") << true << true << true;
+}
+
+// Once the user has opened the work list from the strip, the strip says no more of the works seen there;
+// a work that starts afterwards is news again.
+void TestNotices::stripQuietAfterALook()
+{
+    QFETCH(bool, look);
+    QFETCH(bool, newWork);
+    QFETCH(bool, shown);
+    WorkTitleBar strip;
+    strip.resize(900, strip.height());
+    auto work = QSharedPointer<WorkInfo>::create();
+    work->setDescription(QStringLiteral("Import"));
+    work->totalProgress = 10;
+    QList<int> ids{AddWorkInfo(work)};
+    strip.updateText();
+    QCOMPARE(strip.summaryText(), work->getDescription(true));
+    if (look) {
+        QSignalSpy clicked(&strip, &WorkTitleBar::sigClicked);
+        strip.collapseButton()->click();
+        QCOMPARE(clicked.count(), 1);
+        QVERIFY(strip.summaryText().isEmpty());
+        QVERIFY(!statusNeedCheck());
+    }
+    if (newWork) {
+        auto other = QSharedPointer<WorkInfo>::create();
+        other->setDescription(QStringLiteral("Export"));
+        ids << AddWorkInfo(other);
+    }
+    work->currentProgress = 4;
+    strip.updateText();
+    QCOMPARE(strip.summaryText(), shown ? Singleton<IWork>::instance()->currentTitleDescription() : QString());
+    QCOMPARE(strip.summaryText().isEmpty(), !shown);
+    // Once no work runs, nothing is shown whatever was seen.
+    work->status = WorkInfo::Success;
+    for (int id : ids)
+        RemoveWorkInfo(id);
+    strip.updateText();
+    QVERIFY(strip.summaryText().isEmpty());
 }
 
 void TestNotices::progressFollowsImport()

@@ -101,7 +101,7 @@ private slots:
         QCOMPARE(w->account(work), account);
         QCOMPARE(IMailFolder::Instance()->mailNumber(inbox), 3);
         QVERIFY(WorkInfoById(work)->failedDetail().contains(QStringLiteral("empty.eml")));
-        w->updateActive();
+        w->dropFinished();
         QCOMPARE(w->totalNumber(), 0);
         QCOMPARE(w->startImport({dataFile("gbk_chinese.eml")}, 987654), -1);   // unknown folder
     }
