@@ -50,6 +50,7 @@
 #include "marrow/ICalendar.h"
 #include "marrow/ITaskInterface.h"
 #include "marrow/IContactInfo.h"
+#include "marrow/IGroupFolderInfo.h"
 #include "marrow/IMail.h"
 #include "marrow/IMailFolder.h"
 #include "marrow/IMailLabel.h"
@@ -1308,6 +1309,9 @@ void MainWindow::relogin(const LoginFailData& data)
     // The calendar logs in with the account's password too (it answers that no server is supported).
     if (accepted && data.type != LoginFailData::ContactsService)
         Singleton<ICalendar>::instance()->login(data.accountid);
+    // The public-mailbox service that waits for the password gets the stored record's one.
+    if (accepted)
+        IGroupFolderInfo::instance()->setPassword(data, account.password.toLocal8Bit().toStdString(), data.type);
     if (steps.resumeReceive)
         Singleton<IMailReceiver>::instance()->syncAccount(data.accountid, -1);
     if (steps.resumeSend)
@@ -1385,7 +1389,8 @@ void MainWindow::showOptResult(int level, QString errorInfo)
     if (m_shownResults.contains(errorInfo) && now - m_shownResults.value(errorInfo) < kRepeatAfterMs)
         return;
     m_shownResults.insert(errorInfo, now);
-    const QString title = QApplication::applicationName().isEmpty() ? QStringLiteral("Zedo") : QApplication::applicationName();
+    // The boxes carry no title: the text says it all.
+    const QString title;
     if (level == int(EngineEventBridge::ResultLevel::Info))
         Messagebox::information(title, errorInfo, QMessageBox::Ok, QMessageBox::Ok);
     else if (level == int(EngineEventBridge::ResultLevel::Warning))

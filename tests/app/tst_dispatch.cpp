@@ -12,6 +12,7 @@
 #include "gantry/ReloginDialog.h"
 #include "marrow/AccountMgr.h"
 #include "marrow/EngineEvents.h"
+#include "marrow/IGroupFolderInfo.h"
 #include "marrow/MarrowEnv.h"
 #include "tessel/AppPaths.h"
 #include "tessel/Notify.h"
@@ -51,6 +52,8 @@ private slots:
     void reloginStoresPassword();
     void reloginShowsTheServersReason();
     void reloginAsksFirstWithoutPassword();
+    void resultBoxesHaveNoTitle_data();
+    void resultBoxesHaveNoTitle();
     void capacityBoxOnceReady();
 
 private:
@@ -321,6 +324,11 @@ void TestDispatch::reloginStoresPassword()
     MailAccount stored;
     QVERIFY(AccountMgr::Instance()->Get(m_account, stored));
     QCOMPARE(stored.password, QStringLiteral("new secret"));
+    // The group-folder service waiting for the password has it, with the failure it answers.
+    std::string handed;
+    QVERIFY(IGroupFolderInfo::instance()->takePassword(m_account, handed));
+    QCOMPARE(QString::fromLocal8Bit(handed.c_str()), QStringLiteral("new secret"));
+    QCOMPARE(IGroupFolderInfo::instance()->lastFailure(m_account).type, int(LoginFailData::ReceiveService));
 }
 
 void TestDispatch::reloginShowsTheServersReason()
@@ -366,6 +374,31 @@ void TestDispatch::reloginAsksFirstWithoutPassword()
     QVERIFY2(m_closer->seen.first().contains(QLatin1String("No password is kept for this account. Enter its password to go on.")),
              qPrintable(m_closer->seen.first()));
     QVERIFY(!m_closer->seen.first().contains(QLatin1String("The server refused")));
+}
+
+void TestDispatch::resultBoxesHaveNoTitle_data()
+{
+    QTest::addColumn<int>("event");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("critical") << int(EV_OPT_RESULT_CRITICAL) << "the folder could not be moved";
+    QTest::newRow("warning") << int(EV_OPT_RESULT_WARNING) << "some mails were left behind";
+    QTest::newRow("information") << int(EV_OPT_RESULT_INFO) << "the rule was applied";
+}
+
+// The result boxes of engine operations show their text under an empty title.
+void TestDispatch::resultBoxesHaveNoTitle()
+{
+    QFETCH(int, event);
+    QFETCH(QString, text);
+    m_closer->seen.clear();
+    Payload data;
+    raiseOnWorker(event, data.make(QStringLiteral("str:") + text));
+    QTRY_COMPARE(m_closer->seen.size(), 1);
+    const QStringList parts = m_closer->seen.first().split(QLatin1Char('|'));
+    QVERIFY2(parts.size() >= 3, qPrintable(m_closer->seen.first()));
+    QCOMPARE(parts.at(0), QStringLiteral("Messagebox"));
+    QCOMPARE(parts.at(1), QString());
+    QVERIFY2(parts.contains(text), qPrintable(m_closer->seen.first()));
 }
 
 void TestDispatch::capacityBoxOnceReady()
