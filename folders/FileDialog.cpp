@@ -119,12 +119,20 @@ FileDialog::FileDialog(int mode, const QModelIndex& current, const QModelIndex& 
     if (m_nameEdit) {
         m_nameEdit->installEventFilter(this);
         connect(m_nameEdit, &QLineEdit::textChanged, this, &FileDialog::updateOkButton);
-        // A typed character the name cannot hold is dropped: say what a name may hold, until the name
-        // changes again.
+        // A typed character the name cannot hold is dropped: say what a name may hold, for as long as
+        // the person types on after it; going back over that place takes the hint away.
+        // While the edit tells of the refusal it may still hold the refused text: the name kept is the
+        // last one it took.
         connect(m_nameEdit, &QLineEdit::inputRejected, this, [this] {
+            m_textAtRefusal = m_acceptedText;
+            m_refusedAt = FolderNameRules::refusalPlace(m_acceptedText, m_nameEdit->text(), m_nameEdit->cursorPosition());
             m_nameHint->setText(tr("Letters, digits and _ only, at most %1").arg(FolderNameRules::kMaxLength));
         });
-        connect(m_nameEdit, &QLineEdit::textChanged, m_nameHint, &QLabel::clear);
+        connect(m_nameEdit, &QLineEdit::textChanged, this, [this](const QString& text) {
+            m_acceptedText = text;
+            if (!m_nameHint->text().isEmpty() && !FolderNameRules::refusalHintStays(m_textAtRefusal, m_refusedAt, text))
+                m_nameHint->clear();
+        });
         connect(this, &FileDialog::sigNameTruncated, this, &FileDialog::showTruncationNotice, Qt::QueuedConnection);
     }
     if (m_mailFolder)

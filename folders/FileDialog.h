@@ -58,6 +58,9 @@ private:
     int m_mode;
     QLineEdit* m_nameEdit = nullptr;
     QLabel* m_nameHint = nullptr;   // what a name may hold, after a refused character
+    QString m_acceptedText;         // the name as the edit last took it
+    QString m_textAtRefusal;        // the name, and the place in it, when a character was last refused
+    int m_refusedAt = 0;
     QValidator* m_validator = nullptr;
     MailFolderView* m_mailFolder = nullptr;
     QString m_savedClipboard;

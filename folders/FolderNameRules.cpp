@@ -30,6 +30,22 @@ bool isValidName(const QString& text)
     return whole.match(text).hasMatch();
 }
 
+bool refusalHintStays(const QString& textAtRefusal, int position, const QString& text)
+{
+    position = qBound(0, position, textAtRefusal.size());
+    return text.size() >= position && text.leftRef(position) == textAtRefusal.leftRef(position);
+}
+
+int refusalPlace(const QString& accepted, const QString& refused, int cursor)
+{
+    if (accepted == refused)
+        return qBound(0, cursor, accepted.size());
+    int i = 0;
+    while (i < accepted.size() && i < refused.size() && accepted.at(i) == refused.at(i))
+        ++i;
+    return i;
+}
+
 PastePlan planPaste(const QString& clipboard, int editLength, int selectedLength)
 {
     PastePlan plan;

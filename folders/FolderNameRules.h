@@ -17,6 +17,15 @@ QValidator* makeValidator(QObject* parent);
 // Whether the text is a complete, valid name (or piece of one).
 bool isValidName(const QString& text);
 
+// Whether the hint shown after a refused character still applies to `text`: it does while the person
+// types on after the place where the character was refused (the name they meant still holds it), and
+// stops once the text in front of that place changes (Backspace over it, a new name typed over it, the
+// field cleared). textAtRefusal and position: the edit's text and the refused character's place then.
+bool refusalHintStays(const QString& textAtRefusal, int position, const QString& text);
+// Where a refused edit would have changed the name: the first place at which `refused` (the text the
+// edit was asked to take) differs from `accepted` (the text it keeps); `cursor` when they are the same.
+int refusalPlace(const QString& accepted, const QString& refused, int cursor);
+
 // What a paste into the name edit does.
 struct PastePlan {
     enum Kind { Insert, InsertTruncated, Refuse };

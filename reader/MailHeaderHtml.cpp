@@ -159,21 +159,58 @@ QString addressLine(const QString& label, const QStringList& entries, int width,
     return line;
 }
 
+CompactFit fitCompact(const QList<int>& textWidths, int availableWidth, int chipWidth, int dotsWidth, int minElidedWidth)
+{
+    CompactFit fit;
+    int total = 0;
+    for (int i = 0; i < textWidths.size(); ++i) {
+        const bool last = i == textWidths.size() - 1;
+        // " ..." is needed after this chip only when entries follow it.
+        const int after = last ? 0 : dotsWidth;
+        const int chipTotal = qMin(textWidths.at(i), chipWidth) + kChipFrame;
+        if (total + chipTotal + after <= availableWidth) {
+            ++fit.whole;
+            total += chipTotal;
+            continue;
+        }
+        // Not even the first fits whole: its beginning tells more than " ..." alone.
+        if (i == 0) {
+            const int room = qMin(availableWidth - kChipFrame - after, chipWidth);
+            if (room >= minElidedWidth) {
+                fit.elidedWidth = room;
+                fit.more = !last;
+                return fit;
+            }
+        }
+        fit.more = true;
+        return fit;
+    }
+    return fit;
+}
+
+QString recipientsToolTip(const QStringList& entries)
+{
+    return entries.join(QStringLiteral("; "));
+}
+
 QString compactRecipients(const QStringList& entries, int availableWidth, int chipWidth, const QFont& font)
 {
-    QString out;
-    int total = 0;
-    // Each chip takes its text, its padding, border and margin; " ..." must still fit after the last.
-    const int dots = textWidth(QStringLiteral(" ..."), font);
-    for (const QString& e : entries) {
-        total += qMin(textWidth(e, font), chipWidth) + kChipFrame;
-        if (availableWidth < total + dots) {
-            out += QStringLiteral(" ...");
-            break;
-        }
-        out += chip(e, chipWidth, font);
-    }
-    return out;
+    if (entries.isEmpty())
+        return QString();
+    QList<int> widths;
+    for (const QString& e : entries)
+        widths << textWidth(e, font);
+    // An entry cut shorter than a few characters and the ellipsis says nothing of who it is.
+    const int minElided = textWidth(QStringLiteral("xxx\u2026"), font);
+    const CompactFit fit = fitCompact(widths, availableWidth, chipWidth, textWidth(QStringLiteral(" ..."), font), minElided);
+    QString out = QStringLiteral("<span id=\"compactRecipients\" title=\"%1\">").arg(escape(recipientsToolTip(entries)));
+    for (int i = 0; i < fit.whole; ++i)
+        out += chip(entries.at(i), chipWidth, font);
+    if (fit.elidedWidth > 0)
+        out += chip(entries.at(fit.whole), fit.elidedWidth, font);
+    if (fit.more)
+        out += QStringLiteral(" ...");
+    return out + QStringLiteral("</span>");
 }
 
 QStringList allRecipients(const Fields& fields)

@@ -45,8 +45,21 @@ QString chip(const QString& entry, int width, const QFont& font);
 // "<br>label : " followed by the chips of the non-empty entries; empty when there are none. The break
 // and label are left out when the label is empty.
 QString addressLine(const QString& label, const QStringList& entries, int width, const QFont& font);
-// As many chips as fit into `availableWidth`, then " ..." once.
+// How the one-line header fits its recipients into the room it has: the first `whole` entries whole;
+// when not even the first fits whole, that one cut at its end to `elidedWidth` pixels of text (0: not
+// shown); " ..." after them when any entry is left out. The widths are the entries' text widths; a chip
+// adds its frame to each, and " ..." (`dotsWidth`) is kept free only where an entry is left out.
+struct CompactFit {
+    int whole = 0;
+    int elidedWidth = 0;
+    bool more = false;
+};
+CompactFit fitCompact(const QList<int>& textWidths, int availableWidth, int chipWidth, int dotsWidth, int minElidedWidth);
+// The chips of fitCompact's answer, then " ..." once where entries are left out, in one span whose tool
+// tip lists every recipient.
 QString compactRecipients(const QStringList& entries, int availableWidth, int chipWidth, const QFont& font);
+// The tool tip of the one-line header's recipients: every entry, in order.
+QString recipientsToolTip(const QStringList& entries);
 
 // Recipients, CC and BCC in that order, empty entries removed.
 QStringList allRecipients(const Fields& fields);

@@ -67,6 +67,10 @@ LockoutPwdDialog::LockoutPwdDialog(int mode, QWidget* parent)
     buildFields();
     wireButtons();
     updateEnabled();
+    // Ready for typing: a password typed as soon as the dialog shows goes into its first password field
+    // (the account box of the remove mode comes before it, already holding the first account).
+    if (QLineEdit* first = m_firstEdit ? m_firstEdit : m_secondEdit)
+        first->setFocus();
 }
 
 QString LockoutPwdDialog::errorText() const

@@ -115,6 +115,7 @@ private slots:
     void init();
     void loginFailureWaitsForTheUnlock();
     void removeLockTakesTheMailPassword();
+    void lockedStartTakesThePasswordTypedAtOnce();
     void cancelledPromptComesBackAndQuitEnds();   // quits: the last one
 
 private:
@@ -277,6 +278,37 @@ void TestLock::removeLockTakesTheMailPassword()
     MailAccount stored;
     QVERIFY(AccountMgr::Instance()->Get(m_account, stored));
     QCOMPARE(stored.password, mailPassword);
+    driver.answer = nullptr;
+}
+
+// A locked start as the program makes it (lock, then the prompt): the person types the lock password
+// as soon as the prompt shows and presses Enter, without a click into the field first.
+void TestLock::lockedStartTakesThePasswordTypedAtOnce()
+{
+    PromptDriver driver;
+    QString focused;
+    bool enterUnlocked = false;
+    driver.answer = [&](QWidget* modal) {
+        if (lockMode(modal) != LockoutPwdDialog::ModeUnlock)
+            return;
+        QTRY_VERIFY(QApplication::activeWindow() == modal);
+        QWidget* focus = QApplication::focusWidget();
+        focused = focus ? focus->objectName() : QStringLiteral("nothing");
+        QTest::keyClicks(focus ? focus : modal, kLockPassword);
+        QTest::keyClick(focus ? focus : modal, Qt::Key_Return);
+        enterUnlocked = !modal->isVisible();
+        // Should the keys have gone astray, the person clicks into the field: the test goes on to report.
+        if (!enterUnlocked)
+            typeAndPress(modal, "m_firstPwdEdit", kLockPassword, "okBtn");
+    };
+    m_window->lockClient();
+    QVERIFY(SettingsReaders::clientLocked());
+    m_window->promptUnlock();
+    QTRY_VERIFY(!SettingsReaders::clientLocked());
+    QCOMPARE(driver.count(QStringLiteral("Lock 1")), 1);
+    QCOMPARE(focused, QStringLiteral("m_firstPwdEdit"));
+    QVERIFY(enterUnlocked);
+    QVERIFY(m_window->isVisible());
     driver.answer = nullptr;
 }
 

@@ -366,10 +366,51 @@ private slots:
         // The whole hint shows.
         QVERIFY2(hint->heightForWidth(hint->width()) <= hint->height(),
                  qPrintable(QStringLiteral("%1 px of text in %2 px").arg(hint->heightForWidth(hint->width())).arg(hint->height())));
-        // The next allowed character takes the hint away again.
-        QTest::keyClicks(d.nameEdit(), QStringLiteral("x"));
-        if (before.size() < 14)
+        // Typing on keeps the hint (the name meant still holds the refused character); going back over
+        // its place takes it away.
+        QTest::keyClicks(d.nameEdit(), QStringLiteral("xy"));
+        QCOMPARE(hint->text(), QStringLiteral("Letters, digits and _ only, at most 14"));
+        if (!before.isEmpty()) {
+            while (d.nameEdit()->text().size() >= before.size())
+                QTest::keyClick(d.nameEdit(), Qt::Key_Backspace);
             QVERIFY(hint->text().isEmpty());
+        }
+    }
+
+    // A space typed inside a name, as a person types it: the name goes on without it and the hint stays
+    // in view while the rest is typed, until the person goes back over the place of the space.
+    void spaceInsideANameKeepsTheHint_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("backspaces");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("hinted");
+        for (int mode : {0, 4}) {
+            const QString m = mode == 0 ? QStringLiteral("new: ") : QStringLiteral("rename: ");
+            QTest::newRow(qPrintable(m + "typed on after the space")) << mode << "My folder" << 0 << "Myfolder" << true;
+            QTest::newRow(qPrintable(m + "back to the space")) << mode << "My folder" << 6 << "My" << true;
+            QTest::newRow(qPrintable(m + "back over the space")) << mode << "My folder" << 7 << "M" << false;
+            QTest::newRow(qPrintable(m + "nothing refused")) << mode << "Myfolder" << 0 << "Myfolder" << false;
+        }
+    }
+    void spaceInsideANameKeepsTheHint()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, typed);
+        QFETCH(int, backspaces);
+        QFETCH(QString, name);
+        QFETCH(bool, hinted);
+        FileDialog d(mode, idx(user), top(user));
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        // The rename dialog starts with the old name selected: typing replaces it.
+        QTest::keyClicks(d.nameEdit(), typed);
+        for (int i = 0; i < backspaces; ++i)
+            QTest::keyClick(d.nameEdit(), Qt::Key_Backspace);
+        QCOMPARE(d.nameEdit()->text(), name);
+        QCOMPARE(nameHint(d)->text(), hinted ? QStringLiteral("Letters, digits and _ only, at most 14") : QString());
+        QCOMPARE(nameHint(d)->isVisible(), true);
     }
 
     void pickerTakesFilesAndFolders()

@@ -313,6 +313,55 @@ private slots:
         QCOMPARE(plan.text, text);
     }
 
+    // The hint after a refused character stays while the person types on after its place, and goes once
+    // the text in front of that place changes.
+    void refusalHint_data()
+    {
+        QTest::addColumn<QString>("atRefusal");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("stays");
+        QTest::newRow("nothing typed since") << "My" << 2 << "My" << true;
+        QTest::newRow("typed on after it") << "My" << 2 << "Myfolder" << true;
+        QTest::newRow("typed on in the middle") << "Mybills" << 2 << "MyXbills" << true;
+        QTest::newRow("back to its place") << "My" << 2 << "My" << true;
+        QTest::newRow("back over its place") << "My" << 2 << "M" << false;
+        QTest::newRow("a new name over it") << "My" << 2 << "Bills" << false;
+        QTest::newRow("cleared") << "My" << 2 << "" << false;
+        QTest::newRow("refused first, typed on") << "" << 0 << "folder" << true;
+        QTest::newRow("a fifteenth letter, one taken back") << "abcdefghijklmn" << 14 << "abcdefghijklm" << false;
+    }
+    void refusalHint()
+    {
+        QFETCH(QString, atRefusal);
+        QFETCH(int, position);
+        QFETCH(QString, text);
+        QFETCH(bool, stays);
+        QCOMPARE(FolderNameRules::refusalHintStays(atRefusal, position, text), stays);
+    }
+
+    // Where a refused keystroke or paste would have changed the name.
+    void refusalPlace_data()
+    {
+        QTest::addColumn<QString>("accepted");
+        QTest::addColumn<QString>("refused");
+        QTest::addColumn<int>("cursor");
+        QTest::addColumn<int>("place");
+        QTest::newRow("space at the end") << "My" << "My " << 3 << 2;
+        QTest::newRow("space inside") << "Mybills" << "My bills" << 3 << 2;
+        QTest::newRow("space first") << "" << " " << 1 << 0;
+        QTest::newRow("a fifteenth letter") << "abcdefghijklmn" << "abcdefghijklmno" << 15 << 14;
+        QTest::newRow("already put back: the cursor") << "Mybills" << "Mybills" << 2 << 2;
+    }
+    void refusalPlace()
+    {
+        QFETCH(QString, accepted);
+        QFETCH(QString, refused);
+        QFETCH(int, cursor);
+        QFETCH(int, place);
+        QCOMPARE(FolderNameRules::refusalPlace(accepted, refused, cursor), place);
+    }
+
     void nameValidity()
     {
         QVERIFY(FolderNameRules::isValidName(QStringLiteral("Invoices_2020")));

@@ -31,6 +31,10 @@ private slots:
     void compactLineEndsBeforeTheButton_data();
     void compactLineEndsBeforeTheButton();
     void compactLineKeepsItsBlanks();
+    void compactFit_data();
+    void compactFit();
+    void recipientShowsWholeOrElided_data();
+    void recipientShowsWholeOrElided();
     void drawnLineStopsBeforeTheButton_data();
     void drawnLineStopsBeforeTheButton();
     void selectionReadsBackAsEntries();
@@ -154,7 +158,7 @@ void tst_Header::compactLineStopsWithDots()
     // Room for exactly three entries and the dots.
     const QString line = compactRecipients(many, 3 * one + dots + 5, 4000, font);
     QCOMPARE(line.count(QStringLiteral("<a href=")), 3);
-    QVERIFY(line.endsWith(QStringLiteral(" ...")));
+    QVERIFY(line.endsWith(QStringLiteral(" ...</span>")));
     QCOMPARE(line.count(QStringLiteral("...")), 1);
     // Everything fits: no dots.
     const QString all = compactRecipients(many.mid(0, 2), 100000, 4000, font);
@@ -167,7 +171,7 @@ void tst_Header::compactLineStopsWithDots()
     Layout narrow = wide();
     narrow.viewWidth = 900;
     const QString compact = compactHtml(f, narrow);
-    QVERIFY(compact.contains(QStringLiteral(" ...</div></body></html>")));
+    QVERIFY(compact.contains(QStringLiteral(" ...</span></div></body></html>")));
     QVERIFY(compact.count(QStringLiteral("<a href=")) < 41);
 }
 
@@ -203,7 +207,7 @@ void tst_Header::compactLineEndsBeforeTheButton()
     int chips = 0;
     int shown = 0;
     for (const QString& e : f.to)
-        if (html.contains(e.toHtmlEscaped())) {
+        if (html.contains(QLatin1Char('>') + e.toHtmlEscaped() + QStringLiteral("</a>"))) {
             chips += m.horizontalAdvance(e) + 22;
             ++shown;
         }
@@ -211,6 +215,128 @@ void tst_Header::compactLineEndsBeforeTheButton()
     QVERIFY(html.contains(QStringLiteral(" ...")));
     if (room > 2 * (m.horizontalAdvance(f.to.first()) + 22) + 35)
         QVERIFY(shown >= 1);
+}
+
+// How the one-line header fits its recipients, in pixels: chips whole while they fit, " ..." kept free
+// only where an entry is left out, and the first recipient cut at its end rather than left out.
+void tst_Header::compactFit_data()
+{
+    QTest::addColumn<QList<int>>("widths");   // the entries' text widths
+    QTest::addColumn<int>("available");
+    QTest::addColumn<int>("whole");
+    QTest::addColumn<int>("elided");          // text width the first entry is cut to; 0: none
+    QTest::addColumn<bool>("more");
+    // A chip adds 22 px to its text; " ..." is 20 px; an entry is not cut below 30 px; chips at most 400.
+    using W = QList<int>;
+    QTest::newRow("nothing to show") << W{} << 500 << 0 << 0 << false;
+    QTest::newRow("one fits") << W{200} << 222 << 1 << 0 << false;
+    QTest::newRow("one fits without room for dots it does not need") << W{200} << 230 << 1 << 0 << false;
+    QTest::newRow("one just too wide: cut at its end") << W{200} << 221 << 0 << 199 << false;
+    QTest::newRow("one far too wide: cut at its end") << W{200} << 120 << 0 << 98 << false;
+    QTest::newRow("first cut, the rest after dots") << W{200, 50} << 150 << 0 << 108 << true;
+    QTest::newRow("two fit") << W{100, 100} << 244 << 2 << 0 << false;
+    QTest::newRow("second left out") << W{100, 100} << 243 << 1 << 0 << true;
+    QTest::newRow("first fits only with dots after it") << W{100, 100} << 142 << 1 << 0 << true;
+    QTest::newRow("first fits, dots do not: cut for them") << W{100, 100} << 141 << 0 << 99 << true;
+    QTest::newRow("too little room to cut into") << W{200} << 51 << 0 << 0 << true;
+    QTest::newRow("just enough room to cut into") << W{200} << 52 << 0 << 30 << false;
+    QTest::newRow("a chip wider than a chip may be") << W{900} << 430 << 1 << 0 << false;
+}
+
+void tst_Header::compactFit()
+{
+    QFETCH(QList<int>, widths);
+    QFETCH(int, available);
+    QFETCH(int, whole);
+    QFETCH(int, elided);
+    QFETCH(bool, more);
+    const CompactFit fit = fitCompact(widths, available, 400, 20, 30);
+    QCOMPARE(fit.whole, whole);
+    QCOMPARE(fit.elidedWidth, elided);
+    QCOMPARE(fit.more, more);
+}
+
+enum class RecipientShown { DotsOnly, CutOrWhole, Whole };
+Q_DECLARE_METATYPE(RecipientShown)
+
+void tst_Header::recipientShowsWholeOrElided_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("viewWidth");
+    QTest::addColumn<int>("recipients");
+    QTest::addColumn<RecipientShown>("shown");
+    // The header's widths in main windows of about 1400 to 1900 px: below ~900 px the sender and the time
+    // fill the line; above it the first recipient shows, cut at its end until it fits whole.
+    for (const char* language : {"en", "zh_CN"})
+        for (int recipients : {1, 3}) {
+            const QString row = QStringLiteral("%1 %2 recipients, %3 px").arg(QLatin1String(language)).arg(recipients);
+            QTest::newRow(qPrintable(row.arg(700))) << QString::fromLatin1(language) << 700 << recipients << RecipientShown::DotsOnly;
+            for (int width : {940, 1000, 1100, 1200, 1300})
+                QTest::newRow(qPrintable(row.arg(width))) << QString::fromLatin1(language) << width << recipients << RecipientShown::CutOrWhole;
+            QTest::newRow(qPrintable(row.arg(1500))) << QString::fromLatin1(language) << 1500 << recipients << RecipientShown::Whole;
+        }
+}
+
+// The one-line header as drawn beside the header's own button: the first recipient shows whole where
+// it fits and cut at its end where it does not (not " ..." alone while there is room for its beginning),
+// nothing runs under the button, and the tool tip of the recipients names every one of them.
+void tst_Header::recipientShowsWholeOrElided()
+{
+    QFETCH(QString, language);
+    QFETCH(int, viewWidth);
+    QFETCH(int, recipients);
+    QFETCH(RecipientShown, shown);
+    QTranslator translator;
+    if (language != QLatin1String("en")) {
+        QVERIFY(translator.load(QStringLiteral(":/rs/%1.qm").arg(language)));
+        QCoreApplication::installTranslator(&translator);
+    }
+    Fields f;
+    f.sender = QStringLiteral("Bob Jones <bob.jones@example.org>");
+    f.time = QDateTime(QDate(2026, 12, 16), QTime(11, 5));
+    f.to << QStringLiteral("Margaret Featherstonehaugh <margaret.featherstonehaugh@unknown-domain.test>");
+    for (int i = 1; i < recipients; ++i)
+        f.cc << QStringLiteral("Colleague %1 <colleague%1@zedo.test>").arg(i);
+    MailHeader header;
+    header.resize(viewWidth, 40);
+    QWebView view;
+    view.setPage(new SafeMailPage(false, &view));
+    view.resize(viewWidth, 40);
+    Layout l = header.layout();
+    l.viewWidth = viewWidth;
+    const int buttonLeft = viewWidth - 28 - header.showButton()->width();
+    QSignalSpy finished(&view, &QWebView::loadFinished);
+    view.setHtml(compactHtml(f, l));
+    if (finished.isEmpty())
+        QVERIFY(finished.wait(30000));
+    QCoreApplication::removeTranslator(&translator);
+
+    const QWebElement span = view.page()->mainFrame()->findFirstElement(QStringLiteral("#compactRecipients"));
+    QVERIFY(!span.isNull());
+    QCOMPARE(span.attribute(QStringLiteral("title")), allRecipients(f).join(QStringLiteral("; ")));
+    const QWebElementCollection chips = span.findAll(QStringLiteral("a"));
+    const QString text = span.toPlainText();
+    if (shown == RecipientShown::DotsOnly) {
+        QCOMPARE(chips.count(), 0);
+        QCOMPARE(text.trimmed(), QStringLiteral("..."));
+        return;
+    }
+    QVERIFY2(chips.count() >= 1, qPrintable(QStringLiteral("the recipients read \"%1\"").arg(text)));
+    const QString first = chips.at(0).toPlainText();
+    const QString whole = f.to.first();
+    if (shown == RecipientShown::Whole)
+        QCOMPARE(first, whole);
+    if (first != whole) {
+        QVERIFY2(first.endsWith(QChar(0x2026)) && first.size() >= 4 && whole.startsWith(first.chopped(1)),
+                 qPrintable(QStringLiteral("\"%1\" is neither whole nor its beginning").arg(first)));
+        // Only the one that does not fit whole is cut; the others wait in the tool tip.
+        QCOMPARE(chips.count(), 1);
+    }
+    for (const QWebElement& chip : chips)
+        QVERIFY2(chip.geometry().right() < buttonLeft,
+                 qPrintable(QStringLiteral("\"%1\" ends at %2, the button starts at %3")
+                                .arg(chip.toPlainText()).arg(chip.geometry().right()).arg(buttonLeft)));
+    QCOMPARE(text.endsWith(QStringLiteral("...")), chips.count() < recipients);
 }
 
 void tst_Header::compactLineKeepsItsBlanks()

@@ -8,6 +8,7 @@
 #include "tessel/MailAccount.h"
 #include "tessel/Singleton.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QImage>
 #include <QTranslator>
@@ -228,6 +229,8 @@ private slots:
         QCOMPARE(submit(dlg, {"12345", "12345"}), -1);
         QLineEdit* first = field(dlg, "m_firstPwdEdit");
         QVERIFY(first->styleSheet().contains(QStringLiteral("#ff0000")));
+        // The field took the focus when the dialog showed, its text all selected: type on at its end.
+        first->end(false);
         QTest::keyClicks(first, QStringLiteral("6"));
         QVERIFY(!first->styleSheet().contains(QStringLiteral("#ff0000")));
     }
@@ -344,6 +347,68 @@ private slots:
         QCOMPARE(submit(dlg, {QStringLiteral("anything")}), -1);
         QCOMPARE(dlg.errorText(), QString());
         QVERIFY(AccountMgr::Instance()->hasLockPassword());
+    }
+
+    // Each mode opens ready for typing: the keys go to the first password field as soon as it shows,
+    // Tab leads to the next field, and Enter in the last field presses the mode's action button when it
+    // is enabled (and does nothing while it is not).
+    void typedAtOnce_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("quitOffered");   // the unlock prompt of a locked start
+        QTest::addColumn<QStringList>("inputs");  // typed into the fields in order, Tab between them
+        QTest::addColumn<int>("result");          // after Enter; -1: still open
+        QTest::addColumn<QString>("unlocksWith"); // the lock password afterwards
+        using L = QStringList;
+        const int set = LockoutPwdDialog::ModeSet, unlock = LockoutPwdDialog::ModeUnlock,
+                  remove = LockoutPwdDialog::ModeRemove, change = LockoutPwdDialog::ModeChange;
+        QTest::newRow("set") << set << false << L{"newpass", "newpass"} << 1 << "newpass";
+        QTest::newRow("set: confirmation empty") << set << false << L{"newpass", ""} << -1 << "";
+        QTest::newRow("unlock") << unlock << false << L{"secret"} << 1 << "secret";
+        QTest::newRow("unlock: nothing typed") << unlock << false << L{""} << -1 << "secret";
+        QTest::newRow("unlock at a locked start") << unlock << true << L{"secret"} << 1 << "secret";
+        QTest::newRow("remove") << remove << false << L{"ann's pass"} << 1 << "";
+        QTest::newRow("remove: nothing typed") << remove << false << L{""} << -1 << "secret";
+        QTest::newRow("change") << change << false << L{"secret", "newpass", "newpass"} << 1 << "newpass";
+        QTest::newRow("change: confirmation empty") << change << false << L{"secret", "newpass", ""} << -1 << "secret";
+    }
+    void typedAtOnce()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, quitOffered);
+        QFETCH(QStringList, inputs);
+        QFETCH(int, result);
+        QFETCH(QString, unlocksWith);
+        MailAccount ann;
+        ann.address = QStringLiteral("ann@unknown-domain.test");
+        ann.password = QStringLiteral("ann's pass");
+        QVERIFY(env->addAccount(ann) > 0);
+        AccountMgr* accounts = AccountMgr::Instance();
+        // The set mode runs where no lock password is stored yet.
+        QCOMPARE(accounts->setLockPassword(mode == LockoutPwdDialog::ModeSet ? QString() : QStringLiteral("secret")), 0);
+        ModalCloser closer;   // the change mode's success box
+        LockoutPwdDialog dlg(mode, nullptr);
+        dlg.setQuitOffered(quitOffered);
+        dlg.setResult(-1);
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        const QStringList names = mode == LockoutPwdDialog::ModeRemove ? QStringList{"m_secondPwdEdit"}
+                                : QStringList{"m_firstPwdEdit", "m_secondPwdEdit", "m_thirdPwdEdit"}.mid(0, inputs.size());
+        for (int i = 0; i < inputs.size(); ++i) {
+            QWidget* focus = QApplication::focusWidget();
+            QVERIFY2(focus && focus->objectName() == names.at(i),
+                     qPrintable(QStringLiteral("field %1 wanted, the focus is on %2").arg(names.at(i), focus ? focus->objectName() : QStringLiteral("nothing"))));
+            QTest::keyClicks(focus, inputs.at(i));
+            QCOMPARE(field(dlg, qPrintable(names.at(i)))->text(), inputs.at(i));
+            if (i + 1 < inputs.size())
+                QTest::keyClick(focus, Qt::Key_Tab);
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(dlg.isVisible() ? -1 : dlg.result(), result);
+        QCOMPARE(dlg.errorText(), QString());
+        QCOMPARE(accounts->hasLockPassword(), !unlocksWith.isEmpty());
+        if (!unlocksWith.isEmpty())
+            QVERIFY(accounts->verifyLockPassword(unlocksWith));
     }
 
     // Where no tray icon leads back to a cancelled prompt, the unlock mode offers Quit.

@@ -18,6 +18,7 @@
 #include "udisk/UdiskToolBar.h"
 
 #include "gantry/ComboBox.h"
+#include "gantry/UiHelpers.h"
 #include "marrow/CConfigMgr.h"
 #include "marrow/EngineEvents.h"
 #include "marrow/UDiskDrives.h"
@@ -35,6 +36,7 @@
 #include <QHash>
 #include <QSettings>
 #include <QTimer>
+#include <QTranslator>
 #include "marrow/AccountMgr.h"
 #include <QStandardPaths>
 #include <QtTest>
@@ -177,6 +179,69 @@ private slots:
         QCOMPARE(behind, QColor(QStringLiteral("#2e94d1")));
         const double ratio = contrast(ink, behind);
         QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1 on %2: %3:1").arg(ink.name(), behind.name()).arg(ratio, 0, 'f', 2)));
+    }
+
+    // The download's "Skip" link with the program's own style sheets loaded, as the running program has
+    // them: its text reads at 4.5:1 at least against what is painted behind it (the common button box
+    // made it white on white), in each state of the button and in both languages.
+    void skipLinkIsReadable_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("text");
+        for (const QString state : {"normal", "hover", "pressed"}) {
+            QTest::newRow(qPrintable("en " + state)) << "en" << state << "Skip";
+            QTest::newRow(qPrintable("zh_CN " + state)) << "zh_CN" << state << QString::fromUtf8("跳过");
+        }
+    }
+    void skipLinkIsReadable()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, state);
+        QFETCH(QString, text);
+        QTranslator translator;
+        QVERIFY(translator.load(QStringLiteral(":/rs/%1.qm").arg(language)));
+        QCoreApplication::installTranslator(&translator);
+        const QString common = ReadAllText(QStringLiteral(":/qss/common.qss"));
+        const QString dialogs = ReadAllText(QStringLiteral(":/qss/dialog.qss"));
+        QVERIFY(!common.isEmpty() && !dialogs.isEmpty());
+        qApp->setStyleSheet(common + dialogs);
+        {
+            UDiskMail::UDISK_PARAMS order;
+            UDiskDloadCopyFile dialog(order, 1000000, true, false, QString());
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            QCOMPARE(dialog.phase(), UDiskDloadCopyFile::Downloading);
+            auto* skip = dialog.findChild<QPushButton*>(QStringLiteral("m_pJumpBtn"));
+            QVERIFY(skip && skip->isVisible());
+            QCOMPARE(skip->text(), text);
+            if (state == QLatin1String("hover"))
+                skip->setAttribute(Qt::WA_UnderMouse, true);
+            else if (state == QLatin1String("pressed"))
+                skip->setDown(true);
+            // What the window paints where the link stands: its background is the colour most of that
+            // area has, its text the colour farthest from it.
+            const QImage shot = dialog.grab(QRect(skip->mapTo(&dialog, QPoint(0, 0)), skip->size())).toImage();
+            QHash<QRgb, int> counts;
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x)
+                    ++counts[shot.pixel(x, y) | 0xff000000u];
+            QRgb most = counts.cbegin().key();
+            for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+                if (it.value() > counts.value(most))
+                    most = it.key();
+            const QColor behind = QColor::fromRgb(most);
+            QColor ink = behind;
+            for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+                if (contrast(QColor::fromRgb(it.key()), behind) > contrast(ink, behind))
+                    ink = QColor::fromRgb(it.key());
+            const double ratio = contrast(ink, behind);
+            qApp->setStyleSheet(QString());
+            QCoreApplication::removeTranslator(&translator);
+            QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1 on %2: %3:1").arg(ink.name(), behind.name()).arg(ratio, 0, 'f', 2)));
+        }
+        qApp->setStyleSheet(QString());
+        QCoreApplication::removeTranslator(&translator);
     }
 
     // ---- drive page
