@@ -259,7 +259,7 @@ QString compactHtml(const Fields& fields, const Layout& layout)
     // and the details button at the right end with its margin; none runs on under that button.
     const QString lead = tr("at") + QLatin1Char(' ') + timeText(fields.time) + QLatin1Char(' ') + tr("send to ") + QLatin1Char(' ');
     const int available = layout.viewWidth - kPageBorders - 28 - kButtonGap - layout.buttonWidth
-                          - (textWidth(fields.sender, layout.font) + kChipFrame) - textWidth(lead, layout.font) - kChipFrame;
+                          - (textWidth(fields.sender, layout.font) + kChipFrame) - textWidth(lead, layout.font);
     // Blanks between the words whatever a translation carries: HTML folds a doubled one into one. The line
     // is one line that stops short of the button: should the page's font still run wider than measured,
     // its end is cut off with an ellipsis rather than drawn under the button.
