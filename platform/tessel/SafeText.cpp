@@ -47,6 +47,19 @@ int utf8Length(const QString& text, int from, int count)
     return bytes;
 }
 
+// A format character by its code point: Unicode's own category, and the blocks made of them spelt out
+// (tag characters, shorthand and hieroglyph format controls, musical beam and slur controls), so that
+// characters newer than the character tables are caught as well.
+bool isFormatCodePoint(uint code)
+{
+    if (code <= 0xFFFF && IsInvisibleFormatChar(char16_t(code)))
+        return true;
+    if ((code >= 0xE0000 && code <= 0xE007F) || (code >= 0x13430 && code <= 0x1343F)
+        || (code >= 0x1BCA0 && code <= 0x1BCA3) || (code >= 0x1D173 && code <= 0x1D17A))
+        return true;
+    return QChar::category(code) == QChar::Other_Format;
+}
+
 } // namespace
 
 bool IsInvisibleFormatChar(char16_t u)
@@ -83,15 +96,24 @@ QString SafeFileName(const QString& name, const QString& fallback)
 {
     QString out;
     out.reserve(name.size());
-    for (const QChar c : name) {
-        const char16_t u = c.unicode();
+    for (int i = 0; i < name.size(); ++i) {
+        const char16_t u = name.at(i).unicode();
+        // Whole code points: the format characters above the basic plane (tag characters and the like)
+        // are surrogate pairs, and each half alone looks harmless.
+        if (QChar::isHighSurrogate(u) && i + 1 < name.size() && QChar::isLowSurrogate(name.at(i + 1).unicode())) {
+            const uint code = QChar::surrogateToUcs4(u, name.at(i + 1).unicode());
+            if (!isFormatCodePoint(code))
+                out += name.midRef(i, 2);
+            ++i;
+            continue;
+        }
         // Every format character goes from a name, not only the listed invisible ones.
-        if (isControl(u) || u == 0x2028 || u == 0x2029 || IsInvisibleFormatChar(u) || c.category() == QChar::Other_Format)
+        if (isControl(u) || u == 0x2028 || u == 0x2029 || isFormatCodePoint(u))
             continue;
         if (u == '/' || u == '\\' || u == ':' || u == '*' || u == '?' || u == '"' || u == '<' || u == '>' || u == '|')
             out += QLatin1Char('_');
         else
-            out += c;
+            out += name.at(i);
     }
     while (out.contains(QLatin1String("..")))
         out.replace(QLatin1String(".."), QLatin1String("."));

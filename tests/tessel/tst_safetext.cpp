@@ -29,6 +29,10 @@ bool hasInvisibleOrControl(const QString& s)
     for (const QChar c : s)
         if (isDirectionControl(c) || c.category() == QChar::Other_Format || c.category() == QChar::Other_Control)
             return true;
+    // Whole code points too: a format character above the basic plane is a pair of surrogates.
+    for (const uint code : s.toUcs4())
+        if (QChar::category(code) == QChar::Other_Format || (code >= 0xE0000 && code <= 0xE007F))
+            return true;
     return false;
 }
 } // namespace
@@ -58,6 +62,20 @@ private slots:
         QTest::newRow("device name") << "NUL" << "_NUL" << "";
         QTest::newRow("only invisible characters") << QStringLiteral("\u202E\u200B") << "attachment" << "";
         QTest::newRow("Chinese kept") << QStringLiteral("年度报告.doc") << QStringLiteral("年度报告.doc") << "doc";
+        // Format characters above the basic plane go whole, both halves of their surrogate pair.
+        QTest::newRow("tag characters hide .exe")
+            << QStringLiteral("invoice.pdf󠁁󠁢󠁿.exe") << "invoice.pdf.exe" << "exe";
+        QTest::newRow("language tag and cancel tag") << QStringLiteral("a󠀁b󠀠c.txt") << "abc.txt" << "txt";
+        QTest::newRow("unassigned tag block characters") << QStringLiteral("a󠀀b󠀐.txt") << "ab.txt" << "txt";
+        QTest::newRow("musical beam and slur controls")
+            << QStringLiteral("a𝅳b𝅺.pdf") << "ab.pdf" << "pdf";
+        QTest::newRow("hieroglyph format controls")
+            << QStringLiteral("a𓐰b𓐸c𓐿.doc") << "abc.doc" << "doc";
+        QTest::newRow("shorthand format controls")
+            << QStringLiteral("a𛲠b𛲣.txt") << "ab.txt" << "txt";
+        QTest::newRow("Kaithi number sign") << QStringLiteral("a𑂽b.txt") << "ab.txt" << "txt";
+        QTest::newRow("emoji and rare scripts kept")
+            << QStringLiteral("😀 𠀀.txt") << QStringLiteral("😀 𠀀.txt") << "txt";
     }
     void fileNames()
     {
