@@ -1,4 +1,5 @@
 #include "FileHelpers.h"
+#include "FreeFileNames.h"
 #include "GantryResources.h"
 
 #include "Messagebox.h"
@@ -83,18 +84,7 @@ bool OpenFileByDeskEnv(const QString& path)
 
 QString UniqueFilePath(const QString& dir, const QString& name)
 {
-    const QString safe = SafeFileName(name);
-    QString candidate = dir + '/' + safe;
-    if (!QFileInfo::exists(candidate))
-        return candidate;
-    const QFileInfo info(safe);
-    const QString suffix = info.completeSuffix();
-    const QString stem = suffix.isEmpty() ? safe : safe.left(safe.size() - suffix.size() - 1);
-    for (int n = 1;; ++n) {
-        candidate = dir + '/' + stem + QStringLiteral(" (%1)").arg(n) + (suffix.isEmpty() ? QString() : '.' + suffix);
-        if (!QFileInfo::exists(candidate))
-            return candidate;
-    }
+    return FreeFileNames(dir).take(name);
 }
 
 QStringList CopyFilesTo(const QStringList& paths, const QString& dir)
@@ -113,8 +103,9 @@ QStringList CopyFilesTo(const QStringList& paths, const QStringList& names, cons
         LOG_ERROR(0, "SaveAs: no such folder: %s", qPrintable(dir));
         return written;
     }
+    FreeFileNames free(dir);
     for (int i = 0; i < paths.size(); ++i) {
-        const QString target = UniqueFilePath(dir, names[i]);
+        const QString target = free.take(names[i]);
         // The safe name has no path parts; checked again so that nothing lands outside the folder.
         if (QFileInfo(QFileInfo(target).absolutePath()).canonicalFilePath() != folder) {
             LOG_ERROR(0, "SaveAs: refused a name outside the folder: %s", qPrintable(names[i]));

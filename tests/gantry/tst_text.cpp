@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <QtTest/QTest>
@@ -277,6 +278,68 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, safe);
         QCOMPARE(SafeFileName(name), safe);
+    }
+
+    // The names saved files get in a folder that already holds some: the plain name first, then the
+    // lowest free number, per name, over a whole run of files.
+    void freeNames_data()
+    {
+        QTest::addColumn<QStringList>("present");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QStringList>("saved");
+        const QString a = QStringLiteral("a.txt");
+        QTest::newRow("one name four times") << QStringList() << QStringList({a, a, a, a})
+                                             << QStringList({"a.txt", "a (1).txt", "a (2).txt", "a (3).txt"});
+        QTest::newRow("gaps among the present files are filled in order")
+            << QStringList({"a.txt", "a (1).txt", "a (3).txt"}) << QStringList({a, a, a})
+            << QStringList({"a (2).txt", "a (4).txt", "a (5).txt"});
+        QTest::newRow("names in turns") << QStringList({"b.txt"})
+                                        << QStringList({"a.txt", "b.txt", "a.txt", "b.txt"})
+                                        << QStringList({"a.txt", "b (1).txt", "a (1).txt", "b (2).txt"});
+        QTest::newRow("a numbered name saved before the plain one")
+            << QStringList() << QStringList({"a (1).txt", a, a}) << QStringList({"a (1).txt", "a.txt", "a (2).txt"});
+        QTest::newRow("two suffixes stay together") << QStringList({"r.tar.gz"}) << QStringList({"r.tar.gz"})
+                                                    << QStringList({"r (1).tar.gz"});
+        QTest::newRow("no suffix") << QStringList({"README"}) << QStringList({"README", "README"})
+                                   << QStringList({"README (1)", "README (2)"});
+        QTest::newRow("names that become one when made safe")
+            << QStringList() << QStringList({"x/y.txt", "x_y.txt", QStringLiteral("x\u202E_y.txt")})
+            << QStringList({"x_y.txt", "x_y (1).txt", "x_y (2).txt"});
+        QTest::newRow("a folder of the name is taken too") << QStringList({"dir:a.txt"}) << QStringList({a})
+                                                           << QStringList({"a (1).txt"});
+    }
+    void freeNames()
+    {
+        QFETCH(QStringList, present);
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, saved);
+        QTemporaryDir src, dst;
+        QStringList paths;
+        for (int i = 0; i < names.size(); ++i) {
+            QDir().mkpath(src.path() + QStringLiteral("/%1").arg(i));
+            QFile f(src.path() + QStringLiteral("/%1/file").arg(i));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray::number(i));
+            paths << f.fileName();
+        }
+        for (const QString& name : present) {
+            if (name.startsWith(QLatin1String("dir:"))) {
+                QVERIFY(QDir().mkpath(dst.path() + QLatin1Char('/') + name.mid(4)));
+                continue;
+            }
+            QFile f(dst.path() + QLatin1Char('/') + name);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        QStringList expected;
+        for (const QString& name : saved)
+            expected << dst.path() + QLatin1Char('/') + name;
+        QCOMPARE(CopyFilesTo(paths, names, dst.path()), expected);
+        // Each file holds what was saved under its name.
+        for (int i = 0; i < expected.size(); ++i) {
+            QFile f(expected[i]);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), QByteArray::number(i));
+        }
     }
 
     void copyNeverOverwrites()

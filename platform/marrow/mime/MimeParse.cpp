@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QMimeDatabase>
 #include <QRegularExpression>
 #include <QUrl>
@@ -338,20 +339,28 @@ private:
 };
 
 // Writes data into folder under name, or "stem (2).ext", ... when taken; never replaces a file and never
-// follows a planted link. The full path, empty on failure.
-QString writeFreeFile(const QString& folder, const QString& name, const QByteArray& data)
+// follows a planted link. The full path, empty on failure. `next` carries, per folder and name, the
+// number to try first: the names before it were found taken, so many parts of one name cost one try
+// each instead of a walk past all earlier ones.
+QString writeFreeFile(const QString& folder, const QString& name, const QByteArray& data, QHash<QString, int>* next)
 {
     const int dot = name.lastIndexOf(QLatin1Char('.'));
     const QString stem = dot > 0 ? name.left(dot) : name;
     const QString ext = dot > 0 ? name.mid(dot) : QString();
-    for (int n = 1; n < 10000; ++n) {
+    const QString key = folder + QLatin1Char('/') + name;
+    const int first = next ? next->value(key, 1) : 1;
+    for (int n = first; n < 10000; ++n) {
         const QString candidate = n == 1 ? name : QStringLiteral("%1 (%2)%3").arg(stem).arg(n).arg(ext);
         const QString path = folder + QLatin1Char('/') + candidate;
-        if (QFileInfo(path).absolutePath() != folder)
+        if (QFileInfo(path).absolutePath() != folder) {
+            LOG_ERROR(1, "mime: refused a name outside %s: %s", folder.toUtf8().constData(), name.toUtf8().constData());
             return QString();
+        }
         QFile file(path);
         // NewOnly (O_EXCL): never replaces a file and never follows a planted link.
         if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            if (next)
+                next->insert(key, n + 1);
             if (file.write(data) != data.size() || !file.flush()) {
                 LOG_ERROR(1, "mime: writing %s failed: %s", path.toUtf8().constData(),
                           file.errorString().toUtf8().constData());
@@ -368,6 +377,7 @@ QString writeFreeFile(const QString& folder, const QString& name, const QByteArr
             return QString();
         }
     }
+    LOG_ERROR(1, "mime: no free name for %s in %s", name.toUtf8().constData(), folder.toUtf8().constData());
     return QString();
 }
 
@@ -441,6 +451,7 @@ struct MessageParts::Private {
     MimePart tree;
     QList<FoundAttachment> attachments;   // point into tree
     bool ok = false;
+    QHash<QString, int> nextFree;         // writeFreeFile's numbers to try next, per folder and name
 };
 
 MessageParts::MessageParts(const QByteArray& raw) : d(new Private)
@@ -518,12 +529,17 @@ QString MessageParts::extract(int index, const QString& dir) const
             return QString();
         }
         const QString folder = QFileInfo(dir).canonicalFilePath();
-        if (folder.isEmpty())
+        if (folder.isEmpty()) {
+            LOG_ERROR(1, "mime: folder %s cannot be resolved", dir.toUtf8().constData());
             return QString();
+        }
         // The name came out of the message: clean it again, whatever the walker did.
         const QString name = SafeFileName(found.info.name, QStringLiteral("attachment-%1").arg(index + 1));
-        return writeFreeFile(folder, name, data);
+        return writeFreeFile(folder, name, data, &d->nextFree);
+    } catch (const std::exception& e) {
+        LOG_ERROR(1, "mime: attachment %d could not be extracted: %s", index, e.what());
     } catch (...) {
+        LOG_ERROR(1, "mime: attachment %d could not be extracted", index);
     }
     return QString();
 }
