@@ -1,8 +1,10 @@
 // Saving every attachment of a hostile mail, as "save all" does: one reading of the message, each part
-// written into a fresh attachment folder. Traps when a file lands anywhere but directly in that folder,
-// when two parts are given one path, when a file on disk differs from its part's decoded bytes, or when
-// a file is left there that no part was given.
+// written into a fresh attachment folder deep inside a temporary root. Traps when a part is neither
+// saved nor reported in the log, when a file or folder appears anywhere under the root but directly in
+// that folder, when two parts are given one path, when a file on disk differs from its part's decoded
+// bytes, or when a file is left there that no part was given. Inputs of any size are read.
 #include "mime/MimeMessage.h"
+#include "tessel/Log.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -14,8 +16,13 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <log4cpp/AppenderSkeleton.hh>
+#include <log4cpp/Category.hh>
+#include <log4cpp/LoggingEvent.hh>
+#include <log4cpp/Priority.hh>
 
 namespace {
 
@@ -33,6 +40,36 @@ QByteArray fileBytes(const QString& path)
     return f.readAll();
 }
 
+// Counts the errors the engine logs: a part that is not saved must say why.
+class ErrorCount : public log4cpp::AppenderSkeleton {
+public:
+    ErrorCount() : log4cpp::AppenderSkeleton("fuzz-error-count") {}
+    std::atomic<int> errors{0};
+    void close() override {}
+    bool requiresLayout() const override { return false; }
+    void setLayout(log4cpp::Layout* layout) override { delete layout; }
+
+protected:
+    void _append(const log4cpp::LoggingEvent& event) override
+    {
+        if (event.priority <= log4cpp::Priority::ERROR)
+            ++errors;
+    }
+};
+
+ErrorCount& storageErrors()
+{
+    static ErrorCount* count = [] {
+        auto* c = new ErrorCount;
+        mail_storage_log.removeAllAppenders();
+        mail_storage_log.addAppender(c);   // owned by the category
+        mail_storage_log.setAdditivity(false);
+        mail_storage_log.setPriority(log4cpp::Priority::DEBUG);
+        return c;
+    }();
+    return *count;
+}
+
 // Memory-backed when there is one: a run writes hundreds of thousands of small files.
 QString scratchParent()
 {
@@ -44,26 +81,37 @@ QString scratchParent()
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size > 4 * 1024 * 1024)
-        return 0;
+    ErrorCount& errors = storageErrors();
     const QByteArray raw(reinterpret_cast<const char*>(data), int(size));
 
-    // The root holds the attachment folder and a sibling: whatever escapes the folder lands in the root
-    // or beside it, where the walk below finds it.
+    // The attachment folder lies eight levels down in the root, with a sibling: whatever escapes the
+    // folder, by a name or by climbing up, lands in the root, where the walk below finds it.
     QTemporaryDir root(scratchParent() + QStringLiteral("/zedo-fuzz-extract-XXXXXX"));
     if (!root.isValid())
         return 0;
     const QString rootPath = QFileInfo(root.path()).canonicalFilePath();
-    const QString folder = rootPath + QStringLiteral("/saved/attachments");
-    if (!QDir().mkpath(rootPath + QStringLiteral("/saved/beside")))
+    QSet<QString> folders;
+    QString level = rootPath;
+    for (int depth = 0; depth < 7; ++depth) {
+        level += QStringLiteral("/up");
+        folders.insert(level);
+    }
+    const QString saved = level + QStringLiteral("/saved");
+    const QString folder = saved + QStringLiteral("/attachments");
+    folders += {saved, saved + QStringLiteral("/beside"), folder};
+    if (!QDir().mkpath(saved + QStringLiteral("/beside")))
         return 0;
 
     const marrow::mime::MessageParts parts(raw);
     QHash<QString, int> written;   // canonical path -> part index
     for (int i = 0; i < parts.count(); ++i) {
+        const int errorsBefore = errors.errors;
         const QString path = parts.extract(i, folder);
-        if (path.isEmpty())
+        if (path.isEmpty()) {
+            if (errors.errors == errorsBefore)
+                fail("a part was neither saved nor reported", QString::number(i));
             continue;
+        }
         const QFileInfo info(path);
         const QString real = info.canonicalFilePath();
         if (real.isEmpty() || info.isSymLink())
@@ -81,7 +129,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     QDirIterator walk(rootPath, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
                       QDirIterator::Subdirectories);
-    const QSet<QString> folders{rootPath + QStringLiteral("/saved"), rootPath + QStringLiteral("/saved/beside"), folder};
     int files = 0;
     while (walk.hasNext()) {
         const QFileInfo entry(walk.next());

@@ -41,15 +41,17 @@ for t in "${TARGETS[@]}"; do
   work="build-fuzz/corpus/$t"
   mkdir -p "$work" "fuzz/crashes/$t"
   seeds=("fuzz/corpus/$t")
+  # Without -max_len libFuzzer cuts every input to 1 MiB, seeds included.
+  extra=()
   case "$t" in
     mime) seeds+=(tests/data/marrow_mime tests/data/marrow tests/data/app tests/data/reader) ;;
     html) seeds+=(tests/data/reader) ;;
-    extract) seeds+=(tests/data/marrow_mime) ;;
+    extract) seeds+=(tests/data/marrow_mime); extra+=(-max_len=8388608) ;;
   esac
   dict=fuzz/mime.dict
   [ -f "fuzz/$t.dict" ] && dict="fuzz/$t.dict"
   echo "== fuzz_$t for ${SECS}s"
-  if ! "./build-fuzz/bin/fuzz_$t" -max_total_time="$SECS" -dict="$dict" -rss_limit_mb=4096 \
+  if ! "./build-fuzz/bin/fuzz_$t" -max_total_time="$SECS" -dict="$dict" -rss_limit_mb=4096 "${extra[@]}" \
         -timeout=25 -print_final_stats=1 -artifact_prefix="fuzz/crashes/$t/" "$work" "${seeds[@]}" \
         "fuzz/crashes/$t" 2>&1 | tee "build-fuzz/fuzz_$t.log" | grep -E "^#[0-9]+.*(DONE|pulse)|stat::|ERROR|SUMMARY|Test unit written"; then
     :
