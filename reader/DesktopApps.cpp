@@ -10,6 +10,7 @@
 #include <QMimeDatabase>
 #include <QSet>
 #include <QStandardPaths>
+#include <QVector>
 #include <algorithm>
 #include <QTextStream>
 
@@ -169,12 +170,19 @@ QStringList applicationDirs()
 
 QStringList mimeAppsFiles()
 {
+    // In each folder the lists of the running desktops ("gnome-mimeapps.list") come before the common one.
+    QStringList names;
+    for (const QString& desktop : qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(QLatin1Char(':'), Qt::SkipEmptyParts))
+        if (!desktop.contains(QLatin1Char('/')))
+            names << desktop.toLower() + QStringLiteral("-mimeapps.list");
+    names << QStringLiteral("mimeapps.list");
+    QStringList folders = {configHome()};
+    folders += envList("XDG_CONFIG_DIRS", QStringLiteral("/etc/xdg"));
+    folders += applicationDirs();
     QStringList out;
-    out << configHome() + QStringLiteral("/mimeapps.list");
-    for (const QString& dir : envList("XDG_CONFIG_DIRS", QStringLiteral("/etc/xdg")))
-        out << dir + QStringLiteral("/mimeapps.list");
-    for (const QString& dir : applicationDirs())
-        out << dir + QStringLiteral("/mimeapps.list");
+    for (const QString& dir : qAsConst(folders))
+        for (const QString& name : qAsConst(names))
+            out << dir + QLatin1Char('/') + name;
     return out;
 }
 
@@ -259,17 +267,21 @@ QList<App> programsFor(const QString& mimeType)
         return true;
     };
 
-    QStringList defaults;
+    // Defaults per type, each in the order of the files: the type's own default wins over one set for
+    // an alias or a parent, whichever file holds it (a viewer set for "image/pdf" does not open a PDF
+    // while "application/pdf" has a default of its own).
+    QVector<QStringList> defaultsByType(types.size());
     QStringList added;
     QSet<QString> removed;
     for (const QString& list : mimeAppsFiles()) {
         const QHash<QString, QString> def = readGroup(list, QStringLiteral("Default Applications"));
         const QHash<QString, QString> add = readGroup(list, QStringLiteral("Added Associations"));
         const QHash<QString, QString> rem = readGroup(list, QStringLiteral("Removed Associations"));
-        for (const QString& t : qAsConst(types)) {
+        for (int n = 0; n < types.size(); ++n) {
+            const QString& t = types.at(n);
             for (const QString& id : splitList(def.value(t)))
                 if (!removed.contains(t + QLatin1Char('\n') + id))
-                    defaults << id;
+                    defaultsByType[n] << id;
             for (const QString& id : splitList(add.value(t)))
                 if (!removed.contains(t + QLatin1Char('\n') + id))
                     added << id;
@@ -296,6 +308,9 @@ QList<App> programsFor(const QString& mimeType)
         taken.insert(id);
         out << app;
     };
+    QStringList defaults;
+    for (const QStringList& ids : qAsConst(defaultsByType))
+        defaults += ids;
     // The default: the first one that is installed.
     for (const QString& id : qAsConst(defaults)) {
         App app;

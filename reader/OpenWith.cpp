@@ -1,4 +1,5 @@
 #include "OpenWith.h"
+#include "ProgramStart.h"
 
 #include "gantry/Dialog.h"
 #include "gantry/FileHelpers.h"
@@ -15,7 +16,6 @@
 #include <QIcon>
 #include <QListWidget>
 #include <QMenu>
-#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -36,11 +36,12 @@ Starter& starter()
     return s;
 }
 
-bool start(const QString& program, const QStringList& arguments)
+bool start(const QString& program, const QStringList& arguments, QObject* context,
+           const std::function<void(ProgramStart::Outcome)>& done)
 {
     if (starter())
         return starter()(program, arguments);
-    return QProcess::startDetached(program, arguments);
+    return ProgramStart::start(program, arguments, context, done);
 }
 
 QIcon iconOf(const DesktopApps::App& app)
@@ -138,14 +139,12 @@ bool openFile(const QString& path, QWidget* parent)
     const QFileInfo info(path);
     if (!info.exists())
         return OpenFileByDeskEnv(path);   // says that the file is missing
-    // Without a program for the type the desktop would start nothing and say nothing.
-    if (DesktopApps::programsFor(DesktopApps::mimeTypeOfName(info.fileName())).isEmpty())
+    // The desktop's default program for the file's own type (a program set for an alias of the type
+    // only when the type itself has none).
+    const QList<DesktopApps::App> programs = DesktopApps::programsFor(DesktopApps::mimeTypeOfName(info.fileName()));
+    if (programs.isEmpty())
         return offerChooser(path, tr("No program on this computer is set to open \"%1\".").arg(info.fileName()), parent);
-    // The program gets a copy of its own: what it changes stays out of the mail's attachment.
-    const QString copy = programCopy(path);
-    if (OpenFileByDeskEnv(copy.isEmpty() ? path : copy))
-        return true;
-    return offerChooser(path, tr("The desktop could not open \"%1\".").arg(info.fileName()), parent);
+    return launch(programs.first(), path, parent);
 }
 
 bool launch(const DesktopApps::App& app, const QString& path, QWidget* parent)
@@ -164,13 +163,19 @@ bool launch(const DesktopApps::App& app, const QString& path, QWidget* parent)
                             QMessageBox::Ok, parent);
         return false;
     }
+    const QString fileName = QFileInfo(path).fileName();
+    const QString failed = tr("\"%1\" could not be opened with %2.").arg(fileName, app.name);
     QStringList arguments = DesktopApps::execArguments(app, copy);
     const QString program = arguments.isEmpty() ? QString() : DesktopApps::resolveProgram(arguments.takeFirst());
-    if (program.isEmpty() || !start(program, arguments)) {
+    // A program that ends at once with an error is told like one that cannot start, a moment later
+    // (only while the window that asked is still there).
+    auto done = [path, failed, parent](ProgramStart::Outcome outcome) {
+        if (outcome == ProgramStart::Outcome::Failed)
+            offerChooser(path, failed, parent);
+    };
+    if (program.isEmpty() || !start(program, arguments, parent ? static_cast<QObject*>(parent) : qApp, done)) {
         LOG_ERROR(0, "OpenWith: %s could not be started", qPrintable(app.id));
-        Messagebox::warning(tr("tips"), tr("\"%1\" could not be started.").arg(app.name), QMessageBox::Ok,
-                            QMessageBox::Ok, parent);
-        return false;
+        return offerChooser(path, failed, parent);
     }
     return true;
 }

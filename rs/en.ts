@@ -2933,8 +2933,8 @@ Send it anyway?</translation>
     <context>
         <name>OpenWith</name>
         <message>
-            <source>"%1" could not be started.</source>
-            <translation>"%1" could not be started.</translation>
+            <source>"%1" could not be opened with %2.</source>
+            <translation>"%1" could not be opened with %2.</translation>
         </message>
         <message>
             <source>"%1" is a program or a script that could harm this computer, so it is not opened. Choose where to save it; open it later only when you trust its sender.</source>
@@ -2955,10 +2955,6 @@ Send it anyway?</translation>
         <message>
             <source>The attachment could not be read from the mail.</source>
             <translation>The attachment could not be read from the mail.</translation>
-        </message>
-        <message>
-            <source>The desktop could not open "%1".</source>
-            <translation>The desktop could not open "%1".</translation>
         </message>
         <message>
             <source>tips</source>

@@ -2929,8 +2929,8 @@
     <context>
         <name>OpenWith</name>
         <message>
-            <source>"%1" could not be started.</source>
-            <translation>无法启动“%1”。</translation>
+            <source>"%1" could not be opened with %2.</source>
+            <translation>无法用“%2”打开“%1”。</translation>
         </message>
         <message>
             <source>"%1" is a program or a script that could harm this computer, so it is not opened. Choose where to save it; open it later only when you trust its sender.</source>
@@ -2951,10 +2951,6 @@
         <message>
             <source>The attachment could not be read from the mail.</source>
             <translation>无法从邮件中读取该附件。</translation>
-        </message>
-        <message>
-            <source>The desktop could not open "%1".</source>
-            <translation>桌面无法打开“%1”。</translation>
         </message>
         <message>
             <source>tips</source>
