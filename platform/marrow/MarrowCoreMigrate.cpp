@@ -81,8 +81,10 @@ int MarrowCore::storeMigratedMail(const MigratedMail& m, QString* error)
                 already = true;
                 return true;
             }
+            // A label named twice (the older store could hold a reference twice) is on the mail once.
             for (int label : m.labels)
-                if (std::any_of(m_labels.cbegin(), m_labels.cend(), [label](const MailLabel& l) { return l.id == label; }))
+                if (!r.labels.contains(label) &&
+                    std::any_of(m_labels.cbegin(), m_labels.cend(), [label](const MailLabel& l) { return l.id == label; }))
                     r.labels.append(label);
         }
         r.id = m.id;

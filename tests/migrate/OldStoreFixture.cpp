@@ -5,6 +5,7 @@
 #include "OldStoreFile.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
@@ -167,6 +168,90 @@ std::string realisticMessage(int seed, const std::string& from, const std::strin
         break;
     }
     }
+    return m;
+}
+
+namespace {
+
+// A header's text as encoded words of at most 45 bytes each, split between characters, folded.
+std::string foldedEncodedWords(const std::string& utf8)
+{
+    if (utf8.empty())
+        return std::string();
+    std::string out;
+    std::size_t at = 0;
+    while (at < utf8.size()) {
+        std::size_t end = std::min(utf8.size(), at + 45);
+        while (end < utf8.size() && (static_cast<unsigned char>(utf8[end]) & 0xc0) == 0x80)
+            --end;
+        if (!out.empty())
+            out += "\r\n ";
+        out += encodedWord(utf8.substr(at, end - at));
+        at = end;
+    }
+    return out;
+}
+
+// `count` bytes of plain text in lines.
+std::string fillerText(std::size_t count)
+{
+    static const std::string words = "the figures of the older archive are kept as they were written ";
+    std::string out;
+    out.reserve(count);
+    while (out.size() < count) {
+        const std::size_t left = count - out.size();
+        if (left <= 2) {
+            out.append(left, ' ');
+            break;
+        }
+        const std::size_t line = std::min<std::size_t>(left, 72) - 2;
+        for (std::size_t i = 0; i < line; ++i)
+            out += words[(out.size() + i) % words.size()];
+        out += "\r\n";
+    }
+    return out;
+}
+
+} // namespace
+
+std::string messageOfSize(int seed, const std::string& from, const std::string& to, const std::string& subject,
+                          std::int64_t time, const std::vector<std::pair<std::string, std::uint32_t>>& attachments,
+                          std::size_t size)
+{
+    static const std::string fill = "\x01" "fill" "\x01";
+    const std::string boundary = "part-" + std::to_string(seed);
+    std::string m;
+    m += "Return-Path: <" + from + ">\r\n";
+    m += "Message-ID: <older-" + std::to_string(seed) + "@mail.example.net>\r\n";
+    m += "Date: " + QDateTime::fromSecsSinceEpoch(time, Qt::UTC).toString(Qt::RFC2822Date).toStdString() + "\r\n";
+    m += "From: " + from + "\r\n";
+    m += "To: " + to + "\r\n";
+    if (!subject.empty())
+        m += "Subject: " + foldedEncodedWords(subject) + "\r\n";
+    m += "MIME-Version: 1.0\r\n";
+    std::string text;
+    for (int i = 0; i < 2 + seed % 5; ++i)
+        text += QByteArray(Paragraphs[(seed + i) % 4]).replace("\n", "\r\n").toStdString();
+    const std::string textHeaders = "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: 8bit\r\n\r\n";
+    if (attachments.empty()) {
+        m += textHeaders + text + fill;
+    } else {
+        m += "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n\r\n";
+        m += "--" + boundary + "\r\n" + textHeaders + text + fill + "\r\n";
+        for (const auto& a : attachments) {
+            QByteArray data;
+            data.reserve(int(a.second));
+            for (std::uint32_t i = 0; i < a.second; ++i)
+                data += char((i * 13 + std::uint32_t(seed)) & 0xff);
+            m += "--" + boundary + "\r\nContent-Type: application/octet-stream\r\n"
+                 "Content-Disposition: attachment; filename*=UTF-8''" +
+                 QByteArray::fromStdString(a.first).toPercentEncoding().toStdString() +
+                 "\r\nContent-Transfer-Encoding: base64\r\n\r\n" + base64Lines(data);
+        }
+        m += "--" + boundary + "--\r\n";
+    }
+    const std::size_t bare = m.size() - fill.size();
+    m.replace(m.find(fill), fill.size(), fillerText(size > bare ? size - bare : 0));
     return m;
 }
 
@@ -372,6 +457,81 @@ Content standard(int mailCount)
     return c;
 }
 
+bool writeMessageFile(const QString& folder, std::uint32_t id, const std::string& message, QString* error)
+{
+    const QString path = folder + QStringLiteral("/storage/") +
+                         QString::fromStdString(MailFileStore::getMailRelativePath("all", int(id)));
+    QDir().mkpath(path.left(path.lastIndexOf('/')));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(message.data(), qint64(message.size())) != qint64(message.size())) {
+        if (error)
+            *error = QStringLiteral("cannot write ") + path;
+        return false;
+    }
+    return true;
+}
+
+bool writeAccounts(const QString& folder, const std::vector<OldAccount>& accounts, QString* error)
+{
+    auto fail = [error](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    QDir().mkpath(folder + QStringLiteral("/config"));
+    QSettings ini(folder + QStringLiteral("/config/config.ini"), QSettings::IniFormat);
+    QStringList names;
+    for (const auto& a : accounts) {
+        const QString name = QString::fromStdString(a.name);
+        if (!names.contains(name))
+            names << name;
+        const QString section = name + (a.imap ? QStringLiteral("_IMAP/") : QStringLiteral("_POP/"));
+        ini.setValue(section + QStringLiteral("user_uid"), a.uid);
+        ini.setValue(section + QStringLiteral("password"), QString::fromStdString(a.password));
+        // Servers that answer nothing: the tests never reach them.
+        ini.setValue(section + QStringLiteral("server_in"), QStringLiteral("127.0.0.1"));
+        ini.setValue(section + QStringLiteral("port_in"), 9);
+        ini.setValue(section + QStringLiteral("ssl_in"), false);
+        ini.setValue(section + QStringLiteral("server_out"), QStringLiteral("127.0.0.1"));
+        ini.setValue(section + QStringLiteral("port_out"), 9);
+        ini.setValue(section + QStringLiteral("ssl_out"), false);
+        if (!a.imap)
+            ini.setValue(section + QStringLiteral("is_pub_mail"), a.publicMailbox ? 1 : 0);
+        if (!a.displayName.empty())
+            ini.setValue(section + QStringLiteral("display_name"), QStringLiteral("zedo-display-%1-name").arg(a.uid));
+    }
+    ini.setValue(QStringLiteral("Account/user_name"), names.join(QLatin1Char('|')) + QLatin1Char('|'));
+    ini.sync();
+    if (ini.status() != QSettings::NoError)
+        return fail(QStringLiteral("cannot write config.ini"));
+    // Display names go in as raw UTF-8 bytes, which QSettings itself would escape.
+    QFile file(folder + QStringLiteral("/config/config.ini"));
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("cannot read config.ini back"));
+    QByteArray bytes = file.readAll();
+    file.close();
+    for (const auto& a : accounts)
+        if (!a.displayName.empty())
+            bytes.replace(QStringLiteral("zedo-display-%1-name").arg(a.uid).toUtf8(), QByteArray::fromStdString(a.displayName));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        return fail(QStringLiteral("cannot write config.ini"));
+    return true;
+}
+
+bool writeFolderNumbers(const QString& folder, const std::map<int, int>& numbers, QString* error)
+{
+    QDir().mkpath(folder + QStringLiteral("/config"));
+    CqrFileOject table;
+    if (!table.open(folder + QStringLiteral("/config/marrow.conf")) || !table.writeTable(numbers)) {
+        if (error)
+            *error = QStringLiteral("cannot write the folder-number table");
+        return false;
+    }
+    table.close();
+    return true;
+}
+
 bool write(const QString& folder, const Content& c, QString* error)
 {
     auto fail = [error](const QString& why) {
@@ -431,63 +591,13 @@ bool write(const QString& folder, const Content& c, QString* error)
     if (!store.save(storePath, &why))
         return fail(why);
 
-    for (const auto& mail : c.mails) {
-        if (!mail.writeFile)
-            continue;
-        const QString path = folder + QStringLiteral("/storage/") +
-                             QString::fromStdString(MailFileStore::getMailRelativePath("all", int(mail.row.uDbMailUid)));
-        QDir().mkpath(path.left(path.lastIndexOf('/')));
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) ||
-            file.write(mail.message.data(), qint64(mail.message.size())) != qint64(mail.message.size()))
-            return fail(QStringLiteral("cannot write ") + path);
-    }
-    if (!c.accounts.empty()) {
-        QDir().mkpath(folder + QStringLiteral("/config"));
-        QSettings ini(folder + QStringLiteral("/config/config.ini"), QSettings::IniFormat);
-        QStringList names;
-        for (const auto& a : c.accounts) {
-            const QString name = QString::fromStdString(a.name);
-            if (!names.contains(name))
-                names << name;
-            const QString section = name + (a.imap ? QStringLiteral("_IMAP/") : QStringLiteral("_POP/"));
-            ini.setValue(section + QStringLiteral("user_uid"), a.uid);
-            ini.setValue(section + QStringLiteral("password"), QString::fromStdString(a.password));
-            // Servers that answer nothing: the tests never reach them.
-            ini.setValue(section + QStringLiteral("server_in"), QStringLiteral("127.0.0.1"));
-            ini.setValue(section + QStringLiteral("port_in"), 9);
-            ini.setValue(section + QStringLiteral("ssl_in"), false);
-            ini.setValue(section + QStringLiteral("server_out"), QStringLiteral("127.0.0.1"));
-            ini.setValue(section + QStringLiteral("port_out"), 9);
-            ini.setValue(section + QStringLiteral("ssl_out"), false);
-            if (!a.imap)
-                ini.setValue(section + QStringLiteral("is_pub_mail"), a.publicMailbox ? 1 : 0);
-            if (!a.displayName.empty())
-                ini.setValue(section + QStringLiteral("display_name"), QStringLiteral("zedo-display-%1-name").arg(a.uid));
-        }
-        ini.setValue(QStringLiteral("Account/user_name"), names.join(QLatin1Char('|')) + QLatin1Char('|'));
-        ini.sync();
-        if (ini.status() != QSettings::NoError)
-            return fail(QStringLiteral("cannot write config.ini"));
-        // Display names go in as raw UTF-8 bytes, which QSettings itself would escape.
-        QFile file(folder + QStringLiteral("/config/config.ini"));
-        if (!file.open(QIODevice::ReadOnly))
-            return fail(QStringLiteral("cannot read config.ini back"));
-        QByteArray bytes = file.readAll();
-        file.close();
-        for (const auto& a : c.accounts)
-            if (!a.displayName.empty())
-                bytes.replace(QStringLiteral("zedo-display-%1-name").arg(a.uid).toUtf8(), QByteArray::fromStdString(a.displayName));
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-            return fail(QStringLiteral("cannot write config.ini"));
-    }
-    if (c.writeFolderNumbers) {
-        QDir().mkpath(folder + QStringLiteral("/config"));
-        CqrFileOject table;
-        if (!table.open(folder + QStringLiteral("/config/marrow.conf")) || !table.writeTable(c.folderNumbers))
-            return fail(QStringLiteral("cannot write the folder-number table"));
-        table.close();
-    }
+    for (const auto& mail : c.mails)
+        if (mail.writeFile && !writeMessageFile(folder, mail.row.uDbMailUid, mail.message, error))
+            return false;
+    if (!c.accounts.empty() && !writeAccounts(folder, c.accounts, error))
+        return false;
+    if (c.writeFolderNumbers && !writeFolderNumbers(folder, c.folderNumbers, error))
+        return false;
     return true;
 }
 

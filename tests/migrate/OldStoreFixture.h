@@ -68,9 +68,21 @@ Content standard(int mailCount = 40);
 
 // Writes `content` into `folder` (made when missing); false with a reason in `error`.
 bool write(const QString& folder, const Content& content, QString* error);
+// The parts of an older data folder beside the store, each on its own (for a store written elsewhere):
+// the message file of a mail id under "storage/all", the accounts' "config/config.ini", and the
+// folder-number table "config/marrow.conf".
+bool writeMessageFile(const QString& folder, std::uint32_t id, const std::string& message, QString* error);
+bool writeAccounts(const QString& folder, const std::vector<OldAccount>& accounts, QString* error);
+bool writeFolderNumbers(const QString& folder, const std::map<int, int>& numbers, QString* error);
 
 // A realistic message: headers, and a body in one of several charsets and kinds, some with attachments.
 std::string realisticMessage(int seed, const std::string& from, const std::string& to, const std::string& subject,
                              std::vector<std::pair<std::string, std::uint32_t>>* attachments);
+// A message with the given headers (`time`: seconds since 1970 UTC), a text body in one of several
+// languages, the given attachments (name, size in bytes), and text filling it up to `size` bytes when
+// it is shorter.
+std::string messageOfSize(int seed, const std::string& from, const std::string& to, const std::string& subject,
+                          std::int64_t time, const std::vector<std::pair<std::string, std::uint32_t>>& attachments,
+                          std::size_t size);
 
 } // namespace OldStoreFixture

@@ -1,0 +1,497 @@
+// The whole migration of stores the older client's FastDB library wrote (tests/data/migrate): each store
+// with what the older client kept beside it (message files, config.ini, the folder-number table), the
+// real Cistern reading it, the real engine holding the result. What must arrive is worked out from the
+// rows the store is known to hold.
+#include "FastDbFixtures.h"
+#include "FerrowTestEnv.h"
+
+#include "marrow/IFilterRule.h"
+#include "marrow/MailRecord.h"
+#include "marrow/MailStore.h"
+#include "marrow/MigrationImport.h"
+#include "migrate/OrlenMigrate.h"
+#include "tessel/TextUtil.h"
+
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QMutex>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <algorithm>
+#include <map>
+
+using namespace FerrowTest;
+
+namespace {
+
+enum OlderProtocol { OlderPop = 1, OlderImap = 2 };
+enum OlderDeleteFlag { OlderDeletedForGood = 2 };
+enum OlderMailType { OlderMailNotKept = 3 };
+
+// How a mail's message file is written beside an IMAP mail: as long as the older store says, or cut off
+// (the older client's download ended early) at the last length still taken or the first one refused.
+enum class FileLength { AsStored, ShortestKept, TooShort };
+
+std::uint32_t u32(const QJsonObject& row, const char* column)
+{
+    return std::uint32_t(row.value(QLatin1String(column)).toDouble());
+}
+qint64 i64(const QJsonObject& row, const char* column) { return qint64(row.value(QLatin1String(column)).toDouble()); }
+QString str(const QJsonObject& row, const char* column) { return row.value(QLatin1String(column)).toString(); }
+std::string bytes(const QJsonObject& row, const char* column) { return str(row, column).toStdString(); }
+
+// The rows of one store by table; in "large" without the mails removed again.
+struct OlderRows {
+    QMap<QString, QList<QJsonObject>> tables;
+
+    explicit OlderRows(const QString& kind)
+    {
+        for (const QJsonObject& row : FastDbFixtures::expectedRows(kind))
+            if (kind != QLatin1String("large") || !FastDbFixtures::removedFromLarge(row))
+                tables[row.value(QStringLiteral("table")).toString()].append(row);
+    }
+    const QList<QJsonObject>& of(const char* table) const
+    {
+        static const QList<QJsonObject> none;
+        auto it = tables.constFind(QLatin1String(table));
+        return it == tables.cend() ? none : *it;
+    }
+    // The folder row of an id (the last one read when there are several); null when none.
+    const QJsonObject* folder(std::uint32_t id) const
+    {
+        const QJsonObject* found = nullptr;
+        for (const QJsonObject& f : of("CMailFolderInfo"))
+            if (u32(f, "uFolderId") == id)
+                found = &f;
+        return found;
+    }
+    const QJsonObject* label(std::uint32_t id) const
+    {
+        const QJsonObject* found = nullptr;
+        for (const QJsonObject& l : of("CMailLabel"))
+            if (u32(l, "uLabelID") == id)
+                found = &l;
+        return found;
+    }
+};
+
+QString pathOf(const QJsonObject& folder) { return str(folder, "sLocalPath"); }
+QString accountAddress(const QJsonObject& folder) { return pathOf(folder).section(QLatin1Char('/'), 0, 0); }
+
+// The engine's account of an older folder's account: its address and protocol.
+int accountOfFolder(const QJsonObject& folder)
+{
+    const int protocol = int(u32(folder, "iProtocol"));
+    if (protocol != OlderPop && protocol != OlderImap)
+        return -1;
+    std::vector<MailAccount> accounts;
+    AccountMgr::Instance()->GetAllBySeq(accounts);
+    for (const MailAccount& a : accounts)
+        if (a.address.compare(accountAddress(folder), Qt::CaseInsensitive) == 0 &&
+            a.IsImap() == (protocol == OlderImap))
+            return a.id;
+    return -1;
+}
+
+// The engine folder an older path names: below the account's node, one folder of each name in turn.
+int folderAt(int account, const QString& path)
+{
+    if (account <= 0)
+        return -1;
+    const QStringList parts = path.split(QLatin1Char('/'));
+    int folder = account;
+    for (int i = 1; i < parts.size(); ++i) {
+        int found = -1;
+        const int count = IMailFolder::Instance()->ChildNumber(folder);
+        for (int row = 0; row < count; ++row) {
+            const int child = IMailFolder::Instance()->ChildAt(folder, row);
+            if (IMailFolder::Instance()->GetName(child).compare(parts.at(i), Qt::CaseInsensitive) == 0) {
+                if (found != -1)
+                    return -2;   // two folders of that name
+                found = child;
+            }
+        }
+        if (found < 0)
+            return found;
+        folder = found;
+    }
+    return folder;
+}
+
+// The IMAP server path of an older IMAP folder: its names after the account's.
+QString serverPath(const QString& olderPath)
+{
+    return olderPath.section(QLatin1Char('/'), 1).split(QLatin1Char('/')).join(ImapFolderRow::kPathSep);
+}
+
+QByteArray fileHash(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&f);
+    return hash.result();
+}
+
+bool runToEnd(OrlenMigrate& migrate, int limitMs)
+{
+    if (!migrate.waitForStage(limitMs) || !migrate.isInitFinished())
+        return false;
+    if (!migrate.startMigrate())
+        return false;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < limitMs && !migrate.waitForStage(20))
+        QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    return migrate.isMigrateFinished();
+}
+
+} // namespace
+
+class TestFerrowFixtures : public QObject {
+    Q_OBJECT
+
+private slots:
+    void storeArrivesWhole_data()
+    {
+        QTest::addColumn<QString>("store");
+        QTest::addColumn<QString>("rows");
+        QTest::newRow("4-byte offsets") << QStringLiteral("mailDb-32-small.fdb") << QStringLiteral("small");
+        QTest::newRow("8-byte offsets") << QStringLiteral("mailDb-40-small.fdb") << QStringLiteral("small");
+        // Killed before its last commit: exactly what the committed store holds arrives.
+        QTest::newRow("not closed cleanly") << QStringLiteral("mailDb-32-dirty.fdb") << QStringLiteral("small");
+        QTest::newRow("3,000 mails with holes") << QStringLiteral("mailDb-32-large.fdb") << QStringLiteral("large");
+    }
+
+    void storeArrivesWhole()
+    {
+        QFETCH(QString, store);
+        QFETCH(QString, rows);
+        QElapsedTimer clock;
+        clock.start();
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        const QString storeFile = home.filePath(QStringLiteral("mailDb.fdb"));
+        QVERIFY(FastDbFixtures::unpack(store, storeFile));
+        const OlderRows older(rows);
+        QVERIFY(!older.of("CMailInfo").isEmpty());
+
+        // The accounts the folders belong to, as the older client's config.ini named them.
+        std::vector<OldStoreFixture::OldAccount> accounts;
+        QSet<QString> accountKeys;
+        for (const QJsonObject& f : older.of("CMailFolderInfo")) {
+            const int protocol = int(u32(f, "iProtocol"));
+            if (protocol != OlderPop && protocol != OlderImap)
+                continue;
+            const QString key = accountAddress(f) + (protocol == OlderImap ? QStringLiteral("_IMAP") : QStringLiteral("_POP"));
+            if (accountKeys.contains(key))
+                continue;
+            accountKeys.insert(key);
+            OldStoreFixture::OldAccount a;
+            a.name = accountAddress(f).toStdString();
+            a.imap = protocol == OlderImap;
+            a.uid = int(u32(f, "uAccountId"));
+            a.password = "older-secret";
+            accounts.push_back(a);
+        }
+        QCOMPARE(accountKeys.size(), 2);
+        QString error;
+        QVERIFY2(OldStoreFixture::writeAccounts(home.path(), accounts, &error), qPrintable(error));
+        // The engine's folder-number table holds the IMAP folders.
+        std::map<int, int> folderNumbers;
+        for (const QJsonObject& f : older.of("CMailFolderInfo"))
+            if (u32(f, "iProtocol") == OlderImap && pathOf(f).contains(QLatin1Char('/')))
+                folderNumbers[int(u32(f, "uFolderId"))] = int(u32(f, "uFolderId")) * 3 + 1;
+        QVERIFY(!folderNumbers.empty());
+        QVERIFY2(OldStoreFixture::writeFolderNumbers(home.path(), folderNumbers, &error), qPrintable(error));
+
+        // A message file for every mail, the removed ones of "large" too (the older client left them).
+        QMap<std::uint32_t, qint64> fileSizes;
+        auto writeFile = [&](const QJsonObject& m) -> bool {
+            const std::uint32_t id = u32(m, "uDbMailUid");
+            std::vector<std::pair<std::string, std::uint32_t>> attached;
+            for (const QJsonObject& a : older.of("CAttachmentInfo"))
+                if (u32(a, "uDbMailUid") == id)
+                    attached.push_back({bytes(a, "sAttachmentName"), u32(a, "uAttachmentSize")});
+            const QJsonObject* f = older.folder(u32(m, "uFolderID"));
+            const bool imap = f && u32(*f, "iProtocol") == OlderImap;
+            const std::uint32_t stored = u32(m, "rAdudSize");
+            // A size the older store cannot have meant (beyond 1 MB here) is not written out.
+            const std::size_t size = imap && stored <= 1024 * 1024 ? stored : 0;
+            std::string message = OldStoreFixture::messageOfSize(int(id), bytes(m, "sSender"), bytes(m, "sReceiver"),
+                                                                 bytes(m, "sSubject"), i64(m, "cMailTime"), attached, size);
+            // About one IMAP mail in nine of each cut-off kind, spread over the folders.
+            const FileLength length = !imap || size == 0  ? FileLength::AsStored
+                                      : (id / 2) % 9 == 3 ? FileLength::TooShort
+                                      : (id / 2) % 9 == 6 ? FileLength::ShortestKept
+                                                          : FileLength::AsStored;
+            if (length == FileLength::ShortestKept)
+                message.resize(std::max<std::size_t>(stored, 6) - 6);
+            else if (length == FileLength::TooShort)
+                message.resize(std::max<std::size_t>(stored, 7) - 7);
+            fileSizes[id] = qint64(message.size());
+            return OldStoreFixture::writeMessageFile(home.path(), id, message, &error);
+        };
+        for (const QJsonObject& m : older.of("CMailInfo"))
+            QVERIFY2(writeFile(m), qPrintable(error));
+        if (rows == QLatin1String("large"))
+            for (const QJsonObject& m : FastDbFixtures::expectedRows(rows))
+                if (FastDbFixtures::removedFromLarge(m))
+                    QVERIFY2(writeFile(m), qPrintable(error));
+
+        // The mails that must arrive: not deleted for good nor of the kind never kept, in a folder of an
+        // account, and an IMAP mail only with its whole message file (up to the 14 bytes the older client's
+        // count may differ by).
+        QSet<std::uint32_t> expected;
+        for (const QJsonObject& m : older.of("CMailInfo")) {
+            const QJsonObject* f = older.folder(u32(m, "uFolderID"));
+            if (u32(m, "iDelFalg") == OlderDeletedForGood || u32(m, "iMailType") == OlderMailNotKept || !f ||
+                !pathOf(*f).contains(QLatin1Char('/')))
+                continue;
+            if (u32(*f, "iProtocol") == OlderImap && fileSizes.value(u32(m, "uDbMailUid")) - 4 < i64(m, "rAdudSize") - 10)
+                continue;
+            expected.insert(u32(m, "uDbMailUid"));
+        }
+        QVERIFY(expected.size() < older.of("CMailInfo").size());   // some IMAP files were cut off
+
+        const QByteArray storeHash = fileHash(storeFile);
+        QVERIFY(!storeHash.isEmpty());
+        QVERIFY(startEngine(home.path()));
+        struct EngineStop {
+            ~EngineStop() { ShutdownMarrowEnv(); }
+        } stop;
+        const qint64 preparedMs = clock.elapsed();
+        {
+            OrlenMigrate migrate(MigratePaths::standard());
+            QCOMPARE(migrate.startDecision(), MigrateDecision::Start::FirstRun);
+            // The older store is read, never written: as it was at the end of the message stage.
+            QMutex hashLock;
+            QByteArray hashAtEnd;
+            connect(&migrate, &IFerrow::sigMigrateFinished, &migrate, [&] {
+                const QByteArray hash = fileHash(storeFile);
+                QMutexLocker lock(&hashLock);
+                hashAtEnd = hash;
+            }, Qt::DirectConnection);
+            const int limitMs = rows == QLatin1String("large") ? 900000 : 120000;
+            QVERIFY(migrate.waitForStage(limitMs));
+            QCOMPARE(fileHash(storeFile), storeHash);
+            QVERIFY(runToEnd(migrate, limitMs));
+            QCOMPARE(migrate.failedCount(), 0);
+            QMutexLocker lock(&hashLock);
+            QCOMPARE(hashAtEnd, storeHash);
+        }
+        const qint64 migratedMs = clock.elapsed();
+        // Every mail moved: the older store goes.
+        QVERIFY(!QFile::exists(storeFile));
+
+        verifyFolders(older);
+        verifyMails(older, expected);
+        verifyRules(older);
+        verifyLabels(older);
+        verifyImapState(older, folderNumbers);
+        qInfo("%s: %d of %d mails moved; prepared in %lld ms, migrated in %lld ms, checked in %lld ms",
+              qPrintable(store), int(expected.size()), int(older.of("CMailInfo").size()), preparedMs,
+              migratedMs - preparedMs, clock.elapsed() - migratedMs);
+    }
+
+private:
+    // Every older folder below an account is there, once, under its account.
+    void verifyFolders(const OlderRows& older)
+    {
+        for (const QJsonObject& f : older.of("CMailFolderInfo")) {
+            if (!pathOf(f).contains(QLatin1Char('/')))
+                continue;
+            const int account = accountOfFolder(f);
+            QVERIFY2(account > 0, qPrintable(pathOf(f)));
+            const int folder = folderAt(account, pathOf(f));
+            QVERIFY2(folder > 0, qPrintable(pathOf(f)));
+            QCOMPARE(IMailFolder::Instance()->firstLevelMailFolder(folder), account);
+        }
+    }
+
+    // Each mail that must arrive is there once, under its older id, in the folder of its path, with its
+    // flags, time, labels and attachments; no other mail is.
+    void verifyMails(const OlderRows& older, const QSet<std::uint32_t>& expected)
+    {
+        const int offset = std::max(0, MigrationImport::mailIdOffset());
+        QSet<int> wanted;
+        for (std::uint32_t id : expected)
+            wanted.insert(int(id) + offset);
+        QCOMPARE(storedMails(), wanted);
+        QMap<std::uint32_t, QStringList> labelsOf;
+        for (const QJsonObject& ref : older.of("CMailLabelRef"))
+            if (const QJsonObject* l = older.label(u32(ref, "uLabelID")))
+                if (!labelsOf[u32(ref, "rAdudID")].contains(str(*l, "sLabelName")))
+                    labelsOf[u32(ref, "rAdudID")] << str(*l, "sLabelName");
+        QMap<std::uint32_t, QStringList> attachmentsOf;
+        for (const QJsonObject& a : older.of("CAttachmentInfo"))
+            attachmentsOf[u32(a, "uDbMailUid")] << str(a, "sAttachmentName");
+        for (const QJsonObject& m : older.of("CMailInfo")) {
+            const std::uint32_t oldId = u32(m, "uDbMailUid");
+            if (!expected.contains(oldId))
+                continue;
+            const int id = int(oldId) + offset;
+            const QByteArray what = QByteArray("mail ") + QByteArray::number(oldId);
+            const MailRecord r = MarrowCore::get()->mail(id);
+            QCOMPARE(r.id, id);
+            const QJsonObject* f = older.folder(u32(m, "uFolderID"));
+            QVERIFY2(f, what.constData());
+            QCOMPARE(r.account, accountOfFolder(*f));
+            QVERIFY2(r.folder > 0 && r.folder == folderAt(r.account, pathOf(*f)), what.constData());
+            QVERIFY2(r.has(MAIL_READ) == (u32(m, "iMailStatus") != 0), what.constData());
+            QVERIFY2(r.has(MAIL_STAR) == (u32(m, "rAdudStar") != 0), what.constData());
+            // A time stamp of 0 is none: the message's own date stands (here the same).
+            QCOMPARE(r.time, i64(m, "cMailTime") * 1000);
+            QStringList labels;
+            for (int l : r.labels)
+                labels << labelName(l);
+            labels.sort();
+            QStringList wantedLabels = labelsOf.value(oldId);
+            wantedLabels.sort();
+            QVERIFY2(labels == wantedLabels,
+                     qPrintable(QStringLiteral("mail %1: %2 / %3").arg(oldId).arg(labels.join(','), wantedLabels.join(','))));
+            QStringList attached;
+            for (const AttachmentRecord& a : MarrowCore::get()->store().attachments(id))
+                if (!a.isInline)
+                    attached << a.name;
+            attached.sort();
+            QStringList wantedAttached = attachmentsOf.value(oldId);
+            wantedAttached.sort();
+            QVERIFY2(attached == wantedAttached,
+                     qPrintable(QStringLiteral("mail %1: %2 / %3").arg(oldId).arg(attached.join(','), wantedAttached.join(','))));
+        }
+    }
+
+    // Each rule is kept under the account of its account folder, with its conditions and move target, the
+    // rules of an account in their older order.
+    void verifyRules(const OlderRows& older)
+    {
+        QList<QJsonObject> bySequence = older.of("CRuleInfo");
+        std::stable_sort(bySequence.begin(), bySequence.end(),
+                         [](const QJsonObject& a, const QJsonObject& b) { return u32(a, "uSeqNum") < u32(b, "uSeqNum"); });
+        QMap<int, int> lastPosition;
+        for (const QJsonObject& rule : bySequence) {
+            const QJsonObject* accountFolder = older.folder(u32(rule, "uAccountID"));
+            QVERIFY(accountFolder);
+            const int account = accountOfFolder(*accountFolder);
+            QVERIFY(account > 0);
+            QList<MailFiterBase> kept;
+            IFilterRule::getInstance()->all(account, kept);
+            const auto it = std::find_if(kept.cbegin(), kept.cend(),
+                                         [&](const MailFiterBase& r) { return r.name == str(rule, "sRuleName"); });
+            QVERIFY2(it != kept.cend(), qPrintable(str(rule, "sRuleName")));
+            QCOMPARE(int(std::count_if(kept.cbegin(), kept.cend(), [&](const MailFiterBase& r) { return r.name == it->name; })), 1);
+            QCOMPARE(it->enabled, u32(rule, "uEnableRule") != 0);
+            const int position = int(it - kept.cbegin());
+            QVERIFY2(position > lastPosition.value(account, -1), qPrintable(it->name));
+            lastPosition[account] = position;
+            QCOMPARE(it->senderKeys, str(rule, "sSenderRule"));
+            QCOMPARE(it->recipientKeys, str(rule, "sRecipentRule"));
+            QCOMPARE(it->subjectKeys, str(rule, "sSubjectRule"));
+            QCOMPARE(it->size, qint64(u32(rule, "uSize")));
+            QCOMPARE(it->sizeLess, u32(rule, "uSizeLess") != 0);
+            QCOMPARE(it->useSender, u32(rule, "uEnableSender") != 0);
+            QCOMPARE(it->useRecipients, u32(rule, "uEnableRecipent") != 0);
+            QCOMPARE(it->useSubject, u32(rule, "uEnableSubject") != 0);
+            QCOMPARE(it->useSize, u32(rule, "uEnableSize") != 0);
+            QCOMPARE(it->matchAny, int(u32(rule, "uRuleType")));
+            const QJsonObject* target = u32(rule, "uMoveFolderID") > 1 ? older.folder(u32(rule, "uMoveFolderID")) : nullptr;
+            const int targetFolder = target ? folderAt(account, pathOf(*target)) : -1;
+            const bool moves = u32(rule, "uHasMove") != 0 && targetFolder > 0;
+            QCOMPARE(it->moveToFolder, moves);
+            if (moves)
+                QCOMPARE(it->folderId, targetFolder);
+            else
+                QCOMPARE(it->deleteMail, int(u32(rule, "uResultType")));
+        }
+    }
+
+    // Each label once, with its colour (one that is no colour gets one), in the older order.
+    void verifyLabels(const OlderRows& older)
+    {
+        static const QRegularExpression colour(QStringLiteral("^#[0-9a-fA-F]{6}$"));
+        const QList<MailLabel> all = IMailLabel().allMailLabels();
+        QList<QJsonObject> bySequence = older.of("CMailLabel");
+        std::stable_sort(bySequence.begin(), bySequence.end(),
+                         [](const QJsonObject& a, const QJsonObject& b) { return u32(a, "uLabelSeq") < u32(b, "uLabelSeq"); });
+        int lastOrder = -1;
+        for (const QJsonObject& row : bySequence) {
+            QList<MailLabel> named;
+            for (const MailLabel& l : all)
+                if (l.name == str(row, "sLabelName"))
+                    named << l;
+            QCOMPARE(named.size(), 1);
+            const QString olderColour = str(row, "sLabelColor");
+            if (colour.match(olderColour).hasMatch())
+                QCOMPARE(named.first().color.toLower(), olderColour.toLower());
+            else
+                QVERIFY2(colour.match(named.first().color).hasMatch(), qPrintable(named.first().color));
+            const int order = int(all.indexOf(named.first()));
+            QVERIFY2(order > lastOrder, qPrintable(named.first().name));
+            lastOrder = order;
+        }
+    }
+
+    // The UID range of every IMAP folder the older version numbered, and its queued server changes.
+    void verifyImapState(const OlderRows& older, const std::map<int, int>& folderNumbers)
+    {
+        int numbered = 0;
+        for (const QJsonObject& n : older.of("CImapNumContol")) {
+            const std::uint32_t folderId = u32(n, "uFolderID");
+            if (folderNumbers.count(int(folderId)) == 0)
+                continue;
+            const QJsonObject* f = older.folder(folderId);
+            QVERIFY(f && u32(*f, "iProtocol") == OlderImap);
+            // The folder's mails: by their account folder for the older folder type 1, else by folder.
+            const char* column = u32(*f, "iFolderType") == 1 ? "uAccountFolderID" : "uFolderID";
+            std::vector<std::uint32_t> uids;
+            for (const QJsonObject& m : older.of("CMailInfo"))
+                if (u32(m, column) == folderId)
+                    uids.push_back(std::uint32_t(CTrans::STOI(bytes(m, "sMailUid"))));
+            const std::uint32_t known = u32(n, "uImapID");
+            std::uint32_t highest = known + 1, lowest = known + 1;
+            if (!uids.empty()) {
+                highest = std::max(*std::max_element(uids.begin(), uids.end()), known);
+                lowest = std::min(*std::min_element(uids.begin(), uids.end()), known);
+            }
+            const int account = accountOfFolder(*f);
+            const int folder = folderAt(account, pathOf(*f));
+            QVERIFY(folder > 0);
+            const QVector<ImapFolderRow> kept = MarrowCore::get()->store().imapFolders(account);
+            const auto row = std::find_if(kept.cbegin(), kept.cend(), [&](const ImapFolderRow& r) { return r.folder == folder; });
+            QVERIFY2(row != kept.cend(), qPrintable(pathOf(*f)));
+            QCOMPARE(row->path, serverPath(pathOf(*f)));
+            QCOMPARE(row->lastUid, highest);
+            QCOMPARE(row->firstUid, std::max<std::uint32_t>(lowest, 1));   // UIDs count from 1
+            ++numbered;
+        }
+        QVERIFY(numbered > 0);
+
+        const int offset = std::max(0, MigrationImport::mailIdOffset());
+        const QVector<ImapCommandBase> kept = MarrowCore::get()->store().olderImapCommands();
+        const QList<QJsonObject>& commands = older.of("CImapCommand");
+        QCOMPARE(kept.size(), commands.size());
+        for (int i = 0; i < commands.size(); ++i) {
+            const QJsonObject& c = commands.at(i);
+            const QJsonObject* source = older.folder(u32(c, "uSrcFolderID"));
+            const QJsonObject* target = older.folder(u32(c, "uDesFolderID"));
+            const int account = source ? accountOfFolder(*source) : -1;
+            QCOMPARE(kept[i].mailId, int(u32(c, "uDbMailUid")) + offset);
+            QCOMPARE(kept[i].type, int(u32(c, "iType")));
+            QCOMPARE(kept[i].status, int(u32(c, "iStatus")));
+            QCOMPARE(kept[i].uid, str(c, "sMailUid"));
+            QCOMPARE(kept[i].accountId, account);
+            QCOMPARE(kept[i].sourceFolderId, source ? folderAt(account, pathOf(*source)) : -1);
+            QCOMPARE(kept[i].targetFolderId, target ? folderAt(account, pathOf(*target)) : -1);
+            QCOMPARE(kept[i].size, int(u32(c, "uSize")));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFerrowFixtures)
+#include "tst_ferrowfixtures.moc"
