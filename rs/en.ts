@@ -981,12 +981,20 @@
             <translation>Sending a read receipt for "%1"</translation>
         </message>
         <message>
+            <source>Storing imported mail on the server</source>
+            <translation>Storing imported mail on the server</translation>
+        </message>
+        <message>
             <source>The account %1 could not be stored.</source>
             <translation>The account %1 could not be stored.</translation>
         </message>
         <message>
             <source>The account %1 exists already.</source>
             <translation>The account %1 exists already.</translation>
+        </message>
+        <message>
+            <source>The draft "%1" was not stored on the server</source>
+            <translation>The draft "%1" was not stored on the server</translation>
         </message>
         <message>
             <source>The mail could not be moved; it stays where it was.</source>
@@ -999,6 +1007,18 @@
         <message>
             <source>The read receipt for "%1" was not sent.</source>
             <translation>The read receipt for "%1" was not sent.</translation>
+        </message>
+        <message>
+            <source>The sent copy of "%1" was not stored on the server</source>
+            <translation>The sent copy of "%1" was not stored on the server</translation>
+        </message>
+        <message>
+            <source>The server has no Trash folder and refused to make one. Deleted mail stays in the Deleted folder on this computer and, on the server, in the folder it was in. "Delete Permanently" removes it from the server too.</source>
+            <translation>The server has no Trash folder and refused to make one. Deleted mail stays in the Deleted folder on this computer and, on the server, in the folder it was in. "Delete Permanently" removes it from the server too.</translation>
+        </message>
+        <message>
+            <source>The server has no folder for it or refused it; the copy on this computer stays.</source>
+            <translation>The server has no folder for it or refused it; the copy on this computer stays.</translation>
         </message>
     </context>
     <context>

@@ -979,12 +979,20 @@
             <translation>正在发送“%1”的已读回执</translation>
         </message>
         <message>
+            <source>Storing imported mail on the server</source>
+            <translation>正在将导入的邮件存到服务器</translation>
+        </message>
+        <message>
             <source>The account %1 could not be stored.</source>
             <translation>无法保存账户 %1。</translation>
         </message>
         <message>
             <source>The account %1 exists already.</source>
             <translation>账户 %1 已存在。</translation>
+        </message>
+        <message>
+            <source>The draft "%1" was not stored on the server</source>
+            <translation>草稿“%1”未能存到服务器</translation>
         </message>
         <message>
             <source>The mail could not be moved; it stays where it was.</source>
@@ -997,6 +1005,18 @@
         <message>
             <source>The read receipt for "%1" was not sent.</source>
             <translation>“%1”的已读回执未能发送。</translation>
+        </message>
+        <message>
+            <source>The sent copy of "%1" was not stored on the server</source>
+            <translation>“%1”的已发送副本未能存到服务器</translation>
+        </message>
+        <message>
+            <source>The server has no Trash folder and refused to make one. Deleted mail stays in the Deleted folder on this computer and, on the server, in the folder it was in. "Delete Permanently" removes it from the server too.</source>
+            <translation>服务器没有垃圾箱文件夹，并且拒绝创建。删除的邮件保留在本机的“已删除”文件夹中，在服务器上仍留在原文件夹。“彻底删除”会同时从服务器删除。</translation>
+        </message>
+        <message>
+            <source>The server has no folder for it or refused it; the copy on this computer stays.</source>
+            <translation>服务器没有存放它的文件夹或拒绝了它；本机上的副本保留。</translation>
         </message>
     </context>
     <context>

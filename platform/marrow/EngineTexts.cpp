@@ -63,6 +63,36 @@ QString noMailFailed()
     return QCoreApplication::translate("EngineTexts", "No mail failed.");
 }
 
+QString draftNotOnServer(const QString& subject)
+{
+    return QCoreApplication::translate("EngineTexts", "The draft \"%1\" was not stored on the server").arg(subject);
+}
+
+QString sentCopyNotOnServer(const QString& subject)
+{
+    return QCoreApplication::translate("EngineTexts", "The sent copy of \"%1\" was not stored on the server")
+        .arg(subject);
+}
+
+QString copyKeptHereOnly()
+{
+    return QCoreApplication::translate("EngineTexts",
+                                       "The server has no folder for it or refused it; the copy on this computer stays.");
+}
+
+QString storingImportedMail()
+{
+    return QCoreApplication::translate("EngineTexts", "Storing imported mail on the server");
+}
+
+QString serverHasNoTrash()
+{
+    return QCoreApplication::translate("EngineTexts",
+                                       "The server has no Trash folder and refused to make one. Deleted mail stays in the "
+                                       "Deleted folder on this computer and, on the server, in the folder it was in. "
+                                       "\"Delete Permanently\" removes it from the server too.");
+}
+
 QString readReceiptNotSent(const QString& subject)
 {
     return QCoreApplication::translate("EngineTexts", "The read receipt for \"%1\" was not sent.").arg(subject);

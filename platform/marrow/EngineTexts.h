@@ -20,6 +20,14 @@ QString filterRulesActed(int acted, int total);
 QString importingMail(bool intoArchive);
 QString rebuildingSearchIndex();
 QString noMailFailed();
+// Copies an IMAP server did not take, and imported mail going to the server.
+QString draftNotOnServer(const QString& subject);
+QString sentCopyNotOnServer(const QString& subject);
+QString copyKeptHereOnly();
+QString storingImportedMail();
+
+// Told once per account: deleted mail of a server without a Trash folder.
+QString serverHasNoTrash();
 
 // A read receipt that did not go out: the first line of its warning (the transport's sentence follows).
 QString readReceiptNotSent(const QString& subject);

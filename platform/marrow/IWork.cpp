@@ -72,6 +72,7 @@ LoadedBatch loadBatch(const QStringList& paths, int folder)
     data.clear();
     MarrowCore* core = MarrowCore::get();
     b.staged = core->stageFiles(folder, raws, core->prepareMany(raws), MAIL_READ);
+    b.staged.mirrorToServer = true;
     return b;
 }
 

@@ -57,6 +57,11 @@ ImapPendingOp ImapPendingOp::deleteFolder(int account, const QString& path)
     return row(account, ImapOpKind::DeleteFolder, -1, path);
 }
 
+ImapPendingOp ImapPendingOp::append(int account, int mail, const QString& path)
+{
+    return row(account, ImapOpKind::Append, mail, path);
+}
+
 ImapPendingOp ImapPendingOp::fromEarlierForm(qint64 id, int account, const QString& op, int mail, const QString& arg)
 {
     ImapPendingOp o = row(account, ImapOpKind::Unknown, mail);
@@ -107,6 +112,7 @@ const char* ImapPendingOp::kindName(ImapOpKind kind)
     case ImapOpKind::CreateFolder: return "folder creation";
     case ImapOpKind::RenameFolder: return "folder rename";
     case ImapOpKind::DeleteFolder: return "folder removal";
+    case ImapOpKind::Append: return "append";
     case ImapOpKind::Unknown: break;
     }
     return "unknown";

@@ -14,6 +14,7 @@ enum class ImapOpKind : int {
     CreateFolder = 5,   // a server folder made
     RenameFolder = 6,   // a server folder renamed
     DeleteFolder = 7,   // a server folder removed
+    Append = 8,         // a mail put into a mirrored folder here (an import) stored in its server folder
 };
 
 struct ImapPendingOp {
@@ -22,7 +23,8 @@ struct ImapPendingOp {
     ImapOpKind kind = ImapOpKind::Unknown;
     int mail = -1;           // the local mail; for CreateFolder and RenameFolder the local folder; else -1
     QString path;            // server folder (encoded, see ImapSync::encodePath): Move's target, Delete's
-                             // copy's folder, the folder a folder change names (RenameFolder: its old path)
+                             // copy's folder, the folder a folder change names (RenameFolder: its old path),
+                             // Append's folder when the mail was put here
     QString newPath;         // RenameFolder: the new path
     quint32 uid = 0;         // Delete: the UID of the copy that goes
     int flags = 0;           // Flags: the server's flag bits (see marrow::net::MessageFlag)
@@ -35,6 +37,7 @@ struct ImapPendingOp {
     static ImapPendingOp createFolder(int account, int folder, const QString& path);
     static ImapPendingOp renameFolder(int account, int folder, const QString& oldPath, const QString& newPath);
     static ImapPendingOp deleteFolder(int account, const QString& path);
+    static ImapPendingOp append(int account, int mail, const QString& path);
 
     // A row of a store of an earlier version, which kept the kind as a word ("flags", "move", ...) and the
     // fields joined in one text; Unknown when the word is not one of them.

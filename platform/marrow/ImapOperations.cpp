@@ -2,10 +2,16 @@
 
 #include "ImapSync.h"
 #include "MarrowCore.h"
+#include "ServerCopyWork.h"
 #include "net/ImapSession.h"
 #include "net/SmtpSender.h"
 #include "tessel/Log.h"
+#include "tessel/SafeText.h"
+#include "tessel/WorkInfo.h"
 
+#include <QDateTime>
+#include <QSet>
+#include <QThread>
 #include <algorithm>
 
 using namespace marrow::net;
@@ -149,7 +155,13 @@ public:
         for (int k = at + 1; k < ops.size(); ++k)
             if (ops[k].kind == op.kind && ops[k].mail == op.mail)
                 return TransportError::none();   // a later save of the same draft replaces this one
-        return push(c, op.mail, batch);
+        const TransportError e = push(c, op.mail, batch);
+        // Refused (no Drafts folder, or the server would not take it): the draft stays here only, and the
+        // work list says so. A lost connection keeps it queued.
+        if (!e.ok() && !isConnectionLevel(e))
+            ServerCopyWork::refused(ServerCopyKind::Draft, c.account.id, op.mail,
+                                    SafeDisplayText(c.core->mail(op.mail).subject), e.message);
+        return e;
     }
 
 private:
@@ -202,6 +214,51 @@ private:
     }
 };
 
+// A mail put into a mirrored folder here (an import) stored in that folder's server copy, and bound to it.
+class AppendOperation final : public Operation {
+public:
+    TransportError run(Context& c, const QVector<ImapPendingOp>& ops, int at, Batch* batch) const override
+    {
+        MarrowCore* core = c.core;
+        MailStore& store = core->store();
+        const int mail = ops[at].mail;
+        const MailRecord r = core->mail(mail);
+        // Where the mail lies now: it may have moved, or gone, since it was put here.
+        const QString path = r.id < 0 ? QString() : ImapSync::serverFolderOf(r.folder);
+        const ImapBinding bound = store.imapBinding(mail);
+        if (path.isEmpty() || bound.mail >= 0) {
+            ServerCopyWork::uploadStep(c.upload, false, QString());
+            return TransportError::none();
+        }
+        const QByteArray raw = core->rawMessage(mail);
+        int flags = 0;
+        if (r.has(MAIL_READ))
+            flags |= FlagSeen;
+        if (r.has(MAIL_STAR))
+            flags |= FlagFlagged;
+        if (r.has(MAIL_REPLIED))
+            flags |= FlagAnswered;
+        quint32 uid = 0;
+        const TransportError e = raw.isEmpty()
+            ? TransportError::make(TransportErrorCode::NotFound, QStringLiteral("the mail's message is not readable"))
+            : c.session.appendMessage(ImapSync::decodePath(path), normalizeLineEnds(raw), flags,
+                                      QDateTime::fromMSecsSinceEpoch(r.time), &uid);
+        if (isConnectionLevel(e))
+            return e;
+        ServerCopyWork::uploadStep(c.upload, !e.ok(), SafeDisplayText(r.subject));
+        if (e.ok()) {
+            // Bound at once (UID 0 when the server does not name it: the next receive finds the copy).
+            ImapBinding b;
+            b.mail = mail;
+            b.account = c.account.id;
+            b.path = path;
+            b.uid = uid;
+            batch->local = [&store, b](const StoreWrite& w) { return store.bindImap(w, b); };
+        }
+        return e;
+    }
+};
+
 class CreateFolderOperation final : public Operation {
 public:
     TransportError run(Context& c, const QVector<ImapPendingOp>& ops, int at, Batch*) const override
@@ -240,6 +297,7 @@ const Operation* Operation::of(ImapOpKind kind)
     static const CreateFolderOperation createFolder;
     static const RenameFolderOperation renameFolder;
     static const DeleteFolderOperation deleteFolder;
+    static const AppendOperation append;
     switch (kind) {
     case ImapOpKind::Flags: return &flags;
     case ImapOpKind::Move: return &move;
@@ -248,6 +306,7 @@ const Operation* Operation::of(ImapOpKind kind)
     case ImapOpKind::CreateFolder: return &createFolder;
     case ImapOpKind::RenameFolder: return &renameFolder;
     case ImapOpKind::DeleteFolder: return &deleteFolder;
+    case ImapOpKind::Append: return &append;
     case ImapOpKind::Unknown: break;
     }
     return nullptr;
@@ -259,13 +318,72 @@ bool isConnectionLevel(const TransportError& e)
         && e.code != TransportErrorCode::BadInput;
 }
 
+namespace {
+
+// Waits while the person paused the upload; true when they stopped it (its mails stay queued).
+bool uploadStopped(const Context& c)
+{
+    if (!c.upload)
+        return false;
+    while (c.upload->paused.load() && !c.upload->stopRequested.load())
+        QThread::msleep(50);
+    return c.upload->stopRequested.load();
+}
+
+// Writes the queue as it stands; ops gets the rows it found.
+TransportError runQueue(Context& c, QVector<ImapPendingOp>* ops);
+
+QSet<qint64> appendRows(const QVector<ImapPendingOp>& ops)
+{
+    QSet<qint64> out;
+    for (const ImapPendingOp& op : ops)
+        if (op.kind == ImapOpKind::Append)
+            out.insert(op.id);
+    return out;
+}
+
+}
+
 TransportError flush(Context& c)
+{
+    QVector<ImapPendingOp> ops;
+    TransportError e = runQueue(c, &ops);
+    // An import queues its mails slice by slice while the first ones go up: they join the same entry of the
+    // work list as long as new ones arrive.
+    QSet<qint64> seen = appendRows(ops);
+    while (e.ok() && c.upload && !c.upload->stopRequested.load()) {
+        const QSet<qint64> now = appendRows(c.core->store().imapOps(c.account.id));
+        if (now.isEmpty() || now == seen)
+            break;
+        seen = now;
+        e = runQueue(c, &ops);
+    }
+    if (c.upload)
+        ServerCopyWork::finishUpload(c.upload, e.ok() && !c.upload->stopRequested.load());
+    c.upload.reset();
+    return e;
+}
+
+namespace {
+
+TransportError runQueue(Context& c, QVector<ImapPendingOp>* found)
 {
     MailStore& store = c.core->store();
     const QVector<ImapPendingOp> ops = store.imapOps(c.account.id);
+    *found = ops;
+    if (const int appends = appendRows(ops).size()) {
+        if (!c.upload)
+            c.upload = ServerCopyWork::startUpload(c.account.id, appends);
+        else
+            c.upload->totalProgress = c.upload->currentProgress.load() + appends;
+    }
     int i = 0;
     while (i < ops.size()) {
         const ImapPendingOp& op = ops[i];
+        if (op.kind == ImapOpKind::Append && uploadStopped(c)) {
+            ++i;   // stays queued: goes with the next connection
+            continue;
+        }
         Batch batch;
         batch.done << op.id;
         batch.mails << op.mail;
@@ -299,6 +417,8 @@ TransportError flush(Context& c)
         i = batch.next;
     }
     return TransportError::none();
+}
+
 }
 
 }

@@ -7,10 +7,12 @@
 #include "tessel/MailAccount.h"
 
 #include <QList>
+#include <QSharedPointer>
 #include <QVector>
 #include <functional>
 
 class MarrowCore;
+class WorkInfo;
 namespace marrow {
 namespace net {
 class ImapSession;
@@ -27,6 +29,8 @@ struct Context {
     // Maps the account's server folders to local ones and gives the mapped rows (a draft needs the server's
     // Drafts folder, which may not be known yet).
     std::function<marrow::net::TransportError(QVector<ImapFolderRow>*)> mapFolders;
+    // The work list's entry of the imported mail this flush stores on the server (made by its first one).
+    QSharedPointer<WorkInfo> upload = {};
 };
 
 // The rows one run step took: what it wrote (or found nothing to write for) and the row after them, and

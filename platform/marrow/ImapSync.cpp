@@ -3,9 +3,13 @@
 // the services read of the mirror state.
 #include "ImapSync.h"
 
+#include "EngineEvents.h"
+#include "EngineTexts.h"
 #include "MarrowCore.h"
 #include "net/RemoteTypes.h"
+#include "net/RoleFolders.h"
 #include "tessel/Log.h"
+#include "tessel/Notify.h"
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -134,6 +138,30 @@ bool queueServerDelete(const StoreWrite& w, MailStore& store, const ImapBinding&
     return store.setImapBindingState(w, b.mail, 2)
            && store.addImapOp(w, ImapPendingOp::removal(b.account, b.mail, b.path, b.uid)) > 0;
 }
+
+QString noTrashToldKey(int account)
+{
+    return QStringLiteral("imap/noTrashTold/%1").arg(account);
+}
+
+// Mail of the account was deleted here while its server has no Trash folder and refused to make one: the
+// server copies stay where they are. The person is told so once per account (noted in the same commit).
+bool tellNoServerTrash(const StoreWrite& w, MailStore& store, int account)
+{
+    if (!marrow::net::roleFolderRefused(account, MF_DELETED) || !store.setting(noTrashToldKey(account)).isEmpty())
+        return true;
+    if (!store.setSetting(w, noTrashToldKey(account), QStringLiteral("1")))
+        return false;
+    store.afterCommit(w, [account]() {
+        MarrowCore::toOwnerThread([account]() {
+            LoginFailData d;
+            d.accountid = account;
+            d.message = EngineTexts::serverHasNoTrash();
+            ExecNotify(NOTIFY_ACCOUNT, EV_ACCOUNT_MESSAGE, &d);
+        });
+    });
+    return true;
+}
 }
 
 bool ImapSync::localFlagsChanged(const StoreWrite& w, const QVector<int>& ids, quint32 flag, bool on)
@@ -174,10 +202,12 @@ bool ImapSync::localMoved(const StoreWrite& w, const QVector<int>& ids, const QV
     if (!store.begin(w))
         return false;
     bool ok = true;
+    bool keptOnServer = false;
     for (int i = 0; ok && i < ids.size(); ++i) {
         const ImapBinding b = store.imapBinding(ids[i]);
         if (b.mail < 0 || b.state == 2)
             continue;
+        keptOnServer = keptOnServer || (target.isEmpty() && toType == MF_DELETED);
         const int fromType = i < fromFolders.size() ? core->folderType(fromFolders[i]) : -1;
         if (fromType == MF_DRAFTS && toType == MF_SENT) {
             // A sent draft: the transport stores the sent copy on the server itself; the draft copy goes.
@@ -195,6 +225,8 @@ bool ImapSync::localMoved(const StoreWrite& w, const QVector<int>& ids, const QV
         }
         accounts.insert(b.account);
     }
+    if (ok && keptOnServer)
+        ok = tellNoServerTrash(w, store, account);
     return endOps(w, store, ok, accounts, &ImapSync::scheduleFlush);
 }
 
@@ -213,7 +245,9 @@ bool ImapSync::localRemoved(const StoreWrite& w, const QVector<int>& ids)
         const ImapBinding b = store.imapBinding(id);
         if (b.mail < 0 || b.state == 2)
             continue;
-        if (b.state == 1 || b.uid == 0) {
+        // Deleted here while the server has no Trash: its copy stayed where it was, and goes now.
+        const bool inLocalTrash = b.state == 1 && core->folderType(core->mail(id).folder) == MF_DELETED;
+        if ((b.state == 1 && !inLocalTrash) || b.uid == 0) {
             ok = store.unbindImap(w, id);   // not mirrored (or not identifiable): the server copy is left alone
             continue;
         }
@@ -254,6 +288,35 @@ bool ImapSync::draftSaved(const StoreWrite& w, int mailId, int accountId)
         return false;
     const bool ok = store.addImapOp(w, ImapPendingOp::draft(accountId, mailId)) > 0;
     return endOps(w, store, ok, {accountId}, &ImapSync::scheduleFlush);
+}
+
+bool ImapSync::localImported(const StoreWrite& w, const QVector<int>& ids, int folderId)
+{
+    MarrowCore* core = MarrowCore::get();
+    if (t_serverScope > 0 || !core || ids.isEmpty())
+        return true;
+    const int account = core->accountOfFolder(folderId);
+    const QString path = serverFolderOf(folderId);
+    if (path.isEmpty())
+        return true;   // a folder of this computer only, or of a POP3 account
+    MailStore& store = core->store();
+    if (!store.begin(w))
+        return false;
+    bool ok = true;
+    for (int i = 0; ok && i < ids.size(); ++i)
+        ok = store.addImapOp(w, ImapPendingOp::append(account, ids[i], path)) > 0;
+    return endOps(w, store, ok, {account}, &ImapSync::scheduleFlush);
+}
+
+QString ImapSync::serverFolderOf(int folderId)
+{
+    MarrowCore* core = MarrowCore::get();
+    if (!core)
+        return QString();
+    for (const ImapFolderRow& r : core->store().imapFolders(core->accountOfFolder(folderId)))
+        if (r.folder == folderId)
+            return r.path;
+    return QString();
 }
 
 namespace {

@@ -26,6 +26,11 @@ public:
     // A draft of the account saved here: an IMAP account keeps it on the server too (uploaded after the
     // commit). Inside the draft's own transaction; false when its upload could not be queued.
     static bool draftSaved(const StoreWrite& w, int mailId, int accountId);
+    // Mails put into a folder here (an import): a folder mirrored from a server gets them there too
+    // (appended after the commit, listed in the work list). Inside the transaction that stores the mails.
+    static bool localImported(const StoreWrite& w, const QVector<int>& ids, int folderId);
+    // The server folder (encoded) a local folder mirrors; empty when none.
+    static QString serverFolderOf(int folderId);
     // The person's folder changes under an IMAP account, mirrored as CREATE, RENAME and DELETE. Inside the
     // transaction of the change itself, before memory has it (the new folder's row, the new name); true
     // when queued or nothing is to be mirrored, false when the operation could not be stored.

@@ -263,7 +263,7 @@ void mapListedFolders(const StoreWrite& w, MarrowCore* core, const MailAccount& 
 TransportError mapFolders(ImapSession& s, MarrowCore* core, const MailAccount& account, QList<MappedFolder>* out)
 {
     QList<RemoteFolder> remote;
-    TransportError e = listFoldersWithRoles(s, &remote);
+    TransportError e = listFoldersWithRoles(s, &remote, account.id);
     if (!e.ok())
         return e;
     // What the listing changes here (local folders made, rows saved, vanished folders forgotten) is one

@@ -220,7 +220,7 @@ QVector<ImapPendingOp> MailStore::imapOps(int account)
         o.id = q.value(0).toLongLong();
         o.account = q.value(1).toInt();
         const int kind = q.value(2).toInt();
-        o.kind = kind >= int(ImapOpKind::Flags) && kind <= int(ImapOpKind::DeleteFolder) ? ImapOpKind(kind)
+        o.kind = kind >= int(ImapOpKind::Flags) && kind <= int(ImapOpKind::Append) ? ImapOpKind(kind)
                                                                                         : ImapOpKind::Unknown;
         o.mail = q.value(3).toInt();
         o.path = q.value(4).toString();

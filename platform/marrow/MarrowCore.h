@@ -132,6 +132,9 @@ public:
         std::vector<QString> why;        // per message: why it did not go in
         std::vector<char> dropped;       // left out by the caller (see dropStaged)
         std::vector<char> fileWritten;
+        // The person put these mails here (an import): a folder mirrored from a server gets them there too,
+        // queued in the commit that stores them.
+        bool mirrorToServer = false;
     };
     // prepared: as prepareMany made it (made here when it does not match raws).
     StagedBatch stageFiles(int folderId, const QList<QByteArray>& raws, QVector<PreparedMail> prepared, quint32 flags);
@@ -259,6 +262,7 @@ private:
         std::vector<QString> why;
         QVector<int>& out;
         QVector<int> added;
+        int serverFolder = -1;   // the folder whose server copy gets the mails, -1: none
     };
     // Inserts rows of the batch from ready[pos] on for a short while in one transaction; the next pos.
     int insertSlice(const StoreWrite& w, SliceBatch& b, const QVector<int>& ready, int pos);

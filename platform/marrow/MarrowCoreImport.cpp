@@ -5,6 +5,7 @@
 
 #include "EngineEvents.h"
 #include "EngineLocks.h"
+#include "ImapSync.h"
 #include "MailParsing.h"
 #include "MessageFiles.h"
 #include "ParallelFor.h"
@@ -438,6 +439,8 @@ QVector<int> MarrowCore::insertStaged(StagedBatch& staged, QStringList* errors)
     const int n = staged.raws.size();
     QVector<int> out(n, -1);
     SliceBatch b{staged.prepared, std::move(staged.why), out, {}};
+    if (staged.mirrorToServer && !ImapSync::serverFolderOf(staged.folder).isEmpty())
+        b.serverFolder = staged.folder;
     // The rows go in short slices, each its own command of the writer: what the window asks for runs
     // between two slices.
     // The word index takes their text after each commit; the caller waits, not the writer, while it has
@@ -486,6 +489,14 @@ int MarrowCore::insertSlice(const StoreWrite& w, SliceBatch& b, const QVector<in
             continue;
         }
         done.append(i);
+    }
+    if (b.serverFolder >= 0 && !done.isEmpty()) {
+        QVector<int> ids;
+        ids.reserve(done.size());
+        for (int i : qAsConst(done))
+            ids.append(b.prepared[i].rows.record.id);
+        // Their server copies are queued in the same commit: when that fails, the commit below does too.
+        ImapSync::localImported(w, ids, b.serverFolder);
     }
     if (!m_store.commit(w)) {
         for (int i : qAsConst(done))

@@ -16,6 +16,7 @@
 #include "ReceiveScheduler.h"
 #include "TolanNetWorkCheck.h"
 #include "net/OperationGuard.h"
+#include "net/RoleFolders.h"
 #include "UDiskMail.h"
 #include "tessel/Log.h"
 #include "tessel/Singleton.h"
@@ -91,6 +92,7 @@ void ShutdownMarrowEnv()
     Singleton<ICalendar>::clear();
     IMailReceiver::forgetReceives();
     ImapSync::forgetQueuedFlushes();
+    marrow::net::forgetRefusedRoleFolders();
     NetworkState::reset();
     ClearWorkInfos();
     marrow::net::OperationGuard::allowAll();

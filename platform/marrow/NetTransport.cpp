@@ -5,7 +5,9 @@
 #include "IFilterRule.h"
 #include "ImapSync.h"
 #include "MarrowCore.h"
+#include "MailParsing.h"
 #include "MarrowTypes.h"
+#include "ServerCopyWork.h"
 #include "TransportMessages.h"
 #include "net/AccountCheck.h"
 #include "net/CertificateVerifier.h"
@@ -16,6 +18,7 @@
 #include "net/RoleFolders.h"
 #include "tessel/Log.h"
 #include "tessel/Notify.h"
+#include "tessel/SafeText.h"
 
 #include <QSet>
 
@@ -338,7 +341,7 @@ void NetTransport::storeSentCopy(const MailAccount& account, const QByteArray& r
     TransportError a = imap.connect();
     QList<RemoteFolder> folders;
     if (a.ok())
-        a = listFoldersWithRoles(imap, &folders);
+        a = listFoldersWithRoles(imap, &folders, account.id);
     QStringList sentPath;
     for (const RemoteFolder& f : folders)
         if (f.type == MF_SENT && f.selectable)
@@ -348,8 +351,10 @@ void NetTransport::storeSentCopy(const MailAccount& account, const QByteArray& r
     if (a.ok())
         a = imap.appendMessage(sentPath, normalizeLineEnds(raw), FlagSeen, QDateTime::currentDateTime());
     imap.disconnect();
+    // The copy here stays; the work list says that the server's does not exist.
     if (!a.ok())
-        LOG_ERROR(1, "sent mail of account %d not stored on the server: %s", account.id, qPrintable(a.message));
+        ServerCopyWork::refused(ServerCopyKind::SentCopy, account.id, -1,
+                                SafeDisplayText(MailParsing::parse(raw).subject), a.message);
 }
 
 int NetTransport::receive(const MailAccount& account, QString* error, int* errorCode)

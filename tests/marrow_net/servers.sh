@@ -7,7 +7,9 @@
 #                                               start everything, write ports/ and pids/ into STATE_DIR;
 #                                               "bare": a Dovecot like a server whose new mailboxes hold only
 #                                               INBOX (no special-use folders, no MOVE capability, personal
-#                                               namespace "INBOX." with "." as separator)
+#                                               namespace "INBOX." with "." as separator); "refusing": the same
+#                                               server, but its access rules let no user make a folder, so the
+#                                               special folders it lacks stay missing
 #   servers.sh stop STATE_DIR                   stop every server by its recorded pid, remove the runtime folder
 #   servers.sh fixture-start ROOT [dovecot-only|all] [bare]
 #   servers.sh fixture-stop ROOT                start/stop in ROOT/run-<pid>-<start time> of the calling process:
@@ -21,6 +23,7 @@
 #   servers.sh renew-cert STATE_DIR             a new self-signed certificate for the next start of Dovecot
 #   servers.sh add-user STATE_DIR NAME          a further Dovecot user with a fresh copy of the seed mail
 #                                               (tests that change a mailbox each take their own user)
+#   servers.sh allow-create STATE_DIR NAME      on a "refusing" server: that user may make folders from now on
 #   servers.sh add-mail STATE_DIR NAME FOLDER FILE...
 #                                               put the files into a user's folder as they are, in this order
 #                                               (bytes IMAP APPEND would refuse, such as NUL)
@@ -105,7 +108,18 @@ stop_pid() {
 
 # The namespace block and capability line of the Dovecot variant this state folder runs.
 dovecot_variant_conf() {
-  if [ "$(cat "$state/variant" 2>/dev/null)" = bare ]; then
+  local variant; variant="$(cat "$state/variant" 2>/dev/null)"
+  if [ "$variant" = refusing ]; then
+    # Every folder lies below INBOX; the owner keeps every right on it but "k" (make folders below it).
+    printf 'INBOX owner lrwstipe\n' > "$rt/global-acl"
+    cat <<CONF
+mail_plugins = \$mail_plugins acl
+plugin {
+  acl = vfile:$rt/global-acl:cache_secs=0
+}
+CONF
+  fi
+  if [ "$variant" = bare ] || [ "$variant" = refusing ]; then
     # Dovecot's own capabilities after login, less MOVE (a value without "+" replaces the list).
     cat <<'CONF'
 imap_capability = IMAP4rev1 SASL-IR LOGIN-REFERRALS ID ENABLE IDLE SORT SORT=DISPLAY THREAD=REFERENCES THREAD=REFS THREAD=ORDEREDSUBJECT MULTIAPPEND URL-PARTIAL CATENATE UNSELECT CHILDREN NAMESPACE UIDPLUS LIST-EXTENDED I18NLEVEL=1 CONDSTORE QRESYNC ESEARCH ESORT SEARCHRES WITHIN CONTEXT=SEARCH LIST-STATUS BINARY SNIPPET=FUZZY PREVIEW=FUZZY PREVIEW STATUS=SIZE SAVEDATE LITERAL+ NOTIFY SPECIAL-USE
@@ -205,7 +219,7 @@ seed_homes() {
   # SEED_MODE=a appends users to the users file instead of writing it afresh. The bare variant's mailboxes
   # hold the seed's INBOX only.
   local inbox_only=""
-  [ "$(cat "$state/variant" 2>/dev/null)" = bare ] && inbox_only=1
+  case "$(cat "$state/variant" 2>/dev/null)" in bare|refusing) inbox_only=1 ;; esac
   SEED_INBOX_ONLY="$inbox_only" "$PY" - "$1" "$SEED" "$PASSWORD" "$MAIL_UID" "$MAIL_GID" "$@" <<'PYEOF'
 import os, shutil, sys
 rt, seed, password, uid, gid = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4]), int(sys.argv[5])
@@ -413,6 +427,19 @@ case "$cmd" in
     done
     echo "add-user: dovecot does not know $name yet" >&2
     exit 1 ;;
+  allow-create)
+    name="${3:-}"
+    case "$name" in ''|*[!a-z0-9_-]*) echo "allow-create: bad user name" >&2; exit 2 ;; esac
+    rt="$(cat "$state/runtime")"
+    [ -f "$rt/global-acl" ] || { echo "allow-create: not a refusing server" >&2; exit 1; }
+    # A user's own line counts before the owner's. Written whole under a new name, then renamed: Dovecot never
+    # reads half a file.
+    (
+      flock 9
+      cp "$rt/global-acl" "$rt/global-acl.tmp"
+      printf 'INBOX user=%s lrwstipekxa\n' "$name" >> "$rt/global-acl.tmp"
+      mv "$rt/global-acl.tmp" "$rt/global-acl"
+    ) 9>"$rt/acl.lock" ;;
   add-mail)
     name="${3:-}"; folder="${4:-}"
     case "$name" in ''|*[!a-z0-9_-]*) echo "add-mail: bad user name" >&2; exit 2 ;; esac

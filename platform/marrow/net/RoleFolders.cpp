@@ -5,12 +5,26 @@
 #include "tessel/Log.h"
 
 #include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QPair>
+#include <QSet>
 
 namespace marrow::net {
 
 namespace {
 
 constexpr int kRoleTypes[] = {FolderDrafts, FolderSent, FolderDeleted, FolderJunk};
+
+// (account, type) of the role folders servers refused to make; the accounts' threads share it.
+QMutex g_refusedLock;
+QSet<QPair<int, int>> g_refused;
+
+void noteRefused(int account, int type)
+{
+    QMutexLocker lock(&g_refusedLock);
+    g_refused.insert(qMakePair(account, type));
+}
 
 QString usualName(int type)
 {
@@ -50,12 +64,27 @@ QStringList roleFolderPath(const QStringList& namespacePrefix, int type)
     return namespacePrefix + QStringList{usualName(type)};
 }
 
-TransportError listFoldersWithRoles(ImapSession& session, QList<RemoteFolder>* folders)
+bool roleFolderRefused(int account, int type)
+{
+    QMutexLocker lock(&g_refusedLock);
+    return g_refused.contains(qMakePair(account, type));
+}
+
+void forgetRefusedRoleFolders()
+{
+    QMutexLocker lock(&g_refusedLock);
+    g_refused.clear();
+}
+
+TransportError listFoldersWithRoles(ImapSession& session, QList<RemoteFolder>* folders, int account)
 {
     TransportError e = session.listFolders(folders);
     if (!e.ok())
         return e;
-    const QList<int> missing = missingRoleFolders(*folders);
+    QList<int> missing;
+    for (int type : missingRoleFolders(*folders))
+        if (!roleFolderRefused(account, type))
+            missing.append(type);
     if (missing.isEmpty())
         return e;
     QStringList prefix;
@@ -76,8 +105,10 @@ TransportError listFoldersWithRoles(ImapSession& session, QList<RemoteFolder>* f
             LOG_INFO(1, "imap: the server had no folder of type %d; %s made", type,
                      qPrintable(path.join(QLatin1Char('/'))));
         } else {
-            LOG_ERROR(1, "imap: the server had no folder of type %d and refused to make %s: %s", type,
-                      qPrintable(path.join(QLatin1Char('/'))), qPrintable(e.message));
+            noteRefused(account, type);
+            LOG_ERROR(1, "account %d: the server has no folder of type %d and refused to make %s (not asked again "
+                      "until the next start): %s", account, type, qPrintable(path.join(QLatin1Char('/'))),
+                      qPrintable(e.message));
         }
     }
     if (made.isEmpty())

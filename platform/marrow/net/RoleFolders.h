@@ -16,8 +16,14 @@ QList<int> missingRoleFolders(const QList<RemoteFolder>& folders);
 // Where a missing role folder of that type is made: its usual name under the namespace prefix.
 QStringList roleFolderPath(const QStringList& namespacePrefix, int type);
 
-// The server's folders with their types (ImapSession::listFolders), the missing role folders made first.
-// A role folder the server refuses to make is logged and stays missing; a lost connection is an error.
-TransportError listFoldersWithRoles(ImapSession& session, QList<RemoteFolder>* folders);
+// The server's folders with their types (ImapSession::listFolders), the missing role folders of the
+// account made first. A role folder the server refuses to make is logged once and stays missing: it is not
+// asked for again until the engine starts again (see forgetRefusedRoleFolders). A lost connection is an error.
+TransportError listFoldersWithRoles(ImapSession& session, QList<RemoteFolder>* folders, int account);
+
+// True when the account's server refused to make the role folder of that type since the engine started.
+bool roleFolderRefused(int account, int type);
+// The engine starts or stops: every role folder is asked for again.
+void forgetRefusedRoleFolders();
 
 }
