@@ -439,7 +439,8 @@ QVector<int> MarrowCore::insertStaged(StagedBatch& staged, QStringList* errors)
     const int n = staged.raws.size();
     QVector<int> out(n, -1);
     SliceBatch b{staged.prepared, std::move(staged.why), out, {}};
-    if (staged.mirrorToServer && !ImapSync::serverFolderOf(staged.folder).isEmpty())
+    // Only an IMAP account's folders can mirror a server folder (the writer looks which one it is).
+    if (staged.mirrorToServer && account(accountOfFolder(staged.folder)).IsImap())
         b.serverFolder = staged.folder;
     // The rows go in short slices, each its own command of the writer: what the window asks for runs
     // between two slices.
