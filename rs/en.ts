@@ -933,6 +933,10 @@
             <source>Collecting older mail of %1</source>
             <translation>Collecting older mail of %1</translation>
         </message>
+        <message>
+            <source>Draft "%1" not stored on the server</source>
+            <translation>Draft "%1" not stored on the server</translation>
+        </message>
         <message numerus="yes">
             <source>Filter rules acted on %1 of %n mail(s)</source>
             <translation>
@@ -981,6 +985,10 @@
             <translation>Sending a read receipt for "%1"</translation>
         </message>
         <message>
+            <source>Sent copy of "%1" not stored on the server</source>
+            <translation>Sent copy of "%1" not stored on the server</translation>
+        </message>
+        <message>
             <source>Storing imported mail on the server</source>
             <translation>Storing imported mail on the server</translation>
         </message>
@@ -993,10 +1001,6 @@
             <translation>The account %1 exists already.</translation>
         </message>
         <message>
-            <source>The draft "%1" was not stored on the server</source>
-            <translation>The draft "%1" was not stored on the server</translation>
-        </message>
-        <message>
             <source>The mail could not be moved; it stays where it was.</source>
             <translation>The mail could not be moved; it stays where it was.</translation>
         </message>
@@ -1007,10 +1011,6 @@
         <message>
             <source>The read receipt for "%1" was not sent.</source>
             <translation>The read receipt for "%1" was not sent.</translation>
-        </message>
-        <message>
-            <source>The sent copy of "%1" was not stored on the server</source>
-            <translation>The sent copy of "%1" was not stored on the server</translation>
         </message>
         <message>
             <source>The server has no Trash folder and refused to make one. Deleted mail stays in the Deleted folder on this computer and, on the server, in the folder it was in. "Delete Permanently" removes it from the server too.</source>

@@ -932,6 +932,10 @@
             <source>Collecting older mail of %1</source>
             <translation>正在收取 %1 的历史邮件</translation>
         </message>
+        <message>
+            <source>Draft "%1" not stored on the server</source>
+            <translation>草稿“%1”未能存到服务器</translation>
+        </message>
         <message numerus="yes">
             <source>Filter rules acted on %1 of %n mail(s)</source>
             <translation>
@@ -979,6 +983,10 @@
             <translation>正在发送“%1”的已读回执</translation>
         </message>
         <message>
+            <source>Sent copy of "%1" not stored on the server</source>
+            <translation>“%1”的已发送副本未能存到服务器</translation>
+        </message>
+        <message>
             <source>Storing imported mail on the server</source>
             <translation>正在将导入的邮件存到服务器</translation>
         </message>
@@ -991,10 +999,6 @@
             <translation>账户 %1 已存在。</translation>
         </message>
         <message>
-            <source>The draft "%1" was not stored on the server</source>
-            <translation>草稿“%1”未能存到服务器</translation>
-        </message>
-        <message>
             <source>The mail could not be moved; it stays where it was.</source>
             <translation>无法移动邮件，邮件仍在原处。</translation>
         </message>
@@ -1005,10 +1009,6 @@
         <message>
             <source>The read receipt for "%1" was not sent.</source>
             <translation>“%1”的已读回执未能发送。</translation>
-        </message>
-        <message>
-            <source>The sent copy of "%1" was not stored on the server</source>
-            <translation>“%1”的已发送副本未能存到服务器</translation>
         </message>
         <message>
             <source>The server has no Trash folder and refused to make one. Deleted mail stays in the Deleted folder on this computer and, on the server, in the folder it was in. "Delete Permanently" removes it from the server too.</source>

@@ -65,12 +65,12 @@ QString noMailFailed()
 
 QString draftNotOnServer(const QString& subject)
 {
-    return QCoreApplication::translate("EngineTexts", "The draft \"%1\" was not stored on the server").arg(subject);
+    return QCoreApplication::translate("EngineTexts", "Draft \"%1\" not stored on the server").arg(subject);
 }
 
 QString sentCopyNotOnServer(const QString& subject)
 {
-    return QCoreApplication::translate("EngineTexts", "The sent copy of \"%1\" was not stored on the server")
+    return QCoreApplication::translate("EngineTexts", "Sent copy of \"%1\" not stored on the server")
         .arg(subject);
 }
 

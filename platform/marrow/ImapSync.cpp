@@ -145,7 +145,8 @@ QString noTrashToldKey(int account)
 }
 
 // Mail of the account was deleted here while its server has no Trash folder and refused to make one: the
-// server copies stay where they are. The person is told so once per account (noted in the same commit).
+// server copies stay where they are. The person is told so once per account (noted in the same commit), in a
+// box that stays until it is closed.
 bool tellNoServerTrash(const StoreWrite& w, MailStore& store, int account)
 {
     if (!marrow::net::roleFolderRefused(account, MF_DELETED) || !store.setting(noTrashToldKey(account)).isEmpty())
@@ -157,7 +158,7 @@ bool tellNoServerTrash(const StoreWrite& w, MailStore& store, int account)
             LoginFailData d;
             d.accountid = account;
             d.message = EngineTexts::serverHasNoTrash();
-            ExecNotify(NOTIFY_ACCOUNT, EV_ACCOUNT_MESSAGE, &d);
+            ExecNotify(NOTIFY_ACCOUNT, EV_ACCOUNT_ERROR, &d);
         });
     });
     return true;

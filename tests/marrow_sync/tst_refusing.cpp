@@ -16,9 +16,9 @@ EngineTest::BusRecord<LoginFailData> g_notices;
 
 void onAccount(int event, void* data, void*)
 {
-    if (event != EV_ACCOUNT_MESSAGE)
+    if (event != EV_ACCOUNT_ERROR)
         return;
-    if (const LoginFailData* d = busPayload<EV_ACCOUNT_MESSAGE>(data))
+    if (const LoginFailData* d = busPayload<EV_ACCOUNT_ERROR>(data))
         g_notices.add(*d);
 }
 
