@@ -4,6 +4,7 @@
 #include <QDataStream>
 #include <QFontMetrics>
 #include <QLocale>
+#include <QtMath>
 #include <QRegularExpression>
 
 namespace MailHeaderHtml {
@@ -69,16 +70,22 @@ QStringList nonEmpty(const QStringList& entries)
     return out;
 }
 
-// What the page's style adds around the text: its left and right borders, and a chip's padding,
-// border and margin.
-constexpr int kPageBorders = 30;
+// What the page's style adds around the text: its left border (the right one lies under the room
+// kept for the details button), and a chip's padding, border and margin.
+constexpr int kPageBorder = 15;
 constexpr int kChipFrame = 22;
 // Room kept free between the one-line header and the details button.
 constexpr int kButtonGap = 6;
 
 int textWidth(const QString& text, const QFont& font)
 {
-    return QFontMetrics(font).horizontalAdvance(text);
+    return qCeil(QFontMetricsF(font).horizontalAdvance(text));
+}
+
+// An entry cut shorter than a few characters and the ellipsis says nothing of who it is.
+int minElidedWidth(const QFont& font)
+{
+    return textWidth(QStringLiteral("xxx\u2026"), font);
 }
 
 // A label of two translated halves with three blanks between them (the Chinese two-character labels
@@ -95,11 +102,11 @@ QString splitLabel(const char* first, const char* second)
 
 QFont pageFont()
 {
-    // The body's font: 10pt at the 96 dots per inch of the page is 13.3 pixels; measure with the larger
-    // 14, so a line measured to fit does fit.
+    // The body's font as the page draws it: 10pt is 13.3 CSS pixels, and the web view asks for its
+    // fonts in whole pixels, rounded: 13.
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC")});
-    font.setPixelSize(14);
+    font.setPixelSize(qRound(10 * 96 / 72.0));
     return font;
 }
 
@@ -200,9 +207,8 @@ QString compactRecipients(const QStringList& entries, int availableWidth, int ch
     QList<int> widths;
     for (const QString& e : entries)
         widths << textWidth(e, font);
-    // An entry cut shorter than a few characters and the ellipsis says nothing of who it is.
-    const int minElided = textWidth(QStringLiteral("xxx\u2026"), font);
-    const CompactFit fit = fitCompact(widths, availableWidth, chipWidth, textWidth(QStringLiteral(" ..."), font), minElided);
+    const CompactFit fit = fitCompact(widths, availableWidth, chipWidth, textWidth(QStringLiteral(" ..."), font),
+                                      minElidedWidth(font));
     QString out = QStringLiteral("<span id=\"compactRecipients\" title=\"%1\">").arg(escape(recipientsToolTip(entries)));
     for (int i = 0; i < fit.whole; ++i)
         out += chip(entries.at(i), chipWidth, font);
@@ -253,25 +259,44 @@ QString fullHtml(const Fields& fields, const Layout& layout)
     return html;
 }
 
+int compactSenderWidth(int senderWidth, int firstRecipientWidth, int lineWidth, int chipWidth, int minElidedWidth)
+{
+    // The text room of the two chips; where both do not fit whole they share it, the shorter one whole
+    // when it needs less than half.
+    const int room = lineWidth - kChipFrame - (firstRecipientWidth > 0 ? kChipFrame : 0);
+    int width = senderWidth;
+    if (senderWidth + firstRecipientWidth > room && 2 * senderWidth > room)
+        width = 2 * firstRecipientWidth < room ? room - firstRecipientWidth : room / 2;
+    return qMax(qMin(width, chipWidth), qMin(senderWidth, minElidedWidth));
+}
+
 QString compactHtml(const Fields& fields, const Layout& layout)
 {
-    // The recipients get what the line leaves: the page's side borders, the sender's chip, the time
-    // and the details button at the right end with its margin; none runs on under that button.
+    // The line runs from the page's left border to a gap before the details button at the right end;
+    // nothing is drawn under that button. In it: the sender's chip, the time, then the recipients that fit.
+    const int lineWidth = layout.viewWidth - kPageBorder - layout.buttonWidth - 28 - kButtonGap;
     const QString lead = tr("at") + QLatin1Char(' ') + timeText(fields.time) + QLatin1Char(' ') + tr("send to ") + QLatin1Char(' ');
-    const int available = layout.viewWidth - kPageBorders - 28 - kButtonGap - layout.buttonWidth
-                          - (textWidth(fields.sender, layout.font) + kChipFrame) - textWidth(lead, layout.font);
+    const QStringList recipients = allRecipients(fields);
+    const int dots = textWidth(QStringLiteral(" ..."), layout.font);
+    // The time stays whole where it can; the sender and the first recipient share what is left, so the
+    // recipient does not show as nothing but " ..." behind a long sender.
+    const int senderWidth = compactSenderWidth(textWidth(fields.sender, layout.font),
+                                               recipients.isEmpty() ? 0 : textWidth(recipients.first(), layout.font),
+                                               lineWidth - textWidth(lead, layout.font) - (recipients.size() > 1 ? dots : 0),
+                                               layout.chipWidth(),
+                                               minElidedWidth(layout.font));
+    const int available = lineWidth - (senderWidth + kChipFrame) - textWidth(lead, layout.font);
     // Blanks between the words whatever a translation carries: HTML folds a doubled one into one. The line
     // is one line that stops short of the button: should the page's font still run wider than measured,
     // its end is cut off with an ellipsis rather than drawn under the button.
-    const int reserved = layout.buttonWidth + 28 + kButtonGap - kPageBorders / 2;
+    const int reserved = layout.buttonWidth + 28 + kButtonGap - kPageBorder;
     return pageTemplate() + QStringLiteral("<div id=\"compactLine\" style=\"white-space:nowrap;overflow:hidden;"
                                            "text-overflow:ellipsis;margin-right:%1px;\">").arg(qMax(reserved, 0))
-        + chip(fields.sender, qMin(layout.chipWidth(), layout.viewWidth - kPageBorders / 2 - kChipFrame - reserved),
-               layout.font)
+        + chip(fields.sender, senderWidth, layout.font)
         + escape(tr("at"))
         + QLatin1Char(' ') + escape(timeText(fields.time)) + QLatin1Char(' ') + escape(tr("send to "))
         + QStringLiteral("&nbsp;")
-        + compactRecipients(allRecipients(fields), available, layout.chipWidth(), layout.font)
+        + compactRecipients(recipients, available, layout.chipWidth(), layout.font)
         + QStringLiteral("</div></body></html>");
 }
 

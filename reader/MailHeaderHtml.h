@@ -70,6 +70,11 @@ QString sizeText(qint64 bytes, int decimals = 1);
 
 // The full block: every field, closed with "</body></html>".
 QString fullHtml(const Fields& fields, const Layout& layout);
+// The text width the one-line block gives the sender's chip: its whole text where the first recipient's
+// chip fits whole beside it; else the two share the room, the shorter one whole where it needs less than
+// half of it. Never less than a few characters, nor more than a chip may be. `lineWidth` is what the line
+// has after the time, its words and any " ..."; `firstRecipientWidth` is 0 without recipients.
+int compactSenderWidth(int senderWidth, int firstRecipientWidth, int lineWidth, int chipWidth, int minElidedWidth);
 // The one-line block: sender, time and the recipients that fit.
 QString compactHtml(const Fields& fields, const Layout& layout);
 

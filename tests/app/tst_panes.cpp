@@ -1,6 +1,7 @@
 // The main window's panes over the real engine: the view menu switches the reading pane and the list
 // placement and remembers both, the two list sizes are kept apart, the preview page tells what is
-// chosen, and the work list reports to the embedded reading pane.
+// chosen, the one-line mail header shows a recipient at the window's usual widths, and the work list
+// reports to the embedded reading pane.
 #include "MainWindow.h"
 #include "ModalCloser.h"
 #include "ReaderPaneRecorder.h"
@@ -17,6 +18,7 @@
 #include "maillist/MailListViewState.h"
 #include "marrow/CConfigMgr.h"
 #include "marrow/IMailList.h"
+#include "reader/MailHeader.h"
 #include "reader/MailReader.h"
 #include "tessel/Notify.h"
 
@@ -24,6 +26,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QWebElement>
+#include <QWebFrame>
 #include <QtTest>
 
 namespace {
@@ -40,6 +44,8 @@ class TestPanes : public QObject {
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void oneLineHeaderShowsRecipient_data();
+    void oneLineHeaderShowsRecipient();
     void readingPaneOffAndOn();
     void listAboveAndBeside();
     void listSizesKeptApart();
@@ -55,7 +61,9 @@ private:
     MainWindow* m_window = nullptr;
     ModalCloser* m_closer = nullptr;
     int m_inbox = -1;
+    int m_headerFolder = -1;
     QVector<int> m_mails;
+    QMap<QString, int> m_headerMails;
 };
 
 void TestPanes::initTestCase()
@@ -72,6 +80,26 @@ void TestPanes::initTestCase()
         QVERIFY(id > 0);
         m_mails << id;
     }
+    // Mails for the one-line header, in a folder of their own: the first one is the demo's own.
+    m_headerFolder = IMailFolder::Instance()->Add(account, QStringLiteral("Header"), 13);
+    QVERIFY(m_headerFolder > 0);
+    const QDateTime sent(QDate(2026, 12, 16), QTime(0, 46));
+    const struct {
+        const char* name;
+        const char* from;
+        const char* to;
+    } headerMails[] = {
+        {"demo", "Bob Jones <bob.jones@example.org>", "Anna Meyer <anna.meyer@example.com>"},
+        {"one recipient", "Carol White <carol@example.net>", "bob@example.com"},
+        {"three recipients", "Dan Brown <dan.brown@example.org>",
+         "Eve Black <eve@example.com>, Frank Green <frank.green@example.org>, Grace Hall <grace@design.example>"},
+    };
+    for (const auto& m : headerMails) {
+        const int id = m_env->store(m_headerFolder, MarrowTest::makeMail(QStringLiteral("Header"), QString::fromUtf8(m.from),
+                                                                         QString::fromUtf8(m.to), sent, QStringLiteral("Hello")));
+        QVERIFY(id > 0);
+        m_headerMails.insert(QString::fromUtf8(m.name), id);
+    }
     m_closer = new ModalCloser;
     m_window = Singleton<MainWindow>::instance();
     m_window->markReady();
@@ -87,6 +115,64 @@ void TestPanes::cleanupTestCase()
     m_env.reset();
 }
 
+void TestPanes::oneLineHeaderShowsRecipient_data()
+{
+    QTest::addColumn<int>("windowWidth");
+    QTest::addColumn<QString>("mail");
+    for (int width : {1410, 1500, 1600})
+        for (const char* mail : {"demo", "one recipient", "three recipients"})
+            QTest::newRow(qPrintable(QStringLiteral("%1 px, %2").arg(width).arg(QLatin1String(mail))))
+                << width << QString::fromLatin1(mail);
+}
+
+// The reading pane's one-line header at the widths the pane gets in the main window: the sender, the
+// whole time and the first recipient, whole or cut at its end, all left of the details button; never
+// " ..." alone. The recipients' tool tip lists every one of them.
+void TestPanes::oneLineHeaderShowsRecipient()
+{
+    QFETCH(int, windowWidth);
+    QFETCH(QString, mail);
+    const int id = m_headerMails.value(mail);
+    m_window->resize(windowWidth, 800);
+    QTRY_COMPARE(m_window->width(), windowWidth);
+    if (Singleton<IMailList>::instance()->currentMailFolder() != m_headerFolder) {
+        m_window->selectFolder(m_headerFolder);
+        QTRY_COMPARE(Singleton<IMailList>::instance()->currentMailFolder(), m_headerFolder);
+        // A folder opened for the first time chooses its first mail itself: wait for that before choosing.
+        QTRY_VERIFY(m_headerMails.values().contains(m_window->currentMailID()));
+    }
+    QTRY_VERIFY(MailListModel::instance()->indexOfID(id, 0).isValid());
+    m_window->getMailListView()->selectIndex(MailListModel::instance()->indexOfID(id, 0));
+    auto* reader = qobject_cast<MailReader*>(m_window->getMailReader());
+    QVERIFY(reader);
+    QTRY_COMPARE(reader->mailID(), id);
+    MailHeader* header = reader->mailHeader();
+    if (header->isDetailsShown())
+        emit header->hideButton()->clicked(false);
+    QTRY_VERIFY(!header->isDetailsShown());
+    QWebFrame* frame = header->page()->mainFrame();
+    const QStringList recipients = MailHeaderHtml::allRecipients(MailHeader::fieldsOf(id));
+    QTRY_COMPARE(frame->findFirstElement(QStringLiteral("#compactRecipients")).attribute(QStringLiteral("title")),
+                 recipients.join(QStringLiteral("; ")));
+    QVERIFY(frame->toPlainText().contains(QStringLiteral("2026/12/16")));
+    const QWebElement span = frame->findFirstElement(QStringLiteral("#compactRecipients"));
+    const QWebElementCollection chips = span.findAll(QStringLiteral("a"));
+    const QString shown = QStringLiteral("the header, %1 px wide, reads \"%2\"")
+                              .arg(header->width()).arg(frame->toPlainText().simplified());
+    QVERIFY2(chips.count() >= 1, qPrintable(shown));
+    const QString first = chips.at(0).toPlainText();
+    if (first != recipients.first())
+        QVERIFY2(first.endsWith(QChar(0x2026)) && first.size() >= 4 && recipients.first().startsWith(first.chopped(1)),
+                 qPrintable(shown));
+    // Drawn whole, left of the button: so are the sender and the time before it.
+    const int buttonLeft = header->showButton()->geometry().left();
+    for (const QWebElement& chip : chips)
+        QVERIFY2(chip.geometry().right() < buttonLeft,
+                 qPrintable(QStringLiteral("%1; \"%2\" ends at %3, the button starts at %4")
+                                .arg(shown, chip.toPlainText()).arg(chip.geometry().right()).arg(buttonLeft)));
+    QCOMPARE(span.toPlainText().endsWith(QStringLiteral("...")), chips.count() < recipients.size());
+}
+
 QAction* TestPanes::viewEntry(const char* name) const
 {
     QPushButton* view = m_window->getToolBar()->button(QStringLiteral("m_viewButton"));
@@ -98,6 +184,9 @@ QAction* TestPanes::viewEntry(const char* name) const
 
 void TestPanes::readingPaneOffAndOn()
 {
+    m_window->selectFolder(m_inbox);
+    QTRY_COMPARE(Singleton<IMailList>::instance()->currentMailFolder(), m_inbox);
+    QTRY_VERIFY(MailListModel::instance()->indexOfID(m_mails[2], 0).isValid());
     QAction* pane = viewEntry("viewReadingPane");
     QVERIFY(pane);
     QVERIFY(pane->isChecked());

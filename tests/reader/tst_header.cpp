@@ -33,6 +33,8 @@ private slots:
     void compactLineKeepsItsBlanks();
     void compactFit_data();
     void compactFit();
+    void compactSender_data();
+    void compactSender();
     void recipientShowsWholeOrElided_data();
     void recipientShowsWholeOrElided();
     void drawnLineStopsBeforeTheButton_data();
@@ -256,6 +258,36 @@ void tst_Header::compactFit()
     QCOMPARE(fit.more, more);
 }
 
+// How much of the sender the one-line header shows beside its first recipient, in pixels of text: whole
+// while both fit, else they share the room, the shorter whole where it needs less than half.
+void tst_Header::compactSender_data()
+{
+    QTest::addColumn<int>("sender");
+    QTest::addColumn<int>("recipient");   // 0: no recipients
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("shown");
+    // A chip adds 22 px to its text; chips at most 400; nothing cut below 30.
+    QTest::newRow("both fit") << 200 << 200 << 444 << 200;
+    QTest::newRow("no recipients") << 200 << 0 << 222 << 200;
+    QTest::newRow("no recipients, too little room") << 200 << 0 << 122 << 100;
+    QTest::newRow("short sender stays whole") << 100 << 300 << 344 << 100;
+    QTest::newRow("short recipient stays whole") << 300 << 100 << 344 << 200;
+    QTest::newRow("both long: halves") << 300 << 300 << 344 << 150;
+    QTest::newRow("odd room: the sender takes the smaller half") << 300 << 300 << 345 << 150;
+    QTest::newRow("no room: a few characters") << 300 << 300 << 60 << 30;
+    QTest::newRow("a short sender is not cut below itself") << 20 << 300 << 10 << 20;
+    QTest::newRow("never wider than a chip") << 900 << 0 << 2000 << 400;
+}
+
+void tst_Header::compactSender()
+{
+    QFETCH(int, sender);
+    QFETCH(int, recipient);
+    QFETCH(int, line);
+    QFETCH(int, shown);
+    QCOMPARE(compactSenderWidth(sender, recipient, line, 400, 30), shown);
+}
+
 enum class RecipientShown { DotsOnly, CutOrWhole, Whole };
 Q_DECLARE_METATYPE(RecipientShown)
 
@@ -265,13 +297,13 @@ void tst_Header::recipientShowsWholeOrElided_data()
     QTest::addColumn<int>("viewWidth");
     QTest::addColumn<int>("recipients");
     QTest::addColumn<RecipientShown>("shown");
-    // The header's widths in main windows of about 1400 to 1900 px: below ~900 px the sender and the time
-    // fill the line; above it the first recipient shows, cut at its end until it fits whole.
+    // Header widths from a narrow pane to a wide one: at 520 px the time leaves no room for a recipient;
+    // from about 640 px the first recipient shows, cut at its end until it fits whole.
     for (const char* language : {"en", "zh_CN"})
         for (int recipients : {1, 3}) {
             const QString row = QStringLiteral("%1 %2 recipients, %3 px").arg(QLatin1String(language)).arg(recipients);
-            QTest::newRow(qPrintable(row.arg(700))) << QString::fromLatin1(language) << 700 << recipients << RecipientShown::DotsOnly;
-            for (int width : {940, 1000, 1100, 1200, 1300})
+            QTest::newRow(qPrintable(row.arg(520))) << QString::fromLatin1(language) << 520 << recipients << RecipientShown::DotsOnly;
+            for (int width : {640, 700, 800, 940, 1000, 1100, 1200, 1300})
                 QTest::newRow(qPrintable(row.arg(width))) << QString::fromLatin1(language) << width << recipients << RecipientShown::CutOrWhole;
             QTest::newRow(qPrintable(row.arg(1500))) << QString::fromLatin1(language) << 1500 << recipients << RecipientShown::Whole;
         }
