@@ -46,7 +46,7 @@ private slots:
         QFETCH(QString, folder);
         QFETCH(int, seeded);
         QFETCH(bool, toServer);
-        Singleton<IWork>::instance()->updateActive();
+        Singleton<IWork>::instance()->dropFinished();
         const QString user = freshUser();
         QVERIFY(!user.isEmpty());
         const int account = imap ? receivedAccount(user) : addAccount(user, false);
@@ -97,7 +97,7 @@ private slots:
         // The next receive finds them bound: nothing twice.
         QVERIFY(receive(account));
         QCOMPARE(count(target), before + 3);
-        Singleton<IWork>::instance()->updateActive();
+        Singleton<IWork>::instance()->dropFinished();
     }
 };
 
