@@ -28,6 +28,18 @@ enum MailType : std::uint16_t { MailTypeNotMigrated = 3 };
 
 std::ostream* g_output = &std::cout;
 
+// The answer of a command that cannot be answered from the store.
+const char* const CrashAnswer = "crash";
+
+// A fault of the store; told once, whatever number of commands meet it.
+void logProblem(const std::string& message) { std::cerr << "cistern: " << message << std::endl; }
+
+// An item a command leaves out because a row it needs cannot be read.
+void logLeftOut(const char* command, const std::string& item, const char* why)
+{
+    std::cerr << "cistern: " << command << ": " << item << " left out: " << why << std::endl;
+}
+
 std::string beforeFirstSlash(const std::string& path) { return path.substr(0, path.find('/')); }
 
 // The account a folder belongs to: its path's first segment, with "_POP" or "_IMAP" by its protocol.
@@ -58,7 +70,7 @@ std::ostream& CMailDbExport::output() { return *g_output; }
 
 void CMailDbExport::onDbError(int, const char* message, int, void*)
 {
-    output() << "crash" << std::endl;
+    output() << CrashAnswer << std::endl;
     // Standard output carries the protocol; what went wrong goes to the log on standard error.
     if (message && *message)
         std::cerr << "cistern: " << message << std::endl;
@@ -89,9 +101,8 @@ CMailDbExport* CMailDbExport::instance()
 
 CMailDbExport::CMailDbExport()
 {
-    m_store.setErrorHandler([](int code, const std::string& message) {
-        onDbError(code, message.c_str(), 0, nullptr);
-    });
+    // Every fault the store finds is logged once; a command that cannot be answered answers "crash".
+    m_store.setErrorHandler([](int, const std::string& message) { logProblem(message); });
 }
 
 bool CMailDbExport::open()
@@ -110,6 +121,8 @@ bool CMailDbExport::open()
         } catch (...) {
             m_open = false;
         }
+        if (!m_open)
+            onDbError(OldMailStore::OpenFailed, nullptr, 0, nullptr);
     } else {
         onDbError(0, "no data folder", 0, nullptr);
     }
@@ -154,7 +167,8 @@ std::string CMailDbExport::loadFolder()
     RecordWriter w;
     try {
         std::vector<CMailFolderInfo> rows;
-        m_store.folders(&rows);
+        if (!m_store.folders(&rows))
+            return CrashAnswer;
         for (const auto& f : rows) {
             const std::size_t lastSlash = f.sLocalPath.rfind('/');
             if (lastSlash == std::string::npos)
@@ -174,18 +188,19 @@ std::string CMailDbExport::loadFilterRule()
     RecordWriter w;
     try {
         std::vector<CRuleInfo> rows;
-        m_store.rules(&rows);
+        if (!m_store.usable("CMailFolderInfo") || !m_store.rules(&rows))
+            return CrashAnswer;
         for (const auto& r : rows) {
-            std::vector<CMailFolderInfo> account;
-            m_store.foldersById(r.uAccountID, &account);
+            std::vector<CMailFolderInfo> account, target;
+            if (!m_store.foldersById(r.uAccountID, &account) ||
+                (r.uMoveFolderID > 1 && !m_store.foldersById(r.uMoveFolderID, &target))) {
+                logLeftOut("loadFilterRule", "rule " + std::to_string(r.uRuleID), "a folder row it names cannot be read");
+                continue;
+            }
             const CMailFolderInfo* a = lastOf(account);
             std::string movePath;
-            if (r.uMoveFolderID > 1) {
-                std::vector<CMailFolderInfo> target;
-                m_store.foldersById(r.uMoveFolderID, &target);
-                if (const CMailFolderInfo* t = lastOf(target))
-                    movePath = t->sLocalPath;
-            }
+            if (const CMailFolderInfo* t = lastOf(target))
+                movePath = t->sLocalPath;
             w.text(a ? accountKey(a->sFolderName, a->iProtocol) : std::string());
             w.text(movePath);
             w.text(r.sRuleName);
@@ -214,8 +229,8 @@ void CMailDbExport::readFolderNumbers(std::map<int, int>& out)
 {
     std::string home;
     MailFileStore::getExeDir(home);
-    if (CqrFileOject::instance()->open(QString::fromStdString(home + "config/marrow.conf")))
-        CqrFileOject::instance()->readTable(out);
+    // Read as it is: the older data folder is not changed, and a missing or short file is no fault.
+    CqrFileOject::readTableFile(QString::fromStdString(home + "config/marrow.conf"), out);
 }
 
 std::string CMailDbExport::loadImapNumberControl()
@@ -227,24 +242,31 @@ std::string CMailDbExport::loadImapNumberControl()
             return "fail";
         RecordWriter w;
         std::vector<CImapNumContol> rows;
-        m_store.imapNumbers(&rows);
+        if (!m_store.usable("CMailFolderInfo") || !m_store.usable("CMailInfo") || !m_store.imapNumbers(&rows))
+            return CrashAnswer;
         for (const auto& row : rows) {
             const auto number = numbers.find(static_cast<int>(row.uFolderID));
             if (number == numbers.end())
                 continue;
             std::vector<CMailFolderInfo> folders;
-            m_store.foldersById(row.uFolderID, &folders);
+            const bool folderRead = m_store.foldersById(row.uFolderID, &folders);
             const CMailFolderInfo* f = lastOf(folders);
             std::vector<std::uint32_t> uids;
+            bool mailsRead = true;
             if (f && f->iProtocol == ProtocolImap) {
                 std::vector<CMailInfo> mails;
                 if (f->iFolderType == AccountFolder)
-                    m_store.mailsByAccountFolder(row.uFolderID, &mails);
+                    mailsRead = m_store.mailsByAccountFolder(row.uFolderID, &mails);
                 else
-                    m_store.mailsByFolder(row.uFolderID, &mails);
+                    mailsRead = m_store.mailsByFolder(row.uFolderID, &mails);
                 for (const auto& m : mails)
                     uids.push_back(static_cast<std::uint32_t>(CTrans::STOI(m.sMailUid)));
                 std::sort(uids.begin(), uids.end());
+            }
+            if (!folderRead || !mailsRead) {
+                logLeftOut("loadImapNumberControl", "folder " + std::to_string(row.uFolderID),
+                           folderRead ? "a mail row of the folder cannot be read" : "its folder row cannot be read");
+                continue;
             }
             std::uint64_t highest = std::uint64_t(row.uImapID) + 1;
             std::uint64_t lowest = highest;
@@ -270,7 +292,8 @@ std::string CMailDbExport::loadLabel()
     try {
         RecordWriter w;
         std::vector<CMailLabel> rows;
-        m_store.labels(&rows);
+        if (!m_store.labels(&rows))
+            return CrashAnswer;
         for (const auto& l : rows) {
             w.text(l.sLabelName);
             w.text(l.sShortcutKey);
@@ -289,10 +312,15 @@ std::string CMailDbExport::loadLabelRef()
     try {
         RecordWriter w;
         std::vector<CMailLabelRef> refs;
-        m_store.labelRefs(&refs);
+        if (!m_store.usable("CMailLabel") || !m_store.labelRefs(&refs))
+            return CrashAnswer;
         for (const auto& ref : refs) {
             std::vector<CMailLabel> labels;
-            m_store.labelsById(ref.uLabelID, &labels);
+            if (!m_store.labelsById(ref.uLabelID, &labels)) {
+                logLeftOut("loadLabelRef", "label " + std::to_string(ref.uLabelID) + " of mail " + std::to_string(ref.rAdudID),
+                           "the label's row cannot be read");
+                continue;
+            }
             const CMailLabel* l = lastOf(labels);
             if (!l)
                 continue;
@@ -313,11 +341,14 @@ std::string CMailDbExport::loadImapCommand()
     try {
         RecordWriter w;
         std::vector<CImapCommand> rows;
-        m_store.imapCommands(&rows);
+        if (!m_store.usable("CMailFolderInfo") || !m_store.imapCommands(&rows))
+            return CrashAnswer;
         for (const auto& c : rows) {
             std::vector<CMailFolderInfo> source, target;
-            m_store.foldersById(c.uSrcFolderID, &source);
-            m_store.foldersById(c.uDesFolderID, &target);
+            if (!m_store.foldersById(c.uSrcFolderID, &source) || !m_store.foldersById(c.uDesFolderID, &target)) {
+                logLeftOut("loadImapCommand", "command " + std::to_string(c.uCommandID), "a folder row it names cannot be read");
+                continue;
+            }
             const CMailFolderInfo* s = lastOf(source);
             const CMailFolderInfo* t = lastOf(target);
             std::string key;
@@ -345,7 +376,8 @@ std::string CMailDbExport::loadMaxMailID()
 {
     try {
         std::optional<std::uint32_t> id;
-        m_store.maxMailId(&id);
+        if (!m_store.maxMailId(&id))
+            return CrashAnswer;
         return id ? std::to_string(*id) : std::string();
     } catch (...) {
         return std::string();
@@ -360,7 +392,7 @@ std::string CMailDbExport::dumpMail(int id)
         const std::uint32_t key = static_cast<std::uint32_t>(id);
         std::vector<CMailInfo> mails;
         if (!m_store.mailsById(key, &mails))
-            return std::string();
+            return CrashAnswer;
         if (mails.empty()) {
             QFile::remove(QString::fromStdString(mailFile));
             return "delete";
@@ -374,7 +406,7 @@ std::string CMailDbExport::dumpMail(int id)
         std::vector<CAttachmentInfo> attachments;
         if (!m_store.foldersById(m.uFolderID, &folders) || !m_store.extendsByMail(key, &extends) ||
             !m_store.attachmentsByMail(key, &attachments))
-            return std::string();
+            return CrashAnswer;
         const CMailFolderInfo* f = lastOf(folders);
         if (!f)
             return "fail";

@@ -29,7 +29,9 @@ public:
     // The folder-number table of "config/marrow.conf"; empty when the file cannot be opened.
     void readFolderNumbers(std::map<int, int>& out);
 
-    // The store's error handler: writes "crash" and a line end to standard output at once.
+    // Tells that the store cannot be read at all: "crash" and a line end on standard output at once,
+    // the message (when there is one) in the log. A command that cannot be answered answers "crash"
+    // itself, once.
     static void onDbError(int error, const char* message, int argument, void* context);
     // Every occurrence of `from`, left to right, replaced by `to`.
     static std::string replaceAll(const std::string& source, const std::string& from, const std::string& to);

@@ -17,13 +17,17 @@ bool CqrFileOject::open(const QString& path)
     if (!QFileInfo(QFileInfo(path).absolutePath()).isDir())
         return false;
     const bool existed = QFileInfo::exists(path);
+    // Made and extended before it is opened for the mapping, which then sees its whole size.
+    if (!existed) {
+        QFile created(path);
+        if (!created.open(QIODevice::WriteOnly))
+            return false;
+    }
+    if (QFileInfo(path).size() < FileSize && !QFile::resize(path, FileSize))
+        return false;
     m_file.setFileName(path);
     if (!m_file.open(QIODevice::ReadWrite))
         return false;
-    if (m_file.size() < FileSize && !m_file.resize(FileSize)) {
-        close();
-        return false;
-    }
     m_view = m_file.map(0, FileSize);
     if (!m_view) {
         close();
@@ -49,16 +53,34 @@ qint32 CqrFileOject::value(int slot) const { return qFromLittleEndian<qint32>(m_
 void CqrFileOject::setKey(int slot, qint32 v) { qToLittleEndian<qint32>(v, m_view + slot * 4); }
 void CqrFileOject::setValue(int slot, qint32 v) { qToLittleEndian<qint32>(v, m_view + 4096 + slot * 4); }
 
+void CqrFileOject::tableFrom(const uchar* view, std::map<int, int>& out)
+{
+    for (int slot = 0; slot < SlotCount; ++slot) {
+        const qint32 k = qFromLittleEndian<qint32>(view + slot * 4);
+        if (k < 1)
+            break;
+        out.emplace(k, qFromLittleEndian<qint32>(view + 4096 + slot * 4));
+    }
+}
+
 bool CqrFileOject::readTable(std::map<int, int>& out)
 {
     if (!m_view)
         return false;
-    for (int slot = 0; slot < SlotCount; ++slot) {
-        const qint32 k = key(slot);
-        if (k < 1)
-            break;
-        out.emplace(k, value(slot));
-    }
+    tableFrom(m_view, out);
+    return true;
+}
+
+bool CqrFileOject::readTableFile(const QString& path, std::map<int, int>& out)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray bytes = file.read(FileSize);
+    if (file.error() != QFileDevice::NoError)
+        return false;
+    bytes.append(QByteArray(int(FileSize - bytes.size()), '\0'));
+    tableFrom(reinterpret_cast<const uchar*>(bytes.constData()), out);
     return true;
 }
 

@@ -19,6 +19,10 @@ public:
     bool open(const QString& path);
     // The table as a map of folder id -> number (the first slot of a key wins).
     bool readTable(std::map<int, int>& out);
+    // The same from the file at `path` without opening it for writing: what the file holds is read, a
+    // short file as if zero-filled to 16,384 bytes; nothing is created or extended. False when the file
+    // cannot be read.
+    static bool readTableFile(const QString& path, std::map<int, int>& out);
     // Stores the entries in ascending key order, each in the first free slot or the slot of its key;
     // an entry that finds no slot is dropped.
     bool writeTable(const std::map<int, int>& in);
@@ -28,6 +32,7 @@ public:
     void close();
 
 private:
+    static void tableFrom(const uchar* view, std::map<int, int>& out);
     qint32 key(int slot) const;
     qint32 value(int slot) const;
     void setKey(int slot, qint32 v);

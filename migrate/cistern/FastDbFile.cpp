@@ -105,6 +105,7 @@ void FastDbFile::close()
     m_mapped = false;
     m_size = 0;
     m_tables.clear();
+    m_tableProblems.clear();
     m_indexUsed = 0;
     m_index = 0;
 }
@@ -345,57 +346,138 @@ bool FastDbFile::stringAt(std::uint64_t at, std::uint64_t base, std::uint64_t re
     return true;
 }
 
-bool FastDbFile::walk(const std::string& what, std::uint32_t first, std::uint32_t last, std::uint32_t count,
-                      std::vector<std::uint32_t>* out) const
+std::uint64_t FastDbFile::recordStart(std::uint32_t oid) const
 {
-    out->clear();
-    if (first == 0) {
-        if (count != 0 || last != 0)
-            return fail(what + ": no first row, but nRows " + num(count) + " and lastRow " + num(last));
-        return true;
-    }
-    // Each row is a distinct oid below indexUsed: a longer list loops.
-    const std::uint64_t limit = std::min<std::uint64_t>(count, m_indexUsed);
-    out->reserve(static_cast<std::size_t>(std::min<std::uint64_t>(limit, 1u << 20)));
-    std::uint32_t oid = first;
-    for (;;) {
-        if (out->size() >= limit)
-            return fail(what + ": the row list goes on after " + num(out->size()) + " row(s) at oid " + num(oid) +
-                        " (nRows " + num(count) + "): it loops or nRows is wrong");
-        Record r;
-        if (!record(oid, &r, what + " row"))
-            return false;
-        out->push_back(oid);
-        if (oid == last)
+    if (oid < MetatableOid || oid >= m_indexUsed)
+        return 0;
+    const std::uint64_t entry = indexEntry(oid);
+    const std::uint64_t freeBit = m_width == 4 ? 0x80000000ull : 0x8000000000000000ull;
+    if ((entry & freeBit) || (entry & ObjectTagMask) != RecordTag)
+        return 0;
+    const std::uint64_t at = entry & ~ObjectTagMask;
+    return at < m_size ? at : 0;
+}
+
+FastDbFile::RowList FastDbFile::walk(const std::string& what, std::uint32_t first, std::uint32_t last,
+                                     std::uint32_t count, std::uint32_t minimumSize) const
+{
+    RowList list;
+    // Which way each oid was met; an oid met again ends that direction's walk.
+    enum Mark : std::uint8_t { Unseen, Ahead, Behind, Broken };
+    std::vector<std::uint8_t> mark;
+    if (first != 0 || last != 0)
+        mark.assign(m_indexUsed, Unseen);
+    auto seen = [&](std::uint32_t oid) {
+        if (oid < mark.size())
+            return Mark(mark[oid]);
+        // An oid outside the index is never read; it is known only as a break already met.
+        for (const BrokenRow& b : list.broken)
+            if (b.oid == oid)
+                return Broken;
+        return Unseen;
+    };
+    auto readRow = [&](std::uint32_t oid, Mark direction, Record* r) {
+        ++list.steps;
+        bool ok = record(oid, r, what + " row");
+        if (ok && r->size < minimumSize)
+            ok = fail(what + ", oid " + num(oid) + ": row of " + num(r->size) +
+                      " bytes is shorter than the table's fixed part of " + num(minimumSize));
+        if (oid < mark.size())
+            mark[oid] = ok ? direction : Broken;
+        if (!ok) {
+            list.broken.push_back({oid, recordStart(oid), m_error});
+            list.problems.push_back(m_error);
+        }
+        return ok;
+    };
+
+    bool reachedLast = first == 0 && last == 0;
+    std::uint32_t lastAhead = first;
+    if (first == 0 && last != 0)
+        list.problems.push_back(what + ": no first row, but lastRow " + num(last));
+    for (std::uint32_t oid = first; oid != 0;) {
+        if (seen(oid) != Unseen) {
+            list.problems.push_back(what + ": the row list loops back to oid " + num(oid) + " after " +
+                                    num(list.oids.size()) + " row(s)");
             break;
-        if (r.next == 0)
-            return fail(what + ": the row list ends at oid " + num(oid) + " before lastRow " + num(last));
+        }
+        Record r;
+        if (!readRow(oid, Ahead, &r))
+            break;
+        list.oids.push_back(oid);
+        lastAhead = oid;
+        if (oid == last) {
+            reachedLast = true;
+            break;
+        }
+        if (r.next == 0) {
+            list.problems.push_back(what + ": the row list ends at oid " + num(oid) + " before lastRow " + num(last));
+            break;
+        }
         oid = r.next;
     }
-    if (out->size() != count)
-        return fail(what + ": " + num(out->size()) + " row(s) from firstRow to lastRow, nRows says " + num(count));
-    return true;
+
+    if (!reachedLast) {
+        // From the other end back, until a row met on the way forward (or the break itself) is reached.
+        std::vector<std::uint32_t> behind;
+        bool joined = false;
+        std::uint32_t lastBehind = last;
+        for (std::uint32_t oid = last; oid != 0;) {
+            const Mark m = seen(oid);
+            if (m == Behind) {
+                list.problems.push_back(what + ": the previous links loop back to oid " + num(oid));
+                break;
+            }
+            if (m != Unseen) {
+                joined = true;
+                break;
+            }
+            Record r;
+            if (!readRow(oid, Behind, &r))
+                break;
+            behind.push_back(oid);
+            lastBehind = oid;
+            oid = r.prev;
+        }
+        list.oids.insert(list.oids.end(), behind.rbegin(), behind.rend());
+        if (!joined) {
+            list.whole = false;
+            list.problems.push_back(what + ": the rows between oid " + num(lastAhead) + " and oid " + num(lastBehind) +
+                                    " cannot be reached");
+        }
+    }
+    const std::uint64_t accounted = list.oids.size() + list.broken.size();
+    if (list.problems.empty() && accounted != count)
+        list.problems.push_back(what + ": " + num(list.oids.size()) + " row(s) from firstRow to lastRow, nRows says " +
+                                num(count));
+    else if (!list.problems.empty() && accounted < count)
+        list.whole = false;   // rows the links no longer lead to
+    return list;
 }
 
 bool FastDbFile::readTables()
 {
     m_tables.clear();
+    m_tableProblems.clear();
     Record meta;
     if (!record(MetatableOid, &meta, "metatable"))
         return false;
     if (meta.size < TableDescriptorSize)
         return fail("metatable, oid 1: descriptor of " + num(meta.size) + " bytes is too short");
-    std::vector<std::uint32_t> oids;
-    if (!walk("metatable", u32(meta.offset + FirstRowAt), u32(meta.offset + LastRowAt), u32(meta.offset + RowCountAt),
-              &oids))
-        return false;
-    m_tables.reserve(oids.size());
-    for (const std::uint32_t oid : oids) {
+    RowList list = walk("metatable", u32(meta.offset + FirstRowAt), u32(meta.offset + LastRowAt),
+                        u32(meta.offset + RowCountAt), TableDescriptorSize);
+    m_tableProblems = std::move(list.problems);
+    m_tables.reserve(list.oids.size());
+    for (const std::uint32_t oid : list.oids) {
         Table t;
-        if (!readTableDescriptor(oid, &t))
-            return false;
-        m_tables.push_back(std::move(t));
+        if (readTableDescriptor(oid, &t))
+            m_tables.push_back(std::move(t));
+        else
+            m_tableProblems.push_back(m_error);
     }
+    // A store of which no table can be read is no store to read.
+    if (m_tables.empty() && !m_tableProblems.empty())
+        return fail(m_tableProblems.front());
     return true;
 }
 
@@ -501,11 +583,33 @@ const FastDbFile::Table* FastDbFile::table(const std::string& name) const
     return nullptr;
 }
 
+FastDbFile::RowList FastDbFile::rowList(const Table& table) const
+{
+    if (!isOpen()) {
+        RowList none;
+        none.whole = false;
+        none.problems.push_back("store not open");
+        return none;
+    }
+    return walk("table " + table.name, table.firstRow, table.lastRow, table.nRows, table.fixedSize);
+}
+
 bool FastDbFile::rowIds(const Table& table, std::vector<std::uint32_t>* out) const
 {
-    if (!isOpen())
-        return fail("store not open");
-    return walk("table " + table.name, table.firstRow, table.lastRow, table.nRows, out);
+    RowList list = rowList(table);
+    *out = std::move(list.oids);
+    return list.problems.empty() || fail(list.problems.front());
+}
+
+bool FastDbFile::readUnsignedOfBroken(const BrokenRow& broken, const Column& column, std::uint64_t* out) const
+{
+    if (!isOpen() || broken.offset == 0 || broken.offset >= m_size)
+        return fail("oid " + num(broken.oid) + ": no record inside the file");
+    Row row;
+    row.oid = broken.oid;
+    row.offset = broken.offset;
+    row.size = static_cast<std::uint32_t>(std::min<std::uint64_t>(m_size - broken.offset, 0xffffffffu));
+    return readUnsigned(row, column, out);
 }
 
 bool FastDbFile::row(const Table& table, std::uint32_t oid, Row* out) const

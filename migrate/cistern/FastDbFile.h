@@ -73,12 +73,39 @@ public:
     std::uint32_t indexUsed() const { return m_indexUsed; }
     std::uint64_t fileSize() const { return m_size; }
 
+    // The tables whose descriptors could be read. A descriptor that cannot be read, or a break in the
+    // metatable's list, leaves its table out and is told in tableProblems().
     const std::vector<Table>& tables() const { return m_tables; }
     const Table* table(const std::string& name) const;
+    const std::vector<std::string>& tableProblems() const { return m_tableProblems; }
+    // True when every table descriptor of the store was read: a table not in tables() is not in the store.
+    bool tablesWhole() const { return m_tableProblems.empty(); }
 
+    // A row the list leads to whose record cannot be read as a row: its oid, where its record starts
+    // (0 when its index entry gives no place inside the file) and what is wrong.
+    struct BrokenRow {
+        std::uint32_t oid = 0;
+        std::uint64_t offset = 0;
+        std::string why;
+    };
+    // What a table's row list still gives: it is followed from firstRow along the rows' next links and,
+    // where it breaks off before lastRow, from lastRow back along their previous links. Each oid is
+    // visited at most once in each direction, so a looped or hostile list costs at most two steps per
+    // entry of the object index.
+    struct RowList {
+        std::vector<std::uint32_t> oids;     // the readable rows, in table order
+        std::vector<BrokenRow> broken;       // rows met on the list whose record is broken
+        std::vector<std::string> problems;   // what is wrong with the list or its rows, each once
+        bool whole = true;                   // every row of the list is in oids or broken
+        std::uint64_t steps = 0;             // records visited
+    };
+    RowList rowList(const Table& table) const;
     // The oids of the table's rows, firstRow to lastRow; false when the list is broken, loops or does
     // not hold nRows rows.
     bool rowIds(const Table& table, std::vector<std::uint32_t>* out) const;
+    // An integer column of a broken row, when its record starts inside the file and the column's bytes
+    // lie inside the file too (a record whose size is damaged or which the end of the file cuts).
+    bool readUnsignedOfBroken(const BrokenRow& row, const Column& column, std::uint64_t* out) const;
     // The row record of `oid`, checked as a row of `table`.
     bool row(const Table& table, std::uint32_t oid, Row* out) const;
 
@@ -109,8 +136,10 @@ private:
     bool readTableDescriptor(std::uint32_t oid, Table* out);
     bool checkColumns(Table* table);
     bool record(std::uint32_t oid, Record* out, const std::string& what) const;
-    bool walk(const std::string& what, std::uint32_t first, std::uint32_t last, std::uint32_t count,
-              std::vector<std::uint32_t>* out) const;
+    RowList walk(const std::string& what, std::uint32_t first, std::uint32_t last, std::uint32_t count,
+                 std::uint32_t minimumSize) const;
+    // Where the record of `oid` starts when its index entry names a record inside the file; 0 otherwise.
+    std::uint64_t recordStart(std::uint32_t oid) const;
     // The varying pair at `at`; elements counted from `base`, all inside [recordStart, recordEnd).
     bool varying(std::uint64_t at, std::uint64_t base, std::uint64_t recordStart, std::uint64_t recordEnd,
                  std::uint32_t elementSize, Varying* out) const;
@@ -133,5 +162,6 @@ private:
     std::uint64_t m_index = 0;
     std::uint32_t m_indexUsed = 0;
     std::vector<Table> m_tables;
+    std::vector<std::string> m_tableProblems;
     mutable std::string m_error;
 };

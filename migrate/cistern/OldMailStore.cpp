@@ -261,18 +261,11 @@ void OldMailStore::close()
 {
     m_tables.clear();
     m_file.close();
+    m_rowsVisited = 0;
 }
 
 bool OldMailStore::checkSchema(const std::string& tableName, TableState* state, std::string* why)
 {
-    state->declaration = declaration(tableName);
-    state->table = m_file.table(tableName);
-    if (!state->declaration)
-        return false;
-    if (!state->table) {
-        *why = "table " + tableName + " is missing from the store";
-        return false;
-    }
     state->columns.clear();
     for (const ColumnDeclaration& d : state->declaration->columns) {
         const std::string where = "table " + tableName + ", column " + d.name;
@@ -321,67 +314,111 @@ bool OldMailStore::openBytes(const unsigned char* data, std::size_t size)
 
 bool OldMailStore::checkTables(const std::string& what)
 {
+    bool known = false;
+    for (const char* name : TableNames)
+        known = known || m_file.table(name);
+    if (!known) {
+        const std::string why = m_file.tablesWhole() ? std::string("it holds none of the older client's tables")
+                                                     : m_file.tableProblems().front();
+        close();
+        reportError(SchemaMismatch, what + ": " + why);
+        return false;
+    }
+    for (const std::string& problem : m_file.tableProblems())
+        reportError(ReadFailed, what + ": " + problem);
+    // A table that cannot be read fails the commands that need it, and only those.
     for (const char* name : ReadTables) {
         TableState state;
-        std::string why;
-        if (!checkSchema(name, &state, &why)) {
-            close();
-            reportError(SchemaMismatch, what + ": " + why);
-            return false;
+        state.declaration = declaration(name);
+        state.table = m_file.table(name);
+        if (!state.table) {
+            if (m_file.tablesWhole()) {
+                reportError(TableMissing, what + ": table " + std::string(name) +
+                                              " is missing from the store; it is read as having no rows");
+            } else {
+                state.failure = "table " + std::string(name) + " cannot be found: the store's list of tables is damaged";
+                reportError(SchemaMismatch, what + ": " + state.failure);
+            }
+        } else if (!checkSchema(name, &state, &state.failure)) {
+            reportError(SchemaMismatch, what + ": " + state.failure);
         }
         m_tables.emplace(name, std::move(state));
     }
     return true;
 }
 
+bool OldMailStore::usable(const char* tableName) const
+{
+    const auto it = m_tables.find(tableName);
+    return m_file.isOpen() && it != m_tables.end() && it->second.failure.empty();
+}
+
 OldMailStore::TableState* OldMailStore::state(const char* tableName)
 {
-    if (!m_file.isOpen()) {
-        reportError(NotOpen, "store not open");
+    // A store that did not open, or a table that cannot be read, was reported when the store was opened.
+    if (!usable(tableName))
         return nullptr;
-    }
-    const auto it = m_tables.find(tableName);
-    return it == m_tables.end() ? nullptr : &it->second;
+    return &m_tables.find(tableName)->second;
 }
 
-const std::vector<std::uint32_t>* OldMailStore::rowsOf(TableState* t)
+void OldMailStore::reportRow(TableState* t, std::uint32_t oid, const std::string& message)
+{
+    if (t->reportedRows.insert(oid).second)
+        reportError(ReadFailed, message);
+}
+
+const FastDbFile::RowList& OldMailStore::rowsOf(TableState* t)
 {
     if (!t->listed) {
-        if (!m_file.rowIds(*t->table, &t->oids)) {
-            t->oids.clear();
-            reportError(ReadFailed, m_file.error());
-            return nullptr;
-        }
         t->listed = true;
+        if (t->table) {
+            t->rows = m_file.rowList(*t->table);
+            m_rowsVisited += t->rows.steps;
+            for (const FastDbFile::BrokenRow& b : t->rows.broken)
+                t->reportedRows.insert(b.oid);
+            for (const std::string& problem : t->rows.problems)
+                reportError(ReadFailed, problem);
+        }
     }
-    return &t->oids;
+    return t->rows;
 }
 
-const std::unordered_map<std::uint32_t, std::vector<std::uint32_t>>* OldMailStore::indexOf(TableState* t,
-                                                                                          const char* column)
+const OldMailStore::Index* OldMailStore::indexOf(TableState* t, const char* column)
 {
     const auto found = t->indexes.find(column);
     if (found != t->indexes.end())
         return &found->second;
-    const std::vector<std::uint32_t>* oids = rowsOf(t);
-    if (!oids)
-        return nullptr;
-    const Column* key = t->table->column(column);
-    if (!key) {
-        reportError(SchemaMismatch, "table " + t->table->name + ", column " + column + ": missing from the store");
-        return nullptr;
-    }
-    // Only the key column of each row is read here; the rest of a row is read when it is selected.
-    std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> index;
-    index.reserve(oids->size());
-    for (const std::uint32_t oid : *oids) {
-        FastDbFile::Row row;
-        std::uint64_t value = 0;
-        if (!m_file.row(*t->table, oid, &row) || !m_file.readUnsigned(row, *key, &value)) {
-            reportError(ReadFailed, m_file.error());
+    const FastDbFile::RowList& rows = rowsOf(t);
+    Index index;
+    index.keysUnknown = !rows.whole;
+    if (t->table) {
+        const Column* key = t->table->column(column);
+        if (!key) {
+            t->failure = "table " + t->table->name + ", column " + column + ": missing from the store";
+            reportError(SchemaMismatch, t->failure);
             return nullptr;
         }
-        index[static_cast<std::uint32_t>(value)].push_back(oid);
+        // Only the key column of each row is read here; the rest of a row is read when it is selected.
+        index.rows.reserve(rows.oids.size());
+        for (const std::uint32_t oid : rows.oids) {
+            FastDbFile::Row row;
+            std::uint64_t value = 0;
+            if (!m_file.row(*t->table, oid, &row) || !m_file.readUnsigned(row, *key, &value)) {
+                reportRow(t, oid, m_file.error());
+                index.keysUnknown = true;
+                continue;
+            }
+            index.rows[static_cast<std::uint32_t>(value)].push_back(oid);
+        }
+        // A broken row's key often survives the damage (a record size beyond the file, a file cut
+        // inside the row): the selections of that key fail, the others do not.
+        for (const FastDbFile::BrokenRow& b : rows.broken) {
+            std::uint64_t value = 0;
+            if (m_file.readUnsignedOfBroken(b, *key, &value))
+                index.damaged.insert(static_cast<std::uint32_t>(value));
+            else
+                index.keysUnknown = true;
+        }
     }
     return &t->indexes.emplace(column, std::move(index)).first->second;
 }
@@ -392,21 +429,19 @@ bool OldMailStore::readAll(const char* tableName, std::vector<Row>* out, Read re
     TableState* t = state(tableName);
     if (!t)
         return false;
-    const std::vector<std::uint32_t>* oids = rowsOf(t);
-    if (!oids)
-        return false;
-    out->reserve(out->size() + oids->size());
-    for (const std::uint32_t oid : *oids) {
+    const FastDbFile::RowList& rows = rowsOf(t);
+    out->reserve(out->size() + rows.oids.size());
+    for (const std::uint32_t oid : rows.oids) {
         FastDbFile::Row row;
-        if (!m_file.row(*t->table, oid, &row)) {
-            reportError(ReadFailed, m_file.error());
-            return false;
-        }
-        RowReader reader(m_file, row, t->columns);
         Row value;
-        if (!read(reader, &value)) {
-            reportError(ReadFailed, m_file.error());
-            return false;
+        bool ok = m_file.row(*t->table, oid, &row);
+        if (ok) {
+            RowReader reader(m_file, row, t->columns);
+            ok = read(reader, &value);
+        }
+        if (!ok) {
+            reportRow(t, oid, m_file.error());
+            continue;
         }
         out->push_back(std::move(value));
     }
@@ -415,27 +450,27 @@ bool OldMailStore::readAll(const char* tableName, std::vector<Row>* out, Read re
 
 template <typename Row, typename Read>
 bool OldMailStore::readWhere(const char* tableName, const char* column, std::uint32_t key, std::vector<Row>* out,
-                             Read read)
+                             Read read, Miss miss)
 {
     TableState* t = state(tableName);
     if (!t)
         return false;
-    const auto* index = indexOf(t, column);
-    if (!index)
+    const Index* index = indexOf(t, column);
+    if (!index || index->damaged.count(key))
         return false;
-    const auto hit = index->find(key);
-    if (hit == index->end())
-        return true;
+    const auto hit = index->rows.find(key);
+    if (hit == index->rows.end())
+        return miss == Miss::NoRows || !index->keysUnknown;
     for (const std::uint32_t oid : hit->second) {
         FastDbFile::Row row;
-        if (!m_file.row(*t->table, oid, &row)) {
-            reportError(ReadFailed, m_file.error());
-            return false;
-        }
-        RowReader reader(m_file, row, t->columns);
         Row value;
-        if (!read(reader, &value)) {
-            reportError(ReadFailed, m_file.error());
+        bool ok = m_file.row(*t->table, oid, &row);
+        if (ok) {
+            RowReader reader(m_file, row, t->columns);
+            ok = read(reader, &value);
+        }
+        if (!ok) {
+            reportRow(t, oid, m_file.error());
             return false;
         }
         out->push_back(std::move(value));
@@ -447,12 +482,12 @@ bool OldMailStore::folders(std::vector<CMailFolderInfo>* out) { return readAll("
 
 bool OldMailStore::foldersById(std::uint32_t folderId, std::vector<CMailFolderInfo>* out)
 {
-    return readWhere("CMailFolderInfo", "uFolderId", folderId, out, readFolder);
+    return readWhere("CMailFolderInfo", "uFolderId", folderId, out, readFolder, Miss::FailsOnLoss);
 }
 
 bool OldMailStore::mailsById(std::uint32_t mailId, std::vector<CMailInfo>* out)
 {
-    return readWhere("CMailInfo", "uDbMailUid", mailId, out, readMail);
+    return readWhere("CMailInfo", "uDbMailUid", mailId, out, readMail, Miss::FailsOnLoss);
 }
 
 bool OldMailStore::mailsByFolder(std::uint32_t folderId, std::vector<CMailInfo>* out)
@@ -501,11 +536,12 @@ bool OldMailStore::maxMailId(std::optional<std::uint32_t>* out)
     TableState* t = state("CMailInfo");
     if (!t)
         return false;
-    const auto* index = indexOf(t, "uDbMailUid");
+    const Index* index = indexOf(t, "uDbMailUid");
     if (!index)
         return false;
-    for (const auto& entry : *index)
-        if (!*out || entry.first > **out)
+    // The column is an int4: an id of 2^31 or more orders below every smaller one.
+    for (const auto& entry : index->rows)
+        if (!*out || static_cast<std::int32_t>(entry.first) > static_cast<std::int32_t>(**out))
             *out = entry.first;
     return true;
 }

@@ -1,10 +1,12 @@
 #pragma once
 // Read-only access to the older client's mail store ("mailDb.fdb", a FastDB database file with the older
 // client's thirteen tables), read through FastDbFile. The nine tables the migration reads are checked
-// against the older client's declarations when the store opens. Selections by a key column use an
-// index built once per column on first use; a row's text and arrays are checked when that row is read.
-// Every error goes to the error handler (with a message naming table, column and oid) before the
-// query reports failure.
+// against the older client's declarations when the store opens: a table with a missing or retyped column
+// cannot be read at all, a table missing from the store has no rows. Each table's rows are listed once,
+// as far as a damaged row list can still be followed; selections by a key column use an index built once
+// per column on first use, damaged or not. A row's text and arrays are checked when that row is read.
+// A damaged row fails only the queries that need it: a list leaves it out, a selection of its key
+// fails. Each fault goes to the error handler once (with a message naming table, column or oid).
 #include "FastDbFile.h"
 #include "OldStoreTables.h"
 
@@ -14,12 +16,13 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class OldMailStore {
 public:
     // What kind of error the handler is told about.
-    enum ErrorCode : int { NotOpen = 1, OpenFailed = 2, SchemaMismatch = 3, ReadFailed = 4 };
+    enum ErrorCode : int { NotOpen = 1, OpenFailed = 2, SchemaMismatch = 3, ReadFailed = 4, TableMissing = 5 };
     using ErrorHandler = std::function<void(int code, const std::string& message)>;
 
     OldMailStore() = default;
@@ -36,8 +39,14 @@ public:
     bool isOpen() const { return m_file.isOpen(); }
     void close();
 
-    // Each query fills `out` with the rows in table order and returns false on an error
-    // (the rows read before the error stay in `out`).
+    // True when the store is open and `table` can be read: there and as declared, or missing from a store
+    // whose table list is whole (it then has no rows).
+    bool usable(const char* table) const;
+
+    // Each query fills `out` with the rows in table order. A whole table (folders(), rules(), ...) gives
+    // every row that can be read and false only when the table cannot be read at all. A selection by key
+    // gives false when a row of that key cannot be read; mailsById() and foldersById() also when none is
+    // found in a table that lost rows whose keys are unknown (the row may be among them).
     bool folders(std::vector<OldStore::CMailFolderInfo>* out);
     bool foldersById(std::uint32_t folderId, std::vector<OldStore::CMailFolderInfo>* out);
     bool mailsById(std::uint32_t mailId, std::vector<OldStore::CMailInfo>* out);
@@ -51,8 +60,11 @@ public:
     bool labels(std::vector<OldStore::CMailLabel>* out);
     bool labelsById(std::uint32_t labelId, std::vector<OldStore::CMailLabel>* out);
     bool labelRefs(std::vector<OldStore::CMailLabelRef>* out);
-    // The highest mail id ("order by uDbMailUid desc"); empty when the mail table is empty.
+    // The mail id "order by uDbMailUid desc" gives first: the int4 column ordered as signed, the value
+    // as stored. Empty when no mail row can be read.
     bool maxMailId(std::optional<std::uint32_t>* out);
+    // Row records visited while listing the tables' rows since the store was opened.
+    std::uint64_t rowsVisited() const { return m_rowsVisited; }
 
     // The store's user function "isMailRead": 1 when the value's lowest bit is set, else 0.
     static std::int64_t isMailRead(std::int64_t value);
@@ -61,28 +73,42 @@ public:
     const FastDbFile& file() const { return m_file; }
 
 private:
-    // One table of the nine: its descriptor, its declared columns as stored, its rows and key indexes.
+    // A key column's rows by value. `damaged` holds the keys of rows that cannot be read; `keysUnknown`
+    // tells that the table lost rows whose keys cannot be read either.
+    struct Index {
+        std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> rows;
+        std::unordered_set<std::uint32_t> damaged;
+        bool keysUnknown = false;
+    };
+    // One table of the nine: its descriptor (null when the store has no such table), its declared columns
+    // as stored, its rows and key indexes.
     struct TableState {
         const OldStore::TableDeclaration* declaration = nullptr;
         const FastDbFile::Table* table = nullptr;
+        std::string failure;   // why the table cannot be read at all; empty when it can
         std::vector<const FastDbFile::Column*> columns;   // in declaration order (date-time: its stamp)
-        std::vector<std::uint32_t> oids;
         bool listed = false;
-        std::map<std::string, std::unordered_map<std::uint32_t, std::vector<std::uint32_t>>> indexes;
+        FastDbFile::RowList rows;
+        std::map<std::string, Index> indexes;
+        std::unordered_set<std::uint32_t> reportedRows;   // damaged rows already told
     };
+    enum class Miss { NoRows, FailsOnLoss };
 
     bool checkTables(const std::string& what);
     bool checkSchema(const std::string& tableName, TableState* state, std::string* why);
     TableState* state(const char* tableName);
-    const std::vector<std::uint32_t>* rowsOf(TableState* t);
-    const std::unordered_map<std::uint32_t, std::vector<std::uint32_t>>* indexOf(TableState* t, const char* column);
+    const FastDbFile::RowList& rowsOf(TableState* t);
+    const Index* indexOf(TableState* t, const char* column);
+    void reportRow(TableState* t, std::uint32_t oid, const std::string& message);
     template <typename Row, typename Read>
     bool readAll(const char* table, std::vector<Row>* out, Read read);
     template <typename Row, typename Read>
-    bool readWhere(const char* table, const char* column, std::uint32_t key, std::vector<Row>* out, Read read);
+    bool readWhere(const char* table, const char* column, std::uint32_t key, std::vector<Row>* out, Read read,
+                   Miss miss = Miss::NoRows);
     void reportError(int code, const std::string& message);
 
     FastDbFile m_file;
     std::map<std::string, TableState> m_tables;
     ErrorHandler m_onError;
+    std::uint64_t m_rowsVisited = 0;
 };

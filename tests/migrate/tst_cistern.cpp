@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -40,6 +41,7 @@ class TestCistern : public QObject {
 
     QTemporaryDir m_dir;
     Content m_content;
+    QByteArray m_log;   // standard error of the last run
 
     QString importFolder() const { return m_dir.path() + QStringLiteral("/import"); }
 
@@ -57,6 +59,7 @@ class TestCistern : public QObject {
         p.write(input);
         p.closeWriteChannel();
         p.waitForFinished(60000);
+        m_log = p.readAllStandardError();
         QByteArray out = p.readAllStandardOutput();
         if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
             return {"exit " + QByteArray::number(p.exitCode())};
@@ -68,9 +71,9 @@ class TestCistern : public QObject {
         return out.split('\n');
     }
 
-    QByteArray ask(const QByteArray& command)
+    QByteArray ask(const QByteArray& command, const QString& home = QString())
     {
-        const QList<QByteArray> lines = run(command + '\n');
+        const QList<QByteArray> lines = run(command + '\n', home);
         return lines.size() == 1 ? lines.front() : QByteArray("<" + QByteArray::number(lines.size()) + " lines>");
     }
 
@@ -282,10 +285,73 @@ private slots:
             f.write(storeBytes);
         }
         const QList<QByteArray> lines = run("loadMaxMailID\nloadFolder\n12\n", home.path());
-        // Each engine error is reported as "crash", and every command is still answered.
-        QVERIFY(lines.contains("crash"));
-        QCOMPARE(lines.count("crash") + lines.count(""), lines.size());
-        QVERIFY(lines.count("") == 3);
+        // The store that cannot be opened is reported as "crash" at once, and every command answers
+        // "crash" in one line.
+        QCOMPARE(lines, (QList<QByteArray>{"crash", "crash", "crash", "crash"}));
+    }
+
+    void highestIdOrdersSigned_data()
+    {
+        QTest::addColumn<QList<quint32>>("ids");
+        QTest::addColumn<QByteArray>("highest");
+        using L = QList<quint32>;
+        QTest::newRow("ids below 2^31") << L{3, 910, 17} << QByteArray("910");
+        // "order by uDbMailUid desc" orders the int4 column as signed: 2^31 + 5 comes last.
+        QTest::newRow("one id of 2^31 or more") << L{3, 2147483653u, 910} << QByteArray("910");
+        QTest::newRow("id 2^32 - 1 (-1)") << L{4294967295u, 0, 2} << QByteArray("2");
+        QTest::newRow("only ids of 2^31 or more") << L{2147483653u, 4294967295u, 2147483648u}
+                                                  << QByteArray("4294967295");
+        QTest::newRow("2^31 - 1 and 2^31") << L{2147483647u, 2147483648u} << QByteArray("2147483647");
+    }
+
+    void highestIdOrdersSigned()
+    {
+        QFETCH(QList<quint32>, ids);
+        Content c = standard(0);
+        c.mails.resize(ids.size());
+        for (int i = 0; i < ids.size(); ++i) {
+            c.mails[std::size_t(i)].row.uDbMailUid = ids[i];
+            c.mails[std::size_t(i)].row.uFolderID = AliceInbox;
+            c.mails[std::size_t(i)].writeFile = false;
+        }
+        QTemporaryDir home;
+        QVERIFY(write(home.path(), c, nullptr));
+        QTEST(ask("loadMaxMailID", home.path()), "highest");
+    }
+
+    void folderNumberFileReadAsItIs_data()
+    {
+        QTest::addColumn<int>("size");   // -1: no file
+        QTest::addColumn<QList<QByteArray>>("answer");
+        QTest::newRow("missing") << -1 << QList<QByteArray>{"fail"};
+        QTest::newRow("empty") << 0 << QList<QByteArray>{"fail"};
+        // Key 21 (Bob's inbox) in slot 0; its number lies beyond the file's end: 0. Its mails' UIDs are
+        // 98 and 99, its row's uImapID 100.
+        QTest::newRow("100 bytes") << 100 << QList<QByteArray>{"bob@example.org_IMAP\fbob@example.org/INBOX\f0\f100\f98\t"};
+        QTest::newRow("4097 bytes") << 4097 << QList<QByteArray>{"bob@example.org_IMAP\fbob@example.org/INBOX\f0\f100\f98\t"};
+    }
+
+    // A missing or short folder-number table is read as it is: no message, and the file stays as it was.
+    void folderNumberFileReadAsItIs()
+    {
+        QFETCH(int, size);
+        QTemporaryDir home;
+        Content c = standard(0);
+        c.writeFolderNumbers = false;
+        QVERIFY(write(home.path(), c, nullptr));
+        const QString path = home.path() + QStringLiteral("/config/marrow.conf");
+        QDir().mkpath(home.path() + QStringLiteral("/config"));
+        if (size >= 0) {
+            QByteArray bytes(size, '\0');
+            if (size >= 4)
+                bytes.replace(0, 4, QByteArray("\x15\0\0\0", 4));
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        }
+        QTEST(run("loadImapNumberControl\n", home.path()), "answer");
+        QCOMPARE(m_log, QByteArray());
+        QCOMPARE(QFileInfo(path).exists() ? int(QFileInfo(path).size()) : -1, size);
     }
 
     void emptyFolderNumberTable()

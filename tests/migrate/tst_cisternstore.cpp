@@ -1,10 +1,13 @@
 // Cistern on the older client's own stores (written by the FastDB library, both offset widths, one left
-// dirty, one with removed mails): every command of the line protocol answers from the real format, and
-// a row the store cannot give is reported as "crash" with one log line, each time it is asked for.
+// dirty, one with removed mails): every command of the line protocol answers from the real format; a
+// row the store cannot give answers "crash" each time it is asked for and is logged once. Stores the
+// FastDB writer wrote and byte edits damaged: what is damaged fails only the commands that need it.
+#include "DamagedStore.h"
 #include "DumpFormat.h"
 #include "FastDbFile.h"
 #include "FastDbFixtures.h"
 #include "MailFileStore.h"
+#include "OldStoreFixture.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -58,7 +61,26 @@ bool writeFolderNumbers(const QString& path, const QList<QPair<qint32, qint32>>&
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(table) == table.size();
 }
 
+// How the tests damage a store the FastDB writer wrote.
+enum class Harm {
+    ExtensionBeyondFile, MailBeyondFile, FolderBeyondFile, AttachmentBeyondFile, LabelListLoops, CutInsideMail,
+    NoRuleTable, RuleColumnMissing, RuleColumnRetyped
+};
+
+// Every command word, then every mail of the content by id.
+QList<QByteArray> everyCommand(const OldStoreFixture::Content& c)
+{
+    QList<QByteArray> commands{"loadFolder",   "loadFilterRule",  "loadImapNumberControl", "loadLabel",
+                               "loadLabelRef", "loadImapCommand", "loadMaxMailID"};
+    for (const auto& m : c.mails)
+        commands << QByteArray::number(m.row.uDbMailUid);
+    return commands;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Harm)
+Q_DECLARE_METATYPE(FastDbWriter::OffsetWidth)
 
 class TestCisternStore : public QObject {
     Q_OBJECT
@@ -124,6 +146,24 @@ class TestCisternStore : public QObject {
         const Answer a = run(root, command + '\n');
         return a.lines.size() == 1 && a.log.isEmpty() ? a.lines.front() : QByteArray("<unexpected: ") + a.lines.join('|') + a.log + '>';
     }
+
+    // What each command answered, the files it names included, with the data root as "{root}".
+    QList<QByteArray> comparable(const QString& root, const QList<QByteArray>& lines)
+    {
+        QList<QByteArray> out;
+        const QByteArray rootBytes = root.toUtf8();
+        for (QByteArray line : lines) {
+            QByteArray file;
+            if (line.startsWith(rootBytes + "/import/"))
+                file = fileBytes(QString::fromUtf8(line)).replace(rootBytes, "{root}");
+            out << line.replace(rootBytes, "{root}") + (file.isEmpty() ? QByteArray() : "\n" + file);
+        }
+        return out;
+    }
+
+    // The answers of the standard content's store, undamaged, for each width.
+    QMap<int, QList<QByteArray>> m_intact;
+    OldStoreFixture::Content m_content;
 
 private slots:
     void initTestCase() { QVERIFY(m_dir.isValid()); }
@@ -316,12 +356,194 @@ private slots:
         QDir().mkpath(root + QStringLiteral("/storage"));
 
         const Answer a = run(root, "4\n2\n4\n");
-        const QList<QByteArray> expected{"crash", "", (root + QStringLiteral("/import/2")).toUtf8(), "crash", ""};
+        // One answer line per command; the row is told once, however often it is asked for.
+        const QList<QByteArray> expected{"crash", (root + QStringLiteral("/import/2")).toUtf8(), "crash"};
         QCOMPARE(a.lines, expected);
         const QList<QByteArray> log = a.log.trimmed().split('\n');
-        QCOMPARE(log.size(), 2);   // one line each time
-        for (const QByteArray& line : log)
-            QVERIFY2(line.contains("CMailExtendInfo, column sEncryptedPwd, oid"), line.constData());
+        QCOMPARE(log.size(), 1);
+        QVERIFY2(log.front().contains("CMailExtendInfo, column sEncryptedPwd, oid"), log.front().constData());
+    }
+
+    void damagedStores_data()
+    {
+        using OldStoreFixture::Content;
+        m_content = OldStoreFixture::standard(40);
+        const Content& c = m_content;
+        QTest::addColumn<Harm>("harm");
+        QTest::addColumn<FastDbWriter::OffsetWidth>("width");
+        QTest::addColumn<QList<QByteArray>>("crashing");   // commands that answer "crash"
+        QTest::addColumn<QList<QByteArray>>("changed");    // commands that answer otherwise (no "crash")
+        QTest::addColumn<QList<QByteArray>>("exact");      // command, answer, command, answer, ...
+        QTest::addColumn<QByteArray>("logged");            // one log line holds this
+
+        auto id = [](std::uint32_t v) { return QByteArray::number(v); };
+        const std::uint32_t extended = c.extends.front().uDbMailUid;
+        const std::uint32_t attached = c.attachments.front().uDbMailUid;
+        // Mails in the damaged folder fail, unless their row already says "delete".
+        QList<QByteArray> inProjects;
+        for (const auto& m : c.mails)
+            if (m.row.uFolderID == OldStoreFixture::AliceProjects && m.row.iDelFalg != 2 && m.row.iMailType != 3)
+                inProjects << id(m.row.uDbMailUid);
+        // The file cut inside the row of the 20th mail: it and every mail after it fail; the mails before
+        // it lose their extension and attachment rows (stored after the mails), the tables stored after the
+        // mails read as empty.
+        QList<QByteArray> cutOff, beforeCutChanged{"loadFilterRule", "loadImapNumberControl", "loadLabel",
+                                                  "loadLabelRef", "loadImapCommand", "loadMaxMailID"};
+        for (std::size_t i = 0; i < c.mails.size(); ++i) {
+            const std::uint32_t mail = c.mails[i].row.uDbMailUid;
+            if (i >= 19) {
+                cutOff << id(mail);
+                continue;
+            }
+            bool lost = false;
+            for (const auto& a : c.attachments)
+                lost = lost || a.uDbMailUid == mail;
+            for (const auto& e : c.extends)
+                lost = lost || e.uDbMailUid == mail;
+            if (lost)
+                beforeCutChanged << id(mail);
+        }
+        const QList<QByteArray> none;
+        const auto four = FastDbWriter::OffsetWidth::Four, eight = FastDbWriter::OffsetWidth::Eight;
+        for (const auto width : {four, eight}) {
+            const char* w = width == four ? "4-byte offsets" : "8-byte offsets";
+            QTest::newRow(qPrintable(QStringLiteral("extension row beyond the file, %1").arg(QLatin1String(w))))
+                << Harm::ExtensionBeyondFile << width << QList<QByteArray>{id(extended)} << none << none
+                << QByteArray("CMailExtendInfo row, oid");
+            QTest::newRow(qPrintable(QStringLiteral("file cut inside a mail row, %1").arg(QLatin1String(w))))
+                << Harm::CutInsideMail << width << cutOff << beforeCutChanged
+                << QList<QByteArray>{"loadMaxMailID", id(c.mails[18].row.uDbMailUid), "loadFilterRule", "",
+                                     "loadLabelRef", "fail", "loadImapCommand", "fail"}
+                << QByteArray("table CMailInfo: the rows between");
+        }
+        QTest::newRow("mail row beyond the file") << Harm::MailBeyondFile << four << QList<QByteArray>{"7"} << none
+                                                  << none << QByteArray("CMailInfo row, oid");
+        QTest::newRow("folder row beyond the file")
+            << Harm::FolderBeyondFile << four << inProjects << QList<QByteArray>{"loadFolder", "loadFilterRule"} << none
+            << QByteArray("CMailFolderInfo row, oid");
+        QTest::newRow("attachment row beyond the file") << Harm::AttachmentBeyondFile << four
+                                                        << QList<QByteArray>{id(attached)} << none << none
+                                                        << QByteArray("CAttachmentInfo row, oid");
+        QTest::newRow("label list that loops") << Harm::LabelListLoops << four << none << none << none
+                                               << QByteArray("CMailLabel: the row list loops");
+        QTest::newRow("store without CRuleInfo")
+            << Harm::NoRuleTable << four << none << QList<QByteArray>{"loadFilterRule"}
+            << QList<QByteArray>{"loadFilterRule", ""} << QByteArray("table CRuleInfo is missing");
+        QTest::newRow("rule column missing") << Harm::RuleColumnMissing << four << QList<QByteArray>{"loadFilterRule"}
+                                             << none << none << QByteArray("table CRuleInfo, column sRuleName");
+        QTest::newRow("rule column of another type")
+            << Harm::RuleColumnRetyped << four << QList<QByteArray>{"loadFilterRule"} << none << none
+            << QByteArray("table CRuleInfo, column uEnableRule");
+    }
+
+    // A store with damaged rows, tables or columns: every command answers exactly one line, the commands
+    // that need what is damaged answer "crash" (or leave the damaged rows out), every other answer is
+    // that of the undamaged store, and each fault is logged once.
+    void damagedStores()
+    {
+        QFETCH(Harm, harm);
+        QFETCH(FastDbWriter::OffsetWidth, width);
+        QFETCH(QList<QByteArray>, crashing);
+        QFETCH(QList<QByteArray>, changed);
+        QFETCH(QList<QByteArray>, exact);
+        QFETCH(QByteArray, logged);
+        OldStoreFixture::Content c = m_content;
+        c.offsetWidth = width;
+        const QList<QByteArray> commands = everyCommand(c);
+        QByteArray input;
+        for (const QByteArray& command : commands)
+            input += command + '\n';
+
+        const int widthKey = int(width);
+        if (!m_intact.contains(widthKey)) {
+            QTemporaryDir intact;
+            QString error;
+            QVERIFY2(OldStoreFixture::write(intact.path(), c, &error), qPrintable(error));
+            const Answer a = run(intact.path(), input);
+            QCOMPARE(a.log, QByteArray());
+            QCOMPARE(a.lines.size(), commands.size());
+            m_intact.insert(widthKey, comparable(intact.path(), a.lines));
+        }
+        const QList<QByteArray> expected = m_intact.value(widthKey);
+
+        QTemporaryDir home;
+        QString error;
+        QVERIFY2(OldStoreFixture::write(home.path(), c, &error), qPrintable(error));
+        const QString storePath = home.filePath(QStringLiteral("mailDb.fdb"));
+        QByteArray store = fileBytes(storePath);
+        using namespace DamagedStore;
+        bool damaged = false;
+        switch (harm) {
+        case Harm::ExtensionBeyondFile:
+            damaged = breakRecordSize(store, rowWhere(store, "CMailExtendInfo", "uDbMailUid", c.extends.front().uDbMailUid));
+            break;
+        case Harm::MailBeyondFile:
+            damaged = breakRecordSize(store, rowWhere(store, "CMailInfo", "uDbMailUid", 7));
+            break;
+        case Harm::FolderBeyondFile:
+            damaged = breakRecordSize(store, rowWhere(store, "CMailFolderInfo", "uFolderId", OldStoreFixture::AliceProjects));
+            break;
+        case Harm::AttachmentBeyondFile:
+            damaged = breakRecordSize(store, rowWhere(store, "CAttachmentInfo", "uDbMailUid", c.attachments.front().uDbMailUid));
+            break;
+        case Harm::LabelListLoops: {
+            const std::vector<Place> labels = rowsOf(store, "CMailLabel");
+            damaged = labels.size() >= 2 && loopNext(store, labels[0], labels[0]);
+            break;
+        }
+        case Harm::CutInsideMail:
+            damaged = cutInside(store, rowWhere(store, "CMailInfo", "uDbMailUid", c.mails[19].row.uDbMailUid), 20);
+            break;
+        case Harm::NoRuleTable:
+            damaged = renameTable(store, "CRuleInfo");
+            break;
+        case Harm::RuleColumnMissing:
+            damaged = renameColumn(store, "CRuleInfo", "sRuleName");
+            break;
+        case Harm::RuleColumnRetyped:
+            damaged = retypeColumn(store, "CRuleInfo", "uEnableRule", quint32(FastDbFile::FieldType::Int1));
+            break;
+        }
+        QVERIFY(damaged);
+        {
+            QFile f(storePath);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(f.write(store), qint64(store.size()));
+        }
+
+        const Answer a = run(home.path(), input);
+        QCOMPARE(a.lines.size(), commands.size());   // one line per command, a failed one included
+        const QList<QByteArray> got = comparable(home.path(), a.lines);
+        for (int i = 0; i < commands.size(); ++i) {
+            const QByteArray& command = commands[i];
+            const QByteArray context = command + " answered " + got[i].left(200);
+            if (crashing.contains(command)) {
+                QVERIFY2(got[i] == "crash", context.constData());
+            } else if (changed.contains(command)) {
+                QVERIFY2(got[i] != "crash", context.constData());
+                QVERIFY2(got[i] != expected[i], context.constData());
+                // A mail still read is still dumped.
+                if (command.at(0) >= '0' && command.at(0) <= '9' && expected[i].startsWith("{root}/import/"))
+                    QVERIFY2(got[i].startsWith("{root}/import/"), context.constData());
+            } else {
+                QVERIFY2(got[i] == expected[i], (context + " instead of " + expected[i].left(200)).constData());
+            }
+        }
+        for (int i = 0; i + 1 < exact.size(); i += 2)
+            QCOMPARE(got[commands.indexOf(exact[i])], exact[i + 1]);
+        // A mail that fails keeps its message file.
+        for (const QByteArray& command : crashing) {
+            bool isId = false;
+            const int mailId = command.toInt(&isId);
+            const OldStoreFixture::Mail* m = isId ? c.mail(std::uint32_t(mailId)) : nullptr;
+            if (m && m->writeFile)
+                QVERIFY(QFile::exists(home.path() + QStringLiteral("/storage/") +
+                                      QString::fromStdString(MailFileStore::getMailRelativePath("all", mailId))));
+        }
+        int mentions = 0;
+        for (const QByteArray& line : a.log.split('\n'))
+            mentions += line.contains(logged) ? 1 : 0;
+        QVERIFY2(mentions == 1, a.log.constData());
     }
 
     void notAStoreOfTheOlderClient_data()
@@ -344,10 +566,9 @@ private slots:
         f.write(bytes);
         f.close();
         const Answer a = run(root.path(), "loadMaxMailID\n");
-        // Reported once when the store is opened, again by the command that finds it closed.
-        QCOMPARE(a.lines.front(), QByteArray("crash"));
+        // Reported once when the store is opened; the command then answers "crash", in one line.
+        QCOMPARE(a.lines, (QList<QByteArray>{"crash", "crash"}));
         QVERIFY2(a.log.contains(logged), a.log.constData());
-        QCOMPARE(a.lines.last(), QByteArray());
     }
 };
 

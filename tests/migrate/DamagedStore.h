@@ -1,0 +1,170 @@
+#pragma once
+// Byte edits that damage an older store the way a full disk, a bad sector or an interrupted copy does:
+// a record whose size reaches beyond the file, a row list that loops, a file cut inside a row, a table
+// or column the store does not hold as declared. Each edit finds its place through the reader.
+#include "FastDbFile.h"
+
+#include <QByteArray>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace DamagedStore {
+
+inline quint32 get32(const QByteArray& b, qint64 at)
+{
+    quint32 v = 0;
+    std::memcpy(&v, b.constData() + at, 4);
+    return v;
+}
+
+inline void put32(QByteArray& b, qint64 at, quint32 v) { std::memcpy(b.data() + at, &v, 4); }
+
+// A record of the store: its oid and where it lies.
+struct Place {
+    std::uint32_t oid = 0;
+    qint64 offset = -1;
+    quint32 size = 0;
+};
+
+// The record of an object (a row or a table descriptor).
+inline Place recordOf(const FastDbFile& file, std::uint32_t oid)
+{
+    FastDbFile::Table any;   // a table whose rows need nothing but a record header
+    any.name = "any";
+    any.fixedSize = 12;
+    FastDbFile::Row row;
+    Place p;
+    if (file.row(any, oid, &row)) {
+        p.oid = oid;
+        p.offset = qint64(row.offset);
+        p.size = row.size;
+    }
+    return p;
+}
+
+// The rows of `table` in list order.
+inline std::vector<Place> rowsOf(const QByteArray& store, const char* table)
+{
+    FastDbFile file;
+    std::vector<Place> out;
+    if (!file.openBytes(reinterpret_cast<const unsigned char*>(store.constData()), std::size_t(store.size())))
+        return out;
+    const FastDbFile::Table* t = file.table(table);
+    std::vector<std::uint32_t> oids;
+    if (!t || !file.rowIds(*t, &oids))
+        return out;
+    for (const std::uint32_t oid : oids)
+        out.push_back(recordOf(file, oid));
+    return out;
+}
+
+// The first row of `table` whose integer `column` holds `key`.
+inline Place rowWhere(const QByteArray& store, const char* table, const char* column, std::uint64_t key)
+{
+    FastDbFile file;
+    if (!file.openBytes(reinterpret_cast<const unsigned char*>(store.constData()), std::size_t(store.size())))
+        return {};
+    const FastDbFile::Table* t = file.table(table);
+    std::vector<std::uint32_t> oids;
+    if (!t || !t->column(column) || !file.rowIds(*t, &oids))
+        return {};
+    for (const std::uint32_t oid : oids) {
+        FastDbFile::Row row;
+        std::uint64_t value = 0;
+        if (file.row(*t, oid, &row) && file.readUnsigned(row, *t->column(column), &value) && value == key)
+            return recordOf(file, oid);
+    }
+    return {};
+}
+
+// The table descriptor of `table`.
+inline Place descriptorOf(const QByteArray& store, const char* table)
+{
+    FastDbFile file;
+    if (!file.openBytes(reinterpret_cast<const unsigned char*>(store.constData()), std::size_t(store.size())))
+        return {};
+    const FastDbFile::Table* t = file.table(table);
+    return t ? recordOf(file, t->oid) : Place();
+}
+
+// Where the field descriptor of `column` starts inside the descriptor of `table`; -1 when not found.
+inline qint64 fieldDescriptor(const QByteArray& store, const char* table, const char* column)
+{
+    const Place d = descriptorOf(store, table);
+    if (d.offset < 0)
+        return -1;
+    const quint32 count = get32(store, d.offset + 20);
+    const qint64 first = d.offset + qint32(get32(store, d.offset + 24));
+    for (quint32 i = 0; i < count; ++i) {
+        const qint64 f = first + qint64(i) * 44;
+        if (std::strcmp(store.constData() + f + qint32(get32(store, f + 4)), column) == 0)
+            return f;
+    }
+    return -1;
+}
+
+// The record header of `row` gives a size that reaches beyond the end of the file.
+inline bool breakRecordSize(QByteArray& store, const Place& row)
+{
+    if (row.offset < 0)
+        return false;
+    put32(store, row.offset, quint32(store.size() - row.offset + 4096));
+    return true;
+}
+
+// The next link of `from` points back at `to`.
+inline bool loopNext(QByteArray& store, const Place& from, const Place& to)
+{
+    if (from.offset < 0 || to.oid == 0)
+        return false;
+    put32(store, from.offset + 4, to.oid);
+    return true;
+}
+
+// The file ends `keep` bytes into the record of `row`.
+inline bool cutInside(QByteArray& store, const Place& row, qint64 keep)
+{
+    if (row.offset < 0 || keep >= row.size)
+        return false;
+    store.truncate(int(row.offset + keep));
+    return true;
+}
+
+// The last letter of the text at the varying pair `pair` (counted from `base`) becomes `letter`.
+inline bool changeLastLetter(QByteArray& store, qint64 pair, qint64 base, char letter)
+{
+    const quint32 size = get32(store, pair);
+    if (size < 2)
+        return false;
+    store[int(base + qint32(get32(store, pair + 4)) + size - 2)] = letter;
+    return true;
+}
+
+// The store no longer holds a table of this name (its descriptor's name loses its last letter).
+inline bool renameTable(QByteArray& store, const char* table)
+{
+    const Place d = descriptorOf(store, table);
+    return d.offset >= 0 && changeLastLetter(store, d.offset + 12, d.offset, 'X');
+}
+
+// The column is stored under another name.
+inline bool renameColumn(QByteArray& store, const char* table, const char* column)
+{
+    const qint64 f = fieldDescriptor(store, table, column);
+    return f >= 0 && changeLastLetter(store, f, f, 'X');
+}
+
+// The column is stored with the type `type` (of the same size).
+inline bool retypeColumn(QByteArray& store, const char* table, const char* column, quint32 type)
+{
+    const qint64 f = fieldDescriptor(store, table, column);
+    if (f < 0)
+        return false;
+    put32(store, f + 24, (get32(store, f + 24) & ~0xffu) | type);
+    return true;
+}
+
+} // namespace DamagedStore
