@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -180,6 +181,7 @@ struct Landmarks {
     qint64 hugeMail = 0;
     std::uint32_t hugeMailSize = 0;
     std::vector<std::uint32_t> mailOids;
+    std::vector<std::uint32_t> mailIds;   // of the rows of mailOids
     std::uint32_t extendOid = 0;     // the extension row of mail 4
     qint64 extend = 0;
     std::uint32_t extendSize = 0;
@@ -274,6 +276,7 @@ bool findLandmarks(const QByteArray& b, Landmarks* l)
         std::uint64_t id = 0;
         file.row(*mails, oid, &row);
         file.readUnsigned(row, *mails->column("uDbMailUid"), &id);
+        l->mailIds.push_back(std::uint32_t(id));
         if (id == 7) {
             l->hugeMailOid = oid;
             l->hugeMail = qint64(row.offset);
@@ -301,7 +304,7 @@ enum class Fault {
     TruncatedRow, TruncatedString, IndexEntryOutsideFile, FreeHandleInRowList, VaryingBeyondRecord,
     NegativeVaryingOffset, StringWithoutZero, RowListLoops, RowListLoopsWithCountMax, RowListEndsEarly,
     RowCountMax, IndexUsedMax, IndexSizeAndUsedMax, VaryingCountMax, FieldsOverlap, FieldBeyondFixedPart,
-    FieldCountMax, ColumnMissing, ColumnOtherType
+    FieldCountMax, ColumnMissing, ColumnOtherType, MailSizeBeyondFile, ExtendSizeBeyondFile, LoopAndLastRowGone
 };
 
 // Applies `fault` to a store.
@@ -389,6 +392,16 @@ void applyFault(Damage& d, const QByteArray& b, const Landmarks& l, Fault fault)
         d.put(subject + qint32(u32(b, subject + 4)) + 7, "x", 1);   // "sSubjecx"
         break;
     }
+    case Fault::MailSizeBeyondFile:
+        d.put32(l.hugeMail, quint32(b.size()));
+        break;
+    case Fault::ExtendSizeBeyondFile:
+        d.put32(l.extend, quint32(b.size()));
+        break;
+    case Fault::LoopAndLastRowGone:
+        d.put32(qint64(entry(b, l, l.mailOids[2])) + 4, l.mailOids[0]);
+        putEntry(d, l, l.mailOids.back(), quint64(b.size() + 4096) & ~quint64(7));
+        break;
     case Fault::ColumnOtherType: {
         const qint64 protocol = fieldDescriptor(b, l.folderTable, "iProtocol");
         d.put32(protocol + 24, u32(b, protocol + 24) & ~0xffu);   // int1 stored as bool
@@ -672,10 +685,114 @@ private slots:
             QVERIFY2(error.contains(m), qPrintable(error));
     }
 
+    void damagedRowLists_data()
+    {
+        QTest::addColumn<QString>("store");
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<QList<int>>("failing");   // positions in the mail list whose mails cannot be read;
+                                                   // -1: every mail from the 5,001-byte subject's on
+        QTest::addColumn<int>("extendFailing");   // the mail whose extension rows cannot be read; 0: none,
+                                                  // -1: not asked (where the cut falls among them)
+        const struct {
+            const char* name;
+            Fault fault;
+            QList<int> failing;
+            int extendFailing;
+        } rows[] = {
+            {"mail record beyond the file", Fault::MailSizeBeyondFile, {-2}, 0},
+            {"extension record beyond the file", Fault::ExtendSizeBeyondFile, {}, 4},
+            {"index entry outside the file", Fault::IndexEntryOutsideFile, {1}, 0},
+            {"free handle in a row list", Fault::FreeHandleInRowList, {1}, 0},
+            {"row list that loops", Fault::RowListLoops, {}, 0},
+            {"row list that loops, nRows 2^32-1", Fault::RowListLoopsWithCountMax, {}, 0},
+            {"row list that ends early", Fault::RowListEndsEarly, {}, 0},
+            {"row list that loops, its last row gone", Fault::LoopAndLastRowGone, {3, 4, 5, 6, 7, 8, 9, 10, 11}, 0},
+            {"file cut inside a mail row", Fault::TruncatedRow, {-1}, -1},
+        };
+        for (const char* width : {"32", "40"})
+            for (const auto& r : rows)
+                // The library puts the object index of an 8-byte store after its rows: a cut there
+                // loses the index, and with it the store.
+                if (r.fault != Fault::TruncatedRow || width == QByteArray("32"))
+                    QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(r.name), QLatin1String(width))))
+                    << QStringLiteral("mailDb-%1-small").arg(QLatin1String(width)) << int(r.fault) << r.failing
+                    << r.extendFailing;
+    }
+
+    // A damaged row list is read as far as it can be followed, forward and back: only the mails whose
+    // rows are damaged or cannot be reached fail, each fault is told once, and the lists are walked once
+    // per table, however often and however long they are asked (a looped list included).
+    void damagedRowLists()
+    {
+        QFETCH(QString, store);
+        QFETCH(int, fault);
+        QFETCH(QList<int>, failing);
+        QFETCH(int, extendFailing);
+        if (!m_small.contains(store)) {
+            const QByteArray bytes = readFile(unpacked(store));
+            Landmarks l;
+            QVERIFY(findLandmarks(bytes, &l));
+            m_small.insert(store, bytes);
+            m_landmarks.insert(store, l);
+        }
+        QByteArray& bytes = m_small[store];
+        const Landmarks& l = m_landmarks[store];
+        Damage damage(bytes);
+        applyFault(damage, bytes, l, Fault(fault));
+        QSet<std::uint32_t> failingIds;
+        const auto huge = std::find(l.mailOids.begin(), l.mailOids.end(), l.hugeMailOid) - l.mailOids.begin();
+        for (int position : failing) {
+            if (position == -2)
+                failingIds.insert(7);
+            for (std::size_t i = 0; i < l.mailIds.size(); ++i)
+                if (int(i) == position || (position == -1 && std::ptrdiff_t(i) >= huge))
+                    failingIds.insert(l.mailIds[i]);
+        }
+
+        QStringList errors;
+        OldMailStore s;
+        s.setErrorHandler([&](int, const std::string& m) { errors << QString::fromStdString(m); });
+        QVERIFY(s.openBytes(damage.data(), damage.size()));
+        int listed = 0;
+        for (const QJsonObject& row : FastDbFixtures::expectedRows(QStringLiteral("small")))
+            listed += row.value(QStringLiteral("table")).toString() != QLatin1String("CDBVersion") ? 1 : 0;
+        for (int round = 0; round < 3; ++round) {
+            for (const std::uint32_t id : l.mailIds) {
+                std::vector<OldStore::CMailInfo> mails;
+                const bool read = s.mailsById(id, &mails);
+                QVERIFY2(read != failingIds.contains(id), qPrintable(QStringLiteral("mail %1").arg(id)));
+                if (read) {
+                    QCOMPARE(mails.size(), std::size_t(1));
+                    QCOMPARE(mails[0].uDbMailUid, id);
+                }
+                std::vector<OldStore::CMailExtendInfo> extends;
+                if (extendFailing >= 0)
+                    QCOMPARE(s.extendsByMail(id, &extends), int(id) != extendFailing);
+            }
+            std::vector<OldStore::CMailFolderInfo> folders;
+            std::vector<OldStore::CMailLabel> labels;
+            std::vector<OldStore::CMailLabelRef> refs;
+            QVERIFY(s.folders(&folders));
+            // The cut takes the label tables' descriptors with it: those tables cannot be read.
+            const bool cut = Fault(fault) == Fault::TruncatedRow;
+            QCOMPARE(s.labels(&labels) && s.labelRefs(&refs), !cut);
+            for (const auto& ref : refs) {
+                labels.clear();
+                QVERIFY(s.labelsById(ref.uLabelID, &labels));
+            }
+            // Each table's list is followed once: at most two visits per row (forward and back).
+            QVERIFY2(s.rowsVisited() <= std::uint64_t(2 * listed + 18), qPrintable(QString::number(s.rowsVisited())));
+        }
+        QVERIFY(!errors.isEmpty() || failing.isEmpty());
+        const int told = errors.size();
+        errors.removeDuplicates();
+        QCOMPARE(errors.size(), told);   // each fault once
+    }
+
     void brokenRowIsAnErrorEachTimeItIsRead()
     {
-        // One extension row whose text points beyond its record: every read of it fails, the other
-        // mails read as before.
+        // One extension row whose text points beyond its record: every read of it fails and it is told
+        // once; the other mails read as before.
         QByteArray bytes = readFile(unpacked(QStringLiteral("mailDb-32-small")));
         Landmarks l;
         QVERIFY(findLandmarks(bytes, &l));
@@ -688,7 +805,7 @@ private slots:
         for (int round = 1; round <= 3; ++round) {
             std::vector<OldStore::CMailExtendInfo> extends;
             QVERIFY(!s.extendsByMail(4, &extends));
-            QCOMPARE(errors.size(), round);
+            QCOMPARE(errors.size(), 1);
             QVERIFY(s.extendsByMail(2, &extends));
             QCOMPARE(extends.size(), std::size_t(1));
             std::vector<OldStore::CMailInfo> mails;

@@ -329,10 +329,10 @@ private slots:
             QVERIFY(store.mailsById(id, &mails));   // the mail row itself reads
             QCOMPARE(mails.size(), std::size_t(1));
         }
-        // Every time it is read.
+        // It fails every time it is read, and each damaged row is told once.
         std::vector<OldStore::CMailExtendInfo> rows;
         QVERIFY(!store.extendsByMail(13, &rows));
-        QCOMPARE(errors, 4);
+        QCOMPARE(errors, 3);
     }
 };
 
