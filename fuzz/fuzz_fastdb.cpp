@@ -1,6 +1,7 @@
 // The reader of the older client's FastDB store over hostile bytes: every column of every row of every
-// table, then every query Cistern makes. Nothing may read outside the input, loop without end or crash;
-// a row that cannot be read must fail the same way each time it is asked for.
+// table, then every query Cistern makes, twice. Nothing may read outside the input, loop without end or
+// crash; a row list is followed at most once each way per table, and a row that cannot be read must fail
+// the same way each time it is asked for.
 #include "FastDbFile.h"
 #include "OldMailStore.h"
 
@@ -18,10 +19,16 @@ void readEveryRow(const std::uint8_t* data, std::size_t size)
     if (!file.openBytes(data, size))
         return;
     for (const FastDbFile::Table& t : file.tables()) {
-        std::vector<std::uint32_t> oids;
-        if (!file.rowIds(t, &oids))
-            continue;
-        for (const std::uint32_t oid : oids) {
+        const FastDbFile::RowList list = file.rowList(t);
+        if (list.steps > 2ull * file.indexUsed() + 2)
+            __builtin_trap();   // a list is followed once each way
+        for (const FastDbFile::BrokenRow& b : list.broken) {
+            std::uint64_t u = 0;
+            for (const FastDbFile::Column& c : t.columns)
+                if (c.type == FieldType::Int4)
+                    file.readUnsignedOfBroken(b, c, &u);
+        }
+        for (const std::uint32_t oid : list.oids) {
             FastDbFile::Row row;
             if (!file.row(t, oid, &row))
                 break;
@@ -41,11 +48,8 @@ void readEveryRow(const std::uint8_t* data, std::size_t size)
     }
 }
 
-void askTheStore(const std::uint8_t* data, std::size_t size)
+void askEverything(OldMailStore& store)
 {
-    OldMailStore store;
-    if (!store.openBytes(data, size))
-        return;
     std::vector<OldStore::CMailFolderInfo> folders;
     std::vector<OldStore::CRuleInfo> rules;
     std::vector<OldStore::CImapNumContol> numbers;
@@ -87,6 +91,18 @@ void askTheStore(const std::uint8_t* data, std::size_t size)
         if (store.extendsByMail(id, &again) != read || (read && again.size() != extends.size()))
             __builtin_trap();   // the store answers a question the same way each time
     }
+}
+
+void askTheStore(const std::uint8_t* data, std::size_t size)
+{
+    OldMailStore store;
+    if (!store.openBytes(data, size))
+        return;
+    askEverything(store);
+    const std::uint64_t visited = store.rowsVisited();
+    askEverything(store);
+    if (store.rowsVisited() != visited)
+        __builtin_trap();   // each table's rows are listed once
 }
 
 } // namespace

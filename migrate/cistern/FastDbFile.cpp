@@ -422,7 +422,8 @@ FastDbFile::RowList FastDbFile::walk(const std::string& what, std::uint32_t firs
         std::vector<std::uint32_t> behind;
         bool joined = false;
         std::uint32_t lastBehind = last;
-        for (std::uint32_t oid = last; oid != 0;) {
+        std::uint32_t oid = last;
+        while (oid != 0) {
             const Mark m = seen(oid);
             if (m == Behind) {
                 list.problems.push_back(what + ": the previous links loop back to oid " + num(oid));
@@ -439,6 +440,9 @@ FastDbFile::RowList FastDbFile::walk(const std::string& what, std::uint32_t firs
             lastBehind = oid;
             oid = r.prev;
         }
+        // Without a first row, a walk back to a row without a previous one has read the whole list.
+        if (oid == 0 && first == 0 && !behind.empty())
+            joined = true;
         list.oids.insert(list.oids.end(), behind.rbegin(), behind.rend());
         if (!joined) {
             list.whole = false;

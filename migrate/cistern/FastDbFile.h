@@ -3,7 +3,8 @@
 // ("mailDb.fdb"). It maps the file, finds the committed state (also in a file left dirty), lists the
 // tables from their stored descriptors and gives rows and typed column values, found by name.
 // Every offset, size and count is checked against the file before it is read: a truncated, corrupt or
-// hostile file gives false and an error() that names the table, column and oid concerned.
+// hostile file gives false and an error() that names the table, column and oid concerned. A damaged row
+// list or table list is read as far as it can still be followed, and what is wrong with it is told.
 #include <cstddef>
 #include <cstdint>
 #include <string>
