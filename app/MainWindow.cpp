@@ -1045,42 +1045,31 @@ void MainWindow::initAfterShown()
 
 void MainWindow::restoreGeometryOnShow()
 {
-    QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect stored = config()->mainWindowGeometry();
+    // The screen the stored rectangle lies on, else the one the window opened on.
+    QScreen* screen = stored.isValid() ? QGuiApplication::screenAt(stored.center()) : nullptr;
+    if (!screen && windowHandle())
+        screen = windowHandle()->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
     const MainWindowRules::GeometryChoice choice = MainWindowRules::chooseGeometry(
-        config()->mainWindowGeometry(), config()->isMainWindowMaximized(), screen->availableGeometry(),
-        screen->geometry(), size());
+        stored, config()->isMainWindowMaximized(), screen->availableGeometry(), wantedSize(), minimumSizeHint());
     if (choice.maximize)
         m_titleBar->showMaximized();
-    else if (choice.useStored)
-        setGeometry(choice.geometry);
     else
-        move(choice.geometry.topLeft());
-    if (!choice.maximize) {
-        // After the layout has taken the tool bar's new button widths in.
-        const QRect available = screen->availableGeometry();
-        QTimer::singleShot(0, this, [this, available] { fitToolBar(available); });
-    }
+        setGeometry(choice.geometry);
 }
 
-void MainWindow::fitToolBar(const QRect& available)
+QSize MainWindow::wantedSize()
 {
-    // The tool bar's buttons show their whole captions: a window narrower than the widest tool bar page
-    // grows to hold them (as far as the screen allows) and cannot be made narrower than that. Room taken
-    // later (a pushed notice) shortens the widest captions instead.
-    const int needed = qMin(qMax(m_toolBar->wholeCaptionsWidth() + (width() - m_toolBar->width()),
-                                 minimumSizeHint().width()),
-                            available.width());
-    setMinimumWidth(qMax(minimumWidth(), needed));
-    QRect g = geometry();
-    g.setWidth(qMax(g.width(), needed));
-    if (g.right() > available.right())
-        g.moveRight(available.right());
-    if (g.left() < available.left())
-        g.moveLeft(available.left());
-    if (g != geometry())
-        setGeometry(g);
+    // Wide enough for every tool bar caption whole where the screen allows; a narrower window shortens
+    // the widest captions instead.
+    if (layout())
+        layout()->activate();
+    const int captions = m_toolBar->wholeCaptionsWidth() + (width() - m_toolBar->width());
+    return QSize(qMax(width(), captions), height());
 }
 
 void MainWindow::timerUpDate()

@@ -171,7 +171,8 @@ private:
     void buildLayout();
     void wireSignals();
     void restoreGeometryOnShow();
-    void fitToolBar(const QRect& available);
+    // The size the window takes when nothing is stored: its default, widened for the tool bar's captions.
+    QSize wantedSize();
     void saveGeometryIfInited();
     void applyReaderLayout();
     // The view actions' change handlers; store: the choice is written to the settings.
