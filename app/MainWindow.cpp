@@ -97,6 +97,9 @@
 
 namespace {
 
+// The window's size at its first start where the screen has room (wider when the tool bar's captions need it).
+const QSize kDefaultSize(1100, 720);
+
 // The title bar's parts: the mail page has a tab per tool bar page, the other pages none.
 const int kPageTitleFlags = TitleBarLogo | TitleBarLeftTitle | TitleBarMinimize | TitleBarMaximize | TitleBarMove
                             | TitleBarClose | TitleBarMainMinimize;
@@ -268,7 +271,7 @@ void MainWindow::buildLayout()
     m_clientWidget->addWidget(m_calendarPage);
     m_clientWidget->addWidget(AddressBook::instance()->getMainWindow());
 
-    resize(1100, 720);
+    resize(kDefaultSize);
     mainSplitter->setSizes({200, width() - 200});
     mainSplitter->setStretchFactor(1, 1);
     applyReaderLayout();
@@ -1052,10 +1055,14 @@ void MainWindow::restoreGeometryOnShow()
         screen = windowHandle()->screen();
     if (!screen)
         screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
+    if (screen)
+        placeOnScreen(screen->availableGeometry());
+}
+
+void MainWindow::placeOnScreen(const QRect& available)
+{
     const MainWindowRules::GeometryChoice choice = MainWindowRules::chooseGeometry(
-        stored, config()->isMainWindowMaximized(), screen->availableGeometry(), wantedSize(), minimumSizeHint());
+        config()->mainWindowGeometry(), config()->isMainWindowMaximized(), available, wantedSize(), minimumSizeHint());
     if (choice.maximize)
         m_titleBar->showMaximized();
     else
@@ -1069,7 +1076,7 @@ QSize MainWindow::wantedSize()
     if (layout())
         layout()->activate();
     const int captions = m_toolBar->wholeCaptionsWidth() + (width() - m_toolBar->width());
-    return QSize(qMax(width(), captions), height());
+    return QSize(qMax(kDefaultSize.width(), captions), kDefaultSize.height());
 }
 
 void MainWindow::timerUpDate()

@@ -7,6 +7,7 @@
 #include "ModalCloser.h"
 #include "../marrow/MarrowTestEnv.h"
 
+#include "marrow/CConfigMgr.h"
 #include "marrow/IMailFolder.h"
 #include "marrow/IMailList.h"
 #include "tessel/Notify.h"
@@ -89,10 +90,31 @@ void TestScreenFit::measureInThisProcess()
     QTRY_COMPARE(Singleton<IMailList>::instance()->currentMailFolder(), inbox);
     QVERIFY(QTest::qWaitForWindowExposed(window));
 
+    // Placed on screens of each size (nothing stored), the window lies inside the available area, centred
+    // there, and can still be made as small as a 1280 x 800 screen needs.
+    Singleton<CConfigMgr>::instance()->setMainWindowMaximized(false);
+    const QList<QRect> areas = {QRect(0, 0, 1280, 770), QRect(0, 0, 1366, 740), QRect(0, 0, 1600, 1000),
+                                QRect(0, 0, 1920, 1040), QRect(1920, 0, 1600, 870), QRect(-1366, 312, 1366, 768)};
+    for (const QRect& area : areas) {
+        // As at a first start: the placement on the previous screen is forgotten.
+        Singleton<CConfigMgr>::instance()->setMainWindowGeometry(QRect());
+        window->placeOnScreen(area);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QRect placed = window->geometry();
+        const QString at = QStringLiteral("%1x%2 area at %3,%4: window at %5,%6 %7x%8")
+                               .arg(area.width()).arg(area.height()).arg(area.x()).arg(area.y())
+                               .arg(placed.x()).arg(placed.y()).arg(placed.width()).arg(placed.height());
+        qInfo("%s: %s", qPrintable(language), qPrintable(at));
+        QVERIFY2(area.contains(placed), qPrintable(at));
+        QVERIFY2(qAbs((placed.left() - area.left()) - (area.right() - placed.right())) <= 1, qPrintable(at));
+        QVERIFY2(qAbs((placed.top() - area.top()) - (area.bottom() - placed.bottom())) <= 1, qPrintable(at));
+        const QSize least = window->minimumSizeHint().expandedTo(window->minimumSize());
+        QVERIFY2(least.width() <= kSmallArea.width() && least.height() <= kSmallArea.height(),
+                 qPrintable(QStringLiteral("least %1 x %2 after placing on the %3")
+                                .arg(least.width()).arg(least.height()).arg(at)));
+    }
     const QSize least = window->minimumSizeHint().expandedTo(window->minimumSize());
     qInfo("%s: least size %d x %d", qPrintable(language), least.width(), least.height());
-    QVERIFY2(least.width() <= kSmallArea.width(), qPrintable(QString::number(least.width())));
-    QVERIFY2(least.height() <= kSmallArea.height(), qPrintable(QString::number(least.height())));
 
     window->resize(kSmallArea);
     QTRY_COMPARE(window->size(), kSmallArea);
