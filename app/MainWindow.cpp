@@ -97,6 +97,9 @@
 
 namespace {
 
+// The window's size at its first start where the screen has room (wider when the tool bar's captions need it).
+const QSize kDefaultSize(1100, 720);
+
 // The title bar's parts: the mail page has a tab per tool bar page, the other pages none.
 const int kPageTitleFlags = TitleBarLogo | TitleBarLeftTitle | TitleBarMinimize | TitleBarMaximize | TitleBarMove
                             | TitleBarClose | TitleBarMainMinimize;
@@ -268,7 +271,7 @@ void MainWindow::buildLayout()
     m_clientWidget->addWidget(m_calendarPage);
     m_clientWidget->addWidget(AddressBook::instance()->getMainWindow());
 
-    resize(1100, 720);
+    resize(kDefaultSize);
     mainSplitter->setSizes({200, width() - 200});
     mainSplitter->setStretchFactor(1, 1);
     applyReaderLayout();
@@ -1045,42 +1048,35 @@ void MainWindow::initAfterShown()
 
 void MainWindow::restoreGeometryOnShow()
 {
-    QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect stored = config()->mainWindowGeometry();
+    // The screen the stored rectangle lies on, else the one the window opened on.
+    QScreen* screen = stored.isValid() ? QGuiApplication::screenAt(stored.center()) : nullptr;
+    if (!screen && windowHandle())
+        screen = windowHandle()->screen();
     if (!screen)
-        return;
-    const MainWindowRules::GeometryChoice choice = MainWindowRules::chooseGeometry(
-        config()->mainWindowGeometry(), config()->isMainWindowMaximized(), screen->availableGeometry(),
-        screen->geometry(), size());
-    if (choice.maximize)
-        m_titleBar->showMaximized();
-    else if (choice.useStored)
-        setGeometry(choice.geometry);
-    else
-        move(choice.geometry.topLeft());
-    if (!choice.maximize) {
-        // After the layout has taken the tool bar's new button widths in.
-        const QRect available = screen->availableGeometry();
-        QTimer::singleShot(0, this, [this, available] { fitToolBar(available); });
-    }
+        screen = QGuiApplication::primaryScreen();
+    if (screen)
+        placeOnScreen(screen->availableGeometry());
 }
 
-void MainWindow::fitToolBar(const QRect& available)
+void MainWindow::placeOnScreen(const QRect& available)
 {
-    // The tool bar's buttons show their whole captions: a window narrower than the widest tool bar page
-    // grows to hold them (as far as the screen allows) and cannot be made narrower than that. Room taken
-    // later (a pushed notice) shortens the widest captions instead.
-    const int needed = qMin(qMax(m_toolBar->wholeCaptionsWidth() + (width() - m_toolBar->width()),
-                                 minimumSizeHint().width()),
-                            available.width());
-    setMinimumWidth(qMax(minimumWidth(), needed));
-    QRect g = geometry();
-    g.setWidth(qMax(g.width(), needed));
-    if (g.right() > available.right())
-        g.moveRight(available.right());
-    if (g.left() < available.left())
-        g.moveLeft(available.left());
-    if (g != geometry())
-        setGeometry(g);
+    const MainWindowRules::GeometryChoice choice = MainWindowRules::chooseGeometry(
+        config()->mainWindowGeometry(), config()->isMainWindowMaximized(), available, wantedSize(), minimumSizeHint());
+    if (choice.maximize)
+        m_titleBar->showMaximized();
+    else
+        setGeometry(choice.geometry);
+}
+
+QSize MainWindow::wantedSize()
+{
+    // Wide enough for every tool bar caption whole where the screen allows; a narrower window shortens
+    // the widest captions instead.
+    if (layout())
+        layout()->activate();
+    const int captions = m_toolBar->wholeCaptionsWidth() + (width() - m_toolBar->width());
+    return QSize(qMax(kDefaultSize.width(), captions), kDefaultSize.height());
 }
 
 void MainWindow::timerUpDate()

@@ -54,6 +54,9 @@ public:
     static QList<int> notifyChannels();
 
     void markReady();
+    // Places the window as at its first showing on a screen whose available area (without panels) is
+    // `available`: the stored geometry when it lies inside, else the wanted size fitted and centred.
+    void placeOnScreen(const QRect& available);
     // True once the shown window ran its first round of work (the list, the folder tree, the reader).
     bool isInited() const { return m_isInited; }
     bool setReady(bool ready);
@@ -171,7 +174,8 @@ private:
     void buildLayout();
     void wireSignals();
     void restoreGeometryOnShow();
-    void fitToolBar(const QRect& available);
+    // The size the window takes when nothing is stored: its default, widened for the tool bar's captions.
+    QSize wantedSize();
     void saveGeometryIfInited();
     void applyReaderLayout();
     // The view actions' change handlers; store: the choice is written to the settings.

@@ -30,8 +30,16 @@ bool isServiceDomainAccount(const QString& address, const QString& serviceDomain
     return address.endsWith(QLatin1Char('@') + serviceDomain, Qt::CaseSensitive);
 }
 
+QRect centredIn(const QRect& available, const QSize& wanted, const QSize& minimum)
+{
+    const QSize size = wanted.boundedTo(available.size()).expandedTo(minimum);
+    const int x = qMax(0, (available.width() - size.width()) / 2);
+    const int y = qMax(0, (available.height() - size.height()) / 2);
+    return QRect(available.topLeft() + QPoint(x, y), size);
+}
+
 GeometryChoice chooseGeometry(const QRect& stored, bool storedMaximized, const QRect& available,
-                              const QRect& screen, const QSize& windowSize)
+                              const QSize& wanted, const QSize& minimum)
 {
     GeometryChoice choice;
     if (storedMaximized) {
@@ -43,9 +51,7 @@ GeometryChoice chooseGeometry(const QRect& stored, bool storedMaximized, const Q
         choice.geometry = stored;
         return choice;
     }
-    const int x = screen.width() > windowSize.width() ? (screen.width() - windowSize.width()) / 2 : 0;
-    const int y = screen.height() > windowSize.height() ? (screen.height() - windowSize.height()) / 2 : 0;
-    choice.geometry = QRect(QPoint(screen.x() + x, screen.y() + y), windowSize);
+    choice.geometry = centredIn(available, wanted, minimum);
     return choice;
 }
 

@@ -31,10 +31,16 @@ bool isServiceDomainAccount(const QString& address, const QString& serviceDomain
 struct GeometryChoice {
     bool maximize = false;
     bool useStored = false;
-    QRect geometry;   // the stored rectangle, or the current size centred on the screen
+    QRect geometry;   // the stored rectangle, or the wanted size fitted and centred in the available area
 };
+// available: the available area (without panels) of the screen the window opens on; wanted: the size the
+// window would take (its default, or wider to show every tool bar caption whole); minimum: the least size
+// its layout allows. A stored rectangle is used when it lies wholly inside the available area.
 GeometryChoice chooseGeometry(const QRect& stored, bool storedMaximized, const QRect& available,
-                              const QRect& screen, const QSize& windowSize);
+                              const QSize& wanted, const QSize& minimum);
+// The wanted size cut down to the available area (never below the minimum), centred in that area; a
+// window larger than the area starts at its top left corner.
+QRect centredIn(const QRect& available, const QSize& wanted, const QSize& minimum);
 
 // What closing the window does.
 enum CloseAction { CloseToTray, CloseAndLock, CloseQuits, CloseMinimizes };

@@ -13,7 +13,7 @@
 
 NumberSelectionDialog::NumberSelectionDialog(int folderId, int count, QWidget* parent)
     : Dialog(tr("Collect Mail"), QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok, parent)
-    , m_messageLabel(new QLabel(tr("In %1,there are %2 mails not received.")
+    , m_messageLabel(new QLabel(tr("In %1,there are %2 mails not received.", nullptr, count)
                                     .arg(FolderNames::shown(folderId))
                                     .arg(count)))
     , m_allButton(new QRadioButton(tr("Collect All")))

@@ -188,7 +188,7 @@ void Work::onCloseClicked()
 
 QString Work::archiveDoneText(int total, int failed)
 {
-    return tr("Archiving finished: %1 mails archived.").arg(total - failed);
+    return tr("Archiving finished: %n mail(s) archived.", nullptr, total - failed);
 }
 
 void Work::slotFileMailSuccess(int totalProgress, int currentProgress, int failMailNum, int accountID, QString description)
@@ -209,7 +209,9 @@ void Work::slotFileMailSuccess(int totalProgress, int currentProgress, int failM
     box->setAttribute(Qt::WA_DeleteOnClose);
     if (QLabel* bottom = box->bottomLabel()) {
         bottom->setTextFormat(Qt::RichText);
-        bottom->setText(tr("<html><span>fail</span><font color='#ff0000'>%1</font><span>mails</span></html>").arg(failMailNum));
+        // The count picks the plural form.
+        bottom->setText(tr("<html><span>fail</span><font color='#ff0000'>%1</font><span>mails</span></html>", nullptr,
+                           failMailNum).arg(failMailNum));
     }
     if (failMailNum > 0 && box->bottomLayout()) {
         // Only a run with failures has details to show.

@@ -25,6 +25,9 @@ const QColor kLink(24, 118, 201);
 // Chinese texts need).
 const int kTextLeft = 10;
 const int kTimeLeft = 230;
+const int kTimeWidth = 86;
+// Room kept free between a work's text and the time or stop icon after it.
+const int kTextGap = 8;
 const int kDetailMinWidth = 27;
 const int kPauseMinWidth = 36;
 const int kButtonPadding = 12;
@@ -89,16 +92,6 @@ void drawStatusIcon(QPainter* painter, const QRect& box, int status, bool hover)
     painter->restore();
 }
 
-QString elided(const QFontMetrics& metrics, QString text, int room)
-{
-    bool cut = false;
-    while (!text.isEmpty() && metrics.horizontalAdvance(text) > room) {
-        text.chop(1);
-        cut = true;
-    }
-    return cut ? text + QStringLiteral("...") : text;
-}
-
 void drawText(QPainter* painter, QRect& rect, const QColor& colour, const QString& text)
 {
     painter->setPen(colour);
@@ -126,6 +119,30 @@ QRect WorkDelegate::controlRect(Control control, const QRect& cell, const QFontM
     default:
         return QRect();
     }
+}
+
+QRect WorkDelegate::timeRect(const QRect& cell)
+{
+    return QRect(cell.left() + kTimeLeft, cell.top(), kTimeWidth, cell.height());
+}
+
+QRect WorkDelegate::textRect(const QModelIndex& index, const QRect& cell, const QFontMetrics& metrics)
+{
+    QRect r(cell.left() + kTextLeft, cell.top(), cell.width() - kTextLeft, cell.height());
+    if (index.column() != 1)
+        return r;
+    // An ended work shows its time after the text; a running one its stop icon.
+    const bool timed = roleInt(index, WorkModel::WorkStatusRole) != WorkInfo::Working
+        && index.data(WorkModel::WorkTimeRole).toDateTime().isValid();
+    const int end = timed ? timeRect(cell).left() : controlRect(StopControl, cell, metrics).left();
+    r.setRight(qMin(r.right(), end - kTextGap - 1));
+    return r;
+}
+
+QString WorkDelegate::shownText(const QModelIndex& index, const QRect& cell, const QFontMetrics& metrics)
+{
+    return metrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
+                              qMax(0, textRect(index, cell, metrics).width()));
 }
 
 WorkDelegate::Control WorkDelegate::hitTest(const QModelIndex& index, const QRect& cell, const QPoint& pos,
@@ -172,11 +189,11 @@ void WorkDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     painter->setPen(pen);
 
     const QString text = index.data(Qt::DisplayRole).toString();
-    QRect textRect(cell.left() + kTextLeft, cell.top(), cell.width() - kTextLeft, cell.height());
+    QRect leftArea(cell.left() + kTextLeft, cell.top(), cell.width() - kTextLeft, cell.height());
     if (index.column() == 0) {
-        drawPixmap(painter, textRect, AccountPixmap(text));
-        textRect.setLeft(textRect.left() + 7);
-        drawText(painter, textRect, kText, text);
+        drawPixmap(painter, leftArea, AccountPixmap(text));
+        leftArea.setLeft(leftArea.left() + 7);
+        drawText(painter, leftArea, kText, text);
         painter->restore();
         return;
     }
@@ -187,16 +204,14 @@ void WorkDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
         colour = kFailText;
     else if (status == WorkInfo::Success)
         colour = kSuccessText;
-    const int room = cell.width() - ((status == WorkInfo::Success || status == WorkInfo::Fail) ? 140 : 70);
-    const QString shown = elided(painter->fontMetrics(), text, room);
     const QFontMetrics metrics = painter->fontMetrics();
     const QRect iconRect = controlRect(StopControl, cell, metrics);
     const QDateTime time = index.data(WorkModel::WorkTimeRole).toDateTime();
     auto drawTime = [&] {
         if (!time.isValid())
             return;
-        QRect timeRect(cell.left() + kTimeLeft, cell.top(), kStopLeft - kTimeLeft - 4, cell.height());
-        drawText(painter, timeRect, kText, time.toString(QStringLiteral("hh:mm")));
+        QRect timeArea = timeRect(cell);
+        drawText(painter, timeArea, kText, time.toString(QStringLiteral("hh:mm")));
     };
 
     const int total = roleInt(index, WorkModel::WorkTotalRole);
@@ -210,18 +225,18 @@ void WorkDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
         else
             head = tr("Archiving (");
         const QRect detail = controlRect(DetailControl, cell, metrics);
-        QRect line = textRect;
+        QRect line = leftArea;
         line.setRight(detail.left() - 4);
         drawText(painter, line, kText, head);
         drawText(painter, line, kSuccessText,
                  QStringLiteral("%1/%2").arg(roleInt(index, WorkModel::WorkDoneRole)).arg(total));
         const int failed = roleInt(index, WorkModel::WorkFailedRole);
         if (failed > 0) {
-            drawText(painter, line, kText, tr(" mails, "));
+            drawText(painter, line, kText, tr(" mails, ", nullptr, total));
             drawText(painter, line, QColor(255, 0, 0), QString::number(failed));
             drawText(painter, line, kText, tr(" failed)"));
         } else {
-            drawText(painter, line, kText, tr(" mails)"));
+            drawText(painter, line, kText, tr(" mails)", nullptr, total));
         }
         QFont underlined = painter->font();
         underlined.setUnderline(true);
@@ -242,7 +257,9 @@ void WorkDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
         return;
     }
 
-    drawText(painter, textRect, colour, shown);
+    // The whole text stays in the tool tip.
+    QRect textArea = WorkDelegate::textRect(index, cell, metrics);
+    drawText(painter, textArea, colour, shownText(index, cell, metrics));
     if (status != WorkInfo::Working)
         drawTime();
     if (status != WorkInfo::Cancel)

@@ -20,4 +20,10 @@ public:
     static Control hitTest(const QModelIndex& index, const QRect& cell, const QPoint& pos, const QFontMetrics& metrics);
     // Where each control stands in a status cell painted with `metrics` (sized to their texts).
     static QRect controlRect(Control control, const QRect& cell, const QFontMetrics& metrics);
+    // Where the time of an ended work stands in a status cell.
+    static QRect timeRect(const QRect& cell);
+    // The room of a work's text in its cell: in the status cell it ends before the time of an ended work
+    // or the stop icon of a running one. The text shown there, cut with an ellipsis when it is longer.
+    static QRect textRect(const QModelIndex& index, const QRect& cell, const QFontMetrics& metrics);
+    static QString shownText(const QModelIndex& index, const QRect& cell, const QFontMetrics& metrics);
 };

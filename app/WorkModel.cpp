@@ -59,10 +59,9 @@ QVariant WorkModel::data(const QModelIndex& index, int role) const
         const QDateTime time = works->currentWorkDateTime(id);
         if (!time.isValid())
             return PlainToolTip(description);
+        // An ended work's text with its full time: the cell shows the text cut short beside the time.
         const int status = works->currentWorkStatus(id);
-        if (status == WorkInfo::Success)
-            return time.toString(QLatin1String(kTimeFormat));
-        if (status == WorkInfo::Fail)
+        if (status == WorkInfo::Success || status == WorkInfo::Fail)
             return PlainToolTip(description + QLatin1Char('\t') + time.toString(QLatin1String(kTimeFormat)));
         return PlainToolTip(description);
     }

@@ -3,6 +3,7 @@
 #include "FolderTypes.h"
 #include "gantry/Action.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 namespace FolderActions {
@@ -111,9 +112,10 @@ QList<MenuEntry> menuEntries(int t, bool common, int parentType)
 const char* clearFolderText(int type)
 {
     switch (type) {
-    case Junk: return "clear junk_folder";
-    case Deleted: return "clear delete_folder";
-    case Sent: return "clear sent_folder";
+    // Translated by the folder tree, which shows them; marked so that the translations carry them.
+    case Junk: return QT_TRANSLATE_NOOP("MailFolder", "clear junk_folder");
+    case Deleted: return QT_TRANSLATE_NOOP("MailFolder", "clear delete_folder");
+    case Sent: return QT_TRANSLATE_NOOP("MailFolder", "clear sent_folder");
     default: return "";
     }
 }

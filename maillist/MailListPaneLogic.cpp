@@ -27,7 +27,10 @@ SyncOldBar syncOldBar(bool keysEmpty, bool atAccount, bool scrolledToEnd, int n)
     if (!keysEmpty || atAccount || !scrolledToEnd || n <= 0)
         return bar;
     bar.visible = true;
-    bar.text = QString::number(n) + QCoreApplication::translate("MailList", "Mails are not collect");
+    // The count picks the plural form, and the translation places the count itself ("%n"); a text
+    // without its translation is the count followed by the source text.
+    const QString text = QCoreApplication::translate("MailList", "Mails are not collect", nullptr, n);
+    bar.text = text == QLatin1String("Mails are not collect") ? QString::number(n) + text : text;
     bar.moreVisible = n > 100;
     return bar;
 }

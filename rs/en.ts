@@ -1619,6 +1619,18 @@
             <translation>Archiving will stop and all archived mail will be deleted. Continue?</translation>
         </message>
         <message>
+            <source>clear delete_folder</source>
+            <translation>Empty Deleted Folder</translation>
+        </message>
+        <message>
+            <source>clear junk_folder</source>
+            <translation>Empty Junk Folder</translation>
+        </message>
+        <message>
+            <source>clear sent_folder</source>
+            <translation>Empty Sent Folder</translation>
+        </message>
+        <message>
             <source>receive mail</source>
             <translation>Receive Mail</translation>
         </message>
@@ -1746,9 +1758,12 @@
             <source>Contact: </source>
             <translation>Contact: </translation>
         </message>
-        <message>
+        <message numerus="yes">
             <source>Mails are not collect</source>
-            <translation> older mails not downloaded</translation>
+            <translation>
+                <numerusform>%n older mail not downloaded</numerusform>
+                <numerusform>%n older mails not downloaded</numerusform>
+            </translation>
         </message>
         <message>
             <source>Mails are not syncOld</source>
@@ -2930,9 +2945,12 @@ Send it anyway?</translation>
             <source>Do noe Collect</source>
             <translation>Don't collect</translation>
         </message>
-        <message>
+        <message numerus="yes">
             <source>In %1,there are %2 mails not received.</source>
-            <translation>In %1, there are %2 mails not received yet.</translation>
+            <translation>
+                <numerusform>In %1, there is %2 mail not received yet.</numerusform>
+                <numerusform>In %1, there are %2 mails not received yet.</numerusform>
+            </translation>
         </message>
         <message>
             <source>mails</source>
@@ -4628,13 +4646,19 @@ Send it anyway?</translation>
     </context>
     <context>
         <name>Work</name>
-        <message>
+        <message numerus="yes">
             <source>&lt;html&gt;&lt;span&gt;fail&lt;/span&gt;&lt;font color='#ff0000'&gt;%1&lt;/font&gt;&lt;span&gt;mails&lt;/span&gt;&lt;/html&gt;</source>
-            <translation>&lt;html&gt;&lt;span&gt;Failed: &lt;/span&gt;&lt;font color='#ff0000'&gt;%1&lt;/font&gt;&lt;span&gt; mails&lt;/span&gt;&lt;/html&gt;</translation>
+            <translation>
+                <numerusform>&lt;html&gt;&lt;span&gt;Failed: &lt;/span&gt;&lt;font color='#ff0000'&gt;%1&lt;/font&gt;&lt;span&gt; mail&lt;/span&gt;&lt;/html&gt;</numerusform>
+                <numerusform>&lt;html&gt;&lt;span&gt;Failed: &lt;/span&gt;&lt;font color='#ff0000'&gt;%1&lt;/font&gt;&lt;span&gt; mails&lt;/span&gt;&lt;/html&gt;</numerusform>
+            </translation>
         </message>
-        <message>
-            <source>Archiving finished: %1 mails archived.</source>
-            <translation>Archiving finished: %1 mails archived.</translation>
+        <message numerus="yes">
+            <source>Archiving finished: %n mail(s) archived.</source>
+            <translation>
+                <numerusform>Archiving finished: %n mail archived.</numerusform>
+                <numerusform>Archiving finished: %n mails archived.</numerusform>
+            </translation>
         </message>
         <message>
             <source>FileMailing-%1</source>
@@ -4655,13 +4679,19 @@ Send it anyway?</translation>
             <source> failed)</source>
             <translation> failed)</translation>
         </message>
-        <message>
+        <message numerus="yes">
             <source> mails)</source>
-            <translation> mails)</translation>
+            <translation>
+                <numerusform> mail)</numerusform>
+                <numerusform> mails)</numerusform>
+            </translation>
         </message>
-        <message>
+        <message numerus="yes">
             <source> mails, </source>
-            <translation> mails, </translation>
+            <translation>
+                <numerusform> mail, </numerusform>
+                <numerusform> mails, </numerusform>
+            </translation>
         </message>
         <message>
             <source>Archiving (</source>

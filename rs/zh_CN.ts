@@ -1617,6 +1617,18 @@
             <translation>邮件归档将停止，所有归档邮件将被删除，是否继续？</translation>
         </message>
         <message>
+            <source>clear delete_folder</source>
+            <translation>清空已删除</translation>
+        </message>
+        <message>
+            <source>clear junk_folder</source>
+            <translation>清空垃圾邮件</translation>
+        </message>
+        <message>
+            <source>clear sent_folder</source>
+            <translation>清空已发送</translation>
+        </message>
+        <message>
             <source>receive mail</source>
             <translation>收邮件</translation>
         </message>
@@ -1743,9 +1755,11 @@
             <source>Contact: </source>
             <translation>联系人：</translation>
         </message>
-        <message>
+        <message numerus="yes">
             <source>Mails are not collect</source>
-            <translation>封邮件尚未收取</translation>
+            <translation>
+                <numerusform>%n封邮件尚未收取</numerusform>
+            </translation>
         </message>
         <message>
             <source>Mails are not syncOld</source>
@@ -2926,9 +2940,11 @@
             <source>Do noe Collect</source>
             <translation>暂不收取</translation>
         </message>
-        <message>
+        <message numerus="yes">
             <source>In %1,there are %2 mails not received.</source>
-            <translation>%1中还有 %2 封邮件未收取。</translation>
+            <translation>
+                <numerusform>%1中还有 %2 封邮件未收取。</numerusform>
+            </translation>
         </message>
         <message>
             <source>mails</source>
@@ -4624,13 +4640,17 @@
     </context>
     <context>
         <name>Work</name>
-        <message>
+        <message numerus="yes">
             <source>&lt;html&gt;&lt;span&gt;fail&lt;/span&gt;&lt;font color='#ff0000'&gt;%1&lt;/font&gt;&lt;span&gt;mails&lt;/span&gt;&lt;/html&gt;</source>
-            <translation>&lt;html&gt;&lt;span&gt;失败 &lt;/span&gt;&lt;font color='#ff0000'&gt;%1&lt;/font&gt;&lt;span&gt; 封邮件&lt;/span&gt;&lt;/html&gt;</translation>
+            <translation>
+                <numerusform>&lt;html&gt;&lt;span&gt;失败 &lt;/span&gt;&lt;font color='#ff0000'&gt;%1&lt;/font&gt;&lt;span&gt; 封邮件&lt;/span&gt;&lt;/html&gt;</numerusform>
+            </translation>
         </message>
-        <message>
-            <source>Archiving finished: %1 mails archived.</source>
-            <translation>归档完成：已归档 %1 封邮件。</translation>
+        <message numerus="yes">
+            <source>Archiving finished: %n mail(s) archived.</source>
+            <translation>
+                <numerusform>归档完成：已归档 %n 封邮件。</numerusform>
+            </translation>
         </message>
         <message>
             <source>FileMailing-%1</source>
@@ -4651,13 +4671,17 @@
             <source> failed)</source>
             <translation> 封失败)</translation>
         </message>
-        <message>
+        <message numerus="yes">
             <source> mails)</source>
-            <translation> 封邮件)</translation>
+            <translation>
+                <numerusform> 封邮件)</numerusform>
+            </translation>
         </message>
-        <message>
+        <message numerus="yes">
             <source> mails, </source>
-            <translation> 封邮件, </translation>
+            <translation>
+                <numerusform> 封邮件, </numerusform>
+            </translation>
         </message>
         <message>
             <source>Archiving (</source>

@@ -5,7 +5,9 @@
 
 #include "ComposerRules.h"
 #include "MailHeaderHtml.h"
+#include "MailListPaneLogic.h"
 #include "MailListRules.h"
+#include "Work.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -53,6 +55,13 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::newRow("english fixes spelling") << "en" << "MainWindow" << "tips" << "Note";
         QTest::newRow("chinese") << "zh_CN" << "MainWindow" << "tips" << "提示";
+        // The folder tree's entry that empties the junk, deleted or sent folder.
+        QTest::newRow("english empty junk") << "en" << "MailFolder" << "clear junk_folder" << "Empty Junk Folder";
+        QTest::newRow("english empty deleted") << "en" << "MailFolder" << "clear delete_folder" << "Empty Deleted Folder";
+        QTest::newRow("english empty sent") << "en" << "MailFolder" << "clear sent_folder" << "Empty Sent Folder";
+        QTest::newRow("chinese empty junk") << "zh_CN" << "MailFolder" << "clear junk_folder" << "清空垃圾邮件";
+        QTest::newRow("chinese empty deleted") << "zh_CN" << "MailFolder" << "clear delete_folder" << "清空已删除";
+        QTest::newRow("chinese empty sent") << "zh_CN" << "MailFolder" << "clear sent_folder" << "清空已发送";
     }
     void translationsLoad()
     {
@@ -63,6 +72,41 @@ private slots:
         QTranslator t;
         QVERIFY(t.load(QStringLiteral(":/rs/%1.qm").arg(language)));
         QCOMPARE(t.translate(context.toUtf8().constData(), source.toUtf8().constData()), shown);
+    }
+
+    // Texts that count something shown to the person take the count's plural form: one mail is "mail".
+    void countedTexts_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("olderMailBar");
+        QTest::addColumn<QString>("archived");
+        QTest::newRow("english, one") << "en" << 1 << "1 older mail not downloaded"
+                                      << "Archiving finished: 1 mail archived.";
+        QTest::newRow("english, two") << "en" << 2 << "2 older mails not downloaded"
+                                      << "Archiving finished: 2 mails archived.";
+        QTest::newRow("english, 101") << "en" << 101 << "101 older mails not downloaded"
+                                      << "Archiving finished: 101 mails archived.";
+        QTest::newRow("chinese, one") << "zh_CN" << 1 << QStringLiteral("1封邮件尚未收取")
+                                      << QStringLiteral("归档完成：已归档 1 封邮件。");
+        QTest::newRow("chinese, 250") << "zh_CN" << 250 << QStringLiteral("250封邮件尚未收取")
+                                      << QStringLiteral("归档完成：已归档 250 封邮件。");
+    }
+    void countedTexts()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, count);
+        QFETCH(QString, olderMailBar);
+        QFETCH(QString, archived);
+        QTranslator t;
+        QVERIFY(t.load(QStringLiteral(":/rs/%1.qm").arg(language)));
+        QCoreApplication::installTranslator(&t);
+        const QString bar = MailListPane::syncOldBar(true, false, true, count).text;
+        // count + 2 mails to archive, two of them failed: count went into the archive.
+        const QString done = Work::archiveDoneText(count + 2, 2);
+        QCoreApplication::removeTranslator(&t);
+        QCOMPARE(bar, olderMailBar);
+        QCOMPARE(done, archived);
     }
 
     void qtDialogsFollowChinese()

@@ -21,6 +21,8 @@ private slots:
     void closing();
     void geometry_data();
     void geometry();
+    void firstPlacement_data();
+    void firstPlacement();
     void asyncResult_data();
     void asyncResult();
     void serviceDomain_data();
@@ -270,11 +272,12 @@ void TestMainRules::geometry_data()
     QTest::addColumn<bool>("expectStored");
     QTest::addColumn<QRect>("expected");
     const QSize size(1000, 700);
+    // Centred in the available area (1920 x 1040 above a 40 px panel), not on the whole screen.
     QTest::newRow("valid inside") << QRect(100, 50, 900, 600) << false << false << true << QRect(100, 50, 900, 600);
     QTest::newRow("off-screen right") << QRect(1500, 50, 900, 600) << false << false << false
-                                      << QRect(QPoint(460, 190), size);
-    QTest::newRow("partly outside") << QRect(-20, 0, 900, 600) << false << false << false << QRect(QPoint(460, 190), size);
-    QTest::newRow("invalid") << QRect() << false << false << false << QRect(QPoint(460, 190), size);
+                                      << QRect(QPoint(460, 170), size);
+    QTest::newRow("partly outside") << QRect(-20, 0, 900, 600) << false << false << false << QRect(QPoint(460, 170), size);
+    QTest::newRow("invalid") << QRect() << false << false << false << QRect(QPoint(460, 170), size);
     QTest::newRow("maximised") << QRect(100, 50, 900, 600) << true << true << false << QRect();
 }
 
@@ -285,13 +288,58 @@ void TestMainRules::geometry()
     QFETCH(bool, expectMax);
     QFETCH(bool, expectStored);
     QFETCH(QRect, expected);
-    const QRect screen(0, 0, 1920, 1080);
     const QRect available(0, 0, 1920, 1040);
-    const GeometryChoice choice = chooseGeometry(stored, maximized, available, screen, QSize(1000, 700));
+    const GeometryChoice choice = chooseGeometry(stored, maximized, available, QSize(1000, 700), QSize(800, 500));
     QCOMPARE(choice.maximize, expectMax);
     QCOMPARE(choice.useStored, expectStored);
     if (!expectMax)
         QCOMPARE(choice.geometry, expected);
+}
+
+void TestMainRules::firstPlacement_data()
+{
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QSize>("wanted");
+    QTest::addColumn<QRect>("expected");
+    // The window wants 1410 x 720 (every English tool bar caption whole); its layout allows 1000 x 600.
+    const QSize wanted(1410, 720);
+    QTest::newRow("1280x800, panel below") << QRect(0, 0, 1280, 770) << wanted << QRect(0, 25, 1280, 720);
+    QTest::newRow("1366x768, panel below") << QRect(0, 0, 1366, 740) << wanted << QRect(0, 10, 1366, 720);
+    QTest::newRow("1366x768, panel above") << QRect(0, 27, 1366, 741) << wanted << QRect(0, 37, 1366, 720);
+    QTest::newRow("1600x1000") << QRect(0, 0, 1600, 1000) << wanted << QRect(95, 140, 1410, 720);
+    QTest::newRow("1600x1000, panel left") << QRect(48, 0, 1552, 1000) << wanted << QRect(119, 140, 1410, 720);
+    QTest::newRow("1920x1080") << QRect(0, 0, 1920, 1040) << wanted << QRect(255, 160, 1410, 720);
+    QTest::newRow("1920x1080, chinese width") << QRect(0, 0, 1920, 1040) << QSize(1100, 720)
+                                              << QRect(410, 160, 1100, 720);
+    QTest::newRow("second screen right") << QRect(1920, 0, 1600, 870) << wanted << QRect(2015, 75, 1410, 720);
+    QTest::newRow("second screen left, lower") << QRect(-1366, 312, 1366, 768) << wanted
+                                               << QRect(-1366, 336, 1366, 720);
+    QTest::newRow("small screen: never below the minimum") << QRect(0, 0, 800, 560) << wanted
+                                                           << QRect(0, 0, 1000, 600);
+}
+
+// With nothing stored the window opens wholly inside the available area of its screen, centred there,
+// at its wanted size when the area has room for it.
+void TestMainRules::firstPlacement()
+{
+    QFETCH(QRect, available);
+    QFETCH(QSize, wanted);
+    QFETCH(QRect, expected);
+    const QSize minimum(1000, 600);
+    const GeometryChoice choice = chooseGeometry(QRect(), false, available, wanted, minimum);
+    QVERIFY(!choice.maximize);
+    QVERIFY(!choice.useStored);
+    QCOMPARE(choice.geometry, expected);
+    if (available.width() >= minimum.width() && available.height() >= minimum.height()) {
+        QVERIFY(available.contains(choice.geometry));
+        const QPoint free = available.bottomRight() - choice.geometry.bottomRight();
+        const QPoint before = choice.geometry.topLeft() - available.topLeft();
+        QVERIFY(qAbs(free.x() - before.x()) <= 1);
+        QVERIFY(qAbs(free.y() - before.y()) <= 1);
+    }
+    // A stored rectangle partly outside the area is not used: the same placement follows.
+    const QRect offside = expected.translated(available.width(), 0);
+    QCOMPARE(chooseGeometry(offside, false, available, wanted, minimum).geometry, expected);
 }
 
 void TestMainRules::asyncResult_data()

@@ -142,6 +142,8 @@ private slots:
     void asyncOperationNeedsNoNestedLoop();
     void filterRunStartsFromTheDialog();
     void workListControls();
+    void workTextEndsBeforeTheTime_data();
+    void workTextEndsBeforeTheTime();
     void archiveSuccessAnnounced();
     void olderMailStep_data();
     void olderMailStep();
@@ -964,6 +966,65 @@ void TestNotices::workListControls()
     list.getTitleBar()->closeButton()->click();
     QVERIFY(!list.isVisible());
     QVERIFY(!list.isKeptOpen());
+}
+
+void TestNotices::workTextEndsBeforeTheTime_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::newRow("running: before the stop icon") << int(WorkInfo::Working);
+    QTest::newRow("done: before the time") << int(WorkInfo::Success);
+    QTest::newRow("failed: before the time") << int(WorkInfo::Fail);
+    QTest::newRow("stopped: before the time") << int(WorkInfo::Cancel);
+}
+
+// A work's text longer than its room ends in an ellipsis before the time (or the stop icon) and leaves
+// the room between them empty; its tool tip holds the whole text.
+void TestNotices::workTextEndsBeforeTheTime()
+{
+    QFETCH(int, status);
+    const QString whole = QStringLiteral("Copying 1 mail to \"Customer correspondence of the second quarter\" "
+                                         "was refused by the server");
+    auto info = QSharedPointer<WorkInfo>::create();
+    info->accountID = m_account;
+    info->status = status;
+    info->setDescription(whole);
+    const int id = AddWorkInfo(info);
+    Work list;
+    list.setKeepOpen(true);
+    list.updateView();
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    int row = -1;
+    for (int r = 0; r < list.rowCount(); ++r)
+        if (Singleton<IWork>::instance()->at(r) == id)
+            row = r;
+    QVERIFY(row >= 0);
+    const QModelIndex index = list.model()->index(row, 1);
+    const QRect cell = list.view()->visualRect(index);
+    const QFontMetrics metrics = list.view()->fontMetrics();
+    const QRect room = WorkDelegate::textRect(index, cell, metrics);
+    const int end = status == WorkInfo::Working
+        ? WorkDelegate::controlRect(WorkDelegate::StopControl, cell, metrics).left()
+        : WorkDelegate::timeRect(cell).left();
+    QVERIFY2(room.right() < end, qPrintable(QStringLiteral("text up to %1, next part at %2").arg(room.right()).arg(end)));
+
+    const QString shown = WorkDelegate::shownText(index, cell, metrics);
+    // The font's ellipsis, or three dots where it has none.
+    const int mark = shown.endsWith(QChar(0x2026)) ? 1 : shown.endsWith(QLatin1String("...")) ? 3 : 0;
+    QVERIFY2(mark > 0 && shown.size() < whole.size(), qPrintable(shown));
+    QVERIFY(whole.startsWith(shown.chopped(mark)));
+    QVERIFY(metrics.horizontalAdvance(shown) <= room.width());
+    QVERIFY(index.data(Qt::ToolTipRole).toString().contains(whole.toHtmlEscaped())
+            || index.data(Qt::ToolTipRole).toString().contains(whole));
+
+    // What is painted: nothing between the text's room and the part after it, across the text's height.
+    const QImage shot = list.view()->viewport()->grab().toImage();
+    const int top = cell.center().y() - metrics.height() / 2;
+    const QRgb background = shot.pixel(room.right() + 1, cell.top() + 1);
+    for (int x = room.right() + 1; x < end; ++x)
+        for (int y = top; y < top + metrics.height(); ++y)
+            QVERIFY2(shot.pixel(x, y) == background, qPrintable(QStringLiteral("text painted at %1,%2").arg(x).arg(y)));
+    RemoveWorkInfo(id);
 }
 
 void TestNotices::archiveSuccessAnnounced()

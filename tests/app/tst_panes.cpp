@@ -104,6 +104,8 @@ void TestPanes::initTestCase()
     m_window = Singleton<MainWindow>::instance();
     m_window->markReady();
     emit m_window->sigInited();
+    // The window places itself on its screen once inited: the cases' own sizes come after that.
+    QTRY_VERIFY(m_window->isInited());
     m_window->selectFolder(m_inbox);
     QTRY_COMPARE(Singleton<IMailList>::instance()->currentMailFolder(), m_inbox);
     QTRY_VERIFY(MailListModel::instance()->indexOfID(m_mails[2], 0).isValid());
