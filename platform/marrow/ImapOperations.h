@@ -63,7 +63,7 @@ bool isConnectionLevel(const marrow::net::TransportError& e);
 
 // Paths of folders this computer placed at the top of a server whose own folders all live below its personal
 // namespace ("INBOX." on Courier) moved below the prefix, with the mails bound to them and the changes queued
-// for them (see ImapSync::outsideNamespace). The flush does it first; false only when the connection is gone.
+// for them (see ImapSync::outsideNamespace). The flush does it first; an error only when the connection is gone.
 marrow::net::TransportError placeInNamespace(Context& c);
 
 // Writes the account's queued changes in order. Stops at the first connection-level failure and keeps that
