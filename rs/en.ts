@@ -1020,6 +1020,10 @@
             <source>The server has no folder for it or refused it; the copy on this computer stays.</source>
             <translation>The server has no folder for it or refused it; the copy on this computer stays.</translation>
         </message>
+        <message>
+            <source>The server refused to make the folder "%1". It stays on this computer only, and so does mail you move into it: on the server that mail stays in the folder it was in. The same holds for any other folder of this account the server refuses to make.</source>
+            <translation>The server refused to make the folder "%1". It stays on this computer only, and so does mail you move into it: on the server that mail stays in the folder it was in. The same holds for any other folder of this account the server refuses to make.</translation>
+        </message>
     </context>
     <context>
         <name>EventDialog</name>

@@ -1018,6 +1018,10 @@
             <source>The server has no folder for it or refused it; the copy on this computer stays.</source>
             <translation>服务器没有存放它的文件夹或拒绝了它；本机上的副本保留。</translation>
         </message>
+        <message>
+            <source>The server refused to make the folder "%1". It stays on this computer only, and so does mail you move into it: on the server that mail stays in the folder it was in. The same holds for any other folder of this account the server refuses to make.</source>
+            <translation>服务器拒绝创建文件夹“%1”。该文件夹只保存在本机，移入其中的邮件也只在本机：这些邮件在服务器上仍留在原来的文件夹中。此账户中服务器拒绝创建的其他文件夹也是如此。</translation>
+        </message>
     </context>
     <context>
         <name>EventDialog</name>

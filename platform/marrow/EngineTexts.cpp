@@ -93,6 +93,16 @@ QString serverHasNoTrash()
                                        "\"Delete Permanently\" removes it from the server too.");
 }
 
+QString folderKeptHereOnly(const QString& folder)
+{
+    return QCoreApplication::translate("EngineTexts",
+                                       "The server refused to make the folder \"%1\". It stays on this computer only, "
+                                       "and so does mail you move into it: on the server that mail stays in the folder "
+                                       "it was in. The same holds for any other folder of this account the server "
+                                       "refuses to make.")
+        .arg(folder);
+}
+
 QString readReceiptNotSent(const QString& subject)
 {
     return QCoreApplication::translate("EngineTexts", "The read receipt for \"%1\" was not sent.").arg(subject);

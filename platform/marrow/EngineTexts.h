@@ -28,6 +28,8 @@ QString storingImportedMail();
 
 // Told once per account: deleted mail of a server without a Trash folder.
 QString serverHasNoTrash();
+// Told once per account: a folder made here that the server refused to make.
+QString folderKeptHereOnly(const QString& folder);
 
 // A read receipt that did not go out: the first line of its warning (the transport's sentence follows).
 QString readReceiptNotSent(const QString& subject);

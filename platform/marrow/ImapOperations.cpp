@@ -4,6 +4,7 @@
 #include "MarrowCore.h"
 #include "ServerCopyWork.h"
 #include "net/ImapSession.h"
+#include "net/RoleFolders.h"
 #include "net/SmtpSender.h"
 #include "tessel/Log.h"
 #include "tessel/SafeText.h"
@@ -19,6 +20,15 @@ using namespace marrow::net;
 namespace ImapOperations {
 
 namespace {
+
+// True when path (encoded) is, or lies below, a folder the server refused to make in this flush.
+bool refused(const Context& c, const QString& path)
+{
+    for (const QString& r : c.refusedFolders)
+        if (path == r || path.startsWith(r + ImapFolderRow::kPathSep))
+            return true;
+    return false;
+}
 
 // Takes the rows after `at` that make the same change to copies in the server folder of ops[at]'s
 // (first) binding while fits says their copies can take it; their UIDs go to uids.
@@ -66,6 +76,15 @@ public:
         auto fits = [&op](const ImapBinding& x) { return x.state != 2 && x.uid > 0 && x.path != op.path; };
         if (b.mail < 0)
             return TransportError::none();
+        if (refused(c, op.path)) {
+            // Into a folder the server refused to make: as a move into any folder of this computer, the copy
+            // stays where it is, no longer mirrored.
+            if (b.state == 0)
+                batch->local = [&store, mail = op.mail](const StoreWrite& w) {
+                    return store.setImapBindingState(w, mail, 1);
+                };
+            return TransportError::none();
+        }
         if (!fits(b)) {
             // Moved back before the server saw the move: mirrored again where it is.
             if (b.path == op.path && b.state == 1)
@@ -261,9 +280,39 @@ public:
 
 class CreateFolderOperation final : public Operation {
 public:
-    TransportError run(Context& c, const QVector<ImapPendingOp>& ops, int at, Batch*) const override
+    TransportError run(Context& c, const QVector<ImapPendingOp>& ops, int at, Batch* batch) const override
     {
-        return c.session.createFolder(ImapSync::decodePath(ops[at].path));
+        const ImapPendingOp& op = ops[at];
+        const int account = c.account.id;
+        // Below a folder the server refused to make, or no longer mirrored: it stays on this computer with it.
+        // (A row of an earlier store names no local folder: made as it says.)
+        if (refused(c, op.path) || (op.mail >= 0 && !mirrors(c, op.mail)))
+            return TransportError::none();
+        const QStringList path = ImapSync::decodePath(op.path);
+        const TransportError e = c.session.createFolder(path);
+        if (e.ok() || isConnectionLevel(e))
+            return e;
+        // Made before (by another client, or by an older version of this one): there it is.
+        FolderStatus status;
+        const TransportError there = c.session.folderStatus(path, &status);
+        if (there.ok() || isConnectionLevel(there))
+            return there;
+        c.refusedFolders.insert(op.path);
+        batch->local = [account, folder = op.mail, where = op.path](const StoreWrite& w) {
+            return ImapSync::serverRefusedFolder(w, account, folder, where);
+        };
+        return e;
+    }
+
+private:
+    // True while the local folder is bound to a server folder (a folder deleted here, or whose parent stays
+    // here only, is not).
+    static bool mirrors(Context& c, int folder)
+    {
+        for (const ImapFolderRow& r : c.core->store().imapFolders(c.account.id))
+            if (r.folder == folder)
+                return true;
+        return false;
     }
 };
 
@@ -344,10 +393,84 @@ QSet<qint64> appendRows(const QVector<ImapPendingOp>& ops)
 
 }
 
+TransportError placeInNamespace(Context& c)
+{
+    MarrowCore* core = c.core;
+    MailStore& store = core->store();
+    const int account = c.account.id;
+    const QVector<ImapFolderRow> rows = store.imapFolders(account);
+    QSet<QString> paths = store.imapPathsInUse(account);
+    for (const ImapFolderRow& r : rows)
+        paths.insert(r.path);
+    // Every path in INBOX or below it: nothing can lie outside the namespace, no need to ask for it.
+    bool allInInbox = true;
+    for (const QString& p : qAsConst(paths))
+        allInInbox = allInInbox
+                     && ImapSync::decodePath(p).first().compare(QLatin1String("INBOX"), Qt::CaseInsensitive) == 0;
+    if (allInInbox)
+        return TransportError::none();
+    QStringList prefix;
+    TransportError e = accountNamespace(c.session, account, &prefix);
+    if (isConnectionLevel(e))
+        return e;
+    if (!e.ok())
+        LOG_ERROR(1, "account %d: the server's namespace is not known: %s", account, qPrintable(e.message));
+    if (ImapSync::outsideNamespace(prefix, paths, {}).isEmpty())
+        return TransportError::none();
+    // Folders the server lists at its top (another namespace, or a server that has both) stay where they are.
+    QList<RemoteFolder> listed;
+    e = c.session.listFolders(&listed);
+    if (!e.ok()) {
+        if (isConnectionLevel(e))
+            return e;
+        LOG_ERROR(1, "account %d: the server's folders are not known: %s", account, qPrintable(e.message));
+        return TransportError::none();
+    }
+    QSet<QString> tops;
+    for (const RemoteFolder& f : qAsConst(listed))
+        if (!f.path.isEmpty())
+            tops.insert(f.path.first());
+    for (const QString& top : ImapSync::outsideNamespace(prefix, paths, tops)) {
+        const QString from = ImapSync::encodePath({top});
+        const QString to = ImapSync::encodePath(prefix + QStringList{top});
+        int fromFolder = -1;
+        int toFolder = -1;
+        for (const ImapFolderRow& r : rows) {
+            if (r.path == from)
+                fromFolder = r.folder;
+            if (r.path == to)
+                toFolder = r.folder;
+        }
+        if (fromFolder >= 0 && toFolder >= 0 && fromFolder != toFolder) {
+            LOG_ERROR(1, "account %d: folder %d names server folder %s, which folder %d mirrors; left as it is",
+                      account, fromFolder, qPrintable(prefix.join(QLatin1Char('/')) + QLatin1Char('/') + top),
+                      toFolder);
+            continue;
+        }
+        core->runOnWriter([&](const StoreWrite& w) {
+            if (!store.begin(w))
+                return;
+            const bool moved = store.moveImapPath(w, account, from, to);
+            if (!moved)
+                store.rollback(w);
+            if (moved && store.commit(w))
+                LOG_INFO(1, "account %d: server folder %s placed in the personal namespace as %s", account,
+                         qPrintable(top), qPrintable(ImapSync::decodePath(to).join(QLatin1Char('/'))));
+            else
+                LOG_ERROR(1, "account %d: server folder %s not placed in the personal namespace: %s", account,
+                          qPrintable(top), qPrintable(store.lastError()));
+        });
+    }
+    return TransportError::none();
+}
+
 TransportError flush(Context& c)
 {
     QVector<ImapPendingOp> ops;
-    TransportError e = runQueue(c, &ops);
+    TransportError e = placeInNamespace(c);
+    if (!e.ok())
+        return e;
+    e = runQueue(c, &ops);
     // An import queues its mails slice by slice while the first ones go up: they join the same entry of the
     // work list as long as new ones arrive.
     QSet<qint64> seen = appendRows(ops);

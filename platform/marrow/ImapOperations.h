@@ -7,6 +7,7 @@
 #include "tessel/MailAccount.h"
 
 #include <QList>
+#include <QSet>
 #include <QSharedPointer>
 #include <QVector>
 #include <functional>
@@ -31,6 +32,8 @@ struct Context {
     std::function<marrow::net::TransportError(QVector<ImapFolderRow>*)> mapFolders;
     // The work list's entry of the imported mail this flush stores on the server (made by its first one).
     QSharedPointer<WorkInfo> upload = {};
+    // Server folders (encoded paths) the server refused to make in this flush: they stay on this computer only.
+    QSet<QString> refusedFolders = {};
 };
 
 // The rows one run step took: what it wrote (or found nothing to write for) and the row after them, and
@@ -57,6 +60,11 @@ public:
 // A refused command or a vanished message concerns that change only; anything else means the connection is
 // gone and the remaining changes wait for the next one.
 bool isConnectionLevel(const marrow::net::TransportError& e);
+
+// Paths of folders this computer placed at the top of a server whose own folders all live below its personal
+// namespace ("INBOX." on Courier) moved below the prefix, with the mails bound to them and the changes queued
+// for them (see ImapSync::outsideNamespace). The flush does it first; an error only when the connection is gone.
+marrow::net::TransportError placeInNamespace(Context& c);
 
 // Writes the account's queued changes in order. Stops at the first connection-level failure and keeps that
 // change and the rest; a change the server refuses is logged and dropped.

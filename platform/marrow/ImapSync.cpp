@@ -144,24 +144,37 @@ QString noTrashToldKey(int account)
     return QStringLiteral("imap/noTrashTold/%1").arg(account);
 }
 
-// Mail of the account was deleted here while its server has no Trash folder and refused to make one: the
-// server copies stay where they are. The person is told so once per account (noted in the same commit), in a
-// box that stays until it is closed.
-bool tellNoServerTrash(const StoreWrite& w, MailStore& store, int account)
+QString folderRefusedToldKey(int account)
 {
-    if (!marrow::net::roleFolderRefused(account, MF_DELETED) || !store.setting(noTrashToldKey(account)).isEmpty())
+    return QStringLiteral("imap/folderRefusedTold/%1").arg(account);
+}
+
+// Tells the person of the account something once (noted under key in the same commit), in a box that stays
+// until it is closed.
+bool tellOnce(const StoreWrite& w, MailStore& store, int account, const QString& key, const QString& message)
+{
+    if (!store.setting(key).isEmpty())
         return true;
-    if (!store.setSetting(w, noTrashToldKey(account), QStringLiteral("1")))
+    if (!store.setSetting(w, key, QStringLiteral("1")))
         return false;
-    store.afterCommit(w, [account]() {
-        MarrowCore::toOwnerThread([account]() {
+    store.afterCommit(w, [account, message]() {
+        MarrowCore::toOwnerThread([account, message]() {
             LoginFailData d;
             d.accountid = account;
-            d.message = EngineTexts::serverHasNoTrash();
+            d.message = message;
             ExecNotify(NOTIFY_ACCOUNT, EV_ACCOUNT_ERROR, &d);
         });
     });
     return true;
+}
+
+// Mail of the account was deleted here while its server has no Trash folder and refused to make one: the
+// server copies stay where they are. The person is told so once per account.
+bool tellNoServerTrash(const StoreWrite& w, MailStore& store, int account)
+{
+    if (!marrow::net::roleFolderRefused(account, MF_DELETED))
+        return true;
+    return tellOnce(w, store, account, noTrashToldKey(account), EngineTexts::serverHasNoTrash());
 }
 }
 
@@ -426,6 +439,52 @@ bool ImapSync::localFolderDeleted(const StoreWrite& w, int accountId, const QStr
         ok = ok && store.deleteImapFolder(w, accountId, path)
              && store.addImapOp(w, ImapPendingOp::deleteFolder(accountId, path)) > 0;
     return endOps(w, store, ok, {accountId}, &ImapSync::scheduleFlush);
+}
+
+bool ImapSync::serverRefusedFolder(const StoreWrite& w, int accountId, int folderId, const QString& path)
+{
+    MarrowCore* core = MarrowCore::get();
+    if (!core)
+        return true;
+    MailStore& store = core->store();
+    bool ok = true;
+    for (const ImapFolderRow& r : store.imapFolders(accountId))
+        if (r.path == path || r.path.startsWith(path + ImapFolderRow::kPathSep))
+            ok = store.deleteImapFolder(w, accountId, r.path) && ok;
+    QString name = core->folderExists(folderId) ? core->folder(folderId).row.name : QString();
+    if (name.isEmpty())
+        name = decodePath(path).last();
+    LOG_INFO(1, "account %d: the server refused to make folder %d (%s); it stays on this computer only", accountId,
+             folderId, qPrintable(decodePath(path).join(QLatin1Char('/'))));
+    return ok && tellOnce(w, store, accountId, folderRefusedToldKey(accountId),
+                          EngineTexts::folderKeptHereOnly(name));
+}
+
+QStringList ImapSync::outsideNamespace(const QStringList& prefix, const QSet<QString>& paths,
+                                       const QSet<QString>& listedTops)
+{
+    auto same = [](const QString& a, const QString& b) {
+        // INBOX is named in any case; every other name as it is.
+        const bool inbox = a.compare(QLatin1String("INBOX"), Qt::CaseInsensitive) == 0;
+        return a == b || (inbox && b.compare(a, Qt::CaseInsensitive) == 0);
+    };
+    QStringList out;
+    if (prefix.isEmpty())
+        return out;
+    for (const QString& encoded : paths) {
+        const QStringList path = decodePath(encoded);
+        const QString top = path.first();
+        if (top.isEmpty() || top.compare(QLatin1String("INBOX"), Qt::CaseInsensitive) == 0 || out.contains(top))
+            continue;
+        bool below = path.size() > prefix.size();
+        for (int i = 0; below && i < prefix.size(); ++i)
+            below = same(prefix[i], path[i]);
+        if (below || listedTops.contains(top))
+            continue;
+        out << top;
+    }
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 void ImapSync::forgetQueuedFlushes()

@@ -8,6 +8,7 @@
 class StoreWrite;
 struct FolderRow;
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -40,6 +41,11 @@ public:
     // for localFolderDeleted once the folder is gone.
     static QStringList serverFoldersOf(int folderId);
     static bool localFolderDeleted(const StoreWrite& w, int accountId, const QStringList& serverFolders);
+
+    // ---- worker thread, inside a command of the writer
+    // The server refused to make the folder at path (encoded): it and the folders below it stay on this
+    // computer only (no longer mirrored), and the person is told once per account.
+    static bool serverRefusedFolder(const StoreWrite& w, int accountId, int folderId, const QString& path);
 
     // While one lives on a thread, the engine's changes made there come from the server: not written back.
     class ServerChangeScope {
@@ -79,6 +85,13 @@ public:
     // The engine stopped: flushes it had queued were dropped with its threads (the changes stay in the store
     // and go out with the next receive or change).
     static void forgetQueuedFlushes();
+
+    // The top-level names (first components) of the paths (encoded) that lie outside the server's personal
+    // namespace prefix (as path components, e.g. ["INBOX"]) and that the server does not list at its top
+    // (listedTops): folders placed at the top of a server whose own folders all live below the prefix. Sorted;
+    // INBOX is never one of them; none when the prefix is empty.
+    static QStringList outsideNamespace(const QStringList& prefix, const QSet<QString>& paths,
+                                        const QSet<QString>& listedTops);
 
     static QString encodePath(const QStringList& path);
     static QStringList decodePath(const QString& path);

@@ -228,6 +228,12 @@ public:
     // A server folder renamed: its own path and those of the folders below it, in the folder rows and the
     // mails' UIDs.
     bool renameImapPath(const StoreWrite&, int account, const QString& oldPath, const QString& newPath);
+    // A path that named no server folder (a folder placed at the top of a server whose folders live below a
+    // namespace prefix) set right everywhere: in the folder rows (a row already at the new path gives way),
+    // the mails' UIDs and the queued changes, with the paths below it.
+    bool moveImapPath(const StoreWrite&, int account, const QString& oldPath, const QString& newPath);
+    // Every server path the account's mails are bound to or its queued changes name.
+    QSet<QString> imapPathsInUse(int account);
     // Queues a change for the server; the new row's id, -1 when it was not stored.
     qint64 addImapOp(const StoreWrite&, const ImapPendingOp& op);
     QVector<ImapPendingOp> imapOps(int account);

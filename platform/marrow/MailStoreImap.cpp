@@ -193,6 +193,51 @@ bool MailStore::renameImapPath(const StoreWrite&, int account, const QString& ol
     return true;
 }
 
+bool MailStore::moveImapPath(const StoreWrite&, int account, const QString& oldPath, const QString& newPath)
+{
+    StoreWriteLocker lock(&m_writeMutex);
+    const QString below = oldPath + ImapFolderRow::kPathSep;
+    const QStringList updates{
+        QStringLiteral("UPDATE OR REPLACE imap_folders SET path=? || substr(path, ?) WHERE account=? AND (path=? OR substr(path, 1, ?)=?)"),
+        QStringLiteral("UPDATE imap_uids SET path=? || substr(path, ?) WHERE account=? AND (path=? OR substr(path, 1, ?)=?)"),
+        QStringLiteral("UPDATE imap_ops SET path=? || substr(path, ?) WHERE account=? AND (path=? OR substr(path, 1, ?)=?)"),
+        QStringLiteral("UPDATE imap_ops SET new_path=? || substr(new_path, ?) WHERE account=? AND (new_path=? OR substr(new_path, 1, ?)=?)"),
+    };
+    for (const QString& sql : updates) {
+        QSqlQuery q(db());
+        q.prepare(sql);
+        q.addBindValue(text(newPath));
+        q.addBindValue(oldPath.size() + 1);
+        q.addBindValue(account);
+        q.addBindValue(text(oldPath));
+        q.addBindValue(below.size());
+        q.addBindValue(below);
+        if (!run(q, &m_lastError, "moving an IMAP path"))
+            return false;
+    }
+    return true;
+}
+
+QSet<QString> MailStore::imapPathsInUse(int account)
+{
+    StoreWriteLocker lock(&m_writeMutex);
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("SELECT path FROM imap_uids WHERE account=? UNION SELECT path FROM imap_ops WHERE account=?"
+                             " UNION SELECT new_path FROM imap_ops WHERE account=?"));
+    q.addBindValue(account);
+    q.addBindValue(account);
+    q.addBindValue(account);
+    QSet<QString> out;
+    if (!run(q, &m_lastError, "reading the IMAP paths in use"))
+        return out;
+    while (q.next()) {
+        const QString path = q.value(0).toString();
+        if (!path.isEmpty())
+            out.insert(path);
+    }
+    return out;
+}
+
 qint64 MailStore::addImapOp(const StoreWrite&, const ImapPendingOp& op)
 {
     StoreWriteLocker lock(&m_writeMutex);

@@ -197,6 +197,8 @@ private slots:
         QCOMPARE(m.flags, int(FlagDraft | FlagSeen));
 
         VERIFY_OK(s.createFolder({"Projects"}));
+        // Made again: it is there already, which is what was asked for, and the session goes on.
+        VERIFY_OK(s.createFolder({"Projects"}));
         VERIFY_OK(s.appendMessage({"Projects"}, raw, 0, QDateTime(), &uid));
         QCOMPARE(uid, 1u);
 

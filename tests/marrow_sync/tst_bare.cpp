@@ -4,6 +4,9 @@
 // copies and drafts reach the server's Sent and Drafts folders.
 #include "SyncTestBase.h"
 
+#include "marrow/IMailFolder.h"
+#include "marrow/MigrationImport.h"
+
 #include <QUuid>
 
 class TestBareServer : public SyncTestBase {
@@ -115,6 +118,105 @@ private slots:
         QVERIFY(receive(account));
         QVERIFY(!core->hasMail(lunch) && !core->hasMail(budget));
         QCOMPARE(count(trash), 0);
+    }
+
+    // A folder made at the account level lives where the server keeps the person's folders, below
+    // "INBOX.": made, filled, given a folder below it, renamed and deleted there, and never taken for a
+    // folder deleted on the server.
+    void accountFoldersAreMadeInTheNamespace()
+    {
+        const QString user = freshUser();
+        const int account = receivedAccount(user);
+        QVERIFY(account > 0);
+        MarrowCore* core = MarrowCore::get();
+        const int inbox = core->systemFolder(account, MF_INBOX);
+        const QStringList archive{"INBOX", "Archiv2"};
+        const int folder = IMailFolder::Instance()->Add(account, QStringLiteral("Archiv2"), MF_USER);
+        QVERIFY(folder > 0);
+        QVERIFY(drainWorker());
+        QVERIFY2(serverFolders(user).contains(QStringLiteral("INBOX/Archiv2")),
+                 qPrintable(serverFolders(user).join(QStringLiteral(", "))));
+        QCOMPARE(serverPathOf(account, folder), QStringLiteral("INBOX/Archiv2"));
+
+        // Mail moved into it goes there on the server too.
+        const int lunch = idOf(inbox, QStringLiteral("Lunch on Friday?"));
+        QVERIFY(lunch > 0);
+        QVERIFY(Singleton<IMailList>::instance()->move({lunch}, folder));
+        QVERIFY(drainWorker());
+        QCOMPARE(serverFlags(user, archive).size(), 1);
+        QCOMPARE(serverFlags(user, {"INBOX"}).size(), 4);
+        // The next receive keeps it as it is: at the account level, with its mail, nothing twice.
+        QVERIFY(receive(account));
+        QCOMPARE(childNamed(account, QStringLiteral("Archiv2")), folder);
+        QCOMPARE(childNamed(inbox, QStringLiteral("Archiv2")), -1);
+        QCOMPARE(mailApi()->Folder(lunch), folder);
+        QCOMPARE(count(folder), 1);
+        QCOMPARE(count(inbox), 4);
+        QCOMPARE(serverPathOf(account, folder), QStringLiteral("INBOX/Archiv2"));
+
+        // A folder below it, with the server's separator.
+        const int sub = IMailFolder::Instance()->Add(folder, QStringLiteral("Sub"), MF_USER);
+        QVERIFY(sub > 0);
+        QVERIFY(drainWorker());
+        QVERIFY(serverFolders(user).contains(QStringLiteral("INBOX/Archiv2/Sub")));
+
+        // Renamed: the server folder with the one below it.
+        QVERIFY(IMailFolder::Instance()->Rename(folder, QStringLiteral("Archiv3")));
+        QVERIFY(drainWorker());
+        QStringList folders = serverFolders(user);
+        QVERIFY2(folders.contains(QStringLiteral("INBOX/Archiv3")) && folders.contains(QStringLiteral("INBOX/Archiv3/Sub"))
+                     && !folders.contains(QStringLiteral("INBOX/Archiv2")),
+                 qPrintable(folders.join(QStringLiteral(", "))));
+        QCOMPARE(serverFlags(user, {"INBOX", "Archiv3"}).size(), 1);
+        QVERIFY(receive(account));
+        QCOMPARE(childNamed(account, QStringLiteral("Archiv3")), folder);
+        QCOMPARE(count(folder), 1);
+
+        // Deleted: gone on the server with the folder below it; its mail went to the trash.
+        QVERIFY(IMailFolder::Instance()->Delete(folder));
+        QVERIFY(drainWorker());
+        folders = serverFolders(user);
+        QVERIFY2(!folders.contains(QStringLiteral("INBOX/Archiv3")) && !folders.contains(QStringLiteral("INBOX/Archiv3/Sub")),
+                 qPrintable(folders.join(QStringLiteral(", "))));
+        QCOMPARE(mailApi()->Folder(lunch), core->systemFolder(account, MF_DELETED));
+        QCOMPARE(serverFlags(user, {"INBOX", "Trash"}).size(), 1);
+        QVERIFY(receive(account));
+        QCOMPARE(childNamed(account, QStringLiteral("Archiv3")), -1);
+        QCOMPARE(childNamed(inbox, QStringLiteral("Archiv3")), -1);
+    }
+
+    // A folder taken over from an older version names its server folder without the prefix; the server has it
+    // below "INBOX." with mail in it. The folder finds it there: its mail arrives in it, and no second folder
+    // of the same name appears below the inbox.
+    void olderFolderFindsItsServerFolder()
+    {
+        const QString user = freshUser();
+        QVERIFY(!user.isEmpty());
+        {
+            ImapSession imap(config(user));
+            QVERIFY(imap.connect().ok());
+            QVERIFY(imap.createFolder({"INBOX", "Old"}).ok());
+            const QList<quint32> uids = serverFlags(user, {"INBOX"}).keys().mid(0, 2);
+            QCOMPARE(uids.size(), 2);
+            QVERIFY(imap.copyMessages({"INBOX"}, uids, {"INBOX", "Old"}).ok());
+        }
+        const int account = addAccount(user);
+        QVERIFY(account > 0);
+        // As the move of an older version's store makes it: the folder first, then its server state.
+        const int folder = IMailFolder::Instance()->Add(account, QStringLiteral("Old"), MF_USER);
+        QVERIFY(folder > 0);
+        QVERIFY(drainWorker());
+        QVERIFY(MigrationImport::setImapFolderState(account, folder, QStringLiteral("Old"), 0, 0));
+        QVERIFY(receive(account));
+        const int inbox = MarrowCore::get()->systemFolder(account, MF_INBOX);
+        QCOMPARE(serverPathOf(account, folder), QStringLiteral("INBOX/Old"));
+        QCOMPARE(count(folder), 2);
+        QCOMPARE(count(inbox), 5);
+        QCOMPARE(childNamed(inbox, QStringLiteral("Old")), -1);
+        QCOMPARE(serverFolders(user).count(QStringLiteral("INBOX/Old")), 1);
+        QVERIFY(!serverFolders(user).contains(QStringLiteral("Old")));
+        QVERIFY(receive(account));
+        QCOMPARE(count(folder), 2);
     }
 
     void sentCopyAndDraftReachTheServer()

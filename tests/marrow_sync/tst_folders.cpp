@@ -86,6 +86,29 @@ private slots:
         QCOMPARE(childNamed(account, QStringLiteral("Plans")), -1);
     }
 
+    // A folder made here that the server has already (another client made it, or an older version of this
+    // one): bound to it, so mail moved into it goes there and receiving goes on.
+    void folderTheServerHasIsBound()
+    {
+        const QString user = freshUser();
+        const int account = receivedAccount(user);
+        QVERIFY(account > 0);
+        QVERIFY(peek(user, {QStringLiteral("create"), QStringLiteral("Shared")}).isEmpty());
+        const int folder = IMailFolder::Instance()->Add(account, QStringLiteral("Shared"), MF_USER);
+        QVERIFY(folder > 0);
+        const int inbox = MarrowCore::get()->systemFolder(account, MF_INBOX);
+        const int lunch = idOf(inbox, QStringLiteral("Lunch on Friday?"));
+        QVERIFY(lunch > 0);
+        QVERIFY(Singleton<IMailList>::instance()->move({lunch}, folder));
+        QVERIFY(drainWorker());
+        QCOMPARE(serverCount(user, "Shared"), 1);
+        QCOMPARE(serverCount(user, "INBOX"), 4);
+        QVERIFY(receive(account));
+        QCOMPARE(childNamed(account, QStringLiteral("Shared")), folder);
+        QCOMPARE(ImapSync::serverFolderOf(folder), QStringLiteral("Shared"));
+        QCOMPARE(count(folder), 1);
+    }
+
     void serverChangesReachTheTree()
     {
         const QString user = freshUser();

@@ -6,6 +6,7 @@
 #include "SyncTestBase.h"
 
 #include "marrow/EngineTexts.h"
+#include "marrow/IMailFolder.h"
 #include "marrow/IWork.h"
 
 #include <QUuid>
@@ -147,6 +148,50 @@ private slots:
         QVERIFY(receive(account));
         QVERIFY(receive(account));
         QCOMPARE(serverFolders(user), (QStringList{"INBOX", "INBOX/Probe"}));
+    }
+
+    // A folder made at the account level that the server refuses to make stays on this computer, and the
+    // person is told so once: mail moved into it stays there (its server copy where it was), and no receive
+    // takes the folder for one deleted on the server or brings the mail back.
+    void refusedFolderIsToldOnceAndStaysHere()
+    {
+        const QString user = freshUser();
+        const int account = receivedAccount(user);
+        QVERIFY(account > 0);
+        MarrowCore* core = MarrowCore::get();
+        const int inbox = core->systemFolder(account, MF_INBOX);
+        QCOMPARE(noticesFor(account), 0);
+        const int folder = IMailFolder::Instance()->Add(account, QStringLiteral("Archiv2"), MF_USER);
+        QVERIFY(folder > 0);
+        const int lunch = idOf(inbox, QStringLiteral("Lunch on Friday?"));
+        QVERIFY(lunch > 0);
+        QVERIFY(Singleton<IMailList>::instance()->move({lunch}, folder));
+        QVERIFY(drainWorker());
+        QTRY_COMPARE(noticesFor(account), 1);
+        QCOMPARE(g_notices.last().message, EngineTexts::folderKeptHereOnly(QStringLiteral("Archiv2")));
+        QCOMPARE(serverFolders(user), QStringList{"INBOX"});
+        QCOMPARE(serverFlags(user, {"INBOX"}).size(), 5);
+        QCOMPARE(ImapSync::serverFolderOf(folder), QString());
+        for (int pass = 0; pass < 2; ++pass) {
+            QVERIFY(receive(account));
+            QVERIFY(core->folderExists(folder));
+            QCOMPARE(mailApi()->Folder(lunch), folder);
+            QCOMPARE(count(folder), 1);
+            QCOMPARE(count(inbox), 4);
+        }
+        // Mail moved in later stays here too; a second refused folder is not told again.
+        const int budget = idOf(inbox, QStringLiteral("Re: Budget 2027 draft"));
+        QVERIFY(budget > 0);
+        QVERIFY(Singleton<IMailList>::instance()->move({budget}, folder));
+        const int other = IMailFolder::Instance()->Add(account, QStringLiteral("Archiv3"), MF_USER);
+        QVERIFY(other > 0);
+        QVERIFY(drainWorker());
+        QVERIFY(receive(account));
+        QCOMPARE(count(folder), 2);
+        QVERIFY(core->folderExists(other));
+        QCOMPARE(serverFlags(user, {"INBOX"}).size(), 5);
+        QTest::qWait(50);
+        QCOMPARE(noticesFor(account), 1);
     }
 
     void refusedDraftIsAFailedWork()

@@ -142,6 +142,105 @@ private slots:
         expected.id = 42;
         QCOMPARE(ImapPendingOp::fromEarlierForm(42, 1, word, mail, text), expected);
     }
+
+    // Which folders this computer placed at the top of a server whose own folders live below a namespace
+    // prefix: those the server does not list there.
+    void placedOutsideTheNamespace_data()
+    {
+        QTest::addColumn<QStringList>("prefix");
+        QTest::addColumn<QStringList>("paths");
+        QTest::addColumn<QStringList>("listedTops");
+        QTest::addColumn<QStringList>("expected");
+        const QString sep(ImapFolderRow::kPathSep);
+        const QStringList inbox{QStringLiteral("INBOX")};
+        QTest::newRow("made at the top, with a folder below it")
+            << inbox << QStringList{"Archiv2", "Archiv2" + sep + "Sub", "INBOX", "INBOX" + sep + "Work"} << inbox
+            << QStringList{"Archiv2"};
+        QTest::newRow("no prefix: the top is the namespace") << QStringList() << QStringList{"Archiv2", "Work"}
+                                                             << inbox << QStringList();
+        QTest::newRow("already below the prefix") << inbox << QStringList{"INBOX" + sep + "Archiv2"} << inbox
+                                                  << QStringList();
+        QTest::newRow("INBOX in another case") << inbox << QStringList{"inbox", "Inbox" + sep + "Work"} << inbox
+                                               << QStringList();
+        QTest::newRow("listed at the top: another namespace stays")
+            << inbox << QStringList{"shared" + sep + "team", "Archiv2"} << QStringList{"INBOX", "shared"}
+            << QStringList{"Archiv2"};
+        QTest::newRow("a prefix of two names") << QStringList{"Mail", "Folders"}
+                                               << QStringList{"Mail" + sep + "Folders" + sep + "A", "B", "Mail"}
+                                               << QStringList{"INBOX", "Mail"} << QStringList{"B"};
+        QTest::newRow("each name once, sorted") << inbox << QStringList{"b", "a" + sep + "x", "a"} << inbox
+                                                << QStringList{"a", "b"};
+    }
+    void placedOutsideTheNamespace()
+    {
+        QFETCH(QStringList, prefix);
+        QFETCH(QStringList, paths);
+        QFETCH(QStringList, listedTops);
+        QFETCH(QStringList, expected);
+        const QSet<QString> pathSet(paths.cbegin(), paths.cend());
+        const QSet<QString> topSet(listedTops.cbegin(), listedTops.cend());
+        QCOMPARE(ImapSync::outsideNamespace(prefix, pathSet, topSet), expected);
+    }
+
+    // A folder placed at the top moves below the prefix with what names it: its row (one already there for
+    // the same folder gives way), the folders below it, the mails bound to it and the changes queued for it.
+    // Other paths stay.
+    void pathMovesIntoTheNamespace()
+    {
+        MarrowTest::Env env;
+        QVERIFY(env.started);
+        const int account = env.addAccount(QStringLiteral("ns@example.com"));
+        const QString top = ImapSync::encodePath({QStringLiteral("Archiv2")});
+        const QString sub = ImapSync::encodePath({QStringLiteral("Archiv2"), QStringLiteral("Sub")});
+        const QString placed = ImapSync::encodePath({QStringLiteral("INBOX"), QStringLiteral("Archiv2")});
+        const QString placedSub = ImapSync::encodePath({QStringLiteral("INBOX"), QStringLiteral("Archiv2"), QStringLiteral("Sub")});
+        const QString similar = ImapSync::encodePath({QStringLiteral("Archiv20")});
+        auto row = [&](int folder, const QString& path, quint32 lastUid) {
+            ImapFolderRow r;
+            r.account = account;
+            r.folder = folder;
+            r.path = path;
+            r.lastUid = lastUid;
+            return r;
+        };
+        auto binding = [&](int mail, const QString& path) {
+            ImapBinding b;
+            b.mail = mail;
+            b.account = account;
+            b.path = path;
+            b.uid = 7;
+            return b;
+        };
+        QVERIFY(EngineTest::written([&](MailStore& s, const StoreWrite& w) {
+            return s.saveImapFolder(w, row(100, top, 9)) && s.saveImapFolder(w, row(100, placed, 0))
+                   && s.saveImapFolder(w, row(101, sub, 0)) && s.saveImapFolder(w, row(102, similar, 0))
+                   && s.bindImap(w, binding(1, top)) && s.bindImap(w, binding(2, similar))
+                   && s.addImapOp(w, ImapPendingOp::createFolder(account, 101, sub)) > 0
+                   && s.addImapOp(w, ImapPendingOp::move(account, 3, top)) > 0
+                   && s.addImapOp(w, ImapPendingOp::renameFolder(account, 100, similar, top)) > 0;
+        }));
+        QVERIFY(EngineTest::written([&](MailStore& s, const StoreWrite& w) {
+            return s.moveImapPath(w, account, top, placed);
+        }));
+        MailStore& store = MarrowCore::get()->store();
+        QHash<QString, ImapFolderRow> rows;
+        for (const ImapFolderRow& r : store.imapFolders(account))
+            rows.insert(r.path, r);
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows.value(placed).folder, 100);
+        QCOMPARE(rows.value(placed).lastUid, 9u);
+        QCOMPARE(rows.value(placedSub).folder, 101);
+        QCOMPARE(rows.value(similar).folder, 102);
+        QCOMPARE(store.imapBinding(1).path, placed);
+        QCOMPARE(store.imapBinding(2).path, similar);
+        const QVector<ImapPendingOp> ops = store.imapOps(account);
+        QCOMPARE(ops.size(), 3);
+        QCOMPARE(ops[0].path, placedSub);
+        QCOMPARE(ops[1].path, placed);
+        QCOMPARE(ops[2].path, similar);
+        QCOMPARE(ops[2].newPath, placed);
+        QCOMPARE(store.imapPathsInUse(account), (QSet<QString>{placed, placedSub, similar}));
+    }
 };
 
 

@@ -605,6 +605,10 @@ TransportError ImapSession::createFolder(const QStringList& path)
     d->service.beginOperation();
     try {
         auto f = d->service.store()->getFolder(toVmimePath(path));
+        // One that is there already (made by another client, or by an older version of this one) is what was
+        // asked for: vmime would refuse it as an illegal state, which reads as a broken connection.
+        if (f->exists())
+            return TransportError::none();
         folderAttributes attrs;
         // Messages only: vmime would add a trailing separator for a folder of folders, which servers refuse.
         attrs.setType(folderAttributes::TYPE_CONTAINS_MESSAGES);

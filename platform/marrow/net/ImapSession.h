@@ -66,6 +66,7 @@ public:
     // Stores a message (a draft, a sent copy). newUid gets its UID when the server reports it; may be null.
     TransportError appendMessage(const QStringList& folder, const QByteArray& raw, int flags,
                                  const QDateTime& date = QDateTime(), quint32* newUid = nullptr);
+    // Makes the folder; one that exists already counts as made.
     TransportError createFolder(const QStringList& folder);
     // Renames (or moves) a folder with the folders below it.
     TransportError renameFolder(const QStringList& folder, const QStringList& newPath);

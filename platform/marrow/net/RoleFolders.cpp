@@ -19,6 +19,8 @@ constexpr int kRoleTypes[] = {FolderDrafts, FolderSent, FolderDeleted, FolderJun
 // (account, type) of the role folders servers refused to make; the accounts' threads share it.
 QMutex g_refusedLock;
 QSet<QPair<int, int>> g_refused;
+// Personal namespace prefixes by account, as their servers named them.
+QHash<int, QStringList> g_namespaces;
 
 void noteRefused(int account, int type)
 {
@@ -74,6 +76,25 @@ void forgetRefusedRoleFolders()
 {
     QMutexLocker lock(&g_refusedLock);
     g_refused.clear();
+    g_namespaces.clear();
+}
+
+TransportError accountNamespace(ImapSession& session, int account, QStringList* prefix)
+{
+    {
+        QMutexLocker lock(&g_refusedLock);
+        const auto known = g_namespaces.constFind(account);
+        if (known != g_namespaces.cend()) {
+            *prefix = known.value();
+            return TransportError::none();
+        }
+    }
+    const TransportError e = session.personalNamespace(prefix);
+    if (e.ok()) {
+        QMutexLocker lock(&g_refusedLock);
+        g_namespaces.insert(account, *prefix);
+    }
+    return e;
 }
 
 TransportError listFoldersWithRoles(ImapSession& session, QList<RemoteFolder>* folders, int account)
@@ -88,7 +109,7 @@ TransportError listFoldersWithRoles(ImapSession& session, QList<RemoteFolder>* f
     if (missing.isEmpty())
         return e;
     QStringList prefix;
-    e = session.personalNamespace(&prefix);
+    e = accountNamespace(session, account, &prefix);
     if (connectionLevel(e))
         return e;
     if (!e.ok())

@@ -23,7 +23,12 @@ TransportError listFoldersWithRoles(ImapSession& session, QList<RemoteFolder>* f
 
 // True when the account's server refused to make the role folder of that type since the engine started.
 bool roleFolderRefused(int account, int type);
-// The engine starts or stops: every role folder is asked for again.
+// The engine starts or stops: every role folder is asked for again, and every server for its namespace.
 void forgetRefusedRoleFolders();
+
+// The account's personal namespace (ImapSession::personalNamespace), asked once while the engine runs: a
+// server does not move its folders. A refused NAMESPACE is not kept (asked again next time); prefix is then
+// empty and the error says why.
+TransportError accountNamespace(ImapSession& session, int account, QStringList* prefix);
 
 }
