@@ -212,7 +212,7 @@ bool OpenFileBySelectDefault(const QString& path, QWidget* parent)
     layout->addWidget(list);
     if (apps.isEmpty())
         layout->addStretch();
-    dialog.resize(420, 460);
+    dialog.resize(420, apps.isEmpty() ? 200 : 460);
     QObject::connect(list, &QListWidget::itemDoubleClicked, &dialog, [&dialog] { dialog.done(QMessageBox::Ok); });
     if (QPushButton* ok = dialog.button(QMessageBox::Ok))
         ok->setEnabled(list->count() > 0);
