@@ -54,7 +54,10 @@ AttachmentList::AttachmentList(QWidget* parent)
     setMovement(QListView::Static);
     setResizeMode(QListView::Adjust);
     setViewMode(QListView::IconMode);
-    setLayoutMode(QListView::Batched);
+    // All items in one pass: the strip's height is the last item's bottom, and a layout in batches
+    // (100 items each, the rest on later timer turns) leaves the items past the first batch without a
+    // place when the height is measured, so a mail with more than 100 attachments showed none.
+    setLayoutMode(QListView::SinglePass);
     setWrapping(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -196,7 +199,7 @@ void AttachmentList::expand()
     m_expanded = true;
     m_hideButton->show();
     m_showButton->hide();
-    // The items are laid out in batches: the height needs their real places.
+    // The layout of new items is delayed: the height needs their real places.
     doItemsLayout();
     setFixedHeight(expandedHeight());
 }

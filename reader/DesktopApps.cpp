@@ -362,6 +362,18 @@ QList<App> allPrograms()
     return out;
 }
 
+QList<App> chooserPrograms(const QString& mimeType)
+{
+    QList<App> out = programsFor(mimeType);
+    QSet<QString> taken;
+    for (const App& app : qAsConst(out))
+        taken.insert(app.id);
+    for (const App& app : allPrograms())
+        if (!taken.contains(app.id))
+            out << app;
+    return out;
+}
+
 QStringList splitExec(const QString& exec)
 {
     QStringList out;

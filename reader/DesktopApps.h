@@ -31,8 +31,12 @@ bool readDesktopFile(const QString& path, const QString& id, App* app);
 QString mimeTypeOfName(const QString& fileName);
 // The programs for a MIME type, the default first; each program once.
 QList<App> programsFor(const QString& mimeType);
-// Every installed application that takes files, by name (the "choose a program" list).
+// Every installed application that takes files and shows in the desktop's menus, by name.
 QList<App> allPrograms();
+// The "choose a program" list for a file of this type: the type's own programs as the "Open with" list
+// has them (the default first, also one the desktop keeps out of its menus, such as a viewer marked
+// NoDisplay), then every other program of allPrograms(); each once.
+QList<App> chooserPrograms(const QString& mimeType);
 
 // Splits an Exec value into its arguments (double quotes, backslash escapes inside them).
 QStringList splitExec(const QString& exec);

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -188,7 +189,8 @@ bool OpenFileBySelectDefault(const QString& path, QWidget* parent)
     dialog.setObjectName(QStringLiteral("OpenWithChooser"));
     auto* list = new QListWidget;
     list->setObjectName(QStringLiteral("programList"));
-    const QList<DesktopApps::App> apps = DesktopApps::allPrograms();
+    const QString fileName = QFileInfo(path).fileName();
+    const QList<DesktopApps::App> apps = DesktopApps::chooserPrograms(DesktopApps::mimeTypeOfName(fileName));
     for (int i = 0; i < apps.size(); ++i) {
         auto* item = new QListWidgetItem(iconOf(apps[i]), apps[i].name, list);
         item->setData(kAppRole, i);
@@ -197,8 +199,20 @@ bool OpenFileBySelectDefault(const QString& path, QWidget* parent)
         list->setCurrentRow(0);
     auto* layout = new QVBoxLayout(dialog.middleWidget());
     layout->setContentsMargins(12, 12, 12, 12);
+    if (apps.isEmpty()) {
+        // An empty list and a grey OK alone do not say why nothing can be chosen.
+        auto* none = new QLabel(tr("There is no program on this computer that can open \"%1\".").arg(fileName));
+        none->setObjectName(QStringLiteral("noProgramLabel"));
+        none->setWordWrap(true);
+        none->setTextFormat(Qt::PlainText);
+        layout->addWidget(none);
+        LOG_INFO(0, "OpenWith: no program is installed to choose for %s", qPrintable(fileName));
+        list->hide();
+    }
     layout->addWidget(list);
-    dialog.resize(420, 460);
+    if (apps.isEmpty())
+        layout->addStretch();
+    dialog.resize(420, apps.isEmpty() ? 200 : 460);
     QObject::connect(list, &QListWidget::itemDoubleClicked, &dialog, [&dialog] { dialog.done(QMessageBox::Ok); });
     if (QPushButton* ok = dialog.button(QMessageBox::Ok))
         ok->setEnabled(list->count() > 0);

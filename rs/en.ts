@@ -2995,6 +2995,10 @@ Send it anyway?</translation>
             <translation>No program on this computer is set to open "%1".</translation>
         </message>
         <message>
+            <source>There is no program on this computer that can open "%1".</source>
+            <translation>There is no program on this computer that can open "%1".</translation>
+        </message>
+        <message>
             <source>The attachment could not be read from the mail.</source>
             <translation>The attachment could not be read from the mail.</translation>
         </message>

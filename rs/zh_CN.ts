@@ -2989,6 +2989,10 @@
             <translation>本机没有设置用来打开“%1”的程序。</translation>
         </message>
         <message>
+            <source>There is no program on this computer that can open "%1".</source>
+            <translation>本机没有可以打开“%1”的程序。</translation>
+        </message>
+        <message>
             <source>The attachment could not be read from the mail.</source>
             <translation>无法从邮件中读取该附件。</translation>
         </message>

@@ -6,6 +6,7 @@
 #include "MarrowCore.h"
 #include "MarrowTypes.h"
 #include "MessageFiles.h"
+#include "mime/CidReferences.h"
 #include "tessel/Log.h"
 #include "tessel/SafeText.h"
 #include "tessel/Singleton.h"
@@ -365,28 +366,43 @@ int IMail::htmlText(int id, QByteArray& bytes, QString& charset) const
     QString html;
     if (p.ok) {
         html = p.html;
-        // Inline images: cid: references point at copies in the mail's cache folder.
-        if (html.contains(QLatin1String("cid:"), Qt::CaseInsensitive)) {
+        // Inline images: cid: references point at copies in the mail's cache folder. Each reference is
+        // replaced as a whole, by the part its whole id names (the rule that decided which parts are
+        // inline), from the last one back so the earlier positions stay valid.
+        const QVector<marrow::mime::CidReference> refs = marrow::mime::cidReferences(html);
+        if (!refs.isEmpty()) {
+            QStringList ids;
+            for (const AttachmentRecord& a : p.attachments)
+                ids << a.contentId;
             std::unique_ptr<MailParsing::Parts> parts;   // read once for all inline parts
-            for (const AttachmentRecord& a : p.attachments) {
-                if (a.contentId.isEmpty())
+            QHash<int, QString> written;                 // attachment position -> file URL
+            for (int r = refs.size() - 1; r >= 0; --r) {
+                const marrow::mime::CidReference& ref = refs.at(r);
+                const int k = marrow::mime::partOfReference(ref.id, ids);
+                if (k < 0)
                     continue;
-                const QString ref = QStringLiteral("cid:") + a.contentId;
-                if (!html.contains(ref, Qt::CaseInsensitive))
-                    continue;
-                // Per part, as attachments: two images called "image.png" are two files.
-                const QString dir = inlinePartFolder(id) + QStringLiteral("/part-") + QString::number(a.index);
-                QDir().mkpath(dir);
-                const QString name = SafeFileName(a.name, QStringLiteral("inline-%1").arg(a.index));
-                const QString path = dir + QLatin1Char('/') + name;
-                if (!QFileInfo::exists(path)) {
-                    if (!parts)
-                        parts.reset(new MailParsing::Parts(raw));
-                    const QByteArray data = parts->data(a.index);
-                    if (data.isEmpty() || !MessageFiles::writeAtomically(path, data, false, nullptr))
-                        continue;
+                auto known = written.constFind(k);
+                if (known == written.cend()) {
+                    const AttachmentRecord& a = p.attachments.at(k);
+                    // Per part, as attachments: two images called "image.png" are two files.
+                    const QString dir = inlinePartFolder(id) + QStringLiteral("/part-") + QString::number(a.index);
+                    QDir().mkpath(dir);
+                    const QString name = SafeFileName(a.name, QStringLiteral("inline-%1").arg(a.index));
+                    const QString path = dir + QLatin1Char('/') + name;
+                    QString url;
+                    if (QFileInfo::exists(path)) {
+                        url = QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
+                    } else {
+                        if (!parts)
+                            parts.reset(new MailParsing::Parts(raw));
+                        const QByteArray data = parts->data(a.index);
+                        if (!data.isEmpty() && MessageFiles::writeAtomically(path, data, false, nullptr))
+                            url = QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
+                    }
+                    known = written.insert(k, url);
                 }
-                html.replace(ref, QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded), Qt::CaseInsensitive);
+                if (!known->isEmpty())
+                    html.replace(ref.start, ref.length, *known);
             }
         }
         charset = p.charset.isEmpty() ? QStringLiteral("utf-8") : p.charset;

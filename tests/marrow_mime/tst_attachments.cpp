@@ -217,6 +217,90 @@ private slots:
         QVERIFY(type.isEmpty());
     }
 
+    // A part is the body's own picture only when a cid: reference of the HTML names its whole id: one
+    // id being the start of another ("ab_1" of "ab_1234") hides nothing from the attachment list.
+    void inlineOnlyByWholeReference_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QStringList>("ids");     // the Content-ID headers as written; empty: none
+        QTest::addColumn<QStringList>("types");
+        QTest::addColumn<QString>("inlined");     // per part: 1 inline, 0 an attachment
+        const QString png = QStringLiteral("image/png");
+        const QString pdf = QStringLiteral("application/pdf");
+        QTest::newRow("ids that start the referenced one")
+            << "<img src=\"cid:ab_1234\">" << QStringList{"<ab_1>", "<ab_12>", "<ab_1234>"}
+            << QStringList{pdf, QStringLiteral("application/x-msdownload"), png} << "001";
+        QTest::newRow("a picture whose id starts the referenced one")
+            << "<img src=\"cid:ab_12\">" << QStringList{"<ab_1>", "<ab_12>"} << QStringList{png, png} << "01";
+        QTest::newRow("domain that goes on") << "<img src=\"cid:a@x.y\">" << QStringList{"<a@x>", "<a@x.y>"}
+                                             << QStringList{png, png} << "01";
+        QTest::newRow("unquoted attribute") << "<img src=cid:a@x.y width=1>" << QStringList{"<a@x>", "<a@x.y>"}
+                                            << QStringList{png, png} << "01";
+        QTest::newRow("single quotes") << "<img src='cid:a@x'>" << QStringList{"<a@x>", "<a@x.y>"}
+                                       << QStringList{png, png} << "10";
+        QTest::newRow("style url()") << "<div style=\"background: url(cid:bg@x)\">" << QStringList{"<bg>", "<bg@x>"}
+                                     << QStringList{png, png} << "01";
+        QTest::newRow("style url() with quote entities")
+            << "<div style=\"background:url(&quot;cid:bg@x&quot;)\">" << QStringList{"<bg@x>", "<bg@x&quot;>"}
+            << QStringList{png, png} << "10";
+        QTest::newRow("style sheet") << "<style>td { background-image: url('cid:t@x'); }</style>"
+                                     << QStringList{"<t@x>"} << QStringList{png} << "1";
+        QTest::newRow("srcset") << "<img srcset=\"cid:a@x 1x, cid:b@x 2x\">"
+                                << QStringList{"<a@x>", "<b@x>", "<a@>"} << QStringList{png, png, png} << "110";
+        QTest::newRow("percent-encoded id") << "<img src=\"cid:a%2Fb%40x\">" << QStringList{"<a/b@x>", "<a>"}
+                                            << QStringList{png, png} << "10";
+        QTest::newRow("partly percent-encoded id") << "<img src=\"cid:a%2Fb@x\">" << QStringList{"<a/b@x>"}
+                                                   << QStringList{png} << "1";
+        QTest::newRow("percent-encoded quotes") << "<img src=\"cid:%22x%22@y\">" << QStringList{"<\"x\"@y>"}
+                                                << QStringList{png} << "1";
+        QTest::newRow("letter case differs") << "<IMG SRC=\"CID:LOGO@Example.COM\">"
+                                             << QStringList{"<logo@example.com>"} << QStringList{png} << "1";
+        QTest::newRow("the id written as it is wins over another case")
+            << "<img src=\"cid:Pic@x\">" << QStringList{"<pic@x>", "<Pic@x>"} << QStringList{png, png} << "01";
+        QTest::newRow("angle brackets in the URL") << "<img src=\"cid:<logo@x>\">" << QStringList{"<logo@x>", "<logo>"}
+                                                   << QStringList{png, png} << "10";
+        QTest::newRow("percent-encoded angle brackets") << "<img src=\"cid:%3Clogo@x%3E\">"
+                                                        << QStringList{"<logo@x>"} << QStringList{png} << "1";
+        QTest::newRow("Content-ID without angle brackets") << "<img src=\"cid:logo@x\">" << QStringList{"logo@x"}
+                                                           << QStringList{png} << "1";
+        QTest::newRow("inside another word") << "<img src=\"acid:logo@x\"><p>x-cid:logo@x</p>"
+                                             << QStringList{"<logo@x>"} << QStringList{png} << "0";
+        QTest::newRow("empty reference and empty id") << "<img src=\"cid:\"><img src=\"cid:<>\">"
+                                                      << QStringList{"<>", QString()} << QStringList{png, png} << "00";
+        QTest::newRow("broken percent escape") << "<img src=\"cid:%zz@x\">" << QStringList{"<%zz@x>", "<%>"}
+                                               << QStringList{png, png} << "10";
+        QTest::newRow("a document the HTML links to stays an attachment")
+            << "<a href=\"cid:doc@x\">report</a><img src=\"cid:pic@x\">" << QStringList{"<doc@x>", "<pic@x>"}
+            << QStringList{pdf, png} << "01";
+        QTest::newRow("named in plain words") << "<p>the picture cid:pic@x2 is missing</p>"
+                                              << QStringList{"<pic@x>"} << QStringList{png} << "0";
+    }
+
+    void inlineOnlyByWholeReference()
+    {
+        QFETCH(QString, html);
+        QFETCH(QStringList, ids);
+        QFETCH(QStringList, types);
+        QFETCH(QString, inlined);
+        QByteArray raw = "From: a@example.com\nTo: me@example.com\nSubject: cid\nMIME-Version: 1.0\n"
+                         "Content-Type: multipart/mixed; boundary=\"r\"\n\n--r\nContent-Type: text/html; charset=utf-8\n\n"
+                         + html.toUtf8() + "\n";
+        for (int i = 0; i < ids.size(); ++i) {
+            raw += "--r\nContent-Type: " + types.at(i).toLatin1() + "\n";
+            if (!ids.at(i).isEmpty())
+                raw += "Content-ID: " + ids.at(i).toUtf8() + "\n";
+            raw += "Content-Disposition: inline; filename=\"part" + QByteArray::number(i) + "\"\n\nx\n";
+        }
+        raw += "--r--\n";
+        const ParsedMail m = parse(raw);
+        QVERIFY(m.ok);
+        QCOMPARE(m.attachments.size(), ids.size());
+        QString got;
+        for (const AttachmentInfo& a : m.attachments)
+            got += a.isInline ? QLatin1Char('1') : QLatin1Char('0');
+        QCOMPARE(got, inlined);
+    }
+
     // One reading of a message gives every attachment and inline part byte for byte as reading it again
     // for each one does, under the same numbering as parse().
     void oneReadingGivesTheSameParts_data()

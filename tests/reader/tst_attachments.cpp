@@ -9,6 +9,7 @@
 #include "OpenWith.h"
 #include "gantry/FileHelpers.h"
 #include "marrow/AccountMgr.h"
+#include "marrow/IAttachmentManage.h"
 #include "marrow/IMail.h"
 #include "marrow/MarrowCore.h"
 #include "marrow/MarrowEnv.h"
@@ -27,6 +28,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
+#include <memory>
 
 class tst_Attachments : public QObject
 {
@@ -46,6 +49,9 @@ private slots:
     void mailWithoutAttachmentsHidesTheList();
     void paneShowsTheList();
     void hiddenReaderWindowsAreFreed();
+    void contentIdPrefixesHideNothing();
+    void everyAttachmentShows_data();
+    void everyAttachmentShows();
 
 private:
     int store(const QString& fixture);
@@ -352,6 +358,121 @@ void tst_Attachments::hiddenReaderWindowsAreFreed()
     // The hidden window is deleted, not only forgotten.
     QTRY_VERIFY(first.isNull());
     second->close();
+}
+
+void tst_Attachments::contentIdPrefixesHideNothing()
+{
+    // The body shows the picture "ab_1234"; the invoice "ab_1" and the program "ab_12" are attachments.
+    const int id = store(QStringLiteral("attach-cid-prefix.eml"));
+    QVERIFY(id > 0);
+    IMail* mail = Singleton<IMail>::instance();
+    const QStringList expected = {QStringLiteral("invoice.pdf"), QStringLiteral("setup.exe")};
+    QStringList names;
+    QCOMPARE(mail->Attachment(id, names), 2);
+    QCOMPARE(names, expected);
+    QCOMPARE(mail->AttachmentNumber(id), 2);
+
+    MailReader pane;
+    pane.resize(800, 600);
+    pane.show();
+    pane.setMailID(id);
+    AttachmentList* list = pane.attachmentList();
+    QCOMPARE(list->count(), 2);
+    QCOMPARE(list->item(0)->text(), expected.at(0));
+    QCOMPARE(list->item(1)->text(), expected.at(1));
+    QCOMPARE(list->showButton()->text(), QStringLiteral("Total 2 Attachments"));
+    QTemporaryDir dir;
+    QCOMPARE(list->saveRowsTo({0, 1}, dir.path()).size(), 2);
+
+    // The body points at the picture's own file, the reference replaced whole.
+    QByteArray html;
+    QString charset;
+    QCOMPARE(mail->htmlText(id, html, charset), 0);
+    const QString body = QString::fromUtf8(html);
+    QVERIFY2(!body.contains(QLatin1String("cid:"), Qt::CaseInsensitive), qPrintable(body));
+    const int src = body.indexOf(QLatin1String("src=\"file:"));
+    QVERIFY2(src > 0, qPrintable(body));
+    const QString url = body.mid(src + 5, body.indexOf(QLatin1Char('"'), src + 5) - src - 5);
+    QVERIFY2(url.endsWith(QLatin1String("/logo.png")), qPrintable(url));
+    QCOMPARE(readAll(QUrl(url).toLocalFile()), QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUg=="));
+
+    // The attachment manager lists both.
+    IAttachmentManage* index = IAttachmentManage::instance();
+    QCOMPARE(index->search(m_inbox, QStringLiteral("invoice.pdf")), 1);
+    QCOMPARE(index->search(m_inbox, QStringLiteral("setup.exe")), 1);
+    QCOMPARE(index->search(m_inbox, QStringLiteral("logo.png")), 0);
+}
+
+void tst_Attachments::everyAttachmentShows_data()
+{
+    QTest::addColumn<int>("attachments");
+    QTest::addColumn<bool>("window");
+    for (int n : {100, 101, 500, 998}) {
+        QTest::addRow("%d, reading pane", n) << n << false;
+        QTest::addRow("%d, reader window", n) << n << true;
+    }
+}
+
+// However many attachments a mail has, the strip grows to hold them all and the last one can be clicked.
+void tst_Attachments::everyAttachmentShows()
+{
+    QFETCH(int, attachments);
+    QFETCH(bool, window);
+    QByteArray raw = "From: a@example.com\nTo: me@example.com\nSubject: Many\nMIME-Version: 1.0\n"
+                     "Content-Type: multipart/mixed; boundary=\"m\"\n\n--m\nContent-Type: text/plain\n\nbody\n";
+    for (int i = 0; i < attachments; ++i)
+        raw += "--m\nContent-Type: application/octet-stream\nContent-Disposition: attachment; filename=\"scan-"
+               + QByteArray::number(i).rightJustified(3, '0') + ".dat\"\n\nx\n";
+    raw += "--m--\n";
+    QString error;
+    const int id = MarrowCore::get()->storeMessage(m_inbox, raw, 0, &error);
+    QVERIFY2(id > 0, qPrintable(error));
+
+    std::unique_ptr<MailReader> pane;
+    QPointer<MailReaderWindow> readerWindow;
+    MailReader* reader = nullptr;
+    if (window) {
+        readerWindow = MailReaderWindow::openMail(id);
+        QVERIFY(readerWindow);
+        readerWindow->resize(900, 700);
+        readerWindow->show();
+        QVERIFY(QTest::qWaitForWindowExposed(readerWindow));
+        reader = readerWindow->mailReader();
+    } else {
+        pane.reset(new MailReader);
+        pane->resize(900, 700);
+        pane->show();
+        QVERIFY(QTest::qWaitForWindowExposed(pane.get()));
+        pane->setMailID(id);
+        reader = pane.get();
+    }
+    AttachmentList* list = reader->attachmentList();
+    QCOMPARE(list->count(), attachments);
+    QVERIFY(list->isVisible());
+    QCOMPARE(list->showButton()->text(), QStringLiteral("Total %1 Attachments").arg(attachments));
+    // At most one row of the narrowest names fits per 900 px: the strip holds many rows of 26 px.
+    const int rows = attachments * 100 / 900;
+    QTRY_VERIFY2(list->height() > rows * 26, qPrintable(QStringLiteral("height %1").arg(list->height())));
+    QTRY_COMPARE(list->height(), list->expandedHeight());
+    QListWidgetItem* last = list->item(attachments - 1);
+    const QRect rect = list->visualItemRect(last);
+    QVERIFY2(rect.isValid() && list->viewport()->rect().contains(rect),
+             qPrintable(QStringLiteral("%1,%2 %3x%4 in %5 px").arg(rect.x()).arg(rect.y()).arg(rect.width())
+                            .arg(rect.height()).arg(list->viewport()->height())));
+    // The pane gives the strip its whole height, above the body.
+    QTRY_VERIFY2(list->geometry().bottom() < list->parentWidget()->height(),
+                 qPrintable(QStringLiteral("strip %1..%2 in %3 px").arg(list->geometry().top())
+                                .arg(list->geometry().bottom()).arg(list->parentWidget()->height())));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+    QCOMPARE(list->currentRow(), attachments - 1);
+    QVERIFY(last->isSelected());
+    // Folding and unfolding keep working.
+    list->hideButton()->click();
+    QCOMPARE(list->height(), list->foldStrip()->height() + 71);
+    list->showButton()->click();
+    QCOMPARE(list->height(), list->expandedHeight());
+    if (readerWindow)
+        readerWindow->close();
 }
 
 QTEST_MAIN(tst_Attachments)

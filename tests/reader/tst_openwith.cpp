@@ -16,6 +16,9 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QListWidget>
+#include <QTranslator>
+#include <functional>
 
 class tst_OpenWith : public QObject
 {
@@ -30,6 +33,9 @@ private slots:
     void menuStartsTheProgramWithTheFile();
     void runnableFilesAreNeverStarted();
     void noProgramForTheTypeOffersTheChooser();
+    void chooserOffersTheTypesDefaultFirst();
+    void chooserWithoutProgramsSaysSo_data();
+    void chooserWithoutProgramsSaysSo();
 
 private:
     void writeFile(const QString& path, const QByteArray& text);
@@ -64,7 +70,7 @@ void tst_OpenWith::initTestCase()
     qputenv("ZEDO_HOME", (m_root.path() + QStringLiteral("/home")).toUtf8());
     ResetDataRootForTests();
     // Programs that exist (and one that does not: its entry is left out).
-    for (const char* name : {"pdfview", "editor", "reader-two", "hidden-app"}) {
+    for (const char* name : {"pdfview", "editor", "reader-two", "hidden-app", "mupdf"}) {
         const QString path = m_bin + QLatin1Char('/') + QLatin1String(name);
         writeFile(path, "#!/bin/sh\nexit 0\n");
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -82,11 +88,16 @@ void tst_OpenWith::initTestCase()
               "[Desktop Entry]\nType=Application\nName=Hidden\nHidden=true\nExec=hidden-app %f\nMimeType=application/pdf;\n");
     writeFile(data + QStringLiteral("/applications/link.desktop"),
               "[Desktop Entry]\nType=Link\nName=A Link\nURL=https://example.com\nMimeType=application/pdf;\n");
+    // A viewer kept out of the desktop's menus, yet the default for its type (as Debian's MuPDF).
+    writeFile(system + QStringLiteral("/applications/mupdf.desktop"),
+              "[Desktop Entry]\nType=Application\nName=MuPDF\nNoDisplay=true\nExec=mupdf %f\n"
+              "MimeType=application/epub+zip;\n");
     // A system-wide entry under the same id loses against the user's.
     writeFile(system + QStringLiteral("/applications/pdfview.desktop"),
               "[Desktop Entry]\nType=Application\nName=System PDF\nExec=pdfview %f\nMimeType=application/pdf;\n");
     writeFile(config + QStringLiteral("/mimeapps.list"),
               "[Default Applications]\napplication/pdf=vendor-reader-two.desktop\n"
+              "application/epub+zip=mupdf.desktop\n"
               "[Added Associations]\napplication/pdf=editor.desktop;\n"
               "[Removed Associations]\ntext/x-csrc=editor.desktop;\n");
 }
@@ -278,6 +289,119 @@ void tst_OpenWith::noProgramForTheTypeOffersTheChooser()
     QVERIFY(original.open(QIODevice::ReadOnly) && handed.open(QIODevice::ReadOnly));
     QCOMPARE(handed.readAll(), original.readAll());
     OpenWith::setStarter(nullptr);
+}
+
+namespace {
+// What the "Choose a program" dialog showed, read while it is open; then it is answered.
+struct ChooserSeen {
+    bool shown = false;
+    QStringList programs;
+    bool listVisible = false;
+    bool okEnabled = false;
+    QString notice;   // the text that says there is no program, empty when none shows
+};
+
+ChooserSeen answerChooser(QObject* owner, QMessageBox::StandardButton answer, const std::function<void()>& run)
+{
+    ChooserSeen seen;
+    auto timer = new QTimer(owner);
+    QObject::connect(timer, &QTimer::timeout, [&seen, answer] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box || !box->isVisible() || box->objectName() != QLatin1String("OpenWithChooser"))
+            return;
+        seen.shown = true;
+        if (auto* list = box->findChild<QListWidget*>(QStringLiteral("programList"))) {
+            seen.listVisible = list->isVisible();
+            for (int i = 0; i < list->count(); ++i)
+                seen.programs << list->item(i)->text();
+        }
+        if (auto* ok = box->findChild<QPushButton*>(QStringLiteral("okBtn")))
+            seen.okEnabled = ok->isEnabled();
+        if (auto* none = box->findChild<QLabel*>(QStringLiteral("noProgramLabel")))
+            seen.notice = none->isVisible() ? none->text() : QString();
+        static_cast<QDialog*>(box)->done(answer);
+    });
+    timer->start(20);
+    run();
+    delete timer;
+    return seen;
+}
+} // namespace
+
+// A program the desktop keeps out of its menus is still offered for the type it is the default of,
+// first, as the "Open with" list offers it.
+void tst_OpenWith::chooserOffersTheTypesDefaultFirst()
+{
+    QTemporaryDir files;
+    const QString book = files.path() + QStringLiteral("/novel.epub");
+    writeFile(book, "PK epub");
+    QCOMPARE(DesktopApps::programsFor(QStringLiteral("application/epub+zip")).value(0).id,
+             QStringLiteral("mupdf.desktop"));
+    QString started;
+    OpenWith::setStarter([&](const QString& program, const QStringList&) {
+        started = program;
+        return true;
+    });
+    bool opened = false;
+    const ChooserSeen seen = answerChooser(this, QMessageBox::Ok, [&] { opened = OpenWith::OpenFileBySelectDefault(book); });
+    QVERIFY(seen.shown);
+    QVERIFY(!seen.programs.isEmpty());
+    QCOMPARE(seen.programs.first(), QStringLiteral("MuPDF"));
+    QCOMPARE(seen.programs.count(QStringLiteral("MuPDF")), 1);
+    // The others follow, each once.
+    QVERIFY(seen.programs.contains(QStringLiteral("Text Editor")));
+    QVERIFY(seen.okEnabled);
+    QVERIFY(seen.notice.isEmpty());
+    QVERIFY(opened);
+    QCOMPARE(started, m_bin + QStringLiteral("/mupdf"));
+    OpenWith::setStarter(nullptr);
+
+    // For a type it does not name, the hidden viewer stays out of the list.
+    QVERIFY(!DesktopApps::allPrograms().isEmpty());
+    for (const DesktopApps::App& app : DesktopApps::chooserPrograms(QStringLiteral("text/plain")))
+        QVERIFY(app.id != QLatin1String("mupdf.desktop"));
+}
+
+void tst_OpenWith::chooserWithoutProgramsSaysSo_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("English") << "en" << "There is no program on this computer that can open \"notes.txt\".";
+    QTest::newRow("Chinese") << "zh_CN" << QString::fromUtf8("本机没有可以打开“notes.txt”的程序。");
+}
+
+// No program at all: the dialog says so instead of showing an empty list beside a grey OK.
+void tst_OpenWith::chooserWithoutProgramsSaysSo()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, notice);
+    QTranslator translator;
+    QVERIFY(translator.load(QStringLiteral(":/rs/%1.qm").arg(language)));
+    QCoreApplication::installTranslator(&translator);
+    QTemporaryDir empty;
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    const QByteArray dataDirs = qgetenv("XDG_DATA_DIRS");
+    qputenv("XDG_DATA_HOME", (empty.path() + QStringLiteral("/data")).toUtf8());
+    qputenv("XDG_DATA_DIRS", (empty.path() + QStringLiteral("/system")).toUtf8());
+    const QString text = empty.path() + QStringLiteral("/notes.txt");
+    writeFile(text, "notes");
+    bool started = false;
+    OpenWith::setStarter([&](const QString&, const QStringList&) {
+        started = true;
+        return true;
+    });
+    bool opened = true;
+    const ChooserSeen seen = answerChooser(this, QMessageBox::Ok, [&] { opened = OpenWith::OpenFileBySelectDefault(text); });
+    qputenv("XDG_DATA_HOME", dataHome);
+    qputenv("XDG_DATA_DIRS", dataDirs);
+    QCoreApplication::removeTranslator(&translator);
+    OpenWith::setStarter(nullptr);
+    QVERIFY(seen.shown);
+    QVERIFY(seen.programs.isEmpty());
+    QVERIFY(!seen.okEnabled);
+    QCOMPARE(seen.notice, notice);
+    QVERIFY(!opened);
+    QVERIFY(!started);
 }
 
 QTEST_MAIN(tst_OpenWith)

@@ -42,7 +42,9 @@
 namespace {
 
 // A loopback HTTP server that records every request head and answers each with a 1x1 GIF and a
-// cookie (which must never come back).
+// cookie (which must never come back). It answers with the length of the picture and leaves closing
+// to the client: a server that closes right after answering can meet Qt's HTTP thread before that
+// thread has marked its request as sent, and Qt then sends the same GET once more on a new connection.
 class LoopbackServer : public QTcpServer
 {
 public:
@@ -57,17 +59,13 @@ public:
                 auto buffer = std::make_shared<QByteArray>();
                 connect(s, &QTcpSocket::readyRead, s, [this, s, buffer] {
                     buffer->append(s->readAll());
-                    const int end = buffer->indexOf("\r\n\r\n");
-                    if (end < 0)
-                        return;
-                    heads << QString::fromLatin1(buffer->left(end));
-                    static const char gif[] = "GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff"
-                                              "!\xf9\x04\x01\x00\x00\x00\x00,\x00\x00\x00\x00\x01\x00\x01"
-                                              "\x00\x00\x02\x02\x44\x01\x00;";
-                    s->write("HTTP/1.0 200 OK\r\nContent-Type: image/gif\r\nSet-Cookie: track=reader42; Path=/\r\n"
-                             "Connection: close\r\n\r\n");
-                    s->write(gif, sizeof(gif) - 1);
-                    s->disconnectFromHost();
+                    int end;
+                    while ((end = buffer->indexOf("\r\n\r\n")) >= 0) {
+                        const QString head = QString::fromLatin1(buffer->left(end));
+                        buffer->remove(0, end + 4);
+                        heads << head;
+                        answer(s);
+                    }
                 });
                 connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
             }
@@ -87,6 +85,17 @@ public:
         for (const QString& head : heads)
             out << head.section(QLatin1Char(' '), 1, 1);
         return out;
+    }
+
+private:
+    static void answer(QTcpSocket* s)
+    {
+        static const char gif[] = "GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff"
+                                  "!\xf9\x04\x01\x00\x00\x00\x00,\x00\x00\x00\x00\x01\x00\x01"
+                                  "\x00\x00\x02\x02\x44\x01\x00;";
+        s->write("HTTP/1.1 200 OK\r\nContent-Type: image/gif\r\nSet-Cookie: track=reader42; Path=/\r\n"
+                 "Content-Length: " + QByteArray::number(int(sizeof(gif) - 1)) + "\r\nConnection: close\r\n\r\n");
+        s->write(gif, sizeof(gif) - 1);
     }
 };
 

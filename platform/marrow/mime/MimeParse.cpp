@@ -2,6 +2,7 @@
 #include "MimeMessage.h"
 #include "MimeInternal.h"
 #include "MimeTree.h"
+#include "CidReferences.h"
 
 #include "tessel/Log.h"
 #include "tessel/SafeText.h"
@@ -425,12 +426,16 @@ ParsedMail parse(const QByteArray& raw)
                     + n.toHtmlEscaped() + QStringLiteral("</div>");
             mail.htmlBody = notice + mail.htmlBody;
         }
-        for (AttachmentInfo& a : mail.attachments) {
-            if (!a.contentId.isEmpty() && body.haveHtml)
-                a.isInline = body.html.contains(QStringLiteral("cid:") + a.contentId, Qt::CaseInsensitive)
-                             || body.html.contains(QStringLiteral("cid:")
-                                                       + QString::fromLatin1(QUrl::toPercentEncoding(a.contentId)),
-                                                   Qt::CaseInsensitive);
+        if (body.haveHtml) {
+            QStringList ids;
+            QStringList types;
+            for (const AttachmentInfo& a : qAsConst(mail.attachments)) {
+                ids << a.contentId;
+                types << a.contentType;
+            }
+            const QList<bool> inlined = inlineParts(body.html, ids, types);
+            for (int i = 0; i < mail.attachments.size(); ++i)
+                mail.attachments[i].isInline = inlined.at(i);
         }
         if (!problems.isEmpty())
             mail.error = (mail.error + QLatin1Char(' ') + problems.join(QLatin1Char(' '))).trimmed();
