@@ -8,6 +8,7 @@
 #include "TipsPopup.h"
 #include "gantry/ComboBox.h"
 #include "gantry/QssWidget.h"
+#include "gantry/UiHelpers.h"
 #include "marrow/AccountMgr.h"
 #include "marrow/IMail.h"
 #include "marrow/IMailFolder.h"
@@ -92,8 +93,10 @@ void ADRuleNewDialog::buildWidgets()
     named(m_sizeEdit, "m_sizeEdit");
     m_sizeEdit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[1-9]{1}[0-9]+")), m_sizeEdit));
     m_sizeEdit->setMaxLength(kMaxSizeDigits);
-    for (QLineEdit* e : {m_senderEdit, m_recipientsEdit, m_subjectEdit})
+    for (QLineEdit* e : {m_senderEdit, m_recipientsEdit, m_subjectEdit}) {
         e->setPlaceholderText(placeholder);
+        SetHintColour(e);
+    }
     m_senderPicker->setToolTip(tr("Pick from the address book"));
     m_recipientsPicker->setToolTip(tr("Pick from the address book"));
     m_conditionGroup = new QButtonGroup(this);

@@ -148,9 +148,11 @@ FileDialog::FileDialog(int mode, const QModelIndex& current, const QModelIndex& 
     }
     if (mode == RenameFolder) {
         m_nameEdit->setText(current.data(Qt::DisplayRole).toString());
-        m_nameEdit->setFocus();
         m_nameEdit->selectAll();
     }
+    // The name is what a person types first.
+    if (m_nameEdit)
+        m_nameEdit->setFocus();
 }
 
 int FileDialog::selectedFolderID() const

@@ -19,6 +19,7 @@ ContactEditDialog::ContactEditDialog(const QString& title, const QString& name, 
     form->addRow(tr("Name:"), m_nameEdit);
     form->addRow(tr("Email:"), m_emailEdit);
     setMinimumWidth(380);
+    m_nameEdit->setFocus();
 }
 
 QString ContactEditDialog::name() const

@@ -245,6 +245,7 @@ NewAccountDlg::NewAccountDlg(QWidget* parent)
     onTabChanged(0);
     setFixedSize(500, 440);
     m_returnButton->click();
+    m_addressEdit->setFocus();
 }
 
 NewAccountDlg::~NewAccountDlg()

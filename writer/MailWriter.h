@@ -43,6 +43,9 @@ public:
     bool isReadReceipt() const { return m_readReceipt; }
     void setDefaultFont();
     void setScroll();
+    // Focuses the body editor with the caret in the answer's first paragraph. The window calls it again
+    // once the composer sits in it: a focus given before is dropped when a widget moves into a window.
+    void placeCaretAtStart();
 
     void setAddressee(const QString& address);
     void addContacts(const QList<int>& contactIds);
@@ -120,8 +123,6 @@ private:
     void commitRecipients();
     void tellContactsTheSender();
     QString signatureHtml();
-    // Focuses the body editor with the caret in the answer's first paragraph.
-    void placeCaretAtStart();
     bool checkAddresses(AddressBar* field, QStringList& out);
     bool checkAttachmentFiles(int mailId);
     bool isAttachmentSizeOver(const QStringList& fileNames) const;

@@ -88,6 +88,8 @@ void MailWriterWindow::build()
     row->addWidget(m_mailWriter);
     row->addLayout(new QVBoxLayout);
     layout->addLayout(row, 1);
+    // What is typed as soon as the window shows goes into the body, where the answer starts.
+    m_mailWriter->placeCaretAtStart();
 
     setAcceptDrops(true);
     auto* save = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this);

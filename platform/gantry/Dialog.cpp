@@ -1,5 +1,6 @@
 #include "Dialog.h"
 
+#include "OpeningFocus.h"
 #include "QssWidget.h"
 #include "TitleBar.h"
 
@@ -10,6 +11,8 @@
 #include <QPainter>
 #include <QStyleOption>
 #include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -116,6 +119,18 @@ void Dialog::setBtmLabText(const QString& text)
         m_bottomHiddenForNoButtons = false;
         m_bottomWidget->show();
     }
+    // A dialog with a minimum width of its own does not grow with its layout: make room for the whole
+    // text beside the buttons, as far as the dialog's maximum and the screen allow.
+    layout()->activate();   // a minimum the layout sets itself already counts the text
+    const QMargins margins = layout()->contentsMargins();
+    int need = m_bottomWidget->minimumSizeHint().width() + margins.left() + margins.right();
+    if (const QScreen* screen = this->screen())
+        need = qMin(need, screen->availableGeometry().width());
+    need = qMin(need, maximumWidth());
+    if (need > minimumWidth())
+        setMinimumWidth(need);
+    if (need > width())
+        resize(need, height());
 }
 
 int Dialog::closeResult() const
@@ -129,6 +144,14 @@ QString Dialog::buttonObjectName(QMessageBox::StandardButton which)
         if (info.button == which)
             return QString::fromLatin1(info.name);
     return QString();
+}
+
+QPushButton* Dialog::defaultButton() const
+{
+    for (QPushButton* b : findChildren<QPushButton*>())
+        if (b->isDefault())
+            return b;
+    return nullptr;
 }
 
 bool Dialog::allowClose()
@@ -157,6 +180,20 @@ void Dialog::keyPressEvent(QKeyEvent* event)
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+void Dialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous())
+        return;
+    // A push button of a dialog presses on Enter while it has the focus (Qt's auto-default), and Qt
+    // makes the first one the default where the dialog named none: a colour button clicked once, or
+    // a button Qt picked, would take Enter away from the dialog's own default. Buttons added by the
+    // subclasses are covered too, as they all exist once the dialog shows.
+    for (QPushButton* b : findChildren<QPushButton*>())
+        b->setAutoDefault(false);
+    OpeningFocus::apply(this, defaultButton());
 }
 
 void Dialog::closeEvent(QCloseEvent* event)

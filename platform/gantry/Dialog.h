@@ -40,6 +40,8 @@ public:
 
     // Object names of the standard buttons ("okBtn", "cancelBtn", "applyBtn", ...).
     static QString buttonObjectName(QMessageBox::StandardButton which);
+    // The button Enter presses, or null.
+    QPushButton* defaultButton() const;
 
 protected:
     // Whether a close request is granted now (besides the closable flag).
@@ -47,6 +49,9 @@ protected:
     // Whether Escape closes the dialog; by default as allowClose().
     virtual bool allowCloseByEscape();
     void keyPressEvent(QKeyEvent* event) override;
+    // Opens ready for typing: the focus goes to the first field (OpeningFocus), and Enter presses only
+    // the default button, whichever other button has the focus.
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 

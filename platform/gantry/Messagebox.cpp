@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QtAlgorithms>
 #include <QTimer>
 
 namespace {
@@ -19,9 +20,20 @@ QString iconPath(QMessageBox::Icon kind)
 }
 } // namespace
 
+QMessageBox::StandardButton Messagebox::soleDefault(QMessageBox::StandardButtons buttons,
+                                                    QMessageBox::StandardButton defaultButton)
+{
+    if (defaultButton != QMessageBox::NoButton)
+        return defaultButton;
+    const quint32 bits = quint32(int(buttons));
+    if (qPopulationCount(bits) == 1)
+        return QMessageBox::StandardButton(bits);
+    return QMessageBox::NoButton;
+}
+
 Messagebox::Messagebox(QMessageBox::Icon kind, const QString& title, const QString& text,
                        QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton, QWidget* parent)
-    : Dialog(title, buttons, defaultButton, parent)
+    : Dialog(title, buttons, soleDefault(buttons, defaultButton), parent)
     , m_kind(kind)
 {
     InitGantryResources();

@@ -24,6 +24,11 @@ public:
     {
     }
 
+    // The button Enter presses: the one named, else a box's only button (a box that just tells
+    // something closes with Enter as with Escape); none where the person has to choose.
+    static QMessageBox::StandardButton soleDefault(QMessageBox::StandardButtons buttons,
+                                                   QMessageBox::StandardButton defaultButton);
+
     void setText(const QString& text);
     QString text() const;
     QMessageBox::Icon kind() const { return m_kind; }

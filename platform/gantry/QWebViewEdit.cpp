@@ -17,6 +17,8 @@ QWebViewEdit::QWebViewEdit(QWidget* parent)
     setObjectName(QStringLiteral("QWebViewEdit"));
     m_view = new QWebView(this);
     m_view->setObjectName(QStringLiteral("m_webView"));
+    // Focusing the editor focuses its page, where the keys are typed.
+    setFocusProxy(m_view);
     // Quoted and pasted mail is as hostile here as in the reader: the same guard, before any load.
     m_network = MailWebSettings::guardPage(m_view->page(), false);
     m_view->page()->setLinkDelegationPolicy(QWebPage::DelegateAllLinks);

@@ -10,12 +10,14 @@
 #include <QApplication>
 #include <QColor>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QFile>
 #include <QFont>
 #include <QFontMetrics>
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
+#include <QPalette>
 #include <QPushButton>
 #include <QRegularExpression>
 
@@ -158,6 +160,53 @@ QWidget* MakeSeparator(QWidget* parent)
     auto* separator = new QssWidget(parent);
     separator->setObjectName(QStringLiteral("Separator"));
     return separator;
+}
+
+const char* const kHintColour = "#999999";
+
+namespace {
+
+void applyHintColour(QWidget* field)
+{
+    const QColor hint{QLatin1String(kHintColour)};
+    QPalette palette = field->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        if (palette.color(group, QPalette::PlaceholderText) != hint)
+            palette.setColor(group, QPalette::PlaceholderText, hint);
+    }
+    if (palette != field->palette())
+        field->setPalette(palette);
+}
+
+// Puts the hint colour back whenever a style sheet hands the field a new palette (the sheet's text
+// colour includes the hint's).
+class HintColourKeeper : public QObject {
+public:
+    explicit HintColourKeeper(QWidget* field)
+        : QObject(field)
+    {
+        field->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+            applyHintColour(static_cast<QWidget*>(watched));
+        return false;
+    }
+};
+
+}
+
+void SetHintColour(QWidget* field)
+{
+    static const char kKept[] = "_zedo_hintColourKept";
+    if (!field || field->property(kKept).toBool())
+        return;
+    field->setProperty(kKept, true);
+    new HintColourKeeper(field);
+    applyHintColour(field);
 }
 
 QPushButton* MakeToolButton(const char* objectName, const QString& text)

@@ -43,6 +43,13 @@ QIcon AccountIcon(const QString& address);
 // A thin separator widget named "Separator" (style sheets draw it).
 QWidget* MakeSeparator(QWidget* parent = nullptr);
 
+// The colour an empty field's hint (placeholder text) is drawn in, lighter than typed text.
+extern const char* const kHintColour;
+// Gives the field's hint that colour, now and whenever a style sheet sets the field's palette again: a
+// style sheet's text colour (the program's common sheet sets one for every widget) is also its hint's,
+// which then looks like a typed value.
+void SetHintColour(QWidget* field);
+
 // A flat page tool button: named for style sheets, pointing-hand cursor, never takes the focus.
 QPushButton* MakeToolButton(const char* objectName, const QString& text);
 

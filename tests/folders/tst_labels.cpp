@@ -1,6 +1,7 @@
 // Labels over the real engine: the colour palette, the label dialog's refusals and saves, and the
 // label manager's buttons, order and painting; the order survives a restart of the engine.
 #include "FolderTestEnv.h"
+#include "../shared/TypedKeys.h"
 
 #include "folders/CustomLabelColor.h"
 #include "folders/LabelDialog.h"
@@ -181,6 +182,29 @@ private slots:
         d.button(QMessageBox::Ok)->click();
         QVERIFY(!d.isVisible());
         QCOMPARE(labelNames(), (QStringList{"Work", "Home"}));
+    }
+
+    // Keys typed as soon as the label dialog shows go into the name; Enter presses OK, also after a
+    // colour was picked with a click on the colour button (which then holds the focus).
+    void enterAfterPickingAColour()
+    {
+        resetLabels({QStringLiteral("Work")});
+        LabelDialog d(LabelDialog::NewLabel, QString(), QString(), nullptr);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        TypedKeys::type(QStringLiteral("Travel"));
+        QTest::mouseClick(d.colorButton(), Qt::LeftButton);
+        QVERIFY(CustomLabelColor::instance()->isVisible());
+        QTest::mouseClick(paletteButton(2, 0), Qt::LeftButton);
+        QVERIFY(!CustomLabelColor::instance()->isVisible());
+        QTRY_VERIFY(d.isActiveWindow());
+        TypedKeys::press(Qt::Key_Return);
+        const bool paletteAgain = CustomLabelColor::instance()->isVisible();
+        CustomLabelColor::instance()->hide();
+        QVERIFY(!paletteAgain);
+        QVERIFY(!d.isVisible());
+        QCOMPARE(labelNames(), (QStringList{"Work", "Travel"}));
+        QCOMPARE(labels()->allEditableMailLabels().at(1).color, QStringLiteral("#009999"));
     }
 
     void editLabelWithPaletteColour()

@@ -9,6 +9,8 @@
 #include "folders/RuleContacts.h"
 #include "folders/TipsPopup.h"
 #include "gantry/ComboBox.h"
+#include "gantry/GantryResources.h"
+#include "gantry/UiHelpers.h"
 #include "marrow/IContactInfo.h"
 #include "marrow/IFilterRule.h"
 #include "marrow/IMail.h"
@@ -17,6 +19,8 @@
 
 #include <QCheckBox>
 #include <QFocusEvent>
+#include <QImage>
+#include <QScopeGuard>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -25,6 +29,17 @@
 using namespace FolderTest;
 
 namespace {
+// The darkest grey of the pixels inside a field's frame (its text's ink), 255 for a blank field.
+int darkestInk(QLineEdit* edit)
+{
+    const QImage image = edit->grab().toImage();
+    int darkest = 255;
+    for (int y = 3; y < image.height() - 3; ++y)
+        for (int x = 3; x < image.width() - 3; ++x)
+            darkest = qMin(darkest, qGray(image.pixel(x, y)));
+    return darkest;
+}
+
 void focus(QWidget* w, QEvent::Type type)
 {
     QFocusEvent e(type, Qt::TabFocusReason);
@@ -135,6 +150,35 @@ private slots:
         focus(d.subjectEdit(), QEvent::FocusIn);
         focus(d.subjectEdit(), QEvent::FocusOut);
         QVERIFY(d.subjectCheck()->isChecked());
+    }
+
+    // An empty keyword field shows its hint lighter than a typed keyword, so that nobody takes the hint
+    // for a value.
+    void hintsAreDrawnAsHints_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::newRow("sender") << "m_senderEdit";
+        QTest::newRow("recipient") << "m_recipientsEdit";
+        QTest::newRow("subject") << "m_subjectEdit";
+    }
+    void hintsAreDrawnAsHints()
+    {
+        QFETCH(QString, field);
+        // Drawn under the program's own style sheets, whose text colour every widget takes.
+        InitGantryResources();
+        qApp->setStyleSheet(ReadAllText(QStringLiteral(":/qss/common.qss")) + ReadAllText(QStringLiteral(":/qss/dialog.qss")));
+        const auto plain = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+        ADRuleNewDialog d(nullptr);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        auto* edit = d.findChild<QLineEdit*>(field);
+        QVERIFY(edit && edit->text().isEmpty() && !edit->placeholderText().isEmpty() && !edit->hasFocus());
+        const int hint = darkestInk(edit);
+        edit->setText(QStringLiteral("Support input"));
+        const int typed = darkestInk(edit);
+        QVERIFY2(hint < 255, "no hint drawn");
+        QVERIFY2(typed <= 0x40, qPrintable(QString::number(typed, 16)));
+        QVERIFY2(hint >= 0x80, qPrintable(QStringLiteral("hint ink %1, typed ink %2").arg(hint, 0, 16).arg(typed, 0, 16)));
     }
 
     // Typed into the size field -> what it shows, and the size the rule gets.

@@ -2,6 +2,7 @@
 // on selection, fallback after a deletion, the folder operations behind the shared actions with
 // their messages, menus per type, drops of mail ids, and the view following the engine.
 #include "FolderTestEnv.h"
+#include "../shared/TypedKeys.h"
 
 #include "folders/FileDialog.h"
 #include "folders/FolderDrop.h"
@@ -270,6 +271,62 @@ private slots:
         QCOMPARE(driver.texts.size(), 2);
         QVERIFY(driver.texts.last().contains(QStringLiteral("could not be created")));
         QVERIFY(mf()->Delete(found));
+    }
+
+    // Keys typed as soon as a folder window opens, as a new user types them: a name goes into the name
+    // field (the space the name rule refuses is dropped, it does not press a button), Enter makes the
+    // folder; Enter closes a box that refuses a deletion.
+    void keysTypedAtOnce_data()
+    {
+        QTest::addColumn<QString>("action");    // "new" or "delete"
+        QTest::addColumn<QString>("target");    // the folder selected: "inbox", "holder" (has a subfolder), "full" (has mail)
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("folder");    // a folder made under the target; empty: none
+        QTest::newRow("new folder: a name with a space, Enter") << "new" << "inbox" << "Client Projects" << "ClientProjects";
+        QTest::newRow("delete refused (subfolder): Enter closes the box") << "delete" << "holder" << "" << "";
+        QTest::newRow("delete refused (mail inside): Enter closes the box") << "delete" << "full" << "" << "";
+    }
+    void keysTypedAtOnce()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, target);
+        QFETCH(QString, typed);
+        QFETCH(QString, folder);
+        static int run = 0;
+        const QString n = QString::number(++run);
+        const int holder = Env::add(account, QStringLiteral("Holder") + n);
+        const int inner = Env::add(holder, QStringLiteral("Inner"));
+        const int full = Env::add(account, QStringLiteral("Full") + n);
+        QVERIFY(holder > 0 && inner > 0 && full > 0);
+        QVERIFY(env->store(full, QStringLiteral("kept")) > 0);
+        const int selected = target == "inbox" ? inbox : target == "holder" ? holder : full;
+        MailFolder tree;
+        tree.resetModel();
+        select(tree, selected);
+        ModalDriver driver;
+        bool openAfterTyping = false, closedByEnter = false;
+        driver.then([&](QWidget* w) {
+            QVERIFY(QTest::qWaitForWindowActive(w));
+            TypedKeys::type(typed);
+            openAfterTyping = w->isVisible();
+            TypedKeys::press(Qt::Key_Return);
+            closedByEnter = !w->isVisible();
+            if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible())
+                d->done(QMessageBox::Cancel);
+        });
+        Action(action == "new" ? ACTION_NEW_FOLDER : ACTION_DELETE_FOLDER)->trigger();
+        QTRY_VERIFY(driver.idle());
+        QVERIFY(openAfterTyping);
+        QVERIFY(closedByEnter);
+        int made = -1;
+        for (int row = 0; row < mf()->ChildNumber(selected); ++row)
+            if (mf()->GetName(mf()->ChildAt(selected, row)) == folder)
+                made = mf()->ChildAt(selected, row);
+        QCOMPARE(made > 0, !folder.isEmpty());
+        QVERIFY(mf()->GetType(holder) == 13 && mf()->GetType(full) == 13);
+        if (made > 0)
+            QVERIFY(mf()->Delete(made));
+        QVERIFY(mf()->Delete(inner) && mf()->Delete(holder));
     }
 
     void renameThroughTheDialog()

@@ -2,6 +2,7 @@
 #include "gantry/Messagebox.h"
 #include "gantry/ReloginDialog.h"
 #include "gantry/TitleBar.h"
+#include "../shared/TypedKeys.h"
 
 #include <QAbstractButton>
 #include <QElapsedTimer>
@@ -9,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <QTimer>
 #include <QtTest/QTest>
 
@@ -200,6 +202,76 @@ private slots:
         QCOMPARE(box->exec(), int(QMessageBox::Ok));
         delete box;
         QTest::qWait(300); // the pending timer must not touch the deleted box
+    }
+
+    // Keys typed as soon as a dialog or box shows land where a person expects: in the first field, never
+    // on a button they did not move to; Enter presses the default button, a box's only button included;
+    // a button clicked once (a colour picker) does not take Enter over.
+    void keysTypedAtOnce_data()
+    {
+        QTest::addColumn<bool>("box");           // a Messagebox, else a Dialog with a name field
+        QTest::addColumn<int>("buttons");
+        QTest::addColumn<int>("defaultButton");
+        QTest::addColumn<bool>("clickExtraButton"); // a button in the dialog's body clicked before typing
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("key");            // pressed after the text; 0: none
+        QTest::addColumn<int>("result");         // -1: still open
+        QTest::addColumn<QString>("field");      // the field's text afterwards
+        const int ok = QMessageBox::Ok, okCancel = QMessageBox::Ok | QMessageBox::Cancel;
+        QTest::newRow("one-button box: Enter closes it") << true << ok << 0 << false << "" << int(Qt::Key_Return) << ok << "";
+        QTest::newRow("one-button box: keypad Enter") << true << ok << 0 << false << "" << int(Qt::Key_Enter) << ok << "";
+        QTest::newRow("question without default: Space presses nothing")
+            << true << okCancel << 0 << false << " " << 0 << -1 << "";
+        QTest::newRow("dialog: typed text lands in the field")
+            << false << okCancel << ok << false << "Client Projects" << 0 << -1 << "Client Projects";
+        QTest::newRow("dialog: text then Enter presses the default")
+            << false << okCancel << ok << false << "Client Projects" << int(Qt::Key_Return) << ok << "Client Projects";
+        QTest::newRow("dialog without default: Space and Enter press nothing")
+            << false << okCancel << 0 << false << "a b" << int(Qt::Key_Return) << -1 << "a b";
+        QTest::newRow("a clicked body button leaves Enter to the default")
+            << false << okCancel << ok << true << "" << int(Qt::Key_Return) << ok << "";
+    }
+    void keysTypedAtOnce()
+    {
+        QFETCH(bool, box);
+        QFETCH(int, buttons);
+        QFETCH(int, defaultButton);
+        QFETCH(bool, clickExtraButton);
+        QFETCH(QString, typed);
+        QFETCH(int, key);
+        QFETCH(int, result);
+        QFETCH(QString, field);
+        const auto standard = QMessageBox::StandardButtons(buttons);
+        const auto byDefault = QMessageBox::StandardButton(defaultButton);
+        std::unique_ptr<Dialog> dialog;
+        QLineEdit* edit = nullptr;
+        QPushButton* extra = nullptr;
+        int extraClicks = 0;
+        if (box) {
+            dialog.reset(new Messagebox(QMessageBox::Critical, "Delete", "Could not delete the folder.", standard, byDefault));
+        } else {
+            dialog.reset(new Dialog("New Folder", standard, byDefault));
+            auto* layout = new QVBoxLayout(dialog->middleWidget());
+            extra = new QPushButton("colour", dialog->middleWidget());
+            edit = new QLineEdit(dialog->middleWidget());
+            layout->addWidget(extra);
+            layout->addWidget(edit);
+            connect(extra, &QPushButton::clicked, [&extraClicks] { ++extraClicks; });
+        }
+        dialog->setResult(-1);
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+        if (clickExtraButton) {
+            QTest::mouseClick(extra, Qt::LeftButton);
+            QCOMPARE(extraClicks, 1);
+        }
+        TypedKeys::type(typed);
+        if (key)
+            TypedKeys::press(Qt::Key(key));
+        QCOMPARE(dialog->isVisible() ? -1 : dialog->result(), result);
+        if (edit)
+            QCOMPARE(edit->text(), field);
+        QCOMPARE(extraClicks, clickExtraButton ? 1 : 0);
     }
 
     void reloginAsksForAPassword()

@@ -2,16 +2,26 @@
 // search, follows changes made elsewhere (contacts collected from arriving mail), edits entries, and
 // asks the main window to write to the chosen contacts.
 #include "AddressBook.h"
+#include "AddressBookRules.h"
+#include "ContactEditDialog.h"
 #include "ContactListModel.h"
 #include "../app/ModalCloser.h"
 #include "../marrow/MarrowTestEnv.h"
+#include "../shared/TypedKeys.h"
 
 #include "gantry/Dialog.h"
+#include "gantry/GantryResources.h"
+#include "gantry/UiHelpers.h"
 #include "gantry/PageNavigation.h"
 #include "marrow/IContactInfo.h"
 #include "tessel/Notify.h"
 
+#include <QFontMetrics>
+#include <QLabel>
+#include <QScopeGuard>
 #include <QPushButton>
+#include <QTimer>
+#include <QTranslator>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTableView>
@@ -59,6 +69,10 @@ private slots:
     void collectedContactsAppear();
     void deleteAsksFirst();
     void orientation();
+    void newContactTypedAtOnce_data();
+    void newContactTypedAtOnce();
+    void problemShowsWhole_data();
+    void problemShowsWhole();
 
 private:
     std::unique_ptr<MarrowTest::Env> m_env;
@@ -223,6 +237,91 @@ void TestPage::orientation()
     QCOMPARE(m_book->findChild<QSplitter*>(QStringLiteral("addressBookSplitter"))->orientation(), Qt::Vertical);
     m_book->setViewOrientation(Qt::Horizontal);
     QCOMPARE(m_book->viewOrientation(), Qt::Horizontal);
+}
+
+// New Contact opened from the page, typed into at once as a person does: the name, Tab, the address,
+// Enter. The keys land in the fields in that order and Enter stores the contact.
+void TestPage::newContactTypedAtOnce_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("email");
+    QTest::newRow("name with a space") << "Gail Green" << "gail@example.com";
+    QTest::newRow("one-word name") << "Hank" << "hank@example.com";
+}
+
+void TestPage::newContactTypedAtOnce()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, email);
+    // Keys only: nothing fills or closes the dialog for the person.
+    delete m_closer;
+    m_closer = nullptr;
+    QStringList fields;
+    bool typed = false;
+    // Whatever stays open after the keys (an entry refused) is given up, so that the call returns.
+    QTimer sweeper;
+    connect(&sweeper, &QTimer::timeout, this, [&typed] {
+        if (auto* open = qobject_cast<QDialog*>(QApplication::activeModalWidget()); open && typed)
+            open->done(QMessageBox::Cancel);
+    });
+    sweeper.start(50);
+    QTimer::singleShot(0, this, [&] {
+        QTRY_VERIFY(QApplication::activeModalWidget());
+        QWidget* modal = QApplication::activeModalWidget();
+        QVERIFY(QTest::qWaitForWindowActive(modal));
+        TypedKeys::type(name);
+        TypedKeys::press(Qt::Key_Tab);
+        TypedKeys::type(email);
+        for (QLineEdit* e : modal->findChildren<QLineEdit*>())
+            fields << e->text();
+        TypedKeys::press(Qt::Key_Return);
+        typed = true;
+    });
+    m_book->slotNewContact();
+    m_closer = new ModalCloser;
+    QCOMPARE(fields, (QStringList{name, email}));
+    const int id = contacts()->findByEmail(email);
+    QVERIFY(id > 0);
+    QCOMPARE(contacts()->getContactName(id), name);
+}
+
+// The reason an entry was refused shows whole under the fields, in each language.
+void TestPage::problemShowsWhole_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("English") << "en";
+    QTest::newRow("Chinese") << "zh_CN";
+}
+
+void TestPage::problemShowsWhole()
+{
+    QFETCH(QString, language);
+    QTranslator translator;
+    QVERIFY(translator.load(QStringLiteral(":/rs/%1.qm").arg(language)));
+    QCoreApplication::installTranslator(&translator);
+    const QString text = AddressBookRules::contactProblem(QStringLiteral("Ivy"), QString());
+    QCoreApplication::removeTranslator(&translator);
+    QVERIFY(!text.isEmpty());
+    // Laid out under the program's own style sheets (button sizes, fonts).
+    InitGantryResources();
+    qApp->setStyleSheet(ReadAllText(QStringLiteral(":/qss/common.qss")) + ReadAllText(QStringLiteral(":/qss/dialog.qss")));
+    const auto plain = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+    ContactEditDialog dialog(QStringLiteral("New Contact"), QStringLiteral("Ivy"), QString());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    dialog.showProblem(text);
+    QCoreApplication::processEvents();
+    auto* label = dialog.findChild<QLabel*>(QStringLiteral("m_bottomLabel"));
+    QVERIFY(label && label->isVisible());
+    const QRect room = label->contentsRect();
+    const QRect need = label->fontMetrics().boundingRect(room, int(label->alignment()) | Qt::TextWordWrap, text);
+    QVERIFY2(need.width() <= room.width() && need.height() <= room.height(),
+             qPrintable(QStringLiteral("'%1' needs %2 x %3, the label has %4 x %5")
+                            .arg(text).arg(need.width()).arg(need.height()).arg(room.width()).arg(room.height())));
+    // Nothing else of the dialog is covered by it: the buttons stand beside or below it.
+    for (QPushButton* b : dialog.findChildren<QPushButton*>())
+        if (b->isVisible())
+            QVERIFY(!b->geometry().intersects(label->geometry()));
 }
 
 QTEST_MAIN(TestPage)

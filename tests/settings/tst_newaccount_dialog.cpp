@@ -1,6 +1,7 @@
 // The new-account dialog against the real engine on a temporary data root: an existing address is
 // refused at once, and an answer the bus carries for someone else's request leaves the check running.
 #include "../marrow/MarrowTestEnv.h"
+#include "../shared/TypedKeys.h"
 #include "marrow/EngineEvents.h"
 #include "settings/NewAccountDlg.h"
 #include "tessel/Notify.h"
@@ -181,6 +182,42 @@ private slots:
         QCOMPARE(type->currentText(), types.last());
         QCOMPARE(named(dlg, "m_senderServerEdit")->text(), sendServer);
         QCOMPARE(port->text(), sendPort);
+    }
+    // Typed at once, as a new user does: the address, Tab, the password (and Tab, a sender name on the
+    // personal tab), Enter. The keys land in those fields and Enter starts the creation (here: the
+    // manual page, the domain being unknown to the engine).
+    void keysTypedAtOnce_data()
+    {
+        QTest::addColumn<QStringList>("typed");   // Tab between them
+        QTest::newRow("address and password") << QStringList{"ann@unknown-domain.test", "secret"};
+        QTest::newRow("address, password, sender name") << QStringList{"ann@unknown-domain.test", "secret", "Ann Lee"};
+    }
+    void keysTypedAtOnce()
+    {
+        QFETCH(QStringList, typed);
+        MarrowTest::Env env;
+        QVERIFY(env.started);
+        NewAccountDlg dlg;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        for (int i = 0; i < typed.size(); ++i) {
+            if (i > 0)
+                TypedKeys::press(Qt::Key_Tab);
+            TypedKeys::type(typed.at(i));
+        }
+        QVERIFY(dlg.isVisible());
+        // The personal tab's fields in their order: address, password, sender name.
+        QStringList filled;
+        for (QLineEdit* e : dlg.findChildren<QLineEdit*>(QStringLiteral("m_setEdit")))
+            if (e->isVisible() && !e->text().isEmpty())
+                filled << e->text();
+        QCOMPARE(filled, typed);
+        QCOMPARE(dlg.accountText(), typed.at(0));
+        QCOMPARE(passwordField(dlg)->text(), typed.at(1));
+        TypedKeys::press(Qt::Key_Return);
+        QVERIFY(dlg.isVisible());
+        QCOMPARE(dlg.lastResult(), -11);
+        QVERIFY(named(dlg, "m_recipientServerEdit")->isVisible());
     }
 };
 

@@ -3,6 +3,7 @@
 // a draft, the send checks and closing all composers.
 #include "../app/ModalCloser.h"
 #include "../marrow/MarrowTestEnv.h"
+#include "../shared/TypedKeys.h"
 
 #include "gantry/QWebViewEdit.h"
 #include "gantry/TitleBar.h"
@@ -148,6 +149,8 @@ private slots:
     void massToSingleBarAloneIsNoChangeWithoutRecord();
     void refusedSendKeepsTheWindow();
     void failedSaveOnCloseKeepsTheWindow();
+    void keysTypedAtOnce_data();
+    void keysTypedAtOnce();
 };
 
 void TestWindow::initTestCase()
@@ -1013,5 +1016,47 @@ void TestWindow::failedSaveOnCloseKeepsTheWindow()
     QVERIFY(writer->isModify());
 }
 
+// Opened as the program opens a composer (showWin, activateWindow), the text typed at once goes into
+// the body, where the answer starts: before the signature and the quote.
+void TestWindow::keysTypedAtOnce_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("new mail") << int(WriterNew);
+    QTest::newRow("reply") << int(WriterReply);
+    QTest::newRow("forward") << int(WriterForward);
+    QTest::newRow("open draft") << int(WriterOpenDraft);
+}
+
+void TestWindow::keysTypedAtOnce()
+{
+    QFETCH(int, mode);
+    MailWriterWindow* window = nullptr;
+    if (mode == WriterNew) {
+        window = MailWriterWindow::newWin();
+    } else {
+        const int folder = mode == WriterOpenDraft ? drafts : inbox;
+        const int id = env->store(folder, MarrowTest::makeMail("Typed", "bob@x.org", "me@example.com",
+                                                               QDateTime::currentDateTime(), "the source words"));
+        QVERIFY(id > 0);
+        window = MailWriterWindow::openWin(id, mode);
+    }
+    window->showWin();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    TypedKeys::type("Typed at once");
+    MailWriter* writer = window->mailWriter();
+    QTRY_VERIFY2(writer->bodyEdit()->getPlainText().contains("Typed at once"),
+                 qPrintable(QStringLiteral("the focus is on %1").arg(QApplication::focusWidget()
+                                                                     ? QApplication::focusWidget()->objectName()
+                                                                     : QStringLiteral("nothing"))));
+    const QString text = writer->bodyEdit()->getPlainText();
+    QVERIFY(writer->subjectText().indexOf("Typed at once") < 0);
+    QVERIFY2(text.indexOf("Typed at once") < text.indexOf("the source words") || !text.contains("the source words"),
+             qPrintable(text));
+    if (mode != WriterOpenDraft)
+        QVERIFY2(text.indexOf("Typed at once") < text.indexOf("me@example.com"), qPrintable(text));
+}
+
 QTEST_MAIN(TestWindow)
 #include "tst_window.moc"
+
