@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 namespace FerrowTest {
 
@@ -80,10 +81,13 @@ inline bool findRow(const QString& store, const char* table, const char* column,
     return false;
 }
 
-// Where each row of `table` ends in the file, by its `column` value.
-inline std::multimap<std::uint64_t, std::uint64_t> rowEnds(const QString& store, const char* table, const char* column)
+// The `column` values of the rows of `table` a reader can still reach once the file ends at `cut`: along
+// the row list from its first row forward and from its last row back, each up to the first row that no
+// longer lies whole in the file.
+inline std::set<std::uint64_t> reachableKeys(const QString& store, const char* table, const char* column,
+                                             std::uint64_t cut)
 {
-    std::multimap<std::uint64_t, std::uint64_t> out;
+    std::set<std::uint64_t> out;
     FastDbFile file;
     if (!file.open(QFile::encodeName(store).toStdString()))
         return out;
@@ -92,11 +96,17 @@ inline std::multimap<std::uint64_t, std::uint64_t> rowEnds(const QString& store,
     std::vector<std::uint32_t> oids;
     if (!c || !file.rowIds(*t, &oids))
         return out;
-    for (std::uint32_t rowOid : oids) {
+    auto take = [&](std::uint32_t rowOid) {
         FastDbFile::Row row;
         std::uint64_t value = 0;
-        if (file.row(*t, rowOid, &row) && file.readUnsigned(row, *c, &value))
-            out.emplace(value, row.offset + row.size);
+        if (!file.row(*t, rowOid, &row) || row.offset + row.size > cut || !file.readUnsigned(row, *c, &value))
+            return false;
+        out.insert(value);
+        return true;
+    };
+    for (auto it = oids.begin(); it != oids.end() && take(*it); ++it) {
+    }
+    for (auto it = oids.rbegin(); it != oids.rend() && take(*it); ++it) {
     }
     return out;
 }

@@ -269,20 +269,13 @@ private slots:
             arrive = expected;
             arrive.remove(broken);
         } else {
+            // A mail arrives when its row and its folder's row can still be reached along their lists.
             const std::uint64_t cut = lastRowEnd(storeFile) - 50 * 1024;
-            const auto mailEnds = rowEnds(storeFile, "CMailInfo", "uDbMailUid");
-            const auto folderEnds = rowEnds(storeFile, "CMailFolderInfo", "uFolderId");
-            const auto attachmentEnds = rowEnds(storeFile, "CAttachmentInfo", "uDbMailUid");
-            const auto extensionEnds = rowEnds(storeFile, "CMailExtendInfo", "uDbMailUid");
-            auto allBefore = [cut](const std::multimap<std::uint64_t, std::uint64_t>& ends, std::uint64_t key) {
-                const auto range = ends.equal_range(key);
-                return std::all_of(range.first, range.second, [cut](const auto& e) { return e.second <= cut; });
-            };
+            const std::set<std::uint64_t> mails = reachableKeys(storeFile, "CMailInfo", "uDbMailUid", cut);
+            const std::set<std::uint64_t> folders = reachableKeys(storeFile, "CMailFolderInfo", "uFolderId", cut);
             for (const QJsonObject& m : older.of("CMailInfo")) {
                 const std::uint32_t id = u32(m, "uDbMailUid");
-                if (expected.contains(id) && mailEnds.count(id) && allBefore(mailEnds, id) &&
-                    allBefore(folderEnds, u32(m, "uFolderID")) && allBefore(attachmentEnds, id) &&
-                    allBefore(extensionEnds, id))
+                if (expected.contains(id) && mails.count(id) && folders.count(u32(m, "uFolderID")))
                     arrive.insert(id);
             }
             QVERIFY(QFile::resize(storeFile, qint64(cut)));
