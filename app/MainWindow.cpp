@@ -247,6 +247,10 @@ void MainWindow::buildLayout()
         m_migrateLabel->setVisible(!ferrow->isMigrateFinished());
     }, Qt::QueuedConnection);
     connect(ferrow, &IFerrow::sigMigrateFinished, m_migrateLabel, &QLabel::hide, Qt::QueuedConnection);
+    connect(ferrow, &IFerrow::sigMigrateFinished, this, [this, ferrow] { tellMailsNotMoved(ferrow->mailsNotMoved()); },
+            Qt::QueuedConnection);
+    // The list of older mail may be made after the time to start moving it has come.
+    connect(ferrow, &IFerrow::sigInitFinished, this, &MainWindow::startMigrationIfDue, Qt::QueuedConnection);
 
     auto* rightSide = new QWidget;
     rightSide->setObjectName(QStringLiteral("rightSide"));
@@ -1031,15 +1035,9 @@ void MainWindow::initAfterShown()
     m_calendarPage->initAfterShown();
     Singleton<CFTSStorage>::instance()->InitMailContentTransferThread();
     QTimer::singleShot(30000, this, &MainWindow::timerUpDate);
-    QTimer::singleShot(2000, this, [] {
-        // Older mail still to migrate: the engine holds its IMAP tasks back until the thread is done.
-        IFerrow* ferrow = IFerrow::instance();
-        if (ferrow->isMigrateFinished()) {
-            Singleton<CImapRecordInfo>::instance()->SetMigrateFinished(true);
-        } else {
-            Singleton<CImapRecordInfo>::instance()->SetMigrateFinished(false);
-            ferrow->startMigrate();
-        }
+    QTimer::singleShot(2000, this, [this] {
+        m_migrationStartDue = true;
+        startMigrationIfDue();
     });
     Action(ACTION_ADDRESSBOOK_LAYOUT)->setData(SettingsReaders::addressBookVertical());
     Singleton<ITaskInterface>::instance()->startUdiskThreadWinLoop();
@@ -1077,6 +1075,36 @@ QSize MainWindow::wantedSize()
         layout()->activate();
     const int captions = m_toolBar->wholeCaptionsWidth() + (width() - m_toolBar->width());
     return QSize(qMax(kDefaultSize.width(), captions), kDefaultSize.height());
+}
+
+void MainWindow::startMigrationIfDue()
+{
+    if (!m_migrationStartDue)
+        return;
+    // Older mail still to migrate: the engine holds its IMAP tasks back until the thread is done. A list
+    // still being made refuses the start; its end comes back here.
+    IFerrow* ferrow = IFerrow::instance();
+    if (ferrow->isMigrateFinished()) {
+        Singleton<CImapRecordInfo>::instance()->SetMigrateFinished(true);
+    } else {
+        Singleton<CImapRecordInfo>::instance()->SetMigrateFinished(false);
+        ferrow->startMigrate();
+    }
+}
+
+Messagebox* MainWindow::tellMailsNotMoved(int count)
+{
+    const QString text = MainWindowRules::mailsNotMovedText(count);
+    if (text.isEmpty() || m_notMovedTold)
+        return nullptr;
+    LOG_INFO(0, "migration ended: the person is told that %d older mail(s) could not be moved", count);
+    if (ClientLockState::holdWhileLocked(QStringLiteral("older mails not moved"), [this, count] { tellMailsNotMoved(count); }))
+        return nullptr;
+    m_notMovedTold = true;
+    m_notMovedBox = new Messagebox(QMessageBox::Warning, tr("tips"), text, QMessageBox::Ok, QMessageBox::Ok, this);
+    m_notMovedBox->setAttribute(Qt::WA_DeleteOnClose);
+    m_notMovedBox->show();
+    return m_notMovedBox;
 }
 
 void MainWindow::timerUpDate()

@@ -70,6 +70,10 @@ public:
     void stopUpdateThread();
     UpdateThread* updateThread() const;
     bool startCheckMailSize();
+    // The end of the older version's migration: when mails could not be moved, the person is told how
+    // many, once, in a box that does not stop the window (held while the client is locked). Returns
+    // the box shown (null when none).
+    Messagebox* tellMailsNotMoved(int count);
     // The client lock: hides the windows, shrinks the tray menu; opened only with the lock password.
     void lockClient();
     void unlockClient();
@@ -234,6 +238,12 @@ private:
     bool m_isReady = false;
     bool m_leaving = false;   // quitting or shutting down: no prompt comes again
     Messagebox* m_capacityBox = nullptr;
+    QPointer<Messagebox> m_notMovedBox;
+    bool m_notMovedTold = false;
+    // The time to start the migration of older mail has come (2 s after the window showed): a list of
+    // older mail finished later starts it then.
+    bool m_migrationStartDue = false;
+    void startMigrationIfDue();
     Splitter* m_rightSplitter = nullptr;
     bool m_isInited = false;
     bool m_calendarNotSynced = true;

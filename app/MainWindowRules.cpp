@@ -12,6 +12,17 @@ static QString tr(const char* text)
     return QCoreApplication::translate("MainWindow", text);
 }
 
+QString mailsNotMovedText(int notMoved)
+{
+    if (notMoved <= 0)
+        return QString();
+    return QCoreApplication::translate("MainWindow",
+                                       "%n mail(s) of the older version could not be moved. The log names each and "
+                                       "says why. The older version's mail store and message files are kept as they "
+                                       "are.",
+                                       nullptr, notMoved);
+}
+
 LoginFailureBox loginFailureBox(int code, const QString& accountName, const QString& message)
 {
     if (code >= LoginFailedWithCode0 && code <= LoginFailedWithCode2)

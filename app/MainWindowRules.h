@@ -48,6 +48,10 @@ enum CloseAction { CloseToTray, CloseAndLock, CloseQuits, CloseMinimizes };
 // locked now; trayAvailable: whether the desktop has a notification area to hide into.
 CloseAction closeAction(bool exitOnClose, bool lockPassword, bool locked, bool trayAvailable);
 
+// The text that tells, at the end of the older version's migration, how many of its mails could not be
+// moved; empty when every mail moved.
+QString mailsNotMovedText(int notMoved);
+
 // Title and text of an asynchronous operation's result ("title;text"); empty when fewer than two parts.
 QStringList asyncResultParts(const QString& text);
 

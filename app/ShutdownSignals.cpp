@@ -63,6 +63,8 @@ ShutdownSignals::~ShutdownSignals()
 void ShutdownSignals::onReadable()
 {
     unsigned char byte = 0;
-    if (::read(m_readFd, &byte, 1) == 1)
+    if (::read(m_readFd, &byte, 1) == 1) {
+        m_requested = true;
         emit sigShutdownRequested(byte);
+    }
 }

@@ -14,6 +14,10 @@ public:
     static ShutdownSignals* install();
     ~ShutdownSignals() override;
 
+    // True once a signal asked the program to end. A modal box's own event loop ends with the quit, but
+    // the start-up steps after it must look here and stop instead of going on to the main window.
+    bool shutdownRequested() const { return m_requested; }
+
 signals:
     // On the GUI thread, once per signal received.
     void sigShutdownRequested(int signalNumber);
@@ -24,4 +28,5 @@ private:
 
     QSocketNotifier* m_notifier = nullptr;
     int m_readFd = -1;
+    bool m_requested = false;
 };

@@ -174,7 +174,8 @@ int main(int argc, char** argv)
     // SIGTERM, SIGINT and SIGHUP end the program in order: before the main window exists every event loop
     // (a start-up dialog's too) ends; afterwards the window closes everything without questions. The
     // store is closed by the shut-down after the loop, and queued mail stays queued in it.
-    if (ShutdownSignals* watcher = ShutdownSignals::install()) {
+    ShutdownSignals* const shutdownWatcher = ShutdownSignals::install();
+    if (ShutdownSignals* watcher = shutdownWatcher) {
         QObject::connect(watcher, &ShutdownSignals::sigShutdownRequested, &app, [](int signalNumber) {
             LOG_INFO(0, "signal %d received: shutting down", signalNumber);
             if (Singleton<MainWindow>::exists())
@@ -183,6 +184,15 @@ int main(int argc, char** argv)
                 QCoreApplication::quit();
         });
     }
+
+    // A quit asked for while a start-up box or dialog ran ended that box's loop only: the start-up stops
+    // at the next step instead of opening the main window and running on.
+    auto startupStopped = [shutdownWatcher](const char* step) {
+        if (!shutdownWatcher || !shutdownWatcher->shutdownRequested())
+            return false;
+        LOG_INFO(0, "start-up stops %s: the program was asked to end", step);
+        return true;
+    };
 
     // The start-up steps reach the main window only through these.
     Startup::WindowHooks& windowHooks = Startup::WindowHooks::instance();
@@ -202,6 +212,8 @@ int main(int argc, char** argv)
     qWarning() << "main" << "Thread ID:" << QThread::currentThreadId();
 
     if (!runStartupUpdateCheck())
+        return 0;
+    if (startupStopped("after the update check"))
         return 0;
 
     mainlog.info("main enter.");
@@ -251,11 +263,19 @@ int main(int argc, char** argv)
     // now (the engine holds them from here on), its mail later in the background.
     if (IFerrow::instance()->oldStoreUnreadable())
         Startup::reportUnreadableOldStore(QDir::toNativeSeparators(MigratePaths::oldStoreFile()));
+    if (startupStopped("after the older store's box")) {
+        Startup::cleanupBeforeExit(g_engineStarted);
+        return 0;
+    }
 
     std::vector<MailAccount> accounts;
     if (Startup::ensureFirstAccount(accounts) == Startup::FirstAccountResult::Cancelled) {
         Startup::cleanupBeforeExit(g_engineStarted);
         return -1;
+    }
+    if (startupStopped("after the first account")) {
+        Startup::cleanupBeforeExit(g_engineStarted);
+        return 0;
     }
 
     LOG_INFO(0, "before MainWindow::instance().");
@@ -293,7 +313,9 @@ int main(int argc, char** argv)
         window->shutDownNow();
     }, Qt::DirectConnection);
 
-    app.exec();
+    // A quit asked for during the unlock prompt or another box of the last steps: no loop is started.
+    if (!startupStopped("before the event loop"))
+        app.exec();
     // A running migration ends after the mail it is reading, before the engine goes.
     if (auto* migration = dynamic_cast<OrlenMigrate*>(IFerrow::instance())) {
         migration->stopMigrate();

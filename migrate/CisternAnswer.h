@@ -1,7 +1,8 @@
 #pragma once
-// Reading one answer line of Cistern. Cistern writes "crash" ahead of an answer when its store reports
-// an error; a child that ends or stays silent gives no answer at all. The reader waits for a whole
-// line, so a long answer is never cut where the pipe happened to split it.
+// Reading one answer line of Cistern. Cistern answers "crash" when its store could not give what was
+// asked (an older Cistern may write further lines for the same request after it); a child that ends or
+// stays silent gives no answer at all. The reader waits for a whole line, so a long answer is never cut
+// where the pipe happened to split it.
 #include <QString>
 
 #include <QProcess>
@@ -25,7 +26,7 @@ namespace CisternAnswer {
 
 enum class Kind {
     Answered,   // a line arrived (it may be empty)
-    Crashed,    // Cistern reported a store error before its answer
+    Crashed,    // "crash": the store could not give what was asked
     NoAnswer    // nothing within the time limit, or the child ended
 };
 

@@ -27,6 +27,9 @@ public:
     // True when this start met, for the first time, a file in the older mail store's place that is not a
     // store of the older client.
     virtual bool oldStoreUnreadable() const { return false; }
+    // How many older mails could not be moved (the log names each and why); known once the message
+    // stage has ended, 0 before.
+    virtual int mailsNotMoved() const { return 0; }
 
 signals:
     void progressChanged();

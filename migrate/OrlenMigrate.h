@@ -42,6 +42,10 @@ private:
 // kind moves a copy and never loses one. No other kind is ever sent.
 enum class OldImapCommandType { Move = 2 };
 
+// The highest older mail id taken from a message file's name: the ids here are the older ids plus an
+// offset, and new mail takes ids above them.
+constexpr int kHighestOldMailId = 1 << 30;
+
 // State of one row of the list of older mails.
 enum class MessageState { Pending = 0, Done = 1, Failed = 2 };
 
@@ -74,6 +78,8 @@ public:
     bool waitForStage(unsigned long ms);
     // Mails given up (Cistern could not read them, or the engine refused them) since the list was made.
     int failedCount();
+    // The mails given up, counted when the message stage ended (the number the person is told).
+    int mailsNotMoved() const override { return m_notMoved; }
 
     // ---- stages (the worker thread)
     void recordMessageList();
@@ -113,16 +119,29 @@ private:
     QString answerFile(const QString& answer) const;
 
     // Cistern
-    bool sendCommand(const QString& command, QProcess& process, QString& answer);
-    // sendCommand to a Cistern started for this one command.
+    // How one request went.
+    enum class CisternReply {
+        Answered,     // an answer line (it may be empty)
+        ItemFailed,   // "crash": the older store could not give this item; Cistern is fine
+        NoAnswer,     // Cistern ended or stayed silent: it is started again for the next request
+        NotAsked      // Cistern cannot be started, or failed too often in a row
+    };
+    static const char* replyText(CisternReply reply);
+    // One request line and its answer (line end included).
+    CisternReply ask(QProcess& process, const QByteArray& request, QString& answer);
+    // ask, with a log line when the command got no answer.
+    CisternReply sendCommand(const QString& command, QProcess& process, QString& answer);
+    // sendCommand to a Cistern started for this one command; true when it answered.
     bool askCistern(const QString& command, QString& answer);
-    bool requestMailDump(QProcess& process, int mailId, QString& answer);
+    CisternReply requestMailDump(QProcess& process, int mailId, QString& answer);
     bool ensureCistern(QProcess& process);
     void loadCrashCount();
     void storeCrashCount();
 
     // message stage
     int countMessageFiles(const QDir& dir);
+    // The highest older mail id that names a message file (names above kHighestOldMailId are left out).
+    int highestMessageFileId(const QDir& dir);
     // Fills the mail from a dump; accountGone: the account's older data are no longer wanted.
     bool parseMailDump(const QByteArray& dump, MigratedMail& mail, bool* accountGone);
     void loadLabelRefs();
@@ -157,6 +176,7 @@ private:
     QMap<QString, int> m_accountKeyCache;
     QMap<QString, int> m_folderPathCache;
     int m_crashCount = -1;              // Cistern failures since its last answer; -1 until read
+    std::atomic<int> m_notMoved{0};     // mails given up, counted at the end of the message stage
     int m_maxOldMailId = 0;
     int m_idOffset = -1;                // added to an older mail id to give its id here; -1 until read
     QHash<int, QVector<int>> m_labelRefs;   // older mail id -> label ids

@@ -15,6 +15,7 @@
 #include "tessel/MailAccount.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -148,10 +149,28 @@ void OrlenMigrate::migrateAccount(bool askCistern)
         for (int id : ids)
             m_accountsToMigrate.insert(id);
     }
-    const bool sequenceDone = !askCistern || (loadFolder() && loadMaxMailID(true) && loadFilterRule() && loadImapNumberControl() &&
-                              loadLabel() && loadLabelRef() && loadImapCommand());
-    if (!sequenceDone)
-        LOG_ERROR(0, "migration: Cistern could not be asked for all older folders, rules and labels");
+    if (askCistern) {
+        // Each command stands on its own: what one cannot read (a damaged row, a missing table) leaves the
+        // others to do their part. The highest mail id is always known afterwards (from the message files
+        // when the store cannot tell it).
+        QStringList notRead;
+        if (!loadFolder())
+            notRead << QStringLiteral("folders");
+        loadMaxMailID(true);
+        if (!loadFilterRule())
+            notRead << QStringLiteral("filter rules");
+        if (!loadImapNumberControl())
+            notRead << QStringLiteral("IMAP folder state");
+        if (!loadLabel())
+            notRead << QStringLiteral("labels");
+        if (!loadLabelRef())
+            notRead << QStringLiteral("labels of mails");
+        if (!loadImapCommand())
+            notRead << QStringLiteral("queued IMAP changes");
+        if (!notRead.isEmpty())
+            LOG_ERROR(0, "migration: the older %s could not be read (the lines above say why); the rest was taken over",
+                      qPrintable(notRead.join(QStringLiteral(", "))));
+    }
     QSqlQuery q(db());
     q.exec(QStringLiteral("UPDATE %1 SET accountMigrateState = '' WHERE id == 1;").arg(kStateTable));
 }
@@ -159,15 +178,34 @@ void OrlenMigrate::migrateAccount(bool askCistern)
 bool OrlenMigrate::loadMaxMailID(bool seed)
 {
     QString answer;
-    if (!askCistern(QStringLiteral("loadMaxMailID"), answer))
-        return false;
-    if (!answer.isEmpty()) {
-        const int highest = std::max(0, answer.trimmed().toInt());
-        if (seed)
-            m_idOffset = MigrationImport::reserveMailIds(highest);
-        m_maxOldMailId = highest;
+    const bool answered = askCistern(QStringLiteral("loadMaxMailID"), answer);
+    const QString stored = answer.trimmed();
+    bool isNumber = false;
+    const qint64 storedHighest = stored.toLongLong(&isNumber);
+    int highest = 0;
+    if (answered && stored.isEmpty()) {
+        // The store holds no mail.
+        highest = 0;
+    } else {
+        // Mails whose rows the store lost (a file cut short) still have their message files: they are
+        // listed too, so that each is asked for and, when it cannot be read, counted as not moved.
+        const int fromFiles = highestMessageFileId(QDir(m_loc.storageFolder()));
+        if (isNumber && storedHighest > 0 && storedHighest <= kHighestOldMailId) {
+            highest = std::max(int(storedHighest), fromFiles);
+            if (fromFiles > storedHighest)
+                LOG_INFO(0, "migration: message files up to id %d lie beyond the older store's highest mail id %lld; "
+                            "they are asked for too", fromFiles, storedHighest);
+        } else {
+            highest = fromFiles;
+            LOG_ERROR(0, "migration: the older store's highest mail id could not be read (%s); the highest id of "
+                         "the message files, %d, is taken",
+                      answered ? qPrintable(QStringLiteral("answer \"%1\"").arg(stored.left(40))) : "no answer", highest);
+        }
     }
-    return true;
+    if (seed)
+        m_idOffset = MigrationImport::reserveMailIds(highest);
+    m_maxOldMailId = highest;
+    return answered;
 }
 
 int OrlenMigrate::accountIdFromKey(const QString& key)

@@ -1,5 +1,7 @@
-// Talking to Cistern: one request line, one answer line, and the count of its failures, kept in the
-// status database so that it survives restarts.
+// Talking to Cistern: one request line, one answer line. A "crash" answer fails the one item asked for
+// (a mail, or a command's folders, rules, labels, ...); a Cistern that cannot be started, ends or stays
+// silent is started again for the next request, and after a few such failures in a row (no answer in
+// between) it is not asked again. The count of those failures is kept in the status database.
 #include "CisternAnswer.h"
 #include "OrlenMigrate.h"
 
@@ -16,16 +18,38 @@ const QString kStateTable = QStringLiteral("sta_state");
 constexpr int kCrashLimit = 3;
 // How long one answer may take.
 constexpr int kAnswerTimeoutMs = 30000;
-// A mail Cistern fails on is asked for once more, then given up.
-constexpr int kAttemptsPerMail = 2;
+// How long a Cistern whose input was closed may take to end after the command it is reading.
+constexpr int kEndTimeoutMs = 3000;
 
-void endChild(QProcess& process)
+// Ends the child so that nothing it still writes is taken for the answer to the next request. A child
+// that answered is asked to end (its input closed); a silent one is killed at once.
+void endChild(QProcess& process, bool answered)
 {
     if (process.state() == QProcess::NotRunning)
         return;
+    if (answered) {
+        process.closeWriteChannel();
+        if (process.waitForFinished(kEndTimeoutMs))
+            return;
+    }
     process.kill();
-    process.waitForFinished(3000);
+    process.waitForFinished(kEndTimeoutMs);
 }
+} // namespace
+
+const char* OrlenMigrate::replyText(CisternReply reply)
+{
+    switch (reply) {
+    case CisternReply::Answered:
+        return "answered";
+    case CisternReply::ItemFailed:
+        return "the older store could not read it (Cistern answered \"crash\")";
+    case CisternReply::NoAnswer:
+        return "Cistern ended or gave no answer; it is started again for the next request";
+    case CisternReply::NotAsked:
+        return "Cistern could not be started or failed too often in a row";
+    }
+    return "";
 }
 
 void OrlenMigrate::loadCrashCount()
@@ -68,67 +92,50 @@ bool OrlenMigrate::ensureCistern(QProcess& process)
     return true;
 }
 
-bool OrlenMigrate::sendCommand(const QString& command, QProcess& process, QString& answer)
+OrlenMigrate::CisternReply OrlenMigrate::ask(QProcess& process, const QByteArray& request, QString& answer)
 {
     answer.clear();
     loadCrashCount();
     if (m_crashCount > kCrashLimit || !ensureCistern(process))
-        return false;
-    process.write(command.toLocal8Bit() + '\n');
-    CisternAnswer::Result r = CisternAnswer::read(process, kAnswerTimeoutMs);
-    bool crashed = false;
-    if (r.kind == CisternAnswer::Kind::Crashed) {
-        // The store reported an error; the command's own answer still follows on the next line.
-        crashed = true;
+        return CisternReply::NotAsked;
+    process.write(request + '\n');
+    const CisternAnswer::Result r = CisternAnswer::read(process, kAnswerTimeoutMs);
+    if (r.kind == CisternAnswer::Kind::NoAnswer) {
         ++m_crashCount;
         storeCrashCount();
-        r = CisternAnswer::read(process, kAnswerTimeoutMs);
+        endChild(process, false);
+        return CisternReply::NoAnswer;
     }
-    if (r.kind != CisternAnswer::Kind::Answered) {
-        // Whatever this child still writes must not be taken for the answer to the next request.
-        endChild(process);
-        LOG_ERROR(0, "migration: Cistern gave no answer to \"%s\"", qPrintable(command));
-        return true;
-    }
-    if (!crashed && m_crashCount > 0) {
+    // Cistern is alive, whatever it said.
+    if (m_crashCount > 0) {
         m_crashCount = 0;
         storeCrashCount();
     }
+    if (r.kind == CisternAnswer::Kind::Crashed) {
+        // Only this item failed. A Cistern may write more lines for the same request (the command's own
+        // answer, or one "crash" per failed lookup): this child ends, the next request gets a new one.
+        endChild(process, true);
+        return CisternReply::ItemFailed;
+    }
     answer = r.line;
-    return true;
+    return CisternReply::Answered;
+}
+
+OrlenMigrate::CisternReply OrlenMigrate::sendCommand(const QString& command, QProcess& process, QString& answer)
+{
+    const CisternReply reply = ask(process, command.toLocal8Bit(), answer);
+    if (reply != CisternReply::Answered)
+        LOG_ERROR(0, "migration: \"%s\" not answered: %s", qPrintable(command), replyText(reply));
+    return reply;
 }
 
 bool OrlenMigrate::askCistern(const QString& command, QString& answer)
 {
     CisternProcess process;
-    return sendCommand(command, process, answer);
+    return sendCommand(command, process, answer) == CisternReply::Answered;
 }
 
-bool OrlenMigrate::requestMailDump(QProcess& process, int mailId, QString& answer)
+OrlenMigrate::CisternReply OrlenMigrate::requestMailDump(QProcess& process, int mailId, QString& answer)
 {
-    for (int attempt = 1;; ++attempt) {
-        answer.clear();
-        loadCrashCount();
-        if (m_crashCount > kCrashLimit || !ensureCistern(process))
-            return false;
-        process.write(QString::number(mailId).toLocal8Bit() + '\n');
-        const CisternAnswer::Result r = CisternAnswer::read(process, kAnswerTimeoutMs);
-        if (r.kind == CisternAnswer::Kind::Answered) {
-            if (m_crashCount > 0) {
-                m_crashCount = 0;
-                storeCrashCount();
-            }
-            answer = r.line;
-            return !answer.isEmpty();
-        }
-        // A store error, a child that died or stayed silent: counted, and the child is ended so that
-        // nothing it still writes reaches the next request. A fresh one gets the next try.
-        ++m_crashCount;
-        storeCrashCount();
-        endChild(process);
-        LOG_ERROR(0, "migration: Cistern failed on older mail %d (%s); failure %d", mailId,
-                  r.kind == CisternAnswer::Kind::Crashed ? "store error" : "no answer", m_crashCount);
-        if (attempt >= kAttemptsPerMail)
-            return false;
-    }
+    return ask(process, QByteArray::number(mailId), answer);
 }

@@ -95,6 +95,22 @@ int OrlenMigrate::countMessageFiles(const QDir& dir)
     return count;
 }
 
+int OrlenMigrate::highestMessageFileId(const QDir& dir)
+{
+    int highest = 0;
+    for (const QString& first : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QDir level1(dir.filePath(first));
+        for (const QString& second : level1.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            for (const QString& name : QDir(level1.filePath(second)).entryList(QDir::Files)) {
+                bool isNumber = false;
+                const qint64 id = name.toLongLong(&isNumber);
+                if (isNumber && id > highest && id <= kHighestOldMailId)
+                    highest = int(id);
+            }
+    }
+    return highest;
+}
+
 void OrlenMigrate::recordMessageList()
 {
     StageConnection connection(m_db, m_stageDb);
@@ -269,10 +285,13 @@ void OrlenMigrate::migrateMessage()
             ++counted;
             LOG_DEBUG(0, "begin sync: %d", id);
             QString answer;
-            requestMailDump(process, id, answer);
+            const CisternReply reply = requestMailDump(process, id, answer);
             answer = answer.trimmed();
             bool handled = false;
-            if (answer == QLatin1String("delete")) {
+            QString why;
+            if (reply != CisternReply::Answered) {
+                why = QString::fromLatin1(replyText(reply));
+            } else if (answer == QLatin1String("delete")) {
                 handled = true;
             } else {
                 const QString dump = answerFile(answer);
@@ -288,13 +307,20 @@ void OrlenMigrate::migrateMessage()
                         parsedIds.append(id);
                     } else {
                         handled = accountGone;
+                        why = QStringLiteral("its record names no folder of a migrated account, or is incomplete");
                     }
+                } else if (answer == QLatin1String("fail")) {
+                    why = QStringLiteral("its folder is not in the older store, or its dump could not be written");
+                } else if (answer.isEmpty()) {
+                    why = QStringLiteral("its folder belongs to no account");
+                } else {
+                    why = QStringLiteral("unexpected answer \"%1\"").arg(answer.left(80));
                 }
             }
             if (parsedIds.isEmpty() || parsedIds.last() != id) {
                 (handled ? done : failed).append(id);
                 if (!handled)
-                    LOG_ERROR(0, "migration: older mail %d could not be read (%s)", id, qPrintable(answer.left(80)));
+                    LOG_ERROR(0, "migration: older mail %d not moved: %s", id, qPrintable(why));
             }
             // The line under the panes follows every mail, not only every batch.
             QMutexLocker lock(&m_mutex);
@@ -358,6 +384,19 @@ void OrlenMigrate::finishMigration(QSqlDatabase& database)
     if (QCoreApplication* app = QCoreApplication::instance())
         QMetaObject::invokeMethod(app, []() { Singleton<IMailList>::instance()->startAutoHistoryReceive(); },
                                   Qt::QueuedConnection);
+    // The person is told once how many mails stayed behind; the log has each with its reason, and the list.
+    QVector<int> given;
+    {
+        QSqlQuery q(database);
+        if (q.exec(QStringLiteral("SELECT mailID FROM %1 WHERE state == %2 order by mailID;")
+                       .arg(kProgressTable)
+                       .arg(int(MessageState::Failed))))
+            while (q.next())
+                given.append(q.value(0).toInt());
+    }
+    m_notMoved = int(given.size());
+    if (!given.isEmpty())
+        LOG_ERROR(0, "migration: %d older mail(s) could not be moved: %s", int(given.size()), qPrintable(idList(given)));
     emit sigMigrateFinished();
     const int notMoved = mailsNotKnownMoved(database);
     if (notMoved != 0) {

@@ -2684,6 +2684,13 @@ Send it anyway?</translation>
     </context>
     <context>
         <name>MainWindow</name>
+        <message numerus="yes">
+            <source>%n mail(s) of the older version could not be moved. The log names each and says why. The older version's mail store and message files are kept as they are.</source>
+            <translation>
+                <numerusform>%n mail of the older version could not be moved. The log names it and says why. The older version's mail store and message files are kept as they are.</numerusform>
+                <numerusform>%n mails of the older version could not be moved. The log names each of them and says why. The older version's mail store and message files are kept as they are.</numerusform>
+            </translation>
+        </message>
         <message>
             <source>
  (Nimbo account can not used in lan,please check)</source>

@@ -2680,6 +2680,12 @@
     </context>
     <context>
         <name>MainWindow</name>
+        <message numerus="yes">
+            <source>%n mail(s) of the older version could not be moved. The log names each and says why. The older version's mail store and message files are kept as they are.</source>
+            <translation>
+                <numerusform>有 %n 封旧版本的邮件未能迁移，日志中列出了每一封及其原因。旧版本的邮件库和邮件文件均保持原样。</numerusform>
+            </translation>
+        </message>
         <message>
             <source>
  (Nimbo account can not used in lan,please check)</source>

@@ -128,6 +128,44 @@ private slots:
         QVERIFY(!made.exists());
     }
 
+    // The box that says the file in the older store's place is not a store of the older version runs its
+    // own event loop: a signal while it is open ends the program; the main window never opens.
+    void signalWhileOlderStoreBoxIsOpen_data() { signalEndsInOrder_data(); }
+    void signalWhileOlderStoreBoxIsOpen()
+    {
+        QFETCH(int, signalNumber);
+        QTemporaryDir tmp;
+        const QString home = tmp.filePath(QStringLiteral("home"));
+        QVERIFY(seedAccount(home));
+        QFile notAStore(home + QStringLiteral("/mailDb.fdb"));
+        QVERIFY(notAStore.open(QIODevice::WriteOnly));
+        QByteArray bytes("SQLite format 3\0", 16);
+        bytes.append(QByteArray(4096, '\0'));
+        notAStore.write(bytes);
+        notAStore.close();
+        QProcess p;
+        startWithoutSeeding(p, home);
+        const QByteArray boxShown = "the user is told";
+        QElapsedTimer t;
+        t.start();
+        while (countInLog(home, boxShown) == 0 && p.state() != QProcess::NotRunning && t.elapsed() < 60000)
+            QTest::qWait(50);
+        QVERIFY2(countInLog(home, boxShown) > 0, mainLog(home).right(2000).constData());
+        ::kill(pid_t(p.processId()), signalNumber);
+        const bool ended = p.waitForFinished(30000);
+        if (!ended) {
+            p.kill();
+            p.waitForFinished(10000);
+        }
+        QVERIFY2(ended, mainLog(home).right(2000).constData());
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
+        QVERIFY(countInLog(home, "received: shutting down") > 0);
+        QCOMPARE(countInLog(home, "before MainWindow::instance()"), 0);
+        // The file is kept as it was.
+        QCOMPARE(QFileInfo(notAStore.fileName()).size(), qint64(bytes.size()));
+    }
+
     void signalDuringFirstAccountDialog()
     {
         QTemporaryDir tmp;

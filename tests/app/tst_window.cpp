@@ -2,12 +2,14 @@
 // without a tray, the stored geometry, opening files handed from outside, and quitting.
 #include "../shared/EngineTestEnv.h"
 #include "MainWindow.h"
+#include "MainWindowRules.h"
 #include "ModalCloser.h"
 #include "ToolBar.h"
 #include "Work.h"
 #include "WorkTitleBar.h"
 
 #include "gantry/Action.h"
+#include "gantry/Messagebox.h"
 #include "marrow/AccountMgr.h"
 #include "marrow/SettingsReaders.h"
 #include "marrow/IMailFolder.h"
@@ -33,6 +35,7 @@
 #include <QLabel>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QtTest>
 
 namespace {
@@ -70,6 +73,9 @@ private slots:
     void composersCloseBeforeLeavingReady();
     void openedRowPicksItsWindow();
     void closeWithExitOnCloseQuits();
+    void mailsNotMovedText_data();
+    void mailsNotMovedText();
+    void mailsNotMovedToldOnce();
 
 private:
     int m_account = -1;
@@ -428,6 +434,52 @@ void TestWindow::closeWithExitOnCloseQuits()
     QVERIFY(m_window->close());
     QVERIFY(!m_window->isVisible());
     QVERIFY(!m_window->trayIcon()->isVisible());
+}
+
+// The end of the older version's migration tells how many mails stayed behind, in the person's language.
+void TestWindow::mailsNotMovedText_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("none") << "en" << 0 << QString();
+    QTest::newRow("one, English") << "en" << 1
+                                  << "1 mail of the older version could not be moved. The log names it and says why. "
+                                     "The older version's mail store and message files are kept as they are.";
+    QTest::newRow("many, English") << "en" << 727
+                                   << "727 mails of the older version could not be moved. The log names each of them and "
+                                      "says why. The older version's mail store and message files are kept as they are.";
+    QTest::newRow("many, Chinese") << "zh_CN" << 3
+                                   << QString::fromUtf8("有 3 封旧版本的邮件未能迁移，日志中列出了每一封及其原因。"
+                                                        "旧版本的邮件库和邮件文件均保持原样。");
+}
+
+void TestWindow::mailsNotMovedText()
+{
+    QFETCH(QString, language);
+    QFETCH(int, count);
+    QTranslator translator;
+    QVERIFY(translator.load(QStringLiteral(":/rs/%1.qm").arg(language)));
+    QCoreApplication::installTranslator(&translator);
+    const QString text = MainWindowRules::mailsNotMovedText(count);
+    QCoreApplication::removeTranslator(&translator);
+    QTEST(text, "text");
+}
+
+// Told once, in a box that leaves the window free; nothing when every mail moved.
+void TestWindow::mailsNotMovedToldOnce()
+{
+    QVERIFY(!m_window->tellMailsNotMoved(0));
+    QPointer<Messagebox> box = m_window->tellMailsNotMoved(5);
+    QVERIFY(box);
+    QTRY_VERIFY(box->isVisible());
+    QVERIFY(!box->isModal());
+    QCOMPARE(box->text(), MainWindowRules::mailsNotMovedText(5));
+    QVERIFY(box->text().startsWith(QStringLiteral("5 mail")));
+    QVERIFY(!m_window->tellMailsNotMoved(5));   // once
+    box->close();
+    QTRY_VERIFY(!box);
+    QVERIFY(!m_window->tellMailsNotMoved(2));
 }
 
 QTEST_MAIN(TestWindow)

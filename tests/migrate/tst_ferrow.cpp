@@ -12,6 +12,7 @@
 #include "marrow/MigrationImport.h"
 #include "tessel/Singleton.h"
 
+#include <QCryptographicHash>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QMutex>
@@ -46,6 +47,25 @@ int statusValue(const QString& home, const QString& statement)
     QSqlDatabase::removeDatabase(QStringLiteral("peek"));
     return value;
 }
+
+QByteArray fileHash(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&f);
+    return hash.result();
+}
+
+// What a damaged older store holds wrong.
+enum class Damage { MailRow, FolderRow, CutInMailRows, NoRuleTable, LoopedLabelRefs };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Damage)
+
+namespace {
 
 bool runToEnd(OrlenMigrate& migrate)
 {
@@ -387,14 +407,108 @@ private slots:
                 QVERIFY(!MarrowCore::get()->hasMail(int(id)));
             // Given up, not done: counted as failed, and the older store stays.
             QCOMPARE(migrate.failedCount(), 2 + int(c.poisonMailIds.size()));
+            QCOMPARE(migrate.mailsNotMoved(), migrate.failedCount());
             QCOMPARE(statusValue(home.path(), QStringLiteral("SELECT state FROM message_progress WHERE mailID = 13")),
                      int(MessageState::Failed));
         }
-        // Each poisoned mail was asked for twice; the count went back to 0 after each answer, so only
-        // the last mail's two failures remain.
-        QCOMPARE(statusValue(home.path(), QStringLiteral("SELECT fastdbCrashNumberSta FROM sta_state")), 2);
+        // A "crash" answer fails that one mail: Cistern answered, so it counts as no Cistern failure.
+        QCOMPARE(statusValue(home.path(), QStringLiteral("SELECT fastdbCrashNumberSta FROM sta_state")), 0);
         QVERIFY(QFile::exists(home.filePath(QStringLiteral("mailDb.fdb"))));
         ShutdownMarrowEnv();
+    }
+
+    // A damaged older store moves every mail it can still read, always ends, keeps the older store as it
+    // was (message files included) and tells how many mails could not be moved.
+    void damagedStoreMovesWhatItCan_data()
+    {
+        QTest::addColumn<Damage>("damage");
+        QTest::newRow("a mail row's header reaches beyond the file") << Damage::MailRow;
+        QTest::newRow("a folder row's header reaches beyond the file") << Damage::FolderRow;
+        QTest::newRow("the file ends inside the mail rows") << Damage::CutInMailRows;
+        QTest::newRow("no filter rule table") << Damage::NoRuleTable;
+        QTest::newRow("the label references loop") << Damage::LoopedLabelRefs;
+    }
+    void damagedStoreMovesWhatItCan()
+    {
+        QFETCH(Damage, damage);
+        QTemporaryDir home;
+        Content c = OldStoreFixture::standard(40);
+        QString error;
+        QVERIFY2(OldStoreFixture::write(home.path(), c, &error), qPrintable(error));
+        const QString store = home.filePath(QStringLiteral("mailDb.fdb"));
+        // The mails that cannot move whatever the damage: one without a folder, one in a folder of no account.
+        QSet<int> notMoved{int(OldStoreFixture::MailInAccountRoot), int(OldStoreFixture::MailWithoutFolder)};
+        QSet<int> arrive = expectedMails(c);
+        switch (damage) {
+        case Damage::MailRow:
+            QVERIFY(breakRowHeader(store, "CMailInfo", "uDbMailUid", 7));
+            notMoved.insert(7);
+            break;
+        case Damage::FolderRow:
+            QVERIFY(breakRowHeader(store, "CMailFolderInfo", "uFolderId", OldStoreFixture::AliceProjects2026));
+            for (const auto& m : c.mails)
+                if (m.row.uFolderID == OldStoreFixture::AliceProjects2026 && arrive.contains(int(m.row.uDbMailUid)))
+                    notMoved.insert(int(m.row.uDbMailUid));
+            break;
+        case Damage::CutInMailRows: {
+            // Every mail whose row lies after the cut is lost to the store; its message file is not.
+            std::uint64_t cutRow = 0;
+            QVERIFY(findRow(store, "CMailInfo", "uDbMailUid", 27, &cutRow));
+            for (const auto& m : c.mails) {
+                std::uint64_t at = 0;
+                QVERIFY(findRow(store, "CMailInfo", "uDbMailUid", m.row.uDbMailUid, &at));
+                if (at >= cutRow && m.writeFile)
+                    notMoved.insert(int(m.row.uDbMailUid));
+            }
+            QVERIFY(cutInsideRow(store, "CMailInfo", "uDbMailUid", 27));
+            break;
+        }
+        case Damage::NoRuleTable:
+            QVERIFY(renameTable(store, "CRuleInfo", "XRuleInfo"));
+            break;
+        case Damage::LoopedLabelRefs:
+            QVERIFY(loopRowList(store, "CMailLabelRef", "rAdudID", 7));
+            break;
+        }
+        arrive -= notMoved;
+        QVERIFY(arrive.size() > 20);
+        const QByteArray storeHash = fileHash(store);
+        QVERIFY(startEngine(home.path()));
+        struct EngineStop {
+            ~EngineStop() { ShutdownMarrowEnv(); }
+        } stop;
+        QElapsedTimer clock;
+        clock.start();
+        QSet<int> stored;
+        int failed = -1;
+        {
+            OrlenMigrate migrate(MigratePaths::standard());
+            QMutex reportLock;
+            QList<int> reported;
+            connect(&migrate, &IFerrow::sigMigrateFinished, &migrate, [&] {
+                QMutexLocker lock(&reportLock);
+                reported << migrate.mailsNotMoved();
+            }, Qt::DirectConnection);
+            QVERIFY(runToEnd(migrate));   // it ends
+            stored = storedMails();
+            failed = migrate.failedCount();
+            QMutexLocker lock(&reportLock);
+            QCOMPARE(reported, QList<int>{failed});   // told once, with the count
+        }
+        qInfo("moved %d, not moved %d, in %lld ms", int(stored.size()), failed, clock.elapsed());
+        // The older store is kept as it was, and so is every message file of a mail not moved.
+        QCOMPARE(fileHash(store), storeHash);
+        for (const auto& m : c.mails)
+            if (m.writeFile && !stored.contains(int(m.row.uDbMailUid)))
+                QVERIFY2(QFile::exists(home.filePath(QStringLiteral("storage/") + QString::fromStdString(
+                                                         MailFileStore::getMailRelativePath("all", int(m.row.uDbMailUid))))) ||
+                             !expectedMails(c).contains(int(m.row.uDbMailUid)),
+                         qPrintable(QStringLiteral("the message file of mail %1 is gone").arg(m.row.uDbMailUid)));
+        // Every mail that can still be read arrived; only those that cannot were counted.
+        QCOMPARE(stored, arrive);
+        QCOMPARE(failed, int(notMoved.size()));
+        // A Cistern that answered on every mail is no Cistern failure.
+        QCOMPARE(statusValue(home.path(), QStringLiteral("SELECT fastdbCrashNumberSta FROM sta_state")), 0);
     }
 
     void removedAccountIsSkipped()
@@ -513,10 +627,18 @@ private slots:
         {
             OrlenMigrate migrate(where);
             QVERIFY(migrate.waitForStage(60000));
-            // The accounts came from config.ini; nothing else could be read.
+            // The accounts came from config.ini; nothing else could be read. The message files are listed
+            // all the same: the migration ends with each counted as not moved, so the person is told.
             QVERIFY(accountOf(QStringLiteral("alice@example.com")) > 0);
             QVERIFY(migrate.isInitFinished());
-            QCOMPARE(migrate.totalCount(), 0);
+            int files = 0;
+            for (const auto& m : c.mails)
+                files += m.writeFile ? 1 : 0;
+            QCOMPARE(migrate.totalCount(), files);
+            QVERIFY(runToEnd(migrate));
+            QCOMPARE(storedMails(), QSet<int>());
+            QCOMPARE(migrate.failedCount(), files);
+            QCOMPARE(migrate.mailsNotMoved(), files);
         }
         QCOMPARE(statusValue(home.path(), QStringLiteral("SELECT fastdbCrashNumberSta FROM sta_state")), 4);
         QVERIFY(QFile::exists(home.filePath(QStringLiteral("mailDb.fdb"))));

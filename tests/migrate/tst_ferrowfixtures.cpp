@@ -181,82 +181,11 @@ private slots:
         const OlderRows older(rows);
         QVERIFY(!older.of("CMailInfo").isEmpty());
 
-        // The accounts the folders belong to, as the older client's config.ini named them.
-        std::vector<OldStoreFixture::OldAccount> accounts;
-        QSet<QString> accountKeys;
-        for (const QJsonObject& f : older.of("CMailFolderInfo")) {
-            const int protocol = int(u32(f, "iProtocol"));
-            if (protocol != OlderPop && protocol != OlderImap)
-                continue;
-            const QString key = accountAddress(f) + (protocol == OlderImap ? QStringLiteral("_IMAP") : QStringLiteral("_POP"));
-            if (accountKeys.contains(key))
-                continue;
-            accountKeys.insert(key);
-            OldStoreFixture::OldAccount a;
-            a.name = accountAddress(f).toStdString();
-            a.imap = protocol == OlderImap;
-            a.uid = int(u32(f, "uAccountId"));
-            a.password = "older-secret";
-            accounts.push_back(a);
-        }
-        QCOMPARE(accountKeys.size(), 2);
-        QString error;
-        QVERIFY2(OldStoreFixture::writeAccounts(home.path(), accounts, &error), qPrintable(error));
-        // The engine's folder-number table holds the IMAP folders.
-        std::map<int, int> folderNumbers;
-        for (const QJsonObject& f : older.of("CMailFolderInfo"))
-            if (u32(f, "iProtocol") == OlderImap && pathOf(f).contains(QLatin1Char('/')))
-                folderNumbers[int(u32(f, "uFolderId"))] = int(u32(f, "uFolderId")) * 3 + 1;
-        QVERIFY(!folderNumbers.empty());
-        QVERIFY2(OldStoreFixture::writeFolderNumbers(home.path(), folderNumbers, &error), qPrintable(error));
-
-        // A message file for every mail, the removed ones of "large" too (the older client left them).
-        QMap<std::uint32_t, qint64> fileSizes;
-        auto writeFile = [&](const QJsonObject& m) -> bool {
-            const std::uint32_t id = u32(m, "uDbMailUid");
-            std::vector<std::pair<std::string, std::uint32_t>> attached;
-            for (const QJsonObject& a : older.of("CAttachmentInfo"))
-                if (u32(a, "uDbMailUid") == id)
-                    attached.push_back({bytes(a, "sAttachmentName"), u32(a, "uAttachmentSize")});
-            const QJsonObject* f = older.folder(u32(m, "uFolderID"));
-            const bool imap = f && u32(*f, "iProtocol") == OlderImap;
-            const std::uint32_t stored = u32(m, "rAdudSize");
-            // A size the older store cannot have meant (beyond 1 MB here) is not written out.
-            const std::size_t size = imap && stored <= 1024 * 1024 ? stored : 0;
-            std::string message = OldStoreFixture::messageOfSize(int(id), bytes(m, "sSender"), bytes(m, "sReceiver"),
-                                                                 bytes(m, "sSubject"), i64(m, "cMailTime"), attached, size);
-            // About one IMAP mail in nine of each cut-off kind, spread over the folders.
-            const FileLength length = !imap || size == 0  ? FileLength::AsStored
-                                      : (id / 2) % 9 == 3 ? FileLength::TooShort
-                                      : (id / 2) % 9 == 6 ? FileLength::ShortestKept
-                                                          : FileLength::AsStored;
-            if (length == FileLength::ShortestKept)
-                message.resize(std::max<std::size_t>(stored, 6) - 6);
-            else if (length == FileLength::TooShort)
-                message.resize(std::max<std::size_t>(stored, 7) - 7);
-            fileSizes[id] = qint64(message.size());
-            return OldStoreFixture::writeMessageFile(home.path(), id, message, &error);
-        };
-        for (const QJsonObject& m : older.of("CMailInfo"))
-            QVERIFY2(writeFile(m), qPrintable(error));
-        if (rows == QLatin1String("large"))
-            for (const QJsonObject& m : FastDbFixtures::expectedRows(rows))
-                if (FastDbFixtures::removedFromLarge(m))
-                    QVERIFY2(writeFile(m), qPrintable(error));
-
-        // The mails that must arrive: not deleted for good nor of the kind never kept, in a folder of an
-        // account, and an IMAP mail only with its whole message file (up to the 14 bytes the older client's
-        // count may differ by).
         QSet<std::uint32_t> expected;
-        for (const QJsonObject& m : older.of("CMailInfo")) {
-            const QJsonObject* f = older.folder(u32(m, "uFolderID"));
-            if (u32(m, "iDelFalg") == OlderDeletedForGood || u32(m, "iMailType") == OlderMailNotKept || !f ||
-                !pathOf(*f).contains(QLatin1Char('/')))
-                continue;
-            if (u32(*f, "iProtocol") == OlderImap && fileSizes.value(u32(m, "uDbMailUid")) - 4 < i64(m, "rAdudSize") - 10)
-                continue;
-            expected.insert(u32(m, "uDbMailUid"));
-        }
+        std::map<int, int> folderNumbers;
+        prepareHome(older, home.path(), rows == QLatin1String("large"), &expected, &folderNumbers);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(expected.size() < older.of("CMailInfo").size());   // some IMAP files were cut off
 
         const QByteArray storeHash = fileHash(storeFile);
@@ -299,7 +228,189 @@ private slots:
               migratedMs - preparedMs, clock.elapsed() - migratedMs);
     }
 
+    // A store the FastDB library wrote, damaged afterwards: the migration moves every mail whose rows can
+    // still be read, ends, tells once how many mails could not be moved, and keeps the older store and the
+    // message files of those mails as they were.
+    void damagedStoreMovesWhatItCan_data()
+    {
+        QTest::addColumn<QString>("store");
+        QTest::addColumn<QString>("rows");
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("one mail row broken, 4-byte") << QStringLiteral("mailDb-32-small.fdb") << QStringLiteral("small")
+                                                     << QStringLiteral("mail row");
+        QTest::newRow("one mail row broken, 3,000 mails") << QStringLiteral("mailDb-32-large.fdb")
+                                                          << QStringLiteral("large") << QStringLiteral("mail row");
+        QTest::newRow("cut 50 KB before the end of the rows") << QStringLiteral("mailDb-32-large.fdb")
+                                                              << QStringLiteral("large") << QStringLiteral("cut");
+    }
+    void damagedStoreMovesWhatItCan()
+    {
+        QFETCH(QString, store);
+        QFETCH(QString, rows);
+        QFETCH(QString, damage);
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        const QString storeFile = home.filePath(QStringLiteral("mailDb.fdb"));
+        QVERIFY(FastDbFixtures::unpack(store, storeFile));
+        const OlderRows older(rows);
+        QSet<std::uint32_t> expected;
+        std::map<int, int> folderNumbers;
+        prepareHome(older, home.path(), rows == QLatin1String("large"), &expected, &folderNumbers);
+        if (QTest::currentTestFailed())
+            return;
+
+        // The mails that must still arrive: every expected one whose rows all lie before the damage.
+        QSet<std::uint32_t> arrive;
+        if (damage == QLatin1String("mail row")) {
+            QList<std::uint32_t> ids = expected.values();
+            std::sort(ids.begin(), ids.end());
+            const std::uint32_t broken = ids.at(ids.size() / 2);
+            QVERIFY(breakRowHeader(storeFile, "CMailInfo", "uDbMailUid", broken));
+            arrive = expected;
+            arrive.remove(broken);
+        } else {
+            // A mail arrives when its row and its folder's row can still be reached along their lists.
+            const std::uint64_t cut = lastRowEnd(storeFile) - 50 * 1024;
+            const std::set<std::uint64_t> mails = reachableKeys(storeFile, "CMailInfo", "uDbMailUid", cut);
+            const std::set<std::uint64_t> folders = reachableKeys(storeFile, "CMailFolderInfo", "uFolderId", cut);
+            for (const QJsonObject& m : older.of("CMailInfo")) {
+                const std::uint32_t id = u32(m, "uDbMailUid");
+                if (expected.contains(id) && mails.count(id) && folders.count(u32(m, "uFolderID")))
+                    arrive.insert(id);
+            }
+            QVERIFY(QFile::resize(storeFile, qint64(cut)));
+        }
+        QVERIFY(arrive.size() < expected.size());
+        QVERIFY(!arrive.isEmpty());
+
+        const QByteArray storeHash = fileHash(storeFile);
+        QVERIFY(startEngine(home.path()));
+        struct EngineStop {
+            ~EngineStop() { ShutdownMarrowEnv(); }
+        } stop;
+        QElapsedTimer clock;
+        clock.start();
+        QSet<int> stored;
+        {
+            OrlenMigrate migrate(MigratePaths::standard());
+            QMutex reportLock;
+            QList<int> reported;
+            connect(&migrate, &IFerrow::sigMigrateFinished, &migrate, [&] {
+                QMutexLocker lock(&reportLock);
+                reported << migrate.mailsNotMoved();
+            }, Qt::DirectConnection);
+            QVERIFY2(runToEnd(migrate, 600000), "the migration did not end");
+            const int offset = std::max(0, MigrationImport::mailIdOffset());
+            for (int id : storedMails())
+                stored.insert(id - offset);
+            QMutexLocker lock(&reportLock);
+            QCOMPARE(reported.size(), 1);   // told once
+            QCOMPARE(reported.first(), migrate.failedCount());
+            // Every mail that should have arrived and did not is counted.
+            int missing = 0;
+            for (std::uint32_t id : expected)
+                missing += stored.contains(int(id)) ? 0 : 1;
+            QVERIFY2(migrate.failedCount() >= missing,
+                     qPrintable(QStringLiteral("%1 counted, %2 missing").arg(migrate.failedCount()).arg(missing)));
+        }
+        qInfo("%s, %s: %d of %d expected mails moved in %lld ms", qPrintable(store), qPrintable(damage),
+              int(stored.size()), int(expected.size()), clock.elapsed());
+        for (int id : stored)
+            QVERIFY2(expected.contains(std::uint32_t(id)), qPrintable(QString::number(id)));
+        for (std::uint32_t id : arrive)
+            QVERIFY2(stored.contains(int(id)), qPrintable(QStringLiteral("mail %1 did not arrive").arg(id)));
+        // The older store and the message files of the mails not moved stay as they were.
+        QCOMPARE(fileHash(storeFile), storeHash);
+        for (std::uint32_t id : expected)
+            if (!stored.contains(int(id)))
+                QVERIFY2(QFile::exists(home.filePath(QStringLiteral("storage/") + QString::fromStdString(
+                                                         MailFileStore::getMailRelativePath("all", int(id))))),
+                         qPrintable(QStringLiteral("the message file of mail %1 is gone").arg(id)));
+    }
+
 private:
+    // The older client's files beside a store whose rows `older` names, in `home`: config.ini with the
+    // accounts of its folders, the folder-number table and a message file for every mail; `expected`: the
+    // mails that must arrive.
+    void prepareHome(const OlderRows& older, const QString& home, bool large, QSet<std::uint32_t>* expected,
+                     std::map<int, int>* folderNumbers)
+    {
+        // The accounts the folders belong to, as the older client's config.ini named them.
+        std::vector<OldStoreFixture::OldAccount> accounts;
+        QSet<QString> accountKeys;
+        for (const QJsonObject& f : older.of("CMailFolderInfo")) {
+            const int protocol = int(u32(f, "iProtocol"));
+            if (protocol != OlderPop && protocol != OlderImap)
+                continue;
+            const QString key = accountAddress(f) + (protocol == OlderImap ? QStringLiteral("_IMAP") : QStringLiteral("_POP"));
+            if (accountKeys.contains(key))
+                continue;
+            accountKeys.insert(key);
+            OldStoreFixture::OldAccount a;
+            a.name = accountAddress(f).toStdString();
+            a.imap = protocol == OlderImap;
+            a.uid = int(u32(f, "uAccountId"));
+            a.password = "older-secret";
+            accounts.push_back(a);
+        }
+        QCOMPARE(accountKeys.size(), 2);
+        QString error;
+        QVERIFY2(OldStoreFixture::writeAccounts(home, accounts, &error), qPrintable(error));
+        // The engine's folder-number table holds the IMAP folders.
+        for (const QJsonObject& f : older.of("CMailFolderInfo"))
+            if (u32(f, "iProtocol") == OlderImap && pathOf(f).contains(QLatin1Char('/')))
+                (*folderNumbers)[int(u32(f, "uFolderId"))] = int(u32(f, "uFolderId")) * 3 + 1;
+        QVERIFY(!folderNumbers->empty());
+        QVERIFY2(OldStoreFixture::writeFolderNumbers(home, *folderNumbers, &error), qPrintable(error));
+
+        // A message file for every mail, the removed ones of "large" too (the older client left them).
+        QMap<std::uint32_t, qint64> fileSizes;
+        auto writeFile = [&](const QJsonObject& m) -> bool {
+            const std::uint32_t id = u32(m, "uDbMailUid");
+            std::vector<std::pair<std::string, std::uint32_t>> attached;
+            for (const QJsonObject& a : older.of("CAttachmentInfo"))
+                if (u32(a, "uDbMailUid") == id)
+                    attached.push_back({bytes(a, "sAttachmentName"), u32(a, "uAttachmentSize")});
+            const QJsonObject* f = older.folder(u32(m, "uFolderID"));
+            const bool imap = f && u32(*f, "iProtocol") == OlderImap;
+            const std::uint32_t stored = u32(m, "rAdudSize");
+            // A size the older store cannot have meant (beyond 1 MB here) is not written out.
+            const std::size_t size = imap && stored <= 1024 * 1024 ? stored : 0;
+            std::string message = OldStoreFixture::messageOfSize(int(id), bytes(m, "sSender"), bytes(m, "sReceiver"),
+                                                                 bytes(m, "sSubject"), i64(m, "cMailTime"), attached, size);
+            // About one IMAP mail in nine of each cut-off kind, spread over the folders.
+            const FileLength length = !imap || size == 0  ? FileLength::AsStored
+                                      : (id / 2) % 9 == 3 ? FileLength::TooShort
+                                      : (id / 2) % 9 == 6 ? FileLength::ShortestKept
+                                                          : FileLength::AsStored;
+            if (length == FileLength::ShortestKept)
+                message.resize(std::max<std::size_t>(stored, 6) - 6);
+            else if (length == FileLength::TooShort)
+                message.resize(std::max<std::size_t>(stored, 7) - 7);
+            fileSizes[id] = qint64(message.size());
+            return OldStoreFixture::writeMessageFile(home, id, message, &error);
+        };
+        for (const QJsonObject& m : older.of("CMailInfo"))
+            QVERIFY2(writeFile(m), qPrintable(error));
+        if (large)
+            for (const QJsonObject& m : FastDbFixtures::expectedRows(QStringLiteral("large")))
+                if (FastDbFixtures::removedFromLarge(m))
+                    QVERIFY2(writeFile(m), qPrintable(error));
+
+        // The mails that must arrive: not deleted for good nor of the kind never kept, in a folder of an
+        // account, and an IMAP mail only with its whole message file (up to the 14 bytes the older client's
+        // count may differ by).
+        for (const QJsonObject& m : older.of("CMailInfo")) {
+            const QJsonObject* f = older.folder(u32(m, "uFolderID"));
+            if (u32(m, "iDelFalg") == OlderDeletedForGood || u32(m, "iMailType") == OlderMailNotKept || !f ||
+                !pathOf(*f).contains(QLatin1Char('/')))
+                continue;
+            if (u32(*f, "iProtocol") == OlderImap && fileSizes.value(u32(m, "uDbMailUid")) - 4 < i64(m, "rAdudSize") - 10)
+                continue;
+            expected->insert(u32(m, "uDbMailUid"));
+        }
+    }
+
     // Every older folder below an account is there, once, under its account.
     void verifyFolders(const OlderRows& older)
     {
