@@ -77,3 +77,65 @@ bool MailStore::removeFromAttachmentIndex(const StoreWrite&, const QVector<QPair
     }
     return d.commit();
 }
+
+QVector<int> MailStore::mailsWithInlineParts(int after)
+{
+    QVector<int> out;
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("SELECT DISTINCT mail FROM attachments WHERE mail>? AND inline<>0 ORDER BY mail"));
+    q.addBindValue(after);
+    if (!q.exec()) {
+        LOG_ERROR(1, "reading the attachments marked as pictures of the body failed: %s",
+                  q.lastError().text().toUtf8().constData());
+        return out;
+    }
+    while (q.next())
+        out.append(q.value(0).toInt());
+    return out;
+}
+
+int MailStore::remarkInlineParts(const StoreWrite&, int mail, const QList<AttachmentRecord>& parts, bool* changed)
+{
+    StoreWriteLocker lock(&m_writeMutex);
+    if (changed)
+        *changed = false;
+    bool any = false;
+    QSqlQuery& mark = prepared(QStringLiteral("UPDATE attachments SET inline=? WHERE mail=? AND idx=? AND content_id=? "
+                                              "AND content_type=? AND inline<>?"));
+    for (const AttachmentRecord& a : parts) {
+        const int value = a.isInline ? 1 : 0;
+        mark.addBindValue(value);
+        mark.addBindValue(mail);
+        mark.addBindValue(a.index);
+        mark.addBindValue(a.contentId.isNull() ? QStringLiteral("") : a.contentId);
+        mark.addBindValue(a.contentType.isNull() ? QStringLiteral("") : a.contentType);
+        mark.addBindValue(value);
+        if (!mark.exec()) {
+            m_lastError = mark.lastError().text();
+            LOG_ERROR(1, "store: marks of the attachments of mail %d not changed: %s", mail, qPrintable(m_lastError));
+            return -1;
+        }
+        any = mark.numRowsAffected() > 0 || any;
+    }
+    if (any) {
+        QSqlQuery& count = prepared(QStringLiteral("UPDATE mails SET attachments=(SELECT count(*) FROM attachments "
+                                                   "WHERE mail=mails.id AND inline=0) WHERE id=?"));
+        count.addBindValue(mail);
+        if (!count.exec()) {
+            m_lastError = count.lastError().text();
+            LOG_ERROR(1, "store: attachment count of mail %d not changed: %s", mail, qPrintable(m_lastError));
+            return -1;
+        }
+    }
+    QSqlQuery& read = prepared(QStringLiteral("SELECT attachments FROM mails WHERE id=?"));
+    read.addBindValue(mail);
+    if (!read.exec() || !read.next()) {
+        m_lastError = read.lastError().text();
+        return -1;
+    }
+    const int listed = read.value(0).toInt();
+    read.finish();
+    if (changed)
+        *changed = any;
+    return listed;
+}

@@ -16,7 +16,8 @@
 // memory of folders and mails), MarrowCoreImport.cpp (messages into the store: parsing, files, rows in
 // slices, the word index), MarrowCoreMails.cpp (commands on stored mail: flags, moves, removals, labels),
 // MarrowCoreFolders.cpp (the folder tree, labels, the order of accounts and labels), MarrowCoreAccounts.cpp
-// (accounts and their secrets), MarrowCoreMigrate.cpp (an older version's mail moving in).
+// (accounts and their secrets), MarrowCoreMigrate.cpp (an older version's mail moving in),
+// MarrowCoreInlineMarks.cpp (attachment marks of an earlier rule decided again).
 #include "MailIndex.h"
 #include "MailRecord.h"
 #include "MailStore.h"
@@ -157,6 +158,11 @@ public:
     int indexWords(const QVector<int>& ids);
     // The words of the given mails from their message files (a mail without a readable one is left out).
     QVector<WordIndex::Doc> wordsOf(const QVector<int>& ids);
+    // Once per store, in the background after the start: the attachments an earlier rule marked as the
+    // body's pictures (a cid: reference that only began with a part's Content-ID hid that part) are marked
+    // again from their message files, batch by batch (MarrowCoreInlineMarks.cpp). Reads and parses on the
+    // calling thread; the rows change in short commands of the writer. The mails whose marks changed.
+    int recheckInlineMarks();
     QByteArray rawMessage(int id) const;
     QString rawPath(int id) const;
 

@@ -1,5 +1,6 @@
 // The store: reopening keeps everything, a newer store is refused untouched, owner-only files,
-// and a message write interrupted before its rename leaves the old message.
+// and a message write interrupted before its rename leaves the old message; attachment marks an earlier rule
+// set are decided again once.
 #include "MarrowTestEnv.h"
 #include "../shared/RawStoreSql.h"
 
@@ -31,6 +32,53 @@ static QByteArray fileHash(const QString& path)
     QFile f(path);
     f.open(QIODevice::ReadOnly);
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+// An HTML body that shows the picture "ab_1234", with a PDF "ab_1" and a program "ab_12" beside it.
+static QByteArray cidPrefixMail()
+{
+    return QByteArray("From: office@example.com\r\nTo: me@example.com\r\nSubject: Invoice and setup\r\n"
+                      "Date: Mon, 11 Mar 2024 10:00:00 +0000\r\nMIME-Version: 1.0\r\n"
+                      "Content-Type: multipart/mixed; boundary=\"p\"\r\n\r\n"
+                      "--p\r\nContent-Type: text/html; charset=utf-8\r\n\r\n"
+                      "<html><body><img src=\"cid:ab_1234\"></body></html>\r\n"
+                      "--p\r\nContent-Type: application/pdf; name=\"invoice.pdf\"\r\nContent-ID: <ab_1>\r\n"
+                      "Content-Disposition: inline; filename=\"invoice.pdf\"\r\nContent-Transfer-Encoding: base64\r\n\r\n"
+                      "JVBERi0xLjQK\r\n"
+                      "--p\r\nContent-Type: application/x-msdownload; name=\"setup.exe\"\r\nContent-ID: <ab_12>\r\n"
+                      "Content-Disposition: inline; filename=\"setup.exe\"\r\nContent-Transfer-Encoding: base64\r\n\r\n"
+                      "TVqQAAMAAAAEAAAA\r\n"
+                      "--p\r\nContent-Type: image/png; name=\"logo.png\"\r\nContent-ID: <ab_1234>\r\n"
+                      "Content-Disposition: inline; filename=\"logo.png\"\r\nContent-Transfer-Encoding: base64\r\n\r\n"
+                      "iVBORw0KGgoAAAANSUhEUg==\r\n--p--\r\n");
+}
+
+// Whether each stored attachment row of a mail is marked as one of the body's pictures, in message order.
+static QList<bool> inlineMarks(MailStore& store, int mail)
+{
+    QList<bool> out;
+    for (const AttachmentRecord& a : store.attachments(mail))
+        out << a.isInline;
+    return out;
+}
+
+// The count of listed attachments in the mail's row of the store.
+static int storedCount(int mail)
+{
+    int count = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("count"));
+        db.setDatabaseName(DataPath(QStringLiteral("marrow/store.db")));
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("SELECT attachments FROM mails WHERE id=%1").arg(mail)) && q.next())
+                count = q.value(0).toInt();
+            q.finish();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("count"));
+    return count;
 }
 
 class TestStore : public QObject {
@@ -206,6 +254,64 @@ private slots:
         QVERIFY(!EngineTest::rawSql({QStringLiteral("SELECT 1 FROM works")}));
         env.started = StartupMarrowEnv();
         QVERIFY(env.started);
+    }
+
+    // Mail stored while a part counted as one of the body's pictures when the HTML held "cid:" and its id
+    // anywhere: the reference to "cid:ab_1234" hid the PDF "ab_1" and the program "ab_12". The next start
+    // marks such mail again from its message files, once; a run cut off goes on above the last mail it
+    // looked at, and a missing message file only leaves its mail as it was.
+    void attachmentsHiddenByAnEarlierRuleShowAgain()
+    {
+        Env env;
+        QVERIFY(env.started);
+        const int account = env.addAccount(QStringLiteral("me@example.com"));
+        const int inbox = Env::inbox(account);
+        const QByteArray raw = cidPrefixMail();
+        const int looked = Env::store(inbox, raw);    // looked at by a run that was cut off after it
+        const int wrong = Env::store(inbox, raw);
+        const int missing = Env::store(inbox, raw);   // its message file is gone
+        const int plain = Env::store(inbox, makeMailWithAttachment(QStringLiteral("plain"), QStringLiteral("a.pdf"),
+                                                                   QByteArray("%PDF-1.4")));
+        QVERIFY(looked > 0 && wrong > looked && missing > wrong && plain > missing);
+        MailStore& store = MarrowCore::get()->store();
+        QCOMPARE(inlineMarks(store, wrong), (QList<bool>{false, false, true}));
+        QCOMPARE(Singleton<IMail>::instance()->AttachmentNumber(wrong), 2);
+        ShutdownMarrowEnv();
+        // The store as the earlier rule left it: every part marked, no attachment counted, the work not done.
+        QVERIFY(EngineTest::rawSql({
+            QStringLiteral("UPDATE attachments SET inline=1 WHERE mail IN (%1, %2, %3)").arg(looked).arg(wrong).arg(missing),
+            QStringLiteral("UPDATE mails SET attachments=0 WHERE id IN (%1, %2, %3)").arg(looked).arg(wrong).arg(missing),
+            QStringLiteral("INSERT OR REPLACE INTO settings(key, value) VALUES('attachments/inline-marks-checked', '%1')")
+                .arg(looked)}));
+        QVERIFY(QFile::remove(MessageFiles::pathFor(GetDataRoot() + QStringLiteral("/marrow/mails"), missing)));
+
+        env.restart();
+        QVERIFY(env.started);
+        QVERIFY(EngineTest::drainEngine());
+        MailStore& again = MarrowCore::get()->store();
+        IMail* mail = Singleton<IMail>::instance();
+        QCOMPARE(inlineMarks(again, wrong), (QList<bool>{false, false, true}));
+        QCOMPARE(mail->AttachmentNumber(wrong), 2);
+        QVERIFY(mail->hasAttachment(wrong));
+        QStringList names;
+        QCOMPARE(mail->Attachment(wrong, names), 2);
+        QCOMPARE(names, (QStringList{QStringLiteral("invoice.pdf"), QStringLiteral("setup.exe")}));
+        QCOMPARE(storedCount(wrong), 2);
+        // Looked at before the cut: not again. Without its file: as it was, and the rest went on.
+        QCOMPARE(inlineMarks(again, looked), (QList<bool>{true, true, true}));
+        QCOMPARE(inlineMarks(again, missing), (QList<bool>{true, true, true}));
+        QCOMPARE(mail->AttachmentNumber(missing), 0);
+        QCOMPARE(inlineMarks(again, plain), (QList<bool>{false}));
+        QCOMPARE(mail->AttachmentNumber(plain), 1);
+        QCOMPARE(again.setting(QStringLiteral("attachments/inline-marks-checked")), QStringLiteral("all"));
+
+        // Done once: the next start looks at no mail again.
+        ShutdownMarrowEnv();
+        QVERIFY(EngineTest::rawSql({QStringLiteral("UPDATE attachments SET inline=1 WHERE mail=%1").arg(wrong)}));
+        env.restart();
+        QVERIFY(env.started);
+        QVERIFY(EngineTest::drainEngine());
+        QCOMPARE(inlineMarks(MarrowCore::get()->store(), wrong), (QList<bool>{true, true, true}));
     }
 
     void storeFilesAreOwnerOnly()

@@ -1,0 +1,148 @@
+// Attachment marks of an earlier rule decided again. That rule took a part as one of the HTML body's
+// pictures when the HTML held "cid:" and its Content-ID anywhere, so a reference to "cid:ab_1234" hid the
+// parts "ab_1" and "ab_12" (a document, a program) from the attachment lists and counts. Mail stored since
+// then is marked by whole references at parse time; the mail stored before is looked at once here.
+#include "MarrowCore.h"
+
+#include "EngineEvents.h"
+#include "EngineLocks.h"
+#include "MailParsing.h"
+#include "MessageFiles.h"
+#include "tessel/Log.h"
+#include "tessel/Notify.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+// The store's note of the work: "all" once every mail was looked at, else the highest mail id looked at by
+// a run that was cut off (the next start goes on above it).
+const QLatin1String kCheckedKey("attachments/inline-marks-checked");
+const QLatin1String kAllChecked("all");
+// Mails read and parsed before their rows change in one short command of the writer.
+constexpr int kBatch = 64;
+
+// What was read of a message file: the file it was (a draft saved meanwhile is another file, whose rows
+// the save wrote by the current rule) and the parts as the current rule marks them.
+struct ReadParts {
+    int mail = -1;
+    qint64 fileSize = -1;
+    qint64 fileTime = -1;
+    QList<AttachmentRecord> parts;
+};
+
+bool sameFile(const QFileInfo& file, const ReadParts& read)
+{
+    return file.exists() && file.size() == read.fileSize && file.lastModified().toMSecsSinceEpoch() == read.fileTime;
+}
+}
+
+int MarrowCore::recheckInlineMarks()
+{
+    const QString note = m_store.setting(kCheckedKey);
+    if (note == kAllChecked)
+        return 0;
+    bool resumed = false;
+    const int after = std::max(0, note.toInt(&resumed));
+    const QVector<int> ids = m_store.mailsWithInlineParts(after);
+    if (!ids.isEmpty())
+        LOG_INFO(1, "attachment marks: %d mail(s) with pictures of the body to look at again%s", int(ids.size()),
+                 resumed ? " (an interrupted run goes on)" : "");
+    int changedMails = 0;
+    int skipped = 0;
+    for (int at = 0; at < ids.size(); at += kBatch) {
+        const int end = std::min<int>(at + kBatch, ids.size());
+        // Reading and parsing happen here, off the writer and outside every lock.
+        QVector<ReadParts> batch;
+        for (int i = at; i < end; ++i) {
+            if (m_stopping.load(std::memory_order_acquire))
+                break;
+            ReadParts read;
+            read.mail = ids[i];
+            const QString path = MessageFiles::pathFor(m_mailRoot, read.mail);
+            const QFileInfo file(path);
+            bool ok = false;
+            const QByteArray raw = file.exists() ? MessageFiles::read(path, &ok) : QByteArray();
+            if (!ok || raw.trimmed().isEmpty()) {
+                LOG_ERROR(1, "attachment marks: the message file of mail %d is missing or unreadable; its marks stay",
+                          read.mail);
+                ++skipped;
+                continue;
+            }
+            const MailParsing::Parsed p = MailParsing::parse(raw);
+            if (!p.ok) {
+                LOG_ERROR(1, "attachment marks: mail %d is not readable as mail (%s); its marks stay", read.mail,
+                          qPrintable(p.error));
+                ++skipped;
+                continue;
+            }
+            read.fileSize = file.size();
+            read.fileTime = file.lastModified().toMSecsSinceEpoch();
+            read.parts = p.attachments;
+            batch.append(read);
+        }
+        // Cut off by the stop: this batch is looked at again by the next start.
+        if (m_stopping.load(std::memory_order_acquire))
+            return changedMails;
+        QVector<int> changed;
+        QVector<int> counts;
+        bool committed = false;
+        const bool ran = runOnWriter([&](const StoreWrite& w) {
+            // Only the writer removes or stores mail again: what is current now stays so in this command.
+            QVector<const ReadParts*> current;
+            for (const ReadParts& read : qAsConst(batch))
+                if (hasMail(read.mail) && sameFile(QFileInfo(MessageFiles::pathFor(m_mailRoot, read.mail)), read))
+                    current.append(&read);
+            if (!m_store.begin(w))
+                return;
+            for (const ReadParts* it : qAsConst(current)) {
+                const ReadParts& read = *it;
+                bool markChanged = false;
+                const int listed = m_store.remarkInlineParts(w, read.mail, read.parts, &markChanged);
+                if (listed < 0) {
+                    m_store.rollback(w);
+                    return;
+                }
+                if (markChanged) {
+                    changed.append(read.mail);
+                    counts.append(listed);
+                }
+            }
+            if (!m_store.setSetting(w, kCheckedKey, QString::number(ids[end - 1]))) {
+                m_store.rollback(w);
+                return;
+            }
+            committed = m_store.commit(w);
+            if (!committed || changed.isEmpty())
+                return;
+            {
+                EngineWriteLocker lock(&m_lock);
+                for (int i = 0; i < changed.size(); ++i) {
+                    const int listed = counts[i];
+                    m_index.changeMail(changed[i], [listed](MailRecord& r) { r.attachments = listed; });
+                }
+            }
+            mailsChanged(ListMailsChanged, changed, false, false);
+            const QVector<int> shown = changed;
+            toOwnerThread([shown]() {
+                for (int id : shown) {
+                    int mail = id;
+                    ExecNotify(NOTIFY_MAIL, EV_MAIL_CHANGED, &mail);
+                }
+            });
+        });
+        if (!ran || !committed) {
+            LOG_ERROR(1, "attachment marks: not changed in the store (%s); looked at again at the next start",
+                      ran ? qPrintable(m_store.lastError()) : "the engine is stopping");
+            return changedMails;
+        }
+        changedMails += changed.size();
+    }
+    const bool noted = written([this](const StoreWrite& w) { return m_store.setSetting(w, kCheckedKey, kAllChecked); });
+    if (!ids.isEmpty() || !noted)
+        LOG_INFO(1, "attachment marks: %d of %d mail(s) marked again, %d not readable%s", changedMails,
+                 int(ids.size()), skipped, noted ? "" : "; the work was not noted as done and runs again");
+    return changedMails;
+}
