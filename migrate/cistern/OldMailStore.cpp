@@ -423,6 +423,21 @@ const OldMailStore::Index* OldMailStore::indexOf(TableState* t, const char* colu
     return &t->indexes.emplace(column, std::move(index)).first->second;
 }
 
+// One row of a table read into its value; a row that cannot be read is reported (once) and false.
+template <typename Row, typename Read>
+bool OldMailStore::readRow(TableState* t, std::uint32_t oid, Read read, Row* value)
+{
+    FastDbFile::Row row;
+    bool ok = m_file.row(*t->table, oid, &row);
+    if (ok) {
+        RowReader reader(m_file, row, t->columns);
+        ok = read(reader, value);
+    }
+    if (!ok)
+        reportRow(t, oid, m_file.error());
+    return ok;
+}
+
 template <typename Row, typename Read>
 bool OldMailStore::readAll(const char* tableName, std::vector<Row>* out, Read read)
 {
@@ -432,17 +447,9 @@ bool OldMailStore::readAll(const char* tableName, std::vector<Row>* out, Read re
     const FastDbFile::RowList& rows = rowsOf(t);
     out->reserve(out->size() + rows.oids.size());
     for (const std::uint32_t oid : rows.oids) {
-        FastDbFile::Row row;
         Row value;
-        bool ok = m_file.row(*t->table, oid, &row);
-        if (ok) {
-            RowReader reader(m_file, row, t->columns);
-            ok = read(reader, &value);
-        }
-        if (!ok) {
-            reportRow(t, oid, m_file.error());
+        if (!readRow(t, oid, read, &value))
             continue;
-        }
         out->push_back(std::move(value));
     }
     return true;
@@ -462,17 +469,9 @@ bool OldMailStore::readWhere(const char* tableName, const char* column, std::uin
     if (hit == index->rows.end())
         return miss == Miss::NoRows || !index->keysUnknown;
     for (const std::uint32_t oid : hit->second) {
-        FastDbFile::Row row;
         Row value;
-        bool ok = m_file.row(*t->table, oid, &row);
-        if (ok) {
-            RowReader reader(m_file, row, t->columns);
-            ok = read(reader, &value);
-        }
-        if (!ok) {
-            reportRow(t, oid, m_file.error());
+        if (!readRow(t, oid, read, &value))
             return false;
-        }
         out->push_back(std::move(value));
     }
     return true;

@@ -101,6 +101,8 @@ private:
     const Index* indexOf(TableState* t, const char* column);
     void reportRow(TableState* t, std::uint32_t oid, const std::string& message);
     template <typename Row, typename Read>
+    bool readRow(TableState* t, std::uint32_t oid, Read read, Row* value);
+    template <typename Row, typename Read>
     bool readAll(const char* table, std::vector<Row>* out, Read read);
     template <typename Row, typename Read>
     bool readWhere(const char* table, const char* column, std::uint32_t key, std::vector<Row>* out, Read read,

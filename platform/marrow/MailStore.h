@@ -272,6 +272,8 @@ private:
     QSqlQuery& prepared(const QString& sql);
     QString connectionName() const;
     bool exec(const QString& sql);
+    bool rePrefixImapPaths(const QStringList& statements, int account, const QString& oldPath, const QString& newPath,
+                           const char* what);
     bool migrate(int from, QString* error);
     // The queued server changes of an earlier version's rows, typed (MailStoreImap.cpp).
     bool typeImapOps();

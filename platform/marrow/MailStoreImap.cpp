@@ -176,34 +176,29 @@ bool MailStore::unbindImapPath(const StoreWrite&, int account, const QString& pa
 bool MailStore::renameImapPath(const StoreWrite&, int account, const QString& oldPath, const QString& newPath)
 {
     StoreWriteLocker lock(&m_writeMutex);
-    const QString below = oldPath + ImapFolderRow::kPathSep;
-    for (const char* table : {"imap_folders", "imap_uids"}) {
-        QSqlQuery q(db());
-        q.prepare(QStringLiteral("UPDATE %1 SET path=? || substr(path, ?) WHERE account=? AND (path=? OR substr(path, 1, ?)=?)")
-                      .arg(QLatin1String(table)));
-        q.addBindValue(text(newPath));
-        q.addBindValue(oldPath.size() + 1);
-        q.addBindValue(account);
-        q.addBindValue(text(oldPath));
-        q.addBindValue(below.size());
-        q.addBindValue(below);
-        if (!run(q, &m_lastError, "renaming an IMAP folder"))
-            return false;
-    }
-    return true;
+    return rePrefixImapPaths({QStringLiteral("UPDATE imap_folders SET path=? || substr(path, ?) WHERE account=? AND (path=? OR substr(path, 1, ?)=?)"),
+                              QStringLiteral("UPDATE imap_uids SET path=? || substr(path, ?) WHERE account=? AND (path=? OR substr(path, 1, ?)=?)")},
+                             account, oldPath, newPath, "renaming an IMAP folder");
 }
 
 bool MailStore::moveImapPath(const StoreWrite&, int account, const QString& oldPath, const QString& newPath)
 {
     StoreWriteLocker lock(&m_writeMutex);
+    return rePrefixImapPaths(
+        {QStringLiteral("UPDATE OR REPLACE imap_folders SET path=? || substr(path, ?) WHERE account=? AND (path=? OR substr(path, 1, ?)=?)"),
+         QStringLiteral("UPDATE imap_uids SET path=? || substr(path, ?) WHERE account=? AND (path=? OR substr(path, 1, ?)=?)"),
+         QStringLiteral("UPDATE imap_ops SET path=? || substr(path, ?) WHERE account=? AND (path=? OR substr(path, 1, ?)=?)"),
+         QStringLiteral("UPDATE imap_ops SET new_path=? || substr(new_path, ?) WHERE account=? AND (new_path=? OR substr(new_path, 1, ?)=?)")},
+        account, oldPath, newPath, "moving an IMAP path");
+}
+
+// Runs each statement with the bound values of a path change: the new path, where the rest of a path
+// starts, the account, the old path and the old path's prefix of the folders below it.
+bool MailStore::rePrefixImapPaths(const QStringList& statements, int account, const QString& oldPath,
+                                  const QString& newPath, const char* what)
+{
     const QString below = oldPath + ImapFolderRow::kPathSep;
-    const QStringList updates{
-        QStringLiteral("UPDATE OR REPLACE imap_folders SET path=? || substr(path, ?) WHERE account=? AND (path=? OR substr(path, 1, ?)=?)"),
-        QStringLiteral("UPDATE imap_uids SET path=? || substr(path, ?) WHERE account=? AND (path=? OR substr(path, 1, ?)=?)"),
-        QStringLiteral("UPDATE imap_ops SET path=? || substr(path, ?) WHERE account=? AND (path=? OR substr(path, 1, ?)=?)"),
-        QStringLiteral("UPDATE imap_ops SET new_path=? || substr(new_path, ?) WHERE account=? AND (new_path=? OR substr(new_path, 1, ?)=?)"),
-    };
-    for (const QString& sql : updates) {
+    for (const QString& sql : statements) {
         QSqlQuery q(db());
         q.prepare(sql);
         q.addBindValue(text(newPath));
@@ -212,7 +207,7 @@ bool MailStore::moveImapPath(const StoreWrite&, int account, const QString& oldP
         q.addBindValue(text(oldPath));
         q.addBindValue(below.size());
         q.addBindValue(below);
-        if (!run(q, &m_lastError, "moving an IMAP path"))
+        if (!run(q, &m_lastError, what))
             return false;
     }
     return true;

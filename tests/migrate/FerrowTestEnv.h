@@ -12,6 +12,7 @@
 #include "marrow/MarrowEnv.h"
 #include "tessel/AppPaths.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
@@ -23,6 +24,17 @@
 #include <set>
 
 namespace FerrowTest {
+
+// A file's contents as one hash, to show the older store stays as it was.
+inline QByteArray fileHash(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&f);
+    return hash.result();
+}
 
 inline bool startEngine(const QString& home)
 {

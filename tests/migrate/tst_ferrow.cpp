@@ -48,16 +48,6 @@ int statusValue(const QString& home, const QString& statement)
     return value;
 }
 
-QByteArray fileHash(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray();
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(&f);
-    return hash.result();
-}
-
 // What a damaged older store holds wrong.
 enum class Damage { MailRow, FolderRow, CutInMailRows, NoRuleTable, LoopedLabelRefs };
 

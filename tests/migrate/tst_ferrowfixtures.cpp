@@ -127,16 +127,6 @@ QString serverPath(const QString& olderPath)
     return olderPath.section(QLatin1Char('/'), 1).split(QLatin1Char('/')).join(ImapFolderRow::kPathSep);
 }
 
-QByteArray fileHash(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray();
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(&f);
-    return hash.result();
-}
-
 bool runToEnd(OrlenMigrate& migrate, int limitMs)
 {
     if (!migrate.waitForStage(limitMs) || !migrate.isInitFinished())
