@@ -10,12 +10,15 @@
 #include "marrow/IMailLabel.h"
 #include "marrow/MarrowCore.h"
 #include "marrow/MarrowEnv.h"
+#include "migrate/OrlenMigrate.h"
 #include "tessel/AppPaths.h"
 
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
 #include <QMap>
+#include <QMutex>
 #include <QSet>
 #include <QString>
 
@@ -24,6 +27,32 @@
 #include <set>
 
 namespace FerrowTest {
+
+// Stops the engine when a test function leaves, also after a failed check.
+struct EngineStop {
+    ~EngineStop() { ShutdownMarrowEnv(); }
+};
+
+// The counts of mails not moved that a migration tells when it ends (from its own thread).
+class NotMovedReports {
+public:
+    explicit NotMovedReports(OrlenMigrate& migrate)
+    {
+        QObject::connect(&migrate, &IFerrow::sigMigrateFinished, &migrate, [this, &migrate] {
+            QMutexLocker lock(&m_lock);
+            m_told << migrate.mailsNotMoved();
+        }, Qt::DirectConnection);
+    }
+    QList<int> told()
+    {
+        QMutexLocker lock(&m_lock);
+        return m_told;
+    }
+
+private:
+    QMutex m_lock;
+    QList<int> m_told;
+};
 
 // A file's contents as one hash, to show the older store stays as it was.
 inline QByteArray fileHash(const QString& path)

@@ -228,9 +228,7 @@ private slots:
         QVERIFY2(OldStoreFixture::write(home.path(), c, &error), qPrintable(error));
         QVERIFY(startEngine(home.path()));
         // Stopped however the row ends, so that a failed row leaves the next its own engine.
-        struct EngineStop {
-            ~EngineStop() { ShutdownMarrowEnv(); }
-        } stop;
+        EngineStop stop;
         {
             OrlenMigrate migrate(MigratePaths::standard());
             const int bob = accountOf(QStringLiteral("bob@example.org"));
@@ -464,26 +462,18 @@ private slots:
         QVERIFY(arrive.size() > 20);
         const QByteArray storeHash = fileHash(store);
         QVERIFY(startEngine(home.path()));
-        struct EngineStop {
-            ~EngineStop() { ShutdownMarrowEnv(); }
-        } stop;
+        EngineStop stop;
         QElapsedTimer clock;
         clock.start();
         QSet<int> stored;
         int failed = -1;
         {
             OrlenMigrate migrate(MigratePaths::standard());
-            QMutex reportLock;
-            QList<int> reported;
-            connect(&migrate, &IFerrow::sigMigrateFinished, &migrate, [&] {
-                QMutexLocker lock(&reportLock);
-                reported << migrate.mailsNotMoved();
-            }, Qt::DirectConnection);
+            NotMovedReports reports(migrate);
             QVERIFY(runToEnd(migrate));   // it ends
             stored = storedMails();
             failed = migrate.failedCount();
-            QMutexLocker lock(&reportLock);
-            QCOMPARE(reported, QList<int>{failed});   // told once, with the count
+            QCOMPARE(reports.told(), QList<int>{failed});   // told once, with the count
         }
         qInfo("moved %d, not moved %d, in %lld ms", int(stored.size()), failed, clock.elapsed());
         // The older store is kept as it was, and so is every message file of a mail not moved.

@@ -181,9 +181,7 @@ private slots:
         const QByteArray storeHash = fileHash(storeFile);
         QVERIFY(!storeHash.isEmpty());
         QVERIFY(startEngine(home.path()));
-        struct EngineStop {
-            ~EngineStop() { ShutdownMarrowEnv(); }
-        } stop;
+        EngineStop stop;
         const qint64 preparedMs = clock.elapsed();
         {
             OrlenMigrate migrate(MigratePaths::standard());
@@ -275,27 +273,20 @@ private slots:
 
         const QByteArray storeHash = fileHash(storeFile);
         QVERIFY(startEngine(home.path()));
-        struct EngineStop {
-            ~EngineStop() { ShutdownMarrowEnv(); }
-        } stop;
+        EngineStop stop;
         QElapsedTimer clock;
         clock.start();
         QSet<int> stored;
         {
             OrlenMigrate migrate(MigratePaths::standard());
-            QMutex reportLock;
-            QList<int> reported;
-            connect(&migrate, &IFerrow::sigMigrateFinished, &migrate, [&] {
-                QMutexLocker lock(&reportLock);
-                reported << migrate.mailsNotMoved();
-            }, Qt::DirectConnection);
+            NotMovedReports reports(migrate);
             QVERIFY2(runToEnd(migrate, 600000), "the migration did not end");
             const int offset = std::max(0, MigrationImport::mailIdOffset());
             for (int id : storedMails())
                 stored.insert(id - offset);
-            QMutexLocker lock(&reportLock);
-            QCOMPARE(reported.size(), 1);   // told once
-            QCOMPARE(reported.first(), migrate.failedCount());
+            const QList<int> told = reports.told();
+            QCOMPARE(told.size(), 1);   // told once
+            QCOMPARE(told.first(), migrate.failedCount());
             // Every mail that should have arrived and did not is counted.
             int missing = 0;
             for (std::uint32_t id : expected)
