@@ -14,7 +14,7 @@ QString tr(const char* text)
 QString allSentText() { return tr("The email has been sent via mass single show separately to each recipient"); }
 QString undeliveredText(int count)
 {
-    return tr("This is a single show a mass E-mail, there are %1 recipient undelivered").arg(count);
+    return tr("This is a single show a mass E-mail, there are %1 recipient undelivered", nullptr, count).arg(count);
 }
 QString receiptPromptText() { return tr("The sender hope to receive your read receipt, send the receipt?"); }
 QString receiptSendingText() { return tr("Is sending has read receipt"); }
