@@ -5,9 +5,9 @@
 namespace ReaderNotice {
 
 namespace {
-QString tr(const char* text)
+QString tr(const char* text, const char* disambiguation = nullptr, int n = -1)
 {
-    return QCoreApplication::translate("MailReader", text);
+    return QCoreApplication::translate("MailReader", text, disambiguation, n);
 }
 } // namespace
 
