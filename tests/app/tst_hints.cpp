@@ -48,6 +48,7 @@ int darkestChange(const QImage& before, const QImage& after)
 // How dark the field's hint is drawn: the field pictured with and without its hint.
 int hintDarkness(QWidget* field)
 {
+    field->clearFocus();   // no text cursor in the pictures
     const QString hint = field->property("placeholderText").toString();
     const QImage with = field->grab().toImage();
     field->setProperty("placeholderText", QString());
@@ -59,6 +60,7 @@ int hintDarkness(QWidget* field)
 // How dark a typed text is drawn: the field pictured empty and holding the text.
 int typedDarkness(QWidget* field, const QString& text)
 {
+    field->clearFocus();
     field->setProperty("placeholderText", QString());
     const QImage empty = field->grab().toImage();
     if (auto* line = qobject_cast<QLineEdit*>(field))

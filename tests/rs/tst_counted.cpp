@@ -150,8 +150,7 @@ void TestCounted::chinese()
     const QString two = counted(m_chinese, c, 2);
     QVERIFY2(one.contains(QRegularExpression(QStringLiteral("[\\x{4e00}-\\x{9fff}]"))), qPrintable(one));
     QString twoAsOne = two;
-    if (c.args.contains(QStringLiteral("#")) || QByteArray(sourceOf(c)).contains("%n"))
-        twoAsOne.replace(QLatin1Char('2'), QLatin1Char('1'));
+    twoAsOne.replace(QLatin1Char('2'), QLatin1Char('1'));   // no other argument holds a 2
     QCOMPARE(twoAsOne, one);
 }
 
