@@ -154,7 +154,8 @@ void TestWindow::placedBeforeShown()
 void TestWindow::storedGeometryRestored()
 {
     emit m_window->sigInited();
-    QTRY_COMPARE(m_window->geometry(), QRect(20, 30, 700, 500));
+    QTRY_VERIFY(m_window->isInited());
+    QCOMPARE(m_window->geometry(), QRect(20, 30, 700, 500));
     // From now on moves are stored.
     m_window->move(40, 50);
     QTRY_COMPARE(config()->mainWindowGeometry().topLeft(), QPoint(40, 50));
