@@ -41,11 +41,11 @@ EventDialog::EventDialog(const QString& title, const CalendarEvent& event, QWidg
         else if (minutes == 0)
             text = tr("At the start");
         else if (minutes < 60)
-            text = tr("%1 minutes before").arg(minutes);
+            text = tr("%1 minutes before", nullptr, minutes).arg(minutes);
         else if (minutes < 1440)
-            text = tr("%1 hour(s) before").arg(minutes / 60);
+            text = tr("%1 hour(s) before", nullptr, minutes / 60).arg(minutes / 60);
         else
-            text = tr("%1 day(s) before").arg(minutes / 1440);
+            text = tr("%1 day(s) before", nullptr, minutes / 1440).arg(minutes / 1440);
         m_remindBox->addItem(text, minutes);
     }
     m_remindBox->setCurrentIndex(

@@ -699,6 +699,12 @@ bool MainWindow::setReady(bool ready)
     }
     const bool tray = QSystemTrayIcon::isSystemTrayAvailable();
     m_trayIcon->setVisible(ready && tray);
+    if (ready && !m_placed) {
+        // Size and place come before the first show: a window manager may keep where it put a shown window
+        // and ignore a later move, which left the window in a corner and too narrow for its captions.
+        m_placed = true;
+        placeBeforeFirstShow();
+    }
     const QVariant autoRun = property("autoRun");
     // Started with the session: stay in the tray, or minimised where there is no tray.
     if (ready && autoRun.isValid() && autoRun.toBool()) {
@@ -1031,7 +1037,6 @@ void MainWindow::initAfterShown()
         m_trayIcon->hide();
         m_trayIcon->show();
     }
-    restoreGeometryOnShow();
     m_calendarPage->initAfterShown();
     Singleton<CFTSStorage>::instance()->InitMailContentTransferThread();
     QTimer::singleShot(30000, this, &MainWindow::timerUpDate);
@@ -1044,8 +1049,10 @@ void MainWindow::initAfterShown()
     m_isInited = true;
 }
 
-void MainWindow::restoreGeometryOnShow()
+void MainWindow::placeBeforeFirstShow()
 {
+    // Sizes come from the style sheets' fonts, which a widget gets when it is polished.
+    ensurePolished();
     const QRect stored = config()->mainWindowGeometry();
     // The screen the stored rectangle lies on, else the one the window opened on.
     QScreen* screen = stored.isValid() ? QGuiApplication::screenAt(stored.center()) : nullptr;
@@ -1061,7 +1068,9 @@ void MainWindow::placeOnScreen(const QRect& available)
 {
     const MainWindowRules::GeometryChoice choice = MainWindowRules::chooseGeometry(
         config()->mainWindowGeometry(), config()->isMainWindowMaximized(), available, wantedSize(), minimumSizeHint());
-    if (choice.maximize)
+    if (choice.maximize && !isVisible())
+        setWindowState(windowState() | Qt::WindowMaximized);   // shown so, also when it stays in the tray now
+    else if (choice.maximize)
         m_titleBar->showMaximized();
     else
         setGeometry(choice.geometry);

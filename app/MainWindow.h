@@ -177,7 +177,8 @@ protected:
 private:
     void buildLayout();
     void wireSignals();
-    void restoreGeometryOnShow();
+    // The stored place, or centred on the screen at the size the window wants; before the window is shown.
+    void placeBeforeFirstShow();
     // The size the window takes when nothing is stored: its default, widened for the tool bar's captions.
     QSize wantedSize();
     void saveGeometryIfInited();
@@ -246,6 +247,7 @@ private:
     void startMigrationIfDue();
     Splitter* m_rightSplitter = nullptr;
     bool m_isInited = false;
+    bool m_placed = false;
     bool m_calendarNotSynced = true;
     QTimer* m_calendarTimer = nullptr;
     UpdatePrompts* m_updates = nullptr;

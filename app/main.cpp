@@ -268,14 +268,17 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    // A signal ends the new-account dialog's loop as a cancel would: the program was asked to end, which is
+    // no failure.
     std::vector<MailAccount> accounts;
-    if (Startup::ensureFirstAccount(accounts) == Startup::FirstAccountResult::Cancelled) {
-        Startup::cleanupBeforeExit(g_engineStarted);
-        return -1;
-    }
+    const Startup::FirstAccountResult firstAccount = Startup::ensureFirstAccount(accounts);
     if (startupStopped("after the first account")) {
         Startup::cleanupBeforeExit(g_engineStarted);
         return 0;
+    }
+    if (firstAccount == Startup::FirstAccountResult::Cancelled) {
+        Startup::cleanupBeforeExit(g_engineStarted);
+        return -1;
     }
 
     LOG_INFO(0, "before MainWindow::instance().");

@@ -3,7 +3,6 @@
 #include "FoldersResources.h"
 #include "CustomLabelColor.h"
 #include "gantry/CustomButton.h"
-#include "gantry/TitleBar.h"
 #include "marrow/IMailLabel.h"
 #include "tessel/Singleton.h"
 
@@ -14,14 +13,12 @@
 #include <QPushButton>
 
 LabelDialog::LabelDialog(int mode, const QString& name, const QString& color, QWidget* parent)
-    : Dialog(tr("About"), QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok, parent)
+    : Dialog(mode == NewLabel ? tr("new Label") : tr("edit Label"), QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok,
+             parent)
     , m_mode(mode)
 {
     build();
-    if (m_mode == NewLabel) {
-        getTitleBar()->setLeftTitle(tr("new Label"));
-    } else {
-        getTitleBar()->setLeftTitle(tr("edit Label"));
+    if (m_mode != NewLabel) {
         m_nameLineEdit->setText(name);
         // Without a label object the label of that name is the one edited.
         for (const MailLabel& l : Singleton<IMailLabel>::instance()->allEditableMailLabels())
@@ -36,12 +33,11 @@ LabelDialog::LabelDialog(int mode, const QString& name, const QString& color, QW
 }
 
 LabelDialog::LabelDialog(const MailLabel& label, QWidget* parent)
-    : Dialog(tr("About"), QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok, parent)
+    : Dialog(tr("edit Label"), QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok, parent)
     , m_mode(EditLabel)
     , m_label(label)
 {
     build();
-    getTitleBar()->setLeftTitle(tr("edit Label"));
     m_nameLineEdit->setText(label.name);
     m_colorBtn->setColor(QColor(label.color));
     m_color = label.color;

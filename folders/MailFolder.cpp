@@ -413,7 +413,7 @@ void MailFolder::slotArchiveExport()
         expected += IMailFolder::Instance()->mailNumber(id);
     const int written = mailList()->exportArchiveTo(ids, directory);
     if (written < expected)
-        report(tr("Archive Folder Export"), tr("Only %1 of %2 mails could be exported to \"%3\".")
+        report(tr("Archive Folder Export"), tr("Only %1 of %2 mails could be exported to \"%3\".", nullptr, expected)
                                                 .arg(written).arg(expected).arg(directory));
 }
 
@@ -437,7 +437,7 @@ void MailFolder::slotArchiveSubExport()
     const int expected = IMailFolder::Instance()->mailNumber(ids.first());
     const int written = mailList()->exportArchiveTo(ids, directory);
     if (written < expected)
-        report(tr("Archive Folder Export"), tr("Only %1 of %2 mails could be exported to \"%3\".")
+        report(tr("Archive Folder Export"), tr("Only %1 of %2 mails could be exported to \"%3\".", nullptr, expected)
                                                 .arg(written).arg(expected).arg(directory));
 }
 

@@ -353,7 +353,7 @@ void AddressBook::updateDetails()
     m_detailWriteBtn->setVisible(!ids.isEmpty());
     m_detailViewBtn->setVisible(ids.size() == 1);
     if (ids.size() != 1) {
-        m_detailName->setText(ids.isEmpty() ? tr("No contact chosen") : tr("%1 contacts chosen").arg(ids.size()));
+        m_detailName->setText(ids.isEmpty() ? tr("No contact chosen") : tr("%1 contacts chosen", nullptr, ids.size()).arg(ids.size()));
         m_detailEmail->clear();
         m_detailGroups->clear();
         return;

@@ -150,7 +150,8 @@ void AttachmentList::setMailID(int mailId)
     if (count() > 0)
         emit m_showButton->clicked(false);
     updateKeys();
-    const QString total = tr("Total %1 Attachments").arg(mail && mailId != -1 ? mail->AttachmentNumber(mailId) : 0);
+    const int attachments = mail && mailId != -1 ? mail->AttachmentNumber(mailId) : 0;
+    const QString total = tr("Total %1 Attachments", nullptr, attachments).arg(attachments);
     m_hideButton->setText(total);
     m_showButton->setText(total);
 }

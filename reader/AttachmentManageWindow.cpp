@@ -222,7 +222,8 @@ void AttachmentManageWindow::search()
     }
     IAttachmentManage* index = IAttachmentManage::instance();
     index->search(folder, m_searchEdit->text().trimmed());
-    m_tableTitleLabel->setText(tr("%1(total %2 attachments)").arg(FolderNames::shown(folder)).arg(index->count()));
+    m_tableTitleLabel->setText(
+        tr("%1(total %2 attachments)", nullptr, index->count()).arg(FolderNames::shown(folder)).arg(index->count()));
     m_lastFolder = folder;
     // The table shows the new result at once.
     m_table->resetModel();
@@ -277,7 +278,8 @@ void AttachmentManageWindow::deleteAttachment()
     IAttachmentManage* index = IAttachmentManage::instance();
     index->del(ids);
     m_table->clearSelection();
-    m_tableTitleLabel->setText(tr("%1(total %2 attachments)").arg(FolderNames::shown(m_lastFolder)).arg(index->count()));
+    m_tableTitleLabel->setText(
+        tr("%1(total %2 attachments)", nullptr, index->count()).arg(FolderNames::shown(m_lastFolder)).arg(index->count()));
     m_table->resetModel();
     updateButtons();
 }

@@ -5,16 +5,16 @@
 namespace ReaderNotice {
 
 namespace {
-QString tr(const char* text)
+QString tr(const char* text, const char* disambiguation = nullptr, int n = -1)
 {
-    return QCoreApplication::translate("MailReader", text);
+    return QCoreApplication::translate("MailReader", text, disambiguation, n);
 }
 } // namespace
 
 QString allSentText() { return tr("The email has been sent via mass single show separately to each recipient"); }
 QString undeliveredText(int count)
 {
-    return tr("This is a single show a mass E-mail, there are %1 recipient undelivered").arg(count);
+    return tr("This is a single show a mass E-mail, there are %1 recipient undelivered", nullptr, count).arg(count);
 }
 QString receiptPromptText() { return tr("The sender hope to receive your read receipt, send the receipt?"); }
 QString receiptSendingText() { return tr("Is sending has read receipt"); }

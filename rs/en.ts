@@ -235,9 +235,12 @@
             <source>%1 (%2)</source>
             <translation>%1 (%2)</translation>
         </message>
-        <message>
+        <message numerus="yes">
             <source>%1 contacts chosen</source>
-            <translation>%1 contacts chosen</translation>
+            <translation>
+                <numerusform>%1 contact chosen</numerusform>
+                <numerusform>%1 contacts chosen</numerusform>
+            </translation>
         </message>
         <message>
             <source>%1 is in the address book already.</source>
@@ -431,9 +434,12 @@
             <source>Save As</source>
             <translation>Save As</translation>
         </message>
-        <message>
+        <message numerus="yes">
             <source>Total %1 Attachments</source>
-            <translation>%1 attachments in total</translation>
+            <translation>
+                <numerusform>%1 attachment in total</numerusform>
+                <numerusform>%1 attachments in total</numerusform>
+            </translation>
         </message>
         <message>
             <source>attachment:</source>
@@ -446,9 +452,12 @@
     </context>
     <context>
         <name>AttachmentManageWindow</name>
-        <message>
+        <message numerus="yes">
             <source>%1(total %2 attachments)</source>
-            <translation>%1 (%2 attachments in total)</translation>
+            <translation>
+                <numerusform>%1 (%2 attachment in total)</numerusform>
+                <numerusform>%1 (%2 attachments in total)</numerusform>
+            </translation>
         </message>
         <message>
             <source>According to the attachment name lookup</source>
@@ -1027,17 +1036,26 @@
     </context>
     <context>
         <name>EventDialog</name>
-        <message>
+        <message numerus="yes">
             <source>%1 day(s) before</source>
-            <translation>%1 day(s) before</translation>
+            <translation>
+                <numerusform>%1 day before</numerusform>
+                <numerusform>%1 days before</numerusform>
+            </translation>
         </message>
-        <message>
+        <message numerus="yes">
             <source>%1 hour(s) before</source>
-            <translation>%1 hour(s) before</translation>
+            <translation>
+                <numerusform>%1 hour before</numerusform>
+                <numerusform>%1 hours before</numerusform>
+            </translation>
         </message>
-        <message>
+        <message numerus="yes">
             <source>%1 minutes before</source>
-            <translation>%1 minutes before</translation>
+            <translation>
+                <numerusform>%1 minute before</numerusform>
+                <numerusform>%1 minutes before</numerusform>
+            </translation>
         </message>
         <message>
             <source>All day</source>
@@ -1293,10 +1311,6 @@
     <context>
         <name>InputEncrptyPwdDlg</name>
         <message>
-            <source>About</source>
-            <translation>About</translation>
-        </message>
-        <message>
             <source>Email encrypt</source>
             <translation>Encrypt Mail</translation>
         </message>
@@ -1311,10 +1325,6 @@
     </context>
     <context>
         <name>LabelDialog</name>
-        <message>
-            <source>About</source>
-            <translation>Label</translation>
-        </message>
         <message>
             <source>edit Label</source>
             <translation>Edit Label</translation>
@@ -1550,9 +1560,12 @@
             <source>Non Spam</source>
             <translation>Not Spam</translation>
         </message>
-        <message>
+        <message numerus="yes">
             <source>Only %1 of %2 mails could be exported to "%3".</source>
-            <translation>Only %1 of %2 mails could be exported to "%3".</translation>
+            <translation>
+                <numerusform>Only %1 of %2 mail could be exported to "%3".</numerusform>
+                <numerusform>Only %1 of %2 mails could be exported to "%3".</numerusform>
+            </translation>
         </message>
         <message>
             <source>Open Directory</source>
@@ -2255,9 +2268,12 @@
             <source>There is no mail to print.</source>
             <translation>There is no mail to print.</translation>
         </message>
-        <message>
+        <message numerus="yes">
             <source>This is a single show a mass E-mail, there are %1 recipient undelivered</source>
-            <translation>This mail is sent separately to each recipient; %1 recipients have not received it yet.</translation>
+            <translation>
+                <numerusform>This mail is sent separately to each recipient; %1 recipient has not received it yet.</numerusform>
+                <numerusform>This mail is sent separately to each recipient; %1 recipients have not received it yet.</numerusform>
+            </translation>
         </message>
         <message>
             <source>This link shows "%1" but leads somewhere else:</source>
@@ -4138,9 +4154,12 @@ Send it anyway?</translation>
             <source>jump</source>
             <translation>Skip</translation>
         </message>
-        <message>
+        <message numerus="yes">
             <source>jump %1 feng download</source>
-            <translation>%1 mails not downloaded</translation>
+            <translation>
+                <numerusform>%1 mail not downloaded</numerusform>
+                <numerusform>%1 mails not downloaded</numerusform>
+            </translation>
         </message>
         <message>
             <source>return</source>
@@ -4249,9 +4268,12 @@ Send it anyway?</translation>
     </context>
     <context>
         <name>UDiskSelectListDelegate</name>
-        <message>
+        <message numerus="yes">
             <source>       (%1feng)</source>
-            <translation>       (%1 mails)</translation>
+            <translation>
+                <numerusform>       (%1 mail)</numerusform>
+                <numerusform>       (%1 mails)</numerusform>
+            </translation>
         </message>
     </context>
     <context>
@@ -4322,9 +4344,12 @@ Send it anyway?</translation>
             <source>No Remind</source>
             <translation>Do not ask again</translation>
         </message>
-        <message>
+        <message numerus="yes">
             <source>send %1 all mail</source>
-            <translation>%1 mails could not be sent while offline. Send them now?</translation>
+            <translation>
+                <numerusform>%1 mail could not be sent while offline. Send it now?</numerusform>
+                <numerusform>%1 mails could not be sent while offline. Send them now?</numerusform>
+            </translation>
         </message>
         <message>
             <source>send all</source>

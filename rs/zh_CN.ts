@@ -235,9 +235,11 @@
             <source>%1 (%2)</source>
             <translation>%1（%2）</translation>
         </message>
-        <message>
+        <message numerus="yes">
             <source>%1 contacts chosen</source>
-            <translation>已选择 %1 个联系人</translation>
+            <translation>
+                <numerusform>已选择 %1 个联系人</numerusform>
+            </translation>
         </message>
         <message>
             <source>%1 is in the address book already.</source>
@@ -431,9 +433,11 @@
             <source>Save As</source>
             <translation>另存为</translation>
         </message>
-        <message>
+        <message numerus="yes">
             <source>Total %1 Attachments</source>
-            <translation>共 %1 个附件</translation>
+            <translation>
+                <numerusform>共 %1 个附件</numerusform>
+            </translation>
         </message>
         <message>
             <source>attachment:</source>
@@ -446,9 +450,11 @@
     </context>
     <context>
         <name>AttachmentManageWindow</name>
-        <message>
+        <message numerus="yes">
             <source>%1(total %2 attachments)</source>
-            <translation>%1（共 %2 个附件）</translation>
+            <translation>
+                <numerusform>%1（共 %2 个附件）</numerusform>
+            </translation>
         </message>
         <message>
             <source>According to the attachment name lookup</source>
@@ -1025,17 +1031,23 @@
     </context>
     <context>
         <name>EventDialog</name>
-        <message>
+        <message numerus="yes">
             <source>%1 day(s) before</source>
-            <translation>提前 %1 天</translation>
+            <translation>
+                <numerusform>提前 %1 天</numerusform>
+            </translation>
         </message>
-        <message>
+        <message numerus="yes">
             <source>%1 hour(s) before</source>
-            <translation>提前 %1 小时</translation>
+            <translation>
+                <numerusform>提前 %1 小时</numerusform>
+            </translation>
         </message>
-        <message>
+        <message numerus="yes">
             <source>%1 minutes before</source>
-            <translation>提前 %1 分钟</translation>
+            <translation>
+                <numerusform>提前 %1 分钟</numerusform>
+            </translation>
         </message>
         <message>
             <source>All day</source>
@@ -1291,10 +1303,6 @@
     <context>
         <name>InputEncrptyPwdDlg</name>
         <message>
-            <source>About</source>
-            <translation>关于</translation>
-        </message>
-        <message>
             <source>Email encrypt</source>
             <translation>邮件加密</translation>
         </message>
@@ -1309,10 +1317,6 @@
     </context>
     <context>
         <name>LabelDialog</name>
-        <message>
-            <source>About</source>
-            <translation>关于</translation>
-        </message>
         <message>
             <source>edit Label</source>
             <translation>编辑标签</translation>
@@ -1548,9 +1552,11 @@
             <source>Non Spam</source>
             <translation>非垃圾邮件</translation>
         </message>
-        <message>
+        <message numerus="yes">
             <source>Only %1 of %2 mails could be exported to "%3".</source>
-            <translation>只有 %2 封中的 %1 封邮件能导出到“%3”。</translation>
+            <translation>
+                <numerusform>只有 %2 封中的 %1 封邮件能导出到“%3”。</numerusform>
+            </translation>
         </message>
         <message>
             <source>Open Directory</source>
@@ -2251,9 +2257,11 @@
             <source>There is no mail to print.</source>
             <translation>没有可打印的邮件。</translation>
         </message>
-        <message>
+        <message numerus="yes">
             <source>This is a single show a mass E-mail, there are %1 recipient undelivered</source>
-            <translation>这是一封群发单显邮件，有 %1 位收件人未送达</translation>
+            <translation>
+                <numerusform>这是一封群发单显邮件，有 %1 位收件人未送达</numerusform>
+            </translation>
         </message>
         <message>
             <source>This link shows "%1" but leads somewhere else:</source>
@@ -4131,9 +4139,11 @@
             <source>jump</source>
             <translation>跳过</translation>
         </message>
-        <message>
+        <message numerus="yes">
             <source>jump %1 feng download</source>
-            <translation>跳过%1封邮件的下载</translation>
+            <translation>
+                <numerusform>跳过%1封邮件的下载</numerusform>
+            </translation>
         </message>
         <message>
             <source>return</source>
@@ -4242,9 +4252,11 @@
     </context>
     <context>
         <name>UDiskSelectListDelegate</name>
-        <message>
+        <message numerus="yes">
             <source>       (%1feng)</source>
-            <translation>       (%1封)</translation>
+            <translation>
+                <numerusform>       (%1封)</numerusform>
+            </translation>
         </message>
     </context>
     <context>
@@ -4315,9 +4327,11 @@
             <source>No Remind</source>
             <translation>不再提醒</translation>
         </message>
-        <message>
+        <message numerus="yes">
             <source>send %1 all mail</source>
-            <translation>有%1封邮件在离线时发送失败，是否全部发送？</translation>
+            <translation>
+                <numerusform>有%1封邮件在离线时发送失败，是否全部发送？</numerusform>
+            </translation>
         </message>
         <message>
             <source>send all</source>
@@ -4676,7 +4690,7 @@
         </message>
         <message>
             <source>work status</source>
-            <translation>工作状态</translation>
+            <translation>任务状态</translation>
         </message>
     </context>
     <context>

@@ -2,7 +2,8 @@
 """Zedo's translations against the source: every text the code marks for translation (tr(),
 QCoreApplication::translate(), QT_TRANSLATE_NOOP) needs a finished entry in each shipped language.
 
-  translations.py check   [SOURCE_DIR]   lists each text that lacks an entry; exit 1 when one does
+  translations.py check   [SOURCE_DIR]   lists each text that lacks an entry, or whose entry has plural forms
+                                         that the code does not count; exit 1 when one does
   translations.py update  [SOURCE_DIR]   runs lupdate into rs/*.ts: new texts are added (unfinished),
                                          texts gone from the source are dropped, translations kept
 
@@ -82,6 +83,11 @@ def check(root):
             text, finished, forms = have.get(key, ("", False, None))
             if wanted[key][2] is not None and (forms is None or len(forms) != NUMERUS_FORMS[language]):
                 finished = False   # counted with %n: needs the language's plural forms
+            if wanted[key][2] is None and forms is not None:
+                # Plural forms the code never chooses among: without a count Qt always shows the first.
+                missing += 1
+                print("%s: [%s] %r has plural forms, but the code passes no count" % (language, key[0], key[1]))
+                continue
             if not finished or not text:
                 missing += 1
                 print("%s: no translation for [%s] %r" % (language, key[0], key[1]))

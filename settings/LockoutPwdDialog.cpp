@@ -64,6 +64,7 @@ LockoutPwdDialog::LockoutPwdDialog(int mode, QWidget* parent)
     static const char* const titles[] = {QT_TR_NOOP("System Lock Password"), QT_TR_NOOP("Relieve Lock"),
                                          QT_TR_NOOP("Remove Lock"), QT_TR_NOOP("Change Lock Password")};
     getTitleBar()->setLeftTitle(tr(titles[m_mode]));
+    setWindowTitle(tr(titles[m_mode]));   // what the task bar and window switcher name
     buildFields();
     wireButtons();
     updateEnabled();

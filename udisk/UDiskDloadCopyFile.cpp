@@ -299,7 +299,7 @@ void UDiskDloadCopyFile::slotjump()
 
 void UDiskDloadCopyFile::slotJumpDown(int iValue)
 {
-    m_pDownTextLab->setText(tr("jump %1 feng download").arg(iValue));
+    m_pDownTextLab->setText(tr("jump %1 feng download", nullptr, iValue).arg(iValue));
 }
 
 void UDiskDloadCopyFile::slotNotify(UDiskMail::UDISK_INSTALL_PARAMS param)

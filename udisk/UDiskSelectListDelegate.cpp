@@ -25,8 +25,8 @@ void UDiskSelectListDelegate::paint(QPainter* painter, const QStyleOptionViewIte
     const bool checked = index.data(UDiskAccountListModel::CheckedRole).toBool();
     painter->save();
     painter->drawPixmap(QRect(r.left() + 10, r.top() + 10, 13, 13), QPixmap(checked ? kCheckClick : kCheckNormal));
-    const QString text = index.data(UDiskAccountListModel::NameRole).toString()
-        + tr("       (%1feng)").arg(index.data(UDiskAccountListModel::MailCountRole).toInt());
+    const int mails = index.data(UDiskAccountListModel::MailCountRole).toInt();
+    const QString text = index.data(UDiskAccountListModel::NameRole).toString() + tr("       (%1feng)", nullptr, mails).arg(mails);
     painter->setPen(option.palette.color(QPalette::WindowText));
     painter->drawText(QRect(r.left() + 33, r.top() + 6, 400, 20), Qt::AlignLeft | Qt::AlignVCenter, text);
     painter->restore();

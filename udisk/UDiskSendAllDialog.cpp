@@ -20,7 +20,7 @@ UDiskSendAllDialog::UDiskSendAllDialog(int failedCount, QWidget* parent)
     auto* content = new QVBoxLayout(middleWidget());
     content->setSpacing(0);
     content->setContentsMargins(30, 1, 30, 1);
-    m_pTipLab = new QLabel(tr("send %1 all mail").arg(failedCount), this);
+    m_pTipLab = new QLabel(tr("send %1 all mail", nullptr, failedCount).arg(failedCount), this);
     m_pTipLab->setObjectName(QStringLiteral("m_pTipLab"));
     m_pTipLab->setWordWrap(true);
     content->addWidget(m_pTipLab);

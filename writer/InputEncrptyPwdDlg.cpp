@@ -1,7 +1,6 @@
 #include "InputEncrptyPwdDlg.h"
 
 #include "WriterResources.h"
-#include "gantry/TitleBar.h"
 
 #include <QFile>
 #include <QHBoxLayout>
@@ -13,13 +12,12 @@
 #include <QVBoxLayout>
 
 InputEncrptyPwdDlg::InputEncrptyPwdDlg(QWidget* parent)
-    : Dialog(tr("About"), QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::NoButton, parent)
+    : Dialog(tr("Email encrypt"), QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::NoButton, parent)
 {
     InitWriterResources();
     QFile sheet(QStringLiteral(":/rs/inputencrptypwddlg.qss"));
     if (sheet.open(QIODevice::ReadOnly))
         setStyleSheet(styleSheet() + QString::fromUtf8(sheet.readAll()));
-    getTitleBar()->setLeftTitle(tr("Email encrypt"));
     setFixedSize(400, 180);
 
     m_promptLabel = new QLabel(tr("The recipient, enter the following password to check email:"));

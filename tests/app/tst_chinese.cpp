@@ -8,6 +8,7 @@
 #include "../marrow/MarrowTestEnv.h"
 
 #include "NumberSelectionDialog.h"
+#include "Work.h"
 #include "folders/ADRuleManagerDialog.h"
 #include "folders/ADRuleNewDialog.h"
 #include "folders/FileDialog.h"
@@ -24,6 +25,8 @@
 #include "settings/SysSettingDialog.h"
 #include "settings/UserSetDlg.h"
 #include "tessel/Notify.h"
+#include "writer/InputEncrptyPwdDlg.h"
+#include "gantry/TitleBar.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -184,6 +187,8 @@ private slots:
     void wordsFoundInTexts();
     void mainWindow();
     void dialogs();
+    void dialogTitles_data();
+    void dialogTitles();
 
 private:
     void check(const TextCollector& found);
@@ -313,6 +318,60 @@ void TestChinese::dialogs()
         found.add(QStringLiteral("certificate reason"), CertificatePrompt::reasonText(certificate, QDateTime::currentDateTimeUtc()));
     }
     check(found);
+}
+
+// A dialog's title names it, in its title bar and where the desktop lists windows (task bar, window
+// switcher): never another dialog's title that happens to share a source text.
+void TestChinese::dialogTitles_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("new label") << "new label" << QString::fromUtf8("新建标签");
+    QTest::newRow("edit label") << "edit label" << QString::fromUtf8("编辑标签");
+    QTest::newRow("edit label by name") << "edit label by name" << QString::fromUtf8("编辑标签");
+    QTest::newRow("mail password") << "mail password" << QString::fromUtf8("邮件加密");
+    QTest::newRow("set lock") << "set lock" << QString::fromUtf8("系统锁定密码");
+    QTest::newRow("unlock") << "unlock" << QString::fromUtf8("解锁");
+    QTest::newRow("remove lock") << "remove lock" << QString::fromUtf8("解除锁定");
+    QTest::newRow("change lock") << "change lock" << QString::fromUtf8("修改锁定密码");
+    QTest::newRow("tasks") << "tasks" << QString::fromUtf8("任务状态");
+    QTest::newRow("about") << "about" << QString::fromUtf8("关于");
+    QTest::newRow("label manager") << "label manager" << QString::fromUtf8("标签管理");
+}
+
+void TestChinese::dialogTitles()
+{
+    QFETCH(QString, dialog);
+    QFETCH(QString, title);
+    Dialog* d = nullptr;
+    bool owned = true;
+    if (dialog == QLatin1String("new label"))
+        d = new LabelDialog(LabelDialog::NewLabel, QString(), QString());
+    else if (dialog == QLatin1String("edit label"))
+        d = new LabelDialog(MailLabel{});
+    else if (dialog == QLatin1String("edit label by name"))
+        d = new LabelDialog(LabelDialog::EditLabel, QStringLiteral("项目"), QStringLiteral("#ff0000"));
+    else if (dialog == QLatin1String("mail password"))
+        d = new InputEncrptyPwdDlg;
+    else if (dialog == QLatin1String("set lock"))
+        d = new LockoutPwdDialog(LockoutPwdDialog::ModeSet);
+    else if (dialog == QLatin1String("unlock"))
+        d = new LockoutPwdDialog(LockoutPwdDialog::ModeUnlock);
+    else if (dialog == QLatin1String("remove lock"))
+        d = new LockoutPwdDialog(LockoutPwdDialog::ModeRemove);
+    else if (dialog == QLatin1String("change lock"))
+        d = new LockoutPwdDialog(LockoutPwdDialog::ModeChange);
+    else if (dialog == QLatin1String("tasks"))
+        d = m_window->work(), owned = false;
+    else if (dialog == QLatin1String("about"))
+        d = new AboutDialog;
+    else if (dialog == QLatin1String("label manager"))
+        d = new LabelManageDialog;
+    QVERIFY(d);
+    QCOMPARE(d->windowTitle(), title);
+    QCOMPARE(d->getTitleBar()->leftTitle(), title);
+    if (owned)
+        delete d;
 }
 
 QTEST_MAIN(TestChinese)

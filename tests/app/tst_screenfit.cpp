@@ -2,6 +2,7 @@
 // leaves room for the screen's panel, and at that size its buttons (maximise, close, the tool bar's, the
 // status strip's) stay inside the window. The window is one per process: each language runs in a child
 // process of this test.
+#include "FirstShowRecorder.h"
 #include "Language.h"
 #include "MainWindow.h"
 #include "ModalCloser.h"
@@ -15,6 +16,7 @@
 #include <QAbstractButton>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QScreen>
 #include <QSplitter>
 #include <QtTest>
 
@@ -84,11 +86,25 @@ void TestScreenFit::measureInThisProcess()
                                                       QDateTime::currentDateTime(), QStringLiteral("Hello"))) > 0);
     ModalCloser closer;
     MainWindow* window = Singleton<MainWindow>::instance();
+    FirstShowRecorder firstShow(window);
     window->markReady();
     emit window->sigInited();
     window->selectFolder(inbox);
     QTRY_COMPARE(Singleton<IMailList>::instance()->currentMailFolder(), inbox);
     QVERIFY(QTest::qWaitForWindowExposed(window));
+
+    // A first start (nothing stored) on this small screen (800 x 600): the window is placed on the screen
+    // and as high as it is when it is first shown (its least width may be wider), and nothing moves it
+    // afterwards (a window manager may ignore a move of a shown window).
+    QVERIFY(firstShow.shown());
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect atShow = firstShow.geometry();
+    const QString shownAt = QStringLiteral("shown at %1,%2 %3x%4 on %5x%6")
+                                .arg(atShow.x()).arg(atShow.y()).arg(atShow.width()).arg(atShow.height())
+                                .arg(screen.width()).arg(screen.height());
+    QVERIFY2(screen.contains(atShow.topLeft()), qPrintable(shownAt));
+    QVERIFY2(atShow.height() <= screen.height(), qPrintable(shownAt));
+    QCOMPARE(window->geometry(), atShow);
 
     // Placed on screens of each size (nothing stored), the window lies inside the available area, centred
     // there, and can still be made as small as a 1280 x 800 screen needs.

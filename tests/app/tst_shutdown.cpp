@@ -128,24 +128,36 @@ private slots:
         QVERIFY(!made.exists());
     }
 
-    // The box that says the file in the older store's place is not a store of the older version runs its
-    // own event loop: a signal while it is open ends the program; the main window never opens.
-    void signalWhileOlderStoreBoxIsOpen_data() { signalEndsInOrder_data(); }
-    void signalWhileOlderStoreBoxIsOpen()
+    // The start-up's boxes run their own event loops: the one that says the file in the older store's place
+    // is not a store of the older version, and the first start's new-account dialog. A signal while one is
+    // open ends the program as it does later on (exit code 0); the main window never opens.
+    void signalWhileStartupBoxIsOpen_data()
     {
+        QTest::addColumn<bool>("olderStoreBox");
+        QTest::addColumn<int>("signalNumber");
+        QTest::newRow("older store box, SIGTERM") << true << int(SIGTERM);
+        QTest::newRow("older store box, SIGINT") << true << int(SIGINT);
+        QTest::newRow("new-account dialog, SIGTERM") << false << int(SIGTERM);
+        QTest::newRow("new-account dialog, SIGINT") << false << int(SIGINT);
+    }
+    void signalWhileStartupBoxIsOpen()
+    {
+        QFETCH(bool, olderStoreBox);
         QFETCH(int, signalNumber);
         QTemporaryDir tmp;
         const QString home = tmp.filePath(QStringLiteral("home"));
-        QVERIFY(seedAccount(home));
         QFile notAStore(home + QStringLiteral("/mailDb.fdb"));
-        QVERIFY(notAStore.open(QIODevice::WriteOnly));
         QByteArray bytes("SQLite format 3\0", 16);
         bytes.append(QByteArray(4096, '\0'));
-        notAStore.write(bytes);
-        notAStore.close();
+        if (olderStoreBox) {
+            QVERIFY(seedAccount(home));
+            QVERIFY(notAStore.open(QIODevice::WriteOnly));
+            notAStore.write(bytes);
+            notAStore.close();
+        }
         QProcess p;
         startWithoutSeeding(p, home);
-        const QByteArray boxShown = "the user is told";
+        const QByteArray boxShown = olderStoreBox ? "the user is told" : "the new-account dialog runs";
         QElapsedTimer t;
         t.start();
         while (countInLog(home, boxShown) == 0 && p.state() != QProcess::NotRunning && t.elapsed() < 60000)
@@ -163,7 +175,8 @@ private slots:
         QVERIFY(countInLog(home, "received: shutting down") > 0);
         QCOMPARE(countInLog(home, "before MainWindow::instance()"), 0);
         // The file is kept as it was.
-        QCOMPARE(QFileInfo(notAStore.fileName()).size(), qint64(bytes.size()));
+        if (olderStoreBox)
+            QCOMPARE(QFileInfo(notAStore.fileName()).size(), qint64(bytes.size()));
     }
 
     void signalDuringFirstAccountDialog()

@@ -1,6 +1,7 @@
 // The main window's lifecycle: ready and auto-run, closing per SET_EXIT_ON_CLOSE and lock state
 // without a tray, the stored geometry, opening files handed from outside, and quitting.
 #include "../shared/EngineTestEnv.h"
+#include "FirstShowRecorder.h"
 #include "MainWindow.h"
 #include "MainWindowRules.h"
 #include "ModalCloser.h"
@@ -60,6 +61,7 @@ private slots:
     void builtHiddenWithPanes();
     void autoRunStaysOutOfSight();
     void readyShows();
+    void placedBeforeShown();
     void storedGeometryRestored();
     void networkCheckedAtStart();
     void closeWithoutTrayMinimises();
@@ -82,6 +84,7 @@ private:
     std::unique_ptr<EngineTest::Env> m_env;
     MainWindow* m_window = nullptr;
     ModalCloser* m_closer = nullptr;
+    FirstShowRecorder* m_firstShow = nullptr;
 };
 
 void TestWindow::initTestCase()
@@ -97,6 +100,7 @@ void TestWindow::initTestCase()
     config()->setMainWindowMaximized(false);
     m_closer = new ModalCloser;
     m_window = Singleton<MainWindow>::instance();
+    m_firstShow = new FirstShowRecorder(m_window);
 }
 
 void TestWindow::cleanupTestCase()
@@ -139,10 +143,19 @@ void TestWindow::readyShows()
     QVERIFY(!m_window->isMinimized());
 }
 
+// The stored place is taken before the window is first shown (here minimised, by the start with the
+// session), not moved to afterwards.
+void TestWindow::placedBeforeShown()
+{
+    QVERIFY(m_firstShow->shown());
+    QCOMPARE(m_firstShow->geometry(), QRect(20, 30, 700, 500));
+}
+
 void TestWindow::storedGeometryRestored()
 {
     emit m_window->sigInited();
-    QTRY_COMPARE(m_window->geometry(), QRect(20, 30, 700, 500));
+    QTRY_VERIFY(m_window->isInited());
+    QCOMPARE(m_window->geometry(), QRect(20, 30, 700, 500));
     // From now on moves are stored.
     m_window->move(40, 50);
     QTRY_COMPARE(config()->mainWindowGeometry().topLeft(), QPoint(40, 50));
