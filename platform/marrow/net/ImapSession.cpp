@@ -8,6 +8,7 @@
 #include "tessel/Log.h"
 
 #include <QHash>
+#include <QSet>
 #include <QRegularExpression>
 #include <algorithm>
 #include <stdexcept>
@@ -248,6 +249,7 @@ TransportError ImapSession::listFolders(QList<RemoteFolder>* folders)
     d->service.beginOperation();
     try {
         QList<RemoteFolder> out;
+        QSet<QStringList> seen;
         // Listed here rather than through vmime, so that the names are read by decodeMailboxPath as they came.
         auto conn = d->connection();
         std::string command = "LIST \"\" \"*\"";
@@ -266,11 +268,16 @@ TransportError ImapSession::listFolders(QList<RemoteFolder>* folders)
             RemoteFolder r;
             bool wellFormed = true;
             r.path = decodeMailboxPath(wire, entry->quoted_char(), &wellFormed);
-            if (r.path.isEmpty() || r.path.last().isEmpty())
+            // A name listed with a separator at its end ("INBOX." of a namespace) names the folder before it,
+            // which is listed once.
+            r.path.removeAll(QString());
+            if (r.path.isEmpty() || seen.contains(r.path))
                 continue;
+            seen.insert(r.path);
             if (!wellFormed)
                 LOG_ERROR(1, "imap list folders: the name of server folder \"%s\" is not valid modified UTF-7; it is"
-                             " shown as the server wrote it", sanitizeServerText(QString::fromUtf8(wire)).toUtf8().constData());
+                             " shown as the server wrote it",
+                          sanitizeServerText(QString::fromUtf8(wire)).toUtf8().constData());
             r.name = r.path.last();
             folderAttributes attrs;
             IMAPUtils::mailboxFlagsToFolderAttributes(conn, entry->mailbox_flag_list(), attrs);
