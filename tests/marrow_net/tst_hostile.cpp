@@ -251,6 +251,26 @@ private slots:
         QVERIFY(s.isConnected());
     }
 
+    // A folder listed again with the separator at its end (the root of a namespace, as some servers list it)
+    // is one folder.
+    void folderListedWithItsSeparatorIsOne()
+    {
+        FakeServer server(imapWithList([](int fd, const std::string& tag) {
+            say(fd, "* LIST () \"/\" INBOX\r\n* LIST (\\Noselect) \"/\" \"INBOX/\"\r\n* LIST () \"/\" \"INBOX/Work\"\r\n"
+                        + tag + " OK done\r\n");
+        }));
+        ImapSession s(fakeConfig(server.port()));
+        QVERIFY(s.connect().ok());
+        QList<RemoteFolder> folders;
+        const TransportError e = s.listFolders(&folders);
+        QVERIFY2(e.ok(), qPrintable(e.message));
+        QStringList paths;
+        for (const RemoteFolder& f : folders)
+            paths << f.path.join(QLatin1Char('|'));
+        QCOMPARE(paths, (QStringList{"INBOX", "INBOX|Work"}));
+        QVERIFY(folders.first().selectable);
+    }
+
     void stopFromAnotherThread()
     {
         FakeServer server(imapWithList([](int fd, const std::string&) { waitForHangup(fd); }));
