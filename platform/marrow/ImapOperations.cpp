@@ -30,6 +30,49 @@ bool refused(const Context& c, const QString& path)
     return false;
 }
 
+// A folder renamed here is renamed in the store at once, with the folders below it and the mails bound to
+// them, while the server renames it only when the queue reaches that row. A row queued before the rename
+// names the server folder by the name it had then; the paths this computer keeps carry the new name. The
+// functions below turn one into the other for the row that runs.
+
+// The folder renames queued after row `id`, in their order.
+QVector<QPair<QString, QString>> renamesAfter(MailStore& store, int account, qint64 id)
+{
+    QVector<QPair<QString, QString>> out;
+    for (const ImapPendingOp& o : store.imapOps(account))
+        if (o.id > id && o.kind == ImapOpKind::RenameFolder && !o.path.isEmpty() && !o.newPath.isEmpty())
+            out.append({o.path, o.newPath});
+    return out;
+}
+
+QString rePrefixed(const QString& path, const QString& from, const QString& to)
+{
+    if (path == from)
+        return to;
+    if (path.startsWith(from + ImapFolderRow::kPathSep))
+        return to + path.mid(from.size());
+    return path;
+}
+
+// A path this computer keeps (a folder's row, a mail's binding) as the server names it while row `id` runs:
+// the renames queued after that row undone, the last first.
+QStringList asServerNamesIt(const Context& c, qint64 id, QString path)
+{
+    const QVector<QPair<QString, QString>> later = renamesAfter(c.core->store(), c.account.id, id);
+    for (int i = later.size() - 1; i >= 0; --i)
+        path = rePrefixed(path, later[i].second, later[i].first);
+    return ImapSync::decodePath(path);
+}
+
+// A server folder as row `id` named it, as this computer names it now: the renames queued after that row
+// applied. Read when the row's result is written, so a rename queued meanwhile counts too.
+QString asNamedHere(MailStore& store, int account, qint64 id, QString path)
+{
+    for (const auto& r : renamesAfter(store, account, id))
+        path = rePrefixed(path, r.first, r.second);
+    return path;
+}
+
 // Takes the rows after `at` that make the same change to copies in the server folder of ops[at]'s
 // (first) binding while fits says their copies can take it; their UIDs go to uids.
 void takeSameChange(Context& c, const QVector<ImapPendingOp>& ops, int at, const ImapBinding& first,
@@ -61,7 +104,7 @@ public:
             return TransportError::none();   // no copy to change (any more)
         QList<quint32> uids{b.uid};
         takeSameChange(c, ops, at, b, fits, batch, &uids);
-        return c.session.setFlags(ImapSync::decodePath(b.path), uids, op.flags, op.set);
+        return c.session.setFlags(asServerNamesIt(c, op.id, b.path), uids, op.flags, op.set);
     }
 };
 
@@ -73,7 +116,8 @@ public:
         const ImapPendingOp& op = ops[at];
         MailStore& store = c.core->store();
         const ImapBinding b = store.imapBinding(op.mail);
-        auto fits = [&op](const ImapBinding& x) { return x.state != 2 && x.uid > 0 && x.path != op.path; };
+        const QString target = asNamedHere(store, c.account.id, op.id, op.path);
+        auto fits = [&target](const ImapBinding& x) { return x.state != 2 && x.uid > 0 && x.path != target; };
         if (b.mail < 0)
             return TransportError::none();
         if (refused(c, op.path)) {
@@ -87,7 +131,7 @@ public:
         }
         if (!fits(b)) {
             // Moved back before the server saw the move: mirrored again where it is.
-            if (b.path == op.path && b.state == 1)
+            if (b.path == target && b.state == 1)
                 batch->local = [&store, mail = op.mail](const StoreWrite& w) {
                     return store.setImapBindingState(w, mail, 0);
                 };
@@ -104,7 +148,7 @@ public:
         for (const auto& p : qAsConst(pairs))
             sorted << p.first;
         QList<quint32> newUids;
-        const TransportError e = c.session.moveMessages(ImapSync::decodePath(b.path), sorted,
+        const TransportError e = c.session.moveMessages(asServerNamesIt(c, op.id, b.path), sorted,
                                                         ImapSync::decodePath(op.path), &newUids);
         if (e.ok()) {
             QVector<ImapBinding> moved;
@@ -112,14 +156,17 @@ public:
                 ImapBinding nb;
                 nb.mail = pairs[k].second;
                 nb.account = c.account.id;
-                nb.path = op.path;
                 nb.uid = newUids.size() == pairs.size() ? newUids[k] : 0;
                 moved.append(nb);
             }
-            batch->local = [&store, moved](const StoreWrite& w) {
+            batch->local = [&store, moved, op](const StoreWrite& w) {
+                // Bound to the copy under the name its folder has here by now.
+                const QString path = asNamedHere(store, op.account, op.id, op.path);
                 bool ok = true;
-                for (const ImapBinding& nb : moved)
+                for (ImapBinding nb : moved) {
+                    nb.path = path;
                     ok = store.bindImap(w, nb) && ok;
+                }
                 return ok;
             };
         }
@@ -174,7 +221,7 @@ public:
         for (int k = at + 1; k < ops.size(); ++k)
             if (ops[k].kind == op.kind && ops[k].mail == op.mail)
                 return TransportError::none();   // a later save of the same draft replaces this one
-        const TransportError e = push(c, op.mail, batch);
+        const TransportError e = push(c, op, batch);
         // Refused (no Drafts folder, or the server would not take it): the draft stays here only, and the
         // work list says so. A lost connection keeps it queued.
         if (!e.ok() && !isConnectionLevel(e))
@@ -184,8 +231,9 @@ public:
     }
 
 private:
-    static TransportError push(Context& c, int mail, Batch* batch)
+    static TransportError push(Context& c, const ImapPendingOp& op, Batch* batch)
     {
+        const int mail = op.mail;
         MarrowCore* core = c.core;
         const MailAccount& account = c.account;
         const int drafts = core->systemFolder(account.id, MF_DRAFTS);
@@ -212,13 +260,14 @@ private:
         if (raw.isEmpty())
             return TransportError::none();
         quint32 uid = 0;
-        TransportError e = c.session.appendMessage(ImapSync::decodePath(path), normalizeLineEnds(raw),
-                                                   FlagSeen | FlagDraft, QDateTime(), &uid);
+        const QStringList serverPath = asServerNamesIt(c, op.id, path);
+        TransportError e = c.session.appendMessage(serverPath, normalizeLineEnds(raw), FlagSeen | FlagDraft, QDateTime(),
+                                                   &uid);
         if (!e.ok())
             return e;
         const ImapBinding old = store.imapBinding(mail);
         if (old.mail >= 0 && old.uid > 0 && old.state != 2) {
-            const TransportError d = c.session.deleteMessages(ImapSync::decodePath(old.path), {old.uid});
+            const TransportError d = c.session.deleteMessages(asServerNamesIt(c, op.id, old.path), {old.uid});
             if (!d.ok())
                 LOG_ERROR(1, "account %d: the previous server copy of draft %d stays: %s", account.id, mail,
                           qPrintable(d.message));
@@ -226,9 +275,11 @@ private:
         ImapBinding b;
         b.mail = mail;
         b.account = account.id;
-        b.path = path;
         b.uid = uid;
-        batch->local = [&store, b](const StoreWrite& w) { return store.bindImap(w, b); };
+        batch->local = [&store, b, op, sent = ImapSync::encodePath(serverPath)](const StoreWrite& w) mutable {
+            b.path = asNamedHere(store, op.account, op.id, sent);
+            return store.bindImap(w, b);
+        };
         return TransportError::none();
     }
 };
@@ -240,7 +291,8 @@ public:
     {
         MarrowCore* core = c.core;
         MailStore& store = core->store();
-        const int mail = ops[at].mail;
+        const ImapPendingOp& op = ops[at];
+        const int mail = op.mail;
         const MailRecord r = core->mail(mail);
         // Where the mail lies now: it may have moved, or gone, since it was put here.
         const QString path = r.id < 0 ? QString() : ImapSync::serverFolderOf(r.folder);
@@ -258,10 +310,11 @@ public:
         if (r.has(MAIL_REPLIED))
             flags |= FlagAnswered;
         quint32 uid = 0;
+        const QStringList serverPath = asServerNamesIt(c, op.id, path);
         const TransportError e = raw.isEmpty()
             ? TransportError::make(TransportErrorCode::NotFound, QStringLiteral("the mail's message is not readable"))
-            : c.session.appendMessage(ImapSync::decodePath(path), normalizeLineEnds(raw), flags,
-                                      QDateTime::fromMSecsSinceEpoch(r.time), &uid);
+            : c.session.appendMessage(serverPath, normalizeLineEnds(raw), flags, QDateTime::fromMSecsSinceEpoch(r.time),
+                                      &uid);
         if (isConnectionLevel(e))
             return e;
         ServerCopyWork::uploadStep(c.upload, !e.ok(), SafeDisplayText(r.subject));
@@ -270,9 +323,11 @@ public:
             ImapBinding b;
             b.mail = mail;
             b.account = c.account.id;
-            b.path = path;
             b.uid = uid;
-            batch->local = [&store, b](const StoreWrite& w) { return store.bindImap(w, b); };
+            batch->local = [&store, b, op, sent = ImapSync::encodePath(serverPath)](const StoreWrite& w) mutable {
+                b.path = asNamedHere(store, op.account, op.id, sent);
+                return store.bindImap(w, b);
+            };
         }
         return e;
     }
@@ -298,8 +353,9 @@ public:
         if (there.ok() || isConnectionLevel(there))
             return there;
         c.refusedFolders.insert(op.path);
-        batch->local = [account, folder = op.mail, where = op.path](const StoreWrite& w) {
-            return ImapSync::serverRefusedFolder(w, account, folder, where);
+        batch->local = [&c, account, op](const StoreWrite& w) {
+            return ImapSync::serverRefusedFolder(w, account, op.mail,
+                                                 asNamedHere(c.core->store(), account, op.id, op.path));
         };
         return e;
     }

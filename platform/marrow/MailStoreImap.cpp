@@ -176,8 +176,8 @@ bool MailStore::unbindImapPath(const StoreWrite&, int account, const QString& pa
 bool MailStore::renameImapPath(const StoreWrite&, int account, const QString& oldPath, const QString& newPath)
 {
     StoreWriteLocker lock(&m_writeMutex);
-    return rePrefixImapPaths({QStringLiteral("UPDATE imap_folders SET path=? || substr(path, ?) WHERE account=? AND (path=? OR substr(path, 1, ?)=?)"),
-                              QStringLiteral("UPDATE imap_uids SET path=? || substr(path, ?) WHERE account=? AND (path=? OR substr(path, 1, ?)=?)")},
+    return rePrefixImapPaths({QStringLiteral("UPDATE imap_folders SET path=? || substr(path, length(?) + 1) WHERE account=? AND (path=? OR substr(path, 1, length(?))=?)"),
+                              QStringLiteral("UPDATE imap_uids SET path=? || substr(path, length(?) + 1) WHERE account=? AND (path=? OR substr(path, 1, length(?))=?)")},
                              account, oldPath, newPath, "renaming an IMAP folder");
 }
 
@@ -185,15 +185,17 @@ bool MailStore::moveImapPath(const StoreWrite&, int account, const QString& oldP
 {
     StoreWriteLocker lock(&m_writeMutex);
     return rePrefixImapPaths(
-        {QStringLiteral("UPDATE OR REPLACE imap_folders SET path=? || substr(path, ?) WHERE account=? AND (path=? OR substr(path, 1, ?)=?)"),
-         QStringLiteral("UPDATE imap_uids SET path=? || substr(path, ?) WHERE account=? AND (path=? OR substr(path, 1, ?)=?)"),
-         QStringLiteral("UPDATE imap_ops SET path=? || substr(path, ?) WHERE account=? AND (path=? OR substr(path, 1, ?)=?)"),
-         QStringLiteral("UPDATE imap_ops SET new_path=? || substr(new_path, ?) WHERE account=? AND (new_path=? OR substr(new_path, 1, ?)=?)")},
+        {QStringLiteral("UPDATE OR REPLACE imap_folders SET path=? || substr(path, length(?) + 1) WHERE account=? AND (path=? OR substr(path, 1, length(?))=?)"),
+         QStringLiteral("UPDATE imap_uids SET path=? || substr(path, length(?) + 1) WHERE account=? AND (path=? OR substr(path, 1, length(?))=?)"),
+         QStringLiteral("UPDATE imap_ops SET path=? || substr(path, length(?) + 1) WHERE account=? AND (path=? OR substr(path, 1, length(?))=?)"),
+         QStringLiteral("UPDATE imap_ops SET new_path=? || substr(new_path, length(?) + 1) WHERE account=? AND (new_path=? OR substr(new_path, 1, length(?))=?)")},
         account, oldPath, newPath, "moving an IMAP path");
 }
 
-// Runs each statement with the bound values of a path change: the new path, where the rest of a path
-// starts, the account, the old path and the old path's prefix of the folders below it.
+// Runs each statement with the bound values of a path change: the new path, the old path (its length says
+// where the rest of a path starts), the account, the old path, and twice the old path's prefix of the
+// folders below it. SQLite measures the lengths in the characters its substr() counts: a letter beyond the
+// basic plane is one character there and two units in a QString.
 bool MailStore::rePrefixImapPaths(const QStringList& statements, int account, const QString& oldPath,
                                   const QString& newPath, const char* what)
 {
@@ -202,10 +204,10 @@ bool MailStore::rePrefixImapPaths(const QStringList& statements, int account, co
         QSqlQuery q(db());
         q.prepare(sql);
         q.addBindValue(text(newPath));
-        q.addBindValue(oldPath.size() + 1);
+        q.addBindValue(text(oldPath));
         q.addBindValue(account);
         q.addBindValue(text(oldPath));
-        q.addBindValue(below.size());
+        q.addBindValue(below);
         q.addBindValue(below);
         if (!run(q, &m_lastError, what))
             return false;

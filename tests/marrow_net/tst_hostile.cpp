@@ -210,6 +210,67 @@ private slots:
         QVERIFY(folders.isEmpty());
     }
 
+    // Folder names as a server lists them, in modified UTF-7 (RFC 3501, 5.1.3), worked out by hand from their
+    // UTF-16: U+1F4F7 is D83D DCF7, "&2D3c9w-". A form that is not valid keeps its raw text, and the listing
+    // goes on with the next folder.
+    void listedNames_data()
+    {
+        QTest::addColumn<QByteArray>("listed");
+        QTest::addColumn<QStringList>("path");
+        QTest::newRow("beyond the basic plane") << QByteArray("\"Fotos&2D3c9w-\"") << QStringList{"Fotos\U0001F4F7"};
+        QTest::newRow("its child") << QByteArray("\"Fotos&2D3c9w-/Kinder\"")
+                                   << QStringList{"Fotos\U0001F4F7", "Kinder"};
+        QTest::newRow("an ampersand") << QByteArray("\"Tom &- Jerry\"") << QStringList{"Tom & Jerry"};
+        QTest::newRow("lone high surrogate") << QByteArray("\"Fotos&2D0-\"") << QStringList{"Fotos&2D0-"};
+        QTest::newRow("unfinished base64") << QByteArray("\"caf&AOk\"") << QStringList{"caf&AOk"};
+        QTest::newRow("printable ascii in base64") << QByteArray("\"&AGE-\"") << QStringList{"&AGE-"};
+        QTest::newRow("broken part below a good one") << QByteArray("\"Fotos&2D3c9w-/&3Pc-\"")
+                                                      << QStringList{"Fotos\U0001F4F7", "&3Pc-"};
+        QTest::newRow("8-bit literal") << QByteArray("{5}\r\ncaf\xc3\xa9") << QStringList{"caf\u00e9"};
+    }
+
+    void listedNames()
+    {
+        QFETCH(QByteArray, listed);
+        QFETCH(QStringList, path);
+        const std::string name = listed.toStdString();
+        FakeServer server(imapWithList([name](int fd, const std::string& tag) {
+            say(fd, "* LIST () \"/\" INBOX\r\n* LIST () \"/\" " + name + "\r\n* LIST () \"/\" Work\r\n" + tag
+                        + " OK done\r\n");
+        }));
+        ImapSession s(fakeConfig(server.port()));
+        const TransportError login = s.connect();
+        QVERIFY2(login.ok(), qPrintable(login.message));
+        QList<RemoteFolder> folders;
+        const TransportError e = s.listFolders(&folders);
+        QVERIFY2(e.ok(), qPrintable(e.message));
+        QStringList paths;
+        for (const RemoteFolder& f : folders)
+            paths << f.path.join(QLatin1Char('|'));
+        QCOMPARE(paths, (QStringList{"INBOX", path.join(QLatin1Char('|')), "Work"}));
+        QVERIFY(s.isConnected());
+    }
+
+    // A folder listed again with the separator at its end (the root of a namespace, as some servers list it)
+    // is one folder.
+    void folderListedWithItsSeparatorIsOne()
+    {
+        FakeServer server(imapWithList([](int fd, const std::string& tag) {
+            say(fd, "* LIST () \"/\" INBOX\r\n* LIST (\\Noselect) \"/\" \"INBOX/\"\r\n* LIST () \"/\" \"INBOX/Work\"\r\n"
+                        + tag + " OK done\r\n");
+        }));
+        ImapSession s(fakeConfig(server.port()));
+        QVERIFY(s.connect().ok());
+        QList<RemoteFolder> folders;
+        const TransportError e = s.listFolders(&folders);
+        QVERIFY2(e.ok(), qPrintable(e.message));
+        QStringList paths;
+        for (const RemoteFolder& f : folders)
+            paths << f.path.join(QLatin1Char('|'));
+        QCOMPARE(paths, (QStringList{"INBOX", "INBOX|Work"}));
+        QVERIFY(folders.first().selectable);
+    }
+
     void stopFromAnotherThread()
     {
         FakeServer server(imapWithList([](int fd, const std::string&) { waitForHangup(fd); }));

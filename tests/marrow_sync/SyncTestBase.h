@@ -21,6 +21,7 @@
 #include "tessel/WorkInfo.h"
 
 #include <QAtomicInt>
+#include <QProcess>
 #include <QElapsedTimer>
 #include <atomic>
 
@@ -144,6 +145,19 @@ protected:
         if (!imap.connect().ok() || !imap.fetchMessage(folder, uid, &m).ok())
             return QByteArray();
         return m.raw;
+    }
+
+    // Runs the second client (Python's imaplib, tests/marrow_sync/imap_peek.py); its output lines, or
+    // {"<failed>"}. Folder names go and come as the server has them on the wire.
+    QStringList peek(const QString& user, const QStringList& command)
+    {
+        QProcess p;
+        QStringList args{qEnvironmentVariable("ZEDO_SOURCE_DIR") + QStringLiteral("/tests/marrow_sync/imap_peek.py"),
+                         QString::number(servers.port("imaps")), servers.caFile(), user, servers.password()};
+        p.start(QStringLiteral("/usr/bin/python3"), args + command);
+        if (!p.waitForFinished(60000) || p.exitCode() != 0)
+            return {QStringLiteral("<failed>")};
+        return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
     void setUp()

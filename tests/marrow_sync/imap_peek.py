@@ -2,8 +2,10 @@
 """A second IMAP client for the folder tests: lists folders, counts messages, creates or deletes a folder.
    imap_peek.py PORT CAFILE USER PASSWORD list
    imap_peek.py PORT CAFILE USER PASSWORD count FOLDER
+   imap_peek.py PORT CAFILE USER PASSWORD flagged FOLDER     (how many of its messages are \\Flagged)
    imap_peek.py PORT CAFILE USER PASSWORD create|delete FOLDER
-Prints one folder name a line (list) or a number (count); exits 1 when the server refuses."""
+   imap_peek.py PORT CAFILE USER PASSWORD copy FROM TO        (every message of FROM into TO)
+Folder names are given and printed as the server has them on the wire. Prints one folder name a line (list) or a number (count); exits 1 when the server refuses."""
 import imaplib
 import re
 import ssl
@@ -26,8 +28,23 @@ elif command == "count":
     if status != "OK":
         sys.exit(1)
     print(int(data[0]))
+elif command == "flagged":
+    status, _ = imap.select('"%s"' % sys.argv[6], readonly=True)
+    if status != "OK":
+        sys.exit(1)
+    status, data = imap.uid("SEARCH", None, "FLAGGED")
+    if status != "OK":
+        sys.exit(1)
+    print(len(data[0].split()))
 elif command in ("create", "delete"):
     status, _ = getattr(imap, command)('"%s"' % sys.argv[6])
+    if status != "OK":
+        sys.exit(1)
+elif command == "copy":
+    status, _ = imap.select('"%s"' % sys.argv[6])
+    if status != "OK":
+        sys.exit(1)
+    status, _ = imap.copy("1:*", '"%s"' % sys.argv[7])
     if status != "OK":
         sys.exit(1)
 imap.logout()

@@ -6,22 +6,9 @@
 
 #include "marrow/IMailFolder.h"
 
-#include <QProcess>
-
 class TestFolders : public SyncTestBase {
     Q_OBJECT
 
-    // Runs the second client; its output lines, or {"<failed>"}.
-    QStringList peek(const QString& user, const QStringList& command)
-    {
-        QProcess p;
-        QStringList args{qEnvironmentVariable("ZEDO_SOURCE_DIR") + QStringLiteral("/tests/marrow_sync/imap_peek.py"),
-                         QString::number(servers.port("imaps")), servers.caFile(), user, servers.password()};
-        p.start(QStringLiteral("/usr/bin/python3"), args + command);
-        if (!p.waitForFinished(60000) || p.exitCode() != 0)
-            return {QStringLiteral("<failed>")};
-        return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
     QStringList serverFolders(const QString& user) { return peek(user, {QStringLiteral("list")}); }
     int serverCount(const QString& user, const QString& folder)
     {

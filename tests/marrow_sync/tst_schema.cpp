@@ -241,6 +241,59 @@ private slots:
         QCOMPARE(ops[2].newPath, placed);
         QCOMPARE(store.imapPathsInUse(account), (QSet<QString>{placed, placedSub, similar}));
     }
+
+    // A folder renamed here takes the folders below it and the mails bound to them along, whatever letters
+    // the names hold (one beyond the basic plane is two UTF-16 units); a folder whose name only starts
+    // like the old one stays.
+    void renameTakesWhatLiesBelow_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::newRow("basic plane") << QStringLiteral("Akte") << QStringLiteral("Brief");
+        QTest::newRow("old name beyond the basic plane") << QStringLiteral("Akte\U00020000") << QStringLiteral("Brief");
+        QTest::newRow("new name beyond the basic plane") << QStringLiteral("Akte") << QStringLiteral("Brief\U0001F4F7");
+        QTest::newRow("both, two such letters")
+            << QStringLiteral("\U00020000\U00020000") << QStringLiteral("\U0001F4F7\U0001F4F7x");
+    }
+    void renameTakesWhatLiesBelow()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        MarrowTest::Env env;
+        QVERIFY(env.started);
+        const int account = env.addAccount(QStringLiteral("rename@example.com"));
+        const QString inbox = QStringLiteral("INBOX");
+        const QString sub = QStringLiteral("Sub");
+        auto path = [](const QStringList& parts) { return ImapSync::encodePath(parts); };
+        QVERIFY(EngineTest::written([&](MailStore& s, const StoreWrite& w) {
+            bool ok = true;
+            int folder = 100;
+            for (const QString& p : {path({inbox, from}), path({inbox, from, sub}), path({inbox, from + sub})}) {
+                ImapFolderRow r;
+                r.account = account;
+                r.folder = folder++;
+                r.path = p;
+                ok = ok && s.saveImapFolder(w, r);
+            }
+            ImapBinding b;
+            b.mail = 1;
+            b.account = account;
+            b.path = path({inbox, from, sub});
+            b.uid = 7;
+            return ok && s.bindImap(w, b);
+        }));
+        QVERIFY(EngineTest::written([&](MailStore& s, const StoreWrite& w) {
+            return s.renameImapPath(w, account, path({inbox, from}), path({inbox, to}));
+        }));
+        MailStore& store = MarrowCore::get()->store();
+        QHash<int, QString> rows;
+        for (const ImapFolderRow& r : store.imapFolders(account))
+            rows.insert(r.folder, r.path);
+        QCOMPARE(rows.value(100), path({inbox, to}));
+        QCOMPARE(rows.value(101), path({inbox, to, sub}));
+        QCOMPARE(rows.value(102), path({inbox, from + sub}));
+        QCOMPARE(store.imapBinding(1).path, path({inbox, to, sub}));
+    }
 };
 
 

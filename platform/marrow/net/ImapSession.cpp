@@ -1,11 +1,14 @@
 #include "net/ImapSession.h"
 
 #include "net/FolderTypes.h"
+#include "net/MailboxNames.h"
 #include "net/OperationGuard.h"
 #include "net/VmimeHelpers.h"
 #include "net/VmimeService.h"
+#include "tessel/Log.h"
 
 #include <QHash>
+#include <QSet>
 #include <QRegularExpression>
 #include <algorithm>
 #include <stdexcept>
@@ -24,7 +27,36 @@ using vmime::net::folder;
 using vmime::net::folderAttributes;
 using vmime::net::message;
 using vmime::net::messageSet;
+using vmime::net::imap::IMAPCommand;
+using vmime::net::imap::IMAPParser;
+using vmime::net::imap::IMAPUtils;
 using MessageList = std::vector<vmime::shared_ptr<message>>;
+
+namespace {
+
+// A name for vmime's folder path with each UTF-16 unit of it as a character of its own (a surrogate as a
+// three-byte sequence): vmime writes one unit of modified UTF-7 per character it reads, so a letter beyond the
+// basic plane goes out as its surrogate pair.
+folder::path::component unitsOf(const QString& name)
+{
+    std::string out;
+    for (const QChar c : name) {
+        const ushort u = c.unicode();
+        if (u < 0x80) {
+            out += char(u);
+        } else if (u < 0x800) {
+            out += char(0xc0 | (u >> 6));
+            out += char(0x80 | (u & 0x3f));
+        } else {
+            out += char(0xe0 | (u >> 12));
+            out += char(0x80 | ((u >> 6) & 0x3f));
+            out += char(0x80 | (u & 0x3f));
+        }
+    }
+    return folder::path::component(out, vmime::charsets::UTF_8);
+}
+
+}
 
 struct ImapSession::Private {
     explicit Private(const ServerConfig& config) : service(config, Protocol::Imap) {}
@@ -39,6 +71,21 @@ struct ImapSession::Private {
         currentPath.clear();
     }
 
+    // The path vmime is to name a folder by. The wire form is encodeMailboxPath's: what vmime would write is
+    // compared with it, and a name that cannot be sent so is refused before anything reaches the server.
+    folder::path wirePath(const QStringList& path)
+    {
+        const char separator = connection()->hierarchySeparator();
+        bool ok = false;
+        const QByteArray wire = encodeMailboxPath(path, separator, &ok);
+        folder::path out;
+        for (const QString& part : path)
+            out /= unitsOf(part);
+        if (!ok || IMAPUtils::pathToString(separator, out) != wire.toStdString())
+            throw vmime::exceptions::invalid_folder_name(path.join(QLatin1Char(separator)).toStdString());
+        return out;
+    }
+
     vmime::shared_ptr<folder> open(const QStringList& path)
     {
         if (current && currentPath == path && current->isOpen()) {
@@ -49,7 +96,7 @@ struct ImapSession::Private {
         if (current && current->isOpen())
             current->close(false);
         dropFolder();
-        vmime::shared_ptr<folder> f = service.store()->getFolder(toVmimePath(path));
+        vmime::shared_ptr<folder> f = service.store()->getFolder(wirePath(path));
         f->open(folder::MODE_READ_WRITE);
         current = f;
         currentPath = path;
@@ -83,12 +130,13 @@ struct ImapSession::Private {
     }
 
     // Reads the answer to a command sent here; throws command_error unless it ends with OK.
-    void expectOk(const std::string& command)
+    std::unique_ptr<IMAPParser::response> expectOk(const std::string& command)
     {
-        std::unique_ptr<vmime::net::imap::IMAPParser::response> answer(connection()->readResponse());
-        using State = vmime::net::imap::IMAPParser::resp_cond_state;
+        std::unique_ptr<IMAPParser::response> answer(connection()->readResponse());
+        using State = IMAPParser::resp_cond_state;
         if (answer->isBad() || answer->response_done()->response_tagged()->resp_cond_state()->status() != State::OK)
             throw vmime::exceptions::command_error(command, answer->getErrorLog(), "refused");
+        return answer;
     }
 
     TransportError notConnected() const
@@ -201,14 +249,38 @@ TransportError ImapSession::listFolders(QList<RemoteFolder>* folders)
     d->service.beginOperation();
     try {
         QList<RemoteFolder> out;
-        const auto all = d->service.store()->getRootFolder()->getFolders(true);
-        for (const auto& f : all) {
-            RemoteFolder r;
-            r.path = fromVmimePath(f->getFullPath());
-            if (r.path.isEmpty())
+        QSet<QStringList> seen;
+        // Listed here rather than through vmime, so that the names are read by decodeMailboxPath as they came.
+        auto conn = d->connection();
+        std::string command = "LIST \"\" \"*\"";
+        if (conn->hasCapability("SPECIAL-USE"))
+            command += " RETURN (SPECIAL-USE)";
+        conn->sendCommand(IMAPCommand::createCommand(command));
+        const std::unique_ptr<IMAPParser::response> answer = d->expectOk("LIST");
+        for (const IMAPParser::continue_req_or_response_data* item : answer->continue_req_or_response_data()) {
+            const IMAPParser::response_data* data = item->response_data();
+            const IMAPParser::mailbox_data* mailbox = data ? data->mailbox_data() : nullptr;
+            if (!mailbox || mailbox->type() != IMAPParser::mailbox_data::LIST || !mailbox->mailbox_list()
+                || !mailbox->mailbox_list()->mailbox())
                 continue;
+            const IMAPParser::mailbox_list* entry = mailbox->mailbox_list();
+            const QByteArray wire = QByteArray::fromStdString(entry->mailbox()->name());
+            RemoteFolder r;
+            bool wellFormed = true;
+            r.path = decodeMailboxPath(wire, entry->quoted_char(), &wellFormed);
+            // A name listed with a separator at its end ("INBOX." of a namespace) names the folder before it,
+            // which is listed once.
+            r.path.removeAll(QString());
+            if (r.path.isEmpty() || seen.contains(r.path))
+                continue;
+            seen.insert(r.path);
+            if (!wellFormed)
+                LOG_ERROR(1, "imap list folders: the name of server folder \"%s\" is not valid modified UTF-7; it is"
+                             " shown as the server wrote it",
+                          sanitizeServerText(QString::fromUtf8(wire)).toUtf8().constData());
             r.name = r.path.last();
-            const folderAttributes attrs = f->getAttributes();
+            folderAttributes attrs;
+            IMAPUtils::mailboxFlagsToFolderAttributes(conn, entry->mailbox_flag_list(), attrs);
             r.selectable = !(attrs.getFlags() & folderAttributes::FLAG_NO_OPEN)
                            && (attrs.getType() & folderAttributes::TYPE_CONTAINS_MESSAGES);
             r.hasChildren = (attrs.getFlags() & folderAttributes::FLAG_HAS_CHILDREN) != 0;
@@ -274,11 +346,7 @@ TransportError ImapSession::personalNamespace(QStringList* prefix)
             name.chop(separator.size());
         if (name.isEmpty())
             return TransportError::none();
-        if (separator.isEmpty())
-            *prefix = QStringList{name};
-        else
-            *prefix = fromVmimePath(vmime::net::imap::IMAPUtils::stringToPath(separator.at(0).toLatin1(),
-                                                                             name.toStdString()));
+        *prefix = decodeMailboxPath(name.toUtf8(), separator.isEmpty() ? '\0' : separator.at(0).toLatin1());
     } catch (...) {
         return d->fail("imap namespace");
     }
@@ -304,7 +372,7 @@ TransportError ImapSession::folderStatus(const QStringList& path, FolderStatus* 
     try {
         // STATUS needs no SELECT, so polling many folders for new mail stays cheap. A new folder object
         // asks the server even for the selected folder, where vmime would answer from its cached state.
-        auto f = d->service.store()->getFolder(toVmimePath(path));
+        auto f = d->service.store()->getFolder(d->wirePath(path));
         FolderStatus out;
         auto st = f->getStatus();
         out.messageCount = int(st->getMessageCount());
@@ -505,7 +573,7 @@ TransportError ImapSession::copyMessages(const QStringList& path, const QList<qu
     d->service.beginOperation();
     try {
         auto f = d->open(path);
-        const messageSet created = f->copyMessages(toVmimePath(target), uidSet(uids));
+        const messageSet created = f->copyMessages(d->wirePath(target), uidSet(uids));
         if (newUids)
             *newUids = uidsOf(created, uids.size());
     } catch (...) {
@@ -532,8 +600,6 @@ TransportError ImapSession::deleteMessages(const QStringList& path, const QList<
         return TransportError::none();
     d->service.beginOperation();
     try {
-        using vmime::net::imap::IMAPCommand;
-        using vmime::net::imap::IMAPUtils;
         auto conn = d->connection();
         if (conn->hasCapability("UIDPLUS")) {
             // UID EXPUNGE removes only these messages: others in the folder that another client marked
@@ -542,7 +608,10 @@ TransportError ImapSession::deleteMessages(const QStringList& path, const QList<
             if (d->current && d->current->isOpen())
                 d->current->close(false);
             d->dropFolder();
-            const std::string mailbox = IMAPUtils::pathToString(conn->hierarchySeparator(), toVmimePath(path));
+            bool named = false;
+            const std::string mailbox = encodeMailboxPath(path, conn->hierarchySeparator(), &named).toStdString();
+            if (!named)
+                throw vmime::exceptions::invalid_folder_name(path.join(QLatin1Char('/')).toStdString());
             const std::string set = IMAPUtils::messageSetToSequenceSet(uidSet(uids));
             conn->sendCommand(IMAPCommand::SELECT(false, mailbox, {}));
             d->expectOk("SELECT");
@@ -604,7 +673,7 @@ TransportError ImapSession::createFolder(const QStringList& path)
         return TransportError::make(TransportErrorCode::BadInput, QStringLiteral("No folder name given."));
     d->service.beginOperation();
     try {
-        auto f = d->service.store()->getFolder(toVmimePath(path));
+        auto f = d->service.store()->getFolder(d->wirePath(path));
         // One that is there already (made by another client, or by an older version of this one) is what was
         // asked for: vmime would refuse it as an illegal state, which reads as a broken connection.
         if (f->exists())
@@ -632,7 +701,7 @@ TransportError ImapSession::renameFolder(const QStringList& path, const QStringL
                 d->current->close(false);
             d->dropFolder();
         }
-        d->service.store()->getFolder(toVmimePath(path))->rename(toVmimePath(newPath));
+        d->service.store()->getFolder(d->wirePath(path))->rename(d->wirePath(newPath));
     } catch (...) {
         return d->fail("imap rename folder");
     }
@@ -652,7 +721,7 @@ TransportError ImapSession::deleteFolder(const QStringList& path)
                 d->current->close(false);
             d->dropFolder();
         }
-        d->service.store()->getFolder(toVmimePath(path))->destroy();
+        d->service.store()->getFolder(d->wirePath(path))->destroy();
     } catch (...) {
         return d->fail("imap delete folder");
     }

@@ -1,7 +1,6 @@
 #include "net/VmimeHelpers.h"
 
 #include <stdexcept>
-#include <vmime/charset.hpp>
 
 namespace marrow::net {
 
@@ -36,22 +35,6 @@ int flagsToVmime(int flags)
     for (const auto& p : flagPairs())
         if (flags & p.first)
             out |= p.second;
-    return out;
-}
-
-vmime::net::folder::path toVmimePath(const QStringList& path)
-{
-    vmime::net::folder::path out;
-    for (const QString& part : path)
-        out /= vmime::net::folder::path::component(part.toStdString(), vmime::charsets::UTF_8);
-    return out;
-}
-
-QStringList fromVmimePath(const vmime::net::folder::path& path)
-{
-    QStringList out;
-    for (size_t i = 0; i < path.getSize(); ++i)
-        out.append(QString::fromStdString(path.getComponentAt(i).getConvertedText(vmime::charsets::UTF_8)));
     return out;
 }
 

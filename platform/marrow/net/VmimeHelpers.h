@@ -12,9 +12,6 @@ namespace marrow::net {
 int flagsFromVmime(int vmimeFlags);
 int flagsToVmime(int flags);
 
-vmime::net::folder::path toVmimePath(const QStringList& path);
-QStringList fromVmimePath(const vmime::net::folder::path& path);
-
 vmime::net::messageSet uidSet(const QList<quint32>& uids);
 // UIDs named by a message set (ranges expanded, at most `limit` of them); empty for sequence-number sets.
 QList<quint32> uidsOf(const vmime::net::messageSet& set, int limit = 100000);

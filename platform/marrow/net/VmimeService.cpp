@@ -212,6 +212,11 @@ TransportError VmimeService::errorFromCurrentException(const char* operation, bo
             e = {TransportErrorCode::Rejected,
              QStringLiteral("The server %1 refused %2: %3")
                  .arg(host, sanitizeServerText(fromStd(x.command()), 40), sanitizeServerText(fromStd(x.response())))};
+    } catch (const vmime::exceptions::invalid_folder_name& x) {
+        // Refused here, before the server saw it: the connection stays as it was.
+        e = {TransportErrorCode::BadInput,
+             QStringLiteral("A folder name cannot be given to %1 (empty, holding the server's separator or a broken"
+                            " character): %2").arg(host, sanitizeServerText(fromStd(x.what()), 120))};
     } catch (const vmime::exceptions::invalid_response& x) {
         e = {TransportErrorCode::ProtocolError,
              QStringLiteral("The server %1 answered %2 with an invalid reply: %3")

@@ -1,0 +1,26 @@
+#pragma once
+// IMAP mailbox names on the wire (RFC 3501, 5.1.3): the modified UTF-7 form, in which every character
+// outside printable ASCII travels as base64 of its UTF-16 units (a character beyond the basic plane as its
+// surrogate pair). Every name this client sends or reads goes through these functions.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace marrow::net {
+
+// The wire form of one name; ok is false (and the result empty) for a name no server can be given: empty,
+// or holding a lone surrogate or NUL.
+QByteArray encodeMailboxName(const QString& name, bool* ok = nullptr);
+
+// The name a wire form stands for. A form that is not valid modified UTF-7 (broken or unfinished base64,
+// a lone surrogate, printable ASCII or a pair of adjacent runs written in base64, bytes outside printable
+// ASCII) gives the raw text as it came (read as UTF-8), and ok false.
+QString decodeMailboxName(const QByteArray& wire, bool* ok = nullptr);
+
+// A path of names joined by the server's hierarchy separator (none: '\0'). A part that is empty or holds the
+// separator cannot be sent: ok false, empty result.
+QByteArray encodeMailboxPath(const QStringList& path, char separator, bool* ok = nullptr);
+// Split at the separator, then each part decoded; ok false when a part kept its raw text.
+QStringList decodeMailboxPath(const QByteArray& wire, char separator, bool* ok = nullptr);
+
+}
