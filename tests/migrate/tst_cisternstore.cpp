@@ -355,13 +355,21 @@ private slots:
         f.close();
         QDir().mkpath(root + QStringLiteral("/storage"));
 
-        const Answer a = run(root, "4\n2\n4\n");
-        // One answer line per command; the row is told once, however often it is asked for.
+        Answer a = run(root, "4\n2\n4\nloadDamage\nloadDamage\n");
+        // One answer line per command; the row is told once, however often it is asked for, and the mail
+        // that answered "crash" once with why; a second "loadDamage" has nothing new.
+        QCOMPARE(a.log, QByteArray());
+        QCOMPARE(a.lines.size(), 5);
+        QCOMPARE(a.lines.takeLast(), QByteArray());
+        const std::vector<Record> damage = records(a.lines.takeLast());
         const QList<QByteArray> expected{"crash", (root + QStringLiteral("/import/2")).toUtf8(), "crash"};
         QCOMPARE(a.lines, expected);
-        const QList<QByteArray> log = a.log.trimmed().split('\n');
-        QCOMPARE(log.size(), 1);
-        QVERIFY2(log.front().contains("CMailExtendInfo, column sEncryptedPwd, oid"), log.front().constData());
+        QCOMPARE(damage.size(), std::size_t(2));
+        QCOMPARE(damage[0].size(), std::size_t(4));
+        QCOMPARE(damage[0][0], std::string("CMailExtendInfo"));
+        QVERIFY2(damage[0][2].find("CMailExtendInfo, column sEncryptedPwd, oid " + damage[0][1]) != std::string::npos,
+                 damage[0][2].c_str());
+        QCOMPARE(damage[1][1], std::string("mail 4"));
     }
 
     void damagedStores_data()
@@ -414,12 +422,14 @@ private slots:
                 << Harm::CutInsideMail << width << cutOff << beforeCutChanged
                 << QList<QByteArray>{"loadMaxMailID", id(c.mails[18].row.uDbMailUid), "loadFilterRule", "",
                                      "loadLabelRef", "fail", "loadImapCommand", "fail"}
-                << QByteArray("table CMailInfo: the rows between");
+                << QByteArray("table CMailInfo: list not whole");
         }
         QTest::newRow("mail row beyond the file") << Harm::MailBeyondFile << four << QList<QByteArray>{"7"} << none
                                                   << none << QByteArray("CMailInfo row, oid");
+        // A folder missing from a folder table that lost a row may be the lost one: "crash", not "fail".
         QTest::newRow("folder row beyond the file")
-            << Harm::FolderBeyondFile << four << inProjects << QList<QByteArray>{"loadFolder", "loadFilterRule"} << none
+            << Harm::FolderBeyondFile << four << (inProjects + QList<QByteArray>{id(OldStoreFixture::MailWithoutFolder)})
+            << QList<QByteArray>{"loadFolder", "loadFilterRule", "loadImapNumberControl", "loadImapCommand"} << none
             << QByteArray("CMailFolderInfo row, oid");
         QTest::newRow("attachment row beyond the file") << Harm::AttachmentBeyondFile << four
                                                         << QList<QByteArray>{id(attached)} << none << none
@@ -453,15 +463,17 @@ private slots:
         QByteArray input;
         for (const QByteArray& command : commands)
             input += command + '\n';
+        input += "loadDamage\n";
 
         const int widthKey = int(width);
         if (!m_intact.contains(widthKey)) {
             QTemporaryDir intact;
             QString error;
             QVERIFY2(OldStoreFixture::write(intact.path(), c, &error), qPrintable(error));
-            const Answer a = run(intact.path(), input);
+            Answer a = run(intact.path(), input);
             QCOMPARE(a.log, QByteArray());
-            QCOMPARE(a.lines.size(), commands.size());
+            QCOMPARE(a.lines.size(), commands.size() + 1);
+            QCOMPARE(a.lines.takeLast(), QByteArray());   // nothing wrong
             m_intact.insert(widthKey, comparable(intact.path(), a.lines));
         }
         const QList<QByteArray> expected = m_intact.value(widthKey);
@@ -511,8 +523,10 @@ private slots:
             QCOMPARE(f.write(store), qint64(store.size()));
         }
 
-        const Answer a = run(home.path(), input);
-        QCOMPARE(a.lines.size(), commands.size());   // one line per command, a failed one included
+        Answer a = run(home.path(), input);
+        QCOMPARE(a.log, QByteArray());   // what is wrong goes to "loadDamage"
+        QCOMPARE(a.lines.size(), commands.size() + 1);   // one line per command, a failed one included
+        const std::vector<Record> damage = records(a.lines.takeLast());
         const QList<QByteArray> got = comparable(home.path(), a.lines);
         for (int i = 0; i < commands.size(); ++i) {
             const QByteArray& command = commands[i];
@@ -540,10 +554,15 @@ private slots:
                 QVERIFY(QFile::exists(home.path() + QStringLiteral("/storage/") +
                                       QString::fromStdString(MailFileStore::getMailRelativePath("all", mailId))));
         }
+        // Told once, not again by each mail that answered "crash" because of it.
         int mentions = 0;
-        for (const QByteArray& line : a.log.split('\n'))
-            mentions += line.contains(logged) ? 1 : 0;
-        QVERIFY2(mentions == 1, a.log.constData());
+        QByteArray told;
+        for (const Record& r : damage) {
+            QCOMPARE(r.size(), std::size_t(4));
+            told += QByteArray::fromStdString(r[0] + " | " + r[1] + " | " + r[2] + " | " + r[3] + "\n");
+            mentions += QByteArray::fromStdString(r[2]).contains(logged) && r[1].compare(0, 5, "mail ") != 0 ? 1 : 0;
+        }
+        QVERIFY2(mentions == 1, told.constData());
     }
 
     void notAStoreOfTheOlderClient_data()
@@ -565,10 +584,16 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(bytes);
         f.close();
-        const Answer a = run(root.path(), "loadMaxMailID\n");
-        // Reported once when the store is opened; the command then answers "crash", in one line.
+        Answer a = run(root.path(), "loadMaxMailID\nloadDamage\n");
+        // Reported once when the store is opened; the command then answers "crash", in one line; what
+        // is wrong with the file is told by "loadDamage", about the store.
+        QCOMPARE(a.log, QByteArray());
+        QCOMPARE(a.lines.size(), 3);
+        const std::vector<Record> damage = records(a.lines.takeLast());
         QCOMPARE(a.lines, (QList<QByteArray>{"crash", "crash"}));
-        QVERIFY2(a.log.contains(logged), a.log.constData());
+        QVERIFY(!damage.empty());
+        QCOMPARE(damage[0][0], std::string("store"));
+        QVERIFY2(QByteArray::fromStdString(damage[0][2]).contains(logged), damage[0][2].c_str());
     }
 };
 
