@@ -377,9 +377,18 @@ FastDbFile::RowList FastDbFile::walk(const std::string& what, std::uint32_t firs
         return Unseen;
     };
     auto problem = [&](std::uint32_t oid, const std::string& text) { list.problems.push_back({oid, text}); };
-    auto readRow = [&](std::uint32_t oid, Mark direction, Record* r) {
+    // A record that names the row it was reached from is a row of the list (a broken one when shorter
+    // than the table's rows); one that does not is a link gone astray, maybe into another table, and its
+    // record is left alone. `linked` is 0 when the record does not need to name it.
+    enum class Step { Row, Broken, Astray };
+    auto readRow = [&](std::uint32_t oid, Mark direction, std::uint32_t linked, Record* r) {
         ++list.steps;
         bool ok = record(oid, r, what + " row");
+        if (ok && linked != 0 && (direction == Ahead ? r->prev : r->next) != linked) {
+            if (oid < mark.size())
+                mark[oid] |= direction;
+            return Step::Astray;
+        }
         if (ok && r->size < minimumSize)
             ok = fail(what + ", oid " + num(oid) + ": row of " + num(r->size) +
                       " bytes is shorter than the table's fixed part of " + num(minimumSize));
@@ -389,7 +398,7 @@ FastDbFile::RowList FastDbFile::walk(const std::string& what, std::uint32_t firs
             list.broken.push_back({oid, recordStart(oid), m_error});
             problem(oid, m_error);
         }
-        return ok;
+        return ok ? Step::Row : Step::Broken;
     };
 
     // Forward along the next links. A row counts only when its previous link names the row that led to
@@ -406,9 +415,11 @@ FastDbFile::RowList FastDbFile::walk(const std::string& what, std::uint32_t firs
             break;
         }
         Record r;
-        if (!readRow(oid, Ahead, &r))
+        const Step step = readRow(oid, Ahead, before, &r);
+        if (step == Step::Broken)
             break;
-        if (r.prev != before) {
+        // The first row names no row before it.
+        if (step == Step::Astray || (before == 0 && r.prev != 0)) {
             problem(oid, what + ": " + (before ? "the next link of oid " + num(before) : std::string("firstRow")) +
                              " points to oid " + num(oid) + ", whose previous link points to oid " + num(r.prev));
             break;
@@ -445,9 +456,10 @@ FastDbFile::RowList FastDbFile::walk(const std::string& what, std::uint32_t firs
         if (m & Broken)
             break;   // told on the way forward
         Record r;
-        if (!readRow(oid, Behind, &r))
+        const Step step = readRow(oid, Behind, after, &r);
+        if (step == Step::Broken)
             break;
-        if (after != 0 && r.next != after) {
+        if (step == Step::Astray) {
             problem(oid, what + ": the previous link of oid " + num(after) + " points to oid " + num(oid) +
                              ", whose next link points to oid " + num(r.next));
             break;
