@@ -596,19 +596,19 @@ bool OldMailStore::readWhere(const char* tableName, const char* column, std::uin
     const Index* index = indexOf(t, column);
     if (!index)
         return failed(t->failure);
-    const std::string keyText = std::string(tableName) + " row of " + column + " " + std::to_string(key);
+    auto row = [&]() { return std::string(tableName) + " row of " + column + " " + std::to_string(key); };
     if (index->damaged.count(key))
-        return failed(keyText + ": its record is damaged");
+        return failed(row() + ": its record is damaged");
     const auto hit = index->rows.find(key);
     if (hit == index->rows.end()) {
         if (miss == Miss::FailsOnLoss && index->keysUnknown)
-            return failed(keyText + " not found: the list of " + tableName + " is not whole");
+            return failed(row() + " not found: the list of " + tableName + " is not whole");
         return true;
     }
     for (const std::uint32_t oid : hit->second) {
         Row value;
         if (!readRow(t, oid, read, &value))
-            return failed(keyText + ": " + m_file.error());
+            return failed(row() + ": " + m_file.error());
         out->push_back(std::move(value));
     }
     return true;
