@@ -682,7 +682,9 @@ bool FastDbFile::fitsLayout(const Table& table, std::uint32_t oid) const
     if (!isOpen() || !record(oid, &r, "row") || r.size < table.fixedSize)
         return false;
     const std::uint64_t start = r.offset, end = r.offset + r.size, varyingFrom = r.offset + table.fixedSize;
-    std::uint64_t used = varyingFrom;
+    // The library puts a row's strings and arrays right after its fixed part, one after the other.
+    std::uint64_t used = varyingFrom, lowest = end;
+    bool varyingFields = false;
     for (const Column& c : table.columns) {
         if (c.type != FieldType::String && c.type != FieldType::Array)
             continue;
@@ -693,8 +695,10 @@ bool FastDbFile::fitsLayout(const Table& table, std::uint32_t oid) const
         if (c.type == FieldType::String && (v.count == 0 || m_data[v.start + v.count - 1] != 0))
             return false;
         used = std::max<std::uint64_t>(used, v.start + std::uint64_t(v.count) * elementSize);
+        lowest = std::min(lowest, v.start);
+        varyingFields = true;
     }
-    return used == end;
+    return used == end && (!varyingFields || lowest == varyingFrom);
 }
 
 std::vector<std::vector<std::uint32_t>> FastDbFile::findRows(const std::vector<const Table*>& layouts,
