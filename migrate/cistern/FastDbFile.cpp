@@ -492,11 +492,10 @@ FastDbFile::RowList FastDbFile::walk(const std::string& what, std::uint32_t firs
         for (auto it = behind.rbegin(); it != behind.rend(); ++it)
             take(*it);
     }
-    const std::uint64_t accounted = list.oids.size() + list.broken.size();
     if (list.problems.empty())
         problem(0, what + ": " + num(list.oids.size()) + " row(s) from firstRow to lastRow, nRows says " + num(count));
     else if (!reachedLast && !reachedFirst)
-        problem(0, what + ": " + num(accounted) + " of " + num(count) + " row(s) reached from both ends");
+        problem(0, what + ": " + num(list.oids.size()) + " of " + num(count) + " row(s) reached from both ends");
     list.whole = false;
     return list;
 }
