@@ -160,9 +160,10 @@ public:
     QVector<WordIndex::Doc> wordsOf(const QVector<int>& ids);
     // Once per store, in the background after the start: the attachments an earlier rule marked as the
     // body's pictures (a cid: reference that only began with a part's Content-ID hid that part) are marked
-    // again from their message files, batch by batch (MarrowCoreInlineMarks.cpp). Reads and parses on the
-    // calling thread; the rows change in short commands of the writer. The mails whose marks changed.
-    int recheckInlineMarks();
+    // again from their message files (MarrowCoreInlineMarks.cpp). Runs on the worker: each batch is a task
+    // of its own, the next one posted behind whatever other work came meanwhile. Reads and parses on the
+    // worker; the rows change in short commands of the writer.
+    void recheckInlineMarks();
     QByteArray rawMessage(int id) const;
     QString rawPath(int id) const;
 
@@ -262,6 +263,9 @@ public:
     static constexpr int kWriterSliceMs = 15;
 
 private:
+    // A run of recheckInlineMarks; one batch of it looked at, the next posted behind other work.
+    struct InlineRecheck;
+    void recheckInlineBatch(const std::shared_ptr<InlineRecheck>& run);
     // One batch of storeMessages on its way into the store, slice by slice.
     struct SliceBatch {
         QVector<PreparedMail>& prepared;

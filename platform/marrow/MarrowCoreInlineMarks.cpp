@@ -15,6 +15,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 // The store's note of the work: "all" once every mail was looked at, else the highest mail id looked at by
@@ -39,20 +40,34 @@ bool sameFile(const QFileInfo& file, const ReadParts& read)
 }
 }
 
-int MarrowCore::recheckInlineMarks()
+// One run of the work: the mails to look at and how far it went.
+struct MarrowCore::InlineRecheck {
+    QVector<int> ids;
+    int next = 0;          // index in ids of the next batch
+    int changedMails = 0;
+    int skipped = 0;
+};
+
+void MarrowCore::recheckInlineMarks()
 {
     const QString note = m_store.setting(kCheckedKey);
     if (note == kAllChecked)
-        return 0;
+        return;
     bool resumed = false;
     const int after = std::max(0, note.toInt(&resumed));
-    const QVector<int> ids = m_store.mailsWithInlineParts(after);
-    if (!ids.isEmpty())
-        LOG_INFO(1, "attachment marks: %d mail(s) with pictures of the body to look at again%s", int(ids.size()),
+    auto run = std::make_shared<InlineRecheck>();
+    run->ids = m_store.mailsWithInlineParts(after);
+    if (!run->ids.isEmpty())
+        LOG_INFO(1, "attachment marks: %d mail(s) with pictures of the body to look at again%s", int(run->ids.size()),
                  resumed ? " (an interrupted run goes on)" : "");
-    int changedMails = 0;
-    int skipped = 0;
-    for (int at = 0; at < ids.size(); at += kBatch) {
+    recheckInlineBatch(run);
+}
+
+void MarrowCore::recheckInlineBatch(const std::shared_ptr<InlineRecheck>& run)
+{
+    const QVector<int>& ids = run->ids;
+    if (run->next < ids.size()) {
+        const int at = run->next;
         const int end = std::min<int>(at + kBatch, ids.size());
         // Reading and parsing happen here, off the writer and outside every lock.
         QVector<ReadParts> batch;
@@ -68,14 +83,14 @@ int MarrowCore::recheckInlineMarks()
             if (!ok || raw.trimmed().isEmpty()) {
                 LOG_ERROR(1, "attachment marks: the message file of mail %d is missing or unreadable; its marks stay",
                           read.mail);
-                ++skipped;
+                ++run->skipped;
                 continue;
             }
             const MailParsing::Parsed p = MailParsing::parse(raw);
             if (!p.ok) {
                 LOG_ERROR(1, "attachment marks: mail %d is not readable as mail (%s); its marks stay", read.mail,
                           qPrintable(p.error));
-                ++skipped;
+                ++run->skipped;
                 continue;
             }
             read.fileSize = file.size();
@@ -85,7 +100,7 @@ int MarrowCore::recheckInlineMarks()
         }
         // Cut off by the stop: this batch is looked at again by the next start.
         if (m_stopping.load(std::memory_order_acquire))
-            return changedMails;
+            return;
         QVector<int> changed;
         QVector<int> counts;
         bool committed = false;
@@ -136,13 +151,19 @@ int MarrowCore::recheckInlineMarks()
         if (!ran || !committed) {
             LOG_ERROR(1, "attachment marks: not changed in the store (%s); looked at again at the next start",
                       ran ? qPrintable(m_store.lastError()) : "the engine is stopping");
-            return changedMails;
+            return;
         }
-        changedMails += changed.size();
+        run->changedMails += changed.size();
+        run->next = end;
+        // The worker is shared by imports, account checks, rules and archiving: the next batch waits behind
+        // what they posted meanwhile, so none of them waits for the whole run.
+        if (run->next < ids.size()) {
+            post([this, run]() { recheckInlineBatch(run); });
+            return;
+        }
     }
     const bool noted = written([this](const StoreWrite& w) { return m_store.setSetting(w, kCheckedKey, kAllChecked); });
     if (!ids.isEmpty() || !noted)
-        LOG_INFO(1, "attachment marks: %d of %d mail(s) marked again, %d not readable%s", changedMails,
-                 int(ids.size()), skipped, noted ? "" : "; the work was not noted as done and runs again");
-    return changedMails;
+        LOG_INFO(1, "attachment marks: %d of %d mail(s) marked again, %d not readable%s", run->changedMails,
+                 int(ids.size()), run->skipped, noted ? "" : "; the work was not noted as done and runs again");
 }

@@ -6,6 +6,7 @@
 
 #include "marrow/CConfigMgr.h"
 #include "marrow/IMail.h"
+#include "marrow/IMailFolder.h"
 #include "marrow/IMailLabel.h"
 #include "marrow/IMailList.h"
 #include "marrow/IMailSender.h"
@@ -16,6 +17,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QProcess>
+#include <QSemaphore>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -312,6 +314,68 @@ private slots:
         QVERIFY(env.started);
         QVERIFY(EngineTest::drainEngine());
         QCOMPARE(inlineMarks(MarrowCore::get()->store(), wrong), (QList<bool>{true, true, true}));
+    }
+
+    // The marks are looked at again on the worker that imports, checks new accounts, runs rules and archives:
+    // each batch of the work is a task of its own, so an import started meanwhile lands before the work ends,
+    // and the work still ends with every mail marked again.
+    void inlineRecheckLetsAnImportIn()
+    {
+        Env env;
+        QVERIFY(env.started);
+        const int account = env.addAccount(QStringLiteral("me@example.com"));
+        const int inbox = Env::inbox(account);
+        const QByteArray raw = cidPrefixMail();
+        QVector<int> marked;
+        for (int i = 0; i < 150; ++i) {   // more than two batches of the work
+            marked.append(Env::store(inbox, raw));
+            QVERIFY(marked.last() > 0);
+        }
+        const QString first = QString::number(marked.first());
+        const QString last = QString::number(marked.last());
+        ShutdownMarrowEnv();
+        // Marked as the earlier rule did, the work noted as done so that the start leaves it alone.
+        QVERIFY(EngineTest::rawSql({
+            QStringLiteral("UPDATE attachments SET inline=1 WHERE mail BETWEEN %1 AND %2").arg(first, last),
+            QStringLiteral("UPDATE mails SET attachments=0 WHERE id BETWEEN %1 AND %2").arg(first, last),
+            QStringLiteral("INSERT OR REPLACE INTO settings(key, value) VALUES('attachments/inline-marks-checked', 'all')")}));
+        env.restart();
+        QVERIFY(env.started);
+        QVERIFY(EngineTest::drainEngine());
+        MarrowCore* core = MarrowCore::get();
+        QCOMPARE(inlineMarks(core->store(), marked.last()), (QList<bool>{true, true, true}));
+        const int before = IMailFolder::Instance()->mailNumber(inbox);
+
+        QTemporaryDir files;
+        const QString eml = files.filePath(QStringLiteral("one.eml"));
+        {
+            QFile f(eml);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(makeMail(QStringLiteral("imported meanwhile"), QStringLiteral("a@example.com"),
+                             QStringLiteral("me@example.com"), QDateTime::currentDateTimeUtc(), QStringLiteral("hello")));
+        }
+        // The worker held while the work, then the import, then a look at both are queued to it.
+        auto gate = std::make_shared<QSemaphore>(0);
+        core->post([gate]() { gate->acquire(); });
+        QVERIFY(core->setSetting(QStringLiteral("attachments/inline-marks-checked"), QString()));
+        core->post([core]() { core->recheckInlineMarks(); });
+        QVERIFY(Singleton<IMail>::instance()->importEmlFiles({eml}, inbox) >= 0);
+        auto noteAfterImport = std::make_shared<QString>();
+        auto mailsAfterImport = std::make_shared<int>(-1);
+        core->post([core, inbox, noteAfterImport, mailsAfterImport]() {
+            *noteAfterImport = core->store().setting(QStringLiteral("attachments/inline-marks-checked"));
+            *mailsAfterImport = IMailFolder::Instance()->mailNumber(inbox);
+        });
+        gate->release();
+        QVERIFY(EngineTest::drainEngine());
+
+        QCOMPARE(*mailsAfterImport, before + 1);
+        QVERIFY2(*noteAfterImport != QLatin1String("all"), "the import waited for the whole work");
+        QCOMPARE(core->store().setting(QStringLiteral("attachments/inline-marks-checked")), QStringLiteral("all"));
+        for (int mail : {marked.first(), marked.at(100), marked.last()}) {
+            QCOMPARE(inlineMarks(core->store(), mail), (QList<bool>{false, false, true}));
+            QCOMPARE(Singleton<IMail>::instance()->AttachmentNumber(mail), 2);
+        }
     }
 
     void storeFilesAreOwnerOnly()
