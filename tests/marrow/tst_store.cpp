@@ -368,9 +368,12 @@ private slots:
         });
         gate->release();
         QVERIFY(EngineTest::drainEngine());
-
         QCOMPARE(*mailsAfterImport, before + 1);
         QVERIFY2(*noteAfterImport != QLatin1String("all"), "the import waited for the whole work");
+
+        // Each wait for the worker lets at least the batch queued then run: three batches, three waits.
+        for (int wait = 0; wait < 3; ++wait)
+            QVERIFY(EngineTest::drainEngine());
         QCOMPARE(core->store().setting(QStringLiteral("attachments/inline-marks-checked")), QStringLiteral("all"));
         for (int mail : {marked.first(), marked.at(100), marked.last()}) {
             QCOMPARE(inlineMarks(core->store(), mail), (QList<bool>{false, false, true}));
