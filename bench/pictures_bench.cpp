@@ -1,9 +1,9 @@
 // The body's pictures: what opening a mail (IMail::htmlText, on the window's thread) and reading it (parse,
 // at storing, at the re-check of old marks and at showing) cost.
-//   1. HTML naming one picture over and over (a newsletter's bullet or logo in every row), 256 KiB to 2 MiB:
+//   1. HTML naming one picture over and over (a grid of the same small picture), 256 KiB to 2 MiB:
 //      the body made for the reader. Target: 2 MiB in at most 0.5 s.
-//   2. 2,000 references with ids of 1,000 characters over 900 pictures, written in another letter case than
-//      the parts' ids: parse and the body made for the reader. Target: parse in at most 0.2 s.
+//   2. 2,000 references with ids of 1,000 characters (alike but for their ends) over 900 pictures, written in
+//      another letter case than the parts' ids: parse and the body made for the reader. Target: parse in at most 0.2 s.
 //   3. Realistic mail (RealisticMail, ~19 KB on average): parse of each, and the body made for the reader,
 //      so the ordinary mail does not pay for the above.
 // Usage: pictures_bench [REALISTIC MAILS, default 2000] [RUNS, default 3]
@@ -48,13 +48,16 @@ QByteArray pictureMail(const QByteArray& html, const QList<QPair<QByteArray, QBy
     return m + "--B--\r\n";
 }
 
-// Rows of a table, each with the same small picture, up to `bytes` of HTML.
+// A grid of the same small picture (a rating's stars, a chart's dots), up to `bytes` of HTML.
 QByteArray oneLogoMail(int bytes)
 {
     QByteArray html = "<html><body><table>\n";
-    for (int row = 0; html.size() < bytes; ++row)
-        html += "<tr><td><img src=\"cid:bullet@example.com\" width=\"16\" height=\"16\"></td><td>Row "
-                + QByteArray::number(row) + ": the price of the item, its colour and when it ships.</td></tr>\n";
+    for (int row = 0; html.size() < bytes; ++row) {
+        html += "<tr><th>" + QByteArray::number(row) + "</th>";
+        for (int cell = 0; cell < 10; ++cell)
+            html += "<td><img src=\"cid:bullet@example.com\"></td>";
+        html += "</tr>\n";
+    }
     html += "</table></body></html>\n";
     return pictureMail(html, {{"bullet@example.com", "bullet.png"}});
 }
@@ -63,7 +66,8 @@ QByteArray longIdsMail()
 {
     QList<QPair<QByteArray, QByteArray>> pictures;
     auto longId = [](int i) {
-        return QByteArray("pic-") + QByteArray::number(i) + '-' + QByteArray(990, 'q') + "@example.com";
+        // Alike up to their last characters, as generated ids often are.
+        return QByteArray(990, 'q') + '-' + QByteArray::number(i) + "@example.com";
     };
     for (int i = 0; i < 900; ++i)
         pictures.append({longId(i), "p" + QByteArray::number(i) + ".png"});
@@ -129,13 +133,16 @@ int main(int argc, char** argv)
 
     std::printf("median of %d runs\n", runs);
     for (int kib : {256, 1024, 2048}) {
-        const int id = store(oneLogoMail(kib * 1024));
+        const QByteArray raw = oneLogoMail(kib * 1024);
+        const int id = store(raw);
         if (id < 0)
             return 1;
         show(id);   // the picture's file written once, as the first opening does
         const double ms = timed(runs, [&] { show(id); });
-        std::printf("one picture named over and over, %4d KiB of HTML: body shown in %9.1f ms%s\n", kib, ms,
-                    kib == 2048 ? "  (target <= 500 ms)" : "");
+        // What reading the message alone takes of it.
+        const double parsed = timed(runs, [&] { sink += MailParsing::parse(raw).html.size(); });
+        std::printf("one picture named over and over, %4d KiB of HTML: body shown in %9.1f ms%s (parse %.1f ms)\n",
+                    kib, ms, kib == 2048 ? "  (target <= 500 ms)" : "", parsed);
     }
 
     const QByteArray longIds = longIdsMail();
