@@ -158,8 +158,8 @@ public:
     int indexWords(const QVector<int>& ids);
     // The words of the given mails from their message files (a mail without a readable one is left out).
     QVector<WordIndex::Doc> wordsOf(const QVector<int>& ids);
-    // Once per store, in the background after the start: the attachments an earlier rule marked as the
-    // body's pictures (a cid: reference that only began with a part's Content-ID hid that part) are marked
+    // Once per store and rule, in the background after the start: the attachments an earlier rule marked
+    // (a cid: reference that only began with a part's Content-ID, or stood in text, hid that part) are marked
     // again from their message files (MarrowCoreInlineMarks.cpp). Runs on the worker: each batch is a task
     // of its own, the next one posted behind whatever other work came meanwhile. Reads and parses on the
     // worker; the rows change in short commands of the writer.

@@ -1,7 +1,10 @@
-// Attachment marks of an earlier rule decided again. That rule took a part as one of the HTML body's
+// Attachment marks of an earlier rule decided again. The first rule took a part as one of the HTML body's
 // pictures when the HTML held "cid:" and its Content-ID anywhere, so a reference to "cid:ab_1234" hid the
-// parts "ab_1" and "ab_12" (a document, a program) from the attachment lists and counts. Mail stored since
-// then is marked by whole references at parse time; the mail stored before is looked at once here.
+// parts "ab_1" and "ab_12" (a document, a program) from the attachment lists and counts. The second took a
+// whole id anywhere in the text (a picture named in an alt, a comment or a link was hidden and shown
+// nowhere), cut ids at a quote or a blank and read UTF-8 ids as Latin-1 (a picture so named stayed listed
+// and showed broken). Mail stored since is marked by the current rule at parse time; the mail stored before
+// is looked at once here, per rule.
 #include "MarrowCore.h"
 
 #include "EngineEvents.h"
@@ -22,6 +25,9 @@ namespace {
 // a run that was cut off (the next start goes on above it).
 const QLatin1String kCheckedKey("attachments/inline-marks-checked");
 const QLatin1String kAllChecked("all");
+// The rule that note is about; a store without it was looked at by the first rule, or never.
+const QLatin1String kRuleKey("attachments/inline-marks-rule");
+const QLatin1String kRule("picture-urls");
 // Mails read and parsed before their rows change in one short command of the writer.
 constexpr int kBatch = 64;
 
@@ -51,12 +57,13 @@ struct MarrowCore::InlineRecheck {
 void MarrowCore::recheckInlineMarks()
 {
     const QString note = m_store.setting(kCheckedKey);
-    if (note == kAllChecked)
+    const bool sameRule = m_store.setting(kRuleKey) == kRule;
+    if (sameRule && note == kAllChecked)
         return;
     bool resumed = false;
-    const int after = std::max(0, note.toInt(&resumed));
+    const int after = sameRule ? std::max(0, note.toInt(&resumed)) : 0;
     auto run = std::make_shared<InlineRecheck>();
-    run->ids = m_store.mailsWithInlineParts(after);
+    run->ids = m_store.mailsToRemark(after);
     if (!run->ids.isEmpty())
         LOG_INFO(1, "attachment marks: %d mail(s) with pictures of the body to look at again%s", int(run->ids.size()),
                  resumed ? " (an interrupted run goes on)" : "");
@@ -125,7 +132,8 @@ void MarrowCore::recheckInlineBatch(const std::shared_ptr<InlineRecheck>& run)
                     counts.append(listed);
                 }
             }
-            if (!m_store.setSetting(w, kCheckedKey, QString::number(ids[end - 1]))) {
+            if (!m_store.setSetting(w, kCheckedKey, QString::number(ids[end - 1]))
+                || !m_store.setSetting(w, kRuleKey, kRule)) {
                 m_store.rollback(w);
                 return;
             }
@@ -162,7 +170,15 @@ void MarrowCore::recheckInlineBatch(const std::shared_ptr<InlineRecheck>& run)
             return;
         }
     }
-    const bool noted = written([this](const StoreWrite& w) { return m_store.setSetting(w, kCheckedKey, kAllChecked); });
+    const bool noted = written([this](const StoreWrite& w) {
+        if (!m_store.begin(w))
+            return false;
+        if (!m_store.setSetting(w, kCheckedKey, kAllChecked) || !m_store.setSetting(w, kRuleKey, kRule)) {
+            m_store.rollback(w);
+            return false;
+        }
+        return m_store.commit(w);
+    });
     if (!ids.isEmpty() || !noted)
         LOG_INFO(1, "attachment marks: %d of %d mail(s) marked again, %d not readable%s", run->changedMails,
                  int(ids.size()), run->skipped, noted ? "" : "; the work was not noted as done and runs again");
