@@ -164,6 +164,8 @@ public:
     // of its own, the next one posted behind whatever other work came meanwhile. Reads and parses on the
     // worker; the rows change in short commands of the writer.
     void recheckInlineMarks();
+    // At the start: posts recheckInlineMarks, or notes the work as done at once when the store holds no mail.
+    void startInlineRecheck();
     QByteArray rawMessage(int id) const;
     QString rawPath(int id) const;
 
@@ -266,6 +268,8 @@ private:
     // A run of recheckInlineMarks; one batch of it looked at, the next posted behind other work.
     struct InlineRecheck;
     void recheckInlineBatch(const std::shared_ptr<InlineRecheck>& run);
+    // Notes recheckInlineMarks as done for the current rule; false when the note was not stored.
+    bool noteInlineMarksChecked();
     // One batch of storeMessages on its way into the store, slice by slice.
     struct SliceBatch {
         QVector<PreparedMail>& prepared;

@@ -54,6 +54,37 @@ struct MarrowCore::InlineRecheck {
     int skipped = 0;
 };
 
+void MarrowCore::startInlineRecheck()
+{
+    bool empty = false;
+    {
+        EngineReadLocker lock(&m_lock);
+        empty = m_index.mails().isEmpty();
+    }
+    if (!empty) {
+        post([this]() { recheckInlineMarks(); });
+        return;
+    }
+    // A store without mail holds no marks of an earlier rule: noted at once, so that nothing stored from
+    // now on waits for a look it does not need.
+    if (m_store.setting(kRuleKey) == kRule && m_store.setting(kCheckedKey) == kAllChecked)
+        return;
+    noteInlineMarksChecked();
+}
+
+bool MarrowCore::noteInlineMarksChecked()
+{
+    return written([this](const StoreWrite& w) {
+        if (!m_store.begin(w))
+            return false;
+        if (!m_store.setSetting(w, kCheckedKey, kAllChecked) || !m_store.setSetting(w, kRuleKey, kRule)) {
+            m_store.rollback(w);
+            return false;
+        }
+        return m_store.commit(w);
+    });
+}
+
 void MarrowCore::recheckInlineMarks()
 {
     const QString note = m_store.setting(kCheckedKey);
@@ -170,15 +201,7 @@ void MarrowCore::recheckInlineBatch(const std::shared_ptr<InlineRecheck>& run)
             return;
         }
     }
-    const bool noted = written([this](const StoreWrite& w) {
-        if (!m_store.begin(w))
-            return false;
-        if (!m_store.setSetting(w, kCheckedKey, kAllChecked) || !m_store.setSetting(w, kRuleKey, kRule)) {
-            m_store.rollback(w);
-            return false;
-        }
-        return m_store.commit(w);
-    });
+    const bool noted = noteInlineMarksChecked();
     if (!ids.isEmpty() || !noted)
         LOG_INFO(1, "attachment marks: %d of %d mail(s) marked again, %d not readable%s", run->changedMails,
                  int(ids.size()), run->skipped, noted ? "" : "; the work was not noted as done and runs again");
