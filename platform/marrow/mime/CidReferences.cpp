@@ -130,25 +130,20 @@ int characterReference(const QString& s, int at, int end, QString* value)
     if (nameEnd == i)
         return 0;
     const QStringRef name = s.midRef(i, nameEnd - i);
-    if (nameEnd < end && s.at(nameEnd) == QLatin1Char(';')) {
-        for (const NamedReference& r : kNamedReferences) {
-            if (name == QLatin1String(r.name)) {
-                *value = QChar(r.value);
-                return nameEnd + 1 - at;
-            }
-        }
+    const NamedReference* known = nullptr;
+    for (const NamedReference& r : kNamedReferences)
+        if (name == QLatin1String(r.name))
+            known = &r;
+    if (!known)
         return 0;
-    }
+    *value = QChar(known->value);
+    if (nameEnd < end && s.at(nameEnd) == QLatin1Char(';'))
+        return nameEnd + 1 - at;
     if (nameEnd < end && (isAsciiAlnum(s.at(nameEnd)) || s.at(nameEnd) == QLatin1Char('=')))
         return 0;
-    for (const char* legacy : kLegacyNames) {
-        if (name == QLatin1String(legacy)) {
-            for (const NamedReference& r : kNamedReferences)
-                if (name == QLatin1String(r.name))
-                    *value = QChar(r.value);
+    for (const char* legacy : kLegacyNames)
+        if (name == QLatin1String(legacy))
             return nameEnd - at;
-        }
-    }
     return 0;
 }
 
