@@ -366,45 +366,33 @@ int IMail::htmlText(int id, QByteArray& bytes, QString& charset) const
     QString html;
     if (p.ok) {
         html = p.html;
-        // Inline images: cid: references point at copies in the mail's cache folder. Each reference is
-        // replaced as a whole, by the part its whole id names (the rule that decided which parts are
-        // inline), from the last one back so the earlier positions stay valid.
-        const QVector<marrow::mime::CidReference> refs = marrow::mime::cidReferences(html);
-        if (!refs.isEmpty()) {
-            QStringList ids;
-            for (const AttachmentRecord& a : p.attachments)
-                ids << a.contentId;
-            std::unique_ptr<MailParsing::Parts> parts;   // read once for all inline parts
-            QHash<int, QString> written;                 // attachment position -> file URL
-            for (int r = refs.size() - 1; r >= 0; --r) {
-                const marrow::mime::CidReference& ref = refs.at(r);
-                const int k = marrow::mime::partOfReference(ref.id, ids);
-                if (k < 0)
-                    continue;
-                auto known = written.constFind(k);
-                if (known == written.cend()) {
-                    const AttachmentRecord& a = p.attachments.at(k);
-                    // Per part, as attachments: two images called "image.png" are two files.
-                    const QString dir = inlinePartFolder(id) + QStringLiteral("/part-") + QString::number(a.index);
-                    QDir().mkpath(dir);
-                    const QString name = SafeFileName(a.name, QStringLiteral("inline-%1").arg(a.index));
-                    const QString path = dir + QLatin1Char('/') + name;
-                    QString url;
-                    if (QFileInfo::exists(path)) {
-                        url = QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
-                    } else {
-                        if (!parts)
-                            parts.reset(new MailParsing::Parts(raw));
-                        const QByteArray data = parts->data(a.index);
-                        if (!data.isEmpty() && MessageFiles::writeAtomically(path, data, false, nullptr))
-                            url = QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
-                    }
-                    known = written.insert(k, url);
-                }
-                if (!known->isEmpty())
-                    html.replace(ref.start, ref.length, *known);
-            }
+        // The body's pictures: their references point at copies in the mail's cache folder, by the rule
+        // that marked them (a whole id, where a browser loads a picture), the HTML made in one pass.
+        QStringList ids;
+        QStringList types;
+        for (const AttachmentRecord& a : p.attachments) {
+            ids << a.contentId;
+            types << a.contentType;
         }
+        std::unique_ptr<MailParsing::Parts> parts;   // read once for all inline parts
+        html = marrow::mime::withPictureUrls(html, ids, types, [&](int k) {
+            const AttachmentRecord& a = p.attachments.at(k);
+            // Per part, as attachments: two images called "image.png" are two files.
+            const QString dir = inlinePartFolder(id) + QStringLiteral("/part-") + QString::number(a.index);
+            QDir().mkpath(dir);
+            const QString name = SafeFileName(a.name, QStringLiteral("inline-%1").arg(a.index));
+            const QString path = dir + QLatin1Char('/') + name;
+            if (!QFileInfo::exists(path)) {
+                if (!parts)
+                    parts.reset(new MailParsing::Parts(raw));
+                const QByteArray data = parts->data(a.index);
+                if (data.isEmpty() || !MessageFiles::writeAtomically(path, data, false, nullptr))
+                    return QString();
+            }
+            // Every character but letters, digits and "-._~/" escaped: the URL may stand in a quoted or
+            // unquoted attribute or in a style sheet's url() whatever the part's file name holds.
+            return QStringLiteral("file://") + QString::fromLatin1(QUrl::toPercentEncoding(path, "/"));
+        });
         charset = p.charset.isEmpty() ? QStringLiteral("utf-8") : p.charset;
     } else {
         // Unreadable structure: show the source as text rather than nothing.

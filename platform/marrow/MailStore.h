@@ -250,12 +250,14 @@ public:
     bool removeFromAttachmentIndex(const StoreWrite&, const QVector<QPair<int, int>>& keys, const QStringList& names);
 
     // ---- attachments marked as the body's pictures by an earlier rule (MailStoreAttachments.cpp)
-    // Mails above `after` with at least one attachment marked as one of the body's pictures, in id order.
-    QVector<int> mailsWithInlineParts(int after);
+    // Mails above `after` with an attachment marked as one of the body's pictures or carrying a Content-ID
+    // (a picture an earlier rule missed), in id order.
+    QVector<int> mailsToRemark(int after);
     // Marks a mail's attachment rows as the body's pictures or not as parts says (by index; a row whose
-    // Content-ID or type is no longer the part's stays as it is) and, when a mark changed, counts the mail's
-    // listed attachments again in its row. The mail's count of listed attachments; -1 on failure.
-    // changed: whether a mark changed.
+    // Content-ID or type is no longer the part's stays as it is; a UTF-8 Content-ID that an earlier version
+    // stored read as Latin-1 is the part's, and is stored as it reads now) and, when a mark changed, counts
+    // the mail's listed attachments again in its row. The mail's count of listed attachments; -1 on failure.
+    // changed: whether a row changed.
     int remarkInlineParts(const StoreWrite&, int mail, const QList<AttachmentRecord>& parts, bool* changed);
 
     QString lastError() const;

@@ -78,11 +78,12 @@ bool MailStore::removeFromAttachmentIndex(const StoreWrite&, const QVector<QPair
     return d.commit();
 }
 
-QVector<int> MailStore::mailsWithInlineParts(int after)
+QVector<int> MailStore::mailsToRemark(int after)
 {
     QVector<int> out;
     QSqlQuery q(db());
-    q.prepare(QStringLiteral("SELECT DISTINCT mail FROM attachments WHERE mail>? AND inline<>0 ORDER BY mail"));
+    q.prepare(QStringLiteral("SELECT DISTINCT mail FROM attachments WHERE mail>? AND (inline<>0 OR content_id<>'') "
+                             "ORDER BY mail"));
     q.addBindValue(after);
     if (!q.exec()) {
         LOG_ERROR(1, "reading the attachments marked as pictures of the body failed: %s",
@@ -100,16 +101,21 @@ int MailStore::remarkInlineParts(const StoreWrite&, int mail, const QList<Attach
     if (changed)
         *changed = false;
     bool any = false;
-    QSqlQuery& mark = prepared(QStringLiteral("UPDATE attachments SET inline=? WHERE mail=? AND idx=? AND content_id=? "
-                                              "AND content_type=? AND inline<>?"));
+    QSqlQuery& mark = prepared(QStringLiteral("UPDATE attachments SET inline=?, content_id=? WHERE mail=? AND idx=? "
+                                              "AND content_id IN (?, ?) AND content_type=? "
+                                              "AND (inline<>? OR content_id<>?)"));
     for (const AttachmentRecord& a : parts) {
         const int value = a.isInline ? 1 : 0;
+        const QString id = a.contentId.isNull() ? QStringLiteral("") : a.contentId;
         mark.addBindValue(value);
+        mark.addBindValue(id);
         mark.addBindValue(mail);
         mark.addBindValue(a.index);
-        mark.addBindValue(a.contentId.isNull() ? QStringLiteral("") : a.contentId);
+        mark.addBindValue(id);
+        mark.addBindValue(QString::fromLatin1(id.toUtf8()));   // as an earlier version read a UTF-8 id
         mark.addBindValue(a.contentType.isNull() ? QStringLiteral("") : a.contentType);
         mark.addBindValue(value);
+        mark.addBindValue(id);
         if (!mark.exec()) {
             m_lastError = mark.lastError().text();
             LOG_ERROR(1, "store: marks of the attachments of mail %d not changed: %s", mail, qPrintable(m_lastError));

@@ -160,7 +160,7 @@ bool MarrowCore::open(QString* error)
     m_workerObject->moveToThread(m_worker);
     m_worker->start();
     // Attachments an earlier rule hid are looked at again once per store, behind the start.
-    post([this]() { recheckInlineMarks(); });
+    startInlineRecheck();
     return true;
 }
 

@@ -158,11 +158,14 @@ public:
     int indexWords(const QVector<int>& ids);
     // The words of the given mails from their message files (a mail without a readable one is left out).
     QVector<WordIndex::Doc> wordsOf(const QVector<int>& ids);
-    // Once per store, in the background after the start: the attachments an earlier rule marked as the
-    // body's pictures (a cid: reference that only began with a part's Content-ID hid that part) are marked
-    // again from their message files, batch by batch (MarrowCoreInlineMarks.cpp). Reads and parses on the
-    // calling thread; the rows change in short commands of the writer. The mails whose marks changed.
-    int recheckInlineMarks();
+    // Once per store and rule, in the background after the start: the attachments an earlier rule marked
+    // (a cid: reference that only began with a part's Content-ID, or stood in text, hid that part) are marked
+    // again from their message files (MarrowCoreInlineMarks.cpp). Runs on the worker: each batch is a task
+    // of its own, the next one posted behind whatever other work came meanwhile. Reads and parses on the
+    // worker; the rows change in short commands of the writer.
+    void recheckInlineMarks();
+    // At the start: posts recheckInlineMarks, or notes the work as done at once when the store holds no mail.
+    void startInlineRecheck();
     QByteArray rawMessage(int id) const;
     QString rawPath(int id) const;
 
@@ -262,6 +265,11 @@ public:
     static constexpr int kWriterSliceMs = 15;
 
 private:
+    // A run of recheckInlineMarks; one batch of it looked at, the next posted behind other work.
+    struct InlineRecheck;
+    void recheckInlineBatch(const std::shared_ptr<InlineRecheck>& run);
+    // Notes recheckInlineMarks as done for the current rule; false when the note was not stored.
+    bool noteInlineMarksChecked();
     // One batch of storeMessages on its way into the store, slice by slice.
     struct SliceBatch {
         QVector<PreparedMail>& prepared;

@@ -1,7 +1,10 @@
-// Attachment marks of an earlier rule decided again. That rule took a part as one of the HTML body's
+// Attachment marks of an earlier rule decided again. The first rule took a part as one of the HTML body's
 // pictures when the HTML held "cid:" and its Content-ID anywhere, so a reference to "cid:ab_1234" hid the
-// parts "ab_1" and "ab_12" (a document, a program) from the attachment lists and counts. Mail stored since
-// then is marked by whole references at parse time; the mail stored before is looked at once here.
+// parts "ab_1" and "ab_12" (a document, a program) from the attachment lists and counts. The second took a
+// whole id anywhere in the text (a picture named in an alt, a comment or a link was hidden and shown
+// nowhere), cut ids at a quote or a blank and read UTF-8 ids as Latin-1 (a picture so named stayed listed
+// and showed broken). Mail stored since is marked by the current rule at parse time; the mail stored before
+// is looked at once here, per rule.
 #include "MarrowCore.h"
 
 #include "EngineEvents.h"
@@ -15,12 +18,16 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 // The store's note of the work: "all" once every mail was looked at, else the highest mail id looked at by
 // a run that was cut off (the next start goes on above it).
 const QLatin1String kCheckedKey("attachments/inline-marks-checked");
 const QLatin1String kAllChecked("all");
+// The rule that note is about; a store without it was looked at by the first rule, or never.
+const QLatin1String kRuleKey("attachments/inline-marks-rule");
+const QLatin1String kRule("picture-urls");
 // Mails read and parsed before their rows change in one short command of the writer.
 constexpr int kBatch = 64;
 
@@ -39,20 +46,66 @@ bool sameFile(const QFileInfo& file, const ReadParts& read)
 }
 }
 
-int MarrowCore::recheckInlineMarks()
-{
-    const QString note = m_store.setting(kCheckedKey);
-    if (note == kAllChecked)
-        return 0;
-    bool resumed = false;
-    const int after = std::max(0, note.toInt(&resumed));
-    const QVector<int> ids = m_store.mailsWithInlineParts(after);
-    if (!ids.isEmpty())
-        LOG_INFO(1, "attachment marks: %d mail(s) with pictures of the body to look at again%s", int(ids.size()),
-                 resumed ? " (an interrupted run goes on)" : "");
+// One run of the work: the mails to look at and how far it went.
+struct MarrowCore::InlineRecheck {
+    QVector<int> ids;
+    int next = 0;          // index in ids of the next batch
     int changedMails = 0;
     int skipped = 0;
-    for (int at = 0; at < ids.size(); at += kBatch) {
+};
+
+void MarrowCore::startInlineRecheck()
+{
+    bool empty = false;
+    {
+        EngineReadLocker lock(&m_lock);
+        empty = m_index.mails().isEmpty();
+    }
+    if (!empty) {
+        post([this]() { recheckInlineMarks(); });
+        return;
+    }
+    // A store without mail holds no marks of an earlier rule: noted at once, so that nothing stored from
+    // now on waits for a look it does not need.
+    if (m_store.setting(kRuleKey) == kRule && m_store.setting(kCheckedKey) == kAllChecked)
+        return;
+    noteInlineMarksChecked();
+}
+
+bool MarrowCore::noteInlineMarksChecked()
+{
+    return written([this](const StoreWrite& w) {
+        if (!m_store.begin(w))
+            return false;
+        if (!m_store.setSetting(w, kCheckedKey, kAllChecked) || !m_store.setSetting(w, kRuleKey, kRule)) {
+            m_store.rollback(w);
+            return false;
+        }
+        return m_store.commit(w);
+    });
+}
+
+void MarrowCore::recheckInlineMarks()
+{
+    const QString note = m_store.setting(kCheckedKey);
+    const bool sameRule = m_store.setting(kRuleKey) == kRule;
+    if (sameRule && note == kAllChecked)
+        return;
+    bool resumed = false;
+    const int after = sameRule ? std::max(0, note.toInt(&resumed)) : 0;
+    auto run = std::make_shared<InlineRecheck>();
+    run->ids = m_store.mailsToRemark(after);
+    if (!run->ids.isEmpty())
+        LOG_INFO(1, "attachment marks: %d mail(s) with pictures of the body to look at again%s", int(run->ids.size()),
+                 resumed ? " (an interrupted run goes on)" : "");
+    recheckInlineBatch(run);
+}
+
+void MarrowCore::recheckInlineBatch(const std::shared_ptr<InlineRecheck>& run)
+{
+    const QVector<int>& ids = run->ids;
+    if (run->next < ids.size()) {
+        const int at = run->next;
         const int end = std::min<int>(at + kBatch, ids.size());
         // Reading and parsing happen here, off the writer and outside every lock.
         QVector<ReadParts> batch;
@@ -68,14 +121,14 @@ int MarrowCore::recheckInlineMarks()
             if (!ok || raw.trimmed().isEmpty()) {
                 LOG_ERROR(1, "attachment marks: the message file of mail %d is missing or unreadable; its marks stay",
                           read.mail);
-                ++skipped;
+                ++run->skipped;
                 continue;
             }
             const MailParsing::Parsed p = MailParsing::parse(raw);
             if (!p.ok) {
                 LOG_ERROR(1, "attachment marks: mail %d is not readable as mail (%s); its marks stay", read.mail,
                           qPrintable(p.error));
-                ++skipped;
+                ++run->skipped;
                 continue;
             }
             read.fileSize = file.size();
@@ -85,7 +138,7 @@ int MarrowCore::recheckInlineMarks()
         }
         // Cut off by the stop: this batch is looked at again by the next start.
         if (m_stopping.load(std::memory_order_acquire))
-            return changedMails;
+            return;
         QVector<int> changed;
         QVector<int> counts;
         bool committed = false;
@@ -110,7 +163,8 @@ int MarrowCore::recheckInlineMarks()
                     counts.append(listed);
                 }
             }
-            if (!m_store.setSetting(w, kCheckedKey, QString::number(ids[end - 1]))) {
+            if (!m_store.setSetting(w, kCheckedKey, QString::number(ids[end - 1]))
+                || !m_store.setSetting(w, kRuleKey, kRule)) {
                 m_store.rollback(w);
                 return;
             }
@@ -136,13 +190,19 @@ int MarrowCore::recheckInlineMarks()
         if (!ran || !committed) {
             LOG_ERROR(1, "attachment marks: not changed in the store (%s); looked at again at the next start",
                       ran ? qPrintable(m_store.lastError()) : "the engine is stopping");
-            return changedMails;
+            return;
         }
-        changedMails += changed.size();
+        run->changedMails += changed.size();
+        run->next = end;
+        // The worker is shared by imports, account checks, rules and archiving: the next batch waits behind
+        // what they posted meanwhile, so none of them waits for the whole run.
+        if (run->next < ids.size()) {
+            post([this, run]() { recheckInlineBatch(run); });
+            return;
+        }
     }
-    const bool noted = written([this](const StoreWrite& w) { return m_store.setSetting(w, kCheckedKey, kAllChecked); });
+    const bool noted = noteInlineMarksChecked();
     if (!ids.isEmpty() || !noted)
-        LOG_INFO(1, "attachment marks: %d of %d mail(s) marked again, %d not readable%s", changedMails,
-                 int(ids.size()), skipped, noted ? "" : "; the work was not noted as done and runs again");
-    return changedMails;
+        LOG_INFO(1, "attachment marks: %d of %d mail(s) marked again, %d not readable%s", run->changedMails,
+                 int(ids.size()), run->skipped, noted ? "" : "; the work was not noted as done and runs again");
 }

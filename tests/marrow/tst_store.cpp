@@ -6,6 +6,7 @@
 
 #include "marrow/CConfigMgr.h"
 #include "marrow/IMail.h"
+#include "marrow/IMailFolder.h"
 #include "marrow/IMailLabel.h"
 #include "marrow/IMailList.h"
 #include "marrow/IMailSender.h"
@@ -16,6 +17,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QProcess>
+#include <QSemaphore>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -312,6 +314,120 @@ private slots:
         QVERIFY(env.started);
         QVERIFY(EngineTest::drainEngine());
         QCOMPARE(inlineMarks(MarrowCore::get()->store(), wrong), (QList<bool>{true, true, true}));
+    }
+
+    // Mail marked by the rule before this one: a picture named only in an alt was hidden (and shown nowhere),
+    // a picture whose quoted id holds a blank and one with a UTF-8 id (stored read as Latin-1) were listed.
+    // The next start marks them again from the message file, once, though the earlier run had noted "all".
+    void marksOfThePreviousRuleAreDecidedAgain()
+    {
+        Env env;
+        QVERIFY(env.started);
+        const int account = env.addAccount(QStringLiteral("me@example.com"));
+        const QByteArray png = QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUg==");
+        QByteArray raw = "From: club@example.com\r\nTo: me@example.com\r\nSubject: pictures\r\n"
+                         "Date: Mon, 11 Mar 2024 10:00:00 +0000\r\nMIME-Version: 1.0\r\n"
+                         "Content-Type: multipart/related; boundary=\"p\"\r\n\r\n"
+                         "--p\r\nContent-Type: text/html; charset=utf-8\r\n\r\n"
+                         "<p><img alt=\"cid:alt@x\" src=\"a.png\"><img src=\"cid:Chart 1@x\">"
+                         "<img src=\"cid:caf%C3%A9@x\"></p>\r\n";
+        const QList<QByteArray> ids = {"alt@x", "Chart 1@x", "caf\xc3\xa9@x"};
+        for (int i = 0; i < ids.size(); ++i)
+            raw += "--p\r\nContent-Type: image/png\r\nContent-ID: <" + ids.at(i) + ">\r\nContent-Disposition: inline; "
+                   "filename=\"p" + QByteArray::number(i) + ".png\"\r\nContent-Transfer-Encoding: base64\r\n\r\n"
+                   + png.toBase64() + "\r\n";
+        raw += "--p--\r\n";
+        const int mail = Env::store(Env::inbox(account), raw);
+        QVERIFY(mail > 0);
+        QCOMPARE(inlineMarks(MarrowCore::get()->store(), mail), (QList<bool>{false, true, true}));
+        ShutdownMarrowEnv();
+        // As the previous rule left the store: its own marks and ids, its run noted as done, no rule noted.
+        QVERIFY(EngineTest::rawSql({
+            QStringLiteral("UPDATE attachments SET inline=1 WHERE mail=%1 AND idx=0").arg(mail),
+            QStringLiteral("UPDATE attachments SET inline=0 WHERE mail=%1 AND idx>0").arg(mail),
+            QStringLiteral("UPDATE attachments SET content_id='%1' WHERE mail=%2 AND idx=2")
+                .arg(QString::fromLatin1(ids.at(2))).arg(mail),
+            QStringLiteral("UPDATE mails SET attachments=2 WHERE id=%1").arg(mail),
+            QStringLiteral("DELETE FROM settings WHERE key='attachments/inline-marks-rule'"),
+            QStringLiteral("INSERT OR REPLACE INTO settings(key, value) VALUES('attachments/inline-marks-checked', 'all')")}));
+
+        env.restart();
+        QVERIFY(env.started);
+        QVERIFY(EngineTest::drainEngine());
+        MailStore& store = MarrowCore::get()->store();
+        QCOMPARE(inlineMarks(store, mail), (QList<bool>{false, true, true}));
+        QCOMPARE(store.attachments(mail).value(2).contentId, QString::fromUtf8(ids.at(2)));
+        IMail* api = Singleton<IMail>::instance();
+        QCOMPARE(api->AttachmentNumber(mail), 1);
+        QStringList names;
+        QCOMPARE(api->Attachment(mail, names), 1);
+        QCOMPARE(names, QStringList{QStringLiteral("p0.png")});
+        QCOMPARE(storedCount(mail), 1);
+    }
+
+    // The marks are looked at again on the worker that imports, checks new accounts, runs rules and archives:
+    // each batch of the work is a task of its own, so an import started meanwhile lands before the work ends,
+    // and the work still ends with every mail marked again.
+    void inlineRecheckLetsAnImportIn()
+    {
+        Env env;
+        QVERIFY(env.started);
+        const int account = env.addAccount(QStringLiteral("me@example.com"));
+        const int inbox = Env::inbox(account);
+        const QByteArray raw = cidPrefixMail();
+        QVector<int> marked;
+        for (int i = 0; i < 150; ++i) {   // more than two batches of the work
+            marked.append(Env::store(inbox, raw));
+            QVERIFY(marked.last() > 0);
+        }
+        const QString first = QString::number(marked.first());
+        const QString last = QString::number(marked.last());
+        ShutdownMarrowEnv();
+        // Marked as the earlier rule did, the work noted as done so that the start leaves it alone.
+        QVERIFY(EngineTest::rawSql({
+            QStringLiteral("UPDATE attachments SET inline=1 WHERE mail BETWEEN %1 AND %2").arg(first, last),
+            QStringLiteral("UPDATE mails SET attachments=0 WHERE id BETWEEN %1 AND %2").arg(first, last),
+            QStringLiteral("INSERT OR REPLACE INTO settings(key, value) VALUES('attachments/inline-marks-checked', 'all')")}));
+        env.restart();
+        QVERIFY(env.started);
+        QVERIFY(EngineTest::drainEngine());
+        MarrowCore* core = MarrowCore::get();
+        QCOMPARE(inlineMarks(core->store(), marked.last()), (QList<bool>{true, true, true}));
+        const int before = IMailFolder::Instance()->mailNumber(inbox);
+
+        QTemporaryDir files;
+        const QString eml = files.filePath(QStringLiteral("one.eml"));
+        {
+            QFile f(eml);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(makeMail(QStringLiteral("imported meanwhile"), QStringLiteral("a@example.com"),
+                             QStringLiteral("me@example.com"), QDateTime::currentDateTimeUtc(), QStringLiteral("hello")));
+        }
+        // The worker held while the work, then the import, then a look at both are queued to it.
+        auto gate = std::make_shared<QSemaphore>(0);
+        core->post([gate]() { gate->acquire(); });
+        QVERIFY(core->setSetting(QStringLiteral("attachments/inline-marks-checked"), QString()));
+        core->post([core]() { core->recheckInlineMarks(); });
+        QVERIFY(Singleton<IMail>::instance()->importEmlFiles({eml}, inbox) >= 0);
+        auto noteAfterImport = std::make_shared<QString>();
+        auto mailsAfterImport = std::make_shared<int>(-1);
+        core->post([core, inbox, noteAfterImport, mailsAfterImport]() {
+            *noteAfterImport = core->store().setting(QStringLiteral("attachments/inline-marks-checked"));
+            *mailsAfterImport = IMailFolder::Instance()->mailNumber(inbox);
+        });
+        gate->release();
+        QVERIFY(EngineTest::drainEngine());
+        QCOMPARE(*mailsAfterImport, before + 1);
+        QVERIFY2(*noteAfterImport != QLatin1String("all"), "the import waited for the whole work");
+
+        // Each wait for the worker lets at least the batch queued then run: three batches, three waits.
+        for (int wait = 0; wait < 3; ++wait)
+            QVERIFY(EngineTest::drainEngine());
+        QCOMPARE(core->store().setting(QStringLiteral("attachments/inline-marks-checked")), QStringLiteral("all"));
+        for (int mail : {marked.first(), marked.at(100), marked.last()}) {
+            QCOMPARE(inlineMarks(core->store(), mail), (QList<bool>{false, false, true}));
+            QCOMPARE(Singleton<IMail>::instance()->AttachmentNumber(mail), 2);
+        }
     }
 
     void storeFilesAreOwnerOnly()

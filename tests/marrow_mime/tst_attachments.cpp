@@ -274,6 +274,74 @@ private slots:
             << QStringList{pdf, png} << "01";
         QTest::newRow("named in plain words") << "<p>the picture cid:pic@x2 is missing</p>"
                                               << QStringList{"<pic@x>"} << QStringList{png} << "0";
+
+        // In a quoted value the URL runs to the closing quote; unquoted, to white space or the tag's end.
+        QTest::newRow("a quote inside double quotes") << "<img src=\"cid:o'brien@x.example\">"
+                                                      << QStringList{"<o>", "<o'brien@x.example>"}
+                                                      << QStringList{png, png} << "01";
+        QTest::newRow("a space inside quotes") << "<img src=\"cid:Chart 1.png\">"
+                                               << QStringList{"<Chart>", "<Chart 1.png>"} << QStringList{png, png}
+                                               << "01";
+        QTest::newRow("brackets inside quotes") << "<img src=\"cid:photo(1)%40x\">"
+                                                << QStringList{"<photo>", "<photo(1)@x>"} << QStringList{png, png}
+                                                << "01";
+        QTest::newRow("comma and semicolon inside single quotes")
+            << "<img src='cid:a,b;c@x'>" << QStringList{"<a>", "<a,b;c@x>"} << QStringList{png, png} << "01";
+        QTest::newRow("a quote in an unquoted value") << "<img src=cid:o'k@x alt=x>"
+                                                      << QStringList{"<o>", "<o'k@x>"} << QStringList{png, png}
+                                                      << "01";
+        QTest::newRow("a space in a quoted background") << "<table background=\"cid:t 1@x\"><tr><td>x</td></tr></table>"
+                                                        << QStringList{"<t>", "<t 1@x>"} << QStringList{png, png}
+                                                        << "01";
+        QTest::newRow("brackets in a video poster") << "<video poster=\"cid:v(2)@x\"></video>"
+                                                    << QStringList{"<v>", "<v(2)@x>"} << QStringList{png, png} << "01";
+        QTest::newRow("a space in a quoted style url()") << "<div style=\"background:url('cid:s 1@x')\">x</div>"
+                                                         << QStringList{"<s>", "<s 1@x>"} << QStringList{png, png}
+                                                         << "01";
+        QTest::newRow("a quote in a style sheet's url()") << "<style>td{background:url(\"cid:o'k@x\")}</style>"
+                                                          << QStringList{"<o>", "<o'k@x>"} << QStringList{png, png}
+                                                          << "01";
+        QTest::newRow("an SVG picture's id with a space") << "<svg><image xlink:href=\"cid:a b@x\"/></svg>"
+                                                          << QStringList{"<a>", "<a b@x>"} << QStringList{png, png}
+                                                          << "01";
+
+        // Only where a browser loads a picture: a "cid:" anywhere else hides nothing.
+        QTest::newRow("named only in the text") << "<p>see cid:pic@x</p>" << QStringList{"<pic@x>"}
+                                                << QStringList{png} << "0";
+        QTest::newRow("named only in an alt") << "<img alt=\"cid:pic@x\" src=\"other.png\">"
+                                              << QStringList{"<pic@x>"} << QStringList{png} << "0";
+        QTest::newRow("named only in the title") << "<head><title>cid:pic@x</title></head><p>x</p>"
+                                                 << QStringList{"<pic@x>"} << QStringList{png} << "0";
+        QTest::newRow("named only in a script") << "<script>var u = \"<img src='cid:pic@x'>\";</script>"
+                                                << QStringList{"<pic@x>"} << QStringList{png} << "0";
+        QTest::newRow("named only in a comment") << "<!-- <img src=\"cid:pic@x\"> -->"
+                                                 << QStringList{"<pic@x>"} << QStringList{png} << "0";
+        QTest::newRow("named only in a style sheet's comment") << "<style>/* url(cid:pic@x) */ p{}</style>"
+                                                               << QStringList{"<pic@x>"} << QStringList{png} << "0";
+        QTest::newRow("in the path of an https URL") << "<img src=\"https://img.example/cid:pic@x\">"
+                                                     << QStringList{"<pic@x>"} << QStringList{png} << "0";
+        QTest::newRow("a picture named only by a link") << "<a href=\"cid:pic@x\">the picture</a>"
+                                                        << QStringList{"<pic@x>"} << QStringList{png} << "0";
+        QTest::newRow("the first of an attribute written twice") << "<img src=\"cid:a@x\" src=\"cid:b@x\">"
+                                                                 << QStringList{"<a@x>", "<b@x>"}
+                                                                 << QStringList{png, png} << "10";
+
+        // Ids in UTF-8, and ids written with HTML character references.
+        QTest::newRow("UTF-8 id, percent-encoded URL") << "<img src=\"cid:caf%C3%A9@x\">"
+                                                       << QStringList{QStringLiteral("<caf\u00e9@x>")}
+                                                       << QStringList{png} << "1";
+        QTest::newRow("UTF-8 id written as it is") << QStringLiteral("<img src=\"cid:\u6587\u4ef6@x\">")
+                                                   << QStringList{QStringLiteral("<\u6587\u4ef6@x>")}
+                                                   << QStringList{png} << "1";
+        QTest::newRow("decimal character reference") << "<img src=\"cid:logo&#64;x.example\">"
+                                                     << QStringList{"<logo>", "<logo@x.example>"}
+                                                     << QStringList{png, png} << "01";
+        QTest::newRow("hex and named character references")
+            << "<img src=\"cid:a&#x40;x\"><img src=\"cid:b&commat;x\">" << QStringList{"<a@x>", "<b@x>"}
+            << QStringList{png, png} << "11";
+        QTest::newRow("character reference in srcset") << "<img srcset=\"cid:a&#64;x 1x, cid:b@x 2x\">"
+                                                       << QStringList{"<a@x>", "<b@x>"} << QStringList{png, png}
+                                                       << "11";
     }
 
     void inlineOnlyByWholeReference()

@@ -26,6 +26,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -50,6 +51,8 @@ private slots:
     void paneShowsTheList();
     void hiddenReaderWindowsAreFreed();
     void contentIdPrefixesHideNothing();
+    void shownBodyPointsPicturesAtTheirFiles_data();
+    void shownBodyPointsPicturesAtTheirFiles();
     void everyAttachmentShows_data();
     void everyAttachmentShows();
 
@@ -401,6 +404,88 @@ void tst_Attachments::contentIdPrefixesHideNothing()
     QCOMPARE(index->search(m_inbox, QStringLiteral("invoice.pdf")), 1);
     QCOMPARE(index->search(m_inbox, QStringLiteral("setup.exe")), 1);
     QCOMPARE(index->search(m_inbox, QStringLiteral("logo.png")), 0);
+}
+
+void tst_Attachments::shownBodyPointsPicturesAtTheirFiles_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QStringList>("ids");     // Content-IDs of the pictures, in order
+    QTest::addColumn<QStringList>("names");   // their file names; empty: "pic0.png", "pic1.png", ...
+    QTest::addColumn<QString>("shown");       // the body shown, {N}: the URL of picture N's own file
+    QTest::addColumn<int>("listed");          // attachments the list shows
+    QTest::newRow("a link to a picture opens nothing and lists it")
+        << "<a href=\"cid:pic0@x\">the picture</a>" << QStringList{"pic0@x"} << QStringList()
+        << "<a href=\"cid:pic0@x\">the picture</a>" << 1;
+    QTest::newRow("an https path stays as written")
+        << "<img src=\"https://img.example/cid:pic0@x\">" << QStringList{"pic0@x"} << QStringList()
+        << "<img src=\"https://img.example/cid:pic0@x\">" << 1;
+    QTest::newRow("named in text and loaded twice")
+        << "<p>cid:pic0@x</p><img src=\"cid:pic0@x\"><img src='CID:pic0@x'>" << QStringList{"pic0@x"}
+        << QStringList() << "<p>cid:pic0@x</p><img src=\"{0}\"><img src='{0}'>" << 0;
+    QTest::newRow("a quote in the id") << "<img src=\"cid:o'brien@x.example\">"
+                                       << QStringList{"o", "o'brien@x.example"} << QStringList()
+                                       << "<img src=\"{1}\">" << 1;
+    QTest::newRow("a character reference in the id") << "<img src=\"cid:logo&#64;x.example\">"
+                                                     << QStringList{"logo@x.example"} << QStringList()
+                                                     << "<img src=\"{0}\">" << 0;
+    QTest::newRow("an id in UTF-8") << "<img src=\"cid:caf%C3%A9@x\">" << QStringList{QStringLiteral("caf\u00e9@x")}
+                                    << QStringList() << "<img src=\"{0}\">" << 0;
+    QTest::newRow("a space in a style sheet's url()")
+        << "<style>p{background:url( \"cid:bg 1@x\" )}</style><p>x</p>" << QStringList{"bg 1@x"} << QStringList()
+        << "<style>p{background:url( \"{0}\" )}</style><p>x</p>" << 0;
+    QTest::newRow("quote entities around a style attribute's url()")
+        << "<div style=\"background:url(&quot;cid:bg&#64;x&quot;)\">x</div>" << QStringList{"bg@x"} << QStringList()
+        << "<div style=\"background:url(&quot;{0}&quot;)\">x</div>" << 0;
+    QTest::newRow("two pictures of a srcset") << "<img srcset=\"cid:a@x 1x, cid:b&#64;x 2x\">"
+                                              << QStringList{"a@x", "b@x"} << QStringList()
+                                              << "<img srcset=\"{0} 1x, {1} 2x\">" << 0;
+    QTest::newRow("a file name that would end the URL")
+        << "<style>p{background:url('cid:bg@x')}</style><img src=cid:bg@x>" << QStringList{"bg@x"}
+        << QStringList{"it's (1) & more.png"} << "<style>p{background:url('{0}')}</style><img src={0}>" << 0;
+}
+
+// The body the reader shows points each picture a browser would load at the picture's own file, and leaves
+// every other "cid:" as the mail wrote it.
+void tst_Attachments::shownBodyPointsPicturesAtTheirFiles()
+{
+    QFETCH(QString, html);
+    QFETCH(QStringList, ids);
+    QFETCH(QStringList, names);
+    QFETCH(QString, shown);
+    QFETCH(int, listed);
+    QByteArray raw = "From: a@example.com\r\nTo: me@example.com\r\nSubject: pictures\r\nMIME-Version: 1.0\r\n"
+                     "Content-Type: multipart/related; boundary=\"r\"\r\n\r\n"
+                     "--r\r\nContent-Type: text/html; charset=utf-8\r\nContent-Transfer-Encoding: base64\r\n\r\n"
+                     + html.toUtf8().toBase64() + "\r\n";
+    QList<QByteArray> pictures;
+    for (int i = 0; i < ids.size(); ++i) {
+        pictures << QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUg==") + QByteArray::number(i);
+        const QByteArray name = names.value(i, QStringLiteral("pic%1.png").arg(i)).toUtf8();
+        raw += "--r\r\nContent-Type: image/png\r\nContent-ID: <" + ids.at(i).toUtf8() + ">\r\n"
+               "Content-Disposition: inline; filename=\"" + name + "\"\r\n"
+               "Content-Transfer-Encoding: base64\r\n\r\n" + pictures.last().toBase64() + "\r\n";
+    }
+    raw += "--r--\r\n";
+    QString error;
+    const int id = MarrowCore::get()->storeMessage(m_inbox, raw, 0, &error);
+    QVERIFY2(id > 0, qPrintable(error));
+    IMail* mail = Singleton<IMail>::instance();
+    QCOMPARE(mail->AttachmentNumber(id), listed);
+
+    QByteArray bytes;
+    QString charset;
+    QCOMPARE(mail->htmlText(id, bytes, charset), 0);
+    QString body = QString::fromUtf8(bytes).trimmed();
+    // Each file URL in the body: which picture its file holds. A URL that a quote, a bracket, a blank or "&"
+    // of the file name cut short reads no picture.
+    const QRegularExpression fileUrl(QStringLiteral("file://[^\"'()\\s&<>]*"));
+    for (QRegularExpressionMatch m = fileUrl.match(body); m.hasMatch(); m = fileUrl.match(body)) {
+        const QByteArray data = readAll(QUrl(m.captured()).toLocalFile());
+        const int picture = pictures.indexOf(data);
+        QVERIFY2(picture >= 0, qPrintable(m.captured()));
+        body.replace(m.capturedStart(), m.capturedLength(), QStringLiteral("{%1}").arg(picture));
+    }
+    QCOMPARE(body, shown);
 }
 
 void tst_Attachments::everyAttachmentShows_data()

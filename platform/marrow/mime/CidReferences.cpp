@@ -1,44 +1,40 @@
 #include "CidReferences.h"
 
+#include <algorithm>
 
 namespace marrow::mime {
 
 namespace {
 
-// Characters that may come right before a URL's scheme in a word: "acid:" or "x-cid:" is another scheme.
-bool continuesWord(QChar c)
+bool isHtmlSpace(QChar c)
 {
-    return c.isLetterOrNumber() || c == QLatin1Char('+') || c == QLatin1Char('-') || c == QLatin1Char('.')
-        || c == QLatin1Char('_');
-}
-
-// Where an id written in HTML ends: white space, quotes, markup, the brackets of url(...), and the
-// characters a Content-ID cannot hold unencoded.
-bool endsId(QChar c)
-{
-    if (c.isSpace() || c.unicode() < 0x20 || c.unicode() == 0x7f)
-        return true;
     switch (c.unicode()) {
-    case '"': case '\'': case '<': case '>': case '(': case ')': case '\\': case ';': case ',':
+    case ' ': case '\t': case '\n': case '\r': case '\f':
         return true;
     default:
         return false;
     }
 }
 
-// An entity that stands for a quote (the quotes of url(&quot;cid:...&quot;) in a style attribute).
-int quoteEntityAt(const QString& html, int at)
+// A URL loses leading and trailing C0 controls and spaces before it is read.
+bool isUrlTrim(QChar c)
 {
-    static const char* const quotes[] = {"&quot;", "&#34;", "&#x22;", "&apos;", "&#39;", "&#x27;"};
-    for (const char* q : quotes) {
-        const QLatin1String entity(q);
-        if (html.midRef(at, entity.size()).compare(entity, Qt::CaseInsensitive) == 0)
-            return entity.size();
-    }
-    return 0;
+    return c.unicode() <= 0x20;
 }
 
-int hexValue(char c)
+bool isAsciiLetter(QChar c)
+{
+    const ushort u = c.unicode();
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z');
+}
+
+bool isAsciiAlnum(QChar c)
+{
+    const ushort u = c.unicode();
+    return isAsciiLetter(c) || (u >= '0' && u <= '9');
+}
+
+int hexValue(ushort c)
 {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -49,15 +45,23 @@ int hexValue(char c)
     return -1;
 }
 
-// %HH escapes undone (the bytes read as UTF-8); a "%" that starts no escape stays as written.
-QString percentDecoded(const QString& text)
+bool startsWithAt(const QString& text, int at, QLatin1String what)
 {
+    return text.midRef(at, what.size()).compare(what, Qt::CaseInsensitive) == 0;
+}
+
+// %HH escapes undone (the bytes read as UTF-8); a "%" that starts no escape stays as written.
+QString percentDecoded(const QStringRef& text)
+{
+    if (!text.contains(QLatin1Char('%')))
+        return text.toString();
     const QByteArray in = text.toUtf8();
     QByteArray out;
     out.reserve(in.size());
     for (int i = 0; i < in.size(); ++i) {
-        if (in.at(i) == '%' && i + 2 < in.size() && hexValue(in.at(i + 1)) >= 0 && hexValue(in.at(i + 2)) >= 0) {
-            out += char(hexValue(in.at(i + 1)) * 16 + hexValue(in.at(i + 2)));
+        if (in.at(i) == '%' && i + 2 < in.size() && hexValue(uchar(in.at(i + 1))) >= 0
+            && hexValue(uchar(in.at(i + 2))) >= 0) {
+            out += char(hexValue(uchar(in.at(i + 1))) * 16 + hexValue(uchar(in.at(i + 2))));
             i += 2;
         } else {
             out += in.at(i);
@@ -66,76 +70,414 @@ QString percentDecoded(const QString& text)
     return QString::fromUtf8(out);
 }
 
+// Text as a browser reads it out of the HTML (an attribute value with its character references undone,
+// or a style sheet as it stands), with where each of its characters was written.
+struct ReadText {
+    QString text;
+    QVector<int> at;   // at[i]: position in the HTML of text[i]; at[text.size()]: the end as written
+};
+
+// The named character references an id or a URL is likely to be written with: ASCII punctuation and the
+// no-break space. Others stay as written, as in a browser that would not know them either.
+struct NamedReference {
+    const char* name;
+    ushort value;
+};
+const NamedReference kNamedReferences[] = {
+    {"amp", '&'},     {"lt", '<'},      {"gt", '>'},     {"quot", '"'},   {"apos", '\''},  {"nbsp", 0xa0},
+    {"excl", '!'},    {"num", '#'},     {"dollar", '$'}, {"percnt", '%'}, {"lpar", '('},   {"rpar", ')'},
+    {"ast", '*'},     {"plus", '+'},    {"comma", ','},  {"period", '.'}, {"sol", '/'},    {"colon", ':'},
+    {"semi", ';'},    {"equals", '='},  {"quest", '?'},  {"commat", '@'}, {"lsqb", '['},   {"bsol", '\\'},
+    {"rsqb", ']'},    {"Hat", '^'},     {"lowbar", '_'}, {"grave", '`'},  {"lcub", '{'},   {"verbar", '|'},
+    {"rcub", '}'},    {"tilde", '~'},
+};
+// Written without their ";" by old mailers; a browser takes them so unless a letter, digit or "=" follows.
+const char* const kLegacyNames[] = {"amp", "lt", "gt", "quot"};
+
+// The character reference at `at` ("&" there): how many characters it takes and what it stands for
+// (one or two UTF-16 units); 0 when it is none.
+int characterReference(const QString& s, int at, int end, QString* value)
+{
+    int i = at + 1;
+    if (i < end && s.at(i) == QLatin1Char('#')) {
+        ++i;
+        const bool hex = i < end && (s.at(i) == QLatin1Char('x') || s.at(i) == QLatin1Char('X'));
+        if (hex)
+            ++i;
+        const int digits = i;
+        uint code = 0;
+        while (i < end) {
+            const int d = hex ? hexValue(s.at(i).unicode())
+                              : (s.at(i).unicode() >= '0' && s.at(i).unicode() <= '9' ? s.at(i).unicode() - '0' : -1);
+            if (d < 0)
+                break;
+            code = std::min<uint>(code * (hex ? 16 : 10) + uint(d), 0x110000);
+            ++i;
+        }
+        if (i == digits)
+            return 0;
+        if (i < end && s.at(i) == QLatin1Char(';'))
+            ++i;
+        if (code == 0 || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+            code = 0xfffd;
+        const char32_t c = code;
+        *value = QString::fromUcs4(&c, 1);
+        return i - at;
+    }
+    int nameEnd = i;
+    while (nameEnd < end && nameEnd - i < 8 && isAsciiAlnum(s.at(nameEnd)))
+        ++nameEnd;
+    if (nameEnd == i)
+        return 0;
+    const QStringRef name = s.midRef(i, nameEnd - i);
+    const NamedReference* known = nullptr;
+    for (const NamedReference& r : kNamedReferences)
+        if (name == QLatin1String(r.name))
+            known = &r;
+    if (!known)
+        return 0;
+    *value = QChar(known->value);
+    if (nameEnd < end && s.at(nameEnd) == QLatin1Char(';'))
+        return nameEnd + 1 - at;
+    if (nameEnd < end && (isAsciiAlnum(s.at(nameEnd)) || s.at(nameEnd) == QLatin1Char('=')))
+        return 0;
+    for (const char* legacy : kLegacyNames)
+        if (name == QLatin1String(legacy))
+            return nameEnd - at;
+    return 0;
+}
+
+ReadText attributeValue(const QString& html, int from, int to)
+{
+    ReadText out;
+    out.text.reserve(to - from);
+    out.at.reserve(to - from + 1);
+    QString value;
+    for (int i = from; i < to;) {
+        const int taken = html.at(i) == QLatin1Char('&') ? characterReference(html, i, to, &value) : 0;
+        if (taken > 0) {
+            for (QChar c : qAsConst(value)) {
+                out.text += c;
+                out.at.append(i);
+            }
+            i += taken;
+        } else {
+            out.text += html.at(i);
+            out.at.append(i);
+            ++i;
+        }
+    }
+    out.at.append(to);
+    return out;
+}
+
+ReadText styleSheet(const QString& html, int from, int to)
+{
+    ReadText out;
+    out.text = html.mid(from, to - from);
+    out.at.resize(out.text.size() + 1);
+    for (int i = 0; i <= out.text.size(); ++i)
+        out.at[i] = from + i;
+    return out;
+}
+
+// The URL text[from, to) after trimming: a reference when it is a cid: URL naming an id.
+void addUrl(const ReadText& read, int from, int to, QVector<CidReference>& out)
+{
+    while (from < to && isUrlTrim(read.text.at(from)))
+        ++from;
+    while (to > from && isUrlTrim(read.text.at(to - 1)))
+        --to;
+    static const QLatin1String scheme("cid:");
+    if (to - from < scheme.size() || !startsWithAt(read.text, from, scheme))
+        return;
+    QString id = percentDecoded(read.text.midRef(from + scheme.size(), to - from - scheme.size())).trimmed();
+    if (id.startsWith(QLatin1Char('<')) && id.endsWith(QLatin1Char('>')))
+        id = id.mid(1, id.size() - 2).trimmed();
+    if (id.isEmpty())
+        return;
+    CidReference ref;
+    ref.start = read.at.at(from);
+    ref.length = read.at.at(to) - ref.start;
+    ref.id = id;
+    out << ref;
+}
+
+// url(...) of a style sheet or a style attribute; comments and strings elsewhere load nothing.
+void cssUrls(const ReadText& read, QVector<CidReference>& out)
+{
+    const QString& s = read.text;
+    const int n = s.size();
+    static const QLatin1String url("url(");
+    for (int i = 0; i < n;) {
+        const QChar c = s.at(i);
+        if (c == QLatin1Char('/') && i + 1 < n && s.at(i + 1) == QLatin1Char('*')) {
+            const int close = s.indexOf(QLatin1String("*/"), i + 2);
+            i = close < 0 ? n : close + 2;
+        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            ++i;
+            while (i < n && s.at(i) != c) {
+                if (s.at(i) == QLatin1Char('\\'))
+                    ++i;
+                ++i;
+            }
+            ++i;
+        } else if ((c == QLatin1Char('u') || c == QLatin1Char('U')) && startsWithAt(s, i, url)
+                   && (i == 0 || !(isAsciiAlnum(s.at(i - 1)) || s.at(i - 1) == QLatin1Char('-')
+                                   || s.at(i - 1) == QLatin1Char('_')))) {
+            i += url.size();
+            while (i < n && isHtmlSpace(s.at(i)))
+                ++i;
+            if (i < n && (s.at(i) == QLatin1Char('"') || s.at(i) == QLatin1Char('\''))) {
+                const QChar quote = s.at(i);
+                const int from = i + 1;
+                int to = s.indexOf(quote, from);
+                if (to < 0)
+                    to = n;
+                addUrl(read, from, to, out);
+                i = to + 1;
+            } else {
+                const int from = i;
+                while (i < n && s.at(i) != QLatin1Char(')') && !isHtmlSpace(s.at(i)))
+                    ++i;
+                addUrl(read, from, i, out);
+            }
+            const int close = s.indexOf(QLatin1Char(')'), std::min(i, n));
+            i = close < 0 ? n : close + 1;
+        } else {
+            ++i;
+        }
+    }
+}
+
+// A srcset's candidates: a URL up to white space, then descriptors up to a comma.
+void srcsetUrls(const ReadText& read, QVector<CidReference>& out)
+{
+    const QString& s = read.text;
+    const int n = s.size();
+    int i = 0;
+    while (i < n) {
+        while (i < n && (isHtmlSpace(s.at(i)) || s.at(i) == QLatin1Char(',')))
+            ++i;
+        if (i >= n)
+            break;
+        const int from = i;
+        while (i < n && !isHtmlSpace(s.at(i)))
+            ++i;
+        int to = i;
+        if (s.at(to - 1) == QLatin1Char(',')) {
+            while (to > from && s.at(to - 1) == QLatin1Char(','))
+                --to;
+        } else {
+            int depth = 0;
+            while (i < n && (depth > 0 || s.at(i) != QLatin1Char(','))) {
+                if (s.at(i) == QLatin1Char('('))
+                    ++depth;
+                else if (s.at(i) == QLatin1Char(')') && depth > 0)
+                    --depth;
+                ++i;
+            }
+        }
+        addUrl(read, from, to, out);
+    }
+}
+
+// The attributes through which a browser loads a picture.
+enum PictureAttribute : unsigned {
+    AttrNone = 0,
+    AttrSrc = 1u << 0,
+    AttrSrcset = 1u << 1,
+    AttrBackground = 1u << 2,
+    AttrPoster = 1u << 3,
+    AttrStyle = 1u << 4,
+    AttrHref = 1u << 5,   // an SVG <image>'s picture
+    AttrXlinkHref = 1u << 6,
+};
+
+PictureAttribute pictureAttribute(const QStringRef& name, const QStringRef& tag)
+{
+    struct Known {
+        const char* name;
+        PictureAttribute kind;
+    };
+    static const Known known[] = {
+        {"src", AttrSrc},       {"srcset", AttrSrcset}, {"background", AttrBackground},
+        {"poster", AttrPoster}, {"style", AttrStyle},   {"href", AttrHref},
+        {"xlink:href", AttrXlinkHref},
+    };
+    for (const Known& k : known) {
+        if (name.compare(QLatin1String(k.name), Qt::CaseInsensitive) != 0)
+            continue;
+        // A script's src is a program, a link's href a page: no picture.
+        if (k.kind == AttrSrc && tag.compare(QLatin1String("script"), Qt::CaseInsensitive) == 0)
+            return AttrNone;
+        if ((k.kind == AttrHref || k.kind == AttrXlinkHref)
+            && tag.compare(QLatin1String("image"), Qt::CaseInsensitive) != 0)
+            return AttrNone;
+        return k.kind;
+    }
+    return AttrNone;
+}
+
+// Elements whose content is text up to their end tag, never markup.
+bool holdsRawText(const QStringRef& tag)
+{
+    static const char* const names[] = {"script", "style", "title", "textarea", "xmp", "iframe", "noembed", "noframes"};
+    for (const char* name : names)
+        if (tag.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// Where the end tag "</tag" of a raw-text element starts; the end of the HTML when it has none.
+int endOfRawText(const QString& html, int from, const QStringRef& tag)
+{
+    const int n = html.size();
+    for (int at = html.indexOf(QLatin1String("</"), from); at >= 0; at = html.indexOf(QLatin1String("</"), at + 2)) {
+        const int after = at + 2 + tag.size();
+        if (after <= n && html.midRef(at + 2, tag.size()).compare(tag, Qt::CaseInsensitive) == 0
+            && (after == n || isHtmlSpace(html.at(after)) || html.at(after) == QLatin1Char('>')
+                || html.at(after) == QLatin1Char('/')))
+            return at;
+    }
+    return n;
+}
+
+void pictureUrlsOf(const QString& html, PictureAttribute kind, int from, int to, QVector<CidReference>& out)
+{
+    const ReadText value = attributeValue(html, from, to);
+    switch (kind) {
+    case AttrSrcset:
+        srcsetUrls(value, out);
+        break;
+    case AttrStyle:
+        cssUrls(value, out);
+        break;
+    default:
+        addUrl(value, 0, value.text.size(), out);
+        break;
+    }
+}
+
+// Reads the start tag at `at` ("<" and a letter there) and its picture attributes; returns where it ends
+// (after its ">") and its name.
+int startTag(const QString& html, int at, QStringRef* name, QVector<CidReference>& out)
+{
+    const int n = html.size();
+    int i = at + 1;
+    while (i < n && !isHtmlSpace(html.at(i)) && html.at(i) != QLatin1Char('/') && html.at(i) != QLatin1Char('>'))
+        ++i;
+    *name = html.midRef(at + 1, i - at - 1);
+    unsigned seen = 0;   // a browser takes the first of an attribute written twice
+    while (i < n) {
+        while (i < n && (isHtmlSpace(html.at(i)) || html.at(i) == QLatin1Char('/')))
+            ++i;
+        if (i >= n)
+            return n;
+        if (html.at(i) == QLatin1Char('>'))
+            return i + 1;
+        const int nameFrom = i;
+        ++i;   // the first character belongs to the name, even "="
+        while (i < n && !isHtmlSpace(html.at(i)) && html.at(i) != QLatin1Char('/') && html.at(i) != QLatin1Char('>')
+               && html.at(i) != QLatin1Char('='))
+            ++i;
+        const QStringRef attribute = html.midRef(nameFrom, i - nameFrom);
+        int j = i;
+        while (j < n && isHtmlSpace(html.at(j)))
+            ++j;
+        if (j >= n || html.at(j) != QLatin1Char('='))
+            continue;   // no value
+        ++j;
+        while (j < n && isHtmlSpace(html.at(j)))
+            ++j;
+        int valueFrom = j;
+        int valueTo = j;
+        if (j < n && (html.at(j) == QLatin1Char('"') || html.at(j) == QLatin1Char('\''))) {
+            valueFrom = j + 1;
+            valueTo = html.indexOf(html.at(j), valueFrom);
+            if (valueTo < 0)
+                valueTo = n;
+            i = std::min(valueTo + 1, n);
+        } else {
+            while (valueTo < n && !isHtmlSpace(html.at(valueTo)) && html.at(valueTo) != QLatin1Char('>'))
+                ++valueTo;
+            i = valueTo;
+        }
+        const PictureAttribute kind = pictureAttribute(attribute, *name);
+        if (kind != AttrNone && !(seen & kind)) {
+            seen |= kind;
+            pictureUrlsOf(html, kind, valueFrom, valueTo, out);
+        }
+    }
+    return n;
+}
+
 } // namespace
 
 QVector<CidReference> cidReferences(const QString& html)
 {
-    static const QLatin1String scheme("cid:");
-    const QLatin1String amp("&amp;");
     QVector<CidReference> out;
-    int from = 0;
-    while (true) {
-        const int at = html.indexOf(scheme, from, Qt::CaseInsensitive);
-        if (at < 0)
+    const int n = html.size();
+    int i = 0;
+    while (i < n) {
+        const int lt = html.indexOf(QLatin1Char('<'), i);
+        if (lt < 0 || lt + 1 >= n)
             break;
-        int end = at + scheme.size();
-        from = end;
-        if (at > 0 && continuesWord(html.at(at - 1)))
-            continue;
-        QString written;   // the id as the URL writes it, entities undone
-        // Some write the id with its angle brackets: "cid:<logo@example.com>".
-        const bool bracketed = end < html.size() && html.at(end) == QLatin1Char('<');
-        if (bracketed) {
-            written += QLatin1Char('<');
-            ++end;
-        }
-        while (end < html.size()) {
-            const QChar c = html.at(end);
-            if (bracketed && c == QLatin1Char('>')) {
-                written += c;
-                ++end;
+        const QChar next = html.at(lt + 1);
+        if (startsWithAt(html, lt, QLatin1String("<!--"))) {
+            const int close = html.indexOf(QLatin1String("-->"), lt + 4);
+            i = close < 0 ? n : close + 3;
+        } else if (next == QLatin1Char('!') || next == QLatin1Char('?') || next == QLatin1Char('/')) {
+            // A declaration, a processing instruction or an end tag: nothing is loaded from there.
+            const int close = html.indexOf(QLatin1Char('>'), lt + 2);
+            i = close < 0 ? n : close + 1;
+        } else if (isAsciiLetter(next)) {
+            QStringRef tag;
+            i = startTag(html, lt, &tag, out);
+            if (i < n && tag.compare(QLatin1String("plaintext"), Qt::CaseInsensitive) == 0)
                 break;
+            if (i < n && holdsRawText(tag)) {
+                const int end = endOfRawText(html, i, tag);
+                if (tag.compare(QLatin1String("style"), Qt::CaseInsensitive) == 0)
+                    cssUrls(styleSheet(html, i, end), out);
+                i = end;
             }
-            if (endsId(c))
-                break;
-            if (c == QLatin1Char('&')) {
-                if (quoteEntityAt(html, end) > 0)
-                    break;
-                if (html.midRef(end, amp.size()).compare(amp, Qt::CaseInsensitive) == 0) {
-                    written += QLatin1Char('&');
-                    end += amp.size();
-                    continue;
-                }
-            }
-            written += c;
-            ++end;
+        } else {
+            i = lt + 1;
         }
-        from = end;
-        QString id = percentDecoded(written).trimmed();
-        if (id.startsWith(QLatin1Char('<')) && id.endsWith(QLatin1Char('>')))
-            id = id.mid(1, id.size() - 2).trimmed();
-        if (id.isEmpty())
-            continue;
-        CidReference ref;
-        ref.start = at;
-        ref.length = end - at;
-        ref.id = id;
-        out << ref;
     }
     return out;
 }
 
-int partOfReference(const QString& referenceId, const QStringList& contentIds)
+ContentIdLookup::ContentIdLookup(const QStringList& contentIds)
+{
+    m_exact.reserve(contentIds.size());
+    m_folded.reserve(contentIds.size());
+    for (int i = 0; i < contentIds.size(); ++i) {
+        const QString& id = contentIds.at(i);
+        if (id.isEmpty())
+            continue;
+        if (!m_exact.contains(id))
+            m_exact.insert(id, i);
+        const QString folded = id.toCaseFolded();
+        if (!m_folded.contains(folded))
+            m_folded.insert(folded, i);
+    }
+}
+
+int ContentIdLookup::partOf(const QString& referenceId) const
 {
     if (referenceId.isEmpty())
         return -1;
-    const int exact = contentIds.indexOf(referenceId);
-    if (exact >= 0)
-        return exact;
-    for (int i = 0; i < contentIds.size(); ++i)
-        if (!contentIds.at(i).isEmpty() && contentIds.at(i).compare(referenceId, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
+    const auto exact = m_exact.constFind(referenceId);
+    if (exact != m_exact.cend())
+        return *exact;
+    return m_folded.value(referenceId.toCaseFolded(), -1);
+}
+
+int partOfReference(const QString& referenceId, const QStringList& contentIds)
+{
+    return ContentIdLookup(contentIds).partOf(referenceId);
 }
 
 bool isPictureType(const QString& contentType)
@@ -143,16 +485,62 @@ bool isPictureType(const QString& contentType)
     return contentType.trimmed().startsWith(QLatin1String("image/"), Qt::CaseInsensitive);
 }
 
+namespace {
+// Each reference with the picture part it names; -1 for none (no such part, or not a picture).
+QVector<int> picturesOf(const QVector<CidReference>& refs, const QStringList& contentIds,
+                        const QStringList& contentTypes)
+{
+    QVector<int> out(refs.size(), -1);
+    if (refs.isEmpty())
+        return out;
+    const ContentIdLookup lookup(contentIds);
+    for (int r = 0; r < refs.size(); ++r) {
+        const int part = lookup.partOf(refs.at(r).id);
+        if (part >= 0 && isPictureType(contentTypes.value(part)))
+            out[r] = part;
+    }
+    return out;
+}
+}
+
 QList<bool> inlineParts(const QString& html, const QStringList& contentIds, const QStringList& contentTypes)
 {
     QList<bool> out;
+    out.reserve(contentIds.size());
     for (int i = 0; i < contentIds.size(); ++i)
         out << false;
-    for (const CidReference& ref : cidReferences(html)) {
-        const int part = partOfReference(ref.id, contentIds);
-        if (part >= 0 && isPictureType(contentTypes.value(part)))
+    for (int part : picturesOf(cidReferences(html), contentIds, contentTypes))
+        if (part >= 0)
             out[part] = true;
+    return out;
+}
+
+QString withPictureUrls(const QString& html, const QStringList& contentIds, const QStringList& contentTypes,
+                        const std::function<QString(int part)>& urlOfPart)
+{
+    const QVector<CidReference> refs = cidReferences(html);
+    const QVector<int> parts = picturesOf(refs, contentIds, contentTypes);
+    QHash<int, QString> urls;
+    QString out;
+    int copied = 0;
+    for (int r = 0; r < refs.size(); ++r) {
+        if (parts.at(r) < 0)
+            continue;
+        auto url = urls.constFind(parts.at(r));
+        if (url == urls.cend())
+            url = urls.insert(parts.at(r), urlOfPart(parts.at(r)));
+        if (url->isEmpty())
+            continue;
+        if (out.isNull())
+            out.reserve(html.size() + 256);
+        const CidReference& ref = refs.at(r);
+        out.append(html.midRef(copied, ref.start - copied));
+        out.append(*url);
+        copied = ref.start + ref.length;
     }
+    if (out.isNull())
+        return html;
+    out.append(html.midRef(copied));
     return out;
 }
 

@@ -2,27 +2,45 @@
 // The cid: references of an HTML body (RFC 2392) and the parts they name. One rule decides which parts
 // are the body's own pictures (kept out of the attachment lists and counts) and which references the
 // reader points at the pictures' files: a reference names a part only by its whole id, so "cid:ab_1234"
-// never names the parts "ab_1" or "ab_12".
+// never names the parts "ab_1" or "ab_12"; and only a URL the browser loads as a picture is a reference.
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
+
 namespace marrow::mime {
 
 struct CidReference {
-    int start = 0;    // position of "cid:" in the HTML
-    int length = 0;   // "cid:" and the whole id as written
-    QString id;       // the Content-ID it names: percent-decoded, without angle brackets
+    int start = 0;    // position of the URL ("cid:..." as written, character references included) in the HTML
+    int length = 0;   // the URL's length as written
+    QString id;       // the Content-ID it names: character references and %HH undone, without angle brackets
 };
 
-// Every cid: URL written in the HTML (in attributes, quoted or not, in style sheets' url(...), anywhere
-// a URL may stand), in the order written. A "cid:" inside a longer word ("acid:") is no reference.
+// Every cid: URL of the HTML that a browser loads as a picture, in the order written: the src, srcset,
+// background and poster attributes (and an SVG image's href), and url(...) in style attributes and in
+// <style> sheets. A URL runs to the end of its attribute value or quoted string, so an id may hold a space,
+// a quote or brackets. A "cid:" in text, comments, scripts, titles, links or other attributes is none.
 QVector<CidReference> cidReferences(const QString& html);
 
-// The index in `contentIds` (ids without angle brackets) of the part a reference names; -1 when none.
-// An id written exactly as the part's wins; otherwise one that differs only in letter case, as some
-// mailers change the case of the ids they write into the HTML (the first such part).
+// Finds the part a reference names among the parts' Content-IDs (without angle brackets). An id written
+// exactly as the part's wins; otherwise one that differs only in letter case, as some mailers change the
+// case of the ids they write into the HTML (the first such part). Each id is looked up, not compared with
+// every part.
+class ContentIdLookup {
+public:
+    explicit ContentIdLookup(const QStringList& contentIds);
+    // The index of the part; -1 when none.
+    int partOf(const QString& referenceId) const;
+
+private:
+    QHash<QString, int> m_exact;
+    QHash<QString, int> m_folded;
+};
+
+// As ContentIdLookup, for a single reference.
 int partOfReference(const QString& referenceId, const QStringList& contentIds);
 
 // Whether a part of this type is shown inside the body when the HTML names it: pictures only; a
@@ -32,5 +50,12 @@ bool isPictureType(const QString& contentType);
 // For each part (by its Content-ID, empty when it has none, and its content type) whether it is one of
 // the body's own pictures: a picture that a cid: reference of the HTML names.
 QList<bool> inlineParts(const QString& html, const QStringList& contentIds, const QStringList& contentTypes);
+
+// The HTML with each reference to one of the body's pictures (as inlineParts() decides) replaced by the
+// URL `urlOfPart` gives for that part, made in one pass. `urlOfPart` is asked once per part; an empty
+// URL leaves that part's references as written. The URL must need no escaping in an attribute or a style
+// sheet (percent-encoded).
+QString withPictureUrls(const QString& html, const QStringList& contentIds, const QStringList& contentTypes,
+                        const std::function<QString(int part)>& urlOfPart);
 
 } // namespace marrow::mime

@@ -505,7 +505,7 @@ QByteArray MessageParts::byContentId(const QString& cid, QString* contentType) c
     try {
         QString id = cid.trimmed();
         if (id.startsWith(QLatin1String("cid:"), Qt::CaseInsensitive))
-            id = QUrl::fromPercentEncoding(id.mid(4).toLatin1());
+            id = QUrl::fromPercentEncoding(id.mid(4).toUtf8());
         const QByteArray wanted = stripAngles(id.toUtf8());
         if (wanted.isEmpty())
             return QByteArray();

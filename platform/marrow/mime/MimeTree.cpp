@@ -101,7 +101,10 @@ PartInfo readPartInfo(const RawHeaders& h, const QString& hint, const QByteArray
         encoding = encoding.left(comment).trimmed();
     encoding.replace('"', QByteArray());
     info.transferEncoding = encoding;
-    info.contentId = QString::fromLatin1(stripAngles(h.value("Content-ID")));
+    // Ids are ASCII by the letter of RFC 2392, but mailers write UTF-8 ones (<café@x>) that a cid: URL
+    // names percent-encoded; other 8-bit bytes are kept one character each.
+    const QByteArray contentId = stripAngles(h.value("Content-ID"));
+    info.contentId = isValidUtf8(contentId) ? QString::fromUtf8(contentId) : QString::fromLatin1(contentId);
     return info;
 }
 
