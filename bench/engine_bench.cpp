@@ -342,6 +342,8 @@ int main(int argc, char** argv)
         {"sender address search, median", RealisticMail::senderMarker(), SEARCH_SENDER, RealisticMail::senderHits(n)},
         {"CJK word in body search, median", RealisticMail::cjkMarker(), SEARCH_TEXT, RealisticMail::cjkHits(n)},
         {"accented word search, median", RealisticMail::accentMarker(), SEARCH_TEXT, RealisticMail::accentHits(n)},
+        // A common word of the attachments' names (about one mail in twenty): its count is printed, not known.
+        {"attachment name search, median", QStringLiteral("pdf"), SEARCH_ATTACHMENT, -1},
     };
     for (const Search& s : searches) {
         // A search takes about a millisecond: a few more runs keep one scheduling hiccup out of the median.
