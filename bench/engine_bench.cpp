@@ -46,7 +46,7 @@ double cpuSeconds()
     return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-// CPU time of the whole process (every thread), in ms: a busy machine stretches wall time, not this.
+// CPU time of the whole process (every thread), in ms.
 double processCpuMs()
 {
     timespec t;
@@ -298,8 +298,11 @@ int main(int argc, char** argv)
     IMailList* list = Singleton<IMailList>::instance();
     const int drafts = IMailFolder::Instance()->GetAccountSystemFolderID(id, MF_DRAFTS);
     // The machine may be busy: each figure is measured several times; median and best are printed, and the
-    // median CPU time of the process, which other programs' load changes far less than the wall time (two
-    // builds compared side by side on a loaded machine: compare the CPU figures).
+    // median CPU time of the process (all its threads): a wall time well above it was spent waiting for a
+    // core. Both still move with the machine's load by a third or more; two builds are compared by
+    // interleaved runs, or by instruction counts: valgrind --tool=callgrind --collect-atstart=no
+    // --toggle-collect='IMailList::askText*' on copies of the program and libtessel.so stripped of their
+    // debug information (objcopy --strip-debug; valgrind 3.19 cannot read its compressed form).
     auto measure = [&](const char* name, const char* target, int runs, const std::function<void()>& before,
                        const std::function<void()>& op) {
         QVector<double> ms;
