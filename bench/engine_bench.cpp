@@ -1,7 +1,7 @@
 // engine_bench [N] [--import DIR] [--keep DIR] [--root DIR] [--rounds R [--round-size M]]: imports N
 // generated realistic messages (see RealisticMail; 100,000 by default), or every .eml file below DIR, into a
 // temporary data root and times the engine's hot paths. One line per figure with its target; the load
-// average and the CPU time go next to the import. While the import runs, the window's thread keeps
+// average and the CPU time go next to the import, the process's CPU time next to each timed call. While the import runs, the window's thread keeps
 // changing a flag and searching: the longest wait of each is printed. --keep DIR keeps the generated .eml
 // files there (and reuses them when they are present). --root DIR uses DIR as the data root and keeps it: a
 // second run on a root that holds the mails already skips the import and times the rest on that store.
@@ -35,6 +35,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sys/resource.h>
+#include <time.h>
 #include <functional>
 
 namespace {
@@ -43,6 +44,13 @@ double cpuSeconds()
     struct rusage u;
     getrusage(RUSAGE_SELF, &u);
     return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// CPU time of the whole process (every thread), in ms.
+double processCpuMs()
+{
+    timespec t;
+    return clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t) == 0 ? t.tv_sec * 1e3 + t.tv_nsec / 1e6 : 0;
 }
 
 double loadAverage()
@@ -289,20 +297,30 @@ int main(int argc, char** argv)
     }
     IMailList* list = Singleton<IMailList>::instance();
     const int drafts = IMailFolder::Instance()->GetAccountSystemFolderID(id, MF_DRAFTS);
-    // The machine may be busy: each figure is measured several times; median and best are printed.
+    // The machine may be busy: each figure is measured several times; median and best are printed, and the
+    // median CPU time of the process (all its threads): a wall time well above it was spent waiting for a
+    // core. Both still move with the machine's load by a third or more; two builds are compared by
+    // interleaved runs, or by instruction counts: valgrind --tool=callgrind --collect-atstart=no
+    // --toggle-collect='IMailList::askText*' on copies of the program and libtessel.so stripped of their
+    // debug information (objcopy --strip-debug; valgrind 3.19 cannot read its compressed form).
     auto measure = [&](const char* name, const char* target, int runs, const std::function<void()>& before,
                        const std::function<void()>& op) {
         QVector<double> ms;
+        QVector<double> cpuMs;
         for (int r = 0; r < runs; ++r) {
             if (before)
                 before();
             QElapsedTimer timer;
+            const double cpuStart = processCpuMs();
             timer.start();
             op();
             ms << timer.nsecsElapsed() / 1e6;
+            cpuMs << processCpuMs() - cpuStart;
         }
         std::sort(ms.begin(), ms.end());
-        std::printf("%-34s %12.3f ms       (best %.3f ms; target %s)\n", name, ms[ms.size() / 2], ms.first(), target);
+        std::sort(cpuMs.begin(), cpuMs.end());
+        std::printf("%-34s %12.3f ms       (best %.3f ms, CPU %.3f ms; target %s)\n", name, ms[ms.size() / 2],
+                    ms.first(), cpuMs[cpuMs.size() / 2], target);
         std::fflush(stdout);
     };
     measure("folder switch (inbox), median", "<= 50 ms", 7, [&]() { list->setCurrentMailFolder(drafts); },
@@ -327,9 +345,12 @@ int main(int argc, char** argv)
         {"sender address search, median", RealisticMail::senderMarker(), SEARCH_SENDER, RealisticMail::senderHits(n)},
         {"CJK word in body search, median", RealisticMail::cjkMarker(), SEARCH_TEXT, RealisticMail::cjkHits(n)},
         {"accented word search, median", RealisticMail::accentMarker(), SEARCH_TEXT, RealisticMail::accentHits(n)},
+        // A common word of the attachments' names (about one mail in twenty): its count is printed, not known.
+        {"attachment name search, median", QStringLiteral("pdf"), SEARCH_ATTACHMENT, -1},
     };
     for (const Search& s : searches) {
-        measure(s.name, "<= 10 ms", 7, [&]() { list->search({}); }, [&]() { list->search({qMakePair(s.key, s.scope)}); });
+        // A search takes about a millisecond: a few more runs keep one scheduling hiccup out of the median.
+        measure(s.name, "<= 10 ms", 21, [&]() { list->search({}); }, [&]() { list->search({qMakePair(s.key, s.scope)}); });
         hits(qPrintable(s.key), list->totalMailNumber(), generated ? s.expected : -1);
     }
     list->search({});
