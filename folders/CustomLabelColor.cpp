@@ -3,6 +3,7 @@
 #include "FoldersResources.h"
 #include <QEvent>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyleOption>
@@ -68,10 +69,64 @@ void CustomLabelColor::slotButtonClicked()
 
 bool CustomLabelColor::event(QEvent* e)
 {
-    // A click elsewhere takes the activation away: the palette goes without a pick.
-    if (e->type() == QEvent::WindowDeactivate)
-        hide();
+    switch (e->type()) {
+    case QEvent::KeyPress:
+        if (moveOrPick(static_cast<QKeyEvent*>(e)))
+            return true;
+        break;
+    case QEvent::WindowDeactivate:
+        // The palette is a pop-up: Qt closes it on a click outside it and on Escape, and gives the keys
+        // back to the window it was opened from. A loss of activation is no reason to go: a shown pop-up
+        // counts as active, and a window manager that settles the focus after the click that opened it
+        // (openbox does) took the palette away at once, leaving no active window at all.
+        break;
+    default:
+        break;
+    }
     return QWidget::event(e);
+}
+
+void CustomLabelColor::focusColor(const QColor& colour)
+{
+    const int index = colour.isValid() ? m_colorList.indexOf(colour.name()) : -1;
+    if (QPushButton* start = colourButton(qMax(0, index)))
+        start->setFocus(Qt::PopupFocusReason);
+}
+
+QPushButton* CustomLabelColor::colourButton(int index) const
+{
+    auto* grid = qobject_cast<QGridLayout*>(layout());
+    if (!grid || index < 0 || index >= m_colorList.size())
+        return nullptr;
+    QLayoutItem* item = grid->itemAtPosition(index / 4, index % 4);
+    return item ? qobject_cast<QPushButton*>(item->widget()) : nullptr;
+}
+
+bool CustomLabelColor::moveOrPick(QKeyEvent* key)
+{
+    if (key->modifiers() & ~Qt::KeypadModifier)
+        return false;
+    int index = -1;
+    for (int i = 0; i < m_colorList.size() && index < 0; ++i)
+        if (colourButton(i) && colourButton(i)->hasFocus())
+            index = i;
+    if (index < 0)
+        return false;
+    int row = index / 4, column = index % 4;
+    switch (key->key()) {
+    case Qt::Key_Left: column = qMax(0, column - 1); break;
+    case Qt::Key_Right: column = qMin(3, column + 1); break;
+    case Qt::Key_Up: row = qMax(0, row - 1); break;
+    case Qt::Key_Down: row = qMin(3, row + 1); break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        colourButton(index)->click();
+        return true;
+    default:
+        return false;
+    }
+    colourButton(row * 4 + column)->setFocus(Qt::TabFocusReason);
+    return true;
 }
 
 void CustomLabelColor::paintEvent(QPaintEvent*)

@@ -1,10 +1,14 @@
 #pragma once
 // The one pop-up grid of the sixteen label colours; the label dialog shows it under its colour button
-// and reads the picked colour after sigSelectColor().
+// and reads the picked colour after sigSelectColor(). It stays until a pick (a click, or the arrow keys
+// and Enter or Space), Escape or a click outside it.
 #include "gantry/QssWidget.h"
 
 #include <QColor>
 #include <QStringList>
+
+class QKeyEvent;
+class QPushButton;
 
 class CustomLabelColor : public QssWidget {
     Q_OBJECT
@@ -19,6 +23,9 @@ public:
     static QStringList colors();
     // The colour a new label starts with.
     static QString defaultColor();
+    // Puts the keys on that colour (the first one when it is none of the sixteen), once the palette
+    // shows: the arrows move from there, Enter or Space picks.
+    void focusColor(const QColor& colour);
 
 signals:
     void sigSelectColor();
@@ -32,6 +39,10 @@ protected:
 
 private:
     explicit CustomLabelColor(QWidget* parent = nullptr);
+    // The button of the colour at that index of colors(), or null.
+    QPushButton* colourButton(int index) const;
+    // An arrow key moves among the colours, Enter picks the one with the focus; false for other keys.
+    bool moveOrPick(QKeyEvent* key);
 
     QStringList m_colorList;
     QColor m_selectedColor;
