@@ -36,6 +36,7 @@ CustomLabelColor::CustomLabelColor(QWidget* parent)
             button->setProperty("color", colour);
             button->setFixedSize(16, 16);
             connect(button, &QPushButton::clicked, this, &CustomLabelColor::slotButtonClicked);
+            button->installEventFilter(this);
             grid->addWidget(button, row, column);
         }
     }
@@ -67,23 +68,12 @@ void CustomLabelColor::slotButtonClicked()
     hide();
 }
 
-bool CustomLabelColor::event(QEvent* e)
+bool CustomLabelColor::eventFilter(QObject* watched, QEvent* e)
 {
-    switch (e->type()) {
-    case QEvent::KeyPress:
-        if (moveOrPick(static_cast<QKeyEvent*>(e)))
-            return true;
-        break;
-    case QEvent::WindowDeactivate:
-        // The palette is a pop-up: Qt closes it on a click outside it and on Escape, and gives the keys
-        // back to the window it was opened from. A loss of activation is no reason to go: a shown pop-up
-        // counts as active, and a window manager that settles the focus after the click that opened it
-        // (openbox does) took the palette away at once, leaving no active window at all.
-        break;
-    default:
-        break;
-    }
-    return QWidget::event(e);
+    // The colours' own buttons would take the arrows as Tab and Shift+Tab, row after row.
+    if (e->type() == QEvent::KeyPress && qobject_cast<QPushButton*>(watched) && moveOrPick(static_cast<QKeyEvent*>(e)))
+        return true;
+    return QssWidget::eventFilter(watched, e);
 }
 
 void CustomLabelColor::focusColor(const QColor& colour)

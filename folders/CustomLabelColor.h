@@ -1,7 +1,10 @@
 #pragma once
 // The one pop-up grid of the sixteen label colours; the label dialog shows it under its colour button
 // and reads the picked colour after sigSelectColor(). It stays until a pick (a click, or the arrow keys
-// and Enter or Space), Escape or a click outside it.
+// and Enter or Space), Escape or a click outside it: a pop-up, it takes the keys while it shows and gives
+// them back to the window it was opened from. Losing the activation is no reason to go: a shown pop-up
+// counts as active, and a window manager settling the focus after the click that opened it (openbox
+// does) would take the palette away at once and leave no window active.
 #include "gantry/QssWidget.h"
 
 #include <QColor>
@@ -34,7 +37,7 @@ public slots:
     void slotButtonClicked();
 
 protected:
-    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:

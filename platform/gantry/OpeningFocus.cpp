@@ -67,7 +67,12 @@ QWidget* firstField(QWidget* container)
 
 QWidget* firstList(QWidget* container)
 {
-    return firstInChain(container, [](const QWidget* w) { return qobject_cast<const QAbstractItemView*>(w) != nullptr; });
+    return firstInChain(container, [](const QWidget* w) {
+        // Only one that shows a row chosen: taking the focus makes a view choose its first row, which a
+        // window that opens with nothing chosen (a manager's Edit and Delete off) does not want.
+        auto* view = qobject_cast<const QAbstractItemView*>(w);
+        return view && view->currentIndex().isValid();
+    });
 }
 
 QWidget* choose(QWidget* window, const QPushButton* defaultButton)

@@ -21,8 +21,8 @@ bool holdsHiddenText(const QWidget* widget);
 // a field holding hidden text is passed over. Null when there is none.
 QWidget* firstField(QWidget* container);
 
-// The first list, table or tree inside the container that can have the focus now, as firstField: where
-// a window has nothing to type into, the arrow keys pick in its list.
+// The first list, table or tree inside the container that shows a row chosen and can have the focus
+// now, as firstField: where a window has nothing to type into, the arrow keys pick in its list.
 QWidget* firstList(QWidget* container);
 
 // The widget the window should open with the focus on: the one it already chose, unless that is a

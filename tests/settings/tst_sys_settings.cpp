@@ -248,17 +248,18 @@ private slots:
     }
 
     // Keys typed the moment Account Settings opens never reach the saved password: it is not the field
-    // the window opens in (where a typed letter would replace or extend it and Ok would store that).
+    // the window opens in (where a typed letter would replace or extend it and Ok would store that). The
+    // next field, the display name, takes them, its text chosen as a dialog's first field is.
     void accountSettingsKeysTypedAtOnce_data()
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QList<int>>("keys");   // pressed after the text
         QTest::addColumn<bool>("ok");            // Ok clicked afterwards
         QTest::addColumn<QString>("displayName"); // the display name field afterwards
-        QTest::newRow("letters") << "xyz" << QList<int>{} << false << "Ann Leexyz";
-        QTest::newRow("Backspace") << "" << QList<int>{Qt::Key_Backspace} << false << "Ann Le";
+        QTest::newRow("letters") << "xyz" << QList<int>{} << false << "xyz";
+        QTest::newRow("Backspace") << "" << QList<int>{Qt::Key_Backspace} << false << "";
         QTest::newRow("Home, Delete") << "" << QList<int>{Qt::Key_Home, Qt::Key_Delete} << false << "nn Lee";
-        QTest::newRow("letters, then Ok") << "xyz" << QList<int>{} << true << "Ann Leexyz";
+        QTest::newRow("letters, then Ok") << "Ann" << QList<int>{} << true << "Ann";
     }
     void accountSettingsKeysTypedAtOnce()
     {
