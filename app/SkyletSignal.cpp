@@ -90,9 +90,10 @@ void SkyletSignal::slotSkyletBunbble(SkyletDate data)
     if (!dialog) {
         dialog = new SkyletDialog(nullptr);
         // A notice arrives while the person works elsewhere (typing a mail, about to click Send): it
-        // shows without taking the focus, as a tool window that the window manager is asked not to
-        // activate on mapping. A click on it still reaches its picture, dots and close button.
-        dialog->setWindowFlags((dialog->windowFlags() & ~Qt::WindowType_Mask) | Qt::Tool | Qt::FramelessWindowHint);
+        // never takes the focus, as a tool window that the window manager is asked not to activate,
+        // neither on mapping nor later. Clicks still reach its picture, dots and close button.
+        dialog->setWindowFlags((dialog->windowFlags() & ~Qt::WindowType_Mask) | Qt::Tool | Qt::FramelessWindowHint
+                               | Qt::WindowDoesNotAcceptFocus);
         dialog->setAttribute(Qt::WA_ShowWithoutActivating);
     }
     dialog->setData(data.bubblePictures, data.turnSeconds, data.bubbleLink, data.accountId, data.sid, data.rmkey);

@@ -254,7 +254,7 @@ private slots:
             << false << okCancel << ok << true << "" << int(Qt::Key_Return) << cancel << "" << "cancelBtn" << none << none;
         QTest::newRow("saved password: typed text goes to the next field")
             << false << okCancel << ok << false << "Ann" << 0 << -1 << "Ann" << "" << "s3cret" << "s3cret";
-        QTest::newRow("saved password: Backspace and Enter leave it")
+        QTest::newRow("saved password: Backspace leaves it")
             << false << okCancel << ok << false << "" << int(Qt::Key_Backspace) << -1 << "" << "" << "s3cret" << "s3cret";
         QTest::newRow("saved password, text then Enter saves it unchanged")
             << false << okCancel << ok << false << "Ann" << int(Qt::Key_Return) << ok << "Ann" << "" << "s3cret" << "s3cret";
