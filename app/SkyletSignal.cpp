@@ -87,8 +87,15 @@ SkyletDialog* SkyletSignal::dialogOf(int accId) const
 void SkyletSignal::slotSkyletBunbble(SkyletDate data)
 {
     SkyletDialog*& dialog = m_dialogs[data.accountId];
-    if (!dialog)
+    if (!dialog) {
         dialog = new SkyletDialog(nullptr);
+        // A notice arrives while the person works elsewhere (typing a mail, about to click Send): it
+        // never takes the focus, as a tool window that the window manager is asked not to activate,
+        // neither on mapping nor later. Clicks still reach its picture, dots and close button.
+        dialog->setWindowFlags((dialog->windowFlags() & ~Qt::WindowType_Mask) | Qt::Tool | Qt::FramelessWindowHint
+                               | Qt::WindowDoesNotAcceptFocus);
+        dialog->setAttribute(Qt::WA_ShowWithoutActivating);
+    }
     dialog->setData(data.bubblePictures, data.turnSeconds, data.bubbleLink, data.accountId, data.sid, data.rmkey);
     // A locked client keeps the notice for later: nothing shows over the lock.
     if (!SettingsReaders::clientLocked())

@@ -3,6 +3,7 @@
 #include "FoldersResources.h"
 #include <QEvent>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyleOption>
@@ -35,6 +36,7 @@ CustomLabelColor::CustomLabelColor(QWidget* parent)
             button->setProperty("color", colour);
             button->setFixedSize(16, 16);
             connect(button, &QPushButton::clicked, this, &CustomLabelColor::slotButtonClicked);
+            button->installEventFilter(this);
             grid->addWidget(button, row, column);
         }
     }
@@ -66,12 +68,55 @@ void CustomLabelColor::slotButtonClicked()
     hide();
 }
 
-bool CustomLabelColor::event(QEvent* e)
+bool CustomLabelColor::eventFilter(QObject* watched, QEvent* e)
 {
-    // A click elsewhere takes the activation away: the palette goes without a pick.
-    if (e->type() == QEvent::WindowDeactivate)
-        hide();
-    return QWidget::event(e);
+    // The colours' own buttons would take the arrows as Tab and Shift+Tab, row after row.
+    if (e->type() == QEvent::KeyPress && qobject_cast<QPushButton*>(watched) && moveOrPick(static_cast<QKeyEvent*>(e)))
+        return true;
+    return QssWidget::eventFilter(watched, e);
+}
+
+void CustomLabelColor::focusColor(const QColor& colour)
+{
+    const int index = colour.isValid() ? m_colorList.indexOf(colour.name()) : -1;
+    if (QPushButton* start = colourButton(qMax(0, index)))
+        start->setFocus(Qt::PopupFocusReason);
+}
+
+QPushButton* CustomLabelColor::colourButton(int index) const
+{
+    auto* grid = qobject_cast<QGridLayout*>(layout());
+    if (!grid || index < 0 || index >= m_colorList.size())
+        return nullptr;
+    QLayoutItem* item = grid->itemAtPosition(index / 4, index % 4);
+    return item ? qobject_cast<QPushButton*>(item->widget()) : nullptr;
+}
+
+bool CustomLabelColor::moveOrPick(QKeyEvent* key)
+{
+    if (key->modifiers() & ~Qt::KeypadModifier)
+        return false;
+    int index = -1;
+    for (int i = 0; i < m_colorList.size() && index < 0; ++i)
+        if (colourButton(i) && colourButton(i)->hasFocus())
+            index = i;
+    if (index < 0)
+        return false;
+    int row = index / 4, column = index % 4;
+    switch (key->key()) {
+    case Qt::Key_Left: column = qMax(0, column - 1); break;
+    case Qt::Key_Right: column = qMin(3, column + 1); break;
+    case Qt::Key_Up: row = qMax(0, row - 1); break;
+    case Qt::Key_Down: row = qMin(3, row + 1); break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        colourButton(index)->click();
+        return true;
+    default:
+        return false;
+    }
+    colourButton(row * 4 + column)->setFocus(Qt::TabFocusReason);
+    return true;
 }
 
 void CustomLabelColor::paintEvent(QPaintEvent*)

@@ -60,6 +60,9 @@ void LabelDialog::build()
     m_colorBtn = new CustomButton;
     m_colorBtn->setObjectName(QStringLiteral("m_colorBtn"));
     m_colorBtn->setRect(QRect(10, 3, 16, 16));
+    // A click on the colour leaves the focus in the name, where the person goes on typing after the
+    // pick; Tab still reaches the button.
+    m_colorBtn->setFocusPolicy(Qt::TabFocus);
     m_color = CustomLabelColor::defaultColor();
     m_colorBtn->setColor(QColor(m_color));
 
@@ -91,8 +94,10 @@ void LabelDialog::slotSelectColor()
 {
     CustomLabelColor* palette = CustomLabelColor::instance();
     palette->move(m_colorBtn->mapToGlobal(QPoint(0, m_colorBtn->height())));
+    // Not activated: a pop-up takes the keys while it shows without it, and asking the window manager
+    // for the activation only raced with its own handling of the click (the palette went at once).
     palette->showNormal();
-    palette->activateWindow();
+    palette->focusColor(QColor(m_color));
 }
 
 void LabelDialog::applyPickedColor()

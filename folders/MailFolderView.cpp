@@ -8,7 +8,6 @@
 #include "gantry/UiHelpers.h"
 #include "marrow/IMailFolder.h"
 
-#include <QKeyEvent>
 
 using namespace FolderTypes;
 
@@ -151,14 +150,4 @@ void MailFolderView::setParentPickMode(bool on)
 {
     if (auto* d = qobject_cast<MailFolderDelegate*>(itemDelegate()))
         d->setParentPickMode(on);
-}
-
-void MailFolderView::keyPressEvent(QKeyEvent* event)
-{
-    event->accept();
-}
-
-void MailFolderView::keyReleaseEvent(QKeyEvent* event)
-{
-    event->accept();
 }

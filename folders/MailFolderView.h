@@ -1,7 +1,8 @@
 #pragma once
 // The compact folder tree of the folder pickers: one account's folders (or all of them), with what
 // may not be picked hidden or refused, reporting the picked folder id. In archive mode it lists the
-// archive folders over the shared archive model, where a click ticks a row with its subtree.
+// archive folders over the shared archive model, where a click ticks a row with its subtree. The keys
+// are the tree's own: the arrows move the current row, Enter goes on to the dialog's default button.
 #include "gantry/TreeView.h"
 
 class MailFolderView : public TreeView {
@@ -27,10 +28,6 @@ public:
 
 public slots:
     void resetModel() override;
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
     void hideCommonFoldersRow();

@@ -9,6 +9,7 @@
 #include "SearchconditionWget.h"
 #include "SeniorSearchWget.h"
 #include "gantry/Action.h"
+#include "gantry/OpeningFocus.h"
 #include "gantry/PageNavigation.h"
 #include "gantry/TreeView.h"
 #include "gantry/UiHelpers.h"
@@ -312,6 +313,15 @@ void MailList::onAdvancedToggleClicked()
     if (!m_toggle->isChecked()) {
         m_popup->hide();
         m_panel->setChecked(false);
+        return;
+    }
+    // The person opened the panel to type a condition: the keys go to its first field, not to the
+    // toggle they clicked (where a Space would close the panel again).
+    for (int type : m_panel->shownTypes()) {
+        if (QWidget* field = OpeningFocus::firstField(m_panel->fieldWidget(type))) {
+            field->setFocus(Qt::OtherFocusReason);
+            break;
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include "gantry/FileHelpers.h"
 #include "tessel/SafeText.h"
 #include "gantry/Messagebox.h"
+#include "gantry/OpeningFocus.h"
 #include "gantry/QssWidget.h"
 #include "gantry/SearchEdit.h"
 #include "gantry/TitleBar.h"
@@ -25,6 +26,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QShortcut>
+#include <QShowEvent>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -307,6 +309,15 @@ void AttachmentManageWindow::forwardAttachment()
     const int account = IAttachmentManage::instance()->getAttachmentAccountID(ids.first());
     if (MailWriterWindow* window = MailWriterWindow::newWinWithAttachments(paths, account))
         window->show();
+}
+
+void AttachmentManageWindow::showEvent(QShowEvent* event)
+{
+    StretchWidget::showEvent(event);
+    // Without a chosen focus widget the window's activation gives the focus to the first one of the tab
+    // chain, the folder picker, and typed letters only moved its current row.
+    if (!event->spontaneous())
+        OpeningFocus::apply(this, nullptr);
 }
 
 void AttachmentManageWindow::showMaximized()

@@ -48,6 +48,10 @@ public:
     QPushButton* openMailButton() const { return m_openMailButton; }
     int searchedFolder() const { return m_lastFolder; }
 
+protected:
+    // Opens with the keys in the search box: what a person types at once narrows the list by name.
+    void showEvent(QShowEvent* event) override;
+
 private:
     void wire();
     void selectFirstFolder();

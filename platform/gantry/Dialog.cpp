@@ -5,6 +5,7 @@
 #include "TitleBar.h"
 
 #include <QCloseEvent>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -16,6 +17,11 @@
 #include <QVBoxLayout>
 
 namespace {
+// A dynamic property of the dialog's push buttons: whether the button holds the focus because the
+// person moved it there with the keyboard (Tab, a mnemonic) or the program put it there, rather than
+// by a click.
+const char kFocusedByKeys[] = "focusedByKeys";
+
 struct ButtonInfo {
     QMessageBox::StandardButton button;
     const char* name;
@@ -179,7 +185,40 @@ void Dialog::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    const bool enter = (event->key() == Qt::Key_Return && event->modifiers() == Qt::NoModifier)
+                       || (event->key() == Qt::Key_Enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier);
+    if (enter) {
+        // No button is auto-default (see showEvent), so a focused button lets Enter through to here,
+        // where Qt would press the default one: with the focus moved to Cancel, Enter would say Ok.
+        auto* focused = qobject_cast<QPushButton*>(focusWidget());
+        if (focused && focused->window() == this && focused->property(kFocusedByKeys).toBool()
+            && focused->isVisible()) {
+            if (focused->isEnabled())
+                focused->click();
+            event->accept();
+            return;
+        }
+    }
     QDialog::keyPressEvent(event);
+}
+
+bool Dialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn && qobject_cast<QPushButton*>(watched)) {
+        switch (static_cast<QFocusEvent*>(event)->reason()) {
+        case Qt::MouseFocusReason:
+            watched->setProperty(kFocusedByKeys, false);
+            break;
+        case Qt::ActiveWindowFocusReason:   // the focus comes back as it was
+        case Qt::PopupFocusReason:
+        case Qt::MenuBarFocusReason:
+            break;
+        default:
+            watched->setProperty(kFocusedByKeys, true);
+            break;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void Dialog::showEvent(QShowEvent* event)
@@ -191,8 +230,11 @@ void Dialog::showEvent(QShowEvent* event)
     // makes the first one the default where the dialog named none: a colour button clicked once, or
     // a button Qt picked, would take Enter away from the dialog's own default. Buttons added by the
     // subclasses are covered too, as they all exist once the dialog shows.
-    for (QPushButton* b : findChildren<QPushButton*>())
+    // Enter then presses a button only where the person moved the focus to it (keyPressEvent).
+    for (QPushButton* b : findChildren<QPushButton*>()) {
         b->setAutoDefault(false);
+        b->installEventFilter(this);   // once: a filter installed again only moves to the front
+    }
     OpeningFocus::apply(this, defaultButton());
 }
 

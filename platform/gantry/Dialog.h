@@ -48,10 +48,12 @@ protected:
     virtual bool allowClose();
     // Whether Escape closes the dialog; by default as allowClose().
     virtual bool allowCloseByEscape();
+    // Enter presses the button the person moved the focus to with the keyboard; from a field (or a
+    // button that merely took the focus with a click), the default one.
     void keyPressEvent(QKeyEvent* event) override;
-    // Opens ready for typing: the focus goes to the first field (OpeningFocus), and Enter presses only
-    // the default button, whichever other button has the focus.
+    // Opens ready for typing: the focus goes to the first field (OpeningFocus).
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 

@@ -1,6 +1,7 @@
 #include "OpeningFocus.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -26,26 +27,52 @@ bool takesTypedText(const QWidget* widget)
     return false;
 }
 
+bool holdsHiddenText(const QWidget* widget)
+{
+    auto* line = qobject_cast<const QLineEdit*>(widget);
+    return line && line->echoMode() != QLineEdit::Normal && !line->text().isEmpty();
+}
+
 namespace {
 
-bool canTakeFocus(const QWidget* widget, const QWidget* window)
+bool canTakeFocus(const QWidget* widget, const QWidget* container)
 {
-    return widget->isEnabled() && widget->isVisibleTo(window) && (widget->focusPolicy() & Qt::TabFocus);
+    return widget->isEnabled() && widget->isVisibleTo(container) && (widget->focusPolicy() & Qt::TabFocus);
 }
 
-}
-
-QWidget* firstField(QWidget* window)
+// The first widget inside the container, in its window's tab chain, that can have the focus and passes
+// the test.
+template <typename Test>
+QWidget* firstInChain(QWidget* container, Test test)
 {
-    if (!window)
+    if (!container)
         return nullptr;
-    for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
-        if (w->window() != window || !canTakeFocus(w, window))
+    // The chain runs through the whole window and back: a part's children need not follow it at once.
+    for (QWidget* w = container->nextInFocusChain(); w && w != container; w = w->nextInFocusChain()) {
+        // isAncestorOf stops at window borders: a pop-up or dialog of the window is not inside it.
+        if (!container->isAncestorOf(w) || !canTakeFocus(w, container))
             continue;
-        if (takesTypedText(w))
+        if (test(w))
             return w;
     }
     return nullptr;
+}
+
+}
+
+QWidget* firstField(QWidget* container)
+{
+    return firstInChain(container, [](const QWidget* w) { return takesTypedText(w) && !holdsHiddenText(w); });
+}
+
+QWidget* firstList(QWidget* container)
+{
+    return firstInChain(container, [](const QWidget* w) {
+        // Only one that shows a row chosen: taking the focus makes a view choose its first row, which a
+        // window that opens with nothing chosen (a manager's Edit and Delete off) does not want.
+        auto* view = qobject_cast<const QAbstractItemView*>(w);
+        return view && view->currentIndex().isValid();
+    });
 }
 
 QWidget* choose(QWidget* window, const QPushButton* defaultButton)
@@ -53,11 +80,14 @@ QWidget* choose(QWidget* window, const QPushButton* defaultButton)
     if (!window)
         return nullptr;
     QWidget* current = window->focusWidget();
-    const bool currentUsable = current && current != window && current->isEnabled() && current->isVisibleTo(window);
+    const bool currentUsable = current && current != window && current->isEnabled() && current->isVisibleTo(window)
+                               && !holdsHiddenText(current);
     if (currentUsable && (!qobject_cast<QAbstractButton*>(current) || current == defaultButton))
         return current;
     if (QWidget* field = firstField(window))
         return field;
+    if (QWidget* list = firstList(window))
+        return list;
     if (defaultButton && defaultButton->isEnabled() && defaultButton->isVisibleTo(window))
         return const_cast<QPushButton*>(defaultButton);
     return window;

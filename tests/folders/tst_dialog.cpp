@@ -2,6 +2,7 @@
 // pickers list, the paste rule of the name edit with the user's clipboard kept, archive ticking by
 // clicks, and the file-and-folder picker of "Import mail".
 #include "FolderTestEnv.h"
+#include "../shared/TypedKeys.h"
 
 #include "folders/ArchiveFolderSelModel.h"
 #include "folders/FileDialog.h"
@@ -188,6 +189,52 @@ private slots:
             QCOMPARE(d.selectedFolderID(), userSub);
             QVERIFY(okEnabled(d));
         }
+    }
+
+    // The folder pickers take keys the moment they open: the arrows (and Home, End) move through the
+    // folders as shown, Enter confirms the folder reached, and nothing is confirmed on a row that is no
+    // target (the account node).
+    void pickerKeys_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QList<int>>("keys");   // Enter last, when pressed
+        QTest::addColumn<int>("step");          // rows from the start (the inbox) to the one reached; 99: the last
+        QTest::addColumn<bool>("confirmed");
+        const int move = 3, copy = 2, select = 1;
+        QTest::newRow("move: down, Enter") << move << QList<int>{Qt::Key_Down, Qt::Key_Return} << 1 << true;
+        QTest::newRow("move: down, down, up, keypad Enter")
+            << move << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_Enter} << 1 << true;
+        QTest::newRow("move: End, Enter") << move << QList<int>{Qt::Key_End, Qt::Key_Return} << 99 << true;
+        QTest::newRow("move: up to the account, Enter confirms nothing")
+            << move << QList<int>{Qt::Key_Up, Qt::Key_Return} << -1 << false;
+        QTest::newRow("move: arrows without Enter") << move << QList<int>{Qt::Key_Down, Qt::Key_Down} << 2 << false;
+        QTest::newRow("copy: down, down, Enter") << copy << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Return} << 2
+                                                 << true;
+        QTest::newRow("rule's select folder: down, Enter") << select << QList<int>{Qt::Key_Down, Qt::Key_Return} << 1
+                                                           << true;
+        QTest::newRow("rule's select folder: Enter at once keeps the inbox")
+            << select << QList<int>{Qt::Key_Return} << 0 << true;
+    }
+    void pickerKeys()
+    {
+        QFETCH(int, mode);
+        QFETCH(QList<int>, keys);
+        QFETCH(int, step);
+        QFETCH(bool, confirmed);
+        FileDialog d(mode, idx(inbox), top(inbox));
+        d.resize(400, 500);
+        const QList<int> shown = visibleIds(d.folderView());
+        const int start = shown.indexOf(inbox);
+        QVERIFY(start > 0);
+        const int reached = step == 99 ? shown.last() : shown.value(start + step, -2);
+        d.setResult(-1);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        for (int key : keys)
+            TypedKeys::press(Qt::Key(key));
+        QCOMPARE(d.folderView()->currentIndex().data(256).toInt(), reached);
+        QCOMPARE(d.isVisible() ? -1 : d.result(), confirmed ? int(QMessageBox::Ok) : -1);
+        QCOMPARE(d.selectedFolderID(), reached == account ? -1 : reached);
     }
 
     void movePickerListsOneAccountsMailFolders()

@@ -207,6 +207,63 @@ private slots:
         QCOMPARE(labels()->allEditableMailLabels().at(1).color, QStringLiteral("#009999"));
     }
 
+    // The palette opened with a real click stays until a pick or Escape, also when the window manager
+    // moves the activation about after that click; its keys pick a colour (the arrows from the label's
+    // colour, Enter or Space), and the dialog takes the typed keys again after it.
+    void paletteKeys_data()
+    {
+        QTest::addColumn<bool>("focusMoves");   // the activation changes under the shown palette
+        QTest::addColumn<QList<int>>("keys");   // pressed while the palette shows
+        QTest::addColumn<bool>("open");         // the palette still shows after them
+        QTest::addColumn<QString>("colour");    // the label's colour afterwards
+        const QString first = CustomLabelColor::defaultColor();
+        QTest::newRow("activation moving leaves it open") << true << QList<int>{} << true << first;
+        QTest::newRow("Escape closes it without a pick") << true << QList<int>{Qt::Key_Escape} << false << first;
+        QTest::newRow("right, right, down, Enter")
+            << true << QList<int>{Qt::Key_Right, Qt::Key_Right, Qt::Key_Down, Qt::Key_Return} << false << "#1c9e00";
+        QTest::newRow("down, down, Space") << false << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Space} << false
+                                           << "#009999";
+        QTest::newRow("up and left stop at the corner")
+            << false << QList<int>{Qt::Key_Up, Qt::Key_Left, Qt::Key_Enter} << false << first;
+        QTest::newRow("far right and down stop at the last colour")
+            << false
+            << QList<int>{Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Down, Qt::Key_Down,
+                          Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}
+            << false << "#3285d7";
+        QTest::newRow("letters do nothing") << false << QList<int>{Qt::Key_A, Qt::Key_B} << true << first;
+    }
+    void paletteKeys()
+    {
+        QFETCH(bool, focusMoves);
+        QFETCH(QList<int>, keys);
+        QFETCH(bool, open);
+        QFETCH(QString, colour);
+        resetLabels({QStringLiteral("Work")});
+        LabelDialog d(LabelDialog::NewLabel, QString(), QString(), nullptr);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        TypedKeys::type(QStringLiteral("Tr"));
+        CustomLabelColor* palette = CustomLabelColor::instance();
+        QTest::mouseClick(d.colorButton(), Qt::LeftButton);
+        QVERIFY(palette->isVisible());
+        if (focusMoves) {
+            QEvent away(QEvent::WindowDeactivate);
+            QCoreApplication::sendEvent(palette, &away);
+        }
+        for (int key : keys)
+            TypedKeys::press(Qt::Key(key));
+        const bool shows = palette->isVisible();
+        if (shows)
+            TypedKeys::press(Qt::Key_Escape);
+        QCOMPARE(shows, open);
+        QVERIFY(!palette->isVisible());
+        QCOMPARE(d.currentColor(), colour);
+        QCOMPARE(d.colorButton()->getColor().name(), colour);
+        QTRY_VERIFY(d.isActiveWindow());
+        TypedKeys::type(QStringLiteral("ip"));
+        QCOMPARE(d.nameEdit()->text(), QStringLiteral("Trip"));
+    }
+
     void editLabelWithPaletteColour()
     {
         resetLabels({QStringLiteral("Work"), QStringLiteral("Home")});

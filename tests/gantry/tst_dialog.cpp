@@ -205,8 +205,9 @@ private slots:
     }
 
     // Keys typed as soon as a dialog or box shows land where a person expects: in the first field, never
-    // on a button they did not move to; Enter presses the default button, a box's only button included;
-    // a button clicked once (a colour picker) does not take Enter over.
+    // on a button they did not move to, nor into a saved password; Enter presses the default button, a
+    // box's only button included, unless the person moved the focus to another button with Tab: then
+    // that one; a button clicked once (a colour picker) does not take Enter over.
     void keysTypedAtOnce_data()
     {
         QTest::addColumn<bool>("box");           // a Messagebox, else a Dialog with a name field
@@ -217,19 +218,48 @@ private slots:
         QTest::addColumn<int>("key");            // pressed after the text; 0: none
         QTest::addColumn<int>("result");         // -1: still open
         QTest::addColumn<QString>("field");      // the field's text afterwards
-        const int ok = QMessageBox::Ok, okCancel = QMessageBox::Ok | QMessageBox::Cancel;
-        QTest::newRow("one-button box: Enter closes it") << true << ok << 0 << false << "" << int(Qt::Key_Return) << ok << "";
-        QTest::newRow("one-button box: keypad Enter") << true << ok << 0 << false << "" << int(Qt::Key_Enter) << ok << "";
+        QTest::addColumn<QString>("tabTo");      // the object the person moves to with Tab before the key
+        QTest::addColumn<QString>("password");   // a password field before the name, holding this; null: none
+        QTest::addColumn<QString>("passwordAfter");
+        const int ok = QMessageBox::Ok, cancel = QMessageBox::Cancel, okCancel = QMessageBox::Ok | QMessageBox::Cancel;
+        const QString none;
+        QTest::newRow("one-button box: Enter closes it")
+            << true << ok << 0 << false << "" << int(Qt::Key_Return) << ok << "" << "" << none << none;
+        QTest::newRow("one-button box: keypad Enter")
+            << true << ok << 0 << false << "" << int(Qt::Key_Enter) << ok << "" << "" << none << none;
         QTest::newRow("question without default: Space presses nothing")
-            << true << okCancel << 0 << false << " " << 0 << -1 << "";
+            << true << okCancel << 0 << false << " " << 0 << -1 << "" << "" << none << none;
         QTest::newRow("dialog: typed text lands in the field")
-            << false << okCancel << ok << false << "Client Projects" << 0 << -1 << "Client Projects";
+            << false << okCancel << ok << false << "Client Projects" << 0 << -1 << "Client Projects" << "" << none << none;
         QTest::newRow("dialog: text then Enter presses the default")
-            << false << okCancel << ok << false << "Client Projects" << int(Qt::Key_Return) << ok << "Client Projects";
+            << false << okCancel << ok << false << "Client Projects" << int(Qt::Key_Return) << ok << "Client Projects"
+            << "" << none << none;
         QTest::newRow("dialog without default: Space and Enter press nothing")
-            << false << okCancel << 0 << false << "a b" << int(Qt::Key_Return) << -1 << "a b";
+            << false << okCancel << 0 << false << "a b" << int(Qt::Key_Return) << -1 << "a b" << "" << none << none;
         QTest::newRow("a clicked body button leaves Enter to the default")
-            << false << okCancel << ok << true << "" << int(Qt::Key_Return) << ok << "";
+            << false << okCancel << ok << true << "" << int(Qt::Key_Return) << ok << "" << "" << none << none;
+        QTest::newRow("question: Tab to Cancel, Enter cancels")
+            << true << okCancel << ok << false << "" << int(Qt::Key_Return) << cancel << "" << "cancelBtn" << none << none;
+        QTest::newRow("question: Tab to Cancel, keypad Enter cancels")
+            << true << okCancel << ok << false << "" << int(Qt::Key_Enter) << cancel << "" << "cancelBtn" << none << none;
+        QTest::newRow("question without default: Tab to Ok, Enter says Ok")
+            << true << okCancel << 0 << false << "" << int(Qt::Key_Return) << ok << "" << "okBtn" << none << none;
+        QTest::newRow("dialog: text, Tab to Cancel, Enter cancels and keeps the text")
+            << false << okCancel << ok << false << "Client" << int(Qt::Key_Return) << cancel << "Client" << "cancelBtn"
+            << none << none;
+        QTest::newRow("dialog: Tab round to the field again, Enter presses the default")
+            << false << okCancel << ok << false << "Client" << int(Qt::Key_Return) << ok << "Client" << "name" << none
+            << none;
+        QTest::newRow("a clicked body button, then Tab to Cancel: Enter cancels")
+            << false << okCancel << ok << true << "" << int(Qt::Key_Return) << cancel << "" << "cancelBtn" << none << none;
+        QTest::newRow("saved password: typed text goes to the next field")
+            << false << okCancel << ok << false << "Ann" << 0 << -1 << "Ann" << "" << "s3cret" << "s3cret";
+        QTest::newRow("saved password: Backspace leaves it")
+            << false << okCancel << ok << false << "" << int(Qt::Key_Backspace) << -1 << "" << "" << "s3cret" << "s3cret";
+        QTest::newRow("saved password, text then Enter saves it unchanged")
+            << false << okCancel << ok << false << "Ann" << int(Qt::Key_Return) << ok << "Ann" << "" << "s3cret" << "s3cret";
+        QTest::newRow("empty password field takes what is typed")
+            << false << okCancel << ok << false << "n3w" << 0 << -1 << "" << "" << "" << "n3w";
     }
     void keysTypedAtOnce()
     {
@@ -241,10 +271,14 @@ private slots:
         QFETCH(int, key);
         QFETCH(int, result);
         QFETCH(QString, field);
+        QFETCH(QString, tabTo);
+        QFETCH(QString, password);
+        QFETCH(QString, passwordAfter);
         const auto standard = QMessageBox::StandardButtons(buttons);
         const auto byDefault = QMessageBox::StandardButton(defaultButton);
         std::unique_ptr<Dialog> dialog;
         QLineEdit* edit = nullptr;
+        QLineEdit* secret = nullptr;
         QPushButton* extra = nullptr;
         int extraClicks = 0;
         if (box) {
@@ -253,8 +287,14 @@ private slots:
             dialog.reset(new Dialog("New Folder", standard, byDefault));
             auto* layout = new QVBoxLayout(dialog->middleWidget());
             extra = new QPushButton("colour", dialog->middleWidget());
-            edit = new QLineEdit(dialog->middleWidget());
             layout->addWidget(extra);
+            if (!password.isNull()) {
+                secret = new QLineEdit(password, dialog->middleWidget());
+                secret->setEchoMode(QLineEdit::Password);
+                layout->addWidget(secret);
+            }
+            edit = new QLineEdit(dialog->middleWidget());
+            edit->setObjectName("name");
             layout->addWidget(edit);
             connect(extra, &QPushButton::clicked, [&extraClicks] { ++extraClicks; });
         }
@@ -266,11 +306,19 @@ private slots:
             QCOMPARE(extraClicks, 1);
         }
         TypedKeys::type(typed);
+        if (!tabTo.isEmpty()) {
+            // Tab on until the focus is there, as a person watching the focus frame would.
+            for (int i = 0; i < 20 && !(TypedKeys::target() && TypedKeys::target()->objectName() == tabTo); ++i)
+                TypedKeys::press(Qt::Key_Tab);
+            QCOMPARE(TypedKeys::target()->objectName(), tabTo);
+        }
         if (key)
             TypedKeys::press(Qt::Key(key));
         QCOMPARE(dialog->isVisible() ? -1 : dialog->result(), result);
         if (edit)
             QCOMPARE(edit->text(), field);
+        if (secret)
+            QCOMPARE(secret->text(), passwordAfter);
         QCOMPARE(extraClicks, clickExtraButton ? 1 : 0);
     }
 

@@ -2,6 +2,7 @@
 // narrow the list to exactly the matching mails, tokens are deleted whole, the panel and the box
 // mirror each other without extra searches, the sort bar follows the engine.
 #include "MailListTestEnv.h"
+#include "../shared/TypedKeys.h"
 
 #include "maillist/MailList.h"
 #include "maillist/MailListHeaderAbv.h"
@@ -259,6 +260,47 @@ private slots:
         QVERIFY(!panel->fieldWidget(2));
         pane.conditionPopup()->box(2)->setChecked(true);
         QCOMPARE(qobject_cast<SearchEditItemWget*>(panel->fieldWidget(2))->text(), QStringLiteral("lunch"));
+    }
+
+    // Keys typed right after a click on the advanced search's switch go into the first condition the
+    // panel shows (never to the switch, where a Space would close the panel again); Return searches.
+    void advancedPanelTakesKeysAtOnce_data()
+    {
+        QTest::addColumn<QList<int>>("unchecked");   // conditions switched off before the panel opens
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("enter");
+        QTest::addColumn<int>("field");              // the condition that holds the text afterwards
+        QTest::addColumn<QStringList>("found");      // with Enter: the mails listed
+        QTest::newRow("sender, Return") << QList<int>{} << "carol" << true << 0 << QStringList{"alpha"};
+        QTest::newRow("a space keeps the panel") << QList<int>{} << "b b" << false << 0 << QStringList{};
+        QTest::newRow("theme first, Return") << QList<int>{0, 1} << "report draft" << true << 2
+                                             << QStringList{"gamma"};
+    }
+    void advancedPanelTakesKeysAtOnce()
+    {
+        QFETCH(QList<int>, unchecked);
+        QFETCH(QString, typed);
+        QFETCH(bool, enter);
+        QFETCH(int, field);
+        QFETCH(QStringList, found);
+        MailList pane;
+        pane.resize(900, 500);
+        for (int type : unchecked)
+            pane.conditionPopup()->box(type)->setChecked(false);
+        pane.show();
+        QVERIFY(QTest::qWaitForWindowActive(&pane));
+        QTest::mouseClick(pane.advancedToggle(), Qt::LeftButton);
+        QVERIFY(pane.searchPanel()->isVisible());
+        TypedKeys::type(typed);
+        if (enter)
+            TypedKeys::press(Qt::Key_Return);
+        QVERIFY(pane.advancedToggle()->isChecked());
+        QVERIFY(pane.searchPanel()->isVisible());
+        auto* holder = qobject_cast<SearchEditItemWget*>(pane.searchPanel()->fieldWidget(field));
+        QVERIFY(holder);
+        QCOMPARE(holder->text(), typed);
+        if (enter)
+            QTRY_COMPARE(listed(), idsOf(found));
     }
 
     // Typed into the panel and confirmed with Return: the panel hands on a pair per field shown, the

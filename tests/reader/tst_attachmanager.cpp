@@ -2,6 +2,7 @@
 // search by folder (with the folders below it) and name, sorting by each column, taking
 // attachments out, the table refreshed after each of them, and the buttons by selection.
 #include "../shared/EngineTestEnv.h"
+#include "../shared/TypedKeys.h"
 #include "AttachmentManageWindow.h"
 #include "AttachmentTable.h"
 #include "folders/MailFolderView.h"
@@ -58,6 +59,8 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void searchByFolderAndName();
+    void keysTypedAtOnce_data();
+    void keysTypedAtOnce();
     void sortByEachColumn_data();
     void sortByEachColumn();
     void deleteTakesOutForGood();
@@ -126,6 +129,37 @@ void tst_AttachManager::searchByFolderAndName()
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray(17, 'r'));
     Q_UNUSED(id);
+}
+
+// Keys typed the moment the manager opens go into its search box; Enter searches the folder shown for
+// that part of a name. Counts from the mails made above: every mail has report-NNN.pdf, every third
+// photo-NNN.jpg.
+void tst_AttachManager::keysTypedAtOnce_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("key");   // pressed after the text; 0: none
+    QTest::addColumn<int>("rows");
+    QTest::newRow("photo, Enter") << "photo" << int(Qt::Key_Return) << kMails / 3;
+    QTest::newRow("report-1, Enter") << "report-1" << int(Qt::Key_Return) << 100;
+    QTest::newRow("report-29, keypad Enter") << "report-29" << int(Qt::Key_Enter) << 10;
+    QTest::newRow("typed without Enter: every attachment") << "photo" << 0 << kMails + kMails / 3;
+}
+
+void tst_AttachManager::keysTypedAtOnce()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, key);
+    QFETCH(int, rows);
+    AttachmentManageWindow window;
+    window.resize(1200, 700);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    TypedKeys::type(typed);
+    if (key)
+        TypedKeys::press(Qt::Key(key));
+    QCOMPARE(window.searchEdit()->text(), typed);
+    QCOMPARE(window.searchedFolder(), m_account);
+    QCOMPARE(window.table()->model()->rowCount(), rows);
 }
 
 void tst_AttachManager::sortByEachColumn_data()

@@ -4,6 +4,7 @@
 #include "../app/ModalCloser.h"
 #include "../marrow/MarrowTestEnv.h"
 #include "../shared/TabInk.h"
+#include "../shared/TypedKeys.h"
 #include "marrow/AccountMgr.h"
 #include "marrow/CConfigMgr.h"
 #include "marrow/SettingsReaders.h"
@@ -244,6 +245,61 @@ private slots:
         QTRY_VERIFY(!closer.seen.isEmpty());
         QCOMPARE(edit->toPlainText(), QStringLiteral("draft words"));
         QVERIFY(config()->get(QStringLiteral("sensitiveWords")).isEmpty());
+    }
+
+    // Keys typed the moment Account Settings opens never reach the saved password: it is not the field
+    // the window opens in (where a typed letter would replace or extend it and Ok would store that). The
+    // next field, the display name, takes them, its text chosen as a dialog's first field is.
+    void accountSettingsKeysTypedAtOnce_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QList<int>>("keys");   // pressed after the text
+        QTest::addColumn<bool>("ok");            // Ok clicked afterwards
+        QTest::addColumn<QString>("displayName"); // the display name field afterwards
+        QTest::newRow("letters") << "xyz" << QList<int>{} << false << "xyz";
+        QTest::newRow("Backspace") << "" << QList<int>{Qt::Key_Backspace} << false << "";
+        QTest::newRow("Home, Delete") << "" << QList<int>{Qt::Key_Home, Qt::Key_Delete} << false << "nn Lee";
+        QTest::newRow("letters, then Ok") << "Ann" << QList<int>{} << true << "Ann";
+    }
+    void accountSettingsKeysTypedAtOnce()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QList<int>, keys);
+        QFETCH(bool, ok);
+        QFETCH(QString, displayName);
+        MailAccount account;
+        account.address = QStringLiteral("ann@example.com");
+        account.password = QStringLiteral("s3cret");
+        account.displayName = QStringLiteral("Ann Lee");
+        account.recvServer = account.sendServer = QStringLiteral("mail.example.com");
+        const int id = AccountMgr::Instance()->addAccountUnchecked(account);
+        QVERIFY(id > 0);
+        UserSetDlg dlg(id, nullptr);
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        TypedKeys::type(typed);
+        for (int key : keys)
+            TypedKeys::press(Qt::Key(key));
+        QLineEdit* password = nullptr;
+        QLineEdit* display = nullptr;
+        for (QLineEdit* edit : dlg.findChildren<QLineEdit*>()) {
+            if (edit->property("field").toString() == QLatin1String("password"))
+                password = edit;
+            if (edit->property("field").toString() == QLatin1String("displayName"))
+                display = edit;
+        }
+        QVERIFY(password && display);
+        QCOMPARE(password->text(), QStringLiteral("s3cret"));
+        QVERIFY(!password->hasSelectedText());
+        QCOMPARE(display->text(), displayName);
+        if (ok) {
+            QTest::mouseClick(child<QPushButton>(&dlg, "m_okButton"), Qt::LeftButton);
+            QTRY_VERIFY(!dlg.isVisible());
+            MailAccount stored;
+            QVERIFY(AccountMgr::Instance()->Get(id, stored));
+            QCOMPARE(stored.password, QStringLiteral("s3cret"));
+            QCOMPARE(stored.displayName, displayName);
+        }
     }
 
     // Apply writes the fields the person changed onto what is stored now: a password another window

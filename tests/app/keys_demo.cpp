@@ -1,0 +1,208 @@
+// keys_demo MODE: one window of the program on a throwaway data root, for trying the keys a person types
+// the moment it opens under a real window manager (Xvfb, openbox, xdotool). Not run by ctest. It reports
+// on stdout what a person would see, one line each: where the window's controls lie on the screen, which
+// window is active, what the fields hold and what a dialog returned.
+// MODE: accounts | question | label | notice | picker | attachments | search
+#include "SkyletSignal.h"
+
+#include "folders/FileDialog.h"
+#include "folders/CustomLabelColor.h"
+#include "folders/LabelDialog.h"
+#include "folders/MailFolderModel.h"
+#include "folders/MailFolderView.h"
+#include "gantry/CustomButton.h"
+#include "gantry/Messagebox.h"
+#include "gantry/SearchEdit.h"
+#include "maillist/MailList.h"
+#include "maillist/SeniorSearchWget.h"
+#include "maillist/SearchEditItemWget.h"
+#include "marrow/AccountMgr.h"
+#include "marrow/IMailFolder.h"
+#include "marrow/MarrowEnv.h"
+#include "marrow/SkyletDate.h"
+#include "reader/AttachmentManageWindow.h"
+#include "settings/UserSetDlg.h"
+#include "tessel/AppPaths.h"
+#include "tessel/Singleton.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWindow>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+void say(const QString& line)
+{
+    std::printf("%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+QString where(const QWidget* w)
+{
+    const QPoint c = w->mapToGlobal(w->rect().center());
+    return QStringLiteral("%1 %2").arg(c.x()).arg(c.y());
+}
+
+QString nameOf(const QWidget* w)
+{
+    if (!w)
+        return QStringLiteral("none");
+    return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+}
+
+// Reports every change of the active window and of the focus widget.
+void watchFocus()
+{
+    QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget*, QWidget* now) {
+        say(QStringLiteral("focus %1 in %2").arg(nameOf(now), nameOf(now ? now->window() : nullptr)));
+    });
+    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, qApp, [](QWindow*) {
+        say(QStringLiteral("active %1").arg(nameOf(QApplication::activeWindow())));
+    });
+}
+
+// Every second: the texts of the fields a mode watches.
+void report(std::function<QString()> state)
+{
+    auto* timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, qApp, [state] { say(state()); });
+    timer->start(1000);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const QString mode = argc > 1 ? QString::fromLatin1(argv[1]) : QString();
+    QTemporaryDir home;
+    qputenv("ZEDO_HOME", home.path().toUtf8());
+    ResetDataRootForTests();
+    if (!StartupMarrowEnv()) {
+        say(QStringLiteral("engine not started"));
+        return 1;
+    }
+    MailAccount account;
+    account.address = QStringLiteral("ann@example.com");
+    account.password = QStringLiteral("s3cret");
+    account.displayName = QStringLiteral("Ann Lee");
+    account.recvServer = account.sendServer = QStringLiteral("127.0.0.1");
+    account.recvPort = account.sendPort = 1;
+    const int id = AccountMgr::Instance()->addAccountUnchecked(account);
+    const int inbox = IMailFolder::Instance()->inboxID(id);
+    watchFocus();
+    int result = 0;
+
+    if (mode == QLatin1String("accounts")) {
+        UserSetDlg dlg(id, nullptr);
+        QLineEdit* password = nullptr;
+        QLineEdit* display = nullptr;
+        for (QLineEdit* e : dlg.findChildren<QLineEdit*>()) {
+            if (e->property("field").toString() == QLatin1String("password"))
+                password = e;
+            if (e->property("field").toString() == QLatin1String("displayName"))
+                display = e;
+        }
+        report([password, display] {
+            return QStringLiteral("password %1%2, display name \"%3\"")
+                .arg(password->text() == QLatin1String("s3cret") ? QStringLiteral("kept") : QStringLiteral("CHANGED"),
+                     password->hasSelectedText() ? QStringLiteral(" (selected)") : QString(), display->text());
+        });
+        result = dlg.exec();
+        MailAccount stored;
+        AccountMgr::Instance()->Get(id, stored);
+        say(QStringLiteral("stored password %1").arg(stored.password == QLatin1String("s3cret") ? "kept" : "CHANGED"));
+    } else if (mode == QLatin1String("question")) {
+        result = Messagebox::question(QStringLiteral("RozavUDido"), QStringLiteral("are you sure quit install"),
+                                      QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok, nullptr);
+        say(QStringLiteral("answer %1").arg(result == QMessageBox::Ok ? "Ok" : result == QMessageBox::Cancel ? "Cancel" : "other"));
+    } else if (mode == QLatin1String("label")) {
+        LabelDialog dlg(LabelDialog::NewLabel, QString(), QString(), nullptr);
+        CustomLabelColor* palette = CustomLabelColor::instance();
+        QTimer::singleShot(500, &dlg, [&dlg] { say(QStringLiteral("colour button at %1").arg(where(dlg.colorButton()))); });
+        report([&dlg, palette] {
+            return QStringLiteral("palette %1, name \"%2\", colour %3, active %4")
+                .arg(palette->isVisible() ? "open" : "closed", dlg.nameEdit()->text(), dlg.currentColor(),
+                     nameOf(QApplication::activeWindow()));
+        });
+        result = dlg.exec();
+    } else if (mode == QLatin1String("notice")) {
+        // A stand-in for the composer: the person types into it and clicks its Send while the notice arrives.
+        QWidget composer;
+        composer.setObjectName(QStringLiteral("composer"));
+        composer.setWindowTitle(QStringLiteral("composer"));
+        auto* layout = new QVBoxLayout(&composer);
+        auto* text = new QLineEdit(&composer);
+        text->setObjectName(QStringLiteral("text"));
+        auto* send = new QPushButton(QStringLiteral("Send"), &composer);
+        layout->addWidget(text);
+        layout->addWidget(send);
+        QObject::connect(send, &QPushButton::clicked, [] { say(QStringLiteral("send clicked")); });
+        composer.resize(500, 200);
+        composer.move(50, 50);
+        composer.show();
+        const QString picture = home.filePath(QStringLiteral("notice.png"));
+        QImage image(688, 498, QImage::Format_RGB32);
+        image.fill(QColor(0x46, 0xc5, 0xe9));
+        image.save(picture);
+        const int delay = argc > 2 ? QString::fromLatin1(argv[2]).toInt() : 3000;
+        QTimer::singleShot(delay, &composer, [id, picture] {
+            SkyletDate notice;
+            notice.accountId = id;
+            notice.bubblePictures = QStringList{picture};
+            notice.turnSeconds = 3;
+            Singleton<SkyletSignal>::instance()->slotSkyletBunbble(notice);
+            say(QStringLiteral("notice shown"));
+        });
+        report([text] {
+            return QStringLiteral("composer text \"%1\", active %2").arg(text->text(), nameOf(QApplication::activeWindow()));
+        });
+        QTimer::singleShot(500, &composer, [text, send] {
+            say(QStringLiteral("text at %1, send at %2").arg(where(text), where(send)));
+        });
+        result = app.exec();
+    } else if (mode == QLatin1String("picker")) {
+        Singleton<MailFolderModel>::instance();
+        FileDialog dlg(3, MailFolderModel::folderIndex(inbox), MailFolderModel::firstLevelIndex(inbox), nullptr);
+        dlg.resize(400, 500);
+        report([&dlg] {
+            const QModelIndex current = dlg.folderView()->currentIndex();
+            return QStringLiteral("current \"%1\", picked %2").arg(current.data().toString()).arg(dlg.selectedFolderID());
+        });
+        result = dlg.exec();
+        say(QStringLiteral("result %1, folder %2").arg(result).arg(dlg.selectedFolderID()));
+    } else if (mode == QLatin1String("attachments")) {
+        AttachmentManageWindow window;
+        window.resize(1100, 700);
+        window.show();
+        report([&window] { return QStringLiteral("search box \"%1\"").arg(window.searchEdit()->text()); });
+        result = app.exec();
+    } else if (mode == QLatin1String("search")) {
+        MailList pane;
+        pane.setObjectName(QStringLiteral("pane"));
+        pane.resize(900, 500);
+        pane.show();
+        QTimer::singleShot(500, &pane, [&pane] { say(QStringLiteral("toggle at %1").arg(where(pane.advancedToggle()))); });
+        report([&pane] {
+            QStringList texts;
+            for (int type : pane.searchPanel()->shownTypes())
+                if (auto* e = qobject_cast<SearchEditItemWget*>(pane.searchPanel()->fieldWidget(type)))
+                    texts << QStringLiteral("%1=\"%2\"").arg(type).arg(e->text());
+            return QStringLiteral("panel %1 %2").arg(pane.searchPanel()->isVisible() ? "open" : "closed", texts.join(' '));
+        });
+        result = app.exec();
+    } else {
+        say(QStringLiteral("usage: keys_demo accounts|question|label|notice [DELAY_MS]|picker|attachments|search"));
+        return 2;
+    }
+    say(QStringLiteral("exit %1").arg(result));
+    return 0;
+}
