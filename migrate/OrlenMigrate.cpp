@@ -16,6 +16,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 #include <QWriteLocker>
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -106,6 +107,8 @@ void OrlenMigrate::initStatusDb()
             recordState = countRows(m_db, QStringLiteral("SELECT recordMessageState FROM %1;").arg(kStateTable));
     }
     m_decision = MigrateDecision::decide(true, opened, tables, recordState);
+    if (tables == 2)
+        addFindingColumns(m_db);
 
     switch (m_decision) {
     case Start::StatusDbUnavailable:
@@ -172,7 +175,9 @@ void OrlenMigrate::createTables()
     QSqlQuery q(m_db);
     // Statements that fail (a table of an earlier, unfinished first run) change nothing.
     q.exec(QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY, accountMigrateState TEXT DEFAULT '', "
-                          "fastdbCrashNumberSta INTEGER DEFAULT 0, recordMessageState INTEGER DEFAULT 0);")
+                          "fastdbCrashNumberSta INTEGER DEFAULT 0, recordMessageState INTEGER DEFAULT 0, "
+                          "storeDamageMet INTEGER DEFAULT 0, cisternFailureMet INTEGER DEFAULT 0, "
+                          "listRowsNotRead INTEGER DEFAULT 0);")
                .arg(kStateTable));
     q.exec(QStringLiteral("INSERT INTO %1 (id) VALUES(1);").arg(kStateTable));
     q.exec(QStringLiteral("CREATE TABLE %1 (mailID INTEGER PRIMARY KEY, path TEXT DEFAULT '', "
