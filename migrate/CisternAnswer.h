@@ -26,6 +26,9 @@ public:
 
 namespace CisternAnswer {
 
+// The older store's table of mails: its rows lost are told as mails not moved, not as list rows.
+const QString kMailTable = QStringLiteral("CMailInfo");
+
 enum class Kind {
     Answered,   // a line arrived (it may be empty)
     Crashed,    // "crash": the store could not give what was asked

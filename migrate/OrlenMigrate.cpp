@@ -185,6 +185,36 @@ void OrlenMigrate::createTables()
     q.exec(QStringLiteral("CREATE INDEX state_index ON %1 (state);").arg(kProgressTable));
 }
 
+void OrlenMigrate::addFindingColumns(QSqlDatabase& database)
+{
+    // A status database of an earlier version lacks them; where they exist the statements fail harmlessly.
+    QSqlQuery q(database);
+    for (const char* column : {"storeDamageMet", "cisternFailureMet", "listRowsNotRead"})
+        q.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 INTEGER DEFAULT 0;").arg(kStateTable, QLatin1String(column)));
+}
+
+MigrateDecision::StoreFindings OrlenMigrate::storeFindings(QSqlDatabase& database)
+{
+    MigrateDecision::StoreFindings f;
+    f.mailsNotKnownMoved = mailsNotKnownMoved(database);
+    f.damageMet = m_damageNoted;
+    f.cisternFailed = m_cisternFailureNoted;
+    f.listRowsNotRead = m_damage.rowsNotRead(CisternAnswer::kMailTable);
+    // What an earlier start met counts as well.
+    QSqlQuery q(database);
+    if (q.exec(QStringLiteral("SELECT storeDamageMet, cisternFailureMet, listRowsNotRead FROM %1 WHERE id == 1;")
+                   .arg(kStateTable)) &&
+        q.next()) {
+        f.damageMet = f.damageMet || q.value(0).toInt() != 0;
+        f.cisternFailed = f.cisternFailed || q.value(1).toInt() != 0;
+        f.listRowsNotRead = std::max(f.listRowsNotRead, q.value(2).toLongLong());
+    } else {
+        // Nothing says the older store was read whole.
+        f.damageMet = true;
+    }
+    return f;
+}
+
 int OrlenMigrate::countRows(QSqlDatabase& db, const QString& statement)
 {
     QSqlQuery q(db);

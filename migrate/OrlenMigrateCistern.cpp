@@ -26,7 +26,6 @@ constexpr int kEndTimeoutMs = 3000;
 // The longest line of Cistern's standard error taken into the log.
 constexpr int kErrorLineLimit = 400;
 const QByteArray kDamageCommand = QByteArrayLiteral("loadDamage");
-const QString kMailTable = QStringLiteral("CMailInfo");
 
 QString describe(const CisternAnswer::Damage& d)
 {
@@ -178,7 +177,7 @@ void OrlenMigrate::collectDamage(QProcess& process)
     if (!records.isEmpty() || malformed > 0)
         noteStoreDamage();
     // The mails' own rows are told as mails not moved; the other tables' rows are counted here.
-    const qint64 rows = m_damage.rowsNotRead(kMailTable);
+    const qint64 rows = m_damage.rowsNotRead(CisternAnswer::kMailTable);
     if (rows > 0) {
         QSqlQuery q(db());
         q.prepare(QStringLiteral("UPDATE %1 SET listRowsNotRead = max(listRowsNotRead, ?) WHERE id == 1;").arg(kStateTable));

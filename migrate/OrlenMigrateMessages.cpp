@@ -379,8 +379,10 @@ void OrlenMigrate::migrateMessage()
     LOG_DEBUG(0, "migrateMessage end. ");
     if (m_stopRequested)
         return;
-    // What the store hid that no request met (a list that is not whole) is told at the end.
-    collectDamage(process);
+    // What the store hid that no request met (a list that is not whole) is told at the end, by the Cistern
+    // that answered this stage (a new one would have met nothing).
+    if (!process.program().isEmpty())
+        collectDamage(process);
     finishMigration(db());
 }
 

@@ -625,11 +625,11 @@ private slots:
             f.write(script.toUtf8());
         }
         QVERIFY(QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
-        MigrateLocations where = MigratePaths::standard();
-        where.cisternProgram = program;
         QVERIFY(startEngine(home.path()));
         EngineStop stop;
         QVERIFY(startLog());
+        MigrateLocations where = MigratePaths::standard();
+        where.cisternProgram = program;
         {
             OrlenMigrate migrate(where);
             NotMovedReports reports(migrate);
