@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iostream>
+#include <set>
 #include <vector>
 
 using DumpFormat::RecordWriter;
@@ -31,13 +32,52 @@ std::ostream* g_output = &std::cout;
 // The answer of a command that cannot be answered from the store.
 const char* const CrashAnswer = "crash";
 
-// A fault of the store; told once, whatever number of commands meet it.
-void logProblem(const std::string& message) { std::cerr << "cistern: " << message << std::endl; }
+// The problems met since the start, in the order met, each once; "loadDamage" hands out the new ones.
+class DamageLog {
+public:
+    void note(const std::string& table, const std::string& where, const std::string& what,
+              const std::string& rowsMissing = std::string())
+    {
+        const Record record{oneLine(table), oneLine(where), oneLine(what), rowsMissing};
+        if (m_seen.insert(record[0] + '\f' + record[1] + '\f' + record[2]).second)
+            m_records.push_back(record);
+    }
+    std::string takeNew()
+    {
+        RecordWriter w;
+        for (; m_told < m_records.size(); ++m_told) {
+            for (const std::string& field : m_records[m_told])
+                w.text(field);
+            w.endRecord();
+        }
+        return w.result();
+    }
+
+private:
+    using Record = std::vector<std::string>;
+    // Plain text on one line: a hostile table name or text from the store cannot split a record.
+    static std::string oneLine(std::string text)
+    {
+        for (char& c : text)
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+                c = ' ';
+        return text;
+    }
+    std::vector<Record> m_records;
+    std::set<std::string> m_seen;
+    std::size_t m_told = 0;
+};
+
+DamageLog& damageLog()
+{
+    static DamageLog log;
+    return log;
+}
 
 // An item a command leaves out because a row it needs cannot be read.
-void logLeftOut(const char* command, const std::string& item, const char* why)
+void noteLeftOut(const char* table, const char* command, const std::string& item, const std::string& why)
 {
-    std::cerr << "cistern: " << command << ": " << item << " left out: " << why << std::endl;
+    damageLog().note(table, std::string(), std::string(command) + ": " + item + " left out: " + why);
 }
 
 std::string beforeFirstSlash(const std::string& path) { return path.substr(0, path.find('/')); }
@@ -71,9 +111,8 @@ std::ostream& CMailDbExport::output() { return *g_output; }
 void CMailDbExport::onDbError(int, const char* message, int, void*)
 {
     output() << CrashAnswer << std::endl;
-    // Standard output carries the protocol; what went wrong goes to the log on standard error.
     if (message && *message)
-        std::cerr << "cistern: " << message << std::endl;
+        damageLog().note("store", std::string(), message);
 }
 
 std::string CMailDbExport::replaceAll(const std::string& source, const std::string& from, const std::string& to)
@@ -101,8 +140,11 @@ CMailDbExport* CMailDbExport::instance()
 
 CMailDbExport::CMailDbExport()
 {
-    // Every fault the store finds is logged once; a command that cannot be answered answers "crash".
-    m_store.setErrorHandler([](int, const std::string& message) { logProblem(message); });
+    // Every fault the store finds is told once by "loadDamage"; a command that cannot be answered
+    // answers "crash".
+    m_store.setErrorHandler([](const OldMailStore::Problem& p) {
+        damageLog().note(p.table, p.where, p.message, p.rowsMissing);
+    });
 }
 
 bool CMailDbExport::open()
@@ -194,7 +236,7 @@ std::string CMailDbExport::loadFilterRule()
             std::vector<CMailFolderInfo> account, target;
             if (!m_store.foldersById(r.uAccountID, &account) ||
                 (r.uMoveFolderID > 1 && !m_store.foldersById(r.uMoveFolderID, &target))) {
-                logLeftOut("loadFilterRule", "rule " + std::to_string(r.uRuleID), "a folder row it names cannot be read");
+                noteLeftOut("CRuleInfo", "loadFilterRule", "rule " + std::to_string(r.uRuleID), m_store.failure());
                 continue;
             }
             const CMailFolderInfo* a = lastOf(account);
@@ -264,8 +306,8 @@ std::string CMailDbExport::loadImapNumberControl()
                 std::sort(uids.begin(), uids.end());
             }
             if (!folderRead || !mailsRead) {
-                logLeftOut("loadImapNumberControl", "folder " + std::to_string(row.uFolderID),
-                           folderRead ? "a mail row of the folder cannot be read" : "its folder row cannot be read");
+                noteLeftOut("CImapNumContol", "loadImapNumberControl", "folder " + std::to_string(row.uFolderID),
+                            m_store.failure());
                 continue;
             }
             std::uint64_t highest = std::uint64_t(row.uImapID) + 1;
@@ -317,8 +359,9 @@ std::string CMailDbExport::loadLabelRef()
         for (const auto& ref : refs) {
             std::vector<CMailLabel> labels;
             if (!m_store.labelsById(ref.uLabelID, &labels)) {
-                logLeftOut("loadLabelRef", "label " + std::to_string(ref.uLabelID) + " of mail " + std::to_string(ref.rAdudID),
-                           "the label's row cannot be read");
+                noteLeftOut("CMailLabelRef", "loadLabelRef",
+                            "label " + std::to_string(ref.uLabelID) + " of mail " + std::to_string(ref.rAdudID),
+                            m_store.failure());
                 continue;
             }
             const CMailLabel* l = lastOf(labels);
@@ -346,7 +389,7 @@ std::string CMailDbExport::loadImapCommand()
         for (const auto& c : rows) {
             std::vector<CMailFolderInfo> source, target;
             if (!m_store.foldersById(c.uSrcFolderID, &source) || !m_store.foldersById(c.uDesFolderID, &target)) {
-                logLeftOut("loadImapCommand", "command " + std::to_string(c.uCommandID), "a folder row it names cannot be read");
+                noteLeftOut("CImapCommand", "loadImapCommand", "command " + std::to_string(c.uCommandID), m_store.failure());
                 continue;
             }
             const CMailFolderInfo* s = lastOf(source);
@@ -391,8 +434,10 @@ std::string CMailDbExport::dumpMail(int id)
     try {
         const std::uint32_t key = static_cast<std::uint32_t>(id);
         std::vector<CMailInfo> mails;
+        // Missing from the store only on the word of a whole list: where rows were lost, the mail may
+        // be among them, and its file stays.
         if (!m_store.mailsById(key, &mails))
-            return CrashAnswer;
+            return crashMail(id, "CMailInfo");
         if (mails.empty()) {
             QFile::remove(QString::fromStdString(mailFile));
             return "delete";
@@ -404,9 +449,12 @@ std::string CMailDbExport::dumpMail(int id)
         std::vector<CMailFolderInfo> folders;
         std::vector<CMailExtendInfo> extends;
         std::vector<CAttachmentInfo> attachments;
-        if (!m_store.foldersById(m.uFolderID, &folders) || !m_store.extendsByMail(key, &extends) ||
-            !m_store.attachmentsByMail(key, &attachments))
-            return CrashAnswer;
+        if (!m_store.foldersById(m.uFolderID, &folders))
+            return crashMail(id, "CMailFolderInfo");
+        if (!m_store.extendsByMail(key, &extends))
+            return crashMail(id, "CMailExtendInfo");
+        if (!m_store.attachmentsByMail(key, &attachments))
+            return crashMail(id, "CAttachmentInfo");
         const CMailFolderInfo* f = lastOf(folders);
         if (!f)
             return "fail";
@@ -459,6 +507,16 @@ std::string CMailDbExport::dumpMail(int id)
     }
 }
 
+std::string CMailDbExport::crashMail(int id, const char* table)
+{
+    const std::string why = m_store.isOpen() ? m_store.failure() : std::string("the store cannot be read");
+    damageLog().note(m_store.isOpen() ? table : "store", "mail " + std::to_string(static_cast<std::uint32_t>(id)),
+                     why.empty() ? std::string("the mail cannot be read") : why);
+    return CrashAnswer;
+}
+
+std::string CMailDbExport::loadDamage() { return damageLog().takeNew(); }
+
 int CisternMain()
 {
     std::string home;
@@ -487,9 +545,16 @@ int CisternMain()
             answer = exporter->loadImapCommand();
         else if (line == "loadMaxMailID")
             answer = exporter->loadMaxMailID();
+        else if (line == "loadDamage")
+            answer = exporter->loadDamage();
         else
             answer = exporter->dumpMail(static_cast<int>(static_cast<std::int32_t>(CTrans::STOI(line))));
-        CMailDbExport::output() << answer << std::endl;
+        // Standard output carries the protocol; only when it cannot be written is anything said on
+        // standard error.
+        if (!(CMailDbExport::output() << answer << std::endl)) {
+            std::cerr << "cistern: cannot write the answer to standard output" << std::endl;
+            return 1;
+        }
     }
     return 0;
 }

@@ -25,13 +25,16 @@ public:
     std::string loadImapCommand();
     std::string loadMaxMailID();
     std::string dumpMail(int id);
+    // The problems met since the start that no earlier call told: one record each (table, where, what,
+    // rows of the table that could not be read); empty when there is nothing new.
+    std::string loadDamage();
 
     // The folder-number table of "config/marrow.conf"; empty when the file cannot be opened.
     void readFolderNumbers(std::map<int, int>& out);
 
     // Tells that the store cannot be read at all: "crash" and a line end on standard output at once,
-    // the message (when there is one) in the log. A command that cannot be answered answers "crash"
-    // itself, once.
+    // the message (when there is one) kept for "loadDamage". A command that cannot be answered answers
+    // "crash" itself, once.
     static void onDbError(int error, const char* message, int argument, void* context);
     // Every occurrence of `from`, left to right, replaced by `to`.
     static std::string replaceAll(const std::string& source, const std::string& from, const std::string& to);
@@ -43,6 +46,8 @@ public:
 private:
     CMailDbExport();
     std::string importFolder(bool create) const;
+    // "crash" for mail `id`, with why for "loadDamage".
+    std::string crashMail(int id, const char* table);
     std::string writeImportFile(const std::string& name, const std::string& records) const;
 
     OldMailStore m_store;

@@ -362,100 +362,142 @@ FastDbFile::RowList FastDbFile::walk(const std::string& what, std::uint32_t firs
                                      std::uint32_t count, std::uint32_t minimumSize) const
 {
     RowList list;
-    // Which way each oid was met; an oid met again ends that direction's walk.
-    enum Mark : std::uint8_t { Unseen, Ahead, Behind, Broken };
+    // Which way each oid was met (bits): an oid met again the same way ends that walk.
+    enum Mark : std::uint8_t { Unseen = 0, Ahead = 1, Behind = 2, Broken = 4, Listed = 8 };
     std::vector<std::uint8_t> mark;
     if (first != 0 || last != 0)
         mark.assign(m_indexUsed, Unseen);
-    auto seen = [&](std::uint32_t oid) {
+    auto seen = [&](std::uint32_t oid) -> std::uint8_t {
         if (oid < mark.size())
-            return Mark(mark[oid]);
+            return mark[oid];
         // An oid outside the index is never read; it is known only as a break already met.
         for (const BrokenRow& b : list.broken)
             if (b.oid == oid)
                 return Broken;
         return Unseen;
     };
-    auto readRow = [&](std::uint32_t oid, Mark direction, Record* r) {
+    auto problem = [&](std::uint32_t oid, const std::string& text) { list.problems.push_back({oid, text}); };
+    // A record that names the row it was reached from is a row of the list (a broken one when shorter
+    // than the table's rows); one that does not is a link gone astray, maybe into another table, and its
+    // record is left alone. `linked` is 0 when the record does not need to name it.
+    enum class Step { Row, Broken, Astray };
+    auto readRow = [&](std::uint32_t oid, Mark direction, std::uint32_t linked, Record* r) {
         ++list.steps;
         bool ok = record(oid, r, what + " row");
+        if (ok && linked != 0 && (direction == Ahead ? r->prev : r->next) != linked) {
+            if (oid < mark.size())
+                mark[oid] |= direction;
+            return Step::Astray;
+        }
         if (ok && r->size < minimumSize)
             ok = fail(what + ", oid " + num(oid) + ": row of " + num(r->size) +
                       " bytes is shorter than the table's fixed part of " + num(minimumSize));
         if (oid < mark.size())
-            mark[oid] = ok ? direction : Broken;
+            mark[oid] |= ok ? direction : Broken;
         if (!ok) {
             list.broken.push_back({oid, recordStart(oid), m_error});
-            list.problems.push_back(m_error);
+            problem(oid, m_error);
         }
-        return ok;
+        return ok ? Step::Row : Step::Broken;
     };
 
+    // Forward along the next links. A row counts only when its previous link names the row that led to
+    // it: a next link that skips rows, or points into another table, is told at the row it leads to.
+    std::vector<std::uint32_t> ahead;
     bool reachedLast = first == 0 && last == 0;
-    std::uint32_t lastAhead = first;
     if (first == 0 && last != 0)
-        list.problems.push_back(what + ": no first row, but lastRow " + num(last));
+        problem(0, what + ": no first row, but lastRow " + num(last));
+    std::uint32_t before = 0;
     for (std::uint32_t oid = first; oid != 0;) {
         if (seen(oid) != Unseen) {
-            list.problems.push_back(what + ": the row list loops back to oid " + num(oid) + " after " +
-                                    num(list.oids.size()) + " row(s)");
+            problem(oid, what + ": the row list loops back to oid " + num(oid) + " after " + num(ahead.size()) +
+                             " row(s)");
             break;
         }
         Record r;
-        if (!readRow(oid, Ahead, &r))
+        const Step step = readRow(oid, Ahead, before, &r);
+        if (step == Step::Broken)
             break;
-        list.oids.push_back(oid);
-        lastAhead = oid;
+        // The first row names no row before it.
+        if (step == Step::Astray || (before == 0 && r.prev != 0)) {
+            problem(oid, what + ": " + (before ? "the next link of oid " + num(before) : std::string("firstRow")) +
+                             " points to oid " + num(oid) + ", whose previous link points to oid " + num(r.prev));
+            break;
+        }
+        ahead.push_back(oid);
         if (oid == last) {
             reachedLast = true;
             break;
         }
         if (r.next == 0) {
-            list.problems.push_back(what + ": the row list ends at oid " + num(oid) + " before lastRow " + num(last));
+            problem(oid, what + ": the row list ends at oid " + num(oid) + " before lastRow " + num(last));
             break;
         }
+        before = oid;
         oid = r.next;
     }
+    if (reachedLast && list.problems.empty() && ahead.size() == count) {
+        list.oids = std::move(ahead);
+        return list;
+    }
 
-    if (!reachedLast) {
-        // From the other end back, until a row met on the way forward (or the break itself) is reached.
-        std::vector<std::uint32_t> behind;
-        bool joined = false;
-        std::uint32_t lastBehind = last;
-        std::uint32_t oid = last;
-        while (oid != 0) {
-            const Mark m = seen(oid);
-            if (m == Behind) {
-                list.problems.push_back(what + ": the previous links loop back to oid " + num(oid));
-                break;
-            }
-            if (m != Unseen) {
-                joined = true;
-                break;
-            }
-            Record r;
-            if (!readRow(oid, Behind, &r))
-                break;
-            behind.push_back(oid);
-            lastBehind = oid;
-            oid = r.prev;
+    // Something is wrong: from lastRow back along the previous links, each row counting only when its
+    // next link names the row that led to it, as far as that holds. The rows either walk vouches for
+    // are the table's rows that can still be read.
+    std::vector<std::uint32_t> behind;
+    bool reachedFirst = false;
+    std::uint32_t after = 0;
+    for (std::uint32_t oid = last; oid != 0;) {
+        const std::uint8_t m = seen(oid);
+        if (m & Behind) {
+            problem(oid, what + ": the previous links loop back to oid " + num(oid));
+            break;
         }
-        // Without a first row, a walk back to a row without a previous one has read the whole list.
-        if (oid == 0 && first == 0 && !behind.empty())
-            joined = true;
-        list.oids.insert(list.oids.end(), behind.rbegin(), behind.rend());
-        if (!joined) {
-            list.whole = false;
-            list.problems.push_back(what + ": the rows between oid " + num(lastAhead) + " and oid " + num(lastBehind) +
-                                    " cannot be reached");
+        if (m & Broken)
+            break;   // told on the way forward
+        Record r;
+        const Step step = readRow(oid, Behind, after, &r);
+        if (step == Step::Broken)
+            break;
+        if (step == Step::Astray) {
+            problem(oid, what + ": the previous link of oid " + num(after) + " points to oid " + num(oid) +
+                             ", whose next link points to oid " + num(r.next));
+            break;
         }
+        behind.push_back(oid);
+        if (oid == first) {
+            reachedFirst = true;
+            break;
+        }
+        after = oid;
+        oid = r.prev;
+    }
+    // In table order as far as it can be told: the walk that reached the other end gives the order.
+    auto take = [&](std::uint32_t oid) {
+        if (oid < mark.size()) {
+            if (mark[oid] & Listed)
+                return;
+            mark[oid] |= Listed;
+        }
+        list.oids.push_back(oid);
+    };
+    if (reachedFirst) {
+        for (auto it = behind.rbegin(); it != behind.rend(); ++it)
+            take(*it);
+        for (const std::uint32_t oid : ahead)
+            take(oid);
+    } else {
+        for (const std::uint32_t oid : ahead)
+            take(oid);
+        for (auto it = behind.rbegin(); it != behind.rend(); ++it)
+            take(*it);
     }
     const std::uint64_t accounted = list.oids.size() + list.broken.size();
-    if (list.problems.empty() && accounted != count)
-        list.problems.push_back(what + ": " + num(list.oids.size()) + " row(s) from firstRow to lastRow, nRows says " +
-                                num(count));
-    else if (!list.problems.empty() && accounted < count)
-        list.whole = false;   // rows the links no longer lead to
+    if (list.problems.empty())
+        problem(0, what + ": " + num(list.oids.size()) + " row(s) from firstRow to lastRow, nRows says " + num(count));
+    else if (!reachedLast && !reachedFirst)
+        problem(0, what + ": " + num(accounted) + " of " + num(count) + " row(s) reached from both ends");
+    list.whole = false;
     return list;
 }
 
@@ -470,7 +512,8 @@ bool FastDbFile::readTables()
         return fail("metatable, oid 1: descriptor of " + num(meta.size) + " bytes is too short");
     RowList list = walk("metatable", u32(meta.offset + FirstRowAt), u32(meta.offset + LastRowAt),
                         u32(meta.offset + RowCountAt), TableDescriptorSize);
-    m_tableProblems = std::move(list.problems);
+    for (const ListProblem& p : list.problems)
+        m_tableProblems.push_back(p.text);
     m_tables.reserve(list.oids.size());
     for (const std::uint32_t oid : list.oids) {
         Table t;
@@ -479,9 +522,8 @@ bool FastDbFile::readTables()
         else
             m_tableProblems.push_back(m_error);
     }
-    // A store of which no table can be read is no store to read.
-    if (m_tables.empty() && !m_tableProblems.empty())
-        return fail(m_tableProblems.front());
+    // A store whose descriptors are all lost still has its object index: its rows can be found by their
+    // shape, so it stays open; what it lost is in tableProblems().
     return true;
 }
 
@@ -592,7 +634,7 @@ FastDbFile::RowList FastDbFile::rowList(const Table& table) const
     if (!isOpen()) {
         RowList none;
         none.whole = false;
-        none.problems.push_back("store not open");
+        none.problems.push_back({0, "store not open"});
         return none;
     }
     return walk("table " + table.name, table.firstRow, table.lastRow, table.nRows, table.fixedSize);
@@ -602,7 +644,7 @@ bool FastDbFile::rowIds(const Table& table, std::vector<std::uint32_t>* out) con
 {
     RowList list = rowList(table);
     *out = std::move(list.oids);
-    return list.problems.empty() || fail(list.problems.front());
+    return list.problems.empty() || fail(list.problems.front().text);
 }
 
 bool FastDbFile::readUnsignedOfBroken(const BrokenRow& broken, const Column& column, std::uint64_t* out) const
@@ -632,6 +674,49 @@ bool FastDbFile::row(const Table& table, std::uint32_t oid, Row* out) const
     out->next = r.next;
     out->table = &table;
     return true;
+}
+
+bool FastDbFile::fitsLayout(const Table& table, std::uint32_t oid) const
+{
+    Record r;
+    if (!isOpen() || !record(oid, &r, "row") || r.size < table.fixedSize)
+        return false;
+    const std::uint64_t start = r.offset, end = r.offset + r.size, varyingFrom = r.offset + table.fixedSize;
+    std::uint64_t used = varyingFrom;
+    for (const Column& c : table.columns) {
+        if (c.type != FieldType::String && c.type != FieldType::Array)
+            continue;
+        const std::uint32_t elementSize = c.type == FieldType::String ? 1 : c.elementSize;
+        Varying v;
+        if (elementSize == 0 || !varying(start + c.offset, start, start, end, elementSize, &v) || v.start < varyingFrom)
+            return false;
+        if (c.type == FieldType::String && (v.count == 0 || m_data[v.start + v.count - 1] != 0))
+            return false;
+        used = std::max<std::uint64_t>(used, v.start + std::uint64_t(v.count) * elementSize);
+    }
+    return used == end;
+}
+
+std::vector<std::vector<std::uint32_t>> FastDbFile::findRows(const std::vector<const Table*>& layouts,
+                                                             const std::vector<bool>& known) const
+{
+    std::vector<std::vector<std::uint32_t>> found(layouts.size());
+    if (!isOpen())
+        return found;
+    for (std::uint32_t oid = MetatableOid + 1; oid < m_indexUsed; ++oid) {
+        if ((oid < known.size() && known[oid]) || recordStart(oid) == 0)
+            continue;
+        // Most records fit no layout at all: the record size against each fixed part rules them out first.
+        std::size_t fits = 0, which = 0;
+        for (std::size_t i = 0; i < layouts.size() && fits < 2; ++i)
+            if (layouts[i] && fitsLayout(*layouts[i], oid)) {
+                ++fits;
+                which = i;
+            }
+        if (fits == 1)
+            found[which].push_back(oid);
+    }
+    return found;
 }
 
 std::string FastDbFile::where(const Row& row, const Column& column) const

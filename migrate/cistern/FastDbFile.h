@@ -89,15 +89,24 @@ public:
         std::uint64_t offset = 0;
         std::string why;
     };
-    // What a table's row list still gives: it is followed from firstRow along the rows' next links and,
-    // where it breaks off before lastRow, from lastRow back along their previous links. Each oid is
-    // visited at most once in each direction, so a looped or hostile list costs at most two steps per
+    // Something wrong with a row list: the oid where it was met (0 for the list as a whole) and what.
+    struct ListProblem {
+        std::uint32_t oid = 0;
+        std::string text;
+    };
+    // What a table's row list still gives: it is followed from firstRow along the rows' next links, each
+    // row checked to name the row before it in its previous link. Unless that reaches lastRow with nothing
+    // wrong and nRows rows, it is followed from lastRow back along the previous links too (each row
+    // naming the row after it in its next link); the rows either walk vouches for are listed. Each oid
+    // is visited at most once in each direction, so a looped or hostile list costs at most two steps per
     // entry of the object index.
     struct RowList {
-        std::vector<std::uint32_t> oids;     // the readable rows, in table order
+        std::vector<std::uint32_t> oids;     // the readable rows, in table order as far as it can be told
         std::vector<BrokenRow> broken;       // rows met on the list whose record is broken
-        std::vector<std::string> problems;   // what is wrong with the list or its rows, each once
-        bool whole = true;                   // every row of the list is in oids or broken
+        std::vector<ListProblem> problems;   // what is wrong with the list or its rows, each once
+        // Only a list walked end to end both ways with nothing wrong, holding nRows rows, is whole: a
+        // row missing from it is not in the table. Otherwise rows may be missing whose keys are unknown.
+        bool whole = true;
         std::uint64_t steps = 0;             // records visited
     };
     RowList rowList(const Table& table) const;
@@ -109,6 +118,16 @@ public:
     bool readUnsignedOfBroken(const BrokenRow& row, const Column& column, std::uint64_t* out) const;
     // The row record of `oid`, checked as a row of `table`.
     bool row(const Table& table, std::uint32_t oid, Row* out) const;
+
+    // True when the record of `oid` lies whole in the file and has exactly the shape of a row of `table`:
+    // at least its fixed part, every string and array of it inside the record after the fixed part (a
+    // string with its final zero byte), and the record ending where the last of them ends.
+    bool fitsLayout(const Table& table, std::uint32_t oid) const;
+    // The rows of several tables found through the object index alone, for tables whose descriptor or
+    // row list was lost: each record that is no oid of `known` (indexed by oid; shorter than the index
+    // means unknown) and fits exactly one of `layouts`, in oid order per layout. One pass over the index.
+    std::vector<std::vector<std::uint32_t>> findRows(const std::vector<const Table*>& layouts,
+                                                     const std::vector<bool>& known) const;
 
     // Values of a row. Integers, bools and references zero-extended from their stored width.
     bool readUnsigned(const Row& row, const Column& column, std::uint64_t* out) const;

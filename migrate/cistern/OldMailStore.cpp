@@ -1,5 +1,7 @@
 #include "OldMailStore.h"
 
+#include <algorithm>
+
 using namespace OldStore;
 using Column = FastDbFile::Column;
 using FieldType = FastDbFile::FieldType;
@@ -247,14 +249,61 @@ bool readLabelRef(RowReader& s, CMailLabelRef* r)
     return s.ok();
 }
 
+// A table's layout as the older client declared it, for a store that lost the table's descriptor: the
+// columns in the order of the record's type descriptor, each aligned to its size (strings and arrays,
+// an offset and a count, to 4) after the 12-byte record header, as the library lays rows out.
+FastDbFile::Table declaredLayout(const TableDeclaration& d)
+{
+    FastDbFile::Table t;
+    t.name = d.name;
+    std::uint32_t at = 12;
+    for (const ColumnDeclaration& c : d.columns) {
+        const FieldType type = storedType(c.kind);
+        const std::uint32_t size = c.kind == ColumnKind::Bool || c.kind == ColumnKind::Int1 ? 1
+                                   : c.kind == ColumnKind::Int2                             ? 2
+                                   : c.kind == ColumnKind::Text || c.kind == ColumnKind::Int4Array ? 8
+                                                                                                    : 4;
+        const std::uint32_t align = std::min<std::uint32_t>(size, 4);
+        at = (at + align - 1) / align * align;
+        FastDbFile::Column column;
+        column.name = c.name;
+        column.type = type;
+        column.rawType = std::uint32_t(type);
+        column.offset = at;
+        column.size = size;
+        if (c.kind == ColumnKind::Int4Array) {
+            column.elementType = FieldType::Int4;
+            column.elementSize = 4;
+        }
+        t.columns.push_back(column);
+        if (c.kind == ColumnKind::DateTime) {
+            FastDbFile::Column stamp = column;
+            stamp.name = std::string(c.name) + ".stamp";
+            stamp.type = FieldType::Int4;
+            stamp.rawType = std::uint32_t(FieldType::Int4);
+            t.columns.push_back(stamp);
+        }
+        at += size;
+    }
+    t.fixedSize = at;
+    return t;
+}
+
 } // namespace
 
 std::int64_t OldMailStore::isMailRead(std::int64_t value) { return (value & 1) ? 1 : 0; }
 
-void OldMailStore::reportError(int code, const std::string& message)
+void OldMailStore::reportError(int code, const std::string& message, const std::string& table,
+                               const std::string& where, const std::string& rowsMissing)
 {
     if (m_onError)
-        m_onError(code, message);
+        m_onError({code, table, where, message, rowsMissing});
+}
+
+bool OldMailStore::failed(const std::string& why)
+{
+    m_failure = why;
+    return false;
 }
 
 void OldMailStore::close()
@@ -262,6 +311,8 @@ void OldMailStore::close()
     m_tables.clear();
     m_file.close();
     m_rowsVisited = 0;
+    m_lostRowsSought = false;
+    m_failure.clear();
 }
 
 bool OldMailStore::checkSchema(const std::string& tableName, TableState* state, std::string* why)
@@ -317,32 +368,31 @@ bool OldMailStore::checkTables(const std::string& what)
     bool known = false;
     for (const char* name : TableNames)
         known = known || m_file.table(name);
-    if (!known) {
-        const std::string why = m_file.tablesWhole() ? std::string("it holds none of the older client's tables")
-                                                     : m_file.tableProblems().front();
+    // A store whose table list is damaged may have lost every descriptor, yet keep its rows.
+    if (!known && m_file.tablesWhole()) {
         close();
-        reportError(SchemaMismatch, what + ": " + why);
+        reportError(SchemaMismatch, what + ": it holds none of the older client's tables");
         return false;
     }
     for (const std::string& problem : m_file.tableProblems())
         reportError(ReadFailed, what + ": " + problem);
     // A table that cannot be read fails the commands that need it, and only those.
     for (const char* name : ReadTables) {
-        TableState state;
+        TableState& state = m_tables[name];
         state.declaration = declaration(name);
         state.table = m_file.table(name);
         if (!state.table) {
             if (m_file.tablesWhole()) {
-                reportError(TableMissing, what + ": table " + std::string(name) +
-                                              " is missing from the store; it is read as having no rows");
-            } else {
-                state.failure = "table " + std::string(name) + " cannot be found: the store's list of tables is damaged";
-                reportError(SchemaMismatch, what + ": " + state.failure);
+                reportError(TableMissing,
+                            what + ": table " + std::string(name) + " is missing from the store; it is read as having no rows",
+                            name);
+                continue;
             }
-        } else if (!checkSchema(name, &state, &state.failure)) {
-            reportError(SchemaMismatch, what + ": " + state.failure);
+            state.declared = std::make_unique<FastDbFile::Table>(declaredLayout(*state.declaration));
+            state.table = state.declared.get();
         }
-        m_tables.emplace(name, std::move(state));
+        if (!checkSchema(name, &state, &state.failure))
+            reportError(SchemaMismatch, what + ": " + state.failure, name);
     }
     return true;
 }
@@ -364,23 +414,104 @@ OldMailStore::TableState* OldMailStore::state(const char* tableName)
 void OldMailStore::reportRow(TableState* t, std::uint32_t oid, const std::string& message)
 {
     if (t->reportedRows.insert(oid).second)
-        reportError(ReadFailed, message);
+        reportError(ReadFailed, message, t->table->name, std::to_string(oid));
+}
+
+void OldMailStore::walkRows(TableState* t)
+{
+    if (t->listed)
+        return;
+    t->listed = true;
+    if (!t->table)
+        return;   // missing from a store whose table list is whole: no rows
+    if (t->declared) {
+        t->rows.whole = false;   // only the object index can still lead to its rows
+        return;
+    }
+    t->rows = m_file.rowList(*t->table);
+    m_rowsVisited += t->rows.steps;
+    for (const FastDbFile::BrokenRow& b : t->rows.broken)
+        t->reportedRows.insert(b.oid);
+    for (const FastDbFile::ListProblem& problem : t->rows.problems)
+        reportError(ReadFailed, problem.text, t->table->name, problem.oid ? std::to_string(problem.oid) : std::string());
+}
+
+void OldMailStore::findLostRows()
+{
+    m_lostRowsSought = true;
+    // Every row a list still leads to, and every table descriptor, is known: only the rest is sought.
+    std::vector<bool> known(m_file.indexUsed(), false);
+    for (const FastDbFile::Table& t : m_file.tables())
+        if (t.oid < known.size())
+            known[t.oid] = true;
+    // A record must fit exactly one of the thirteen tables' layouts: those of the tables the migration
+    // does not read count too, as stored or, when lost, as declared.
+    std::vector<const FastDbFile::Table*> layouts;
+    std::vector<TableState*> owners;
+    std::vector<std::unique_ptr<FastDbFile::Table>> unread;
+    for (const TableDeclaration& d : declarations()) {
+        const auto it = m_tables.find(d.name);
+        if (it == m_tables.end()) {
+            const FastDbFile::Table* stored = m_file.table(d.name);
+            if (!stored && !m_file.tablesWhole()) {
+                unread.push_back(std::make_unique<FastDbFile::Table>(declaredLayout(d)));
+                stored = unread.back().get();
+            }
+            layouts.push_back(stored);
+            owners.push_back(nullptr);
+            continue;
+        }
+        TableState* t = &it->second;
+        walkRows(t);
+        for (const std::uint32_t oid : t->rows.oids)
+            if (oid < known.size())
+                known[oid] = true;
+        for (const FastDbFile::BrokenRow& b : t->rows.broken)
+            if (b.oid < known.size())
+                known[b.oid] = true;
+        layouts.push_back(t->table);
+        owners.push_back(t);
+    }
+    const std::vector<std::vector<std::uint32_t>> found = m_file.findRows(layouts, known);
+    for (std::size_t i = 0; i < owners.size(); ++i) {
+        TableState* t = owners[i];
+        if (!t || !t->table || t->rows.whole)
+            continue;
+        const std::string& name = t->table->name;
+        if (t->failure.empty()) {
+            t->rows.oids.insert(t->rows.oids.end(), found[i].begin(), found[i].end());
+            t->foundRows = found[i].size();
+        }
+        if (t->declared) {
+            reportError(ListNotWhole,
+                        "table " + name + ": descriptor lost: " + std::to_string(t->foundRows) +
+                            " row(s) found through the object index",
+                        name);
+            continue;
+        }
+        const std::uint64_t reached = t->rows.oids.size() - t->foundRows;
+        const std::uint64_t read = t->rows.oids.size();
+        std::string message = "table " + name + ": list not whole: " + std::to_string(reached) + " of " +
+                              std::to_string(t->table->nRows) + " rows reached from both ends";
+        if (t->foundRows)
+            message += ", " + std::to_string(t->foundRows) + " more found through the object index";
+        reportError(ListNotWhole, message, name, std::string(),
+                    std::to_string(t->table->nRows > read ? t->table->nRows - read : 0));
+    }
 }
 
 const FastDbFile::RowList& OldMailStore::rowsOf(TableState* t)
 {
-    if (!t->listed) {
-        t->listed = true;
-        if (t->table) {
-            t->rows = m_file.rowList(*t->table);
-            m_rowsVisited += t->rows.steps;
-            for (const FastDbFile::BrokenRow& b : t->rows.broken)
-                t->reportedRows.insert(b.oid);
-            for (const std::string& problem : t->rows.problems)
-                reportError(ReadFailed, problem);
-        }
-    }
+    walkRows(t);
+    if (!t->rows.whole && !m_lostRowsSought)
+        findLostRows();
     return t->rows;
+}
+
+bool OldMailStore::whole(const char* tableName)
+{
+    TableState* t = state(tableName);
+    return t && rowsOf(t).whole;
 }
 
 const OldMailStore::Index* OldMailStore::indexOf(TableState* t, const char* column)
@@ -395,7 +526,7 @@ const OldMailStore::Index* OldMailStore::indexOf(TableState* t, const char* colu
         const Column* key = t->table->column(column);
         if (!key) {
             t->failure = "table " + t->table->name + ", column " + column + ": missing from the store";
-            reportError(SchemaMismatch, t->failure);
+            reportError(SchemaMismatch, t->failure, t->table->name);
             return nullptr;
         }
         // Only the key column of each row is read here; the rest of a row is read when it is selected.
@@ -443,7 +574,7 @@ bool OldMailStore::readAll(const char* tableName, std::vector<Row>* out, Read re
 {
     TableState* t = state(tableName);
     if (!t)
-        return false;
+        return failed(m_file.isOpen() ? m_tables.find(tableName)->second.failure : std::string("the store is not open"));
     const FastDbFile::RowList& rows = rowsOf(t);
     out->reserve(out->size() + rows.oids.size());
     for (const std::uint32_t oid : rows.oids) {
@@ -461,17 +592,23 @@ bool OldMailStore::readWhere(const char* tableName, const char* column, std::uin
 {
     TableState* t = state(tableName);
     if (!t)
-        return false;
+        return failed(m_file.isOpen() ? m_tables.find(tableName)->second.failure : std::string("the store is not open"));
     const Index* index = indexOf(t, column);
-    if (!index || index->damaged.count(key))
-        return false;
+    if (!index)
+        return failed(t->failure);
+    const std::string keyText = std::string(tableName) + " row of " + column + " " + std::to_string(key);
+    if (index->damaged.count(key))
+        return failed(keyText + ": its record is damaged");
     const auto hit = index->rows.find(key);
-    if (hit == index->rows.end())
-        return miss == Miss::NoRows || !index->keysUnknown;
+    if (hit == index->rows.end()) {
+        if (miss == Miss::FailsOnLoss && index->keysUnknown)
+            return failed(keyText + " not found: the list of " + tableName + " is not whole");
+        return true;
+    }
     for (const std::uint32_t oid : hit->second) {
         Row value;
         if (!readRow(t, oid, read, &value))
-            return false;
+            return failed(keyText + ": " + m_file.error());
         out->push_back(std::move(value));
     }
     return true;
@@ -525,7 +662,7 @@ bool OldMailStore::labels(std::vector<CMailLabel>* out) { return readAll("CMailL
 
 bool OldMailStore::labelsById(std::uint32_t labelId, std::vector<CMailLabel>* out)
 {
-    return readWhere("CMailLabel", "uLabelID", labelId, out, readLabel);
+    return readWhere("CMailLabel", "uLabelID", labelId, out, readLabel, Miss::FailsOnLoss);
 }
 
 bool OldMailStore::labelRefs(std::vector<CMailLabelRef>* out) { return readAll("CMailLabelRef", out, readLabelRef); }
@@ -534,13 +671,16 @@ bool OldMailStore::maxMailId(std::optional<std::uint32_t>* out)
 {
     TableState* t = state("CMailInfo");
     if (!t)
-        return false;
+        return failed(m_file.isOpen() ? m_tables.find("CMailInfo")->second.failure : std::string("the store is not open"));
     const Index* index = indexOf(t, "uDbMailUid");
     if (!index)
-        return false;
+        return failed(t->failure);
     // The column is an int4: an id of 2^31 or more orders below every smaller one.
     for (const auto& entry : index->rows)
         if (!*out || static_cast<std::int32_t>(entry.first) > static_cast<std::int32_t>(**out))
             *out = entry.first;
+    // No mail read from a table that lost rows is not a table without mail.
+    if (!*out && !t->rows.whole)
+        return failed("no row of CMailInfo can be read and its list is not whole");
     return true;
 }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -22,8 +23,20 @@
 class OldMailStore {
 public:
     // What kind of error the handler is told about.
-    enum ErrorCode : int { NotOpen = 1, OpenFailed = 2, SchemaMismatch = 3, ReadFailed = 4, TableMissing = 5 };
-    using ErrorHandler = std::function<void(int code, const std::string& message)>;
+    enum ErrorCode : int {
+        NotOpen = 1, OpenFailed = 2, SchemaMismatch = 3, ReadFailed = 4, TableMissing = 5, ListNotWhole = 6
+    };
+    // One fault of the store, told once: the table it concerns ("store" for the file itself), where in it
+    // (a row's oid, or empty for the table), what is wrong (one line), and for a table whose list is not
+    // whole the number of its rows that could not be read, when known.
+    struct Problem {
+        int code = ReadFailed;
+        std::string table;
+        std::string where;
+        std::string message;
+        std::string rowsMissing;
+    };
+    using ErrorHandler = std::function<void(const Problem& problem)>;
 
     OldMailStore() = default;
     ~OldMailStore() = default;
@@ -45,8 +58,10 @@ public:
 
     // Each query fills `out` with the rows in table order. A whole table (folders(), rules(), ...) gives
     // every row that can be read and false only when the table cannot be read at all. A selection by key
-    // gives false when a row of that key cannot be read; mailsById() and foldersById() also when none is
-    // found in a table that lost rows whose keys are unknown (the row may be among them).
+    // gives false when a row of that key cannot be read; mailsById(), foldersById() and labelsById() also
+    // when none is found in a table whose row list is not whole (the row may be among those lost). Where a
+    // table's descriptor or row list is lost, its rows are also looked for through the object index.
+    // failure() says why the last query gave false.
     bool folders(std::vector<OldStore::CMailFolderInfo>* out);
     bool foldersById(std::uint32_t folderId, std::vector<OldStore::CMailFolderInfo>* out);
     bool mailsById(std::uint32_t mailId, std::vector<OldStore::CMailInfo>* out);
@@ -65,6 +80,10 @@ public:
     bool maxMailId(std::optional<std::uint32_t>* out);
     // Row records visited while listing the tables' rows since the store was opened.
     std::uint64_t rowsVisited() const { return m_rowsVisited; }
+    // Why the last query that gave false did so (one line).
+    const std::string& failure() const { return m_failure; }
+    // True when the table's row list was read whole (see FastDbFile::RowList); lists it when not yet.
+    bool whole(const char* table);
 
     // The store's user function "isMailRead": 1 when the value's lowest bit is set, else 0.
     static std::int64_t isMailRead(std::int64_t value);
@@ -85,10 +104,14 @@ private:
     struct TableState {
         const OldStore::TableDeclaration* declaration = nullptr;
         const FastDbFile::Table* table = nullptr;
+        // The layout the older client declared, for a table whose descriptor is lost (`table` then
+        // points here): its rows can only be found through the object index.
+        std::unique_ptr<FastDbFile::Table> declared;
         std::string failure;   // why the table cannot be read at all; empty when it can
         std::vector<const FastDbFile::Column*> columns;   // in declaration order (date-time: its stamp)
         bool listed = false;
         FastDbFile::RowList rows;
+        std::size_t foundRows = 0;   // of rows.oids, found through the object index
         std::map<std::string, Index> indexes;
         std::unordered_set<std::uint32_t> reportedRows;   // damaged rows already told
     };
@@ -97,6 +120,8 @@ private:
     bool checkTables(const std::string& what);
     bool checkSchema(const std::string& tableName, TableState* state, std::string* why);
     TableState* state(const char* tableName);
+    void walkRows(TableState* t);
+    void findLostRows();
     const FastDbFile::RowList& rowsOf(TableState* t);
     const Index* indexOf(TableState* t, const char* column);
     void reportRow(TableState* t, std::uint32_t oid, const std::string& message);
@@ -107,10 +132,14 @@ private:
     template <typename Row, typename Read>
     bool readWhere(const char* table, const char* column, std::uint32_t key, std::vector<Row>* out, Read read,
                    Miss miss = Miss::NoRows);
-    void reportError(int code, const std::string& message);
+    void reportError(int code, const std::string& message, const std::string& table = "store",
+                     const std::string& where = std::string(), const std::string& rowsMissing = std::string());
+    bool failed(const std::string& why);
 
     FastDbFile m_file;
     std::map<std::string, TableState> m_tables;
     ErrorHandler m_onError;
     std::uint64_t m_rowsVisited = 0;
+    bool m_lostRowsSought = false;
+    std::string m_failure;
 };

@@ -311,14 +311,20 @@ bool FastDbWriter::save(const QString& path, QString* error) const
     const std::uint64_t shadowAt = indexAt + indexBytes;
     std::uint64_t at = shadowAt + indexBytes;
     std::vector<std::uint64_t> offsetOf(indexUsed, 0);
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        offsetOf[recordOids[i]] = at;
-        at += roundUp(records[i].size(), Quantum);
-    }
+    // The metatable first; the descriptors before or after the rows.
+    const std::size_t descriptorsFirst = m_descriptorsAfterRows ? 1 : records.size();
+    auto placeDescriptors = [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            offsetOf[recordOids[i]] = at;
+            at += roundUp(records[i].size(), Quantum);
+        }
+    };
+    placeDescriptors(0, descriptorsFirst);
     for (const Row& r : m_rows) {
         offsetOf[r.oid] = at;
         at += roundUp(r.bytes.size(), Quantum);
     }
+    placeDescriptors(descriptorsFirst, records.size());
     const std::uint64_t bitmapAt = roundUp(at, PageSize);
     std::uint64_t pages = 1;
     while (pages * BytesPerBitmapPage < bitmapAt + pages * PageSize)
@@ -392,8 +398,8 @@ bool FastDbWriter::save(const QString& path, QString* error) const
         chunk.resize(roundUp(chunk.size(), Quantum), '\0');
         return chunk.size() < (8u << 20) || flushChunk();
     };
-    for (const std::string& r : records)
-        if (!appendRecord(r))
+    for (std::size_t i = 0; i < descriptorsFirst; ++i)
+        if (!appendRecord(records[i]))
             return fail(QStringLiteral("cannot write ") + path);
     // Rows of each table link to their neighbours in the table's order.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> links(indexUsed, {0, 0});
@@ -407,6 +413,9 @@ bool FastDbWriter::save(const QString& path, QString* error) const
         if (!appendRecord(bytes))
             return fail(QStringLiteral("cannot write ") + path);
     }
+    for (std::size_t i = descriptorsFirst; i < records.size(); ++i)
+        if (!appendRecord(records[i]))
+            return fail(QStringLiteral("cannot write ") + path);
     chunk.resize(chunk.size() + (bitmapAt - at), '\0');
     if (!flushChunk())
         return fail(QStringLiteral("cannot write ") + path);

@@ -55,6 +55,10 @@ public:
     // row's record. The library's own checks would never let such a row in; a reader must refuse it.
     bool damageText(int table, std::uint32_t oid, const std::string& column);
 
+    // Puts the table descriptors after the rows, where the library leaves them once tables have grown
+    // (it writes a changed descriptor anew at the end of what it allocated); by default they come first.
+    void setDescriptorsAfterRows(bool after) { m_descriptorsAfterRows = after; }
+
     // Writes the file; false with the reason in `error`.
     bool save(const QString& path, QString* error) const;
 
@@ -90,4 +94,5 @@ private:
     std::vector<Table> m_tables;
     std::vector<Row> m_rows;
     std::uint32_t m_nextOid;
+    bool m_descriptorsAfterRows = false;
 };

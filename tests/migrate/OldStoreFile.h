@@ -34,6 +34,8 @@ public:
     // An extension row whose encrypted password reaches beyond its record: reading it is an error.
     bool damageEncryptedPassword(std::uint32_t extensionOid);
 
+    // The table descriptors after the rows, as the library leaves them once tables have grown.
+    void setDescriptorsAfterRows(bool after) { m_writer.setDescriptorsAfterRows(after); }
     bool save(const QString& path, QString* error) const { return m_writer.save(path, error); }
     std::uint64_t rowCount() const { return m_writer.rowCount(); }
 

@@ -543,6 +543,7 @@ bool write(const QString& folder, const Content& c, QString* error)
     const QString storePath = folder + QStringLiteral("/mailDb.fdb");
     QFile::remove(storePath);
     OldStoreFile store(c.offsetWidth);
+    store.setDescriptorsAfterRows(c.descriptorsAfterRows);
     std::map<std::uint32_t, std::uint32_t> folderOids, mailOids;
     for (const auto& f : c.folders)
         folderOids[f.uFolderId] = store.add(f);

@@ -49,6 +49,8 @@ struct Content {
     std::vector<std::uint32_t> poisonMailIds;
     // The width of the store file's offsets: 4 bytes as the older client's Windows build wrote it.
     FastDbWriter::OffsetWidth offsetWidth = FastDbWriter::OffsetWidth::Four;
+    // The table descriptors after the rows, where the library leaves them once tables have grown.
+    bool descriptorsAfterRows = false;
 
     const Mail* mail(std::uint32_t id) const;
     const OldStore::CMailFolderInfo* folder(std::uint32_t id) const;

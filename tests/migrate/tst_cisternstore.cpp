@@ -77,8 +77,99 @@ QList<QByteArray> everyCommand(const OldStoreFixture::Content& c)
     return commands;
 }
 
+
+// How the tests break a row list of a store the FastDB library or the FastDB writer wrote.
+enum class Link { SkipForward, SkipBack, IntoOtherTable, CountHigher, CountLower, LabelRefsSkipForward };
+
+// A copy of a data folder (store, message files, configuration); false when it cannot be made.
+bool copyFolder(const QString& from, const QString& to)
+{
+    QProcess cp;
+    cp.start(QStringLiteral("cp"), {QStringLiteral("-a"), from, to});
+    return cp.waitForFinished(120000) && cp.exitStatus() == QProcess::NormalExit && cp.exitCode() == 0;
+}
+
+// The same without the store, which the caller writes.
+bool copyFolderButStore(const QString& from, const QString& to)
+{
+    QDir(to).removeRecursively();
+    if (!QDir().mkpath(to))
+        return false;
+    for (const QString& part : QDir(from).entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
+        if (part != QLatin1String("mailDb.fdb") && !copyFolder(from + '/' + part, to + '/' + part))
+            return false;
+    return true;
+}
+
+bool writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+QString messageFile(const QString& root, std::uint32_t id)
+{
+    return root + QStringLiteral("/storage/") + QString::fromStdString(MailFileStore::getMailRelativePath("all", int(id)));
+}
+
+// Where a 4-byte store put its rows, read by the test's own walk of the file's bytes (header, object
+// index, metatable, each table's descriptor and row list), not by the reader under test: each mail row's
+// end and folder, each folder row's end, and the span of all rows of every table.
+struct RowPlaces {
+    struct MailRow {
+        quint32 id = 0, folder = 0;
+        qint64 end = 0;
+    };
+    QVector<MailRow> mails;
+    QHash<quint32, qint64> folderEnds;   // by uFolderId
+    qint64 rowsFrom = -1, rowsTo = 0;
+};
+
+RowPlaces rowPlaces(const QByteArray& b)
+{
+    using DamagedStore::get32;
+    RowPlaces places;
+    const qint64 root = 16 + qint64(get32(b, 4)) * 24;
+    const qint64 index = get32(b, root);
+    auto at = [&](quint32 oid) { return qint64(get32(b, index + qint64(oid) * 4) & ~7u); };
+    auto text = [&](qint64 pair, qint64 base) {
+        return QByteArray(b.constData() + base + qint32(get32(b, pair + 4)), int(get32(b, pair)) - 1);
+    };
+    const qint64 meta = at(1);
+    const quint32 lastTable = get32(b, meta + 44);
+    for (quint32 table = get32(b, meta + 40); table != 0;) {
+        const qint64 d = at(table);
+        const QByteArray name = text(d + 12, d);
+        QHash<QByteArray, qint64> offsets;
+        const qint64 fields = d + qint32(get32(b, d + 24));
+        for (quint32 i = 0; i < get32(b, d + 20); ++i) {
+            const qint64 f = fields + qint64(i) * 44;
+            offsets.insert(text(f, f), qint32(get32(b, f + 28)));
+        }
+        const quint32 lastRow = get32(b, d + 44);
+        for (quint32 row = get32(b, d + 40); row != 0;) {
+            const qint64 r = at(row);
+            const qint64 end = r + get32(b, r);
+            places.rowsFrom = places.rowsFrom < 0 ? r : std::min(places.rowsFrom, r);
+            places.rowsTo = std::max(places.rowsTo, end);
+            if (name == "CMailInfo")
+                places.mails.append({get32(b, r + offsets.value("uDbMailUid")), get32(b, r + offsets.value("uFolderID")), end});
+            else if (name == "CMailFolderInfo")
+                places.folderEnds.insert(get32(b, r + offsets.value("uFolderId")), end);
+            if (row == lastRow)
+                break;
+            row = get32(b, r + 4);
+        }
+        if (table == lastTable)
+            break;
+        table = get32(b, d + 4);
+    }
+    return places;
+}
+
 } // namespace
 
+Q_DECLARE_METATYPE(Link)
 Q_DECLARE_METATYPE(Harm)
 Q_DECLARE_METATYPE(FastDbWriter::OffsetWidth)
 
@@ -164,6 +255,62 @@ class TestCisternStore : public QObject {
     // The answers of the standard content's store, undamaged, for each width.
     QMap<int, QList<QByteArray>> m_intact;
     OldStoreFixture::Content m_content;
+
+    // An undamaged data folder of each store the link and cut tests break, and what it answers.
+    struct Pristine {
+        QString root;                   // never asked: each run works on a copy
+        QList<QByteArray> commands;     // every mail id of the store, then loadLabelRef
+        QList<QByteArray> answers;      // of the undamaged copy, files included, the root as "{root}"
+        QSet<QByteArray> dumped;        // the mail ids it dumps
+    };
+    QMap<QString, Pristine> m_pristine;
+
+    // A fixture of tests/data/migrate ("mailDb-32-small"), or a store the FastDB writer wrote of the
+    // standard content ("written-4", "written-8"; "written-4-descriptors-last" with its descriptors
+    // after its rows, as the library leaves them once tables have grown). Every mail has its message
+    // file, and so has mail 99999, which the store does not hold.
+    const Pristine* pristine(const QString& store)
+    {
+        if (m_pristine.contains(store))
+            return &m_pristine[store];
+        Pristine p;
+        p.root = m_dir.filePath(QStringLiteral("pristine-") + store);
+        QString error;
+        if (store.startsWith(QLatin1String("written"))) {
+            OldStoreFixture::Content c = OldStoreFixture::standard(store.endsWith(QLatin1String("last")) ? 777 : 120);
+            c.offsetWidth = store.startsWith(QLatin1String("written-8")) ? FastDbWriter::OffsetWidth::Eight
+                                                                         : FastDbWriter::OffsetWidth::Four;
+            c.descriptorsAfterRows = store.endsWith(QLatin1String("last"));
+            if (!OldStoreFixture::write(p.root, c, &error))
+                return nullptr;
+            for (const auto& m : c.mails)
+                p.commands << QByteArray::number(m.row.uDbMailUid);
+        } else {
+            const QString kind = store.endsWith(QLatin1String("large")) ? QStringLiteral("large") : QStringLiteral("small");
+            const QString made = dataRoot(store, kind);
+            if (made.isEmpty() || !copyFolder(made, p.root))
+                return nullptr;
+            for (const QJsonObject& row : FastDbFixtures::expectedRows(kind))
+                if (row.value(QStringLiteral("table")).toString() == QLatin1String("CMailInfo"))
+                    p.commands << QByteArray::number(qint64(row.value(QStringLiteral("uDbMailUid")).toDouble()));
+        }
+        if (!OldStoreFixture::writeMessageFile(p.root, 99999, "Subject: no row\r\n\r\nkept\r\n", &error))
+            return nullptr;
+        p.commands << "99999" << "loadLabelRef";
+        const QString copy = m_dir.filePath(QStringLiteral("intact-") + store);
+        if (!copyFolder(p.root, copy))
+            return nullptr;
+        Answer a = run(copy, p.commands.join('\n') + "\nloadDamage\n");
+        if (a.lines.size() != p.commands.size() + 1 || !a.lines.takeLast().isEmpty() || !a.log.isEmpty())
+            return nullptr;
+        p.answers = comparable(copy, a.lines);
+        for (int i = 0; i < p.answers.size(); ++i)
+            if (p.answers[i].startsWith("{root}/import/") && p.commands[i] != "loadLabelRef")
+                p.dumped.insert(p.commands[i]);
+        QDir(copy).removeRecursively();
+        m_pristine.insert(store, p);
+        return &m_pristine[store];
+    }
 
 private slots:
     void initTestCase() { QVERIFY(m_dir.isValid()); }
@@ -355,13 +502,21 @@ private slots:
         f.close();
         QDir().mkpath(root + QStringLiteral("/storage"));
 
-        const Answer a = run(root, "4\n2\n4\n");
-        // One answer line per command; the row is told once, however often it is asked for.
+        Answer a = run(root, "4\n2\n4\nloadDamage\nloadDamage\n");
+        // One answer line per command; the row is told once, however often it is asked for, and the mail
+        // that answered "crash" once with why; a second "loadDamage" has nothing new.
+        QCOMPARE(a.log, QByteArray());
+        QCOMPARE(a.lines.size(), 5);
+        QCOMPARE(a.lines.takeLast(), QByteArray());
+        const std::vector<Record> damage = records(a.lines.takeLast());
         const QList<QByteArray> expected{"crash", (root + QStringLiteral("/import/2")).toUtf8(), "crash"};
         QCOMPARE(a.lines, expected);
-        const QList<QByteArray> log = a.log.trimmed().split('\n');
-        QCOMPARE(log.size(), 1);
-        QVERIFY2(log.front().contains("CMailExtendInfo, column sEncryptedPwd, oid"), log.front().constData());
+        QCOMPARE(damage.size(), std::size_t(2));
+        QCOMPARE(damage[0].size(), std::size_t(4));
+        QCOMPARE(damage[0][0], std::string("CMailExtendInfo"));
+        QVERIFY2(damage[0][2].find("CMailExtendInfo, column sEncryptedPwd, oid " + damage[0][1]) != std::string::npos,
+                 damage[0][2].c_str());
+        QCOMPARE(damage[1][1], std::string("mail 4"));
     }
 
     void damagedStores_data()
@@ -414,12 +569,14 @@ private slots:
                 << Harm::CutInsideMail << width << cutOff << beforeCutChanged
                 << QList<QByteArray>{"loadMaxMailID", id(c.mails[18].row.uDbMailUid), "loadFilterRule", "",
                                      "loadLabelRef", "fail", "loadImapCommand", "fail"}
-                << QByteArray("table CMailInfo: the rows between");
+                << QByteArray("table CMailInfo: list not whole");
         }
         QTest::newRow("mail row beyond the file") << Harm::MailBeyondFile << four << QList<QByteArray>{"7"} << none
                                                   << none << QByteArray("CMailInfo row, oid");
+        // A folder missing from a folder table that lost a row may be the lost one: "crash", not "fail".
         QTest::newRow("folder row beyond the file")
-            << Harm::FolderBeyondFile << four << inProjects << QList<QByteArray>{"loadFolder", "loadFilterRule"} << none
+            << Harm::FolderBeyondFile << four << (inProjects + QList<QByteArray>{id(OldStoreFixture::MailWithoutFolder)})
+            << QList<QByteArray>{"loadFolder", "loadFilterRule", "loadImapNumberControl", "loadImapCommand"} << none
             << QByteArray("CMailFolderInfo row, oid");
         QTest::newRow("attachment row beyond the file") << Harm::AttachmentBeyondFile << four
                                                         << QList<QByteArray>{id(attached)} << none << none
@@ -453,15 +610,17 @@ private slots:
         QByteArray input;
         for (const QByteArray& command : commands)
             input += command + '\n';
+        input += "loadDamage\n";
 
         const int widthKey = int(width);
         if (!m_intact.contains(widthKey)) {
             QTemporaryDir intact;
             QString error;
             QVERIFY2(OldStoreFixture::write(intact.path(), c, &error), qPrintable(error));
-            const Answer a = run(intact.path(), input);
+            Answer a = run(intact.path(), input);
             QCOMPARE(a.log, QByteArray());
-            QCOMPARE(a.lines.size(), commands.size());
+            QCOMPARE(a.lines.size(), commands.size() + 1);
+            QCOMPARE(a.lines.takeLast(), QByteArray());   // nothing wrong
             m_intact.insert(widthKey, comparable(intact.path(), a.lines));
         }
         const QList<QByteArray> expected = m_intact.value(widthKey);
@@ -511,8 +670,10 @@ private slots:
             QCOMPARE(f.write(store), qint64(store.size()));
         }
 
-        const Answer a = run(home.path(), input);
-        QCOMPARE(a.lines.size(), commands.size());   // one line per command, a failed one included
+        Answer a = run(home.path(), input);
+        QCOMPARE(a.log, QByteArray());   // what is wrong goes to "loadDamage"
+        QCOMPARE(a.lines.size(), commands.size() + 1);   // one line per command, a failed one included
+        const std::vector<Record> damage = records(a.lines.takeLast());
         const QList<QByteArray> got = comparable(home.path(), a.lines);
         for (int i = 0; i < commands.size(); ++i) {
             const QByteArray& command = commands[i];
@@ -540,10 +701,185 @@ private slots:
                 QVERIFY(QFile::exists(home.path() + QStringLiteral("/storage/") +
                                       QString::fromStdString(MailFileStore::getMailRelativePath("all", mailId))));
         }
+        // Told once, not again by each mail that answered "crash" because of it.
         int mentions = 0;
-        for (const QByteArray& line : a.log.split('\n'))
-            mentions += line.contains(logged) ? 1 : 0;
-        QVERIFY2(mentions == 1, a.log.constData());
+        QByteArray told;
+        for (const Record& r : damage) {
+            QCOMPARE(r.size(), std::size_t(4));
+            told += QByteArray::fromStdString(r[0] + " | " + r[1] + " | " + r[2] + " | " + r[3] + "\n");
+            mentions += QByteArray::fromStdString(r[2]).contains(logged) && r[1].compare(0, 5, "mail ") != 0 ? 1 : 0;
+        }
+        QVERIFY2(mentions == 1, told.constData());
+    }
+
+    void damagedLinks_data()
+    {
+        QTest::addColumn<QString>("store");
+        QTest::addColumn<Link>("link");
+        QTest::addColumn<QByteArray>("table");   // the table whose list is broken
+        const struct {
+            const char* name;
+            Link link;
+            const char* table;
+        } links[] = {
+            {"a next link skipping forward from a quarter to three quarters", Link::SkipForward, "CMailInfo"},
+            {"a next link skipping back from three quarters to a quarter", Link::SkipBack, "CMailInfo"},
+            {"a next link into the extension table", Link::IntoOtherTable, "CMailInfo"},
+            {"nRows one more than the list", Link::CountHigher, "CMailInfo"},
+            {"nRows one less than the list", Link::CountLower, "CMailInfo"},
+            {"a label reference's next link skipping forward", Link::LabelRefsSkipForward, "CMailLabelRef"},
+        };
+        for (const char* store : {"mailDb-32-small", "mailDb-40-small", "mailDb-32-large", "written-4", "written-8"})
+            for (const auto& l : links)
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(store), QLatin1String(l.name))))
+                    << QString::fromLatin1(store) << l.link << QByteArray(l.table);
+    }
+
+    // A row list that is not whole never makes a mail look deleted: every mail the undamaged store dumps
+    // is still dumped as before or answers "crash", a mail id the store does not hold answers "crash"
+    // (not "delete"), no message file goes, the label references are all given, and "loadDamage" tells
+    // that the list is not whole.
+    void damagedLinks()
+    {
+        QFETCH(QString, store);
+        QFETCH(Link, link);
+        QFETCH(QByteArray, table);
+        const Pristine* p = pristine(store);
+        QVERIFY(p);
+        const QString root = m_dir.filePath(QStringLiteral("links"));
+        QVERIFY(copyFolderButStore(p->root, root));
+        const QString storePath = root + QStringLiteral("/mailDb.fdb");
+        QByteArray bytes = fileBytes(p->root + QStringLiteral("/mailDb.fdb"));
+        using namespace DamagedStore;
+        const std::vector<Place> rows = rowsOf(bytes, link == Link::LabelRefsSkipForward ? "CMailLabelRef" : "CMailInfo");
+        const std::size_t n = rows.size();
+        QVERIFY(n >= 8);
+        switch (link) {
+        case Link::SkipForward:
+        case Link::LabelRefsSkipForward:
+            QVERIFY(loopNext(bytes, rows[n / 4], rows[3 * n / 4]));
+            break;
+        case Link::SkipBack:
+            QVERIFY(loopNext(bytes, rows[3 * n / 4], rows[n / 4]));
+            break;
+        case Link::IntoOtherTable: {
+            const std::vector<Place> extensions = rowsOf(bytes, "CMailExtendInfo");
+            QVERIFY(!extensions.empty() && loopNext(bytes, rows[n / 2], extensions.front()));
+            break;
+        }
+        case Link::CountHigher:
+        case Link::CountLower: {
+            const Place d = descriptorOf(bytes, "CMailInfo");
+            QVERIFY(d.offset > 0);
+            put32(bytes, d.offset + 32, get32(bytes, d.offset + 32) + (link == Link::CountHigher ? 1 : -1));
+            break;
+        }
+        }
+        QVERIFY(writeBytes(storePath, bytes));
+        QSet<quint32> hadFile;
+        for (const QByteArray& command : p->commands)
+            if (QFile::exists(messageFile(root, command.toUInt())))
+                hadFile.insert(command.toUInt());
+
+        Answer a = run(root, p->commands.join('\n') + "\nloadDamage\n");
+        QCOMPARE(a.log, QByteArray());
+        QCOMPARE(a.lines.size(), p->commands.size() + 1);
+        const std::vector<Record> damage = records(a.lines.takeLast());
+        const QList<QByteArray> got = comparable(root, a.lines);
+        int stillDumped = 0;
+        for (int i = 0; i < got.size(); ++i) {
+            const QByteArray& command = p->commands[i];
+            const QByteArray context = command + " answered " + got[i].left(120) + " instead of " + p->answers[i].left(120);
+            if (command == "99999" && table == "CMailInfo") {
+                QVERIFY2(got[i] == "crash", context.constData());
+            } else if (command == "loadLabelRef") {
+                QVERIFY2(got[i] == p->answers[i], context.constData());   // every reference, not half
+            } else if (p->dumped.contains(command)) {
+                QVERIFY2(got[i] == p->answers[i] || got[i] == "crash", context.constData());
+                stillDumped += got[i] == p->answers[i] ? 1 : 0;
+            } else {
+                // Asked of the whole store "delete" (its row says so, or the id is not in the store) or
+                // something else: the same, or "crash" where the store cannot tell.
+                QVERIFY2(got[i] == p->answers[i] || got[i] == "crash", context.constData());
+            }
+            if (got[i] != "delete" && hadFile.contains(command.toUInt()))
+                QVERIFY2(QFile::exists(messageFile(root, command.toUInt())), context.constData());
+        }
+        // The list is followed from both ends: every row is still read.
+        QCOMPARE(stillDumped, p->dumped.size());
+        bool told = false;
+        for (const Record& r : damage)
+            told = told || (r.size() == 4 && r[0] == table.toStdString() && r[1].empty() &&
+                            r[2].find("not whole") != std::string::npos);
+        QVERIFY2(told, "no record says the list is not whole");
+        QDir(root).removeRecursively();
+    }
+
+    void cutInsideTheRows_data()
+    {
+        QTest::addColumn<QString>("store");
+        QTest::addColumn<int>("percent");
+        for (const char* store : {"mailDb-32-large", "written-4-descriptors-last"})
+            for (const int percent : {10, 30, 50, 70, 90})
+                QTest::newRow(qPrintable(QStringLiteral("%1 cut at %2 %").arg(QLatin1String(store)).arg(percent)))
+                    << QString::fromLatin1(store) << percent;
+    }
+
+    // A 4-byte store cut inside its rows, its object index kept, the table descriptors among the rows
+    // lost with them: the mails whose rows (the mail's and its folder's) lie whole before the cut, as the
+    // file's bytes show, are dumped as the whole store dumps them, at least 80 % of them; no mail the
+    // whole store dumps answers "delete", and no message file goes.
+    void cutInsideTheRows()
+    {
+        QFETCH(QString, store);
+        QFETCH(int, percent);
+        const Pristine* p = pristine(store);
+        QVERIFY(p);
+        const QByteArray whole = fileBytes(p->root + QStringLiteral("/mailDb.fdb"));
+        const RowPlaces places = rowPlaces(whole);
+        QVERIFY(places.rowsFrom > 0 && !places.mails.isEmpty());
+        const qint64 cut = places.rowsFrom + (places.rowsTo - places.rowsFrom) * percent / 100;
+        QSet<QByteArray> before;
+        for (const RowPlaces::MailRow& m : places.mails) {
+            const QByteArray id = QByteArray::number(m.id);
+            if (m.end <= cut && places.folderEnds.value(m.folder, cut + 1) <= cut && p->dumped.contains(id))
+                before.insert(id);
+        }
+        const QString root = m_dir.filePath(QStringLiteral("cut"));
+        QVERIFY(copyFolderButStore(p->root, root));
+        QVERIFY(writeBytes(root + QStringLiteral("/mailDb.fdb"), whole.left(int(cut))));
+
+        Answer a = run(root, p->commands.join('\n') + "\nloadDamage\n");
+        QCOMPARE(a.log, QByteArray());
+        QCOMPARE(a.lines.size(), p->commands.size() + 1);
+        a.lines.removeLast();
+        const QList<QByteArray> got = comparable(root, a.lines);
+        int arrived = 0;
+        for (int i = 0; i < got.size(); ++i) {
+            const QByteArray& command = p->commands[i];
+            const QByteArray context = command + " answered " + got[i].left(120);
+            if (!p->dumped.contains(command))
+                continue;
+            QVERIFY2(got[i] != "delete", context.constData());
+            QVERIFY2(QFile::exists(messageFile(root, command.toUInt())) ||
+                         !QFile::exists(messageFile(p->root, command.toUInt())),
+                     context.constData());
+            if (!got[i].startsWith("{root}/import/"))
+                continue;
+            // The mail's own record as the whole store gives it (its extension and attachment rows may
+            // have been cut off).
+            const std::vector<Record> dumpedNow = records(got[i].mid(got[i].indexOf('\n') + 1));
+            const std::vector<Record> dumpedWhole = records(p->answers[i].mid(p->answers[i].indexOf('\n') + 1));
+            QVERIFY2(!dumpedNow.empty() && !dumpedWhole.empty(), context.constData());
+            QVERIFY2(Record(dumpedNow[0].begin(), dumpedNow[0].begin() + 24) ==
+                         Record(dumpedWhole[0].begin(), dumpedWhole[0].begin() + 24),
+                     context.constData());
+            arrived += before.contains(command) ? 1 : 0;
+        }
+        qInfo("%d of the %d mails whose rows lie whole before the cut arrived", arrived, int(before.size()));
+        QVERIFY2(arrived * 5 >= before.size() * 4,
+                 qPrintable(QStringLiteral("%1 of %2 mails whose rows lie before the cut arrived").arg(arrived).arg(before.size())));
+        QDir(root).removeRecursively();
     }
 
     void notAStoreOfTheOlderClient_data()
@@ -565,10 +901,16 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(bytes);
         f.close();
-        const Answer a = run(root.path(), "loadMaxMailID\n");
-        // Reported once when the store is opened; the command then answers "crash", in one line.
+        Answer a = run(root.path(), "loadMaxMailID\nloadDamage\n");
+        // Reported once when the store is opened; the command then answers "crash", in one line; what
+        // is wrong with the file is told by "loadDamage", about the store.
+        QCOMPARE(a.log, QByteArray());
+        QCOMPARE(a.lines.size(), 3);
+        const std::vector<Record> damage = records(a.lines.takeLast());
         QCOMPARE(a.lines, (QList<QByteArray>{"crash", "crash"}));
-        QVERIFY2(a.log.contains(logged), a.log.constData());
+        QVERIFY(!damage.empty());
+        QCOMPARE(damage[0][0], std::string("store"));
+        QVERIFY2(QByteArray::fromStdString(damage[0][2]).contains(logged), damage[0][2].c_str());
     }
 };
 

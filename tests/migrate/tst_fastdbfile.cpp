@@ -138,7 +138,7 @@ QString readEverything(const unsigned char* bytes, std::size_t size)
     }
     QStringList errors;
     OldMailStore store;
-    store.setErrorHandler([&](int, const std::string& m) { errors << QString::fromStdString(m); });
+    store.setErrorHandler([&](const OldMailStore::Problem& p) { errors << QString::fromStdString(p.message); });
     if (store.openBytes(bytes, size)) {
         std::vector<OldStore::CMailInfo> mails;
         std::vector<OldStore::CMailFolderInfo> folders;
@@ -516,7 +516,7 @@ private slots:
         QFETCH(QString, store);
         QStringList errors;
         OldMailStore s;
-        s.setErrorHandler([&](int, const std::string& m) { errors << QString::fromStdString(m); });
+        s.setErrorHandler([&](const OldMailStore::Problem& p) { errors << QString::fromStdString(p.message); });
         QVERIFY(s.open(unpacked(store).toStdString()));
         std::vector<OldStore::CMailInfo> mails;
         QVERIFY(s.mailsById(11, &mails));
@@ -604,7 +604,7 @@ private slots:
         QVERIFY2(QString::fromStdString(reason).contains(why), reason.c_str());
         QStringList errors;
         OldMailStore s;
-        s.setErrorHandler([&](int, const std::string& m) { errors << QString::fromStdString(m); });
+        s.setErrorHandler([&](const OldMailStore::Problem& p) { errors << QString::fromStdString(p.message); });
         QCOMPARE(s.open(path.toStdString()), bytes.isEmpty());
         QCOMPARE(errors.size(), bytes.isEmpty() ? 0 : 1);
     }
@@ -706,7 +706,8 @@ private slots:
             {"row list that loops", Fault::RowListLoops, {}, 0},
             {"row list that loops, nRows 2^32-1", Fault::RowListLoopsWithCountMax, {}, 0},
             {"row list that ends early", Fault::RowListEndsEarly, {}, 0},
-            {"row list that loops, its last row gone", Fault::LoopAndLastRowGone, {3, 4, 5, 6, 7, 8, 9, 10, 11}, 0},
+            // The rows the list no longer leads to are found through the object index; the last is gone.
+            {"row list that loops, its last row gone", Fault::LoopAndLastRowGone, {11}, 0},
             {"file cut inside a mail row", Fault::TruncatedRow, {-1}, -1},
         };
         for (const char* width : {"32", "40"})
@@ -751,7 +752,7 @@ private slots:
 
         QStringList errors;
         OldMailStore s;
-        s.setErrorHandler([&](int, const std::string& m) { errors << QString::fromStdString(m); });
+        s.setErrorHandler([&](const OldMailStore::Problem& p) { errors << QString::fromStdString(p.message); });
         QVERIFY(s.openBytes(damage.data(), damage.size()));
         int listed = 0;
         for (const QJsonObject& row : FastDbFixtures::expectedRows(QStringLiteral("small")))
@@ -773,9 +774,9 @@ private slots:
             std::vector<OldStore::CMailLabel> labels;
             std::vector<OldStore::CMailLabelRef> refs;
             QVERIFY(s.folders(&folders));
-            // The cut takes the label tables' descriptors with it: those tables cannot be read.
-            const bool cut = Fault(fault) == Fault::TruncatedRow;
-            QCOMPARE(s.labels(&labels) && s.labelRefs(&refs), !cut);
+            // The cut takes the label tables' descriptors with it: their rows are looked for through the
+            // object index, as the older client declared them.
+            QVERIFY(s.labels(&labels) && s.labelRefs(&refs));
             for (const auto& ref : refs) {
                 labels.clear();
                 QVERIFY(s.labelsById(ref.uLabelID, &labels));
@@ -800,7 +801,7 @@ private slots:
         applyFault(damage, bytes, l, Fault::VaryingBeyondRecord);
         QStringList errors;
         OldMailStore s;
-        s.setErrorHandler([&](int, const std::string& m) { errors << QString::fromStdString(m); });
+        s.setErrorHandler([&](const OldMailStore::Problem& p) { errors << QString::fromStdString(p.message); });
         QVERIFY(s.openBytes(damage.data(), damage.size()));
         for (int round = 1; round <= 3; ++round) {
             std::vector<OldStore::CMailExtendInfo> extends;

@@ -242,7 +242,7 @@ private slots:
         QVERIFY2(OldStoreFixture::write(dir.path(), c, &error), qPrintable(error));
         OldMailStore store;
         QStringList errors;
-        store.setErrorHandler([&errors](int, const std::string& m) { errors << QString::fromStdString(m); });
+        store.setErrorHandler([&errors](const OldMailStore::Problem& p) { errors << QString::fromStdString(p.message); });
         QVERIFY(store.open(dir.filePath(QStringLiteral("mailDb.fdb")).toStdString()));
         for (const auto& mail : c.mails) {
             std::vector<OldStore::CMailInfo> rows;
@@ -319,7 +319,7 @@ private slots:
         QVERIFY2(OldStoreFixture::write(dir.path(), c, &error), qPrintable(error));
         OldMailStore store;
         int errors = 0;
-        store.setErrorHandler([&errors](int, const std::string&) { ++errors; });
+        store.setErrorHandler([&errors](const OldMailStore::Problem&) { ++errors; });
         QVERIFY(store.open(dir.filePath(QStringLiteral("mailDb.fdb")).toStdString()));
         for (std::uint32_t id = 1; id <= 20; ++id) {
             std::vector<OldStore::CMailExtendInfo> rows;
