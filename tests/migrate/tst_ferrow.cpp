@@ -505,6 +505,16 @@ private slots:
         QFETCH(bool, wide);
         QTemporaryDir home;
         Content c = OldStoreFixture::standard(1234);
+        // Ordinary mails take the ids the awkward ones of the standard content have: those go.
+        QSet<std::uint32_t> seen;
+        c.mails.erase(std::remove_if(c.mails.begin(), c.mails.end(),
+                                     [&seen](const OldStoreFixture::Mail& m) {
+                                         const bool again = seen.contains(m.row.uDbMailUid);
+                                         seen.insert(m.row.uDbMailUid);
+                                         return again;
+                                     }),
+                      c.mails.end());
+        QCOMPARE(int(c.mails.size()), 1234);
         if (wide)
             c.offsetWidth = FastDbWriter::OffsetWidth::Eight;
         QString error;
