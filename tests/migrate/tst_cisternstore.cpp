@@ -281,6 +281,12 @@ class TestCisternStore : public QObject {
             c.offsetWidth = store.startsWith(QLatin1String("written-8")) ? FastDbWriter::OffsetWidth::Eight
                                                                          : FastDbWriter::OffsetWidth::Four;
             c.descriptorsAfterRows = store.endsWith(QLatin1String("last"));
+            // Without its 2 MB subject, whose one row would take most of the rows region, the cuts of
+            // the region fall among the mails.
+            if (c.descriptorsAfterRows)
+                for (auto& m : c.mails)
+                    if (m.row.sSubject.size() > 1000)
+                        m.row.sSubject.resize(1000);
             if (!OldStoreFixture::write(p.root, c, &error))
                 return nullptr;
             for (const auto& m : c.mails)
