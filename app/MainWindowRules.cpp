@@ -15,6 +15,13 @@ static QString tr(const char* text)
     return QCoreApplication::translate("MainWindow", text);
 }
 
+// Two sentences of one message, one after the other: English puts a space between them, Chinese none.
+static QString twoSentences(const QString& first, const QString& second)
+{
+    return QCoreApplication::translate("MainWindow", "%1 %2", "two sentences of one message, one after the other")
+        .arg(first, second);
+}
+
 QString mailsNotMovedText(int notMoved, qint64 rowsNotRead)
 {
     // A count beyond an int is told as the highest int: the person learns that much is missing either way.
@@ -26,14 +33,14 @@ QString mailsNotMovedText(int notMoved, qint64 rowsNotRead)
                                                          nullptr, rows);
     if (notMoved <= 0)
         return rows == 0 ? QString()
-                         : rowsText + QLatin1Char(' ') +
-                               tr("The older version's mail store and message files are kept as they are.");
+                         : twoSentences(rowsText,
+                                        tr("The older version's mail store and message files are kept as they are."));
     const QString mailsText = QCoreApplication::translate("MainWindow",
                                                           "%n mail(s) of the older version could not be moved. The "
                                                           "log names each and says why. The older version's mail "
                                                           "store and message files are kept as they are.",
                                                           nullptr, notMoved);
-    return rows == 0 ? mailsText : mailsText + QLatin1Char(' ') + rowsText;
+    return rows == 0 ? mailsText : twoSentences(mailsText, rowsText);
 }
 
 LoginFailureBox loginFailureBox(int code, const QString& accountName, const QString& message)

@@ -2703,6 +2703,11 @@ Send it anyway?</translation>
             <translation>The older version's mail store and message files are kept as they are.</translation>
         </message>
         <message>
+            <source>%1 %2</source>
+            <comment>two sentences of one message, one after the other</comment>
+            <translation>%1 %2</translation>
+        </message>
+        <message>
             <source>
  (Nimbo account can not used in lan,please check)</source>
             <translation>

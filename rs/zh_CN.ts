@@ -2697,6 +2697,11 @@
             <translation>旧版本的邮件库和邮件文件均保持原样。</translation>
         </message>
         <message>
+            <source>%1 %2</source>
+            <comment>two sentences of one message, one after the other</comment>
+            <translation>%1%2</translation>
+        </message>
+        <message>
             <source>
  (Nimbo account can not used in lan,please check)</source>
             <translation>

@@ -487,7 +487,11 @@ void TestWindow::olderRowsNotReadText_data()
            "rules, labels and labels of mails could not be read; the log names what is damaged.";
     QTest::newRow("rows, Chinese") << "zh_CN" << 0 << qint64(519)
                                    << QString::fromUtf8("旧版本的文件夹、规则、标签及邮件的标签中有 519 行未能读取，日志中列出了损坏之处。"
-                                                        " 旧版本的邮件库和邮件文件均保持原样。");
+                                                        "旧版本的邮件库和邮件文件均保持原样。");
+    QTest::newRow("rows and mails, Chinese")
+        << "zh_CN" << 2 << qint64(519)
+        << QString::fromUtf8("有 2 封旧版本的邮件未能迁移，日志中列出了每一封及其原因。旧版本的邮件库和邮件文件均保持原样。"
+                             "旧版本的文件夹、规则、标签及邮件的标签中有 519 行未能读取，日志中列出了损坏之处。");
     QTest::newRow("more rows than an int") << "en" << 1 << qint64(5000000000LL)
                                            << "1 mail of the older version could not be moved. The log names it and says why. "
                                               "The older version's mail store and message files are kept as they are. "
