@@ -5,6 +5,9 @@
 //  (b) Cistern's dump of each of those N mails (CMailDbExport::dumpMail, as the migration asks for
 //      them): mails per second. The bulk of that store sits in POP folders, whose mails get no
 //      message-file test, so the store needs no message files;
+//  (d) the real Cistern process answering every mail id of the N-mail store, whole and with 5 % of its
+//      mail rows damaged (every 20th row in list order, taking turns: a record size beyond the file, a
+//      next link skipping a row), as the migration asks: mails/s of each, and what they answered;
 //  (c) the whole migration of an M-mail store (10,000 by default) with its message files (realistic
 //      mail, about 19 KB each): the real Cistern, the migration and the real engine, as the program
 //      runs them; mails per second from the start of the message stage to its end, and overall.
@@ -33,6 +36,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -385,6 +389,47 @@ MigrationRun migrate(const QString& home)
 
 double perSecond(qint64 count, qint64 ns) { return ns > 0 ? double(count) * 1e9 / double(ns) : 0.0; }
 
+// What the real Cistern answered to every mail id, highest first, and how long it took from its start.
+struct CisternRun {
+    qint64 ns = 0;
+    int dumped = 0, crashed = 0, deleted = 0, other = 0;
+};
+
+bool runCistern(const QString& home, int n, CisternRun* out)
+{
+    QByteArray input;
+    for (int id = n; id >= 1; --id)
+        input += QByteArray::number(id) + '\n';
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZEDO_HOME"), home);
+    p.setProcessEnvironment(env);
+    QDir().mkpath(home + QStringLiteral("/import"));
+    QElapsedTimer t;
+    t.start();
+    p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/cistern"), QStringList());
+    if (!p.waitForStarted(10000))
+        return false;
+    p.write(input);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(-1) || p.exitCode() != 0)
+        return false;
+    out->ns = t.nsecsElapsed();
+    for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
+        const QByteArray answer = line.trimmed();
+        if (answer.startsWith(home.toUtf8()))
+            ++out->dumped;
+        else if (answer == "crash")
+            ++out->crashed;
+        else if (answer == "delete")
+            ++out->deleted;
+        else if (!answer.isEmpty())
+            ++out->other;
+    }
+    QDir(home + QStringLiteral("/import")).removeRecursively();
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -465,6 +510,34 @@ int main(int argc, char** argv)
         std::printf("(b) Cistern dumpMail: %d mails in %.2f s = %.0f mails/s (store opened in %.1f ms)\n", dumped,
                     double(nsDump) / 1e9, perSecond(dumped, nsDump), double(nsOpen) / 1e6);
         CMailDbExport::setOutput(nullptr);
+
+        // (d) The real Cistern, the whole store and a copy with 5 % of its mail rows damaged.
+        const QString damagedHome = root + QStringLiteral("/bulk-damaged");
+        QDir().mkpath(damagedHome);
+        QByteArray bytes;
+        {
+            QFile whole(bulk + QStringLiteral("/mailDb.fdb"));
+            if (whole.open(QIODevice::ReadOnly))
+                bytes = whole.readAll();
+        }
+        const int damagedRows = DamagedStore::damageEvery(bytes, "CMailInfo", 20);
+        QFile damagedStore(damagedHome + QStringLiteral("/mailDb.fdb"));
+        if (!damagedStore.open(QIODevice::WriteOnly) || damagedStore.write(bytes) != bytes.size()) {
+            std::fprintf(stderr, "cannot write the damaged store\n");
+            return 1;
+        }
+        damagedStore.close();
+        bytes.clear();
+        CisternRun whole, damaged;
+        if (!runCistern(bulk, n, &whole) || !runCistern(damagedHome, n, &damaged)) {
+            std::fprintf(stderr, "Cistern did not run\n");
+            return 1;
+        }
+        std::printf("(d) Cistern process: whole store %.2f s = %.0f mails/s (%d dumped, %d crash, %d delete); "
+                    "%d mail rows damaged: %.2f s = %.0f mails/s (%d dumped, %d crash, %d delete)\n",
+                    double(whole.ns) / 1e9, perSecond(n, whole.ns), whole.dumped, whole.crashed, whole.deleted,
+                    damagedRows, double(damaged.ns) / 1e9, perSecond(n, damaged.ns), damaged.dumped,
+                    damaged.crashed, damaged.deleted);
     }
 
     // (c) The whole migration through Cistern and the engine.

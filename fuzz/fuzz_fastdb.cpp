@@ -1,5 +1,5 @@
 // The reader of the older client's FastDB store over hostile bytes: every column of every row of every
-// table, then every query Cistern makes, twice. Nothing may read outside the input, loop without end or
+// table, the rows found by their shape alone, then every query Cistern makes, twice. Nothing may read outside the input, loop without end or
 // crash; a row list is followed at most once each way per table, and a row that cannot be read must fail
 // the same way each time it is asked for.
 #include "FastDbFile.h"
@@ -46,6 +46,25 @@ void readEveryRow(const std::uint8_t* data, std::size_t size)
             }
         }
     }
+}
+
+// The rows of every table sought by their shape alone, as for a store whose descriptors or row lists
+// were lost: one pass over the object index, and each row found has the shape of its table.
+void findByShape(const std::uint8_t* data, std::size_t size)
+{
+    FastDbFile file;
+    if (!file.openBytes(data, size))
+        return;
+    std::vector<const FastDbFile::Table*> layouts;
+    for (const FastDbFile::Table& t : file.tables())
+        layouts.push_back(&t);
+    const std::vector<std::vector<std::uint32_t>> found = file.findRows(layouts, std::vector<bool>());
+    for (std::size_t i = 0; i < found.size(); ++i)
+        for (const std::uint32_t oid : found[i]) {
+            FastDbFile::Row row;
+            if (!file.fitsLayout(*layouts[i], oid) || !file.row(*layouts[i], oid, &row))
+                __builtin_trap();
+        }
 }
 
 void askEverything(OldMailStore& store)
@@ -110,6 +129,7 @@ void askTheStore(const std::uint8_t* data, std::size_t size)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     readEveryRow(data, size);
+    findByShape(data, size);
     askTheStore(data, size);
     return 0;
 }

@@ -492,11 +492,10 @@ FastDbFile::RowList FastDbFile::walk(const std::string& what, std::uint32_t firs
         for (auto it = behind.rbegin(); it != behind.rend(); ++it)
             take(*it);
     }
-    const std::uint64_t accounted = list.oids.size() + list.broken.size();
     if (list.problems.empty())
         problem(0, what + ": " + num(list.oids.size()) + " row(s) from firstRow to lastRow, nRows says " + num(count));
     else if (!reachedLast && !reachedFirst)
-        problem(0, what + ": " + num(accounted) + " of " + num(count) + " row(s) reached from both ends");
+        problem(0, what + ": " + num(list.oids.size()) + " of " + num(count) + " row(s) reached from both ends");
     list.whole = false;
     return list;
 }
@@ -682,7 +681,9 @@ bool FastDbFile::fitsLayout(const Table& table, std::uint32_t oid) const
     if (!isOpen() || !record(oid, &r, "row") || r.size < table.fixedSize)
         return false;
     const std::uint64_t start = r.offset, end = r.offset + r.size, varyingFrom = r.offset + table.fixedSize;
-    std::uint64_t used = varyingFrom;
+    // The library puts a row's strings and arrays right after its fixed part, one after the other.
+    std::uint64_t used = varyingFrom, lowest = end;
+    bool varyingFields = false;
     for (const Column& c : table.columns) {
         if (c.type != FieldType::String && c.type != FieldType::Array)
             continue;
@@ -693,8 +694,10 @@ bool FastDbFile::fitsLayout(const Table& table, std::uint32_t oid) const
         if (c.type == FieldType::String && (v.count == 0 || m_data[v.start + v.count - 1] != 0))
             return false;
         used = std::max<std::uint64_t>(used, v.start + std::uint64_t(v.count) * elementSize);
+        lowest = std::min(lowest, v.start);
+        varyingFields = true;
     }
-    return used == end;
+    return used == end && (!varyingFields || lowest == varyingFrom);
 }
 
 std::vector<std::vector<std::uint32_t>> FastDbFile::findRows(const std::vector<const Table*>& layouts,

@@ -121,7 +121,8 @@ public:
 
     // True when the record of `oid` lies whole in the file and has exactly the shape of a row of `table`:
     // at least its fixed part, every string and array of it inside the record after the fixed part (a
-    // string with its final zero byte), and the record ending where the last of them ends.
+    // string with its final zero byte), the first of them starting where the fixed part ends and the
+    // record ending where the last of them ends.
     bool fitsLayout(const Table& table, std::uint32_t oid) const;
     // The rows of several tables found through the object index alone, for tables whose descriptor or
     // row list was lost: each record that is no oid of `known` (indexed by oid; shorter than the index

@@ -306,6 +306,14 @@ bool OldMailStore::failed(const std::string& why)
     return false;
 }
 
+bool OldMailStore::unusable(const char* tableName)
+{
+    const auto it = m_tables.find(tableName);
+    return failed(!m_file.isOpen() ? std::string("the store is not open")
+                  : it == m_tables.end() ? "table " + std::string(tableName) + " is not read"
+                                         : it->second.failure);
+}
+
 void OldMailStore::close()
 {
     m_tables.clear();
@@ -574,7 +582,7 @@ bool OldMailStore::readAll(const char* tableName, std::vector<Row>* out, Read re
 {
     TableState* t = state(tableName);
     if (!t)
-        return failed(m_file.isOpen() ? m_tables.find(tableName)->second.failure : std::string("the store is not open"));
+        return unusable(tableName);
     const FastDbFile::RowList& rows = rowsOf(t);
     out->reserve(out->size() + rows.oids.size());
     for (const std::uint32_t oid : rows.oids) {
@@ -592,23 +600,23 @@ bool OldMailStore::readWhere(const char* tableName, const char* column, std::uin
 {
     TableState* t = state(tableName);
     if (!t)
-        return failed(m_file.isOpen() ? m_tables.find(tableName)->second.failure : std::string("the store is not open"));
+        return unusable(tableName);
     const Index* index = indexOf(t, column);
     if (!index)
         return failed(t->failure);
-    const std::string keyText = std::string(tableName) + " row of " + column + " " + std::to_string(key);
+    auto row = [&]() { return std::string(tableName) + " row of " + column + " " + std::to_string(key); };
     if (index->damaged.count(key))
-        return failed(keyText + ": its record is damaged");
+        return failed(row() + ": its record is damaged");
     const auto hit = index->rows.find(key);
     if (hit == index->rows.end()) {
         if (miss == Miss::FailsOnLoss && index->keysUnknown)
-            return failed(keyText + " not found: the list of " + tableName + " is not whole");
+            return failed(row() + " not found: the list of " + tableName + " is not whole");
         return true;
     }
     for (const std::uint32_t oid : hit->second) {
         Row value;
         if (!readRow(t, oid, read, &value))
-            return failed(keyText + ": " + m_file.error());
+            return failed(row() + ": " + m_file.error());
         out->push_back(std::move(value));
     }
     return true;
@@ -671,7 +679,7 @@ bool OldMailStore::maxMailId(std::optional<std::uint32_t>* out)
 {
     TableState* t = state("CMailInfo");
     if (!t)
-        return failed(m_file.isOpen() ? m_tables.find("CMailInfo")->second.failure : std::string("the store is not open"));
+        return unusable("CMailInfo");
     const Index* index = indexOf(t, "uDbMailUid");
     if (!index)
         return failed(t->failure);

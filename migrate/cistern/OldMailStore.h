@@ -135,6 +135,8 @@ private:
     void reportError(int code, const std::string& message, const std::string& table = "store",
                      const std::string& where = std::string(), const std::string& rowsMissing = std::string());
     bool failed(const std::string& why);
+    // False, with why the table cannot be read.
+    bool unusable(const char* tableName);
 
     FastDbFile m_file;
     std::map<std::string, TableState> m_tables;

@@ -133,6 +133,20 @@ inline bool cutInside(QByteArray& store, const Place& row, qint64 keep)
     return true;
 }
 
+// Damages every `every`-th row of `table` (list order), taking turns: a record size beyond the end of the
+// file (the row cannot be read), then a next link that skips the row after it. Returns how many rows
+// were damaged; the store must be undamaged before.
+inline int damageEvery(QByteArray& store, const char* table, int every)
+{
+    const std::vector<Place> rows = rowsOf(store, table);
+    int damaged = 0;
+    for (std::size_t i = std::size_t(every) - 1; every > 0 && i + 2 < rows.size(); i += std::size_t(every)) {
+        const bool ok = damaged % 2 == 0 ? breakRecordSize(store, rows[i]) : loopNext(store, rows[i], rows[i + 2]);
+        damaged += ok ? 1 : 0;
+    }
+    return damaged;
+}
+
 // The last letter of the text at the varying pair `pair` (counted from `base`) becomes `letter`.
 inline bool changeLastLetter(QByteArray& store, qint64 pair, qint64 base, char letter)
 {

@@ -1,10 +1,16 @@
 // Writes an older client's data folder (mail store, message files, folder-number table) for trying
-// the migration by hand: make_old_store DIR [MAILS] [--wide]. --wide writes the store with 8-byte
-// file offsets (a large-database build) instead of the older client's 4-byte ones.
+// the migration by hand: make_old_store DIR [MAILS] [--wide] [--damage PERCENT]. --wide writes the
+// store with 8-byte file offsets (a large-database build) instead of the older client's 4-byte ones;
+// --damage damages that share of the mail rows (every n-th row in list order, taking turns: a record
+// size beyond the file, a next link skipping a row), as the tests do.
+#include "DamagedStore.h"
 #include "OldStoreFixture.h"
+
+#include <QFile>
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -14,16 +20,19 @@ int main(int argc, char** argv)
     QString dir;
     int mails = 40;
     bool wide = false;
+    int damagePercent = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--wide") == 0)
             wide = true;
+        else if (std::strcmp(argv[i], "--damage") == 0 && i + 1 < argc)
+            damagePercent = std::atoi(argv[++i]);
         else if (dir.isEmpty())
             dir = QString::fromLocal8Bit(argv[i]);
         else
             mails = std::atoi(argv[i]);
     }
     if (dir.isEmpty()) {
-        std::fprintf(stderr, "usage: make_old_store DIR [MAILS] [--wide]\n");
+        std::fprintf(stderr, "usage: make_old_store DIR [MAILS] [--wide] [--damage PERCENT]\n");
         return 2;
     }
     OldStoreFixture::Content content = OldStoreFixture::standard(mails > 0 ? mails : 40);
@@ -33,6 +42,20 @@ int main(int argc, char** argv)
     if (!OldStoreFixture::write(dir, content, &error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
+    }
+    if (damagePercent > 0) {
+        QFile f(dir + QStringLiteral("/mailDb.fdb"));
+        if (!f.open(QIODevice::ReadWrite)) {
+            std::fprintf(stderr, "cannot open the store to damage it\n");
+            return 1;
+        }
+        QByteArray store = f.readAll();
+        const int damaged = DamagedStore::damageEvery(store, "CMailInfo", 100 / std::min(damagePercent, 100));
+        if (!f.seek(0) || f.write(store) != store.size()) {
+            std::fprintf(stderr, "cannot write the damaged store\n");
+            return 1;
+        }
+        std::printf("%d mail rows damaged\n", damaged);
     }
     return 0;
 }

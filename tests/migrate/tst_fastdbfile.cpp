@@ -488,6 +488,43 @@ private slots:
             QFile::remove(path);
     }
 
+    void rowsFoundByShape_data()
+    {
+        QTest::addColumn<QString>("store");
+        QTest::addColumn<QString>("kind");
+        for (const char* store : {"mailDb-32-small", "mailDb-40-small", "mailDb-32-large"})
+            QTest::newRow(store) << QString::fromLatin1(store)
+                                 << QString::fromLatin1(QByteArray(store).endsWith("large") ? "large" : "small");
+    }
+
+    // Through the object index alone, with no row list: every row of a table whose layout no other table
+    // shares is found by its shape, and nothing else; the label references and IMAP numbers (two int4
+    // columns each) cannot be told apart, so neither is taken. The counts come from the rows written.
+    void rowsFoundByShape()
+    {
+        QFETCH(QString, store);
+        QFETCH(QString, kind);
+        FastDbFile file;
+        QVERIFY2(file.open(unpacked(store).toStdString()), file.error().c_str());
+        QMap<QString, int> written;
+        for (const QJsonObject& row : FastDbFixtures::expectedRows(kind))
+            if (kind != QLatin1String("large") || !FastDbFixtures::removedFromLarge(row))
+                ++written[row.value(QStringLiteral("table")).toString()];
+        std::vector<const FastDbFile::Table*> layouts;
+        for (const FastDbFile::Table& t : file.tables())
+            layouts.push_back(&t);
+        const std::vector<std::vector<std::uint32_t>> found = file.findRows(layouts, std::vector<bool>());
+        QCOMPARE(found.size(), layouts.size());
+        for (std::size_t i = 0; i < layouts.size(); ++i) {
+            const QString name = QString::fromStdString(layouts[i]->name);
+            if (!written.contains(name))
+                continue;   // the tables the migration never reads are not in the rows written
+            const bool shared = name == QLatin1String("CMailLabelRef") || name == QLatin1String("CImapNumContol");
+            QVERIFY2(int(found[i].size()) == (shared ? 0 : written.value(name)),
+                     qPrintable(QStringLiteral("%1: %2 found, %3 written").arg(name).arg(found[i].size()).arg(written.value(name))));
+        }
+    }
+
     void rootsAtTwenty()
     {
         // A 32-bit compiler that aligns 8-byte integers to 4 puts the roots of an 8-byte-offset file at 20.
@@ -777,9 +814,10 @@ private slots:
             // The cut takes the label tables' descriptors with it: their rows are looked for through the
             // object index, as the older client declared them.
             QVERIFY(s.labels(&labels) && s.labelRefs(&refs));
+            // A label is found, or its table lost rows it may be among.
             for (const auto& ref : refs) {
                 labels.clear();
-                QVERIFY(s.labelsById(ref.uLabelID, &labels));
+                QVERIFY(s.labelsById(ref.uLabelID, &labels) || !s.whole("CMailLabel"));
             }
             // Each table's list is followed once: at most two visits per row (forward and back).
             QVERIFY2(s.rowsVisited() <= std::uint64_t(2 * listed + 18), qPrintable(QString::number(s.rowsVisited())));
