@@ -1,4 +1,4 @@
-// oldstore_bench [N] [M] [--wide] [--keep DIR]: the migration's reading of the older client's FastDB
+// oldstore_bench [N] [M] [--wide] [--keep DIR] [--damaged D]: the migration's reading of the older client's FastDB
 // store ("mailDb.fdb"), on stores written as the older client leaves them (the tests' FastDB writer).
 //  (a) the reader over every column of every row of every table of an N-mail store (100,000 by
 //      default): mail rows per second (target: at least 200,000) and all rows per second;
@@ -13,7 +13,7 @@
 //      runs them; mails per second from the start of the message stage to its end, and overall.
 // Row contents are realistic: subjects and senders in several languages, receivers, copy lists, a
 // preview of the text, attachment names, labels, extension rows, attachment rows, label references.
-//  (d) with --damaged D: the whole migration of a D-mail store as make_old_store writes it, once whole and
+//  (e) with --damaged D: the whole migration of a D-mail store as make_old_store writes it, once whole and
 //      once with 5 % of its mail rows damaged (every 20th row's subject points beyond its record, so
 //      that row cannot be read while the row list stays whole): seconds for each and their ratio
 //      (target: the damaged store in at most 1.5 times the whole one's time).
@@ -563,7 +563,7 @@ int main(int argc, char** argv)
                     perSecond(run.finished, run.msAll * 1000000));
     }
 
-    // (d) The same store whole and with 5 % of its mail rows damaged.
+    // (e) The same store whole and with 5 % of its mail rows damaged.
     if (damagedMails > 0) {
         MigrationRun runs[2];
         int damaged = 0;
@@ -587,13 +587,13 @@ int main(int argc, char** argv)
             runs[k] = migrate(dir);
             if (runs[k].msAll == 0)
                 return 1;
-            std::printf("(d) %s store: %d moved, %d not moved; engine start to end %.1f s (list stage %.1f s, "
+            std::printf("(e) %s store: %d moved, %d not moved; engine start to end %.1f s (list stage %.1f s, "
                         "message stage %.1f s)\n",
                         k == 0 ? "whole" : "damaged", runs[k].stored, runs[k].failed, double(runs[k].msAll) / 1000.0,
                         double(runs[k].msList) / 1000.0, double(runs[k].msMessages) / 1000.0);
             std::fflush(stdout);
         }
-        std::printf("(d) the damaged store took %.2f times the whole one's time (target <= 1.5)\n",
+        std::printf("(e) the damaged store took %.2f times the whole one's time (target <= 1.5)\n",
                     double(runs[1].msAll) / double(std::max<qint64>(runs[0].msAll, 1)));
     }
     return 0;
