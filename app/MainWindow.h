@@ -73,7 +73,7 @@ public:
     // The end of the older version's migration: when mails could not be moved, the person is told how
     // many, once, in a box that does not stop the window (held while the client is locked). Returns
     // the box shown (null when none).
-    Messagebox* tellMailsNotMoved(int count);
+    Messagebox* tellMailsNotMoved(int count, qint64 rowsNotRead = 0);
     // The client lock: hides the windows, shrinks the tray menu; opened only with the lock password.
     void lockClient();
     void unlockClient();

@@ -5,6 +5,9 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+#include <limits>
+
 namespace MainWindowRules {
 
 static QString tr(const char* text)
@@ -12,15 +15,32 @@ static QString tr(const char* text)
     return QCoreApplication::translate("MainWindow", text);
 }
 
-QString mailsNotMovedText(int notMoved)
+// Two sentences of one message, one after the other: English puts a space between them, Chinese none.
+static QString twoSentences(const QString& first, const QString& second)
 {
+    return QCoreApplication::translate("MainWindow", "%1 %2", "two sentences of one message, one after the other")
+        .arg(first, second);
+}
+
+QString mailsNotMovedText(int notMoved, qint64 rowsNotRead)
+{
+    // A count beyond an int is told as the highest int: the person learns that much is missing either way.
+    const int rows = int(std::min<qint64>(std::max<qint64>(rowsNotRead, 0), std::numeric_limits<int>::max()));
+    const QString rowsText = QCoreApplication::translate("MainWindow",
+                                                         "%n row(s) of the older version's folders, rules, labels and "
+                                                         "labels of mails could not be read; the log names what is "
+                                                         "damaged.",
+                                                         nullptr, rows);
     if (notMoved <= 0)
-        return QString();
-    return QCoreApplication::translate("MainWindow",
-                                       "%n mail(s) of the older version could not be moved. The log names each and "
-                                       "says why. The older version's mail store and message files are kept as they "
-                                       "are.",
-                                       nullptr, notMoved);
+        return rows == 0 ? QString()
+                         : twoSentences(rowsText,
+                                        tr("The older version's mail store and message files are kept as they are."));
+    const QString mailsText = QCoreApplication::translate("MainWindow",
+                                                          "%n mail(s) of the older version could not be moved. The "
+                                                          "log names each and says why. The older version's mail "
+                                                          "store and message files are kept as they are.",
+                                                          nullptr, notMoved);
+    return rows == 0 ? mailsText : twoSentences(mailsText, rowsText);
 }
 
 LoginFailureBox loginFailureBox(int code, const QString& accountName, const QString& message)

@@ -49,8 +49,9 @@ enum CloseAction { CloseToTray, CloseAndLock, CloseQuits, CloseMinimizes };
 CloseAction closeAction(bool exitOnClose, bool lockPassword, bool locked, bool trayAvailable);
 
 // The text that tells, at the end of the older version's migration, how many of its mails could not be
-// moved; empty when every mail moved.
-QString mailsNotMovedText(int notMoved);
+// moved and how many rows of its other lists (folders, rules, labels, labels of mails) could not be read;
+// empty when every mail moved and every row was read.
+QString mailsNotMovedText(int notMoved, qint64 rowsNotRead = 0);
 
 // Title and text of an asynchronous operation's result ("title;text"); empty when fewer than two parts.
 QStringList asyncResultParts(const QString& text);

@@ -1,4 +1,4 @@
-// oldstore_bench [N] [M] [--wide] [--keep DIR]: the migration's reading of the older client's FastDB
+// oldstore_bench [N] [M] [--wide] [--keep DIR] [--damaged D]: the migration's reading of the older client's FastDB
 // store ("mailDb.fdb"), on stores written as the older client leaves them (the tests' FastDB writer).
 //  (a) the reader over every column of every row of every table of an N-mail store (100,000 by
 //      default): mail rows per second (target: at least 200,000) and all rows per second;
@@ -13,6 +13,10 @@
 //      runs them; mails per second from the start of the message stage to its end, and overall.
 // Row contents are realistic: subjects and senders in several languages, receivers, copy lists, a
 // preview of the text, attachment names, labels, extension rows, attachment rows, label references.
+//  (e) with --damaged D: the whole migration of a D-mail store as make_old_store writes it, once whole and
+//      once with 5 % of its mail rows damaged (every 20th row's subject points beyond its record, so
+//      that row cannot be read while the row list stays whole): seconds for each and their ratio
+//      (target: the damaged store in at most 1.5 times the whole one's time).
 // --wide writes 8-byte offsets; --keep DIR keeps the stores in DIR.
 #include "RealisticMail.h"
 
@@ -308,6 +312,81 @@ bool writeMigrationStore(const QString& home, int m, FastDbWriter::OffsetWidth w
     return OldStoreFixture::write(home, c, error);
 }
 
+// Every `every`-th mail row's subject is made to point beyond its record: that row cannot be read, the
+// list stays whole. Returns the rows damaged, -1 when the store cannot be read.
+int damageMailRows(const QString& path, int every)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite))
+        return -1;
+    QByteArray bytes = f.readAll();
+    FastDbFile file;
+    if (!file.openBytes(reinterpret_cast<const unsigned char*>(bytes.constData()), std::size_t(bytes.size())))
+        return -1;
+    const FastDbFile::Table* t = file.table("CMailInfo");
+    const FastDbFile::Column* subject = t ? t->column("sSubject") : nullptr;
+    std::vector<std::uint32_t> oids;
+    if (!subject || !file.rowIds(*t, &oids))
+        return -1;
+    int damaged = 0;
+    for (std::size_t i = 0; i < oids.size(); i += std::size_t(every)) {
+        const DamagedStore::Place row = DamagedStore::recordOf(file, oids[i]);
+        if (row.offset < 0)
+            continue;
+        // The varying pair's offset (its second half) leads far past the record's end.
+        DamagedStore::put32(bytes, row.offset + qint64(subject->offset) + 4, row.size + 0x100000u);
+        ++damaged;
+    }
+    return f.seek(0) && f.write(bytes) == bytes.size() ? damaged : -1;
+}
+
+struct MigrationRun {
+    int finished = 0, failed = 0, stored = 0;
+    qint64 msList = 0, msMessages = 0, msAll = 0;
+    bool ok = false;
+};
+
+// The whole migration of the older data in `home`: the real Cistern, the migration and the real engine.
+MigrationRun migrate(const QString& home)
+{
+    MigrationRun run;
+    qputenv("ZEDO_HOME", home.toLocal8Bit());
+    ResetDataRootForTests();
+    QElapsedTimer whole;
+    whole.start();
+    if (!StartupMarrowEnv()) {
+        std::fprintf(stderr, "the engine does not start\n");
+        return run;
+    }
+    {
+        OrlenMigrate migrate(MigratePaths::standard());
+        if (!migrate.waitForStage(3600000) || !migrate.isInitFinished()) {
+            std::fprintf(stderr, "the list stage did not end\n");
+            ShutdownMarrowEnv();
+            return run;
+        }
+        run.msList = whole.elapsed();
+        QElapsedTimer stage;
+        stage.start();
+        if (!migrate.startMigrate()) {
+            std::fprintf(stderr, "the message stage did not start\n");
+            ShutdownMarrowEnv();
+            return run;
+        }
+        while (!migrate.waitForStage(20))
+            QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        run.msMessages = stage.elapsed();
+        run.finished = migrate.finishedCount();
+        run.failed = migrate.failedCount();
+        run.ok = migrate.isMigrateFinished();
+    }
+    run.msAll = whole.elapsed();
+    MarrowCore::get()->store().loadMails([&run](MailRecord&) { ++run.stored; });
+    ShutdownMarrowEnv();
+    return run;
+}
+
 double perSecond(qint64 count, qint64 ns) { return ns > 0 ? double(count) * 1e9 / double(ns) : 0.0; }
 
 // What the real Cistern answered to every mail id, highest first, and how long it took from its start.
@@ -356,13 +435,15 @@ bool runCistern(const QString& home, int n, CisternRun* out)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    int n = 100000, m = 10000;
+    int n = 100000, m = 10000, damagedMails = 0;
     bool wide = false;
     QString keep;
     int plain = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--wide") == 0)
             wide = true;
+        else if (std::strcmp(argv[i], "--damaged") == 0 && i + 1 < argc)
+            damagedMails = std::atoi(argv[++i]);
         else if (std::strcmp(argv[i], "--keep") == 0 && i + 1 < argc)
             keep = QString::fromLocal8Bit(argv[++i]);
         else if (plain++ == 0)
@@ -470,46 +551,50 @@ int main(int argc, char** argv)
         std::printf("older data folder of %d mails: %.1f MB of message files (%.1f KB on average), written in "
                     "%.1f s\n",
                     m, double(bytes) / 1e6, double(bytes) / m / 1024.0, double(t.elapsed()) / 1000.0);
-        qputenv("ZEDO_HOME", home.toLocal8Bit());
-        ResetDataRootForTests();
-        QElapsedTimer whole;
-        whole.start();
-        if (!StartupMarrowEnv()) {
-            std::fprintf(stderr, "the engine does not start\n");
+        const MigrationRun run = migrate(home);
+        if (run.msAll == 0)
             return 1;
-        }
-        int finished = 0;
-        qint64 msList = 0, msMessages = 0;
-        {
-            OrlenMigrate migrate(MigratePaths::standard());
-            if (!migrate.waitForStage(600000) || !migrate.isInitFinished()) {
-                std::fprintf(stderr, "the list stage did not end\n");
-                return 1;
-            }
-            msList = whole.elapsed();
-            QElapsedTimer stage;
-            stage.start();
-            if (!migrate.startMigrate()) {
-                std::fprintf(stderr, "the message stage did not start\n");
-                return 1;
-            }
-            while (!migrate.waitForStage(20))
-                QCoreApplication::processEvents();
-            QCoreApplication::processEvents();
-            msMessages = stage.elapsed();
-            finished = migrate.finishedCount();
-            if (!migrate.isMigrateFinished() || migrate.failedCount() != 0)
-                std::fprintf(stderr, "the migration ended with %d failures\n", migrate.failedCount());
-        }
-        const qint64 msAll = whole.elapsed();
-        int stored = 0;
-        MarrowCore::get()->store().loadMails([&stored](MailRecord&) { ++stored; });
-        ShutdownMarrowEnv();
+        if (!run.ok || run.failed != 0)
+            std::fprintf(stderr, "the migration ended with %d failures\n", run.failed);
         std::printf("(c) migration of %d mails (%d moved, %d in the engine): list stage %.2f s, message stage "
                     "%.2f s = %.0f mails/s; engine start to end %.2f s = %.0f mails/s\n",
-                    m, finished, stored, double(msList) / 1000.0, double(msMessages) / 1000.0,
-                    perSecond(finished, msMessages * 1000000), double(msAll) / 1000.0,
-                    perSecond(finished, msAll * 1000000));
+                    m, run.finished, run.stored, double(run.msList) / 1000.0, double(run.msMessages) / 1000.0,
+                    perSecond(run.finished, run.msMessages * 1000000), double(run.msAll) / 1000.0,
+                    perSecond(run.finished, run.msAll * 1000000));
+    }
+
+    // (e) The same store whole and with 5 % of its mail rows damaged.
+    if (damagedMails > 0) {
+        MigrationRun runs[2];
+        int damaged = 0;
+        for (int k = 0; k < 2; ++k) {
+            const QString dir = root + (k == 0 ? QStringLiteral("/whole") : QStringLiteral("/damaged"));
+            OldStoreFixture::Content content = OldStoreFixture::standard(damagedMails);
+            content.offsetWidth = width;
+            t.restart();
+            if (!OldStoreFixture::write(dir, content, &error)) {
+                std::fprintf(stderr, "cannot write the store: %s\n", qPrintable(error));
+                return 1;
+            }
+            if (k == 1 && (damaged = damageMailRows(dir + QStringLiteral("/mailDb.fdb"), 20)) <= 0) {
+                std::fprintf(stderr, "cannot damage the store\n");
+                return 1;
+            }
+            std::printf("older data folder of %d mails%s written in %.1f s\n", damagedMails,
+                        k == 0 ? "" : qPrintable(QStringLiteral(", %1 mail rows damaged,").arg(damaged)),
+                        double(t.elapsed()) / 1000.0);
+            std::fflush(stdout);
+            runs[k] = migrate(dir);
+            if (runs[k].msAll == 0)
+                return 1;
+            std::printf("(e) %s store: %d moved, %d not moved; engine start to end %.1f s (list stage %.1f s, "
+                        "message stage %.1f s)\n",
+                        k == 0 ? "whole" : "damaged", runs[k].stored, runs[k].failed, double(runs[k].msAll) / 1000.0,
+                        double(runs[k].msList) / 1000.0, double(runs[k].msMessages) / 1000.0);
+            std::fflush(stdout);
+        }
+        std::printf("(e) the damaged store took %.2f times the whole one's time (target <= 1.5)\n",
+                    double(runs[1].msAll) / double(std::max<qint64>(runs[0].msAll, 1)));
     }
     return 0;
 }

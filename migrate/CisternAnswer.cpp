@@ -1,7 +1,12 @@
 #include "CisternAnswer.h"
 
+#include "DumpFormat.h"
+
 #include <QElapsedTimer>
 #include <QProcess>
+
+#include <algorithm>
+#include <vector>
 
 namespace CisternAnswer {
 
@@ -38,6 +43,80 @@ Result read(QProcess& process, int timeoutMs)
         r.line = rest;
     }
     return r;
+}
+
+namespace {
+const QLatin1String kMailPrefix("mail ");
+QString text(const std::string& field) { return QString::fromUtf8(field.data(), int(field.size())); }
+} // namespace
+
+int Damage::mailId() const
+{
+    if (!where.startsWith(kMailPrefix))
+        return 0;
+    bool isNumber = false;
+    const int id = where.mid(kMailPrefix.size()).toInt(&isNumber);
+    return isNumber && id > 0 ? id : 0;
+}
+
+QString Damage::key() const
+{
+    return table + QLatin1Char('\n') + where + QLatin1Char('\n') + what;
+}
+
+QVector<Damage> parseDamage(const QString& answer, int* malformed)
+{
+    std::vector<DumpFormat::Record> records;
+    // A bad escape or a cut record ends the list; what came before it still counts.
+    const bool whole = DumpFormat::parseRecords(answer.toLocal8Bit().toStdString(), &records);
+    int bad = whole ? 0 : 1;
+    QVector<Damage> out;
+    for (const DumpFormat::Record& r : records) {
+        if (r.size() != 4 || r[0].empty() || r[2].empty()) {
+            ++bad;
+            continue;
+        }
+        Damage d;
+        d.table = text(r[0]);
+        d.where = text(r[1]);
+        d.what = text(r[2]);
+        if (!r[3].empty()) {
+            bool isNumber = false;
+            d.rowsNotRead = text(r[3]).toLongLong(&isNumber);
+            if (!isNumber || d.rowsNotRead < 0) {
+                ++bad;
+                continue;
+            }
+        }
+        out.append(d);
+    }
+    if (malformed)
+        *malformed = bad;
+    return out;
+}
+
+bool DamageLog::add(const Damage& damage)
+{
+    if (damage.rowsNotRead >= 0) {
+        qint64& rows = m_rowsNotRead[damage.table];
+        rows = std::max(rows, damage.rowsNotRead);
+    }
+    if (const int mail = damage.mailId())
+        m_mails.insert(mail, damage.what);
+    const QString key = damage.key();
+    if (m_keys.contains(key))
+        return false;
+    m_keys.insert(key);
+    return true;
+}
+
+qint64 DamageLog::rowsNotRead(const QString& except) const
+{
+    qint64 sum = 0;
+    for (auto it = m_rowsNotRead.cbegin(); it != m_rowsNotRead.cend(); ++it)
+        if (it.key() != except)
+            sum += it.value();
+    return sum;
 }
 
 } // namespace CisternAnswer

@@ -1,11 +1,13 @@
 #pragma once
 // Reading one answer line of Cistern. Cistern answers "crash" when its store could not give what was
-// asked (an older Cistern may write further lines for the same request after it); a child that ends or
-// stays silent gives no answer at all. The reader waits for a whole line, so a long answer is never cut
-// where the pipe happened to split it.
-#include <QString>
-
+// asked; a child that ends or stays silent gives no answer at all. The reader waits for a whole line, so a long answer is never cut
+// where the pipe happened to split it. After a "crash" Cistern goes on answering; "loadDamage" tells what
+// it met in the store since it started.
+#include <QHash>
 #include <QProcess>
+#include <QSet>
+#include <QString>
+#include <QVector>
 
 // A Cistern child that is asked to end (its input closed) when the object goes, instead of being killed.
 class CisternProcess : public QProcess {
@@ -24,6 +26,9 @@ public:
 
 namespace CisternAnswer {
 
+// The older store's table of mails: its rows lost are told as mails not moved, not as list rows.
+const QString kMailTable = QStringLiteral("CMailInfo");
+
 enum class Kind {
     Answered,   // a line arrived (it may be empty)
     Crashed,    // "crash": the store could not give what was asked
@@ -37,5 +42,41 @@ struct Result {
 
 // Waits up to timeoutMs for the next answer line of the running process.
 Result read(QProcess& process, int timeoutMs);
+
+// One problem Cistern met in the older store, as its answer to "loadDamage" tells it.
+struct Damage {
+    QString table;           // "CMailInfo", "CMailLabelRef", ...; "store" for the file itself
+    QString where;           // a row's oid, "mail N", or empty for the whole table
+    QString what;            // what is wrong, in plain English
+    qint64 rowsNotRead = -1; // rows of the table that could not be read (table-level records); -1 when not told
+
+    // N of "mail N": the mail that answered "crash"; 0 for other records.
+    int mailId() const;
+    // The record's identity: one problem is told once however often it is reported.
+    QString key() const;
+};
+
+// The records of a "loadDamage" answer (4 fields each). A record of another shape, or a rows count that
+// is no number, is left out and counted in `malformed`.
+QVector<Damage> parseDamage(const QString& answer, int* malformed = nullptr);
+
+// What the older store's damage amounts to over one run of the migration: each problem once (Cistern may
+// report it again after a restart), the rows of each table that could not be read, why each mail failed.
+class DamageLog {
+public:
+    // Takes a record; true when it was not known yet.
+    bool add(const Damage& damage);
+    // Problems known.
+    int count() const { return m_keys.size(); }
+    // Rows that could not be read, over all tables but `except` (the highest count told for each table).
+    qint64 rowsNotRead(const QString& except = QString()) const;
+    // What Cistern said of a mail that answered "crash"; empty when it said nothing.
+    QString whyMail(int mailId) const { return m_mails.value(mailId); }
+
+private:
+    QSet<QString> m_keys;
+    QHash<QString, qint64> m_rowsNotRead;   // table -> rows not read
+    QHash<int, QString> m_mails;
+};
 
 } // namespace CisternAnswer

@@ -30,6 +30,9 @@ public:
     // How many older mails could not be moved (the log names each and why); known once the message
     // stage has ended, 0 before.
     virtual int mailsNotMoved() const { return 0; }
+    // How many rows of the older lists (folders, rules, labels, labels of mails, ...) could not be read (the
+    // log names each damage); known once the message stage has ended, 0 before.
+    virtual qint64 olderRowsNotRead() const { return 0; }
 
 signals:
     void progressChanged();

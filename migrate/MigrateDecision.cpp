@@ -3,6 +3,7 @@
 #include "FastDbFile.h"
 
 #include <QFile>
+#include <QStringList>
 
 namespace MigrateDecision {
 
@@ -16,6 +17,27 @@ Start decide(bool oldStoreExists, bool databaseOpened, int tableCount, int recor
     if (tableCount != 2)
         return Start::FirstRun;
     return recordMessageState != 0 ? Start::MessagesPending : Start::ListPending;
+}
+
+QString olderStoreKeptBecause(const StoreFindings& f)
+{
+    QStringList why;
+    if (f.mailsNotKnownMoved < 0)
+        why << QStringLiteral("the record of moved mails cannot be read");
+    else if (f.mailsNotKnownMoved > 0)
+        why << QStringLiteral("%1 older mail(s) not known to be moved").arg(f.mailsNotKnownMoved);
+    if (f.damageMet)
+        why << QStringLiteral("the older store is damaged");
+    if (f.listRowsNotRead > 0)
+        why << QStringLiteral("%1 row(s) of its lists could not be read").arg(f.listRowsNotRead);
+    if (f.cisternFailed)
+        why << QStringLiteral("Cistern failed while reading it");
+    return why.join(QStringLiteral("; "));
+}
+
+bool mayRemoveOlderStore(const StoreFindings& f)
+{
+    return olderStoreKeptBecause(f).isEmpty();
 }
 
 bool isOlderClientStore(const QString& path, QString* why)

@@ -13,6 +13,20 @@ enum class Start {
     UnreadableStore       // the file in the older store's place is not a store of the older client: accounts only
 };
 
+// What a run of the migration met that decides whether the older store may go.
+struct StoreFindings {
+    int mailsNotKnownMoved = 0;   // older message files that no record marks as moved; -1 when unknown
+    bool damageMet = false;       // Cistern told of damage or answered "crash" (something could not be read)
+    qint64 listRowsNotRead = 0;   // rows of the older lists (folders, rules, labels, ...) that could not be read
+    bool cisternFailed = false;   // Cistern could not be started, ended or stayed silent
+};
+
+// The older store is the only copy of what could not be read: it goes only when every mail moved (or was
+// deleted on the store's own word) and nothing was met that might have hidden a mail or a row.
+bool mayRemoveOlderStore(const StoreFindings& findings);
+// Why the older store is kept, for the log; empty when it may go.
+QString olderStoreKeptBecause(const StoreFindings& findings);
+
 // True when the file is a store of the older client (a FastDB database file whose header and metatable
 // read); `why` says what it is otherwise (an SQLite database, an empty file, ...).
 bool isOlderClientStore(const QString& path, QString* why = nullptr);

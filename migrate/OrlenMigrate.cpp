@@ -16,6 +16,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 #include <QWriteLocker>
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -106,6 +107,8 @@ void OrlenMigrate::initStatusDb()
             recordState = countRows(m_db, QStringLiteral("SELECT recordMessageState FROM %1;").arg(kStateTable));
     }
     m_decision = MigrateDecision::decide(true, opened, tables, recordState);
+    if (tables == 2)
+        addFindingColumns(m_db);
 
     switch (m_decision) {
     case Start::StatusDbUnavailable:
@@ -172,12 +175,44 @@ void OrlenMigrate::createTables()
     QSqlQuery q(m_db);
     // Statements that fail (a table of an earlier, unfinished first run) change nothing.
     q.exec(QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY, accountMigrateState TEXT DEFAULT '', "
-                          "fastdbCrashNumberSta INTEGER DEFAULT 0, recordMessageState INTEGER DEFAULT 0);")
+                          "fastdbCrashNumberSta INTEGER DEFAULT 0, recordMessageState INTEGER DEFAULT 0, "
+                          "storeDamageMet INTEGER DEFAULT 0, cisternFailureMet INTEGER DEFAULT 0, "
+                          "listRowsNotRead INTEGER DEFAULT 0);")
                .arg(kStateTable));
     q.exec(QStringLiteral("INSERT INTO %1 (id) VALUES(1);").arg(kStateTable));
     q.exec(QStringLiteral("CREATE TABLE %1 (mailID INTEGER PRIMARY KEY, path TEXT DEFAULT '', "
                           "state INTEGER DEFAULT 0);").arg(kProgressTable));
     q.exec(QStringLiteral("CREATE INDEX state_index ON %1 (state);").arg(kProgressTable));
+}
+
+void OrlenMigrate::addFindingColumns(QSqlDatabase& database)
+{
+    // A status database of an earlier version lacks them; where they exist the statements fail harmlessly.
+    QSqlQuery q(database);
+    for (const char* column : {"storeDamageMet", "cisternFailureMet", "listRowsNotRead"})
+        q.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 INTEGER DEFAULT 0;").arg(kStateTable, QLatin1String(column)));
+}
+
+MigrateDecision::StoreFindings OrlenMigrate::storeFindings(QSqlDatabase& database)
+{
+    MigrateDecision::StoreFindings f;
+    f.mailsNotKnownMoved = mailsNotKnownMoved(database);
+    f.damageMet = m_damageNoted;
+    f.cisternFailed = m_cisternFailureNoted;
+    f.listRowsNotRead = m_damage.rowsNotRead(CisternAnswer::kMailTable);
+    // What an earlier start met counts as well.
+    QSqlQuery q(database);
+    if (q.exec(QStringLiteral("SELECT storeDamageMet, cisternFailureMet, listRowsNotRead FROM %1 WHERE id == 1;")
+                   .arg(kStateTable)) &&
+        q.next()) {
+        f.damageMet = f.damageMet || q.value(0).toInt() != 0;
+        f.cisternFailed = f.cisternFailed || q.value(1).toInt() != 0;
+        f.listRowsNotRead = std::max(f.listRowsNotRead, q.value(2).toLongLong());
+    } else {
+        // Nothing says the older store was read whole.
+        f.damageMet = true;
+    }
+    return f;
 }
 
 int OrlenMigrate::countRows(QSqlDatabase& db, const QString& statement)

@@ -4,6 +4,7 @@
 // older accounts, folders, filter rules, labels and IMAP state at once. Its worker thread then lists
 // the older mails (list stage) and, once the main program asks, moves them into the engine in batches
 // (message stage). The status database keeps where it stands, so an interrupted run resumes.
+#include "CisternAnswer.h"
 #include "IFerrow.h"
 #include "MigrateDecision.h"
 #include "MigratePaths.h"
@@ -80,6 +81,9 @@ public:
     int failedCount();
     // The mails given up, counted when the message stage ended (the number the person is told).
     int mailsNotMoved() const override { return m_notMoved; }
+    // Rows of the older lists (folders, rules, labels, labels of mails, ...) that could not be read, counted
+    // when the message stage ended.
+    qint64 olderRowsNotRead() const override { return m_rowsNotRead; }
 
     // ---- stages (the worker thread)
     void recordMessageList();
@@ -132,11 +136,23 @@ private:
     // ask, with a log line when the command got no answer.
     CisternReply sendCommand(const QString& command, QProcess& process, QString& answer);
     // sendCommand to a Cistern started for this one command; true when it answered.
+    // One Cistern serves every command of the first run (a Cistern maps and indexes the store at its start).
     bool askCistern(const QString& command, QString& answer);
     CisternReply requestMailDump(QProcess& process, int mailId, QString& answer);
     bool ensureCistern(QProcess& process);
     void loadCrashCount();
     void storeCrashCount();
+    // Asks Cistern what it met in the store since its start ("loadDamage"); each problem reaches the log once.
+    void collectDamage(QProcess& process);
+    // What Cistern wrote on its standard error, into the log (each line once).
+    void takeCisternErrors(QProcess& process);
+    // The store is damaged (Cistern said so, or answered "crash"): it is kept. Kept in the status database,
+    // so that a later start still knows.
+    void noteStoreDamage();
+    void noteCisternFailure();
+    // Adds the columns of those findings to a status database an earlier version made.
+    void addFindingColumns(QSqlDatabase& database);
+    MigrateDecision::StoreFindings storeFindings(QSqlDatabase& database);
 
     // message stage
     int countMessageFiles(const QDir& dir);
@@ -176,6 +192,12 @@ private:
     QMap<QString, int> m_accountKeyCache;
     QMap<QString, int> m_folderPathCache;
     int m_crashCount = -1;              // Cistern failures since its last answer; -1 until read
+    QProcess* m_commandCistern = nullptr;   // the Cistern of the first run's commands while they run
+    CisternAnswer::DamageLog m_damage;  // what Cistern told of the store in this run
+    QSet<QString> m_cisternErrors;      // the lines of Cistern's standard error already logged
+    bool m_damageNoted = false;
+    bool m_cisternFailureNoted = false;
+    std::atomic<qint64> m_rowsNotRead{0};   // rows of the older lists not read, counted at the end
     std::atomic<int> m_notMoved{0};     // mails given up, counted at the end of the message stage
     int m_maxOldMailId = 0;
     int m_idOffset = -1;                // added to an older mail id to give its id here; -1 until read

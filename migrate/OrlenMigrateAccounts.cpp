@@ -1,5 +1,6 @@
 // The first run: the older accounts move into the engine, then Cistern is asked, one command after the
 // other, for the older folders, the highest mail id, the filter rules, the IMAP state and the labels.
+#include "CisternAnswer.h"
 #include "DumpFormat.h"
 #include "FolderPaths.h"
 #include "OldAccountConfig.h"
@@ -154,6 +155,8 @@ void OrlenMigrate::migrateAccount(bool askCistern)
         // others to do their part. The highest mail id is always known afterwards (from the message files
         // when the store cannot tell it).
         QStringList notRead;
+        CisternProcess cistern;
+        m_commandCistern = &cistern;
         if (!loadFolder())
             notRead << QStringLiteral("folders");
         loadMaxMailID(true);
@@ -167,6 +170,7 @@ void OrlenMigrate::migrateAccount(bool askCistern)
             notRead << QStringLiteral("labels of mails");
         if (!loadImapCommand())
             notRead << QStringLiteral("queued IMAP changes");
+        m_commandCistern = nullptr;
         if (!notRead.isEmpty())
             LOG_ERROR(0, "migration: the older %s could not be read (the lines above say why); the rest was taken over",
                       qPrintable(notRead.join(QStringLiteral(", "))));

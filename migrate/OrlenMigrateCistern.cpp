@@ -1,7 +1,9 @@
 // Talking to Cistern: one request line, one answer line. A "crash" answer fails the one item asked for
-// (a mail, or a command's folders, rules, labels, ...); a Cistern that cannot be started, ends or stays
-// silent is started again for the next request, and after a few such failures in a row (no answer in
-// between) it is not asked again. The count of those failures is kept in the status database.
+// (a mail, or a lookup of a command) and Cistern goes on answering: it is kept, since a new one maps and
+// indexes the whole store again. A Cistern that cannot be started, ends or stays silent is started again
+// for the next request, and after a few such failures in a row (no answer in between) it is not asked
+// again. The count of those failures is kept in the status database. What Cistern met in the store
+// ("loadDamage") and what it wrote on its standard error go to the log, each once.
 #include "CisternAnswer.h"
 #include "OrlenMigrate.h"
 
@@ -10,6 +12,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSqlQuery>
+#include <QStringList>
 #include <QVariant>
 
 namespace {
@@ -20,13 +23,31 @@ constexpr int kCrashLimit = 3;
 constexpr int kAnswerTimeoutMs = 30000;
 // How long a Cistern whose input was closed may take to end after the command it is reading.
 constexpr int kEndTimeoutMs = 3000;
+// The longest line of Cistern's standard error taken into the log.
+constexpr int kErrorLineLimit = 400;
+const QByteArray kDamageCommand = QByteArrayLiteral("loadDamage");
+
+QString describe(const CisternAnswer::Damage& d)
+{
+    QString where = QStringLiteral("table %1").arg(d.table);
+    if (!d.where.isEmpty())
+        where += d.where.startsWith(QLatin1String("mail ")) ? QStringLiteral(", %1").arg(d.where)
+                                                             : QStringLiteral(", row %1").arg(d.where);
+    QString text = where + QStringLiteral(": ") + d.what;
+    if (d.rowsNotRead >= 0)
+        text += QStringLiteral(" (%1 row(s) not read)").arg(d.rowsNotRead);
+    return text;
+}
 
 // Ends the child so that nothing it still writes is taken for the answer to the next request. A child
 // that answered is asked to end (its input closed); a silent one is killed at once.
+const char* const kEndedHere = "zedoEndedHere";
+
 void endChild(QProcess& process, bool answered)
 {
     if (process.state() == QProcess::NotRunning)
         return;
+    process.setProperty(kEndedHere, true);
     if (answered) {
         process.closeWriteChannel();
         if (process.waitForFinished(kEndTimeoutMs))
@@ -70,13 +91,23 @@ void OrlenMigrate::storeCrashCount()
 
 bool OrlenMigrate::ensureCistern(QProcess& process)
 {
+    // A Cistern ends by itself only when its input ends: one that ended while still asked has failed.
+    if (process.state() == QProcess::NotRunning && !process.program().isEmpty() &&
+        process.error() != QProcess::FailedToStart && !process.property(kEndedHere).toBool()) {
+        takeCisternErrors(process);
+        LOG_ERROR(0, "migration: Cistern ended (%s, exit code %d); it is started again",
+                  process.exitStatus() == QProcess::CrashExit ? "crashed" : "by itself", process.exitCode());
+        noteCisternFailure();
+    }
     while (process.state() == QProcess::NotRunning) {
+        process.setProperty(kEndedHere, false);
         if (m_crashCount > kCrashLimit)
             return false;
         process.setProgram(m_loc.cisternProgram);
         process.setArguments({});
         process.setReadChannel(QProcess::StandardOutput);
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // What Cistern writes on its standard error belongs in the log, not on the program's own.
+        process.setProcessChannelMode(QProcess::SeparateChannels);
         // Cistern reads the older data below its data root.
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("ZEDO_HOME"), m_loc.oldFolder);
@@ -96,14 +127,19 @@ OrlenMigrate::CisternReply OrlenMigrate::ask(QProcess& process, const QByteArray
 {
     answer.clear();
     loadCrashCount();
-    if (m_crashCount > kCrashLimit || !ensureCistern(process))
+    if (m_crashCount > kCrashLimit || !ensureCistern(process)) {
+        noteCisternFailure();
         return CisternReply::NotAsked;
+    }
     process.write(request + '\n');
     const CisternAnswer::Result r = CisternAnswer::read(process, kAnswerTimeoutMs);
+    takeCisternErrors(process);
     if (r.kind == CisternAnswer::Kind::NoAnswer) {
         ++m_crashCount;
         storeCrashCount();
         endChild(process, false);
+        takeCisternErrors(process);
+        noteCisternFailure();
         return CisternReply::NoAnswer;
     }
     // Cistern is alive, whatever it said.
@@ -112,13 +148,74 @@ OrlenMigrate::CisternReply OrlenMigrate::ask(QProcess& process, const QByteArray
         storeCrashCount();
     }
     if (r.kind == CisternAnswer::Kind::Crashed) {
-        // Only this item failed. A Cistern may write more lines for the same request (the command's own
-        // answer, or one "crash" per failed lookup): this child ends, the next request gets a new one.
-        endChild(process, true);
+        // Only this item failed; Cistern answers the next request as usual.
+        noteStoreDamage();
         return CisternReply::ItemFailed;
     }
     answer = r.line;
     return CisternReply::Answered;
+}
+
+void OrlenMigrate::collectDamage(QProcess& process)
+{
+    QString answer;
+    const CisternReply reply = ask(process, kDamageCommand, answer);
+    if (reply != CisternReply::Answered) {
+        LOG_ERROR(0, "migration: Cistern did not tell what it met in the older store: %s", replyText(reply));
+        if (reply == CisternReply::ItemFailed)
+            noteStoreDamage();
+        return;
+    }
+    int malformed = 0;
+    const QVector<CisternAnswer::Damage> records = CisternAnswer::parseDamage(answer, &malformed);
+    for (const CisternAnswer::Damage& d : records)
+        if (m_damage.add(d))
+            LOG_ERROR(0, "migration: the older store is damaged: %s", qPrintable(describe(d)));
+    if (malformed > 0)
+        LOG_ERROR(0, "migration: %d record(s) of Cistern's damage report could not be read: \"%s\"", malformed,
+                  qPrintable(answer.trimmed().left(200)));
+    if (!records.isEmpty() || malformed > 0)
+        noteStoreDamage();
+    // The mails' own rows are told as mails not moved; the other tables' rows are counted here.
+    const qint64 rows = m_damage.rowsNotRead(CisternAnswer::kMailTable);
+    if (rows > 0) {
+        QSqlQuery q(db());
+        q.prepare(QStringLiteral("UPDATE %1 SET listRowsNotRead = max(listRowsNotRead, ?) WHERE id == 1;").arg(kStateTable));
+        q.addBindValue(rows);
+        q.exec();
+    }
+}
+
+void OrlenMigrate::takeCisternErrors(QProcess& process)
+{
+    const QByteArray said = process.readAllStandardError();
+    if (said.isEmpty())
+        return;
+    for (const QByteArray& raw : said.split('\n')) {
+        const QString line = QString::fromLocal8Bit(raw).trimmed().left(kErrorLineLimit);
+        if (line.isEmpty() || m_cisternErrors.contains(line))
+            continue;
+        m_cisternErrors.insert(line);
+        LOG_ERROR(0, "migration: Cistern wrote: %s", qPrintable(line));
+    }
+}
+
+void OrlenMigrate::noteStoreDamage()
+{
+    if (m_damageNoted)
+        return;
+    m_damageNoted = true;
+    QSqlQuery q(db());
+    q.exec(QStringLiteral("UPDATE %1 SET storeDamageMet = 1 WHERE id == 1;").arg(kStateTable));
+}
+
+void OrlenMigrate::noteCisternFailure()
+{
+    if (m_cisternFailureNoted)
+        return;
+    m_cisternFailureNoted = true;
+    QSqlQuery q(db());
+    q.exec(QStringLiteral("UPDATE %1 SET cisternFailureMet = 1 WHERE id == 1;").arg(kStateTable));
 }
 
 OrlenMigrate::CisternReply OrlenMigrate::sendCommand(const QString& command, QProcess& process, QString& answer)
@@ -131,8 +228,13 @@ OrlenMigrate::CisternReply OrlenMigrate::sendCommand(const QString& command, QPr
 
 bool OrlenMigrate::askCistern(const QString& command, QString& answer)
 {
-    CisternProcess process;
-    return sendCommand(command, process, answer) == CisternReply::Answered;
+    CisternProcess own;
+    QProcess& process = m_commandCistern ? *m_commandCistern : own;
+    const CisternReply reply = sendCommand(command, process, answer);
+    // A list command answers what it could read; the damage report says what it could not.
+    if (reply == CisternReply::Answered || reply == CisternReply::ItemFailed)
+        collectDamage(process);
+    return reply == CisternReply::Answered;
 }
 
 OrlenMigrate::CisternReply OrlenMigrate::requestMailDump(QProcess& process, int mailId, QString& answer)

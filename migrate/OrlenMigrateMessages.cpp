@@ -264,6 +264,8 @@ void OrlenMigrate::migrateMessage()
         if (q.exec(QStringLiteral("SELECT max(mailID) FROM %1;").arg(kProgressTable)) && q.next())
             m_maxOldMailId = q.value(0).toInt();
     }
+    // One Cistern for the whole stage: a new one maps and indexes the whole store again.
+    CisternProcess process;
     for (;;) {
         QVector<int> ids;
         {
@@ -274,7 +276,6 @@ void OrlenMigrate::migrateMessage()
             while (q.next())
                 ids.append(q.value(0).toInt());
         }
-        CisternProcess process;
         QVector<int> done, failed;
         QVector<MigratedMail> parsed;
         QVector<int> parsedIds;
@@ -289,9 +290,16 @@ void OrlenMigrate::migrateMessage()
             answer = answer.trimmed();
             bool handled = false;
             QString why;
-            if (reply != CisternReply::Answered) {
+            if (reply == CisternReply::ItemFailed) {
+                collectDamage(process);
+                const QString told = m_damage.whyMail(id);
+                why = QStringLiteral("the older store could not give it: %1")
+                          .arg(told.isEmpty() ? QStringLiteral("Cistern answered \"crash\" and told nothing more") : told);
+            } else if (reply != CisternReply::Answered) {
                 why = QString::fromLatin1(replyText(reply));
             } else if (answer == QLatin1String("delete")) {
+                // On the store's own word: its row says so, or the whole list has no row of it.
+                LOG_INFO(0, "migration: older mail %d not moved: the older store has it deleted", id);
                 handled = true;
             } else {
                 const QString dump = answerFile(answer);
@@ -371,6 +379,10 @@ void OrlenMigrate::migrateMessage()
     LOG_DEBUG(0, "migrateMessage end. ");
     if (m_stopRequested)
         return;
+    // What the store hid that no request met (a list that is not whole) is told at the end, by the Cistern
+    // that answered this stage (a new one would have met nothing).
+    if (!process.program().isEmpty())
+        collectDamage(process);
     finishMigration(db());
 }
 
@@ -397,16 +409,21 @@ void OrlenMigrate::finishMigration(QSqlDatabase& database)
     m_notMoved = int(given.size());
     if (!given.isEmpty())
         LOG_ERROR(0, "migration: %d older mail(s) could not be moved: %s", int(given.size()), qPrintable(idList(given)));
+    const MigrateDecision::StoreFindings findings = storeFindings(database);
+    m_rowsNotRead = findings.listRowsNotRead;
+    if (findings.listRowsNotRead > 0)
+        LOG_ERROR(0, "migration: %lld row(s) of the older store's folders, rules, labels and other lists could not "
+                     "be read (the lines above name each damage)",
+                  static_cast<long long>(findings.listRowsNotRead));
     emit sigMigrateFinished();
-    const int notMoved = mailsNotKnownMoved(database);
-    if (notMoved != 0) {
-        // The older store is the only copy of what could not be moved, or of what no record says moved: it stays.
-        LOG_ERROR(0, "migration: %d older mail(s) not known to be moved; the older store %s is kept", notMoved,
-                  qPrintable(m_loc.oldStoreFile()));
+    if (!MigrateDecision::mayRemoveOlderStore(findings)) {
+        // The older store is the only copy of what could not be read or moved: it stays, with every message file.
+        LOG_ERROR(0, "migration: the older store %s is kept: %s", qPrintable(m_loc.oldStoreFile()),
+                  qPrintable(MigrateDecision::olderStoreKeptBecause(findings)));
         return;
     }
     QFile::remove(m_loc.oldStoreFile());
-    LOG_INFO(0, "migration: every older mail moved; the older store is removed");
+    LOG_INFO(0, "migration: every older mail moved and the older store was read whole; the older store is removed");
 }
 
 int OrlenMigrate::mailsNotKnownMoved(QSqlDatabase& database)

@@ -2707,6 +2707,22 @@ Send it anyway?</translation>
                 <numerusform>%n mails of the older version could not be moved. The log names each of them and says why. The older version's mail store and message files are kept as they are.</numerusform>
             </translation>
         </message>
+        <message numerus="yes">
+            <source>%n row(s) of the older version's folders, rules, labels and labels of mails could not be read; the log names what is damaged.</source>
+            <translation>
+                <numerusform>%n row of the older version's folders, rules, labels and labels of mails could not be read; the log names what is damaged.</numerusform>
+                <numerusform>%n rows of the older version's folders, rules, labels and labels of mails could not be read; the log names what is damaged.</numerusform>
+            </translation>
+        </message>
+        <message>
+            <source>The older version's mail store and message files are kept as they are.</source>
+            <translation>The older version's mail store and message files are kept as they are.</translation>
+        </message>
+        <message>
+            <source>%1 %2</source>
+            <comment>two sentences of one message, one after the other</comment>
+            <translation>%1 %2</translation>
+        </message>
         <message>
             <source>
  (Nimbo account can not used in lan,please check)</source>

@@ -2694,6 +2694,21 @@
                 <numerusform>有 %n 封旧版本的邮件未能迁移，日志中列出了每一封及其原因。旧版本的邮件库和邮件文件均保持原样。</numerusform>
             </translation>
         </message>
+        <message numerus="yes">
+            <source>%n row(s) of the older version's folders, rules, labels and labels of mails could not be read; the log names what is damaged.</source>
+            <translation>
+                <numerusform>旧版本的文件夹、规则、标签及邮件的标签中有 %n 行未能读取，日志中列出了损坏之处。</numerusform>
+            </translation>
+        </message>
+        <message>
+            <source>The older version's mail store and message files are kept as they are.</source>
+            <translation>旧版本的邮件库和邮件文件均保持原样。</translation>
+        </message>
+        <message>
+            <source>%1 %2</source>
+            <comment>two sentences of one message, one after the other</comment>
+            <translation>%1%2</translation>
+        </message>
         <message>
             <source>
  (Nimbo account can not used in lan,please check)</source>

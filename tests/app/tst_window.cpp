@@ -77,6 +77,8 @@ private slots:
     void closeWithExitOnCloseQuits();
     void mailsNotMovedText_data();
     void mailsNotMovedText();
+    void olderRowsNotReadText_data();
+    void olderRowsNotReadText();
     void mailsNotMovedToldOnce();
 
 private:
@@ -475,6 +477,50 @@ void TestWindow::mailsNotMovedText()
     QVERIFY(translator.load(QStringLiteral(":/rs/%1.qm").arg(language)));
     QCoreApplication::installTranslator(&translator);
     const QString text = MainWindowRules::mailsNotMovedText(count);
+    QCoreApplication::removeTranslator(&translator);
+    QTEST(text, "text");
+}
+
+// Rows of the older lists that could not be read (labels of mails, folders, rules) are told as well, with
+// or without mails not moved; the box says the older store is kept either way.
+void TestWindow::olderRowsNotReadText_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<qint64>("rows");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("one row, English") << "en" << 0 << qint64(1)
+                                      << "1 row of the older version's folders, rules, labels and labels of mails could not "
+                                         "be read; the log names what is damaged. The older version's mail store and "
+                                         "message files are kept as they are.";
+    QTest::newRow("rows and mails, English")
+        << "en" << 2 << qint64(519)
+        << "2 mails of the older version could not be moved. The log names each of them and says why. The older "
+           "version's mail store and message files are kept as they are. 519 rows of the older version's folders, "
+           "rules, labels and labels of mails could not be read; the log names what is damaged.";
+    QTest::newRow("rows, Chinese") << "zh_CN" << 0 << qint64(519)
+                                   << QString::fromUtf8("旧版本的文件夹、规则、标签及邮件的标签中有 519 行未能读取，日志中列出了损坏之处。"
+                                                        "旧版本的邮件库和邮件文件均保持原样。");
+    QTest::newRow("rows and mails, Chinese")
+        << "zh_CN" << 2 << qint64(519)
+        << QString::fromUtf8("有 2 封旧版本的邮件未能迁移，日志中列出了每一封及其原因。旧版本的邮件库和邮件文件均保持原样。"
+                             "旧版本的文件夹、规则、标签及邮件的标签中有 519 行未能读取，日志中列出了损坏之处。");
+    QTest::newRow("more rows than an int") << "en" << 1 << qint64(5000000000LL)
+                                           << "1 mail of the older version could not be moved. The log names it and says why. "
+                                              "The older version's mail store and message files are kept as they are. "
+                                              "2147483647 rows of the older version's folders, rules, labels and labels "
+                                              "of mails could not be read; the log names what is damaged.";
+}
+
+void TestWindow::olderRowsNotReadText()
+{
+    QFETCH(QString, language);
+    QFETCH(int, count);
+    QFETCH(qint64, rows);
+    QTranslator translator;
+    QVERIFY(translator.load(QStringLiteral(":/rs/%1.qm").arg(language)));
+    QCoreApplication::installTranslator(&translator);
+    const QString text = MainWindowRules::mailsNotMovedText(count, rows);
     QCoreApplication::removeTranslator(&translator);
     QTEST(text, "text");
 }

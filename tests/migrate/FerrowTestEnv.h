@@ -12,6 +12,7 @@
 #include "marrow/MarrowEnv.h"
 #include "migrate/OrlenMigrate.h"
 #include "tessel/AppPaths.h"
+#include "tessel/Log.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -21,6 +22,7 @@
 #include <QMutex>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <algorithm>
 #include <map>
@@ -70,6 +72,29 @@ inline bool startEngine(const QString& home)
     qputenv("ZEDO_HOME", home.toUtf8());
     ResetDataRootForTests();
     return StartupMarrowEnv();
+}
+
+// The log of the data root the engine was started on: main.log as the program writes it.
+inline bool startLog()
+{
+    std::string error;
+    return LogInit::InitLog(error) == 0;
+}
+
+// The lines of the data root's main.log holding `text`, without their time stamp and thread.
+inline QStringList logLines(const QString& home, const QString& text)
+{
+    QFile f(home + QStringLiteral("/log/main.log"));
+    QStringList out;
+    if (!f.open(QIODevice::ReadOnly))
+        return out;
+    for (const QByteArray& raw : f.readAll().split('\n')) {
+        const QString line = QString::fromUtf8(raw);
+        const int at = line.indexOf(text);
+        if (at >= 0)
+            out << line.mid(at);
+    }
+    return out;
 }
 
 // The older mails that must arrive: a message file, not deleted or of type 3, in a folder of an

@@ -42,6 +42,91 @@ private slots:
         QVERIFY(clock.elapsed() < timeoutMs + 1000);
         child.kill();
     }
+
+    // The answer of "loadDamage" as Cistern writes it (fields end with a form feed, records with a tab,
+    // escaped as in every answer): each record read with its table, place, what and rows not read.
+    void parseDamage_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QStringList>("records");   // "table|where|what|rows"
+        QTest::addColumn<int>("malformed");
+        QTest::newRow("nothing new") << QByteArray("\r\n") << QStringList() << 0;
+        QTest::newRow("a table not whole") << QByteArray("CMailInfo\f\flist not whole: 377 of 752 rows reached from both ends\f375\t\r\n")
+                                           << QStringList{"CMailInfo||list not whole: 377 of 752 rows reached from both ends|375"} << 0;
+        QTest::newRow("a break and a mail")
+            << QByteArray("CMailInfo\f5120\fnext link points to oid 9000, not a row of this table\f\t"
+                          "CMailInfo\fmail 17\frow not found: the list of CMailInfo is not whole\f\t\n")
+            << QStringList{"CMailInfo|5120|next link points to oid 9000, not a row of this table|-1",
+                           "CMailInfo|mail 17|row not found: the list of CMailInfo is not whole|-1"}
+            << 0;
+        QTest::newRow("the store itself") << QByteArray("store\f\fdescriptor lost: rows found through the object index\f\t\r\n")
+                                          << QStringList{"store||descriptor lost: rows found through the object index|-1"} << 0;
+        QTest::newRow("escaped text") << QByteArray("CMailLabelRef\f77\fprevious link \\\\ next link disagree\f0\t\r\n")
+                                      << QStringList{"CMailLabelRef|77|previous link \\ next link disagree|0"} << 0;
+        QTest::newRow("three fields") << QByteArray("CMailInfo\f12\fbroken\t\r\n") << QStringList() << 1;
+        QTest::newRow("no table") << QByteArray("\f12\fbroken\f\t\r\n") << QStringList() << 1;
+        QTest::newRow("rows no number") << QByteArray("CMailInfo\f\fnot whole\fmany\t\r\n") << QStringList() << 1;
+        QTest::newRow("cut after a whole record")
+            << QByteArray("CMailLabel\f\flist not whole: 1 of 3 rows\f2\tCMailInfo\f8\fbro") << QStringList{"CMailLabel||list not whole: 1 of 3 rows|2"} << 1;
+        QTest::newRow("not a record at all") << QByteArray("delete\r\n") << QStringList() << 1;
+    }
+    void parseDamage()
+    {
+        QFETCH(QByteArray, answer);
+        int malformed = -1;
+        QStringList got;
+        for (const CisternAnswer::Damage& d : CisternAnswer::parseDamage(QString::fromLocal8Bit(answer), &malformed))
+            got << QStringLiteral("%1|%2|%3|%4").arg(d.table, d.where, d.what).arg(d.rowsNotRead);
+        QTEST(got, "records");
+        QTEST(malformed, "malformed");
+    }
+
+    // One run of the migration may hear of a problem several times (a Cistern started again reports it
+    // again): it is taken once, the rows a table lost are not added up twice, and a mail's reason stays.
+    void damageLog_data()
+    {
+        QTest::addColumn<QStringList>("reports");    // "table|where|what|rows", in the order heard
+        QTest::addColumn<int>("problems");
+        QTest::addColumn<qint64>("rowsNotRead");     // all tables but CMailInfo
+        QTest::addColumn<qint64>("mailRowsNotRead"); // CMailInfo only
+        QTest::addColumn<QString>("whyMail17");
+        QTest::newRow("none") << QStringList() << 0 << qint64(0) << qint64(0) << QString();
+        QTest::newRow("the same table twice")
+            << QStringList{"CMailLabelRef||list not whole: 520 of 1039 rows|519", "CMailLabelRef||list not whole: 520 of 1039 rows|519"}
+            << 1 << qint64(519) << qint64(0) << QString();
+        QTest::newRow("two tables and the mails")
+            << QStringList{"CMailLabelRef||list not whole|519", "CMailFolderInfo||list not whole|3",
+                           "CMailInfo||list not whole|375"}
+            << 3 << qint64(522) << qint64(375) << QString();
+        QTest::newRow("a mail, reported by two Cisterns")
+            << QStringList{"CMailInfo|mail 17|row not found: the list of CMailInfo is not whole|",
+                           "CMailInfo|4096|next link points to oid 5120|",
+                           "CMailInfo|mail 17|row not found: the list of CMailInfo is not whole|"}
+            << 2 << qint64(0) << qint64(0) << QStringLiteral("row not found: the list of CMailInfo is not whole");
+        QTest::newRow("a table told with two counts") << QStringList{"CRuleInfo||first walk|4", "CRuleInfo||second walk|6"}
+                                                      << 2 << qint64(6) << qint64(0) << QString();
+    }
+    void damageLog()
+    {
+        QFETCH(QStringList, reports);
+        CisternAnswer::DamageLog log;
+        QSet<QString> firstTime;
+        for (const QString& report : reports) {
+            const QStringList f = report.split(QLatin1Char('|'));
+            CisternAnswer::Damage d;
+            d.table = f[0];
+            d.where = f[1];
+            d.what = f[2];
+            d.rowsNotRead = f[3].isEmpty() ? -1 : f[3].toLongLong();
+            // True exactly the first time a problem is heard of.
+            QCOMPARE(log.add(d), !firstTime.contains(report.section(QLatin1Char('|'), 0, 2)));
+            firstTime.insert(report.section(QLatin1Char('|'), 0, 2));
+        }
+        QTEST(log.count(), "problems");
+        QTEST(log.rowsNotRead(QStringLiteral("CMailInfo")), "rowsNotRead");
+        QTEST(log.rowsNotRead() - log.rowsNotRead(QStringLiteral("CMailInfo")), "mailRowsNotRead");
+        QTEST(log.whyMail(17), "whyMail17");
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCisternAnswer)

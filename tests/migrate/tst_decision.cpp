@@ -92,6 +92,44 @@ private slots:
         QTEST(MigrateDecision::decide(oldStore, opened, tables, recordState), "expected");
     }
 
+    // The older store is the only copy of what could not be read or moved: it goes only after a run that
+    // moved every mail and met nothing wrong.
+    void olderStoreRemoval_data()
+    {
+        QTest::addColumn<int>("notKnownMoved");
+        QTest::addColumn<bool>("damage");
+        QTest::addColumn<qint64>("rowsNotRead");
+        QTest::addColumn<bool>("cisternFailed");
+        QTest::addColumn<bool>("removed");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("everything moved") << 0 << false << qint64(0) << false << true << QString();
+        QTest::newRow("a mail not moved") << 1 << false << qint64(0) << false << false
+                                          << QStringLiteral("1 older mail(s) not known to be moved");
+        QTest::newRow("record of moved mails unreadable") << -1 << false << qint64(0) << false << false
+                                                          << QStringLiteral("the record of moved mails cannot be read");
+        QTest::newRow("every mail moved, a list not whole")
+            << 0 << true << qint64(0) << false << false << QStringLiteral("the older store is damaged");
+        QTest::newRow("every mail moved, label references lost")
+            << 0 << true << qint64(519) << false << false
+            << QStringLiteral("the older store is damaged; 519 row(s) of its lists could not be read");
+        QTest::newRow("every mail moved, Cistern ended once") << 0 << false << qint64(0) << true << false
+                                                              << QStringLiteral("Cistern failed while reading it");
+    }
+    void olderStoreRemoval()
+    {
+        QFETCH(int, notKnownMoved);
+        QFETCH(bool, damage);
+        QFETCH(qint64, rowsNotRead);
+        QFETCH(bool, cisternFailed);
+        MigrateDecision::StoreFindings f;
+        f.mailsNotKnownMoved = notKnownMoved;
+        f.damageMet = damage;
+        f.listRowsNotRead = rowsNotRead;
+        f.cisternFailed = cisternFailed;
+        QTEST(MigrateDecision::mayRemoveOlderStore(f), "removed");
+        QTEST(MigrateDecision::olderStoreKeptBecause(f), "reason");
+    }
+
     void olderClientStore_data()
     {
         QTest::addColumn<QByteArray>("content");   // "-": no file

@@ -1,5 +1,6 @@
 // The whole migration: an older client's data folder (store, message files, config.ini) in the data
 // root, the real Cistern reading it, the migration moving it, the real engine holding the result.
+#include "DamagedStore.h"
 #include "FerrowTestEnv.h"
 
 #include "DumpFormat.h"
@@ -488,6 +489,177 @@ private slots:
         QCOMPARE(stored, arrive);
         QCOMPARE(failed, int(notMoved.size()));
         // A Cistern that answered on every mail is no Cistern failure.
+        QCOMPARE(statusValue(home.path(), QStringLiteral("SELECT fastdbCrashNumberSta FROM sta_state")), 0);
+    }
+
+    // The 1,234-mail store whose row 298 links to row 896: the mails between them are not in the forward
+    // walk of the list, which must never make them look deleted. Every message file and the store stay.
+    void brokenLinkKeepsEveryFile_data()
+    {
+        QTest::addColumn<bool>("wide");
+        QTest::newRow("4-byte offsets") << false;
+        QTest::newRow("8-byte offsets") << true;
+    }
+    void brokenLinkKeepsEveryFile()
+    {
+        QFETCH(bool, wide);
+        QTemporaryDir home;
+        Content c = OldStoreFixture::standard(1234);
+        // Ordinary mails take the ids the awkward ones of the standard content have: those go.
+        QSet<std::uint32_t> seen;
+        c.mails.erase(std::remove_if(c.mails.begin(), c.mails.end(),
+                                     [&seen](const OldStoreFixture::Mail& m) {
+                                         const bool again = seen.contains(m.row.uDbMailUid);
+                                         seen.insert(m.row.uDbMailUid);
+                                         return again;
+                                     }),
+                      c.mails.end());
+        QCOMPARE(int(c.mails.size()), 1234);
+        if (wide)
+            c.offsetWidth = FastDbWriter::OffsetWidth::Eight;
+        QString error;
+        QVERIFY2(OldStoreFixture::write(home.path(), c, &error), qPrintable(error));
+        const QString store = home.filePath(QStringLiteral("mailDb.fdb"));
+        QByteArray bytes;
+        {
+            QFile f(store);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            bytes = f.readAll();
+        }
+        const std::vector<DamagedStore::Place> rows = DamagedStore::rowsOf(bytes, "CMailInfo");
+        QVERIFY(rows.size() > 896);
+        QVERIFY(DamagedStore::loopNext(bytes, rows[297], rows[895]));
+        {
+            QFile f(store);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(f.write(bytes), qint64(bytes.size()));
+        }
+        const QByteArray storeHash = fileHash(store);
+        const QSet<int> expected = expectedMails(c);
+        auto messageFile = [&](int id) {
+            return home.filePath(QStringLiteral("storage/") + QString::fromStdString(MailFileStore::getMailRelativePath("all", id)));
+        };
+        QVERIFY(startEngine(home.path()));
+        EngineStop stop;
+        QVERIFY(startLog());
+        QSet<int> stored;
+        int failed = -1;
+        QList<int> told;
+        {
+            OrlenMigrate migrate(MigratePaths::standard());
+            NotMovedReports reports(migrate);
+            QVERIFY(runToEnd(migrate));
+            stored = storedMails();
+            failed = migrate.failedCount();
+            told = reports.told();
+        }
+        qInfo("moved %d of %d, not moved %d", int(stored.size()), int(expected.size()), failed);
+        for (int id : expected)
+            QVERIFY2(QFile::exists(messageFile(id)), qPrintable(QStringLiteral("the message file of mail %1 is gone").arg(id)));
+        QCOMPARE(fileHash(store), storeHash);
+        QCOMPARE(told, QList<int>{failed});
+        QVERIFY(failed >= int((expected - stored).size()));
+        QVERIFY(stored.size() > 0);
+        const QStringList damage = logLines(home.path(), QStringLiteral("the older store is damaged: table CMailInfo"));
+        QVERIFY(!damage.isEmpty());
+        QCOMPARE(QSet<QString>(damage.cbegin(), damage.cend()).size(), damage.size());
+    }
+
+    // The migration's side of the wire, against a stand-in Cistern that answers exactly as each case needs
+    // (every mail "delete" unless named): "crash" keeps the Cistern, "loadDamage" is asked and each problem
+    // logged once however often it is told, what Cistern writes on its standard error goes to main.log, and
+    // the older store goes only when nothing was met.
+    void standInCistern_data()
+    {
+        QTest::addColumn<int>("crashId");            // the mail answered "crash" (0: none)
+        QTest::addColumn<QString>("startDamage");    // what each Cistern tells at its first "loadDamage"
+        QTest::addColumn<int>("endAfter");           // the Cistern ends at this mail request, unanswered (0: never)
+        QTest::addColumn<int>("starts");
+        QTest::addColumn<int>("failed");
+        QTest::addColumn<qint64>("rowsNotRead");
+        QTest::addColumn<bool>("storeKept");
+        QTest::addColumn<QStringList>("loggedOnce");
+        const QString labelRefs = QStringLiteral("CMailLabelRef\\f\\flist not whole: 520 of 1039 rows reached from both ends\\f519\\t");
+        const QString labelLine = QStringLiteral("the older store is damaged: table CMailLabelRef: list not whole: 520 of 1039 "
+                                                 "rows reached from both ends (519 row(s) not read)");
+        const QString stderrLine = QStringLiteral("Cistern wrote: cistern: started on the older store");
+        QTest::newRow("nothing wrong") << 0 << QString() << 0 << 2 << 0 << qint64(0) << false << QStringList{stderrLine};
+        QTest::newRow("a mail the store cannot give")
+            << 13 << QString() << 0 << 2 << 1 << qint64(0) << true
+            << QStringList{stderrLine, QStringLiteral("older mail 13 not moved: the older store could not give it: row not "
+                                                      "found: the list of CMailInfo is not whole"),
+                           QStringLiteral("the older store is damaged: table CMailInfo, mail 13: row not found: the list of "
+                                          "CMailInfo is not whole")};
+        QTest::newRow("a label list not whole, told by each Cistern")
+            << 0 << labelRefs << 0 << 2 << 0 << qint64(519) << true << QStringList{stderrLine, labelLine};
+        QTest::newRow("a crash and a list not whole") << 7 << labelRefs << 0 << 2 << 1 << qint64(519) << true
+                                                      << QStringList{stderrLine, labelLine};
+        // The mail being asked for when it ended is not moved; the next one gets a new Cistern.
+        QTest::newRow("the Cistern ends") << 0 << QString() << 5 << 3 << 1 << qint64(0) << true
+                                          << QStringList{stderrLine, QStringLiteral("Cistern ended (by itself, exit code 0)")};
+    }
+    void standInCistern()
+    {
+        QFETCH(int, crashId);
+        QFETCH(QString, startDamage);
+        QFETCH(int, endAfter);
+        QTemporaryDir home;
+        Content c = OldStoreFixture::standard(40);
+        QString error;
+        QVERIFY2(OldStoreFixture::write(home.path(), c, &error), qPrintable(error));
+        const QString store = home.filePath(QStringLiteral("mailDb.fdb"));
+        const QByteArray storeHash = fileHash(store);
+        const QString starts = home.filePath(QStringLiteral("cistern-starts"));
+        const QString script = QStringLiteral(
+            "#!/bin/sh\n"
+            "echo started >> '%1'\n"
+            "echo 'cistern: started on the older store' >&2\n"
+            "told=; pending=; asked=0\n"
+            "while IFS= read -r line; do\n"
+            "  case \"$line\" in\n"
+            "    loadDamage) out=; [ -z \"$told\" ] && out='%2'; told=1; printf '%b\\r\\n' \"$out$pending\"; pending= ;;\n"
+            "    loadMaxMailID) printf '40\\r\\n' ;;\n"
+            "    load*) printf '\\r\\n' ;;\n"
+            "    %3) printf 'crash\\r\\n'; pending='CMailInfo\\fmail %3\\frow not found: the list of CMailInfo is not whole\\f\\t' ;;\n"
+            "    *) asked=$((asked + 1))\n"
+            "       if [ %4 -gt 0 ] && [ $asked -ge %4 ] && [ ! -e '%1.ended' ]; then touch '%1.ended'; exit 0; fi\n"
+            "       printf 'delete\\r\\n' ;;\n"
+            "  esac\n"
+            "done\n")
+                                   .arg(starts, startDamage, crashId ? QString::number(crashId) : QStringLiteral("never"))
+                                   .arg(endAfter);
+        const QString program = home.filePath(QStringLiteral("stand-in-cistern"));
+        {
+            QFile f(program);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(script.toUtf8());
+        }
+        QVERIFY(QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        QVERIFY(startEngine(home.path()));
+        EngineStop stop;
+        QVERIFY(startLog());
+        MigrateLocations where = MigratePaths::standard();
+        where.cisternProgram = program;
+        {
+            OrlenMigrate migrate(where);
+            NotMovedReports reports(migrate);
+            QVERIFY(runToEnd(migrate));
+            QTEST(migrate.failedCount(), "failed");
+            QTEST(migrate.olderRowsNotRead(), "rowsNotRead");
+            QCOMPARE(reports.told(), QList<int>{migrate.failedCount()});
+        }
+        QFile startLines(starts);
+        QVERIFY(startLines.open(QIODevice::ReadOnly));
+        QTEST(int(startLines.readAll().count('\n')), "starts");
+        QFETCH(bool, storeKept);
+        QCOMPARE(QFile::exists(store), storeKept);
+        if (storeKept)
+            QCOMPARE(fileHash(store), storeHash);
+        QFETCH(QStringList, loggedOnce);
+        for (const QString& text : loggedOnce)
+            QVERIFY2(logLines(home.path(), text).size() == 1,
+                     qPrintable(text + QStringLiteral(": ") + QString::number(logLines(home.path(), text).size())));
+        // A "crash" is an answer: it is no Cistern failure.
         QCOMPARE(statusValue(home.path(), QStringLiteral("SELECT fastdbCrashNumberSta FROM sta_state")), 0);
     }
 

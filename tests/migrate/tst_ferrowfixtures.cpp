@@ -2,6 +2,7 @@
 // with what the older client kept beside it (message files, config.ini, the folder-number table), the
 // real Cistern reading it, the real engine holding the result. What must arrive is worked out from the
 // rows the store is known to hold.
+#include "DamagedStore.h"
 #include "FastDbFixtures.h"
 #include "FerrowTestEnv.h"
 
@@ -28,6 +29,18 @@ using namespace FerrowTest;
 namespace {
 
 enum OlderProtocol { OlderPop = 1, OlderImap = 2 };
+
+// A row list of the older store broken as a bad sector or a torn write leaves it.
+enum class ListDamage {
+    SkipForward,      // a mail row's next link leads past half the rows
+    SkipBack,         // a mail row's next link leads back to an earlier row
+    IntoOtherTable,   // a mail row's next link leads to a row of another table
+    CountDisagrees,   // the mail table says it has more rows than its list holds
+    LabelRefsSkip     // a label reference's next link leads past half the references
+};
+
+// Where a table descriptor keeps its row count (the older store's format).
+constexpr int kDescriptorRowCountAt = 32;
 enum OlderDeleteFlag { OlderDeletedForGood = 2 };
 enum OlderMailType { OlderMailNotKept = 3 };
 
@@ -141,7 +154,41 @@ bool runToEnd(OrlenMigrate& migrate, int limitMs)
     return migrate.isMigrateFinished();
 }
 
+// Breaks the store's bytes as `damage` says; the table it breaks in `table`.
+bool damageList(QByteArray& store, ListDamage damage, QString* table)
+{
+    using namespace DamagedStore;
+    const char* name = damage == ListDamage::LabelRefsSkip ? "CMailLabelRef" : "CMailInfo";
+    *table = QLatin1String(name);
+    const std::vector<Place> rows = rowsOf(store, name);
+    if (rows.size() < 8)
+        return false;
+    const Place& quarter = rows[rows.size() / 4];
+    const Place& threeQuarters = rows[rows.size() * 3 / 4];
+    switch (damage) {
+    case ListDamage::SkipForward:
+    case ListDamage::LabelRefsSkip:
+        return loopNext(store, quarter, threeQuarters);
+    case ListDamage::SkipBack:
+        return loopNext(store, threeQuarters, quarter);
+    case ListDamage::IntoOtherTable: {
+        const std::vector<Place> other = rowsOf(store, "CAttachmentInfo");
+        return !other.empty() && loopNext(store, quarter, other[other.size() / 2]);
+    }
+    case ListDamage::CountDisagrees: {
+        const Place d = descriptorOf(store, name);
+        if (d.offset < 0)
+            return false;
+        put32(store, d.offset + kDescriptorRowCountAt, get32(store, d.offset + kDescriptorRowCountAt) + 7);
+        return true;
+    }
+    }
+    return false;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(ListDamage)
 
 class TestFerrowFixtures : public QObject {
     Q_OBJECT
@@ -307,6 +354,127 @@ private slots:
                 QVERIFY2(QFile::exists(home.filePath(QStringLiteral("storage/") + QString::fromStdString(
                                                          MailFileStore::getMailRelativePath("all", int(id))))),
                          qPrintable(QStringLiteral("the message file of mail %1 is gone").arg(id)));
+    }
+
+    // A broken row list never makes a mail look deleted: no message file of a mail the whole store dumps is
+    // removed, the migration ends, the older store stays byte for byte, the count of mails not moved is told
+    // once, and main.log names each break once. Labels a broken reference list could not give are counted.
+    void brokenRowListLosesNoMail_data()
+    {
+        QTest::addColumn<QString>("store");
+        QTest::addColumn<QString>("rows");
+        QTest::addColumn<ListDamage>("damage");
+        const QString small = QStringLiteral("small"), large = QStringLiteral("large");
+        QTest::newRow("link skips forward, 4-byte") << QStringLiteral("mailDb-32-large.fdb") << large << ListDamage::SkipForward;
+        QTest::newRow("link skips forward, 8-byte") << QStringLiteral("mailDb-40-large.fdb") << large << ListDamage::SkipForward;
+        QTest::newRow("link skips back, 4-byte") << QStringLiteral("mailDb-32-small.fdb") << small << ListDamage::SkipBack;
+        QTest::newRow("link skips back, 8-byte") << QStringLiteral("mailDb-40-large.fdb") << large << ListDamage::SkipBack;
+        QTest::newRow("link into another table, 4-byte") << QStringLiteral("mailDb-32-large.fdb") << large << ListDamage::IntoOtherTable;
+        QTest::newRow("link into another table, 8-byte") << QStringLiteral("mailDb-40-small.fdb") << small << ListDamage::IntoOtherTable;
+        QTest::newRow("count disagrees, 4-byte") << QStringLiteral("mailDb-32-small.fdb") << small << ListDamage::CountDisagrees;
+        QTest::newRow("count disagrees, 8-byte") << QStringLiteral("mailDb-40-large.fdb") << large << ListDamage::CountDisagrees;
+        QTest::newRow("label references skip, 4-byte") << QStringLiteral("mailDb-32-large.fdb") << large << ListDamage::LabelRefsSkip;
+        QTest::newRow("label references skip, 8-byte") << QStringLiteral("mailDb-40-small.fdb") << small << ListDamage::LabelRefsSkip;
+    }
+    void brokenRowListLosesNoMail()
+    {
+        QFETCH(QString, store);
+        QFETCH(QString, rows);
+        QFETCH(ListDamage, damage);
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        const QString storeFile = home.filePath(QStringLiteral("mailDb.fdb"));
+        QVERIFY(FastDbFixtures::unpack(store, storeFile));
+        const OlderRows older(rows);
+        QSet<std::uint32_t> expected;
+        std::map<int, int> folderNumbers;
+        prepareHome(older, home.path(), rows == QLatin1String("large"), &expected, &folderNumbers);
+        if (QTest::currentTestFailed())
+            return;
+        QByteArray bytes;
+        {
+            QFile f(storeFile);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            bytes = f.readAll();
+        }
+        QString table;
+        QVERIFY(damageList(bytes, damage, &table));
+        {
+            QFile f(storeFile);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(f.write(bytes), qint64(bytes.size()));
+        }
+        const QByteArray storeHash = fileHash(storeFile);
+        auto messageFile = [&](std::uint32_t id) {
+            return home.filePath(QStringLiteral("storage/") +
+                                 QString::fromStdString(MailFileStore::getMailRelativePath("all", int(id))));
+        };
+        for (std::uint32_t id : expected)
+            QVERIFY(QFile::exists(messageFile(id)));
+
+        QVERIFY(startEngine(home.path()));
+        EngineStop stop;
+        QVERIFY(startLog());
+        QElapsedTimer clock;
+        clock.start();
+        QSet<int> stored;
+        int failed = -1;
+        qint64 rowsNotRead = -1;
+        QList<int> told;
+        {
+            OrlenMigrate migrate(MigratePaths::standard());
+            NotMovedReports reports(migrate);
+            QVERIFY2(runToEnd(migrate, 600000), "the migration did not end");
+            const int offset = std::max(0, MigrationImport::mailIdOffset());
+            for (int id : storedMails())
+                stored.insert(id - offset);
+            failed = migrate.failedCount();
+            rowsNotRead = migrate.olderRowsNotRead();
+            told = reports.told();
+        }
+        qInfo("%s: %d of %d expected mails moved, %d not moved, %lld list row(s) not read, in %lld ms",
+              QTest::currentDataTag(), int(stored.size()), int(expected.size()), failed,
+              static_cast<long long>(rowsNotRead), clock.elapsed());
+        // No mail the whole store dumps lost its message file, and none was taken for deleted.
+        for (std::uint32_t id : expected)
+            QVERIFY2(QFile::exists(messageFile(id)), qPrintable(QStringLiteral("the message file of mail %1 is gone").arg(id)));
+        static const QRegularExpression deleted(QStringLiteral("older mail (\\d+) not moved: the older store has it deleted"));
+        for (const QString& line : logLines(home.path(), QStringLiteral("not moved: the older store has it deleted"))) {
+            const std::uint32_t id = deleted.match(line).captured(1).toUInt();
+            QVERIFY2(!expected.contains(id), qPrintable(line));
+        }
+        // The older store is kept as it was.
+        QCOMPARE(fileHash(storeFile), storeHash);
+        // The count is told once, and covers every mail that should have arrived and did not.
+        QCOMPARE(told, QList<int>{failed});
+        int missing = 0;
+        for (std::uint32_t id : expected)
+            missing += stored.contains(int(id)) ? 0 : 1;
+        QVERIFY2(failed >= missing, qPrintable(QStringLiteral("%1 counted, %2 missing").arg(failed).arg(missing)));
+        for (int id : stored)
+            QVERIFY2(expected.contains(std::uint32_t(id)), qPrintable(QString::number(id)));
+        // Each break reaches the log once, naming its table.
+        const QStringList damageLines = logLines(home.path(), QStringLiteral("the older store is damaged: "));
+        QVERIFY2(damageLines.filter(QStringLiteral("table ") + table).size() > 0, qPrintable(damageLines.join('\n')));
+        QCOMPARE(QSet<QString>(damageLines.cbegin(), damageLines.cend()).size(), damageLines.size());
+        // Labels the references could not give are counted, not dropped quietly.
+        if (damage == ListDamage::LabelRefsSkip) {
+            int labelsMissing = 0;
+            const int offset = std::max(0, MigrationImport::mailIdOffset());
+            QMap<std::uint32_t, QSet<QString>> labelsOf;
+            for (const QJsonObject& ref : older.of("CMailLabelRef"))
+                if (const QJsonObject* l = older.label(u32(ref, "uLabelID")))
+                    labelsOf[u32(ref, "rAdudID")].insert(str(*l, "sLabelName"));
+            for (int id : stored) {
+                QSet<QString> has;
+                for (int l : MarrowCore::get()->mail(id + offset).labels)
+                    has.insert(labelName(l));
+                for (const QString& wanted : labelsOf.value(std::uint32_t(id)))
+                    labelsMissing += has.contains(wanted) ? 0 : 1;
+            }
+            QVERIFY2(rowsNotRead >= labelsMissing,
+                     qPrintable(QStringLiteral("%1 label(s) missing, %2 row(s) counted").arg(labelsMissing).arg(rowsNotRead)));
+        }
     }
 
 private:
