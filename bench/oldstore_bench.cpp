@@ -17,6 +17,8 @@
 //      once with 5 % of its mail rows damaged (every 20th row's subject points beyond its record, so
 //      that row cannot be read while the row list stays whole): seconds for each and their ratio
 //      (target: the damaged store in at most 1.5 times the whole one's time).
+//  (f) with --migrate DIR: the whole migration of an older data folder already written (make_old_store
+//      DIR N [--damage 5]), for stores too large to be written in this process beside the migration.
 // --wide writes 8-byte offsets; --keep DIR keeps the stores in DIR.
 #include "RealisticMail.h"
 
@@ -437,7 +439,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     int n = 100000, m = 10000, damagedMails = 0;
     bool wide = false;
-    QString keep;
+    QString keep, written;
     int plain = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--wide") == 0)
@@ -446,10 +448,23 @@ int main(int argc, char** argv)
             damagedMails = std::atoi(argv[++i]);
         else if (std::strcmp(argv[i], "--keep") == 0 && i + 1 < argc)
             keep = QString::fromLocal8Bit(argv[++i]);
+        else if (std::strcmp(argv[i], "--migrate") == 0 && i + 1 < argc)
+            written = QString::fromLocal8Bit(argv[++i]);
         else if (plain++ == 0)
             n = std::atoi(argv[i]);
         else
             m = std::atoi(argv[i]);
+    }
+    if (!written.isEmpty()) {
+        // (f) A data folder written beforehand; it is migrated in place.
+        const MigrationRun run = migrate(written);
+        if (run.msAll == 0)
+            return 1;
+        std::printf("(f) %s: %d moved, %d not moved; engine start to end %.1f s (list stage %.1f s, message stage "
+                    "%.1f s)\n",
+                    qPrintable(written), run.stored, run.failed, double(run.msAll) / 1000.0,
+                    double(run.msList) / 1000.0, double(run.msMessages) / 1000.0);
+        return 0;
     }
     const auto width = wide ? FastDbWriter::OffsetWidth::Eight : FastDbWriter::OffsetWidth::Four;
     QTemporaryDir temp;
