@@ -24,6 +24,7 @@ namespace {
 
 enum Protocol : std::uint8_t { ProtocolPop = 1, ProtocolImap = 2 };
 enum FolderType : std::uint16_t { AccountFolder = 1 };
+enum FolderId : std::uint32_t { NoFolder = 0 };
 enum DeleteFlag : std::uint16_t { DeletedForGood = 2 };
 enum MailType : std::uint16_t { MailTypeNotMigrated = 3 };
 
@@ -110,7 +111,8 @@ std::ostream& CMailDbExport::output() { return *g_output; }
 
 void CMailDbExport::onDbError(int, const char* message, int, void*)
 {
-    output() << CrashAnswer << std::endl;
+    // No line of its own: each command answers in exactly one line, "crash" when the store cannot give
+    // what it asks, so that every answer stays with its command.
     if (message && *message)
         damageLog().note("store", std::string(), message);
 }
@@ -164,7 +166,7 @@ bool CMailDbExport::open()
             m_open = false;
         }
         if (!m_open)
-            onDbError(OldMailStore::OpenFailed, nullptr, 0, nullptr);
+            onDbError(OldMailStore::OpenFailed, nullptr, 0, nullptr);   // the store told why
     } else {
         onDbError(0, "no data folder", 0, nullptr);
     }
@@ -388,7 +390,9 @@ std::string CMailDbExport::loadImapCommand()
             return CrashAnswer;
         for (const auto& c : rows) {
             std::vector<CMailFolderInfo> source, target;
-            if (!m_store.foldersById(c.uSrcFolderID, &source) || !m_store.foldersById(c.uDesFolderID, &target)) {
+            // Folder 0 is none (a command without a source or a target): nothing to look up.
+            if ((c.uSrcFolderID != NoFolder && !m_store.foldersById(c.uSrcFolderID, &source)) ||
+                (c.uDesFolderID != NoFolder && !m_store.foldersById(c.uDesFolderID, &target))) {
                 noteLeftOut("CImapCommand", "loadImapCommand", "command " + std::to_string(c.uCommandID), m_store.failure());
                 continue;
             }
@@ -439,6 +443,9 @@ std::string CMailDbExport::dumpMail(int id)
         if (!m_store.mailsById(key, &mails))
             return crashMail(id, "CMailInfo");
         if (mails.empty()) {
+            // A mail table without one row beside the mail's message file lost its rows.
+            if (m_store.holdsNoRows("CMailInfo") && MailFileStore::fileExists(mailFile))
+                return crashMail(id, "CMailInfo", "the table holds no rows while message files exist");
             QFile::remove(QString::fromStdString(mailFile));
             return "delete";
         }
@@ -456,6 +463,8 @@ std::string CMailDbExport::dumpMail(int id)
         if (!m_store.attachmentsByMail(key, &attachments))
             return crashMail(id, "CAttachmentInfo");
         const CMailFolderInfo* f = lastOf(folders);
+        if (!f && m_store.holdsNoRows("CMailFolderInfo"))
+            return crashMail(id, "CMailFolderInfo", "the table holds no rows while mails name folders");
         if (!f)
             return "fail";
         if (f->sLocalPath.find('/') == std::string::npos)
@@ -507,9 +516,11 @@ std::string CMailDbExport::dumpMail(int id)
     }
 }
 
-std::string CMailDbExport::crashMail(int id, const char* table)
+std::string CMailDbExport::crashMail(int id, const char* table, const std::string& reason)
 {
-    const std::string why = m_store.isOpen() ? m_store.failure() : std::string("the store cannot be read");
+    const std::string why = !m_store.isOpen() ? std::string("the store cannot be read")
+                            : reason.empty()  ? m_store.failure()
+                                              : reason;
     damageLog().note(m_store.isOpen() ? table : "store", "mail " + std::to_string(static_cast<std::uint32_t>(id)),
                      why.empty() ? std::string("the mail cannot be read") : why);
     return CrashAnswer;

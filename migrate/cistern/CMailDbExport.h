@@ -32,9 +32,9 @@ public:
     // The folder-number table of "config/marrow.conf"; empty when the file cannot be opened.
     void readFolderNumbers(std::map<int, int>& out);
 
-    // Tells that the store cannot be read at all: "crash" and a line end on standard output at once,
-    // the message (when there is one) kept for "loadDamage". A command that cannot be answered answers
-    // "crash" itself, once.
+    // Tells that the store cannot be read at all: the message (when there is one) is kept for
+    // "loadDamage"; nothing is written, since every command answers in exactly one line, and one the
+    // store cannot answer answers "crash" itself.
     static void onDbError(int error, const char* message, int argument, void* context);
     // Every occurrence of `from`, left to right, replaced by `to`.
     static std::string replaceAll(const std::string& source, const std::string& from, const std::string& to);
@@ -46,8 +46,8 @@ public:
 private:
     CMailDbExport();
     std::string importFolder(bool create) const;
-    // "crash" for mail `id`, with why for "loadDamage".
-    std::string crashMail(int id, const char* table);
+    // "crash" for mail `id`, with why for "loadDamage" (the store's last failure unless `reason` says).
+    std::string crashMail(int id, const char* table, const std::string& reason = std::string());
     std::string writeImportFile(const std::string& name, const std::string& records) const;
 
     OldMailStore m_store;

@@ -358,12 +358,56 @@ std::uint64_t FastDbFile::recordStart(std::uint32_t oid) const
     return at < m_size ? at : 0;
 }
 
-FastDbFile::RowList FastDbFile::walk(const std::string& what, std::uint32_t first, std::uint32_t last,
-                                     std::uint32_t count, std::uint32_t minimumSize) const
+bool FastDbFile::quietRecord(std::uint32_t oid, Record* out) const
+{
+    const std::uint64_t at = recordStart(oid);
+    if (at == 0 || m_size - at < RecordHeaderSize)
+        return false;
+    const std::uint32_t size = u32(at + RecordSizeAt);
+    if (size < RecordHeaderSize || size > m_size - at)
+        return false;
+    out->offset = at;
+    out->size = size;
+    out->next = u32(at + RecordNextAt);
+    out->prev = u32(at + RecordPrevAt);
+    return true;
+}
+
+bool FastDbFile::isDescriptor(std::uint32_t oid) const
+{
+    Record r;
+    if (oid == MetatableOid || !quietRecord(oid, &r) || r.size < TableDescriptorSize)
+        return false;
+    const std::uint64_t start = r.offset, end = r.offset + r.size;
+    // Its name and its field descriptors inside it; varying() and stringAt() only set the message on
+    // failure, which the caller keeps.
+    const std::string kept = m_error;
+    std::string name;
+    Varying fields;
+    const bool ok = stringAt(start + NameAt, start, start, end, &name) && !name.empty() &&
+                    varying(start + FieldsAt, start, start, end, FieldDescriptorSize, &fields) &&
+                    u32(start + FixedSizeAt) >= RecordHeaderSize;
+    m_error = kept;
+    return ok;
+}
+
+bool FastDbFile::fitsShapeOf(const Table* table, std::uint32_t oid) const
+{
+    if (!table)
+        return isDescriptor(oid);
+    const std::string kept = m_error;
+    const bool fits = fitsLayout(*table, oid);
+    m_error = kept;
+    return fits;
+}
+
+FastDbFile::RowList FastDbFile::walk(const std::string& what, const Table* table, std::uint32_t first,
+                                     std::uint32_t last, std::uint32_t count, std::uint32_t minimumSize,
+                                     std::uint64_t limit) const
 {
     RowList list;
     // Which way each oid was met (bits): an oid met again the same way ends that walk.
-    enum Mark : std::uint8_t { Unseen = 0, Ahead = 1, Behind = 2, Broken = 4, Listed = 8 };
+    enum Mark : std::uint8_t { Unseen = 0, Ahead = 1, Behind = 2, Broken = 4, Listed = 8, Beyond = 16 };
     std::vector<std::uint8_t> mark;
     if (first != 0 || last != 0)
         mark.assign(m_indexUsed, Unseen);
@@ -377,11 +421,25 @@ FastDbFile::RowList FastDbFile::walk(const std::string& what, std::uint32_t firs
         return Unseen;
     };
     auto problem = [&](std::uint32_t oid, const std::string& text) { list.problems.push_back({oid, text}); };
+    // However the links run, no more records are read than the limit: a list that loops through
+    // garbage or through other tables ends there.
+    bool stopped = false;
+    auto spent = [&]() {
+        if (limit == 0 || list.steps < limit)
+            return false;
+        if (!stopped)
+            problem(0, what + ": the row list was left after " + num(list.steps) +
+                           " records, more than its rows and the records of its layout");
+        stopped = true;
+        return true;
+    };
     // A record that names the row it was reached from is a row of the list (a broken one when shorter
     // than the table's rows); one that does not is a link gone astray, maybe into another table, and its
     // record is left alone. `linked` is 0 when the record does not need to name it.
-    enum class Step { Row, Broken, Astray };
+    enum class Step { Row, Broken, Astray, Stopped };
     auto readRow = [&](std::uint32_t oid, Mark direction, std::uint32_t linked, Record* r) {
+        if (spent())
+            return Step::Stopped;
         ++list.steps;
         bool ok = record(oid, r, what + " row");
         if (ok && linked != 0 && (direction == Ahead ? r->prev : r->next) != linked) {
@@ -400,11 +458,48 @@ FastDbFile::RowList FastDbFile::walk(const std::string& what, std::uint32_t firs
         }
         return ok ? Step::Row : Step::Broken;
     };
+    // Rows beyond an end of the list: from the end row along its next (or previous) link, each a live
+    // record of the table's layout that links back to the row before it. A link that names no live
+    // record is the end (a dirty file's last committed row may name a row never committed); one that
+    // names a live record of another shape is not, in a file closed cleanly.
+    auto beyond = [&](std::uint32_t from, const Record& end, Mark direction) {
+        std::vector<std::uint32_t> rows;
+        std::uint32_t at = from;
+        std::uint32_t link = direction == Ahead ? end.next : end.prev;
+        while (link != 0) {
+            if (seen(link) != Unseen) {
+                problem(at, what + ": the " + (direction == Ahead ? "next" : "previous") + " link of oid " +
+                                num(at) + " beyond the " + (direction == Ahead ? "lastRow" : "firstRow") +
+                                " loops back to oid " + num(link));
+                break;
+            }
+            if (!fitsShapeOf(table, link)) {
+                if (recordStart(link) != 0 && !m_dirty)
+                    problem(at, what + ": the " + (direction == Ahead ? "next" : "previous") + " link of oid " +
+                                    num(at) + " points to oid " + num(link) + ", which is no row of the table");
+                break;
+            }
+            Record r;
+            if (readRow(link, direction, at, &r) != Step::Row)
+                break;
+            if (link < mark.size())
+                mark[link] |= Beyond;
+            rows.push_back(link);
+            at = link;
+            link = direction == Ahead ? r.next : r.prev;
+        }
+        if (!rows.empty())
+            problem(from, what + ": " + num(rows.size()) + " row(s) still linked " +
+                              (direction == Ahead ? "after lastRow " : "before firstRow ") + num(from));
+        return rows;
+    };
 
     // Forward along the next links. A row counts only when its previous link names the row that led to
     // it: a next link that skips rows, or points into another table, is told at the row it leads to.
-    std::vector<std::uint32_t> ahead;
+    std::vector<std::uint32_t> ahead, front, tail;
     bool reachedLast = first == 0 && last == 0;
+    bool lastRead = false;
+    Record lastRecord;
     if (first == 0 && last != 0)
         problem(0, what + ": no first row, but lastRow " + num(last));
     std::uint32_t before = 0;
@@ -416,17 +511,24 @@ FastDbFile::RowList FastDbFile::walk(const std::string& what, std::uint32_t firs
         }
         Record r;
         const Step step = readRow(oid, Ahead, before, &r);
-        if (step == Step::Broken)
+        if (step == Step::Broken || step == Step::Stopped)
             break;
-        // The first row names no row before it.
-        if (step == Step::Astray || (before == 0 && r.prev != 0)) {
-            problem(oid, what + ": " + (before ? "the next link of oid " + num(before) : std::string("firstRow")) +
-                             " points to oid " + num(oid) + ", whose previous link points to oid " + num(r.prev));
+        if (step == Step::Astray) {
+            problem(oid, what + ": the next link of oid " + num(before) + " points to oid " + num(oid) +
+                             ", whose previous link points to oid " + num(r.prev));
             break;
+        }
+        if (before == 0 && r.prev != 0) {
+            // The first row names no row before it: rows before it may still be linked to it.
+            front = beyond(oid, r, Behind);
+            if (front.empty())
+                problem(oid, what + ": firstRow " + num(oid) + " names oid " + num(r.prev) + " as its previous row");
         }
         ahead.push_back(oid);
         if (oid == last) {
             reachedLast = true;
+            lastRead = true;
+            lastRecord = r;
             break;
         }
         if (r.next == 0) {
@@ -436,18 +538,14 @@ FastDbFile::RowList FastDbFile::walk(const std::string& what, std::uint32_t firs
         before = oid;
         oid = r.next;
     }
-    if (reachedLast && list.problems.empty() && ahead.size() == count) {
-        list.oids = std::move(ahead);
-        return list;
-    }
 
-    // Something is wrong: from lastRow back along the previous links, each row counting only when its
-    // next link names the row that led to it, as far as that holds. The rows either walk vouches for
-    // are the table's rows that can still be read.
+    // Something is wrong before lastRow: from lastRow back along the previous links, each row counting
+    // only when its next link names the row that led to it, as far as that holds. The rows either walk
+    // vouches for are the table's rows that can still be read.
     std::vector<std::uint32_t> behind;
     bool reachedFirst = false;
     std::uint32_t after = 0;
-    for (std::uint32_t oid = last; oid != 0;) {
+    for (std::uint32_t oid = reachedLast ? 0 : last; oid != 0;) {
         const std::uint8_t m = seen(oid);
         if (m & Behind) {
             problem(oid, what + ": the previous links loop back to oid " + num(oid));
@@ -457,12 +555,16 @@ FastDbFile::RowList FastDbFile::walk(const std::string& what, std::uint32_t firs
             break;   // told on the way forward
         Record r;
         const Step step = readRow(oid, Behind, after, &r);
-        if (step == Step::Broken)
+        if (step == Step::Broken || step == Step::Stopped)
             break;
         if (step == Step::Astray) {
             problem(oid, what + ": the previous link of oid " + num(after) + " points to oid " + num(oid) +
                              ", whose next link points to oid " + num(r.next));
             break;
+        }
+        if (oid == last) {
+            lastRead = true;
+            lastRecord = r;
         }
         behind.push_back(oid);
         if (oid == first) {
@@ -472,6 +574,13 @@ FastDbFile::RowList FastDbFile::walk(const std::string& what, std::uint32_t firs
         after = oid;
         oid = r.prev;
     }
+    if (lastRead)
+        tail = beyond(last, lastRecord, Ahead);
+    if (reachedLast && list.problems.empty() && ahead.size() == count) {
+        list.oids = std::move(ahead);
+        return list;
+    }
+
     // In table order as far as it can be told: the walk that reached the other end gives the order.
     auto take = [&](std::uint32_t oid) {
         if (oid < mark.size()) {
@@ -481,6 +590,8 @@ FastDbFile::RowList FastDbFile::walk(const std::string& what, std::uint32_t firs
         }
         list.oids.push_back(oid);
     };
+    for (auto it = front.rbegin(); it != front.rend(); ++it)
+        take(*it);
     if (reachedFirst) {
         for (auto it = behind.rbegin(); it != behind.rend(); ++it)
             take(*it);
@@ -492,6 +603,8 @@ FastDbFile::RowList FastDbFile::walk(const std::string& what, std::uint32_t firs
         for (auto it = behind.rbegin(); it != behind.rend(); ++it)
             take(*it);
     }
+    for (const std::uint32_t oid : tail)
+        take(oid);
     if (list.problems.empty())
         problem(0, what + ": " + num(list.oids.size()) + " row(s) from firstRow to lastRow, nRows says " + num(count));
     else if (!reachedLast && !reachedFirst)
@@ -509,8 +622,8 @@ bool FastDbFile::readTables()
         return false;
     if (meta.size < TableDescriptorSize)
         return fail("metatable, oid 1: descriptor of " + num(meta.size) + " bytes is too short");
-    RowList list = walk("metatable", u32(meta.offset + FirstRowAt), u32(meta.offset + LastRowAt),
-                        u32(meta.offset + RowCountAt), TableDescriptorSize);
+    RowList list = walk("metatable", nullptr, u32(meta.offset + FirstRowAt), u32(meta.offset + LastRowAt),
+                        u32(meta.offset + RowCountAt), TableDescriptorSize, 0);
     for (const ListProblem& p : list.problems)
         m_tableProblems.push_back(p.text);
     m_tables.reserve(list.oids.size());
@@ -628,7 +741,7 @@ const FastDbFile::Table* FastDbFile::table(const std::string& name) const
     return nullptr;
 }
 
-FastDbFile::RowList FastDbFile::rowList(const Table& table) const
+FastDbFile::RowList FastDbFile::rowList(const Table& table, std::uint64_t stepLimit) const
 {
     if (!isOpen()) {
         RowList none;
@@ -636,7 +749,7 @@ FastDbFile::RowList FastDbFile::rowList(const Table& table) const
         none.problems.push_back({0, "store not open"});
         return none;
     }
-    return walk("table " + table.name, table.firstRow, table.lastRow, table.nRows, table.fixedSize);
+    return walk("table " + table.name, &table, table.firstRow, table.lastRow, table.nRows, table.fixedSize, stepLimit);
 }
 
 bool FastDbFile::rowIds(const Table& table, std::vector<std::uint32_t>* out) const
@@ -671,6 +784,7 @@ bool FastDbFile::row(const Table& table, std::uint32_t oid, Row* out) const
     out->offset = r.offset;
     out->size = r.size;
     out->next = r.next;
+    out->prev = r.prev;
     out->table = &table;
     return true;
 }
@@ -700,26 +814,152 @@ bool FastDbFile::fitsLayout(const Table& table, std::uint32_t oid) const
     return used == end && (!varyingFields || lowest == varyingFrom);
 }
 
+namespace {
+
+// A row layout reduced to what a record of it must show: its fixed size and, for each string or array,
+// where its pair lies and the size of its elements.
+struct Shape {
+    struct Varying {
+        std::uint32_t at;
+        std::uint32_t elementSize;
+        bool text;
+        bool operator==(const Varying& o) const { return at == o.at && elementSize == o.elementSize && text == o.text; }
+    };
+    std::uint32_t fixedSize = 0;
+    std::vector<Varying> varying;
+    bool usable = true;
+    bool operator==(const Shape& o) const { return fixedSize == o.fixedSize && varying == o.varying; }
+};
+
+Shape shapeOf(const FastDbFile::Table& t)
+{
+    Shape s;
+    s.fixedSize = t.fixedSize;
+    for (const FastDbFile::Column& c : t.columns) {
+        if (c.type != FastDbFile::FieldType::String && c.type != FastDbFile::FieldType::Array)
+            continue;
+        const std::uint32_t element = c.type == FastDbFile::FieldType::String ? 1 : c.elementSize;
+        if (element == 0 || std::uint64_t(c.offset) + 8 > t.fixedSize)
+            s.usable = false;
+        s.varying.push_back({c.offset, element, c.type == FastDbFile::FieldType::String});
+    }
+    std::sort(s.varying.begin(), s.varying.end(),
+              [](const Shape::Varying& a, const Shape::Varying& b) { return a.at < b.at; });
+    return s;
+}
+
+} // namespace
+
 std::vector<std::vector<std::uint32_t>> FastDbFile::findRows(const std::vector<const Table*>& layouts,
                                                              const std::vector<bool>& known) const
 {
-    std::vector<std::vector<std::uint32_t>> found(layouts.size());
-    if (!isOpen())
-        return found;
-    for (std::uint32_t oid = MetatableOid + 1; oid < m_indexUsed; ++oid) {
-        if ((oid < known.size() && known[oid]) || recordStart(oid) == 0)
+    Shapes shapes = sortByShape(layouts, known);
+    // Records that fit two layouts of identical shape fit more than one layout.
+    std::vector<std::size_t> alike(layouts.size(), 0);
+    for (std::size_t i = 0; i < layouts.size(); ++i)
+        ++alike[shapes.shapeOf[i]];
+    for (std::size_t i = 0; i < layouts.size(); ++i)
+        if (alike[shapes.shapeOf[i]] > 1)
+            shapes.fits[i].clear();
+    return std::move(shapes.fits);
+}
+
+FastDbFile::Shapes FastDbFile::sortByShape(const std::vector<const Table*>& layouts, const std::vector<bool>& known) const
+{
+    Shapes out;
+    out.fits.resize(layouts.size());
+    out.unsure.resize(layouts.size());
+    out.shapeOf.resize(layouts.size());
+    // One shape per group of identical layouts.
+    std::vector<Shape> shapes;
+    std::vector<std::vector<std::size_t>> members;
+    for (std::size_t i = 0; i < layouts.size(); ++i) {
+        out.shapeOf[i] = i;
+        if (!layouts[i])
             continue;
-        // Most records fit no layout at all: the record size against each fixed part rules them out first.
-        std::size_t fits = 0, which = 0;
-        for (std::size_t i = 0; i < layouts.size() && fits < 2; ++i)
-            if (layouts[i] && fitsLayout(*layouts[i], oid)) {
-                ++fits;
-                which = i;
-            }
-        if (fits == 1)
-            found[which].push_back(oid);
+        const Shape s = shapeOf(*layouts[i]);
+        if (!s.usable)
+            continue;
+        std::size_t k = 0;
+        while (k < shapes.size() && !(shapes[k] == s))
+            ++k;
+        if (k == shapes.size()) {
+            shapes.push_back(s);
+            members.emplace_back();
+        }
+        out.shapeOf[i] = members[k].empty() ? i : members[k].front();
+        members[k].push_back(i);
     }
-    return found;
+    if (!isOpen())
+        return out;
+    std::vector<std::size_t> fitting;
+    for (std::uint32_t oid = MetatableOid + 1; oid < m_indexUsed; ++oid) {
+        if (oid < known.size() && known[oid])
+            continue;
+        Record r;
+        if (!quietRecord(oid, &r))
+            continue;
+        ++out.records;
+        fitting.clear();
+        const unsigned char* const at = m_data + r.offset;
+        for (std::size_t k = 0; k < shapes.size(); ++k) {
+            const Shape& s = shapes[k];
+            // The fixed part first: a record without strings or arrays is exactly as long as it.
+            if (r.size < s.fixedSize || (s.varying.empty() && r.size != s.fixedSize))
+                continue;
+            // The library puts a row's strings and arrays right after its fixed part, one after the other.
+            std::uint64_t used = s.fixedSize, lowest = r.size;
+            bool fits = true;
+            for (const Shape::Varying& v : s.varying) {
+                std::uint32_t count, offs;
+                std::memcpy(&count, at + v.at, 4);
+                std::memcpy(&offs, at + v.at + 4, 4);
+                const std::uint64_t bytes = std::uint64_t(count) * v.elementSize;
+                if (offs < s.fixedSize || offs > r.size || bytes > r.size - offs ||
+                    (v.text && (count == 0 || at[std::uint64_t(offs) + count - 1] != 0))) {
+                    fits = false;
+                    break;
+                }
+                used = std::max<std::uint64_t>(used, offs + bytes);
+                lowest = std::min<std::uint64_t>(lowest, offs);
+            }
+            if (fits && used == r.size && (s.varying.empty() || lowest == s.fixedSize))
+                fitting.push_back(k);
+        }
+        for (const std::size_t k : fitting)
+            for (const std::size_t i : members[k])
+                (fitting.size() == 1 ? out.fits[i] : out.unsure[i]).push_back(oid);
+    }
+    return out;
+}
+
+std::vector<std::uint32_t> FastDbFile::unlistedDescriptors() const
+{
+    std::vector<std::uint32_t> out;
+    if (!isOpen())
+        return out;
+    std::vector<bool> listed(m_indexUsed, false);
+    for (const Table& t : m_tables)
+        if (t.oid < listed.size())
+            listed[t.oid] = true;
+    for (std::uint32_t oid = MetatableOid + 1; oid < m_indexUsed; ++oid)
+        if (!listed[oid] && isDescriptor(oid))
+            out.push_back(oid);
+    return out;
+}
+
+bool FastDbFile::adoptTable(std::uint32_t oid)
+{
+    if (!isOpen())
+        return fail("store not open");
+    Table t;
+    if (!readTableDescriptor(oid, &t))
+        return false;
+    if (table(t.name))
+        return fail("table " + t.name + " (descriptor oid " + num(oid) + ") is named twice");
+    m_tableProblems.push_back("table " + t.name + " (descriptor oid " + num(oid) + ") is not on the table list");
+    m_tables.push_back(std::move(t));
+    return true;
 }
 
 std::string FastDbFile::where(const Row& row, const Column& column) const

@@ -48,7 +48,7 @@ public:
         std::uint32_t oid = 0;
         std::uint64_t offset = 0;
         std::uint32_t size = 0;
-        std::uint32_t next = 0;
+        std::uint32_t next = 0, prev = 0;
         const Table* table = nullptr;
     };
 
@@ -109,7 +109,13 @@ public:
         bool whole = true;
         std::uint64_t steps = 0;             // records visited
     };
-    RowList rowList(const Table& table) const;
+    // A row list is followed at most `stepLimit` records in all (0: no limit but the one above). Rows a
+    // list still leads to beyond its ends are its rows too, and the list is not whole: a firstRow whose
+    // previous link names a row of the table's layout that links back to it, a lastRow whose next link
+    // names such a row (a descriptor in an earlier state). A next link of lastRow that names no live
+    // record of the committed index is taken as the end (in a dirty file it may name a row never
+    // committed).
+    RowList rowList(const Table& table, std::uint64_t stepLimit = 0) const;
     // The oids of the table's rows, firstRow to lastRow; false when the list is broken, loops or does
     // not hold nRows rows.
     bool rowIds(const Table& table, std::vector<std::uint32_t>* out) const;
@@ -129,6 +135,27 @@ public:
     // means unknown) and fits exactly one of `layouts`, in oid order per layout. One pass over the index.
     std::vector<std::vector<std::uint32_t>> findRows(const std::vector<const Table*>& layouts,
                                                      const std::vector<bool>& known) const;
+
+    // What one pass over the object index finds for `layouts` (null entries are skipped): per layout,
+    // the live records that are no oid of `known` and fit its shape and no other shape among them (layouts
+    // of identical shape share such records: each lists them), in oid order; per layout, those that fit
+    // its shape and another one too; and how many live records were looked at. The fixed part of each
+    // record is checked against each shape first, so most shapes cost a comparison or two.
+    struct Shapes {
+        std::vector<std::vector<std::uint32_t>> fits;
+        std::vector<std::vector<std::uint32_t>> unsure;
+        std::vector<std::size_t> shapeOf;   // per layout: the first layout of identical shape
+        std::uint64_t records = 0;
+    };
+    Shapes sortByShape(const std::vector<const Table*>& layouts, const std::vector<bool>& known) const;
+
+    // The live records of the committed index that have the shape of a table descriptor but are not
+    // among tables() (nor were told broken): a table list in an earlier state or broken. One pass.
+    std::vector<std::uint32_t> unlistedDescriptors() const;
+    // Reads the descriptor at `oid` and adds its table to tables() (told in tableProblems()); false when
+    // it cannot be read or a table of its name is there already. Pointers into tables() taken before
+    // do not survive it.
+    bool adoptTable(std::uint32_t oid);
 
     // Values of a row. Integers, bools and references zero-extended from their stored width.
     bool readUnsigned(const Row& row, const Column& column, std::uint64_t* out) const;
@@ -157,8 +184,14 @@ private:
     bool readTableDescriptor(std::uint32_t oid, Table* out);
     bool checkColumns(Table* table);
     bool record(std::uint32_t oid, Record* out, const std::string& what) const;
-    RowList walk(const std::string& what, std::uint32_t first, std::uint32_t last, std::uint32_t count,
-                 std::uint32_t minimumSize) const;
+    RowList walk(const std::string& what, const Table* table, std::uint32_t first, std::uint32_t last,
+                 std::uint32_t count, std::uint32_t minimumSize, std::uint64_t limit) const;
+    // True when `oid` is a live record of the shape of a row of `table` (a table descriptor when null).
+    bool fitsShapeOf(const Table* table, std::uint32_t oid) const;
+    bool isDescriptor(std::uint32_t oid) const;
+    // The record of `oid` when it is live and lies in the file; no message is made (for passes over the
+    // whole index).
+    bool quietRecord(std::uint32_t oid, Record* out) const;
     // Where the record of `oid` starts when its index entry names a record inside the file; 0 otherwise.
     std::uint64_t recordStart(std::uint32_t oid) const;
     // The varying pair at `at`; elements counted from `base`, all inside [recordStart, recordEnd).

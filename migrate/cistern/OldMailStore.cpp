@@ -319,7 +319,7 @@ void OldMailStore::close()
     m_tables.clear();
     m_file.close();
     m_rowsVisited = 0;
-    m_lostRowsSought = false;
+    m_surveyed = false;
     m_failure.clear();
 }
 
@@ -373,6 +373,14 @@ bool OldMailStore::openBytes(const unsigned char* data, std::size_t size)
 
 bool OldMailStore::checkTables(const std::string& what)
 {
+    // The older client made all thirteen tables at once: one missing from the table list, or a list that
+    // is not whole, means the list lost descriptors, which may still lie in the file.
+    bool missing = false;
+    for (const char* name : TableNames)
+        missing = missing || !m_file.table(name);
+    if (missing || !m_file.tablesWhole())
+        for (const std::uint32_t oid : m_file.unlistedDescriptors())
+            m_file.adoptTable(oid);
     bool known = false;
     for (const char* name : TableNames)
         known = known || m_file.table(name);
@@ -384,18 +392,18 @@ bool OldMailStore::checkTables(const std::string& what)
     }
     for (const std::string& problem : m_file.tableProblems())
         reportError(ReadFailed, what + ": " + problem);
-    // A table that cannot be read fails the commands that need it, and only those.
+    // A table that cannot be read fails the commands that need it, and only those. One missing from the
+    // table list has lost its descriptor: its rows are sought through the object index by the layout
+    // the older client declared.
     for (const char* name : ReadTables) {
         TableState& state = m_tables[name];
         state.declaration = declaration(name);
         state.table = m_file.table(name);
         if (!state.table) {
-            if (m_file.tablesWhole()) {
-                reportError(TableMissing,
-                            what + ": table " + std::string(name) + " is missing from the store; it is read as having no rows",
-                            name);
-                continue;
-            }
+            reportError(TableMissing,
+                        what + ": table " + std::string(name) +
+                            " is missing from the store's table list; its rows are sought by their shape",
+                        name);
             state.declared = std::make_unique<FastDbFile::Table>(declaredLayout(*state.declaration));
             state.table = state.declared.get();
         }
@@ -425,95 +433,276 @@ void OldMailStore::reportRow(TableState* t, std::uint32_t oid, const std::string
         reportError(ReadFailed, message, t->table->name, std::to_string(oid));
 }
 
-void OldMailStore::walkRows(TableState* t)
+void OldMailStore::placeFound(TableState* t, const std::vector<std::uint32_t>& found)
 {
-    if (t->listed)
-        return;
-    t->listed = true;
-    if (!t->table)
-        return;   // missing from a store whose table list is whole: no rows
-    if (t->declared) {
-        t->rows.whole = false;   // only the object index can still lead to its rows
-        return;
+    // In list order as far as the rows' own links tell: a run of found rows linked to each other goes
+    // after the listed row its first names as previous, or before the listed row its last names as next;
+    // the rest after the list, by oid.
+    FastDbFile::Table anyRow;
+    anyRow.fixedSize = 12;
+    auto links = [&](std::uint32_t oid, std::uint32_t* next, std::uint32_t* prev) {
+        FastDbFile::Row row;
+        *next = *prev = 0;
+        if (!m_file.row(anyRow, oid, &row))
+            return;
+        *next = row.next;
+        *prev = row.prev;
+    };
+    std::unordered_map<std::uint32_t, std::size_t> position;
+    position.reserve(t->rows.oids.size());
+    for (std::size_t k = 0; k < t->rows.oids.size(); ++k)
+        position.emplace(t->rows.oids[k], k);
+    std::unordered_map<std::uint32_t, bool> pending;   // found row -> placed
+    for (const std::uint32_t oid : found)
+        pending.emplace(oid, false);
+    // Slot k holds the runs that go before listed row k; the last slot those that go after the list.
+    std::vector<std::vector<std::uint32_t>> slots(t->rows.oids.size() + 1);
+    auto run = [&](std::uint32_t head) {
+        std::vector<std::uint32_t> rows;
+        std::uint32_t next = 0, prev = 0, headPrev = 0;
+        links(head, &next, &headPrev);
+        for (std::uint32_t oid = head;;) {
+            pending[oid] = true;
+            rows.push_back(oid);
+            links(oid, &next, &prev);
+            const auto it = pending.find(next);
+            if (it == pending.end() || it->second)
+                break;
+            oid = next;
+        }
+        std::size_t slot = slots.size() - 1;
+        const auto after = position.find(headPrev);
+        const auto before = position.find(next);
+        if (headPrev != 0 && after != position.end())
+            slot = after->second + 1;
+        else if (next != 0 && before != position.end())
+            slot = before->second;
+        slots[slot].insert(slots[slot].end(), rows.begin(), rows.end());
+    };
+    for (const std::uint32_t oid : found) {
+        std::uint32_t next = 0, prev = 0;
+        links(oid, &next, &prev);
+        const auto it = pending.find(prev);
+        if (!pending[oid] && (it == pending.end() || prev == oid))
+            run(oid);
     }
-    t->rows = m_file.rowList(*t->table);
-    m_rowsVisited += t->rows.steps;
-    for (const FastDbFile::BrokenRow& b : t->rows.broken)
-        t->reportedRows.insert(b.oid);
-    for (const FastDbFile::ListProblem& problem : t->rows.problems)
-        reportError(ReadFailed, problem.text, t->table->name, problem.oid ? std::to_string(problem.oid) : std::string());
+    for (const std::uint32_t oid : found)   // runs that loop: no row names none before it
+        if (!pending[oid])
+            run(oid);
+    std::vector<std::uint32_t> ordered;
+    ordered.reserve(t->rows.oids.size() + found.size());
+    for (std::size_t k = 0; k < slots.size(); ++k) {
+        ordered.insert(ordered.end(), slots[k].begin(), slots[k].end());
+        if (k < t->rows.oids.size())
+            ordered.push_back(t->rows.oids[k]);
+    }
+    t->rows.oids = std::move(ordered);
+    t->foundRows = found.size();
 }
 
-void OldMailStore::findLostRows()
+void OldMailStore::survey()
 {
-    m_lostRowsSought = true;
-    // Every row a list still leads to, and every table descriptor, is known: only the rest is sought.
-    std::vector<bool> known(m_file.indexUsed(), false);
+    m_surveyed = true;
+    const std::vector<TableDeclaration>& all = declarations();
+    const std::uint32_t indexUsed = m_file.indexUsed();
+    // The records of each table's layout in the committed object index, the descriptors aside. The
+    // tables the migration does not read count too, as stored or, when lost, as declared: a record is
+    // a row of a table only when no other table's layout fits it as well.
+    std::vector<bool> descriptors(indexUsed, false);
     for (const FastDbFile::Table& t : m_file.tables())
-        if (t.oid < known.size())
-            known[t.oid] = true;
-    // A record must fit exactly one of the thirteen tables' layouts: those of the tables the migration
-    // does not read count too, as stored or, when lost, as declared.
-    std::vector<const FastDbFile::Table*> layouts;
-    std::vector<TableState*> owners;
+        if (t.oid < indexUsed)
+            descriptors[t.oid] = true;
+    std::vector<const FastDbFile::Table*> layouts(all.size(), nullptr);
+    std::vector<const FastDbFile::Table*> stored(all.size(), nullptr);
+    std::vector<TableState*> owners(all.size(), nullptr);
     std::vector<std::unique_ptr<FastDbFile::Table>> unread;
-    for (const TableDeclaration& d : declarations()) {
-        const auto it = m_tables.find(d.name);
-        if (it == m_tables.end()) {
-            const FastDbFile::Table* stored = m_file.table(d.name);
-            if (!stored && !m_file.tablesWhole()) {
-                unread.push_back(std::make_unique<FastDbFile::Table>(declaredLayout(d)));
-                stored = unread.back().get();
-            }
-            layouts.push_back(stored);
-            owners.push_back(nullptr);
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const auto it = m_tables.find(all[i].name);
+        if (it != m_tables.end()) {
+            owners[i] = &it->second;
+            layouts[i] = it->second.table;
+            stored[i] = it->second.declared ? nullptr : it->second.table;
             continue;
         }
-        TableState* t = &it->second;
-        walkRows(t);
-        for (const std::uint32_t oid : t->rows.oids)
-            if (oid < known.size())
-                known[oid] = true;
-        for (const FastDbFile::BrokenRow& b : t->rows.broken)
-            if (b.oid < known.size())
-                known[b.oid] = true;
-        layouts.push_back(t->table);
-        owners.push_back(t);
+        stored[i] = layouts[i] = m_file.table(all[i].name);
+        if (!layouts[i]) {
+            unread.push_back(std::make_unique<FastDbFile::Table>(declaredLayout(all[i])));
+            layouts[i] = unread.back().get();
+        }
     }
-    const std::vector<std::vector<std::uint32_t>> found = m_file.findRows(layouts, known);
-    for (std::size_t i = 0; i < owners.size(); ++i) {
+    const FastDbFile::Shapes shapes = m_file.sortByShape(layouts, descriptors);
+
+    // Each table's list, read at most as far as its rows and the records of its layout go. Which list
+    // holds each oid (1 + the table's place among the thirteen).
+    std::vector<std::uint8_t> listedBy(indexUsed, 0);
+    std::uint64_t rowsHeld = 0;
+    auto hold = [&](std::uint32_t oid, std::size_t i) {
+        if (oid < indexUsed && listedBy[oid] == 0) {
+            listedBy[oid] = std::uint8_t(i + 1);
+            return true;
+        }
+        return false;
+    };
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (!stored[i])
+            continue;
+        // Tables of one layout share its records: each counts them all.
+        const std::uint64_t ofLayout = shapes.fits[i].size() + shapes.unsure[i].size();
+        FastDbFile::RowList list = m_file.rowList(*stored[i], std::max<std::uint64_t>(1, std::uint64_t(stored[i]->nRows) + ofLayout));
+        m_rowsVisited += list.steps;
+        for (const std::uint32_t oid : list.oids)
+            rowsHeld += hold(oid, i) ? 1 : 0;
+        for (const FastDbFile::BrokenRow& b : list.broken)
+            hold(b.oid, i);
         TableState* t = owners[i];
-        if (!t || !t->table || t->rows.whole)
+        if (!t)
+            continue;
+        t->rows = std::move(list);
+        for (const FastDbFile::BrokenRow& b : t->rows.broken)
+            t->reportedRows.insert(b.oid);
+        for (const FastDbFile::ListProblem& problem : t->rows.problems)
+            reportError(ReadFailed, problem.text, t->table->name, problem.oid ? std::to_string(problem.oid) : std::string());
+    }
+
+    // Records of a layout that no list of that layout holds are its rows the lists lost. Where two
+    // tables share a layout, each such record goes to the table its own links lead to, or else to the
+    // one of them whose list is not whole; one neither tells is a row of neither that was not read.
+    std::vector<std::vector<std::uint32_t>> missed(all.size());
+    std::vector<std::uint64_t> notRead(all.size(), 0);
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (shapes.shapeOf[i] != i || !layouts[i])
+            continue;   // once per layout
+        std::vector<std::size_t> group;
+        for (std::size_t j = 0; j < all.size(); ++j)
+            if (layouts[j] && shapes.shapeOf[j] == i)
+                group.push_back(j);
+        auto inGroup = [&](std::uint32_t oid) {
+            return oid < indexUsed && listedBy[oid] != 0 && shapes.shapeOf[listedBy[oid] - 1] == i;
+        };
+        std::vector<std::uint32_t> lost;
+        for (const std::uint32_t oid : shapes.fits[i])
+            if (!inGroup(oid))
+                lost.push_back(oid);
+        std::uint64_t unsure = 0;
+        for (const std::uint32_t oid : shapes.unsure[i])
+            unsure += oid < indexUsed && listedBy[oid] == 0 ? 1 : 0;
+        for (const std::size_t j : group)
+            notRead[j] += unsure;
+        if (lost.empty())
+            continue;
+        if (group.size() == 1) {
+            missed[i] = std::move(lost);
+            continue;
+        }
+        // Whose rows: follow each lost record's links, through other lost records, to a listed row.
+        std::unordered_map<std::uint32_t, int> owner;   // lost record -> place among the thirteen, -1 unknown
+        for (const std::uint32_t oid : lost)
+            owner.emplace(oid, -2);   // not yet looked at
+        // -2: not looked at yet; -3: on the path being followed.
+        FastDbFile::Table anyRow;
+        anyRow.fixedSize = 12;
+        auto follow = [&](std::uint32_t from, bool ahead, std::vector<std::uint32_t>* path) {
+            for (std::uint32_t oid = from;;) {
+                FastDbFile::Row row;
+                if (!m_file.row(anyRow, oid, &row))
+                    return -1;
+                const std::uint32_t link = ahead ? row.next : row.prev;
+                if (link == 0)
+                    return -1;
+                if (inGroup(link))
+                    return int(listedBy[link]) - 1;
+                const auto it = owner.find(link);
+                if (it == owner.end() || it->second == -3)
+                    return -1;
+                if (it->second != -2)
+                    return it->second;
+                it->second = -3;
+                path->push_back(link);
+                oid = link;
+            }
+        };
+        for (const std::uint32_t oid : lost) {
+            if (owner[oid] != -2)
+                continue;
+            owner[oid] = -3;
+            std::vector<std::uint32_t> path{oid};
+            const int ahead = follow(oid, true, &path);
+            const int back = follow(oid, false, &path);
+            const int who = ahead < 0 ? back : back < 0 || back == ahead ? ahead : -1;
+            for (const std::uint32_t each : path)
+                owner[each] = who;
+        }
+        std::vector<std::size_t> suspects;
+        for (const std::size_t j : group)
+            if (!owners[j] || owners[j]->declared || !owners[j]->rows.whole || !stored[j])
+                suspects.push_back(j);
+        for (const std::uint32_t oid : lost) {
+            int who = owner[oid];
+            if (who < 0 && suspects.size() == 1)
+                who = int(suspects.front());
+            if (who >= 0) {
+                missed[std::size_t(who)].push_back(oid);
+                continue;
+            }
+            for (const std::size_t j : group)
+                ++notRead[j];
+        }
+    }
+
+    // A table's list is whole only when it holds exactly the records of its layout.
+    std::uint64_t found = 0;
+    for (const std::vector<std::uint32_t>& m : missed)
+        found += m.size();
+    const std::uint64_t room = shapes.records > rowsHeld + found ? shapes.records - rowsHeld - found : 0;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        TableState* t = owners[i];
+        if (!t)
             continue;
         const std::string& name = t->table->name;
-        if (t->failure.empty()) {
-            t->rows.oids.insert(t->rows.oids.end(), found[i].begin(), found[i].end());
-            t->foundRows = found[i].size();
-        }
-        if (t->declared) {
+        const bool lost = !stored[i] || !missed[i].empty() || notRead[i] > 0;
+        if (lost)
+            t->rows.whole = false;
+        if (t->failure.empty() && !missed[i].empty())
+            placeFound(t, missed[i]);
+        if (t->rows.whole)
+            continue;
+        const std::uint64_t read = t->rows.oids.size();
+        std::uint64_t missing = notRead[i];
+        if (stored[i])
+            missing = std::max<std::uint64_t>(missing, t->table->nRows > read ? t->table->nRows - read : 0);
+        missing = std::min(missing, room);
+        if (!stored[i]) {
             reportError(ListNotWhole,
                         "table " + name + ": descriptor lost: " + std::to_string(t->foundRows) +
                             " row(s) found through the object index",
-                        name);
+                        name, std::string(), std::to_string(missing));
             continue;
         }
-        const std::uint64_t reached = t->rows.oids.size() - t->foundRows;
-        const std::uint64_t read = t->rows.oids.size();
+        const std::uint64_t reached = read - t->foundRows;
         std::string message = "table " + name + ": list not whole: " + std::to_string(reached) + " of " +
                               std::to_string(t->table->nRows) + " rows reached from both ends";
         if (t->foundRows)
             message += ", " + std::to_string(t->foundRows) + " more found through the object index";
-        reportError(ListNotWhole, message, name, std::string(),
-                    std::to_string(t->table->nRows > read ? t->table->nRows - read : 0));
+        if (notRead[i])
+            message += ", " + std::to_string(notRead[i]) + " record(s) of its layout that could be rows of another table too";
+        reportError(ListNotWhole, message, name, std::string(), std::to_string(missing));
     }
 }
 
 const FastDbFile::RowList& OldMailStore::rowsOf(TableState* t)
 {
-    walkRows(t);
-    if (!t->rows.whole && !m_lostRowsSought)
-        findLostRows();
+    if (!m_surveyed)
+        survey();
     return t->rows;
+}
+
+bool OldMailStore::holdsNoRows(const char* tableName)
+{
+    TableState* t = state(tableName);
+    if (!t)
+        return false;
+    const FastDbFile::RowList& rows = rowsOf(t);
+    return rows.oids.empty() && rows.broken.empty();
 }
 
 bool OldMailStore::whole(const char* tableName)

@@ -2,9 +2,11 @@
 // Read-only access to the older client's mail store ("mailDb.fdb", a FastDB database file with the older
 // client's thirteen tables), read through FastDbFile. The nine tables the migration reads are checked
 // against the older client's declarations when the store opens: a table with a missing or retyped column
-// cannot be read at all, a table missing from the store has no rows. Each table's rows are listed once,
-// as far as a damaged row list can still be followed; selections by a key column use an index built once
-// per column on first use, damaged or not. A row's text and arrays are checked when that row is read.
+// cannot be read at all; a table missing from the table list lost its descriptor, and its rows are
+// sought by the layout the older client declared. A table's rows are the live records of its layout in
+// the committed object index: its row list orders them and is checked against them, once, on the first
+// query; rows the list lost are read all the same, and the list is then not whole. Selections by a key
+// column use an index built once per column on first use, damaged or not. A row's text and arrays are checked when that row is read.
 // A damaged row fails only the queries that need it: a list leaves it out, a selection of its key
 // fails. Each fault goes to the error handler once (with a message naming table, column or oid).
 #include "FastDbFile.h"
@@ -82,8 +84,12 @@ public:
     std::uint64_t rowsVisited() const { return m_rowsVisited; }
     // Why the last query that gave false did so (one line).
     const std::string& failure() const { return m_failure; }
-    // True when the table's row list was read whole (see FastDbFile::RowList); lists it when not yet.
+    // True when the table's row list was read whole: it reached lastRow, which names no further row,
+    // from a firstRow that names none before it, held nRows rows, and they are exactly the records of
+    // the table's layout in the object index (see FastDbFile::RowList).
     bool whole(const char* table);
+    // True when the table can be read and not one row of it was found, broken or whole.
+    bool holdsNoRows(const char* table);
 
     // The store's user function "isMailRead": 1 when the value's lowest bit is set, else 0.
     static std::int64_t isMailRead(std::int64_t value);
@@ -120,8 +126,10 @@ private:
     bool checkTables(const std::string& what);
     bool checkSchema(const std::string& tableName, TableState* state, std::string* why);
     TableState* state(const char* tableName);
-    void walkRows(TableState* t);
-    void findLostRows();
+    // Once, on the first query: every table's list walked and checked against the records of its layout
+    // in the object index (one pass over it); the rows the lists lost are added in list order.
+    void survey();
+    void placeFound(TableState* t, const std::vector<std::uint32_t>& found);
     const FastDbFile::RowList& rowsOf(TableState* t);
     const Index* indexOf(TableState* t, const char* column);
     void reportRow(TableState* t, std::uint32_t oid, const std::string& message);
@@ -142,6 +150,6 @@ private:
     std::map<std::string, TableState> m_tables;
     ErrorHandler m_onError;
     std::uint64_t m_rowsVisited = 0;
-    bool m_lostRowsSought = false;
+    bool m_surveyed = false;
     std::string m_failure;
 };

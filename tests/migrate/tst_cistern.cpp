@@ -285,9 +285,9 @@ private slots:
             f.write(storeBytes);
         }
         const QList<QByteArray> lines = run("loadMaxMailID\nloadFolder\n12\n", home.path());
-        // The store that cannot be opened is reported as "crash" at once, and every command answers
-        // "crash" in one line.
-        QCOMPARE(lines, (QList<QByteArray>{"crash", "crash", "crash", "crash"}));
+        // Every command answers "crash" in exactly one line, and nothing else is written: with a line
+        // more, every answer would be taken for the command before it.
+        QCOMPARE(lines, (QList<QByteArray>{"crash", "crash", "crash"}));
     }
 
     void highestIdOrdersSigned_data()

@@ -589,9 +589,9 @@ private slots:
                                                         << QByteArray("CAttachmentInfo row, oid");
         QTest::newRow("label list that loops") << Harm::LabelListLoops << four << none << none << none
                                                << QByteArray("CMailLabel: the row list loops");
+        // Its descriptor lost from the table list, its rows are still found by their shape.
         QTest::newRow("store without CRuleInfo")
-            << Harm::NoRuleTable << four << none << QList<QByteArray>{"loadFilterRule"}
-            << QList<QByteArray>{"loadFilterRule", ""} << QByteArray("table CRuleInfo is missing");
+            << Harm::NoRuleTable << four << none << none << none << QByteArray("table CRuleInfo is missing");
         QTest::newRow("rule column missing") << Harm::RuleColumnMissing << four << QList<QByteArray>{"loadFilterRule"}
                                              << none << none << QByteArray("table CRuleInfo, column sRuleName");
         QTest::newRow("rule column of another type")
@@ -908,12 +908,12 @@ private slots:
         f.write(bytes);
         f.close();
         Answer a = run(root.path(), "loadMaxMailID\nloadDamage\n");
-        // Reported once when the store is opened; the command then answers "crash", in one line; what
-        // is wrong with the file is told by "loadDamage", about the store.
+        // The command answers "crash", in exactly one line, and nothing else is written; what is wrong
+        // with the file is told by "loadDamage", about the store.
         QCOMPARE(a.log, QByteArray());
-        QCOMPARE(a.lines.size(), 3);
+        QCOMPARE(a.lines.size(), 2);
         const std::vector<Record> damage = records(a.lines.takeLast());
-        QCOMPARE(a.lines, (QList<QByteArray>{"crash", "crash"}));
+        QCOMPARE(a.lines, (QList<QByteArray>{"crash"}));
         QVERIFY(!damage.empty());
         QCOMPARE(damage[0][0], std::string("store"));
         QVERIFY2(QByteArray::fromStdString(damage[0][2]).contains(logged), damage[0][2].c_str());
