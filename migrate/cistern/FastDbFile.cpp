@@ -605,6 +605,8 @@ FastDbFile::RowList FastDbFile::walk(const std::string& what, const Table* table
     }
     for (const std::uint32_t oid : tail)
         take(oid);
+    list.outside.insert(list.outside.end(), front.begin(), front.end());
+    list.outside.insert(list.outside.end(), tail.begin(), tail.end());
     if (list.problems.empty())
         problem(0, what + ": " + num(list.oids.size()) + " row(s) from firstRow to lastRow, nRows says " + num(count));
     else if (!reachedLast && !reachedFirst)
@@ -629,10 +631,12 @@ bool FastDbFile::readTables()
     m_tables.reserve(list.oids.size());
     for (const std::uint32_t oid : list.oids) {
         Table t;
-        if (readTableDescriptor(oid, &t))
+        if (readTableDescriptor(oid, &t)) {
+            t.onList = std::find(list.outside.begin(), list.outside.end(), oid) == list.outside.end();
             m_tables.push_back(std::move(t));
-        else
+        } else {
             m_tableProblems.push_back(m_error);
+        }
     }
     // A store whose descriptors are all lost still has its object index: its rows can be found by their
     // shape, so it stays open; what it lost is in tableProblems().
@@ -958,6 +962,7 @@ bool FastDbFile::adoptTable(std::uint32_t oid)
     if (table(t.name))
         return fail("table " + t.name + " (descriptor oid " + num(oid) + ") is named twice");
     m_tableProblems.push_back("table " + t.name + " (descriptor oid " + num(oid) + ") is not on the table list");
+    t.onList = false;
     m_tables.push_back(std::move(t));
     return true;
 }

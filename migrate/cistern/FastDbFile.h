@@ -38,6 +38,9 @@ public:
         std::uint32_t fixedSize = 0;   // the fixed part of a row
         std::uint32_t nRows = 0;
         std::uint32_t firstRow = 0, lastRow = 0;
+        // False when the table list does not hold its descriptor between its firstRow and lastRow: it
+        // was still linked beyond them, or found in the object index alone.
+        bool onList = true;
         std::vector<Column> columns;
         const Column* column(const std::string& name) const;
     };
@@ -104,6 +107,7 @@ public:
         std::vector<std::uint32_t> oids;     // the readable rows, in table order as far as it can be told
         std::vector<BrokenRow> broken;       // rows met on the list whose record is broken
         std::vector<ListProblem> problems;   // what is wrong with the list or its rows, each once
+        std::vector<std::uint32_t> outside;  // rows of `oids` linked beyond firstRow or lastRow
         // Only a list walked end to end both ways with nothing wrong, holding nRows rows, is whole: a
         // row missing from it is not in the table. Otherwise rows may be missing whose keys are unknown.
         bool whole = true;

@@ -632,9 +632,11 @@ void OldMailStore::survey()
             for (const std::uint32_t each : path)
                 owner[each] = who;
         }
+        // A table whose list is broken, empty or lost can have lost rows; one with a whole list of its
+        // own cannot.
         std::vector<std::size_t> suspects;
         for (const std::size_t j : group)
-            if (!owners[j] || owners[j]->declared || !owners[j]->rows.whole || !stored[j])
+            if (!stored[j] || !stored[j]->onList || stored[j]->firstRow == 0 || !owners[j] || !owners[j]->rows.whole)
                 suspects.push_back(j);
         for (const std::uint32_t oid : lost) {
             int who = owner[oid];
@@ -659,7 +661,8 @@ void OldMailStore::survey()
         if (!t)
             continue;
         const std::string& name = t->table->name;
-        const bool lost = !stored[i] || !missed[i].empty() || notRead[i] > 0;
+        // A descriptor the table list lost may have taken rows with it that no census can tell apart.
+        const bool lost = !stored[i] || !stored[i]->onList || !missed[i].empty() || notRead[i] > 0;
         if (lost)
             t->rows.whole = false;
         if (t->failure.empty() && !missed[i].empty())
@@ -683,6 +686,8 @@ void OldMailStore::survey()
                               std::to_string(t->table->nRows) + " rows reached from both ends";
         if (t->foundRows)
             message += ", " + std::to_string(t->foundRows) + " more found through the object index";
+        if (!stored[i]->onList)
+            message += ", its descriptor not on the table list";
         if (notRead[i])
             message += ", " + std::to_string(notRead[i]) + " record(s) of its layout that could be rows of another table too";
         reportError(ListNotWhole, message, name, std::string(), std::to_string(missing));

@@ -181,4 +181,81 @@ inline bool retypeColumn(QByteArray& store, const char* table, const char* colum
     return true;
 }
 
+// Where a table descriptor keeps nRows, firstRow and lastRow.
+enum DescriptorField : qint64 { RowCountAt = 32, FirstRowAt = 40, LastRowAt = 44 };
+
+// The descriptor of `table` as it stood `k` rows ago (two fields): lastRow and nRows agree with each
+// other, the `k` later rows still linked after lastRow.
+inline bool staleDescriptor(QByteArray& store, const char* table, std::size_t k)
+{
+    const std::vector<Place> rows = rowsOf(store, table);
+    const Place d = descriptorOf(store, table);
+    if (d.offset < 0 || k == 0 || k >= rows.size())
+        return false;
+    put32(store, d.offset + LastRowAt, rows[rows.size() - 1 - k].oid);
+    put32(store, d.offset + RowCountAt, quint32(rows.size() - k));
+    return true;
+}
+
+// The rows of `table` from `from` to `to` (list order, both included) unlinked at both ends, the rows
+// around them linked to each other and nRows made to agree (three fields), as a removal that did not
+// free them would leave them; they still link to each other and to the rows they stood between.
+inline bool unlinkRows(QByteArray& store, const char* table, std::size_t from, std::size_t to)
+{
+    const std::vector<Place> rows = rowsOf(store, table);
+    const Place d = descriptorOf(store, table);
+    if (d.offset < 0 || from == 0 || to < from || to + 1 >= rows.size())
+        return false;
+    put32(store, rows[from - 1].offset + 4, rows[to + 1].oid);
+    put32(store, rows[to + 1].offset + 8, rows[from - 1].oid);
+    put32(store, d.offset + RowCountAt, quint32(rows.size() - (to - from + 1)));
+    return true;
+}
+
+// The descriptor of `table` says it has no rows (three fields); its rows are still in the file.
+inline bool emptyDescriptor(QByteArray& store, const char* table)
+{
+    const Place d = descriptorOf(store, table);
+    if (d.offset < 0)
+        return false;
+    put32(store, d.offset + FirstRowAt, 0);
+    put32(store, d.offset + LastRowAt, 0);
+    put32(store, d.offset + RowCountAt, 0);
+    return true;
+}
+
+// The descriptor of `table` counts `rows` rows.
+inline bool setRowCount(QByteArray& store, const char* table, quint32 rows)
+{
+    const Place d = descriptorOf(store, table);
+    if (d.offset < 0)
+        return false;
+    put32(store, d.offset + RowCountAt, rows);
+    return true;
+}
+
+// The table list (the metatable, oid 1) as it stood before `table` was made: the library puts a new
+// table's descriptor first on the list, so the list then began at the descriptor after it, or was
+// empty when it is the first table made. The descriptors stay in the file, linked as they are now.
+inline bool tableListBefore(QByteArray& store, const char* table)
+{
+    FastDbFile file;
+    if (!file.openBytes(reinterpret_cast<const unsigned char*>(store.constData()), std::size_t(store.size())))
+        return false;
+    const Place meta = recordOf(file, 1);
+    std::vector<std::uint32_t> list;
+    for (const FastDbFile::Table& t : file.tables())
+        list.push_back(t.oid);
+    std::size_t at = 0;
+    while (at < list.size() && file.tables()[at].name != table)
+        ++at;
+    if (meta.offset < 0 || at == list.size())
+        return false;
+    const bool last = at + 1 == list.size();
+    put32(store, meta.offset + FirstRowAt, last ? 0 : list[at + 1]);
+    put32(store, meta.offset + LastRowAt, last ? 0 : list.back());
+    put32(store, meta.offset + RowCountAt, quint32(list.size() - at - 1));
+    return true;
+}
+
 } // namespace DamagedStore

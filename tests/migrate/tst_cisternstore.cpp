@@ -81,6 +81,9 @@ QList<QByteArray> everyCommand(const OldStoreFixture::Content& c)
 // How the tests break a row list of a store the FastDB library or the FastDB writer wrote.
 enum class Link { SkipForward, SkipBack, IntoOtherTable, CountHigher, CountLower, LabelRefsSkipForward };
 
+// How the tests make a table's descriptor or the table list lose rows that are still in the file.
+enum class Lost { StaleDescriptor, Unlinked, Renamed, TableListBefore, Emptied, CountAbsurd };
+
 // A copy of a data folder (store, message files, configuration); false when it cannot be made.
 bool copyFolder(const QString& from, const QString& to)
 {
@@ -170,6 +173,7 @@ RowPlaces rowPlaces(const QByteArray& b)
 } // namespace
 
 Q_DECLARE_METATYPE(Link)
+Q_DECLARE_METATYPE(Lost)
 Q_DECLARE_METATYPE(Harm)
 Q_DECLARE_METATYPE(FastDbWriter::OffsetWidth)
 
@@ -264,6 +268,8 @@ class TestCisternStore : public QObject {
         QSet<QByteArray> dumped;        // the mail ids it dumps
     };
     QMap<QString, Pristine> m_pristine;
+    // What the whole store of a pristine folder answers to its commands and to every command word.
+    QMap<QString, QList<QByteArray>> m_wholeAnswers;
 
     // A fixture of tests/data/migrate ("mailDb-32-small"), or a store the FastDB writer wrote of the
     // standard content ("written-4", "written-8"; "written-4-descriptors-last" with its descriptors
@@ -818,6 +824,152 @@ private slots:
             told = told || (r.size() == 4 && r[0] == table.toStdString() && r[1].empty() &&
                             r[2].find("not whole") != std::string::npos);
         QVERIFY2(told, "no record says the list is not whole");
+        QDir(root).removeRecursively();
+    }
+
+    void rowsStillInTheFile_data()
+    {
+        QTest::addColumn<QString>("store");
+        QTest::addColumn<Lost>("lost");
+        QTest::addColumn<QByteArray>("table");
+        const struct {
+            const char* name;
+            Lost lost;
+        } kinds[] = {
+            {"descriptor in an earlier state, up to 50 rows short", Lost::StaleDescriptor},
+            {"rows unlinked at both ends, nRows made to agree", Lost::Unlinked},
+            {"one letter of the table's name changed", Lost::Renamed},
+            {"table list as it stood before the table was made", Lost::TableListBefore},
+            {"descriptor with no rows", Lost::Emptied},
+            {"nRows 2147483647", Lost::CountAbsurd},
+        };
+        for (const char* store : {"written-4", "written-8"})
+            for (const auto& k : kinds)
+                for (const char* table : {"CMailInfo", "CMailFolderInfo", "CMailLabelRef", "CAttachmentInfo", "CMailExtendInfo"})
+                    QTest::newRow(qPrintable(QStringLiteral("%1, %2, %3").arg(QLatin1String(store), QLatin1String(table),
+                                                                             QLatin1String(k.name))))
+                        << QString::fromLatin1(store) << k.lost << QByteArray(table);
+    }
+
+    // A descriptor or the table list that lost rows still in the file: every answer is that of the whole
+    // store, so every mail it dumps is dumped alike (its rows are read from the file), no mail is
+    // answered "delete" or "fail" on the word of the damaged list, and no message file goes; a mail id
+    // the store does not hold answers "crash" where the mail table is not whole, and keeps its file.
+    // "loadDamage" tells of the table and of each answer that differs, and counts no row as not read.
+    void rowsStillInTheFile()
+    {
+        QFETCH(QString, store);
+        QFETCH(Lost, lost);
+        QFETCH(QByteArray, table);
+        const Pristine* p = pristine(store);
+        QVERIFY(p);
+        const QList<QByteArray> commands = p->commands + QList<QByteArray>{"loadMaxMailID", "loadFolder", "loadFilterRule",
+                                                                           "loadImapNumberControl", "loadLabel",
+                                                                           "loadImapCommand"};
+        if (!m_wholeAnswers.contains(store)) {
+            const QString copy = m_dir.filePath(QStringLiteral("whole-") + store);
+            QVERIFY(copyFolder(p->root, copy));
+            Answer a = run(copy, commands.join('\n') + "\nloadDamage\n");
+            QCOMPARE(a.log, QByteArray());
+            QCOMPARE(a.lines.size(), commands.size() + 1);
+            QCOMPARE(a.lines.takeLast(), QByteArray());   // the whole store: nothing to tell
+            m_wholeAnswers.insert(store, comparable(copy, a.lines));
+            QDir(copy).removeRecursively();
+        }
+        const QList<QByteArray> whole = m_wholeAnswers.value(store);
+
+        const QString root = m_dir.filePath(QStringLiteral("lost"));
+        QVERIFY(copyFolderButStore(p->root, root));
+        QByteArray bytes = fileBytes(p->root + QStringLiteral("/mailDb.fdb"));
+        using namespace DamagedStore;
+        const std::size_t n = rowsOf(bytes, table.constData()).size();
+        QVERIFY(n >= 3);
+        switch (lost) {
+        case Lost::StaleDescriptor:
+            QVERIFY(staleDescriptor(bytes, table.constData(), std::min<std::size_t>(50, n / 2)));
+            break;
+        case Lost::Unlinked:   // the middle half, at most 50 rows
+            QVERIFY(unlinkRows(bytes, table.constData(), n / 4 + 1, std::min(n / 4 + 50, n - n / 4 - 1)));
+            break;
+        case Lost::Renamed:
+            QVERIFY(renameTable(bytes, table.constData()));
+            break;
+        case Lost::TableListBefore:
+            QVERIFY(tableListBefore(bytes, table.constData()));
+            break;
+        case Lost::Emptied:
+            QVERIFY(emptyDescriptor(bytes, table.constData()));
+            break;
+        case Lost::CountAbsurd:
+            QVERIFY(setRowCount(bytes, table.constData(), 2147483647u));
+            break;
+        }
+        QVERIFY(writeBytes(root + QStringLiteral("/mailDb.fdb"), bytes));
+        QSet<quint32> hadFile;
+        for (const QByteArray& command : commands)
+            if (command.at(0) >= '0' && command.at(0) <= '9' && QFile::exists(messageFile(root, command.toUInt())))
+                hadFile.insert(command.toUInt());
+
+        Answer a = run(root, commands.join('\n') + "\nloadDamage\n");
+        QCOMPARE(a.log, QByteArray());
+        QCOMPARE(a.lines.size(), commands.size() + 1);
+        const std::vector<Record> damage = records(a.lines.takeLast());
+        const QList<QByteArray> got = comparable(root, a.lines);
+        // The mail table is not whole when it is the table damaged, or when the table list lost its
+        // descriptor too (the list then lacks the tables made after the damaged one).
+        auto place = [](const QByteArray& name) {
+            int at = 0;
+            while (at < 13 && OldStore::TableNames[at] != name)
+                ++at;
+            return at;
+        };
+        auto notWhole = [&](const QByteArray& name) {
+            return table == name || (lost == Lost::TableListBefore && place(table) <= place(name));
+        };
+        const bool mailTableLost = notWhole("CMailInfo");
+        // A mail whose folder is not in the store is not "fail" either where the folder table lost rows.
+        const bool folderTableLost = notWhole("CMailFolderInfo");
+        QByteArray told;
+        for (const Record& r : damage) {
+            QCOMPARE(r.size(), std::size_t(4));
+            told += QByteArray::fromStdString(r[0] + " | " + r[1] + " | " + r[2] + " | " + r[3] + "\n");
+        }
+        QSet<QByteArray> mailsTold, commandsTold;
+        bool tableTold = false;
+        for (const Record& r : damage) {
+            // Every row is in the file and read: none is counted as not read.
+            QVERIFY2(r[3].empty() || r[3] == "0", told.constData());
+            tableTold = tableTold || r[0] == table.toStdString();
+            if (r[1].compare(0, 5, "mail ") == 0)
+                mailsTold.insert(QByteArray::fromStdString(r[1].substr(5)));
+            commandsTold.insert(QByteArray::fromStdString(r[2].substr(0, r[2].find(':'))));
+        }
+        QVERIFY2(tableTold, told.constData());
+        for (int i = 0; i < got.size(); ++i) {
+            const QByteArray& command = commands[i];
+            const QByteArray context = command + " answered " + got[i].left(160) + " instead of " + whole[i].left(160);
+            const bool mail = command.at(0) >= '0' && command.at(0) <= '9';
+            if ((command == "99999" && mailTableLost) || (whole[i] == "fail" && folderTableLost)) {
+                QVERIFY2(got[i] == "crash", context.constData());
+            } else if (!mail && folderTableLost && got[i] != whole[i]) {
+                // A rule or queued command naming a folder the store does not hold is left out (the
+                // folder may be among the rows lost); nothing else changes.
+                auto recordsOf = [](const QByteArray& answer) {
+                    return records(answer.startsWith("{root}/import/") ? answer.mid(answer.indexOf('\n') + 1) : answer);
+                };
+                const std::vector<Record> now = recordsOf(got[i]), before = recordsOf(whole[i]);
+                QVERIFY2(now.size() < before.size(), context.constData());
+                for (const Record& r : now)
+                    QVERIFY2(std::find(before.begin(), before.end(), r) != before.end(), context.constData());
+                QVERIFY2(commandsTold.contains(command), (context + "\n" + told).constData());
+            } else {
+                QVERIFY2(got[i] == whole[i], context.constData());
+            }
+            if (mail && got[i] != whole[i])
+                QVERIFY2(mailsTold.contains(command), (context + "\n" + told).constData());
+            if (got[i] != "delete" && hadFile.contains(command.toUInt()))
+                QVERIFY2(QFile::exists(messageFile(root, command.toUInt())), context.constData());
+        }
         QDir(root).removeRecursively();
     }
 
