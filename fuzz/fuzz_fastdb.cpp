@@ -22,6 +22,9 @@ void readEveryRow(const std::uint8_t* data, std::size_t size)
         const FastDbFile::RowList list = file.rowList(t);
         if (list.steps > 2ull * file.indexUsed() + 2)
             __builtin_trap();   // a list is followed once each way
+        const std::uint64_t limit = t.nRows / 2 + 1;
+        if (file.rowList(t, limit).steps > limit)
+            __builtin_trap();   // a bounded walk reads no more records than it may
         for (const FastDbFile::BrokenRow& b : list.broken) {
             std::uint64_t u = 0;
             for (const FastDbFile::Column& c : t.columns)
@@ -65,6 +68,13 @@ void findByShape(const std::uint8_t* data, std::size_t size)
             if (!file.fitsLayout(*layouts[i], oid) || !file.row(*layouts[i], oid, &row))
                 __builtin_trap();
         }
+    // The pass that sorts every record by shape agrees with the check of one record against one layout.
+    const FastDbFile::Shapes shapes = file.sortByShape(layouts, std::vector<bool>());
+    for (std::size_t i = 0; i < layouts.size(); ++i)
+        for (const auto* list : {&shapes.fits[i], &shapes.unsure[i]})
+            for (const std::uint32_t oid : *list)
+                if (!file.fitsLayout(*layouts[i], oid))
+                    __builtin_trap();
 }
 
 void askEverything(OldMailStore& store)

@@ -973,6 +973,94 @@ private slots:
         QDir(root).removeRecursively();
     }
 
+    void wholeStoresTellNoDamage_data()
+    {
+        QTest::addColumn<QString>("store");
+        for (const char* store : {"mailDb-32-small", "mailDb-40-small", "mailDb-32-dirty", "mailDb-40-dirty",
+                                  "mailDb-32-large", "written-4", "written-8"})
+            QTest::newRow(store) << QString::fromLatin1(store);
+    }
+
+    // The stores the FastDB library and the FastDB writer left whole, and the dirty one (whose last
+    // committed label row names a row never committed), have nothing to tell after every command.
+    void wholeStoresTellNoDamage()
+    {
+        QFETCH(QString, store);
+        const Pristine* p = pristine(store);
+        QVERIFY(p);
+        const QString copy = m_dir.filePath(QStringLiteral("no-damage"));
+        QVERIFY(copyFolder(p->root, copy));
+        const QList<QByteArray> commands = p->commands + QList<QByteArray>{"loadMaxMailID", "loadFolder", "loadFilterRule",
+                                                                           "loadImapNumberControl", "loadLabel",
+                                                                           "loadImapCommand"};
+        Answer a = run(copy, commands.join('\n') + "\nloadDamage\n");
+        QCOMPARE(a.log, QByteArray());
+        QCOMPARE(a.lines.size(), commands.size() + 1);
+        QCOMPARE(a.lines.takeLast(), QByteArray());
+        QVERIFY(!a.lines.contains("crash"));
+        QDir(copy).removeRecursively();
+    }
+
+    void duplicateIdsAnswerInListOrder_data()
+    {
+        QTest::addColumn<Lost>("lost");
+        QTest::addColumn<FastDbWriter::OffsetWidth>("width");
+        for (const auto width : {FastDbWriter::OffsetWidth::Four, FastDbWriter::OffsetWidth::Eight}) {
+            const QString w = width == FastDbWriter::OffsetWidth::Four ? QStringLiteral("4") : QStringLiteral("8");
+            QTest::newRow(qPrintable(w + QStringLiteral("-byte offsets, every row found by shape (renamed table)")))
+                << Lost::Renamed << width;
+            QTest::newRow(qPrintable(w + QStringLiteral("-byte offsets, the first of the two rows unlinked")))
+                << Lost::Unlinked << width;
+            QTest::newRow(qPrintable(w + QStringLiteral("-byte offsets, descriptor with no rows"))) << Lost::Emptied << width;
+        }
+    }
+
+    // Two mail rows of one id: the one first in the table's order answers, also where the list lost it
+    // and it was found through the object index.
+    void duplicateIdsAnswerInListOrder()
+    {
+        QFETCH(Lost, lost);
+        QFETCH(FastDbWriter::OffsetWidth, width);
+        OldStoreFixture::Content c = OldStoreFixture::standard(20);
+        c.offsetWidth = width;
+        OldStoreFixture::Mail later = *c.mail(7);
+        later.row.sSubject = "the later row of mail 7";
+        later.writeFile = false;
+        c.mails.push_back(later);
+        const std::string first = c.mail(7)->row.sSubject;
+        QTemporaryDir home;
+        QString error;
+        QVERIFY2(OldStoreFixture::write(home.path(), c, &error), qPrintable(error));
+        const QString storePath = home.filePath(QStringLiteral("mailDb.fdb"));
+        QByteArray bytes = fileBytes(storePath);
+        using namespace DamagedStore;
+        const Place earlier = rowWhere(bytes, "CMailInfo", "uDbMailUid", 7);
+        const std::vector<Place> rows = rowsOf(bytes, "CMailInfo");
+        std::size_t at = 0;
+        while (at < rows.size() && rows[at].oid != earlier.oid)
+            ++at;
+        QVERIFY(at > 0 && at + 1 < rows.size());
+        switch (lost) {
+        case Lost::Renamed:
+            QVERIFY(renameTable(bytes, "CMailInfo"));
+            break;
+        case Lost::Unlinked:
+            QVERIFY(unlinkRows(bytes, "CMailInfo", at, at));
+            break;
+        case Lost::Emptied:
+            QVERIFY(emptyDescriptor(bytes, "CMailInfo"));
+            break;
+        default:
+            QFAIL("not a row of this test");
+        }
+        QVERIFY(writeBytes(storePath, bytes));
+        const QByteArray path = ask(home.path(), "7");
+        QCOMPARE(path, (home.path() + QStringLiteral("/import/7")).toUtf8());
+        const std::vector<Record> dump = records(fileBytes(QString::fromUtf8(path)));
+        QVERIFY(!dump.empty() && dump[0].size() > 2);
+        QCOMPARE(dump[0][2], first);
+    }
+
     void cutInsideTheRows_data()
     {
         QTest::addColumn<QString>("store");
