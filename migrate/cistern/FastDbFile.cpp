@@ -441,7 +441,8 @@ FastDbFile::RowList FastDbFile::walk(const std::string& what, const Table* table
         if (spent())
             return Step::Stopped;
         ++list.steps;
-        bool ok = record(oid, r, what + " row");
+        // The message is made only for a record that cannot be read.
+        bool ok = quietRecord(oid, r) || record(oid, r, what + " row");
         if (ok && linked != 0 && (direction == Ahead ? r->prev : r->next) != linked) {
             if (oid < mark.size())
                 mark[oid] |= direction;
