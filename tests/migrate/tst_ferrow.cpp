@@ -774,6 +774,7 @@ private slots:
         QVERIFY(startLog());
         MigrateLocations where = MigratePaths::standard();
         where.cisternProgram = program;
+        bool endedAtStop = true;
         {
             OrlenMigrate migrate(where);
             QVERIFY(migrate.waitForStage(120000));
@@ -792,12 +793,12 @@ private slots:
             t.start();
             while (t.elapsed() < 120000 && !migrate.waitForStage(20))
                 QCoreApplication::processEvents();
-            QVERIFY(!migrate.isMigrateFinished());
+            endedAtStop = migrate.isMigrateFinished();
         }
+        // Every mail was answered, and every answer taken.
         QCOMPARE(linesOf(home.filePath(QStringLiteral("cistern-asked"))).size(),
                  statusValue(home.path(), QStringLiteral("SELECT count(1) FROM message_progress")));
         QCOMPARE(statusValue(home.path(), QStringLiteral("SELECT count(1) FROM message_progress WHERE state == 0")), 0);
-        QCOMPARE(statusValue(home.path(), QStringLiteral("SELECT storeDamageMet FROM sta_state")), 1);
         QVERIFY(QFile::exists(store));
         // The next start has no mail left to ask; it ends, keeps the store, and says so.
         {
@@ -805,10 +806,13 @@ private slots:
             NotMovedReports reports(migrate);
             QCOMPARE(migrate.startDecision(), MigrateDecision::Start::MessagesPending);
             QVERIFY(runToEnd(migrate));
+            QVERIFY(QFile::exists(store));
             QCOMPARE(reports.told(), QList<int>{0});
             QVERIFY(migrate.olderStoreKept());
         }
-        QVERIFY(QFile::exists(store));
+        QCOMPARE(statusValue(home.path(), QStringLiteral("SELECT storeDamageMet FROM sta_state")), 1);
+        // Stopped, the first start had its end still to come.
+        QVERIFY(!endedAtStop);
         QCOMPARE(logLines(home.path(), QStringLiteral("the older store is damaged: table CMailInfo: list not whole")).size(), 1);
     }
 
