@@ -247,8 +247,9 @@ void MainWindow::buildLayout()
         m_migrateLabel->setVisible(!ferrow->isMigrateFinished());
     }, Qt::QueuedConnection);
     connect(ferrow, &IFerrow::sigMigrateFinished, m_migrateLabel, &QLabel::hide, Qt::QueuedConnection);
-    connect(ferrow, &IFerrow::sigMigrateFinished, this, [this, ferrow] { tellMailsNotMoved(ferrow->mailsNotMoved(), ferrow->olderRowsNotRead()); },
-            Qt::QueuedConnection);
+    connect(ferrow, &IFerrow::sigMigrateFinished, this, [this, ferrow] {
+        tellMailsNotMoved(ferrow->mailsNotMoved(), ferrow->olderRowsNotRead(), ferrow->olderStoreKept());
+    }, Qt::QueuedConnection);
     // The list of older mail may be made after the time to start moving it has come.
     connect(ferrow, &IFerrow::sigInitFinished, this, &MainWindow::startMigrationIfDue, Qt::QueuedConnection);
 
@@ -1101,15 +1102,17 @@ void MainWindow::startMigrationIfDue()
     }
 }
 
-Messagebox* MainWindow::tellMailsNotMoved(int count, qint64 rowsNotRead)
+Messagebox* MainWindow::tellMailsNotMoved(int count, qint64 rowsNotRead, bool storeKept)
 {
-    const QString text = MainWindowRules::mailsNotMovedText(count, rowsNotRead);
+    const QString text = MainWindowRules::mailsNotMovedText(count, rowsNotRead, storeKept);
     if (text.isEmpty() || m_notMovedTold)
         return nullptr;
-    LOG_INFO(0, "migration ended: the person is told that %d older mail(s) could not be moved and %lld row(s) of "
-                "older lists could not be read", count, static_cast<long long>(rowsNotRead));
-    if (ClientLockState::holdWhileLocked(QStringLiteral("older mails not moved"),
-                                         [this, count, rowsNotRead] { tellMailsNotMoved(count, rowsNotRead); }))
+    LOG_INFO(0, "migration ended: the person is told that the older store is kept, %d older mail(s) could not be "
+                "moved and %lld row(s) of older lists could not be read (negative: not known how many)",
+             count, static_cast<long long>(rowsNotRead));
+    if (ClientLockState::holdWhileLocked(QStringLiteral("older mails not moved"), [this, count, rowsNotRead, storeKept] {
+            tellMailsNotMoved(count, rowsNotRead, storeKept);
+        }))
         return nullptr;
     m_notMovedTold = true;
     m_notMovedBox = new Messagebox(QMessageBox::Warning, tr("tips"), text, QMessageBox::Ok, QMessageBox::Ok, this);

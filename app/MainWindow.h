@@ -70,10 +70,10 @@ public:
     void stopUpdateThread();
     UpdateThread* updateThread() const;
     bool startCheckMailSize();
-    // The end of the older version's migration: when mails could not be moved, the person is told how
-    // many, once, in a box that does not stop the window (held while the client is locked). Returns
-    // the box shown (null when none).
-    Messagebox* tellMailsNotMoved(int count, qint64 rowsNotRead = 0);
+    // The end of the older version's migration: when mails could not be moved, rows could not be read or
+    // the older store was kept, the person is told, once, in a box that does not stop the window (held
+    // while the client is locked). Returns the box shown (null when none).
+    Messagebox* tellMailsNotMoved(int count, qint64 rowsNotRead = 0, bool storeKept = false);
     // The client lock: hides the windows, shrinks the tray menu; opened only with the lock password.
     void lockClient();
     void unlockClient();

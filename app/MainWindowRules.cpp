@@ -5,7 +5,6 @@
 
 #include <QCoreApplication>
 
-#include <algorithm>
 #include <limits>
 
 namespace MainWindowRules {
@@ -22,25 +21,34 @@ static QString twoSentences(const QString& first, const QString& second)
         .arg(first, second);
 }
 
-QString mailsNotMovedText(int notMoved, qint64 rowsNotRead)
+QString mailsNotMovedText(int notMoved, qint64 rowsNotRead, bool storeKept)
 {
-    // A count beyond an int is told as the highest int: the person learns that much is missing either way.
-    const int rows = int(std::min<qint64>(std::max<qint64>(rowsNotRead, 0), std::numeric_limits<int>::max()));
-    const QString rowsText = QCoreApplication::translate("MainWindow",
-                                                         "%n row(s) of the older version's folders, rules, labels and "
-                                                         "labels of mails could not be read; the log names what is "
-                                                         "damaged.",
-                                                         nullptr, rows);
-    if (notMoved <= 0)
-        return rows == 0 ? QString()
-                         : twoSentences(rowsText,
-                                        tr("The older version's mail store and message files are kept as they are."));
+    const QString keptText = tr("The older version's mail store and message files are kept as they are.");
+    // A count no store can hold, or none at all, is not shown: the person learns that rows are missing.
+    const bool rowsCounted = rowsNotRead >= 0 && rowsNotRead <= std::numeric_limits<int>::max();
+    QString rowsText;
+    if (!rowsCounted)
+        rowsText = tr("Some rows of the older version's folders, rules, labels and labels of mails could not be read; "
+                      "the log names what is damaged.");
+    else if (rowsNotRead > 0)
+        rowsText = QCoreApplication::translate("MainWindow",
+                                               "%n row(s) of the older version's folders, rules, labels and labels of "
+                                               "mails could not be read; the log names what is damaged.",
+                                               nullptr, int(rowsNotRead));
+    if (notMoved <= 0) {
+        if (!rowsText.isEmpty())
+            return twoSentences(rowsText, keptText);
+        return storeKept ? twoSentences(tr("Every mail of the older version was moved, but its mail store could not be "
+                                           "read whole; the log says what was met."),
+                                        keptText)
+                         : QString();
+    }
     const QString mailsText = QCoreApplication::translate("MainWindow",
                                                           "%n mail(s) of the older version could not be moved. The "
                                                           "log names each and says why. The older version's mail "
                                                           "store and message files are kept as they are.",
                                                           nullptr, notMoved);
-    return rows == 0 ? mailsText : twoSentences(mailsText, rowsText);
+    return rowsText.isEmpty() ? mailsText : twoSentences(mailsText, rowsText);
 }
 
 LoginFailureBox loginFailureBox(int code, const QString& accountName, const QString& message)

@@ -49,9 +49,11 @@ enum CloseAction { CloseToTray, CloseAndLock, CloseQuits, CloseMinimizes };
 CloseAction closeAction(bool exitOnClose, bool lockPassword, bool locked, bool trayAvailable);
 
 // The text that tells, at the end of the older version's migration, how many of its mails could not be
-// moved and how many rows of its other lists (folders, rules, labels, labels of mails) could not be read;
-// empty when every mail moved and every row was read.
-QString mailsNotMovedText(int notMoved, qint64 rowsNotRead = 0);
+// moved and how many rows of its other lists (folders, rules, labels, labels of mails) could not be read
+// (negative: some, how many is not known), and that the older store is kept; storeKept: the older store
+// was kept although every mail moved and every row was read (it was found damaged). Empty when there is
+// nothing to tell.
+QString mailsNotMovedText(int notMoved, qint64 rowsNotRead = 0, bool storeKept = false);
 
 // Title and text of an asynchronous operation's result ("title;text"); empty when fewer than two parts.
 QStringList asyncResultParts(const QString& text);

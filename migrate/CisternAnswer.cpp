@@ -1,6 +1,7 @@
 #include "CisternAnswer.h"
 
 #include "DumpFormat.h"
+#include "MigrateDecision.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -97,7 +98,9 @@ QVector<Damage> parseDamage(const QString& answer, int* malformed)
 
 bool DamageLog::add(const Damage& damage)
 {
-    if (damage.rowsNotRead >= 0) {
+    if (damage.rowsNotRead >= 0 && m_rowLimit >= 0 && damage.rowsNotRead > m_rowLimit) {
+        m_rowsNotCounted.insert(damage.table);
+    } else if (damage.rowsNotRead >= 0) {
         qint64& rows = m_rowsNotRead[damage.table];
         rows = std::max(rows, damage.rowsNotRead);
     }
@@ -112,6 +115,9 @@ bool DamageLog::add(const Damage& damage)
 
 qint64 DamageLog::rowsNotRead(const QString& except) const
 {
+    for (const QString& table : m_rowsNotCounted)
+        if (table != except)
+            return MigrateDecision::kRowsNotCounted;
     qint64 sum = 0;
     for (auto it = m_rowsNotRead.cbegin(); it != m_rowsNotRead.cend(); ++it)
         if (it.key() != except)

@@ -64,11 +64,15 @@ QVector<Damage> parseDamage(const QString& answer, int* malformed = nullptr);
 // report it again after a restart), the rows of each table that could not be read, why each mail failed.
 class DamageLog {
 public:
+    // The most rows the store file can hold (negative: no limit). A table told to have lost more rows
+    // than that was told a number read from damaged bytes: its rows are counted as "not known".
+    void setRowLimit(qint64 rows) { m_rowLimit = rows; }
     // Takes a record; true when it was not known yet.
     bool add(const Damage& damage);
     // Problems known.
     int count() const { return m_keys.size(); }
-    // Rows that could not be read, over all tables but `except` (the highest count told for each table).
+    // Rows that could not be read, over all tables but `except` (the highest count told for each table);
+    // MigrateDecision::kRowsNotCounted when the count of one of those tables is not known.
     qint64 rowsNotRead(const QString& except = QString()) const;
     // What Cistern said of a mail that answered "crash"; empty when it said nothing.
     QString whyMail(int mailId) const { return m_mails.value(mailId); }
@@ -76,6 +80,8 @@ public:
 private:
     QSet<QString> m_keys;
     QHash<QString, qint64> m_rowsNotRead;   // table -> rows not read
+    QSet<QString> m_rowsNotCounted;         // tables whose count told could not be true
+    qint64 m_rowLimit = -1;
     QHash<int, QString> m_mails;
 };
 

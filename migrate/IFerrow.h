@@ -31,8 +31,12 @@ public:
     // stage has ended, 0 before.
     virtual int mailsNotMoved() const { return 0; }
     // How many rows of the older lists (folders, rules, labels, labels of mails, ...) could not be read (the
-    // log names each damage); known once the message stage has ended, 0 before.
+    // log names each damage); negative when some could not and how many is not known; known once the
+    // message stage has ended, 0 before.
     virtual qint64 olderRowsNotRead() const { return 0; }
+    // Whether the older mail store was kept (something could not be read or moved, or its store was found
+    // damaged); known once the message stage has ended, false before.
+    virtual bool olderStoreKept() const { return false; }
 
 signals:
     void progressChanged();

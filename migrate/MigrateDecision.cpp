@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace MigrateDecision {
 
 Start decide(bool oldStoreExists, bool databaseOpened, int tableCount, int recordMessageState)
@@ -30,9 +32,22 @@ QString olderStoreKeptBecause(const StoreFindings& f)
         why << QStringLiteral("the older store is damaged");
     if (f.listRowsNotRead > 0)
         why << QStringLiteral("%1 row(s) of its lists could not be read").arg(f.listRowsNotRead);
+    else if (f.listRowsNotRead < 0)
+        why << QStringLiteral("rows of its lists could not be read (how many is not known)");
     if (f.cisternFailed)
         why << QStringLiteral("Cistern failed while reading it");
     return why.join(QStringLiteral("; "));
+}
+
+qint64 mostRowsIn(qint64 storeFileBytes)
+{
+    constexpr qint64 kRecordHeaderBytes = 12;
+    return std::max<qint64>(storeFileBytes, 0) / kRecordHeaderBytes;
+}
+
+qint64 believableRows(qint64 rows, qint64 storeFileBytes)
+{
+    return rows >= 0 && rows <= mostRowsIn(storeFileBytes) ? rows : kRowsNotCounted;
 }
 
 bool mayRemoveOlderStore(const StoreFindings& f)

@@ -13,13 +13,25 @@ enum class Start {
     UnreadableStore       // the file in the older store's place is not a store of the older client: accounts only
 };
 
+// Rows of the older lists were lost, but how many is not known (the count told could not be true).
+constexpr qint64 kRowsNotCounted = -1;
+
 // What a run of the migration met that decides whether the older store may go.
 struct StoreFindings {
     int mailsNotKnownMoved = 0;   // older message files that no record marks as moved; -1 when unknown
     bool damageMet = false;       // Cistern told of damage or answered "crash" (something could not be read)
-    qint64 listRowsNotRead = 0;   // rows of the older lists (folders, rules, labels, ...) that could not be read
+    // Rows of the older lists (folders, rules, labels, ...) that could not be read; kRowsNotCounted when
+    // some could not and their number is not known.
+    qint64 listRowsNotRead = 0;
     bool cisternFailed = false;   // Cistern could not be started, ended or stayed silent
 };
+
+// The most rows a store file of this size can hold: every row is a record with a 12-byte header. A count
+// of lost rows above it was read from damaged bytes and tells nothing.
+qint64 mostRowsIn(qint64 storeFileBytes);
+// A count of rows not read as it can be believed: the count itself when the file can hold that many
+// rows, else kRowsNotCounted. A negative count is kRowsNotCounted as well.
+qint64 believableRows(qint64 rows, qint64 storeFileBytes);
 
 // The older store is the only copy of what could not be read: it goes only when every mail moved (or was
 // deleted on the store's own word) and nothing was met that might have hidden a mail or a row.

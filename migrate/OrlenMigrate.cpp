@@ -116,6 +116,7 @@ void OrlenMigrate::initStatusDb()
                   qPrintable(m_db.lastError().text()));
         break;
     case Start::MessagesPending:
+        m_stageEnded = countRows(m_db, QStringLiteral("SELECT messageStageEnded FROM %1 WHERE id == 1;").arg(kStateTable)) != 0;
         recountProgress(m_db);
         m_initFinished = true;
         LOG_INFO(0, "migration: %d older mail(s) wait to be moved", totalCount());
@@ -177,7 +178,7 @@ void OrlenMigrate::createTables()
     q.exec(QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY, accountMigrateState TEXT DEFAULT '', "
                           "fastdbCrashNumberSta INTEGER DEFAULT 0, recordMessageState INTEGER DEFAULT 0, "
                           "storeDamageMet INTEGER DEFAULT 0, cisternFailureMet INTEGER DEFAULT 0, "
-                          "listRowsNotRead INTEGER DEFAULT 0);")
+                          "listRowsNotRead INTEGER DEFAULT 0, messageStageEnded INTEGER DEFAULT 1);")
                .arg(kStateTable));
     q.exec(QStringLiteral("INSERT INTO %1 (id) VALUES(1);").arg(kStateTable));
     q.exec(QStringLiteral("CREATE TABLE %1 (mailID INTEGER PRIMARY KEY, path TEXT DEFAULT '', "
@@ -191,6 +192,8 @@ void OrlenMigrate::addFindingColumns(QSqlDatabase& database)
     QSqlQuery q(database);
     for (const char* column : {"storeDamageMet", "cisternFailureMet", "listRowsNotRead"})
         q.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 INTEGER DEFAULT 0;").arg(kStateTable, QLatin1String(column)));
+    // An earlier version ended its message stage when its last row was handled.
+    q.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN messageStageEnded INTEGER DEFAULT 1;").arg(kStateTable));
 }
 
 MigrateDecision::StoreFindings OrlenMigrate::storeFindings(QSqlDatabase& database)
@@ -207,7 +210,9 @@ MigrateDecision::StoreFindings OrlenMigrate::storeFindings(QSqlDatabase& databas
         q.next()) {
         f.damageMet = f.damageMet || q.value(0).toInt() != 0;
         f.cisternFailed = f.cisternFailed || q.value(1).toInt() != 0;
-        f.listRowsNotRead = std::max(f.listRowsNotRead, q.value(2).toLongLong());
+        const qint64 stored = q.value(2).toLongLong();
+        f.listRowsNotRead = f.listRowsNotRead < 0 || stored < 0 ? MigrateDecision::kRowsNotCounted
+                                                                : std::max(f.listRowsNotRead, stored);
     } else {
         // Nothing says the older store was read whole.
         f.damageMet = true;
@@ -262,8 +267,9 @@ bool OrlenMigrate::isInitFinished()
 bool OrlenMigrate::isMigrateFinished()
 {
     const bool init = m_initFinished;
+    const bool ended = m_stageEnded;
     QMutexLocker lock(&m_mutex);
-    return init && m_total == m_finished;
+    return init && ended && m_total == m_finished;
 }
 
 bool OrlenMigrate::startMigrate()

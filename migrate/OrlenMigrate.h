@@ -84,6 +84,8 @@ public:
     // Rows of the older lists (folders, rules, labels, labels of mails, ...) that could not be read, counted
     // when the message stage ended.
     qint64 olderRowsNotRead() const override { return m_rowsNotRead; }
+    // Whether the older store was kept when the message stage ended.
+    bool olderStoreKept() const override { return m_storeKept; }
 
     // ---- stages (the worker thread)
     void recordMessageList();
@@ -144,6 +146,17 @@ private:
     void storeCrashCount();
     // Asks Cistern what it met in the store since its start ("loadDamage"); each problem reaches the log once.
     void collectDamage(QProcess& process);
+    // Takes the records of a "loadDamage" answer: into the log (each once) and the status database.
+    void takeDamage(const QString& answer);
+    void storeRowsNotRead(qint64 rows);
+    // The first request of a Cistern just started: reads what it wrote at its start ("crash" when it
+    // cannot open the older store) and what it met there.
+    CisternReply greet(QProcess& process);
+    // A request without an answer: the child is ended and the failure counted.
+    CisternReply noAnswer(QProcess& process);
+    void cisternAnswered();
+    // True when the Cistern wrote "crash" at its start: it cannot open the older store.
+    static bool cisternLacksStore(const QProcess& process);
     // What Cistern wrote on its standard error, into the log (each line once).
     void takeCisternErrors(QProcess& process);
     // The store is damaged (Cistern said so, or answered "crash"): it is kept. Kept in the status database,
@@ -179,6 +192,10 @@ private:
     std::atomic<bool> m_initFinished{false};
     std::atomic<bool> m_stopRequested{false};
     std::atomic<bool> m_initJustFinished{false};
+    // False from the list of older mails until the message stage has ended on it (kept in the status
+    // database): a list whose every row was handled still has its end to tell, and its store to decide.
+    std::atomic<bool> m_stageEnded{true};
+    std::atomic<bool> m_storeKept{false};
     bool m_unreadableStoreMet = false;
     int m_total = 0;
     int m_finished = 0;
@@ -196,6 +213,7 @@ private:
     CisternAnswer::DamageLog m_damage;  // what Cistern told of the store in this run
     QSet<QString> m_cisternErrors;      // the lines of Cistern's standard error already logged
     bool m_damageNoted = false;
+    bool m_storeNotOpenedTold = false;
     bool m_cisternFailureNoted = false;
     std::atomic<qint64> m_rowsNotRead{0};   // rows of the older lists not read, counted at the end
     std::atomic<int> m_notMoved{0};     // mails given up, counted at the end of the message stage

@@ -187,8 +187,8 @@ bool OrlenMigrate::loadMaxMailID(bool seed)
     bool isNumber = false;
     const qint64 storedHighest = stored.toLongLong(&isNumber);
     int highest = 0;
-    if (answered && stored.isEmpty()) {
-        // The store holds no mail.
+    if (answered && (stored.isEmpty() || (isNumber && storedHighest <= 0))) {
+        // The store lists no mail (no id is 0 or below): message files beside it are mails it lost.
         highest = 0;
     } else {
         // Mails whose rows the store lost (a file cut short) still have their message files: they are

@@ -9,6 +9,7 @@
 
 #include "tessel/Log.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSqlQuery>
@@ -42,6 +43,12 @@ QString describe(const CisternAnswer::Damage& d)
 // Ends the child so that nothing it still writes is taken for the answer to the next request. A child
 // that answered is asked to end (its input closed); a silent one is killed at once.
 const char* const kEndedHere = "zedoEndedHere";
+// Set once the child's first request ("loadDamage") was answered: what it wrote at its start is read.
+const char* const kGreeted = "zedoGreeted";
+// Set when the child wrote "crash" at its start: it could not open the older store.
+const char* const kStoreNotOpened = "zedoStoreNotOpened";
+// More "crash" lines than this before the first answer: the child is taken as silent.
+constexpr int kStartCrashLinesLimit = 16;
 
 void endChild(QProcess& process, bool answered)
 {
@@ -101,6 +108,8 @@ bool OrlenMigrate::ensureCistern(QProcess& process)
     }
     while (process.state() == QProcess::NotRunning) {
         process.setProperty(kEndedHere, false);
+        process.setProperty(kGreeted, false);
+        process.setProperty(kStoreNotOpened, false);
         if (m_crashCount > kCrashLimit)
             return false;
         process.setProgram(m_loc.cisternProgram);
@@ -123,6 +132,63 @@ bool OrlenMigrate::ensureCistern(QProcess& process)
     return true;
 }
 
+OrlenMigrate::CisternReply OrlenMigrate::noAnswer(QProcess& process)
+{
+    ++m_crashCount;
+    storeCrashCount();
+    endChild(process, false);
+    takeCisternErrors(process);
+    noteCisternFailure();
+    return CisternReply::NoAnswer;
+}
+
+void OrlenMigrate::cisternAnswered()
+{
+    // Cistern is alive, whatever it said.
+    if (m_crashCount > 0) {
+        m_crashCount = 0;
+        storeCrashCount();
+    }
+}
+
+OrlenMigrate::CisternReply OrlenMigrate::greet(QProcess& process)
+{
+    // A Cistern that cannot open the older store writes "crash" before it has read anything. Its first
+    // request is "loadDamage", whose answer is never "crash": every "crash" before that answer belongs
+    // to its start, and no later answer is taken for the request before it.
+    process.setProperty(kGreeted, true);
+    process.write(kDamageCommand + '\n');
+    bool openFailed = false;
+    CisternAnswer::Result r;
+    for (int crashLines = 0;; ++crashLines) {
+        r = CisternAnswer::read(process, kAnswerTimeoutMs);
+        takeCisternErrors(process);
+        if (r.kind == CisternAnswer::Kind::NoAnswer || crashLines > kStartCrashLinesLimit)
+            return noAnswer(process);
+        if (r.kind != CisternAnswer::Kind::Crashed)
+            break;
+        openFailed = true;
+    }
+    cisternAnswered();
+    if (openFailed) {
+        process.setProperty(kStoreNotOpened, true);
+        noteStoreDamage();
+        if (!m_storeNotOpenedTold) {
+            m_storeNotOpenedTold = true;
+            LOG_ERROR(0, "migration: Cistern cannot open the older store %s (it answered \"crash\" at its start); "
+                         "what it cannot read is not moved, and the older store is kept",
+                      qPrintable(m_loc.oldStoreFile()));
+        }
+    }
+    takeDamage(r.line);
+    return CisternReply::Answered;
+}
+
+bool OrlenMigrate::cisternLacksStore(const QProcess& process)
+{
+    return process.property(kStoreNotOpened).toBool();
+}
+
 OrlenMigrate::CisternReply OrlenMigrate::ask(QProcess& process, const QByteArray& request, QString& answer)
 {
     answer.clear();
@@ -131,22 +197,19 @@ OrlenMigrate::CisternReply OrlenMigrate::ask(QProcess& process, const QByteArray
         noteCisternFailure();
         return CisternReply::NotAsked;
     }
+    if (!process.property(kGreeted).toBool()) {
+        const CisternReply greeting = greet(process);
+        if (greeting != CisternReply::Answered)
+            return greeting;
+        if (request == kDamageCommand)
+            return CisternReply::Answered;   // the greeting was this very request; its records are taken
+    }
     process.write(request + '\n');
     const CisternAnswer::Result r = CisternAnswer::read(process, kAnswerTimeoutMs);
     takeCisternErrors(process);
-    if (r.kind == CisternAnswer::Kind::NoAnswer) {
-        ++m_crashCount;
-        storeCrashCount();
-        endChild(process, false);
-        takeCisternErrors(process);
-        noteCisternFailure();
-        return CisternReply::NoAnswer;
-    }
-    // Cistern is alive, whatever it said.
-    if (m_crashCount > 0) {
-        m_crashCount = 0;
-        storeCrashCount();
-    }
+    if (r.kind == CisternAnswer::Kind::NoAnswer)
+        return noAnswer(process);
+    cisternAnswered();
     if (r.kind == CisternAnswer::Kind::Crashed) {
         // Only this item failed; Cistern answers the next request as usual.
         noteStoreDamage();
@@ -166,6 +229,13 @@ void OrlenMigrate::collectDamage(QProcess& process)
             noteStoreDamage();
         return;
     }
+    takeDamage(answer);
+}
+
+void OrlenMigrate::takeDamage(const QString& answer)
+{
+    // A count of lost rows is believed only as far as the store file can hold rows.
+    m_damage.setRowLimit(MigrateDecision::mostRowsIn(QFileInfo(m_loc.oldStoreFile()).size()));
     int malformed = 0;
     const QVector<CisternAnswer::Damage> records = CisternAnswer::parseDamage(answer, &malformed);
     for (const CisternAnswer::Damage& d : records)
@@ -176,14 +246,28 @@ void OrlenMigrate::collectDamage(QProcess& process)
                   qPrintable(answer.trimmed().left(200)));
     if (!records.isEmpty() || malformed > 0)
         noteStoreDamage();
-    // The mails' own rows are told as mails not moved; the other tables' rows are counted here.
+    // The mails' own rows are told as mails not moved; the other tables' rows are counted here, and kept
+    // in the status database before any answer of this Cistern is taken as moved.
     const qint64 rows = m_damage.rowsNotRead(CisternAnswer::kMailTable);
-    if (rows > 0) {
-        QSqlQuery q(db());
-        q.prepare(QStringLiteral("UPDATE %1 SET listRowsNotRead = max(listRowsNotRead, ?) WHERE id == 1;").arg(kStateTable));
-        q.addBindValue(rows);
-        q.exec();
+    if (rows != 0)
+        storeRowsNotRead(rows);
+}
+
+void OrlenMigrate::storeRowsNotRead(qint64 rows)
+{
+    QSqlQuery q(db());
+    if (rows < 0) {
+        q.exec(QStringLiteral("UPDATE %1 SET listRowsNotRead = %2 WHERE id == 1;")
+                   .arg(kStateTable)
+                   .arg(MigrateDecision::kRowsNotCounted));
+        return;
     }
+    // A count not known stays not known.
+    q.prepare(QStringLiteral("UPDATE %1 SET listRowsNotRead = max(listRowsNotRead, ?) WHERE id == 1 AND "
+                             "listRowsNotRead >= 0;")
+                  .arg(kStateTable));
+    q.addBindValue(rows);
+    q.exec();
 }
 
 void OrlenMigrate::takeCisternErrors(QProcess& process)

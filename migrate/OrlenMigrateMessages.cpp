@@ -134,21 +134,21 @@ void OrlenMigrate::recordMessageList()
     // Ids kept back for the older mails (a first run that could not ask Cistern did not keep them).
     if (m_maxOldMailId > 0)
         m_idOffset = MigrationImport::reserveMailIds(m_maxOldMailId);
-    if (m_maxOldMailId < 1) {
-        q.exec(QStringLiteral("UPDATE %1 SET recordMessageState = 1 WHERE id == 1;").arg(kStateTable));
-        recountProgress(db());
-        m_initFinished = true;
-        setInitJustFinished();
-        emit sigInitFinished();
-        return;
-    }
+    // A store that lists no mail beside message files has lost its table of mails (renamed, or its
+    // descriptor in an earlier state): no mail of it can be asked for, and none may be taken as deleted.
+    // Each message file is listed as not moved, so that the end tells how many and the older store stays.
+    const bool storeListsNoMail = m_maxOldMailId < 1;
+    const MessageState listedAs = storeListsNoMail ? MessageState::Failed : MessageState::Pending;
+    const int highest = storeListsNoMail ? kHighestOldMailId : m_maxOldMailId;
 
     const QDir storage(m_loc.storageFolder());
     const int entries = countMessageFiles(storage);
     int listed = 0;
     db().transaction();
     QSqlQuery insert(db());
-    insert.prepare(QStringLiteral("INSERT INTO %1 (mailID, path) VALUES(?, ?);").arg(kProgressTable));
+    insert.prepare(QStringLiteral("INSERT INTO %1 (mailID, path, state) VALUES(?, ?, %2);")
+                       .arg(kProgressTable)
+                       .arg(int(listedAs)));
     for (const QString& first : storage.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         const QDir level1(storage.filePath(first));
         for (const QString& second : level1.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
@@ -157,7 +157,7 @@ void OrlenMigrate::recordMessageList()
                 bool isNumber = false;
                 const qint64 id = name.toLongLong(&isNumber);
                 // Every older mail up to the highest id belongs to the list, the highest one included.
-                if (isNumber && id > 0 && id <= m_maxOldMailId) {
+                if (isNumber && id > 0 && id <= highest) {
                     insert.addBindValue(int(id));
                     insert.addBindValue(QFileInfo(level2.filePath(name)).absoluteFilePath());
                     if (insert.exec())
@@ -172,9 +172,22 @@ void OrlenMigrate::recordMessageList()
         }
     }
     q.exec(QStringLiteral("UPDATE %1 SET recordMessageState = 1 WHERE id == 1;").arg(kStateTable));
+    // The message stage has this list's end to tell (also when every row is already handled).
+    if (listed > 0) {
+        q.exec(QStringLiteral("UPDATE %1 SET messageStageEnded = 0 WHERE id == 1;").arg(kStateTable));
+        m_stageEnded = false;
+    }
     db().commit();
     recountProgress(db());
-    LOG_INFO(0, "migration: %d older mail(s) listed of %d file(s)", listed, entries);
+    if (storeListsNoMail && listed > 0) {
+        noteStoreDamage();
+        LOG_ERROR(0, "migration: the older store lists no mail, yet %d message file(s) lie beside it (its table of "
+                     "mails is lost or damaged): none of these mails can be moved or is asked for, every message "
+                     "file stays, and the older store is kept",
+                  listed);
+    } else {
+        LOG_INFO(0, "migration: %d older mail(s) listed of %d file(s)", listed, entries);
+    }
     m_initFinished = true;
     setInitJustFinished();
     emit sigInitFinished();
@@ -286,7 +299,13 @@ void OrlenMigrate::migrateMessage()
             ++counted;
             LOG_DEBUG(0, "begin sync: %d", id);
             QString answer;
-            const CisternReply reply = requestMailDump(process, id, answer);
+            CisternReply reply = requestMailDump(process, id, answer);
+            // A Cistern that ended (or fell silent) on this mail is started again and asked once more: its
+            // end says nothing of the mail yet.
+            if (reply == CisternReply::NoAnswer && !m_stopRequested) {
+                LOG_ERROR(0, "migration: older mail %d is asked again of a new Cistern", id);
+                reply = requestMailDump(process, id, answer);
+            }
             answer = answer.trimmed();
             bool handled = false;
             QString why;
@@ -294,7 +313,9 @@ void OrlenMigrate::migrateMessage()
                 collectDamage(process);
                 const QString told = m_damage.whyMail(id);
                 why = QStringLiteral("the older store could not give it: %1")
-                          .arg(told.isEmpty() ? QStringLiteral("Cistern answered \"crash\" and told nothing more") : told);
+                          .arg(!told.isEmpty()                  ? told
+                               : cisternLacksStore(process) ? QStringLiteral("Cistern cannot open the older store")
+                                                              : QStringLiteral("Cistern answered \"crash\" and told nothing more"));
             } else if (reply != CisternReply::Answered) {
                 why = QString::fromLatin1(replyText(reply));
             } else if (answer == QLatin1String("delete")) {
@@ -342,6 +363,10 @@ void OrlenMigrate::migrateMessage()
             LOG_DEBUG(0, "query task count is zero, finished.");
             break;
         }
+        // What Cistern met while it dumped these mails is kept before any of their answers is taken: a
+        // stop right after the last one must not leave a next start believing the store was read whole.
+        if (process.state() == QProcess::Running)
+            collectDamage(process);
         QVector<int> added;
         for (int i = 0; i < parsed.size(); ++i) {
             QString error;
@@ -415,8 +440,18 @@ void OrlenMigrate::finishMigration(QSqlDatabase& database)
         LOG_ERROR(0, "migration: %lld row(s) of the older store's folders, rules, labels and other lists could not "
                      "be read (the lines above name each damage)",
                   static_cast<long long>(findings.listRowsNotRead));
+    else if (findings.listRowsNotRead < 0)
+        LOG_ERROR(0, "migration: rows of the older store's folders, rules, labels and other lists could not be read; "
+                     "how many is not known (the lines above name each damage)");
+    const bool keep = !MigrateDecision::mayRemoveOlderStore(findings);
+    m_storeKept = keep;
+    {
+        QSqlQuery q(database);
+        q.exec(QStringLiteral("UPDATE %1 SET messageStageEnded = 1 WHERE id == 1;").arg(kStateTable));
+    }
+    m_stageEnded = true;
     emit sigMigrateFinished();
-    if (!MigrateDecision::mayRemoveOlderStore(findings)) {
+    if (keep) {
         // The older store is the only copy of what could not be read or moved: it stays, with every message file.
         LOG_ERROR(0, "migration: the older store %s is kept: %s", qPrintable(m_loc.oldStoreFile()),
                   qPrintable(MigrateDecision::olderStoreKeptBecause(findings)));

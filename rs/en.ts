@@ -2715,6 +2715,14 @@ Send it anyway?</translation>
             </translation>
         </message>
         <message>
+            <source>Some rows of the older version's folders, rules, labels and labels of mails could not be read; the log names what is damaged.</source>
+            <translation>Some rows of the older version's folders, rules, labels and labels of mails could not be read; the log names what is damaged.</translation>
+        </message>
+        <message>
+            <source>Every mail of the older version was moved, but its mail store could not be read whole; the log says what was met.</source>
+            <translation>Every mail of the older version was moved, but its mail store could not be read whole; the log says what was met.</translation>
+        </message>
+        <message>
             <source>The older version's mail store and message files are kept as they are.</source>
             <translation>The older version's mail store and message files are kept as they are.</translation>
         </message>

@@ -2701,6 +2701,14 @@
             </translation>
         </message>
         <message>
+            <source>Some rows of the older version's folders, rules, labels and labels of mails could not be read; the log names what is damaged.</source>
+            <translation>旧版本的文件夹、规则、标签及邮件的标签中有部分行未能读取，日志中列出了损坏之处。</translation>
+        </message>
+        <message>
+            <source>Every mail of the older version was moved, but its mail store could not be read whole; the log says what was met.</source>
+            <translation>旧版本的邮件已全部迁移，但其邮件库未能完整读取，日志中说明了所遇到的问题。</translation>
+        </message>
+        <message>
             <source>The older version's mail store and message files are kept as they are.</source>
             <translation>旧版本的邮件库和邮件文件均保持原样。</translation>
         </message>

@@ -488,28 +488,52 @@ void TestWindow::olderRowsNotReadText_data()
     QTest::addColumn<QString>("language");
     QTest::addColumn<int>("count");
     QTest::addColumn<qint64>("rows");
+    QTest::addColumn<bool>("storeKept");   // kept although every mail moved and every row was read
     QTest::addColumn<QString>("text");
-    QTest::newRow("one row, English") << "en" << 0 << qint64(1)
+    QTest::newRow("one row, English") << "en" << 0 << qint64(1) << false
                                       << "1 row of the older version's folders, rules, labels and labels of mails could not "
                                          "be read; the log names what is damaged. The older version's mail store and "
                                          "message files are kept as they are.";
     QTest::newRow("rows and mails, English")
-        << "en" << 2 << qint64(519)
+        << "en" << 2 << qint64(519) << false
         << "2 mails of the older version could not be moved. The log names each of them and says why. The older "
            "version's mail store and message files are kept as they are. 519 rows of the older version's folders, "
            "rules, labels and labels of mails could not be read; the log names what is damaged.";
-    QTest::newRow("rows, Chinese") << "zh_CN" << 0 << qint64(519)
+    QTest::newRow("rows, Chinese") << "zh_CN" << 0 << qint64(519) << false
                                    << QString::fromUtf8("旧版本的文件夹、规则、标签及邮件的标签中有 519 行未能读取，日志中列出了损坏之处。"
                                                         "旧版本的邮件库和邮件文件均保持原样。");
     QTest::newRow("rows and mails, Chinese")
-        << "zh_CN" << 2 << qint64(519)
+        << "zh_CN" << 2 << qint64(519) << false
         << QString::fromUtf8("有 2 封旧版本的邮件未能迁移，日志中列出了每一封及其原因。旧版本的邮件库和邮件文件均保持原样。"
                              "旧版本的文件夹、规则、标签及邮件的标签中有 519 行未能读取，日志中列出了损坏之处。");
-    QTest::newRow("more rows than an int") << "en" << 1 << qint64(5000000000LL)
+    // A count no store holds is not shown as a number (it was read from damaged bytes).
+    QTest::newRow("more rows than an int") << "en" << 1 << qint64(5000000000LL) << false
                                            << "1 mail of the older version could not be moved. The log names it and says why. "
                                               "The older version's mail store and message files are kept as they are. "
-                                              "2147483647 rows of the older version's folders, rules, labels and labels "
-                                              "of mails could not be read; the log names what is damaged.";
+                                              "Some rows of the older version's folders, rules, labels and labels of mails "
+                                              "could not be read; the log names what is damaged.";
+    QTest::newRow("rows not counted, English") << "en" << 0 << qint64(-1) << true
+                                               << "Some rows of the older version's folders, rules, labels and labels of mails "
+                                                  "could not be read; the log names what is damaged. The older version's mail "
+                                                  "store and message files are kept as they are.";
+    QTest::newRow("rows not counted, Chinese")
+        << "zh_CN" << 0 << qint64(-1) << true
+        << QString::fromUtf8("旧版本的文件夹、规则、标签及邮件的标签中有部分行未能读取，日志中列出了损坏之处。"
+                             "旧版本的邮件库和邮件文件均保持原样。");
+    // Damage met while every mail moved: the store is kept, and the person learns it.
+    QTest::newRow("every mail moved, store kept, English")
+        << "en" << 0 << qint64(0) << true
+        << "Every mail of the older version was moved, but its mail store could not be read whole; the log says what "
+           "was met. The older version's mail store and message files are kept as they are.";
+    QTest::newRow("every mail moved, store kept, Chinese")
+        << "zh_CN" << 0 << qint64(0) << true
+        << QString::fromUtf8("旧版本的邮件已全部迁移，但其邮件库未能完整读取，日志中说明了所遇到的问题。"
+                             "旧版本的邮件库和邮件文件均保持原样。");
+    QTest::newRow("every mail moved, store removed") << "en" << 0 << qint64(0) << false << QString();
+    // Nothing could be listed beside 727 message files: each is a mail not moved.
+    QTest::newRow("727 mails not listed, Chinese")
+        << "zh_CN" << 727 << qint64(0) << true
+        << QString::fromUtf8("有 727 封旧版本的邮件未能迁移，日志中列出了每一封及其原因。旧版本的邮件库和邮件文件均保持原样。");
 }
 
 void TestWindow::olderRowsNotReadText()
@@ -517,10 +541,11 @@ void TestWindow::olderRowsNotReadText()
     QFETCH(QString, language);
     QFETCH(int, count);
     QFETCH(qint64, rows);
+    QFETCH(bool, storeKept);
     QTranslator translator;
     QVERIFY(translator.load(QStringLiteral(":/rs/%1.qm").arg(language)));
     QCoreApplication::installTranslator(&translator);
-    const QString text = MainWindowRules::mailsNotMovedText(count, rows);
+    const QString text = MainWindowRules::mailsNotMovedText(count, rows, storeKept);
     QCoreApplication::removeTranslator(&translator);
     QTEST(text, "text");
 }

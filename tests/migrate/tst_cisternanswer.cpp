@@ -2,6 +2,7 @@
 // silence or a child's end reported as no answer within the time limit. The child here is a shell
 // that writes exactly the bytes of each case with the pauses that matter.
 #include "migrate/CisternAnswer.h"
+#include "migrate/MigrateDecision.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
@@ -90,26 +91,39 @@ private slots:
         QTest::addColumn<qint64>("rowsNotRead");     // all tables but CMailInfo
         QTest::addColumn<qint64>("mailRowsNotRead"); // CMailInfo only
         QTest::addColumn<QString>("whyMail17");
-        QTest::newRow("none") << QStringList() << 0 << qint64(0) << qint64(0) << QString();
+        QTest::addColumn<qint64>("rowLimit");        // the most rows the store file holds (-1: not set)
+        QTest::newRow("none") << QStringList() << 0 << qint64(0) << qint64(0) << QString() << qint64(-1);
         QTest::newRow("the same table twice")
             << QStringList{"CMailLabelRef||list not whole: 520 of 1039 rows|519", "CMailLabelRef||list not whole: 520 of 1039 rows|519"}
-            << 1 << qint64(519) << qint64(0) << QString();
+            << 1 << qint64(519) << qint64(0) << QString() << qint64(-1);
         QTest::newRow("two tables and the mails")
             << QStringList{"CMailLabelRef||list not whole|519", "CMailFolderInfo||list not whole|3",
                            "CMailInfo||list not whole|375"}
-            << 3 << qint64(522) << qint64(375) << QString();
+            << 3 << qint64(522) << qint64(375) << QString() << qint64(-1);
         QTest::newRow("a mail, reported by two Cisterns")
             << QStringList{"CMailInfo|mail 17|row not found: the list of CMailInfo is not whole|",
                            "CMailInfo|4096|next link points to oid 5120|",
                            "CMailInfo|mail 17|row not found: the list of CMailInfo is not whole|"}
-            << 2 << qint64(0) << qint64(0) << QStringLiteral("row not found: the list of CMailInfo is not whole");
+            << 2 << qint64(0) << qint64(0) << QStringLiteral("row not found: the list of CMailInfo is not whole") << qint64(-1);
         QTest::newRow("a table told with two counts") << QStringList{"CRuleInfo||first walk|4", "CRuleInfo||second walk|6"}
-                                                      << 2 << qint64(6) << qint64(0) << QString();
+                                                      << 2 << qint64(6) << qint64(0) << QString() << qint64(-1);
+        // An 8 MiB store holds at most 699,050 rows (12 bytes each at least): a damaged descriptor's count
+        // beyond that is no count, and the rows are "not counted" rather than a number.
+        QTest::newRow("a count beyond the file")
+            << QStringList{"CMailLabelRef||list not whole|2147483647", "CMailFolderInfo||list not whole|3"} << 2
+            << MigrateDecision::kRowsNotCounted << qint64(0) << QString() << qint64(699050);
+        QTest::newRow("a count the file can hold") << QStringList{"CMailLabelRef||list not whole|699050"} << 1
+                                                   << qint64(699050) << qint64(0) << QString() << qint64(699050);
+        QTest::newRow("the mails' count beyond the file, the others counted")
+            << QStringList{"CMailInfo||list not whole|4294967295", "CMailLabelRef||list not whole|519"} << 2
+            << qint64(519) << MigrateDecision::kRowsNotCounted - 519 << QString() << qint64(699050);
     }
     void damageLog()
     {
         QFETCH(QStringList, reports);
         CisternAnswer::DamageLog log;
+        QFETCH(qint64, rowLimit);
+        log.setRowLimit(rowLimit);
         QSet<QString> firstTime;
         for (const QString& report : reports) {
             const QStringList f = report.split(QLatin1Char('|'));

@@ -114,6 +114,42 @@ private slots:
             << QStringLiteral("the older store is damaged; 519 row(s) of its lists could not be read");
         QTest::newRow("every mail moved, Cistern ended once") << 0 << false << qint64(0) << true << false
                                                               << QStringLiteral("Cistern failed while reading it");
+        // A count of lost rows that no store file can hold is kept as "some rows", never as none.
+        QTest::newRow("every mail moved, rows lost, how many not known")
+            << 0 << true << MigrateDecision::kRowsNotCounted << false << false
+            << QStringLiteral("the older store is damaged; rows of its lists could not be read (how many is not known)");
+        QTest::newRow("rows lost, how many not known (an earlier start)")
+            << 0 << false << MigrateDecision::kRowsNotCounted << false << false
+            << QStringLiteral("rows of its lists could not be read (how many is not known)");
+        // The store lists no mail, yet 727 message files lie beside it: none is known to be moved.
+        QTest::newRow("nothing listed beside 727 message files")
+            << 727 << true << qint64(0) << false << false
+            << QStringLiteral("727 older mail(s) not known to be moved; the older store is damaged");
+    }
+
+    // Every row is a record with a 12-byte header: a store file of N bytes holds at most N / 12 rows, and a
+    // count of lost rows beyond that was read from damaged bytes.
+    void believableRows_data()
+    {
+        QTest::addColumn<qint64>("rows");
+        QTest::addColumn<qint64>("fileBytes");
+        QTest::addColumn<qint64>("believed");
+        const qint64 small = 8 * 1024 * 1024;   // the older client's 8 MiB store
+        QTest::newRow("none") << qint64(0) << small << qint64(0);
+        QTest::newRow("519 label references") << qint64(519) << small << qint64(519);
+        QTest::newRow("as many as the file holds") << small / 12 << small << small / 12;
+        QTest::newRow("one more than the file holds") << small / 12 + 1 << small << MigrateDecision::kRowsNotCounted;
+        QTest::newRow("the highest int, a damaged count") << qint64(2147483647) << small << MigrateDecision::kRowsNotCounted;
+        QTest::newRow("an unsigned count gone round") << qint64(4294967295LL) << qint64(128) * 1024 * 1024
+                                                      << MigrateDecision::kRowsNotCounted;
+        QTest::newRow("a negative count") << qint64(-5) << small << MigrateDecision::kRowsNotCounted;
+        QTest::newRow("no file") << qint64(1) << qint64(0) << MigrateDecision::kRowsNotCounted;
+    }
+    void believableRows()
+    {
+        QFETCH(qint64, rows);
+        QFETCH(qint64, fileBytes);
+        QTEST(MigrateDecision::believableRows(rows, fileBytes), "believed");
     }
     void olderStoreRemoval()
     {

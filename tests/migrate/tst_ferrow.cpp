@@ -18,12 +18,14 @@
 #include <QElapsedTimer>
 #include <QMutex>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <limits>
 #include <signal.h>
 
 using namespace FerrowTest;
@@ -70,6 +72,64 @@ bool runToEnd(OrlenMigrate& migrate)
         QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     return migrate.isMigrateFinished();
+}
+
+// A stand-in Cistern: a shell script that answers each request as a case needs. Every start is noted
+// in "cistern-starts", every mail asked for in "cistern-asked", beside the data root's files.
+struct StandIn {
+    QString startDamage;          // what each Cistern tells at its first "loadDamage"
+    QString crashPattern = QStringLiteral("never");   // mails answered "crash" (a shell pattern)
+    int endAfter = 0;             // the Cistern ends at this mail request, unanswered, once (0: never)
+    bool startCrash = false;      // each Cistern writes "crash" before it reads anything
+    QString maxId = QStringLiteral("40");   // the answer to "loadMaxMailID"
+    int damageWithMail = 0;       // asked for this mail, Cistern answers "delete" and meets damageRecord
+    QString damageRecord;
+};
+
+QString writeStandIn(const QString& home, const StandIn& s)
+{
+    const QString starts = home + QStringLiteral("/cistern-starts");
+    const QString asked = home + QStringLiteral("/cistern-asked");
+    const QString script = QStringLiteral(
+        "#!/bin/sh\n"
+        "echo started >> '%1'\n"
+        "echo 'cistern: started on the older store' >&2\n"
+        "[ %9 = 1 ] && printf 'crash\\r\\n'\n"
+        "told=; pending=; asked=0\n"
+        "while IFS= read -r line; do\n"
+        "  case \"$line\" in\n"
+        "    loadDamage) out=; [ -z \"$told\" ] && out='%2'; told=1; printf '%b\\r\\n' \"$out$pending\"; pending= ;;\n"
+        "    loadMaxMailID) printf '%5\\r\\n' ;;\n"
+        "    load*) printf '\\r\\n' ;;\n"
+        "    %3) echo \"$line\" >> '%6'; printf 'crash\\r\\n'; pending=\"CMailInfo\\fmail $line\\frow not found: the list of CMailInfo is not whole\\f\\t\" ;;\n"
+        "    *) echo \"$line\" >> '%6'; asked=$((asked + 1))\n"
+        "       if [ %4 -gt 0 ] && [ $asked -ge %4 ] && [ ! -e '%1.ended' ]; then touch '%1.ended'; exit 0; fi\n"
+        "       [ \"$line\" = '%7' ] && pending=\"${pending}%8\"\n"
+        "       printf 'delete\\r\\n' ;;\n"
+        "  esac\n"
+        "done\n")
+                               .arg(starts, s.startDamage, s.crashPattern)
+                               .arg(s.endAfter)
+                               .arg(s.maxId, asked)
+                               .arg(s.damageWithMail)
+                               .arg(s.damageRecord)
+                               .arg(s.startCrash ? 1 : 0);
+    const QString program = home + QStringLiteral("/stand-in-cistern");
+    QFile f(program);
+    if (!f.open(QIODevice::WriteOnly) || f.write(script.toUtf8()) < 0)
+        return QString();
+    f.close();
+    return QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)
+               ? program
+               : QString();
+}
+
+QStringList linesOf(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringList();
+    return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 } // namespace
@@ -571,96 +631,189 @@ private slots:
     // the older store goes only when nothing was met.
     void standInCistern_data()
     {
-        QTest::addColumn<int>("crashId");            // the mail answered "crash" (0: none)
+        QTest::addColumn<int>("crashId");            // the mail answered "crash" (0: none, -1: every mail)
         QTest::addColumn<QString>("startDamage");    // what each Cistern tells at its first "loadDamage"
         QTest::addColumn<int>("endAfter");           // the Cistern ends at this mail request, unanswered (0: never)
+        QTest::addColumn<bool>("startCrash");        // each Cistern writes "crash" at its start (store not opened)
+        QTest::addColumn<QString>("maxId");          // the answer to "loadMaxMailID"
         QTest::addColumn<int>("starts");
-        QTest::addColumn<int>("failed");
+        QTest::addColumn<int>("failed");             // -1: every message file
         QTest::addColumn<qint64>("rowsNotRead");
         QTest::addColumn<bool>("storeKept");
+        QTest::addColumn<int>("askedAgain");         // mails asked twice; -1: no mail asked at all
         QTest::addColumn<QStringList>("loggedOnce");
         const QString labelRefs = QStringLiteral("CMailLabelRef\\f\\flist not whole: 520 of 1039 rows reached from both ends\\f519\\t");
         const QString labelLine = QStringLiteral("the older store is damaged: table CMailLabelRef: list not whole: 520 of 1039 "
                                                  "rows reached from both ends (519 row(s) not read)");
         const QString stderrLine = QStringLiteral("Cistern wrote: cistern: started on the older store");
-        QTest::newRow("nothing wrong") << 0 << QString() << 0 << 2 << 0 << qint64(0) << false << QStringList{stderrLine};
+        const QString notOpened = QStringLiteral("Cistern cannot open the older store");
+        const QString nothingListed = QStringLiteral("the older store lists no mail, yet");
+        QTest::newRow("nothing wrong") << 0 << QString() << 0 << false << "40" << 2 << 0 << qint64(0) << false << 0
+                                       << QStringList{stderrLine};
         QTest::newRow("a mail the store cannot give")
-            << 13 << QString() << 0 << 2 << 1 << qint64(0) << true
+            << 13 << QString() << 0 << false << "40" << 2 << 1 << qint64(0) << true << 0
             << QStringList{stderrLine, QStringLiteral("older mail 13 not moved: the older store could not give it: row not "
                                                       "found: the list of CMailInfo is not whole"),
                            QStringLiteral("the older store is damaged: table CMailInfo, mail 13: row not found: the list of "
                                           "CMailInfo is not whole")};
         QTest::newRow("a label list not whole, told by each Cistern")
-            << 0 << labelRefs << 0 << 2 << 0 << qint64(519) << true << QStringList{stderrLine, labelLine};
-        QTest::newRow("a crash and a list not whole") << 7 << labelRefs << 0 << 2 << 1 << qint64(519) << true
-                                                      << QStringList{stderrLine, labelLine};
-        // The mail being asked for when it ended is not moved; the next one gets a new Cistern.
-        QTest::newRow("the Cistern ends") << 0 << QString() << 5 << 3 << 1 << qint64(0) << true
+            << 0 << labelRefs << 0 << false << "40" << 2 << 0 << qint64(519) << true << 0 << QStringList{stderrLine, labelLine};
+        QTest::newRow("a crash and a list not whole") << 7 << labelRefs << 0 << false << "40" << 2 << 1 << qint64(519) << true
+                                                      << 0 << QStringList{stderrLine, labelLine};
+        // The mail being asked for when it ended is asked again of the next Cistern: neither moved nor lost
+        // on a Cistern's end. The older store stays (a Cistern failed while reading it).
+        QTest::newRow("the Cistern ends") << 0 << QString() << 5 << false << "40" << 3 << 0 << qint64(0) << true << 1
                                           << QStringList{stderrLine, QStringLiteral("Cistern ended (by itself, exit code 0)")};
+        // A damaged descriptor's count of lost rows that no 8 MiB file could hold is no count.
+        QTest::newRow("a count of lost rows no file holds")
+            << 0 << QStringLiteral("CMailLabelRef\\f\\flist not whole: 2 of 3 rows reached\\f2147483647\\t") << 0 << false
+            << "40" << 2 << 0 << MigrateDecision::kRowsNotCounted << true << 0
+            << QStringList{stderrLine, QStringLiteral("rows of the older store's folders, rules, labels and other lists "
+                                                      "could not be read; how many is not known")};
+        // A Cistern that cannot open the store writes "crash" before it reads anything: every later answer
+        // still belongs to its own request (mail 13 fails, no other), and the failure is told once.
+        QTest::newRow("crash at the start, answers after it")
+            << 13 << QString() << 0 << true << "40" << 2 << 1 << qint64(0) << true << 0 << QStringList{stderrLine, notOpened};
+        QTest::newRow("crash at the start, every answer a crash")
+            << -1 << QString() << 0 << true << "crash" << 2 << -1 << qint64(0) << true << 0 << QStringList{stderrLine, notOpened};
+        // The store lists no mail while message files lie beside it (its table of mails renamed, or its
+        // descriptor in an earlier state): no mail is asked for, each file counts as not moved, and the
+        // person is told how many.
+        QTest::newRow("no mail listed beside the message files")
+            << 0 << QString() << 0 << false << "" << 2 << -1 << qint64(0) << true << -1 << QStringList{nothingListed};
+        QTest::newRow("highest mail id 0 beside the message files")
+            << 0 << QString() << 0 << false << "0" << 2 << -1 << qint64(0) << true << -1 << QStringList{nothingListed};
     }
     void standInCistern()
     {
         QFETCH(int, crashId);
         QFETCH(QString, startDamage);
         QFETCH(int, endAfter);
+        QFETCH(bool, startCrash);
+        QFETCH(QString, maxId);
         QTemporaryDir home;
         Content c = OldStoreFixture::standard(40);
         QString error;
         QVERIFY2(OldStoreFixture::write(home.path(), c, &error), qPrintable(error));
+        int files = 0;
+        for (const auto& m : c.mails)
+            files += m.writeFile ? 1 : 0;
         const QString store = home.filePath(QStringLiteral("mailDb.fdb"));
         const QByteArray storeHash = fileHash(store);
-        const QString starts = home.filePath(QStringLiteral("cistern-starts"));
-        const QString script = QStringLiteral(
-            "#!/bin/sh\n"
-            "echo started >> '%1'\n"
-            "echo 'cistern: started on the older store' >&2\n"
-            "told=; pending=; asked=0\n"
-            "while IFS= read -r line; do\n"
-            "  case \"$line\" in\n"
-            "    loadDamage) out=; [ -z \"$told\" ] && out='%2'; told=1; printf '%b\\r\\n' \"$out$pending\"; pending= ;;\n"
-            "    loadMaxMailID) printf '40\\r\\n' ;;\n"
-            "    load*) printf '\\r\\n' ;;\n"
-            "    %3) printf 'crash\\r\\n'; pending='CMailInfo\\fmail %3\\frow not found: the list of CMailInfo is not whole\\f\\t' ;;\n"
-            "    *) asked=$((asked + 1))\n"
-            "       if [ %4 -gt 0 ] && [ $asked -ge %4 ] && [ ! -e '%1.ended' ]; then touch '%1.ended'; exit 0; fi\n"
-            "       printf 'delete\\r\\n' ;;\n"
-            "  esac\n"
-            "done\n")
-                                   .arg(starts, startDamage, crashId ? QString::number(crashId) : QStringLiteral("never"))
-                                   .arg(endAfter);
-        const QString program = home.filePath(QStringLiteral("stand-in-cistern"));
-        {
-            QFile f(program);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(script.toUtf8());
-        }
-        QVERIFY(QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        StandIn standIn;
+        standIn.startDamage = startDamage;
+        standIn.crashPattern = crashId < 0 ? QStringLiteral("*") : crashId ? QString::number(crashId) : QStringLiteral("never");
+        standIn.endAfter = endAfter;
+        standIn.startCrash = startCrash;
+        standIn.maxId = maxId;
+        const QString program = writeStandIn(home.path(), standIn);
+        QVERIFY(!program.isEmpty());
         QVERIFY(startEngine(home.path()));
         EngineStop stop;
         QVERIFY(startLog());
         MigrateLocations where = MigratePaths::standard();
         where.cisternProgram = program;
+        QFETCH(int, failed);
+        if (failed < 0)
+            failed = files;
+        QFETCH(bool, storeKept);
         {
             OrlenMigrate migrate(where);
             NotMovedReports reports(migrate);
             QVERIFY(runToEnd(migrate));
-            QTEST(migrate.failedCount(), "failed");
+            QCOMPARE(migrate.failedCount(), failed);
             QTEST(migrate.olderRowsNotRead(), "rowsNotRead");
-            QCOMPARE(reports.told(), QList<int>{migrate.failedCount()});
+            QCOMPARE(reports.told(), QList<int>{failed});
+            QCOMPARE(migrate.olderStoreKept(), storeKept);
         }
-        QFile startLines(starts);
-        QVERIFY(startLines.open(QIODevice::ReadOnly));
-        QTEST(int(startLines.readAll().count('\n')), "starts");
-        QFETCH(bool, storeKept);
+        QTEST(linesOf(home.filePath(QStringLiteral("cistern-starts"))).size(), "starts");
+        const QStringList asked = linesOf(home.filePath(QStringLiteral("cistern-asked")));
+        const QSet<QString> distinct(asked.cbegin(), asked.cend());
+        QFETCH(int, askedAgain);
+        if (askedAgain < 0)
+            QCOMPARE(asked, QStringList());
+        else
+            QCOMPARE(asked.size() - distinct.size(), askedAgain);
         QCOMPARE(QFile::exists(store), storeKept);
         if (storeKept)
             QCOMPARE(fileHash(store), storeHash);
+        // Every message file stays where the store was kept.
+        if (storeKept)
+            for (const auto& m : c.mails)
+                if (m.writeFile)
+                    QVERIFY(QFile::exists(home.filePath(QStringLiteral("storage/") + QString::fromStdString(MailFileStore::getMailRelativePath("all", int(m.row.uDbMailUid))))));
         QFETCH(QStringList, loggedOnce);
         for (const QString& text : loggedOnce)
             QVERIFY2(logLines(home.path(), text).size() == 1,
                      qPrintable(text + QStringLiteral(": ") + QString::number(logLines(home.path(), text).size())));
         // A "crash" is an answer: it is no Cistern failure.
         QCOMPARE(statusValue(home.path(), QStringLiteral("SELECT fastdbCrashNumberSta FROM sta_state")), 0);
+    }
+
+    // Damage a Cistern meets only while it dumps the last mail is kept before that mail's answer is taken:
+    // a stop right after the last answer, and the next start still keeps the older store and tells why.
+    void damageMetWithTheLastAnswerKeepsTheStore()
+    {
+        QTemporaryDir home;
+        Content c = OldStoreFixture::standard(40);
+        QString error;
+        QVERIFY2(OldStoreFixture::write(home.path(), c, &error), qPrintable(error));
+        // Mails are asked highest id first: the lowest message file's mail is the last asked.
+        int lowest = std::numeric_limits<int>::max();
+        for (const auto& m : c.mails)
+            if (m.writeFile)
+                lowest = std::min(lowest, int(m.row.uDbMailUid));
+        const QString store = home.filePath(QStringLiteral("mailDb.fdb"));
+        StandIn standIn;
+        standIn.damageWithMail = lowest;
+        standIn.damageRecord = QStringLiteral("CMailInfo\\f\\flist not whole: rows found past its last row\\f\\t");
+        const QString program = writeStandIn(home.path(), standIn);
+        QVERIFY(!program.isEmpty());
+        QVERIFY(startEngine(home.path()));
+        EngineStop stop;
+        QVERIFY(startLog());
+        MigrateLocations where = MigratePaths::standard();
+        where.cisternProgram = program;
+        bool endedAtStop = true;
+        {
+            OrlenMigrate migrate(where);
+            QVERIFY(migrate.waitForStage(120000));
+            QVERIFY(migrate.isInitFinished());
+            const int total = migrate.totalCount();
+            QVERIFY(total > 0);
+            // The stop comes with the progress of the last mail, right after its answer.
+            const QRegularExpression counts(QStringLiteral("(\\d+)/(\\d+)$"));
+            connect(&migrate, &IFerrow::progressChanged, &migrate, [&migrate, counts] {
+                const QRegularExpressionMatch m = counts.match(migrate.progressText());
+                if (m.hasMatch() && m.captured(1) == m.captured(2))
+                    migrate.stopMigrate();
+            }, Qt::DirectConnection);
+            QVERIFY(migrate.startMigrate());
+            QElapsedTimer t;
+            t.start();
+            while (t.elapsed() < 120000 && !migrate.waitForStage(20))
+                QCoreApplication::processEvents();
+            endedAtStop = migrate.isMigrateFinished();
+        }
+        // Every mail was answered, and every answer taken.
+        QCOMPARE(linesOf(home.filePath(QStringLiteral("cistern-asked"))).size(),
+                 statusValue(home.path(), QStringLiteral("SELECT count(1) FROM message_progress")));
+        QCOMPARE(statusValue(home.path(), QStringLiteral("SELECT count(1) FROM message_progress WHERE state == 0")), 0);
+        QVERIFY(QFile::exists(store));
+        // The next start has no mail left to ask; it ends, keeps the store, and says so.
+        {
+            OrlenMigrate migrate(where);
+            NotMovedReports reports(migrate);
+            QCOMPARE(migrate.startDecision(), MigrateDecision::Start::MessagesPending);
+            QVERIFY(runToEnd(migrate));
+            QVERIFY(QFile::exists(store));
+            QCOMPARE(reports.told(), QList<int>{0});
+            QVERIFY(migrate.olderStoreKept());
+        }
+        QCOMPARE(statusValue(home.path(), QStringLiteral("SELECT storeDamageMet FROM sta_state")), 1);
+        // Stopped, the first start had its end still to come.
+        QVERIFY(!endedAtStop);
+        QCOMPARE(logLines(home.path(), QStringLiteral("the older store is damaged: table CMailInfo: list not whole")).size(), 1);
     }
 
     void removedAccountIsSkipped()

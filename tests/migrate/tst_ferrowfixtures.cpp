@@ -3,6 +3,7 @@
 // real Cistern reading it, the real engine holding the result. What must arrive is worked out from the
 // rows the store is known to hold.
 #include "DamagedStore.h"
+#include "EarlierDescriptor.h"
 #include "FastDbFixtures.h"
 #include "FerrowTestEnv.h"
 
@@ -36,7 +37,9 @@ enum class ListDamage {
     SkipBack,         // a mail row's next link leads back to an earlier row
     IntoOtherTable,   // a mail row's next link leads to a row of another table
     CountDisagrees,   // the mail table says it has more rows than its list holds
-    LabelRefsSkip     // a label reference's next link leads past half the references
+    LabelRefsSkip,    // a label reference's next link leads past half the references
+    StaleDescriptor,  // the mail table's descriptor stands a twentieth of its rows back, count agreeing
+    RenamedTable      // the mail table's name lost its last letter: the table list holds no mail table
 };
 
 // Where a table descriptor keeps its row count (the older store's format).
@@ -182,6 +185,10 @@ bool damageList(QByteArray& store, ListDamage damage, QString* table)
         put32(store, d.offset + kDescriptorRowCountAt, get32(store, d.offset + kDescriptorRowCountAt) + 7);
         return true;
     }
+    case ListDamage::StaleDescriptor:
+        return EarlierDescriptor::rewind(store, name, std::max(1, int(rows.size() / 20)));
+    case ListDamage::RenamedTable:
+        return renameTable(store, name);
     }
     return false;
 }
@@ -375,6 +382,12 @@ private slots:
         QTest::newRow("count disagrees, 8-byte") << QStringLiteral("mailDb-40-large.fdb") << large << ListDamage::CountDisagrees;
         QTest::newRow("label references skip, 4-byte") << QStringLiteral("mailDb-32-large.fdb") << large << ListDamage::LabelRefsSkip;
         QTest::newRow("label references skip, 8-byte") << QStringLiteral("mailDb-40-small.fdb") << small << ListDamage::LabelRefsSkip;
+        QTest::newRow("mail descriptor in an earlier state, 4-byte") << QStringLiteral("mailDb-32-large.fdb") << large
+                                                                     << ListDamage::StaleDescriptor;
+        QTest::newRow("mail descriptor in an earlier state, 8-byte") << QStringLiteral("mailDb-40-small.fdb") << small
+                                                                     << ListDamage::StaleDescriptor;
+        QTest::newRow("mail table renamed, 4-byte") << QStringLiteral("mailDb-32-small.fdb") << small << ListDamage::RenamedTable;
+        QTest::newRow("mail table renamed, 8-byte") << QStringLiteral("mailDb-40-large.fdb") << large << ListDamage::RenamedTable;
     }
     void brokenRowListLosesNoMail()
     {
@@ -431,6 +444,8 @@ private slots:
             failed = migrate.failedCount();
             rowsNotRead = migrate.olderRowsNotRead();
             told = reports.told();
+            // The person is told the older store was kept.
+            QVERIFY(migrate.olderStoreKept());
         }
         qInfo("%s: %d of %d expected mails moved, %d not moved, %lld list row(s) not read, in %lld ms",
               QTest::currentDataTag(), int(stored.size()), int(expected.size()), failed,

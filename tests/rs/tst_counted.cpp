@@ -54,6 +54,16 @@ QList<Counted> countedTexts()
          {"0 mails of the older version could not be moved. The log names each of them and says why." + kept,
           "1 mail of the older version could not be moved. The log names it and says why." + kept,
           "2 mails of the older version could not be moved. The log names each of them and says why." + kept}},
+        {"MainWindow",
+         "%n row(s) of the older version's folders, rules, labels and labels of mails could not be read; the log "
+         "names what is damaged.",
+         {},
+         {"0 rows of the older version's folders, rules, labels and labels of mails could not be read; the log names "
+          "what is damaged.",
+          "1 row of the older version's folders, rules, labels and labels of mails could not be read; the log names "
+          "what is damaged.",
+          "2 rows of the older version's folders, rules, labels and labels of mails could not be read; the log names "
+          "what is damaged."}},
         {"NewMailTip", "emails", {}, {"new mails", "new mail", "new mails"}},
         {"NumberSelectionDialog", "In %1,there are %2 mails not received.", {"Inbox", "#"},
          {"In Inbox, there are 0 mails not received yet.", "In Inbox, there is 1 mail not received yet.",
