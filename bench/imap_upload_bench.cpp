@@ -3,7 +3,8 @@
 // inbox) and times how long after the import's end the server holds all of them. The server is the tests'
 // Dovecot on loopback (tests/marrow_net/servers.sh: throwaway config in a temporary folder, stopped by its
 // pid at the end); the server is asked with STATUS every 100 ms. One line per figure; the load average goes
-// next to each, since the machine may be busy with other work.
+// next to each, since the machine may be busy with other work, and so does this process's CPU time over the
+// same span (the engine's threads and the asking), which depends less on that load.
 #include "RealisticMail.h"
 
 #include "marrow/AccountMgr.h"
@@ -29,10 +30,18 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <time.h>
 
 using namespace marrow::net;
 
 namespace {
+
+// CPU time of the whole process (every thread), in ms.
+double processCpuMs()
+{
+    timespec t;
+    return clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t) == 0 ? t.tv_sec * 1e3 + t.tv_nsec / 1e6 : 0;
+}
 
 double loadAverage()
 {
@@ -249,6 +258,7 @@ int main(int argc, char** argv)
             return;
         }
         const qint64 importEnd = clock.elapsed();
+        const double cpuAtImportEnd = processCpuMs();
         const int atImportEnd = serverCount.read();
         std::printf("import: %.2f s (%.0f mails/s); the server held %d of %d at its end; load %.2f\n",
                     importEnd / 1000.0, n * 1000.0 / std::max<qint64>(1, importEnd), atImportEnd - before, n,
@@ -261,6 +271,7 @@ int main(int argc, char** argv)
             },
             3600000, 100);
         const qint64 end = clock.elapsed();
+        const double cpu = processCpuMs() - cpuAtImportEnd;
         if (!all) {
             std::fprintf(stderr, "the server held %d of %d after an hour\n", held - before, n);
             return;
@@ -269,6 +280,8 @@ int main(int argc, char** argv)
         std::printf("server holds all %d: %.2f s after the import's end (%.2f ms a mail), %.2f s after its start"
                     " (%.2f ms a mail); load %.2f\n",
                     n, after / 1000.0, double(after) / n, end / 1000.0, double(end) / n, loadAverage());
+        std::printf("CPU time of this process from the import's end until then: %.2f s (%.2f ms a mail)\n",
+                    cpu / 1000.0, cpu / n);
         status = drainEngine(600000) ? 0 : 1;
     }();
     ShutdownMarrowEnv();
