@@ -35,12 +35,29 @@ bool refused(const Context& c, const QString& path)
 // names the server folder by the name it had then; the paths this computer keeps carry the new name. The
 // functions below turn one into the other for the row that runs.
 
-// The folder renames queued after row `id`, in their order.
-QVector<QPair<QString, QString>> renamesAfter(MailStore& store, int account, qint64 id)
+QVector<ImapPendingOp> renamesOf(const QVector<ImapPendingOp>& ops)
 {
+    QVector<ImapPendingOp> out;
+    for (const ImapPendingOp& o : ops)
+        if (o.kind == ImapOpKind::RenameFolder && !o.path.isEmpty() && !o.newPath.isEmpty())
+            out.append(o);
+    return out;
+}
+
+// The folder renames queued after row `id`, in their order. They come from the queue as the run read it;
+// the store is asked again only when its renames changed since, or are changing (an import queues thousands
+// of rows: reading all of them for each row made the run's time grow with the square of the queue).
+QVector<QPair<QString, QString>> renamesAfter(Context& c, qint64 id)
+{
+    MailStore& store = c.core->store();
+    const quint64 mark = store.imapRenamesMark();
+    if (mark != c.renames.mark || mark % 2 != 0) {
+        c.renames.rows = renamesOf(store.imapOps(c.account.id));
+        c.renames.mark = mark;
+    }
     QVector<QPair<QString, QString>> out;
-    for (const ImapPendingOp& o : store.imapOps(account))
-        if (o.id > id && o.kind == ImapOpKind::RenameFolder && !o.path.isEmpty() && !o.newPath.isEmpty())
+    for (const ImapPendingOp& o : qAsConst(c.renames.rows))
+        if (o.id > id)
             out.append({o.path, o.newPath});
     return out;
 }
@@ -56,9 +73,9 @@ QString rePrefixed(const QString& path, const QString& from, const QString& to)
 
 // A path this computer keeps (a folder's row, a mail's binding) as the server names it while row `id` runs:
 // the renames queued after that row undone, the last first.
-QStringList asServerNamesIt(const Context& c, qint64 id, QString path)
+QStringList asServerNamesIt(Context& c, qint64 id, QString path)
 {
-    const QVector<QPair<QString, QString>> later = renamesAfter(c.core->store(), c.account.id, id);
+    const QVector<QPair<QString, QString>> later = renamesAfter(c, id);
     for (int i = later.size() - 1; i >= 0; --i)
         path = rePrefixed(path, later[i].second, later[i].first);
     return ImapSync::decodePath(path);
@@ -66,9 +83,9 @@ QStringList asServerNamesIt(const Context& c, qint64 id, QString path)
 
 // A server folder as row `id` named it, as this computer names it now: the renames queued after that row
 // applied. Read when the row's result is written, so a rename queued meanwhile counts too.
-QString asNamedHere(MailStore& store, int account, qint64 id, QString path)
+QString asNamedHere(Context& c, qint64 id, QString path)
 {
-    for (const auto& r : renamesAfter(store, account, id))
+    for (const auto& r : renamesAfter(c, id))
         path = rePrefixed(path, r.first, r.second);
     return path;
 }
@@ -116,7 +133,7 @@ public:
         const ImapPendingOp& op = ops[at];
         MailStore& store = c.core->store();
         const ImapBinding b = store.imapBinding(op.mail);
-        const QString target = asNamedHere(store, c.account.id, op.id, op.path);
+        const QString target = asNamedHere(c, op.id, op.path);
         auto fits = [&target](const ImapBinding& x) { return x.state != 2 && x.uid > 0 && x.path != target; };
         if (b.mail < 0)
             return TransportError::none();
@@ -159,9 +176,9 @@ public:
                 nb.uid = newUids.size() == pairs.size() ? newUids[k] : 0;
                 moved.append(nb);
             }
-            batch->local = [&store, moved, op](const StoreWrite& w) {
+            batch->local = [&c, &store, moved, op](const StoreWrite& w) {
                 // Bound to the copy under the name its folder has here by now.
-                const QString path = asNamedHere(store, op.account, op.id, op.path);
+                const QString path = asNamedHere(c, op.id, op.path);
                 bool ok = true;
                 for (ImapBinding nb : moved) {
                     nb.path = path;
@@ -276,8 +293,8 @@ private:
         b.mail = mail;
         b.account = account.id;
         b.uid = uid;
-        batch->local = [&store, b, op, sent = ImapSync::encodePath(serverPath)](const StoreWrite& w) mutable {
-            b.path = asNamedHere(store, op.account, op.id, sent);
+        batch->local = [&c, &store, b, op, sent = ImapSync::encodePath(serverPath)](const StoreWrite& w) mutable {
+            b.path = asNamedHere(c, op.id, sent);
             return store.bindImap(w, b);
         };
         return TransportError::none();
@@ -324,8 +341,8 @@ public:
             b.mail = mail;
             b.account = c.account.id;
             b.uid = uid;
-            batch->local = [&store, b, op, sent = ImapSync::encodePath(serverPath)](const StoreWrite& w) mutable {
-                b.path = asNamedHere(store, op.account, op.id, sent);
+            batch->local = [&c, &store, b, op, sent = ImapSync::encodePath(serverPath)](const StoreWrite& w) mutable {
+                b.path = asNamedHere(c, op.id, sent);
                 return store.bindImap(w, b);
             };
         }
@@ -354,8 +371,7 @@ public:
             return there;
         c.refusedFolders.insert(op.path);
         batch->local = [&c, account, op](const StoreWrite& w) {
-            return ImapSync::serverRefusedFolder(w, account, op.mail,
-                                                 asNamedHere(c.core->store(), account, op.id, op.path));
+            return ImapSync::serverRefusedFolder(w, account, op.mail, asNamedHere(c, op.id, op.path));
         };
         return e;
     }
@@ -548,8 +564,13 @@ namespace {
 TransportError runQueue(Context& c, QVector<ImapPendingOp>* found)
 {
     MailStore& store = c.core->store();
+    // Taken before the queue is read: a change of the renames that this read may miss moves it (or it is
+    // odd already), so the steps read them again (see renamesAfter).
+    const quint64 renamesMark = store.imapRenamesMark();
     const QVector<ImapPendingOp> ops = store.imapOps(c.account.id);
     *found = ops;
+    c.renames.rows = renamesOf(ops);
+    c.renames.mark = renamesMark;
     if (const int appends = appendRows(ops).size()) {
         if (!c.upload)
             c.upload = ServerCopyWork::startUpload(c.account.id, appends);

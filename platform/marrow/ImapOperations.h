@@ -22,6 +22,13 @@ class ImapSession;
 
 namespace ImapOperations {
 
+// The folder renames of the account's queue, in their order: read with the queue once per run of it, and
+// again only when the store's imapRenamesMark() says they changed (a rename queued while the queue runs).
+struct QueuedRenames {
+    QVector<ImapPendingOp> rows;
+    quint64 mark = 0;   // the store's imapRenamesMark() taken before rows were read
+};
+
 // What a run step works with.
 struct Context {
     marrow::net::ImapSession& session;
@@ -34,6 +41,9 @@ struct Context {
     QSharedPointer<WorkInfo> upload = {};
     // Server folders (encoded paths) the server refused to make in this flush: they stay on this computer only.
     QSet<QString> refusedFolders = {};
+    // The renames of the queue this flush runs (see QueuedRenames). Used on the flush's thread and by a
+    // step's local change, which runs on the writer while the flush's thread waits for it.
+    QueuedRenames renames = {};
 };
 
 // The rows one run step took: what it wrote (or found nothing to write for) and the row after them, and

@@ -583,6 +583,7 @@ bool MailStore::commit(const StoreWrite&)
     m_inTransaction = false;
     m_depth = 0;
     m_failed = false;
+    imapRenamesSettled();
     if (ok && !m_pendingWords.isEmpty())
         m_words.add(std::move(m_pendingWords));
     m_pendingWords = QVector<WordIndex::Doc>();
@@ -611,6 +612,7 @@ void MailStore::rollback(const StoreWrite&)
     m_inTransaction = false;
     m_depth = 0;
     m_failed = false;
+    imapRenamesSettled();
     m_pendingWords.clear();
     m_afterCommit.clear();
     m_writeMutex.unlock();

@@ -240,6 +240,12 @@ public:
     QSet<int> imapMailsWithOps(int account);
     bool removeImapOp(const StoreWrite&, qint64 id);
     bool clearImapAccount(const StoreWrite&, int account);
+    // Moves on with each change of the folder renames in any account's queue (a rename queued, the queue's
+    // paths moved, an account's queue cleared; not the queue's run dropping a row it wrote): once as the
+    // change begins, making it odd, and once after it committed or rolled back. A reader that keeps the
+    // renames reads them again while it is odd or no longer what it was before the renames were read: so
+    // what it keeps is never older than a rename it can see elsewhere in the store.
+    quint64 imapRenamesMark() const { return m_imapRenamesMark.load(); }
 
     // ---- the attachment manager's index (MailStoreAttachments.cpp)
     // Every attachment row of the stored mails as (mail, record), by mail and message order.
@@ -309,6 +315,10 @@ private:
     int m_depth = 0;                                     // begin() calls of the running transaction
     bool m_failed = false;                               // an inner part rolled back: the whole does
     std::vector<std::function<void()>> m_afterCommit;    // run once the running transaction committed
+    std::atomic<quint64> m_imapRenamesMark{0};
+    bool m_imapRenamesChanging = false;                  // the running transaction changes the queue's renames
+    void imapRenamesChanging();
+    void imapRenamesSettled();
     void queueWords(WordIndex::Doc doc);
     void queueRemoval(int mail);
 };

@@ -184,12 +184,15 @@ bool MailStore::renameImapPath(const StoreWrite&, int account, const QString& ol
 bool MailStore::moveImapPath(const StoreWrite&, int account, const QString& oldPath, const QString& newPath)
 {
     StoreWriteLocker lock(&m_writeMutex);
-    return rePrefixImapPaths(
+    imapRenamesChanging();
+    const bool ok = rePrefixImapPaths(
         {QStringLiteral("UPDATE OR REPLACE imap_folders SET path=? || substr(path, length(?) + 1) WHERE account=? AND (path=? OR substr(path, 1, length(?))=?)"),
          QStringLiteral("UPDATE imap_uids SET path=? || substr(path, length(?) + 1) WHERE account=? AND (path=? OR substr(path, 1, length(?))=?)"),
          QStringLiteral("UPDATE imap_ops SET path=? || substr(path, length(?) + 1) WHERE account=? AND (path=? OR substr(path, 1, length(?))=?)"),
          QStringLiteral("UPDATE imap_ops SET new_path=? || substr(new_path, length(?) + 1) WHERE account=? AND (new_path=? OR substr(new_path, 1, length(?))=?)")},
         account, oldPath, newPath, "moving an IMAP path");
+    imapRenamesSettled();
+    return ok;
 }
 
 // Runs each statement with the bound values of a path change: the new path, the old path (its length says
@@ -242,9 +245,13 @@ qint64 MailStore::addImapOp(const StoreWrite&, const ImapPendingOp& op)
     q.prepare(QStringLiteral("INSERT INTO imap_ops(account, kind, mail, path, new_path, uid, flags, flags_set)"
                              " VALUES(?,?,?,?,?,?,?,?)"));
     bindOpFields(q, op);
-    if (!run(q, &m_lastError, "queueing a server change"))
-        return -1;
-    return q.lastInsertId().toLongLong();
+    const bool rename = op.kind == ImapOpKind::RenameFolder;
+    if (rename)
+        imapRenamesChanging();
+    const bool ok = run(q, &m_lastError, "queueing a server change");
+    if (rename)
+        imapRenamesSettled();
+    return ok ? q.lastInsertId().toLongLong() : -1;
 }
 
 QVector<ImapPendingOp> MailStore::imapOps(int account)
@@ -335,6 +342,7 @@ bool MailStore::removeImapOp(const StoreWrite&, qint64 id)
 bool MailStore::clearImapAccount(const StoreWrite&, int account)
 {
     StoreWriteLocker lock(&m_writeMutex);
+    imapRenamesChanging();
     bool ok = true;
     for (const char* sql : {"DELETE FROM imap_folders WHERE account=?", "DELETE FROM imap_uids WHERE account=?",
                             "DELETE FROM imap_ops WHERE account=?"}) {
@@ -343,5 +351,25 @@ bool MailStore::clearImapAccount(const StoreWrite&, int account)
         q.addBindValue(account);
         ok = run(q, &m_lastError, "removing an account's IMAP state") && ok;
     }
+    imapRenamesSettled();
     return ok;
+}
+
+// Called with the write mutex held, around a statement that changes the queue's renames. Inside a
+// transaction the mark turns odd once and even again when the transaction ends (commit() and rollback());
+// a statement on its own commits as it runs, so the mark settles right after it.
+void MailStore::imapRenamesChanging()
+{
+    if (m_imapRenamesChanging)
+        return;
+    m_imapRenamesChanging = true;
+    ++m_imapRenamesMark;
+}
+
+void MailStore::imapRenamesSettled()
+{
+    if (m_depth > 0 || !m_imapRenamesChanging)
+        return;
+    m_imapRenamesChanging = false;
+    ++m_imapRenamesMark;
 }

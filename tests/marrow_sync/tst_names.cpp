@@ -7,11 +7,38 @@
 #include "SyncTestBase.h"
 
 #include "marrow/AccountMgr.h"
+#include "marrow/EngineTexts.h"
 #include "marrow/IMailFolder.h"
+#include "marrow/IWork.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUuid>
 
 namespace {
 const QString kCamera = QStringLiteral("\U0001F4F7");
 const QString kExtB = QStringLiteral("\U00020000");
+
+// Set by the test: the next upload of imported mail is paused as it starts (as a person's click on its
+// pause does), before it writes its first mail; its work's id goes to g_pausedUpload. Set on the account's
+// thread, which starts the upload, and read on the test's.
+std::atomic<bool> g_pauseNextUpload{false};
+std::atomic<int> g_pausedUpload{-1};
+
+void pauseUpload(int event, void* data, void*)
+{
+    if (event != EV_WORK_CHANGED || !g_pauseNextUpload.load())
+        return;
+    const WorkEvent* work = busPayload<EV_WORK_CHANGED>(data);
+    if (!work || work->kind != WorkAdded)
+        return;
+    const QSharedPointer<WorkInfo> w = WorkInfoById(work->workId);
+    if (!w || w->getDescription(false) != EngineTexts::storingImportedMail())
+        return;
+    w->paused = true;
+    g_pauseNextUpload = false;
+    g_pausedUpload = work->workId;
+}
 }
 
 class TestNames : public SyncTestBase {
@@ -205,6 +232,106 @@ private slots:
         QVERIFY(drainWorker());
         QVERIFY(core->store().imapOps(account).isEmpty());
         QCOMPARE(peek(user, {QStringLiteral("flagged"), named(renamedWire)}), QStringList{QStringLiteral("1")});
+    }
+
+    void mailImportedIntoARenamedFolderGoesUpOnce_data()
+    {
+        QTest::addColumn<bool>("whileGoingUp");
+        QTest::addColumn<QString>("renamed");
+        QTest::addColumn<QString>("renamedWire");
+        QTest::newRow("renamed offline, before the queue runs") << false << QStringLiteral("Akten 2")
+                                                                << QStringLiteral("Akten 2");
+        QTest::newRow("renamed while the queue runs") << true << QStringLiteral("Akten 2") << QStringLiteral("Akten 2");
+        QTest::newRow("renamed while the queue runs, beyond the basic plane")
+            << true << QStringLiteral("Akten") + kCamera << QStringLiteral("Akten&2D3c9w-");
+    }
+
+    // Mail imported into a mirrored folder, and the folder renamed before the server took the mail: queued
+    // after the mail, the rename reaches the server after it, so the mail goes to the folder under its old
+    // name and is bound to it under the new one. The rename comes either offline, before the queue runs, or
+    // while the queue runs (after it was read: the upload is paused before its first mail). Either way the
+    // server's renamed folder holds the mail once, and a receive brings nothing twice.
+    void mailImportedIntoARenamedFolderGoesUpOnce()
+    {
+        QFETCH(bool, whileGoingUp);
+        QFETCH(QString, renamed);
+        QFETCH(QString, renamedWire);
+        const QString user = freshUser();
+        const int account = receivedAccount(user);
+        QVERIFY(account > 0);
+        MarrowCore* core = MarrowCore::get();
+        const int folder = IMailFolder::Instance()->Add(account, QStringLiteral("Akten"), MF_USER);
+        QVERIFY(folder > 0);
+        QVERIFY(drainWorker());
+        QVERIFY(serverFolders(user).contains(listed(QStringLiteral("Akten"))));
+        Singleton<IWork>::instance()->dropFinished();
+
+        const QString mark = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QStringList files;
+        for (int i = 0; i < 3; ++i) {
+            files << dir.filePath(QStringLiteral("m%1.eml").arg(i));
+            QFile f(files.last());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(MarrowTest::makeMail(QStringLiteral("Akte %1 %2").arg(i).arg(mark), "a@example.com",
+                                         "b@example.com", QDateTime::currentDateTime().addDays(-i),
+                                         QStringLiteral("text %1").arg(i)));
+        }
+        int port = 0;
+        // However the case ends, no upload stays paused and nothing else gets paused.
+        struct PauseOnce {
+            PauseOnce(bool on, void* context) : context(on ? context : nullptr)
+            {
+                g_pausedUpload = -1;
+                g_pauseNextUpload = on;
+                if (on)
+                    AddNotify(NOTIFY_WORK, pauseUpload, context);
+            }
+            ~PauseOnce()
+            {
+                g_pauseNextUpload = false;
+                if (context)
+                    DeleteNotify(pauseUpload, context);
+                if (const QSharedPointer<WorkInfo> w = WorkInfoById(g_pausedUpload.load()))
+                    w->paused = false;
+            }
+            void* context;
+        } pauseOnce(whileGoingUp, this);
+        if (!whileGoingUp)
+            QVERIFY(setOnline(account, false, &port));
+        QVERIFY(Singleton<IWork>::instance()->startImport(files, folder) > 0);
+        if (whileGoingUp) {
+            // The queue was read, the upload waits before its first mail: the rename comes after the read.
+            QTRY_VERIFY_WITH_TIMEOUT(g_pausedUpload.load() > 0, 120000);
+            QVERIFY(IMailFolder::Instance()->Rename(folder, renamed));
+            Singleton<IWork>::instance()->pauseOrKeepOn(g_pausedUpload.load());
+            QVERIFY(Singleton<IWork>::instance()->waitForIdle(120000));
+            QVERIFY(drainWorker());
+        } else {
+            QVERIFY(Singleton<IWork>::instance()->waitForIdle(120000));
+            QVERIFY(drainWorker());
+            QVERIFY(IMailFolder::Instance()->Rename(folder, renamed));
+            QVERIFY(drainWorker());
+            QCOMPARE(serverCount(user, QStringLiteral("Akten")), 0);
+            QVERIFY(setOnline(account, true, &port));
+            QVERIFY(receive(account));
+        }
+        QCOMPARE(count(folder), 3);
+        QVERIFY(core->store().imapOps(account).isEmpty());
+        const QStringList folders = serverFolders(user);
+        QVERIFY2(folders.contains(listed(renamedWire)) && !folders.contains(listed(QStringLiteral("Akten"))),
+                 qPrintable(folders.join(", ")));
+        QCOMPARE(serverCount(user, renamedWire), 3);
+        for (int i = 0; i < 3; ++i) {
+            const int id = idOf(folder, QStringLiteral("Akte %1 %2").arg(i).arg(mark));
+            QVERIFY(id > 0);
+            QVERIFY(uidOf(id) > 0);
+        }
+        QVERIFY(receive(account));
+        QCOMPARE(count(folder), 3);
+        QCOMPARE(serverCount(user, renamedWire), 3);
+        Singleton<IWork>::instance()->dropFinished();
     }
 };
 

@@ -242,6 +242,59 @@ private slots:
         QCOMPARE(store.imapPathsInUse(account), (QSet<QString>{placed, placedSub, similar}));
     }
 
+    // The queue's run keeps its renames and reads them again only when the store's mark says they changed: a
+    // change of them moves the mark (odd while it is not committed, so no reader keeps what it read then),
+    // whether it commits or rolls back, and nothing else moves it.
+    void renamesMarkFollowsRenames_data()
+    {
+        QTest::addColumn<ImapPendingOp>("op");
+        QTest::addColumn<bool>("commit");
+        QTest::addColumn<bool>("moves");
+        const QString a = ImapSync::encodePath({QStringLiteral("INBOX"), QStringLiteral("A")});
+        const QString b = ImapSync::encodePath({QStringLiteral("INBOX"), QStringLiteral("B")});
+        QTest::newRow("rename committed") << ImapPendingOp::renameFolder(1, 100, a, b) << true << true;
+        QTest::newRow("rename rolled back") << ImapPendingOp::renameFolder(1, 100, a, b) << false << true;
+        QTest::newRow("append") << ImapPendingOp::append(1, 7, a) << true << false;
+        QTest::newRow("folder made") << ImapPendingOp::createFolder(1, 100, a) << true << false;
+        QTest::newRow("move") << ImapPendingOp::move(1, 7, b) << true << false;
+    }
+    void renamesMarkFollowsRenames()
+    {
+        QFETCH(ImapPendingOp, op);
+        QFETCH(bool, commit);
+        QFETCH(bool, moves);
+        MarrowTest::Env env;
+        QVERIFY(env.started);
+        op.account = env.addAccount(QStringLiteral("mark@example.com"));
+        MailStore& store = MarrowCore::get()->store();
+        const quint64 before = store.imapRenamesMark();
+        QCOMPARE(before % 2, quint64(0));
+        quint64 inside = 0;
+        qint64 id = -1;
+        // Twice in one transaction, the second time inside an inner part: still one change.
+        QVERIFY(EngineTest::written([&](MailStore& s, const StoreWrite& w) {
+            if (!s.begin(w))
+                return false;
+            id = s.addImapOp(w, op);
+            const bool inner = s.begin(w) && s.addImapOp(w, op) > 0 && s.commit(w);
+            inside = s.imapRenamesMark();
+            if (commit)
+                return s.commit(w) && inner && id > 0;
+            s.rollback(w);
+            return inner && id > 0;
+        }));
+        const quint64 after = store.imapRenamesMark();
+        QCOMPARE(after % 2, quint64(0));
+        QCOMPARE(inside % 2, quint64(moves ? 1 : 0));
+        QCOMPARE(after != before, moves);
+        QCOMPARE(store.imapOps(op.account).size(), commit ? 2 : 0);
+        // The queue's run dropping its rows moves nothing.
+        QVERIFY(EngineTest::written([&](MailStore& s, const StoreWrite& w) {
+            return s.begin(w) && s.removeImapOp(w, id) && s.commit(w);
+        }));
+        QCOMPARE(store.imapRenamesMark(), after);
+    }
+
     // A folder renamed here takes the folders below it and the mails bound to them along, whatever letters
     // the names hold (one beyond the basic plane is two UTF-16 units); a folder whose name only starts
     // like the old one stays.
