@@ -207,7 +207,8 @@ bool FileDialog::filterPaste()
     m_savedClipboard = clipboard->text();
     const QString selected = m_nameEdit->selectedText();
     const FolderNameRules::PastePlan plan =
-        FolderNameRules::planPaste(m_savedClipboard, m_nameEdit->text().size(), selected.size());
+        FolderNameRules::planPaste(m_savedClipboard, FolderNameRules::nameLength(m_nameEdit->text()),
+                                   FolderNameRules::nameLength(selected));
     if (plan.kind == FolderNameRules::PastePlan::Refuse) {
         refuseName();
         return true;

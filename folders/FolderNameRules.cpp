@@ -46,14 +46,35 @@ int refusalPlace(const QString& accepted, const QString& refused, int cursor)
     return i;
 }
 
+int nameLength(const QString& text)
+{
+    int n = 0;
+    for (int i = 0; i < text.size(); ++i)
+        if (!(text.at(i).isLowSurrogate() && i > 0 && text.at(i - 1).isHighSurrogate()))
+            ++n;
+    return n;
+}
+
+namespace {
+// The first `count` characters of text, a pair of UTF-16 units counting as the one character it is.
+QString firstCharacters(const QString& text, int count)
+{
+    int i = 0;
+    for (int n = 0; n < count && i < text.size(); ++n)
+        i += text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate() ? 2 : 1;
+    return text.left(i);
+}
+}
+
 PastePlan planPaste(const QString& clipboard, int editLength, int selectedLength)
 {
     PastePlan plan;
     QString t = clipboard.trimmed();
-    const bool tooLong = t.size() > kMaxLength || t.size() + editLength - selectedLength > kMaxLength;
+    const int length = nameLength(t);
+    const bool tooLong = length > kMaxLength || length + editLength - selectedLength > kMaxLength;
     const int room = kMaxLength - editLength + selectedLength;
     if (tooLong && room > 0)
-        t = t.left(room);
+        t = firstCharacters(t, room);
     if (!isValidName(t)) {
         plan.kind = PastePlan::Refuse;
         return plan;

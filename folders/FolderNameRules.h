@@ -26,6 +26,10 @@ bool refusalHintStays(const QString& textAtRefusal, int position, const QString&
 // edit was asked to take) differs from `accepted` (the text it keeps); `cursor` when they are the same.
 int refusalPlace(const QString& accepted, const QString& refused, int cursor);
 
+// A name's length as the pattern counts it: characters, a character beyond the basic plane (a pair of
+// UTF-16 units) as one.
+int nameLength(const QString& text);
+
 // What a paste into the name edit does.
 struct PastePlan {
     enum Kind { Insert, InsertTruncated, Refuse };
@@ -34,7 +38,7 @@ struct PastePlan {
 };
 
 // clipboard: the clipboard's text; editLength: the edit's text length; selectedLength: the length of
-// its selected text (which the paste replaces). The clipboard text is trimmed first; a paste that
+// its selected text (which the paste replaces), both in characters (nameLength). The clipboard text is trimmed first; a paste that
 // would make the name longer than kMaxLength characters is cut to the room left.
 PastePlan planPaste(const QString& clipboard, int editLength, int selectedLength);
 

@@ -9,6 +9,7 @@
 #include "MarrowCore.h"
 #include "NetTransport.h"
 #include "net/ImapSession.h"
+#include "net/MailboxNames.h"
 #include "net/RoleFolders.h"
 #include "tessel/Log.h"
 #include "tessel/Notify.h"
@@ -283,11 +284,39 @@ TransportError mapFolders(ImapSession& s, MarrowCore* core, const MailAccount& a
     return TransportError::none();
 }
 
+// A listed name that is not valid modified UTF-7 was once kept by its shown text, which the server does not
+// know it by: such a folder's row, the mails bound to it and the changes queued for it take the name that
+// keeps the server's bytes (parents first, so a child follows its parent's new name).
+void rekeyRawNames(const StoreWrite& w, MailStore& store, int account, const QList<RemoteFolder>& remote)
+{
+    QSet<QString> known;
+    for (const ImapFolderRow& r : store.imapFolders(account))
+        known.insert(r.path);
+    for (const RemoteFolder& r : remote) {
+        const QString key = ImapSync::encodePath(r.path);
+        const QString shown = ImapSync::encodePath(shownMailboxPath(r.path));
+        if (shown == key || known.contains(key) || !known.contains(shown))
+            continue;
+        if (!store.moveImapPath(w, account, shown, key)) {
+            LOG_ERROR(1, "account %d: server folder %s keeps its former name here: %s", account,
+                      qPrintable(shownMailboxPath(r.path).join(QLatin1Char('/'))), qPrintable(store.lastError()));
+            continue;
+        }
+        known.clear();
+        for (const ImapFolderRow& row : store.imapFolders(account))
+            known.insert(row.path);
+    }
+}
+
 // The listed server folders mapped to local ones, inside a command of the writer.
 void mapListedFolders(const StoreWrite& w, MarrowCore* core, const MailAccount& account, QList<RemoteFolder>& remote,
                       QList<MappedFolder>* out)
 {
     MailStore& store = core->store();
+    // Parents before children.
+    std::stable_sort(remote.begin(), remote.end(),
+                     [](const RemoteFolder& a, const RemoteFolder& b) { return a.path.size() < b.path.size(); });
+    rekeyRawNames(w, store, account.id, remote);
     QHash<QString, ImapFolderRow> rows;
     QSet<int> mapped;
     for (const ImapFolderRow& r : store.imapFolders(account.id)) {
@@ -296,9 +325,6 @@ void mapListedFolders(const StoreWrite& w, MarrowCore* core, const MailAccount& 
             mapped.insert(r.folder);
         }
     }
-    // Parents before children.
-    std::stable_sort(remote.begin(), remote.end(),
-                     [](const RemoteFolder& a, const RemoteFolder& b) { return a.path.size() < b.path.size(); });
     QHash<QString, int> localOf;
     // Folders made for this listing: in memory only once it commits, parents of the next ones before that.
     QVector<FolderRow> made;
@@ -324,7 +350,7 @@ void mapListedFolders(const StoreWrite& w, MarrowCore* core, const MailAccount& 
                                             QString(), &why, &row, &made);
                     if (local < 0) {
                         LOG_ERROR(1, "account %d: no local folder for server folder %s: %s", account.id,
-                                  qPrintable(r.path.join(QLatin1Char('/'))), qPrintable(why));
+                                  qPrintable(shownMailboxPath(r.path).join(QLatin1Char('/'))), qPrintable(why));
                         continue;
                     }
                     made.append(row);

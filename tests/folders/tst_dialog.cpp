@@ -326,6 +326,10 @@ private slots:
         QTest::newRow("surrounding blanks") << "  ab  " << "ab" << false;
         QTest::newRow("punctuation") << "a-b" << "" << true;
         QTest::newRow("plain") << "Bills2020" << "Bills2020" << false;
+        // Eight characters, fifteen UTF-16 units: U+20000 is a letter beyond the basic plane.
+        QTest::newRow("letters beyond the basic plane") << "A" + QStringLiteral("\U00020000").repeated(7)
+                                                        << "A" + QStringLiteral("\U00020000").repeated(7) << false;
+        QTest::newRow("a picture beyond the basic plane") << "A\U0001F4F7" << "" << true;
     }
     void pasteRules()
     {

@@ -300,6 +300,14 @@ private slots:
         QTest::newRow("dot") << "a.b" << 0 << 0 << 2 << "";
         QTest::newRow("empty clipboard") << "" << 0 << 0 << 2 << "";
         QTest::newRow("long and invalid") << "abcdefghijklm opqrst" << 0 << 0 << 2 << "";
+        // U+20000 (CJK extension B, a letter) is one character written as two UTF-16 units.
+        const QString ext(QStringLiteral("\U00020000"));
+        QTest::newRow("eight characters, fifteen units") << "A" + ext.repeated(7) << 0 << 0 << 0 << "A" + ext.repeated(7);
+        QTest::newRow("fourteen beyond the basic plane") << ext.repeated(14) << 0 << 0 << 0 << ext.repeated(14);
+        QTest::newRow("fifteen beyond the basic plane") << ext.repeated(15) << 0 << 0 << 1 << ext.repeated(14);
+        QTest::newRow("fills the rest, pairs whole") << ext.repeated(6) << 10 << 0 << 1 << ext.repeated(4);
+        QTest::newRow("selection of pairs replaced") << ext.repeated(6) << 14 << 6 << 0 << ext.repeated(6);
+        QTest::newRow("a picture is not a letter") << "A\U0001F4F7" << 0 << 0 << 2 << "";
     }
     void paste()
     {

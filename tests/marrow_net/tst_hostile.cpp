@@ -2,6 +2,7 @@
 // operation with a clear error, quickly, and the program goes on.
 #include "net/AccountCheck.h"
 #include "net/ImapSession.h"
+#include "net/MailboxNames.h"
 #include "net/Pop3Session.h"
 
 #include <QElapsedTimer>
@@ -211,32 +212,65 @@ private slots:
     }
 
     // Folder names as a server lists them, in modified UTF-7 (RFC 3501, 5.1.3), worked out by hand from their
-    // UTF-16: U+1F4F7 is D83D DCF7, "&2D3c9w-". A form that is not valid keeps its raw text, and the listing
-    // goes on with the next folder.
+    // UTF-16: U+1F4F7 is D83D DCF7, "&2D3c9w-". A name in 8-bit (a server that speaks UTF-8 writes it as an
+    // atom, a quoted string or a literal) or in a broken form shows as far as it can be read, and the folder
+    // is named by the server's own bytes (`wire`, the name as the line carries it) in every command; the
+    // listing goes on with the next folder.
     void listedNames_data()
     {
+        QTest::addColumn<QByteArray>("separator");
         QTest::addColumn<QByteArray>("listed");
-        QTest::addColumn<QStringList>("path");
-        QTest::newRow("beyond the basic plane") << QByteArray("\"Fotos&2D3c9w-\"") << QStringList{"Fotos\U0001F4F7"};
-        QTest::newRow("its child") << QByteArray("\"Fotos&2D3c9w-/Kinder\"")
-                                   << QStringList{"Fotos\U0001F4F7", "Kinder"};
-        QTest::newRow("an ampersand") << QByteArray("\"Tom &- Jerry\"") << QStringList{"Tom & Jerry"};
-        QTest::newRow("lone high surrogate") << QByteArray("\"Fotos&2D0-\"") << QStringList{"Fotos&2D0-"};
-        QTest::newRow("unfinished base64") << QByteArray("\"caf&AOk\"") << QStringList{"caf&AOk"};
-        QTest::newRow("printable ascii in base64") << QByteArray("\"&AGE-\"") << QStringList{"&AGE-"};
-        QTest::newRow("broken part below a good one") << QByteArray("\"Fotos&2D3c9w-/&3Pc-\"")
+        QTest::addColumn<QByteArray>("wire");
+        QTest::addColumn<QStringList>("shown");
+        const QByteArray slash("\"/\"");
+        QTest::newRow("beyond the basic plane") << slash << QByteArray("\"Fotos&2D3c9w-\"")
+                                                << QByteArray("Fotos&2D3c9w-") << QStringList{"Fotos\U0001F4F7"};
+        QTest::newRow("its child") << slash << QByteArray("\"Fotos&2D3c9w-/Kinder\"")
+                                   << QByteArray("Fotos&2D3c9w-/Kinder") << QStringList{"Fotos\U0001F4F7", "Kinder"};
+        QTest::newRow("an ampersand") << slash << QByteArray("\"Tom &- Jerry\"") << QByteArray("Tom &- Jerry")
+                                      << QStringList{"Tom & Jerry"};
+        QTest::newRow("lone high surrogate") << slash << QByteArray("\"Fotos&2D0-\"") << QByteArray("Fotos&2D0-")
+                                             << QStringList{"Fotos&2D0-"};
+        QTest::newRow("unfinished base64") << slash << QByteArray("\"caf&AOk\"") << QByteArray("caf&AOk")
+                                           << QStringList{"caf&AOk"};
+        QTest::newRow("printable ascii in base64") << slash << QByteArray("\"&AGE-\"") << QByteArray("&AGE-")
+                                                   << QStringList{"&AGE-"};
+        QTest::newRow("padding bits set, as an atom") << slash << QByteArray("INBOX/Bad&ZZZ-")
+                                                      << QByteArray("INBOX/Bad&ZZZ-") << QStringList{"INBOX", "Bad&ZZZ-"};
+        QTest::newRow("valid child of a broken parent") << slash << QByteArray("INBOX/Bad&ZZZ-/Kind&AOk-")
+                                                        << QByteArray("INBOX/Bad&ZZZ-/Kind&AOk-")
+                                                        << QStringList{"INBOX", "Bad&ZZZ-", "Kind\u00e9"};
+        QTest::newRow("broken part below a good one") << slash << QByteArray("\"Fotos&2D3c9w-/&3Pc-\"")
+                                                      << QByteArray("Fotos&2D3c9w-/&3Pc-")
                                                       << QStringList{"Fotos\U0001F4F7", "&3Pc-"};
-        QTest::newRow("8-bit literal") << QByteArray("{5}\r\ncaf\xc3\xa9") << QStringList{"caf\u00e9"};
+        QTest::newRow("8-bit literal") << slash << QByteArray("{5}\r\ncaf\xc3\xa9") << QByteArray("caf\xc3\xa9")
+                                       << QStringList{"caf\u00e9"};
+        QTest::newRow("8-bit atom") << slash << QByteArray("INBOX/Caf\xc3\xa9") << QByteArray("INBOX/Caf\xc3\xa9")
+                                    << QStringList{"INBOX", "Caf\u00e9"};
+        QTest::newRow("8-bit quoted") << slash << QByteArray("\"INBOX/\xe6\x96\x87\xe4\xbb\xb6 2\"")
+                                      << QByteArray("INBOX/\xe6\x96\x87\xe4\xbb\xb6 2")
+                                      << QStringList{"INBOX", "\u6587\u4ef6 2"};
+        QTest::newRow("latin-1, not utf-8") << slash << QByteArray("\"Caf\xe9\"") << QByteArray("Caf\xe9")
+                                            << QStringList{"Caf\ufffd"};
+        QTest::newRow("escapes in a quoted name") << slash << QByteArray("\"Say \\\"hi\\\" \\\\ bye\"")
+                                                  << QByteArray("Say \"hi\" \\ bye") << QStringList{"Say \"hi\" \\ bye"};
+        QTest::newRow("no hierarchy (NIL)") << QByteArray("NIL") << QByteArray("\"Akte/2026\"")
+                                            << QByteArray("Akte/2026") << QStringList{"Akte/2026"};
+        QTest::newRow("no hierarchy, 8-bit") << QByteArray("nil") << QByteArray("Akte\xc3\xa9/1")
+                                             << QByteArray("Akte\xc3\xa9/1") << QStringList{"Akte\u00e9/1"};
     }
 
     void listedNames()
     {
+        QFETCH(QByteArray, separator);
         QFETCH(QByteArray, listed);
-        QFETCH(QStringList, path);
+        QFETCH(QByteArray, wire);
+        QFETCH(QStringList, shown);
+        const std::string sep = separator.toStdString();
         const std::string name = listed.toStdString();
-        FakeServer server(imapWithList([name](int fd, const std::string& tag) {
-            say(fd, "* LIST () \"/\" INBOX\r\n* LIST () \"/\" " + name + "\r\n* LIST () \"/\" Work\r\n" + tag
-                        + " OK done\r\n");
+        FakeServer server(imapWithList([sep, name](int fd, const std::string& tag) {
+            say(fd, "* LIST () \"/\" INBOX\r\n* LIST (\\HasNoChildren) " + sep + " " + name
+                        + "\r\n* LIST () \"/\" Work\r\n" + tag + " OK done\r\n");
         }));
         ImapSession s(fakeConfig(server.port()));
         const TransportError login = s.connect();
@@ -246,9 +280,54 @@ private slots:
         QVERIFY2(e.ok(), qPrintable(e.message));
         QStringList paths;
         for (const RemoteFolder& f : folders)
-            paths << f.path.join(QLatin1Char('|'));
-        QCOMPARE(paths, (QStringList{"INBOX", path.join(QLatin1Char('|')), "Work"}));
+            paths << shownMailboxPath(f.path).join(QLatin1Char('|'));
+        QCOMPARE(paths, (QStringList{"INBOX", shown.join(QLatin1Char('|')), "Work"}));
+        QCOMPARE(folders.at(1).name, shown.last());
+        bool ok = false;
+        QCOMPARE(encodeMailboxPath(folders.at(1).path, separator.startsWith('"') ? '/' : '\0', &ok), wire);
+        QVERIFY(ok);
         QVERIFY(s.isConnected());
+    }
+
+    // Lines a hostile or broken server may send: the listing fails with a clear error or goes on, and nothing
+    // crashes or reads past what came.
+    void hostileListLines_data()
+    {
+        QTest::addColumn<QByteArray>("lines");
+        QTest::addColumn<bool>("lists");
+        QTest::newRow("truncated quoted name") << QByteArray("* LIST () \"/\" \"INBOX/Wo\r\n") << false;
+        QTest::newRow("literal longer than the answer") << QByteArray("* LIST () \"/\" {50}\r\nabc\r\n") << false;
+        QTest::newRow("unclosed flags") << QByteArray("* LIST (\\HasChildren \"/\" Work\r\n") << false;
+        QTest::newRow("no name") << QByteArray("* LIST () \"/\"\r\n") << false;
+        QTest::newRow("separator of two bytes") << QByteArray("* LIST () \"//\" Work\r\n") << false;
+        QTest::newRow("deep nesting") << QByteArray("* LIST ") + QByteArray(5000, '(') + "\r\n" << false;
+        QTest::newRow("control byte in an atom") << QByteArray("* LIST () \"/\" Wo\x01rk\r\n") << false;
+        QTest::newRow("other untagged lines") << QByteArray("* OK still here\r\n* 3 EXISTS\r\n* LIST () \"/\" Work\r\n")
+                                              << true;
+        QTest::newRow("extended data after the name")
+            << QByteArray("* LIST (\\Subscribed) \"/\" Work (\"CHILDINFO\" (\"SUBSCRIBED\"))\r\n") << true;
+        QTest::newRow("bare line ends") << QByteArray("* LIST () \"/\" Work\n") << true;
+    }
+
+    void hostileListLines()
+    {
+        QFETCH(QByteArray, lines);
+        QFETCH(bool, lists);
+        const std::string text = lines.toStdString();
+        FakeServer server(imapWithList([text](int fd, const std::string& tag) {
+            say(fd, "* LIST () \"/\" INBOX\r\n" + text + tag + " OK done\r\n");
+        }));
+        ImapSession s(fakeConfig(server.port()));
+        QVERIFY(s.connect().ok());
+        QList<RemoteFolder> folders;
+        const TransportError e = s.listFolders(&folders);
+        QCOMPARE(e.ok(), lists);
+        if (!lists) {
+            QVERIFY(!e.message.isEmpty());
+            return;
+        }
+        QCOMPARE(folders.size(), 2);
+        QCOMPARE(folders.at(1).path, QStringList{"Work"});
     }
 
     // A folder listed again with the separator at its end (the root of a namespace, as some servers list it)

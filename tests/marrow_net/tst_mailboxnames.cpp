@@ -63,6 +63,9 @@ private slots:
         QTest::newRow("printable ascii in base64") << QByteArray("&AGE-") << QStringLiteral("&AGE-");
         QTest::newRow("separator in base64") << QByteArray("a&AC4-b") << QStringLiteral("a&AC4-b");
         QTest::newRow("nul") << QByteArray("&AAA-") << QStringLiteral("&AAA-");
+        QTest::newRow("control character U+001F") << QByteArray("a&AB8-b") << QStringLiteral("a&AB8-b");
+        QTest::newRow("delete U+007F") << QByteArray("&AH8-") << QStringLiteral("&AH8-");
+        QTest::newRow("padding bits set, server-made") << QByteArray("Bad&ZZZ-") << QStringLiteral("Bad&ZZZ-");
         QTest::newRow("8-bit utf-8") << QByteArray("caf\xc3\xa9") << QStringLiteral("caf\u00e9");
     }
 
@@ -133,6 +136,67 @@ private slots:
         QFETCH(char, separator);
         bool ok = true;
         QVERIFY(encodeMailboxPath(path, separator, &ok).isEmpty());
+        QVERIFY(!ok);
+    }
+
+    // A listed name as the engine keeps it: valid parts decoded, every other part kept as the server's bytes,
+    // which go back out unchanged (also below it), and shown as UTF-8 as far as that reads.
+    void listedPaths_data()
+    {
+        QTest::addColumn<QByteArray>("wire");
+        QTest::addColumn<char>("separator");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QList<bool>>("raw");
+        QTest::newRow("valid") << QByteArray("INBOX.caf&AOk-") << '.' << QStringList{"INBOX", "caf\u00e9"}
+                               << QList<bool>{false, false};
+        QTest::newRow("broken parent, valid child") << QByteArray("INBOX.Bad&ZZZ-.Kind") << '.'
+                                                    << QStringList{"INBOX", "Bad&ZZZ-", "Kind"}
+                                                    << QList<bool>{false, true, false};
+        QTest::newRow("utf-8") << QByteArray("INBOX.Caf\xc3\xa9") << '.' << QStringList{"INBOX", "Caf\u00e9"}
+                               << QList<bool>{false, true};
+        QTest::newRow("neither utf-7 nor utf-8") << QByteArray("Caf\xe9.x") << '.' << QStringList{"Caf\ufffd", "x"}
+                                                 << QList<bool>{true, false};
+        QTest::newRow("flat server") << QByteArray("a.b&ZZZ-") << '\0' << QStringList{"a.b&ZZZ-"} << QList<bool>{true};
+    }
+
+    void listedPaths()
+    {
+        QFETCH(QByteArray, wire);
+        QFETCH(char, separator);
+        QFETCH(QStringList, shown);
+        QFETCH(QList<bool>, raw);
+        bool ok = true;
+        const QStringList path = listedMailboxPath(wire, separator, &ok);
+        QCOMPARE(ok, !raw.contains(true));
+        QCOMPARE(shownMailboxPath(path), shown);
+        QList<bool> isRaw;
+        for (const QString& part : path)
+            isRaw << isRawMailboxPart(part);
+        QCOMPARE(isRaw, raw);
+        ok = false;
+        QCOMPARE(encodeMailboxPath(path, separator, &ok), wire);
+        QVERIFY(ok);
+        // A folder made below it keeps the parent's bytes.
+        if (separator != '\0') {
+            QCOMPARE(encodeMailboxPath(path + QStringList{"Neu\u00e9"}, separator, &ok), wire + separator + "Neu&AOk-");
+            QVERIFY(ok);
+        }
+    }
+
+    // Bytes that a raw part cannot be sent with.
+    void unsendableRawParts_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("the separator") << QByteArray("a.b");
+        QTest::newRow("line end") << QByteArray("a\r\nb");
+        QTest::newRow("nul") << QByteArray("a\0b", 3);
+    }
+
+    void unsendableRawParts()
+    {
+        QFETCH(QByteArray, bytes);
+        bool ok = true;
+        QVERIFY(encodeMailboxPath({"INBOX", rawMailboxPart(bytes)}, '.', &ok).isEmpty());
         QVERIFY(!ok);
     }
 

@@ -1,6 +1,7 @@
 #include "net/ImapSession.h"
 
 #include "net/FolderTypes.h"
+#include "net/ImapResponses.h"
 #include "net/MailboxNames.h"
 #include "net/OperationGuard.h"
 #include "net/VmimeHelpers.h"
@@ -11,6 +12,7 @@
 #include <QSet>
 #include <QRegularExpression>
 #include <algorithm>
+#include <chrono>
 #include <stdexcept>
 #include <vmime/vmime.hpp>
 #include <vmime/net/imap/IMAPCommand.hpp>
@@ -33,6 +35,45 @@ using vmime::net::imap::IMAPUtils;
 using MessageList = std::vector<vmime::shared_ptr<message>>;
 
 namespace {
+
+// Room for the names, flags and counts of one answer read by our own reader (a message body has its own limit).
+constexpr qint64 kMaxNameAnswer = 64 * 1024;
+
+bool hasRawPart(const QStringList& path)
+{
+    return std::any_of(path.cbegin(), path.cend(), [](const QString& p) { return isRawMailboxPart(p); });
+}
+
+QByteArray uidSetText(const QList<quint32>& uids)
+{
+    QByteArray out;
+    for (quint32 uid : uids) {
+        if (!out.isEmpty())
+            out.append(',');
+        out.append(QByteArray::number(uid));
+    }
+    return out;
+}
+
+// The UIDs a COPYUID or APPENDUID code of a tagged answer names for the new messages ("[COPYUID 7 1:2 5:6]"),
+// at most `limit`; empty when there is none.
+QList<quint32> newUidsOf(const QByteArray& tagged, const char* code, int limit)
+{
+    const int at = tagged.toUpper().indexOf(QByteArray("[") + code + ' ');
+    const int end = tagged.indexOf(']', at);
+    if (at < 0 || end < 0)
+        return {};
+    const QList<QByteArray> words = tagged.mid(at + 1, end - at - 1).split(' ');
+    QList<quint32> out;
+    for (const QByteArray& range : words.last().split(',')) {
+        const QList<QByteArray> ends = range.split(':');
+        const quint32 a = ends.first().toUInt();
+        const quint32 b = ends.last().toUInt();
+        for (quint32 u = std::min(a, b); u != 0 && u <= std::max(a, b) && out.size() < limit; ++u)
+            out << u;
+    }
+    return out;
+}
 
 // A name for vmime's folder path with each UTF-16 unit of it as a character of its own (a surrogate as a
 // three-byte sequence): vmime writes one unit of modified UTF-7 per character it reads, so a letter beyond the
@@ -137,6 +178,152 @@ struct ImapSession::Private {
         if (answer->isBad() || answer->response_done()->response_tagged()->resp_cond_state()->status() != State::OK)
             throw vmime::exceptions::command_error(command, answer->getErrorLog(), "refused");
         return answer;
+    }
+
+    // ---- our own commands on the store's connection: for names vmime cannot write (a folder listed in
+    // 8-bit or in a broken modified UTF-7, kept as the server's bytes) and answers it cannot read.
+
+    // The mailbox argument of a command: the server's own bytes for the raw parts of path.
+    QByteArray mailboxArgument(const QStringList& path)
+    {
+        bool ok = false;
+        const QByteArray wire = encodeMailboxPath(path, connection()->hierarchySeparator(), &ok);
+        const QByteArray quoted = ok ? quotedArgument(wire, &ok) : QByteArray();
+        if (!ok)
+            throw vmime::exceptions::invalid_folder_name(shownMailboxPath(path).join(QLatin1Char('/')).toStdString());
+        return quoted;
+    }
+
+    // More bytes of the answer, waiting as vmime does: within the operation's limits, a stop ends it.
+    void receiveInto(ResponseSplitter* splitter)
+    {
+        auto sock = std::const_pointer_cast<vmime::net::socket>(connection()->getSocket());
+        OperationGuard& guard = service.guard();
+        const auto idleSince = std::chrono::steady_clock::now();
+        std::string chunk;
+        for (;;) {
+            if (guard.stopRequested() || guard.deadlinePassed()
+                || std::chrono::steady_clock::now() - idleSince > std::chrono::seconds(guard.idleSeconds()))
+                throw vmime::exceptions::operation_timed_out();
+            sock->receive(chunk);
+            if (!chunk.empty()) {
+                splitter->add(QByteArray::fromStdString(chunk));
+                return;
+            }
+            if (sock->getStatus() & vmime::net::socket::STATUS_WANT_WRITE)
+                sock->waitForWrite(500);
+            else
+                sock->waitForRead(500);
+        }
+    }
+
+    // Sends a command and reads its answer up to the tagged completion, which must be OK (else a refusal, as
+    // vmime's); the untagged answers, tagged gets the completion line. A payload goes out as the literal the
+    // command ends with, once the server asks for it.
+    QList<QByteArray> exchange(const QByteArray& command, qint64 maxLiteral, QByteArray* tagged = nullptr,
+                               const QByteArray& payload = QByteArray())
+    {
+        auto conn = connection();
+        const std::string name = command.left(command.indexOf(' ')).toStdString();
+        conn->sendCommand(IMAPCommand::createCommand(command.toStdString(), name));
+        const QByteArray tag = QByteArray::fromStdString(std::string(*conn->getTag())) + ' ';
+        ResponseSplitter splitter(maxLiteral);
+        QList<QByteArray> out;
+        bool payloadSent = payload.isNull();
+        for (;;) {
+            QByteArray line;
+            const ResponseSplitter::Next next = splitter.next(&line);
+            if (next == ResponseSplitter::Next::NeedMore) {
+                receiveInto(&splitter);
+                continue;
+            }
+            if (next == ResponseSplitter::Next::Broken)
+                throw vmime::exceptions::invalid_response(name, "an answer larger than allowed");
+            if (line.startsWith('+')) {
+                if (payloadSent)
+                    throw vmime::exceptions::invalid_response(name, line.left(200).toStdString());
+                conn->sendRaw(reinterpret_cast<const vmime::byte_t*>(payload.constData()), size_t(payload.size()));
+                conn->sendRaw(reinterpret_cast<const vmime::byte_t*>("\r\n"), 2);
+                payloadSent = true;
+                continue;
+            }
+            if (line.startsWith("* ")) {
+                out << line;
+                continue;
+            }
+            if (!line.startsWith(tag))
+                throw vmime::exceptions::invalid_response(name, line.left(200).toStdString());
+            if (!splitter.rest().isEmpty())
+                LOG_ERROR(1, "imap %s: %d bytes after the answer's end left unread", name.c_str(),
+                          int(splitter.rest().size()));
+            if (line.mid(tag.size(), 3).toUpper() != "OK " && line.mid(tag.size()).toUpper() != "OK")
+                throw vmime::exceptions::command_error(name, line.toStdString(), "refused");
+            if (tagged)
+                *tagged = line;
+            return out;
+        }
+    }
+
+    // Selects a folder vmime cannot name on the store's connection; its message count.
+    int selectRaw(const QStringList& path)
+    {
+        int count = 0;
+        for (const QByteArray& a : exchange("SELECT " + mailboxArgument(path), kMaxNameAnswer)) {
+            QList<ResponseItem> items;
+            if (readResponseItems(a, &items) && items.size() == 3 && items.at(2).isAtom("EXISTS"))
+                count = items.at(1).text.toInt();
+        }
+        return count;
+    }
+
+    // UID, flags and size of the messages of the folder selectRaw chose in a UID set, sorted by UID.
+    QList<MessageState> rawStates(const QByteArray& set)
+    {
+        QList<MessageState> out;
+        for (const QByteArray& a : exchange("UID FETCH " + set + " (UID FLAGS RFC822.SIZE)", kMaxNameAnswer)) {
+            FetchItems f;
+            if (parseFetchResponse(a, &f) && f.uid > 0)
+                out.append({f.uid, f.flags, std::max<qint64>(0, f.size)});
+        }
+        std::sort(out.begin(), out.end(), [](const MessageState& a, const MessageState& b) { return a.uid < b.uid; });
+        return out;
+    }
+
+    FetchedMessage rawDownload(const MessageState& s)
+    {
+        FetchedMessage out;
+        out.uid = s.uid;
+        out.flags = s.flags;
+        out.size = s.size;
+        const qint64 limit = service.config().maxMessageBytes;
+        if (out.size > limit) {
+            out.tooLarge = true;
+            return out;
+        }
+        for (const QByteArray& a : exchange("UID FETCH " + QByteArray::number(s.uid) + " (UID BODY.PEEK[])", limit)) {
+            FetchItems f;
+            if (parseFetchResponse(a, &f) && f.hasBody && (f.uid == s.uid || f.uid == 0))
+                out.raw = f.body;
+        }
+        return out;
+    }
+
+    // Downloads one by one, each handed over before the next (as deliver).
+    TransportError deliverRaw(const QList<MessageState>& list, const MessageSink& sink, const char* operation)
+    {
+        for (const MessageState& s : list) {
+            service.beginOperation();
+            FetchedMessage fetched;
+            try {
+                fetched = rawDownload(s);
+            } catch (...) {
+                return fail(operation);
+            }
+            if (sink && !sink(fetched))
+                return TransportError::make(TransportErrorCode::Stopped,
+                                            QStringLiteral("Receiving stopped after message %1.").arg(fetched.uid));
+        }
+        return TransportError::none();
     }
 
     TransportError notConnected() const
@@ -250,49 +437,60 @@ TransportError ImapSession::listFolders(QList<RemoteFolder>* folders)
     try {
         QList<RemoteFolder> out;
         QSet<QStringList> seen;
-        // Listed here rather than through vmime, so that the names are read by decodeMailboxPath as they came.
+        // Listed and read here rather than through vmime: its grammar refuses a name in 8-bit (which servers
+        // that speak UTF-8 write), and one such name would fail the whole listing.
         auto conn = d->connection();
-        std::string command = "LIST \"\" \"*\"";
+        QByteArray command = "LIST \"\" \"*\"";
         if (conn->hasCapability("SPECIAL-USE"))
             command += " RETURN (SPECIAL-USE)";
-        conn->sendCommand(IMAPCommand::createCommand(command));
-        const std::unique_ptr<IMAPParser::response> answer = d->expectOk("LIST");
-        for (const IMAPParser::continue_req_or_response_data* item : answer->continue_req_or_response_data()) {
-            const IMAPParser::response_data* data = item->response_data();
-            const IMAPParser::mailbox_data* mailbox = data ? data->mailbox_data() : nullptr;
-            if (!mailbox || mailbox->type() != IMAPParser::mailbox_data::LIST || !mailbox->mailbox_list()
-                || !mailbox->mailbox_list()->mailbox())
+        for (const QByteArray& answer : d->exchange(command, kMaxNameAnswer)) {
+            ListEntry entry;
+            if (!parseListResponse(answer, &entry)) {
+                if (answer.left(7).toUpper() == "* LIST ")
+                    throw vmime::exceptions::invalid_response("LIST", answer.left(200).toStdString());
                 continue;
-            const IMAPParser::mailbox_list* entry = mailbox->mailbox_list();
-            const QByteArray wire = QByteArray::fromStdString(entry->mailbox()->name());
+            }
             RemoteFolder r;
             bool wellFormed = true;
-            r.path = decodeMailboxPath(wire, entry->quoted_char(), &wellFormed);
+            r.path = listedMailboxPath(entry.name, entry.separator, &wellFormed);
             // A name listed with a separator at its end ("INBOX." of a namespace) names the folder before it,
             // which is listed once.
             r.path.removeAll(QString());
             if (r.path.isEmpty() || seen.contains(r.path))
                 continue;
             seen.insert(r.path);
-            if (!wellFormed)
-                LOG_ERROR(1, "imap list folders: the name of server folder \"%s\" is not valid modified UTF-7; it is"
-                             " shown as the server wrote it",
-                          sanitizeServerText(QString::fromUtf8(wire)).toUtf8().constData());
-            r.name = r.path.last();
-            folderAttributes attrs;
-            IMAPUtils::mailboxFlagsToFolderAttributes(conn, entry->mailbox_flag_list(), attrs);
-            r.selectable = !(attrs.getFlags() & folderAttributes::FLAG_NO_OPEN)
-                           && (attrs.getType() & folderAttributes::TYPE_CONTAINS_MESSAGES);
-            r.hasChildren = (attrs.getFlags() & folderAttributes::FLAG_HAS_CHILDREN) != 0;
-            switch (attrs.getSpecialUse()) {
-            case folderAttributes::SPECIALUSE_NONE: r.specialUse = SpecialUse::None; break;
-            case folderAttributes::SPECIALUSE_DRAFTS: r.specialUse = SpecialUse::Drafts; break;
-            case folderAttributes::SPECIALUSE_SENT: r.specialUse = SpecialUse::Sent; break;
-            case folderAttributes::SPECIALUSE_TRASH: r.specialUse = SpecialUse::Trash; break;
-            case folderAttributes::SPECIALUSE_JUNK: r.specialUse = SpecialUse::Junk; break;
-            case folderAttributes::SPECIALUSE_ARCHIVE: r.specialUse = SpecialUse::Archive; break;
-            default: r.specialUse = SpecialUse::Other; break;
+            if (!wellFormed) {
+                const QString shown = sanitizeServerText(shownMailboxPath(r.path).join(QLatin1Char(entry.separator ? entry.separator : '/')));
+                if (QString::fromUtf8(entry.name).toUtf8() == entry.name)
+                    LOG_INFO(1, "imap list folders: server folder \"%s\" is not named in modified UTF-7; it is shown as"
+                                " written (UTF-8) and named by the server's own bytes",
+                             shown.toUtf8().constData());
+                else
+                    LOG_ERROR(1, "imap list folders: the name of server folder \"%s\" is neither modified UTF-7 nor"
+                                 " UTF-8; it is shown as far as it can be read and named by the server's own bytes",
+                              shown.toUtf8().constData());
             }
+            r.name = shownMailboxPart(r.path.last());
+            auto flagged = [&entry](const char* flag) {
+                for (const QByteArray& f : entry.flags)
+                    if (f.compare(flag, Qt::CaseInsensitive) == 0)
+                        return true;
+                return false;
+            };
+            r.selectable = !flagged("\\Noselect") && !flagged("\\NonExistent");
+            r.hasChildren = flagged("\\HasChildren");
+            if (flagged("\\Drafts"))
+                r.specialUse = SpecialUse::Drafts;
+            else if (flagged("\\Sent"))
+                r.specialUse = SpecialUse::Sent;
+            else if (flagged("\\Trash"))
+                r.specialUse = SpecialUse::Trash;
+            else if (flagged("\\Junk"))
+                r.specialUse = SpecialUse::Junk;
+            else if (flagged("\\Archive"))
+                r.specialUse = SpecialUse::Archive;
+            else if (flagged("\\All") || flagged("\\Flagged") || flagged("\\Important"))
+                r.specialUse = SpecialUse::Other;
             out.append(r);
         }
         // INBOX first, then the server's order, so types and folder trees come out stable.
@@ -370,17 +568,16 @@ TransportError ImapSession::folderStatus(const QStringList& path, FolderStatus* 
         return d->notConnected();
     d->service.beginOperation();
     try {
-        // STATUS needs no SELECT, so polling many folders for new mail stays cheap. A new folder object
-        // asks the server even for the selected folder, where vmime would answer from its cached state.
-        auto f = d->service.store()->getFolder(d->wirePath(path));
+        // STATUS needs no SELECT, so polling many folders for new mail stays cheap. Asked and read here: the
+        // answer repeats the name, which vmime cannot read when it is in 8-bit.
         FolderStatus out;
-        auto st = f->getStatus();
-        out.messageCount = int(st->getMessageCount());
-        out.unseenCount = int(st->getUnseenCount());
-        if (auto imapStatus = vmime::dynamicCast<vmime::net::imap::IMAPFolderStatus>(st)) {
-            out.uidNext = imapStatus->getUIDNext();
-            out.uidValidity = imapStatus->getUIDValidity();
-        }
+        bool answered = false;
+        for (const QByteArray& a : d->exchange("STATUS " + d->mailboxArgument(path)
+                                                   + " (MESSAGES UNSEEN UIDNEXT UIDVALIDITY)",
+                                               kMaxNameAnswer))
+            answered = parseStatusResponse(a, &out) || answered;
+        if (!answered)
+            throw vmime::exceptions::invalid_response("STATUS", "no STATUS answer");
         if (out.uidValidity == 0 && d->current && d->currentPath == path) {
             if (auto imapFolder = vmime::dynamicCast<vmime::net::imap::IMAPFolder>(d->current))
                 out.uidValidity = imapFolder->getUIDValidity();
@@ -398,6 +595,10 @@ TransportError ImapSession::listMessages(const QStringList& path, QList<MessageS
         return d->notConnected();
     d->service.beginOperation();
     try {
+        if (hasRawPart(path)) {
+            *messages = d->selectRaw(path) > 0 ? d->rawStates("1:*") : QList<MessageState>();
+            return TransportError::none();
+        }
         auto f = d->open(path);
         *messages = d->allStates(f, nullptr);
     } catch (...) {
@@ -413,14 +614,22 @@ TransportError ImapSession::listMessagesIn(const QStringList& path, quint32 from
         return d->notConnected();
     d->service.beginOperation();
     try {
-        auto f = d->open(path);
-        const int count = int(f->getMessageCount());
+        const bool raw = hasRawPart(path);
+        vmime::shared_ptr<folder> f = raw ? nullptr : d->open(path);
+        const int count = raw ? d->selectRaw(path) : int(f->getMessageCount());
         if (total)
             *total = count;
         messages->clear();
         if (count == 0 || (toUid != 0 && toUid < fromUid))
             return TransportError::none();
         const quint32 from = std::max<quint32>(1, fromUid);
+        if (raw) {
+            const QByteArray set = QByteArray::number(from) + ':' + (toUid == 0 ? QByteArray("*") : QByteArray::number(toUid));
+            for (const MessageState& s : d->rawStates(set))
+                if (s.uid >= from && (toUid == 0 || s.uid <= toUid))
+                    messages->append(s);
+            return TransportError::none();
+        }
         const messageSet set = toUid == 0
             ? messageSet::byUID(message::uid(static_cast<unsigned long>(from)), message::uid("*"))
             : messageSet::byUID(message::uid(static_cast<unsigned long>(from)),
@@ -442,6 +651,21 @@ TransportError ImapSession::fetchMessages(const QStringList& path, const QList<q
     if (uids.isEmpty())
         return TransportError::none();
     d->service.beginOperation();
+    if (hasRawPart(path)) {
+        QList<MessageState> wantedRaw;
+        try {
+            d->selectRaw(path);
+            QHash<quint32, MessageState> byUid;
+            for (const MessageState& s : d->rawStates(uidSetText(uids)))
+                byUid.insert(s.uid, s);
+            for (quint32 uid : uids)
+                if (byUid.contains(uid))
+                    wantedRaw.append(byUid.value(uid));
+        } catch (...) {
+            return d->fail("imap fetch messages");
+        }
+        return d->deliverRaw(wantedRaw, sink, "imap fetch messages");
+    }
     MessageList wanted;
     try {
         auto f = d->open(path);
@@ -464,6 +688,19 @@ TransportError ImapSession::fetchNewSince(const QStringList& path, quint32 lastU
     if (!isConnected())
         return d->notConnected();
     d->service.beginOperation();
+    if (hasRawPart(path)) {
+        QList<MessageState> wantedRaw;
+        try {
+            if (d->selectRaw(path) == 0)
+                return TransportError::none();
+            for (const MessageState& s : d->rawStates(QByteArray::number(lastUid + 1) + ":*"))
+                if (s.uid > lastUid && (maxCount < 0 || wantedRaw.size() < maxCount))
+                    wantedRaw.append(s);
+        } catch (...) {
+            return d->fail("imap fetch new");
+        }
+        return d->deliverRaw(wantedRaw, sink, "imap fetch new");
+    }
     MessageList wanted;
     try {
         auto f = d->open(path);
@@ -489,9 +726,13 @@ TransportError ImapSession::countOlder(const QStringList& path, quint32 oldestLo
         return d->notConnected();
     d->service.beginOperation();
     try {
-        auto f = d->open(path);
+        QList<MessageState> all;
+        if (hasRawPart(path))
+            all = d->selectRaw(path) > 0 ? d->rawStates("1:*") : QList<MessageState>();
+        else
+            all = d->allStates(d->open(path), nullptr);
         int n = 0;
-        for (const MessageState& s : d->allStates(f, nullptr))
+        for (const MessageState& s : qAsConst(all))
             if (oldestLocalUid == 0 || s.uid < oldestLocalUid)
                 ++n;
         *count = n;
@@ -506,6 +747,21 @@ TransportError ImapSession::fetchOlder(const QStringList& path, quint32 oldestLo
     if (!isConnected())
         return d->notConnected();
     d->service.beginOperation();
+    if (hasRawPart(path)) {
+        QList<MessageState> wantedRaw;
+        try {
+            const QList<MessageState> all = d->selectRaw(path) > 0 ? d->rawStates("1:*") : QList<MessageState>();
+            for (auto it = all.crbegin(); it != all.crend(); ++it) {
+                if (count >= 0 && wantedRaw.size() >= count)
+                    break;
+                if (oldestLocalUid == 0 || it->uid < oldestLocalUid)
+                    wantedRaw.append(*it);
+            }
+        } catch (...) {
+            return d->fail("imap fetch older");
+        }
+        return d->deliverRaw(wantedRaw, sink, "imap fetch older");
+    }
     MessageList wanted;
     try {
         auto f = d->open(path);
@@ -529,6 +785,17 @@ TransportError ImapSession::fetchMessage(const QStringList& path, quint32 uid, F
         return d->notConnected();
     d->service.beginOperation();
     try {
+        if (hasRawPart(path)) {
+            d->selectRaw(path);
+            for (const MessageState& s : d->rawStates(QByteArray::number(uid))) {
+                if (s.uid == uid) {
+                    *out = d->rawDownload(s);
+                    return TransportError::none();
+                }
+            }
+            return TransportError::make(TransportErrorCode::NotFound,
+                                        QStringLiteral("Message %1 no longer exists on the server.").arg(uid));
+        }
         auto f = d->open(path);
         MessageList list;
         d->states(f, uidSet({uid}), &list);
@@ -553,6 +820,15 @@ TransportError ImapSession::setFlags(const QStringList& path, const QList<quint3
         return TransportError::none();
     d->service.beginOperation();
     try {
+        if (hasRawPart(path)) {
+            QByteArrayList names;
+            for (const std::string& n : IMAPUtils::messageFlagList(flagsToVmime(flags)))
+                names << QByteArray::fromStdString(n);
+            d->selectRaw(path);
+            d->exchange("UID STORE " + uidSetText(uids) + (add ? " +" : " -") + "FLAGS.SILENT (" + names.join(' ') + ")",
+                        kMaxNameAnswer);
+            return TransportError::none();
+        }
         auto f = d->open(path);
         f->setMessageFlags(uidSet(uids), flagsToVmime(flags), add ? message::FLAG_MODE_ADD : message::FLAG_MODE_REMOVE);
     } catch (...) {
@@ -572,6 +848,14 @@ TransportError ImapSession::copyMessages(const QStringList& path, const QList<qu
         return TransportError::none();
     d->service.beginOperation();
     try {
+        if (hasRawPart(path) || hasRawPart(target)) {
+            d->selectRaw(path);
+            QByteArray tagged;
+            d->exchange("UID COPY " + uidSetText(uids) + ' ' + d->mailboxArgument(target), kMaxNameAnswer, &tagged);
+            if (newUids)
+                *newUids = newUidsOf(tagged, "COPYUID", uids.size());
+            return TransportError::none();
+        }
         auto f = d->open(path);
         const messageSet created = f->copyMessages(d->wirePath(target), uidSet(uids));
         if (newUids)
@@ -601,6 +885,13 @@ TransportError ImapSession::deleteMessages(const QStringList& path, const QList<
     d->service.beginOperation();
     try {
         auto conn = d->connection();
+        if (hasRawPart(path)) {
+            const QByteArray set = uidSetText(uids);
+            d->selectRaw(path);
+            d->exchange("UID STORE " + set + " +FLAGS.SILENT (\\Deleted)", kMaxNameAnswer);
+            d->exchange(conn->hasCapability("UIDPLUS") ? "UID EXPUNGE " + set : QByteArray("EXPUNGE"), kMaxNameAnswer);
+            return TransportError::none();
+        }
         if (conn->hasCapability("UIDPLUS")) {
             // UID EXPUNGE removes only these messages: others in the folder that another client marked
             // deleted stay. vmime has no call for it, so the folder is selected here and vmime's own open
@@ -645,6 +936,25 @@ TransportError ImapSession::appendMessage(const QStringList& path, const QByteAr
         return TransportError::make(TransportErrorCode::BadInput, QStringLiteral("An empty message cannot be stored."));
     d->service.beginOperation();
     try {
+        if (hasRawPart(path)) {
+            QByteArrayList names;
+            for (const std::string& n : IMAPUtils::messageFlagList(flagsToVmime(flags)))
+                names << QByteArray::fromStdString(n);
+            QByteArray command = "APPEND " + d->mailboxArgument(path) + " (" + names.join(' ') + ')';
+            if (date.isValid()) {
+                const QDateTime utc = date.toUTC();
+                const vmime::datetime when(utc.date().year(), utc.date().month(), utc.date().day(), utc.time().hour(),
+                                           utc.time().minute(), utc.time().second(), vmime::datetime::GMT);
+                command += ' ' + QByteArray::fromStdString(IMAPUtils::dateTime(when));
+            }
+            command += " {" + QByteArray::number(raw.size()) + '}';
+            QByteArray tagged;
+            d->exchange(command, kMaxNameAnswer, &tagged, raw);
+            const QList<quint32> uids = newUidsOf(tagged, "APPENDUID", 1);
+            if (newUid && !uids.isEmpty())
+                *newUid = uids.first();
+            return TransportError::none();
+        }
         auto f = d->open(path);
         vmime::utility::inputStreamByteBufferAdapter in(reinterpret_cast<const vmime::byte_t*>(raw.constData()),
                                                         size_t(raw.size()));
@@ -673,11 +983,20 @@ TransportError ImapSession::createFolder(const QStringList& path)
         return TransportError::make(TransportErrorCode::BadInput, QStringLiteral("No folder name given."));
     d->service.beginOperation();
     try {
-        auto f = d->service.store()->getFolder(d->wirePath(path));
         // One that is there already (made by another client, or by an older version of this one) is what was
-        // asked for: vmime would refuse it as an illegal state, which reads as a broken connection.
-        if (f->exists())
+        // asked for: vmime would refuse it as an illegal state, which reads as a broken connection. Asked
+        // here: the answer names the folder, in 8-bit below a parent the server named so.
+        const QByteArray argument = d->mailboxArgument(path);
+        for (const QByteArray& a : d->exchange("LIST \"\" " + argument, kMaxNameAnswer)) {
+            ListEntry entry;
+            if (parseListResponse(a, &entry) && quotedArgument(entry.name) == argument)
+                return TransportError::none();
+        }
+        if (hasRawPart(path)) {
+            d->exchange("CREATE " + argument, kMaxNameAnswer);
             return TransportError::none();
+        }
+        auto f = d->service.store()->getFolder(d->wirePath(path));
         folderAttributes attrs;
         // Messages only: vmime would add a trailing separator for a folder of folders, which servers refuse.
         attrs.setType(folderAttributes::TYPE_CONTAINS_MESSAGES);
@@ -701,7 +1020,10 @@ TransportError ImapSession::renameFolder(const QStringList& path, const QStringL
                 d->current->close(false);
             d->dropFolder();
         }
-        d->service.store()->getFolder(d->wirePath(path))->rename(d->wirePath(newPath));
+        if (hasRawPart(path) || hasRawPart(newPath))
+            d->exchange("RENAME " + d->mailboxArgument(path) + ' ' + d->mailboxArgument(newPath), kMaxNameAnswer);
+        else
+            d->service.store()->getFolder(d->wirePath(path))->rename(d->wirePath(newPath));
     } catch (...) {
         return d->fail("imap rename folder");
     }
@@ -721,7 +1043,10 @@ TransportError ImapSession::deleteFolder(const QStringList& path)
                 d->current->close(false);
             d->dropFolder();
         }
-        d->service.store()->getFolder(d->wirePath(path))->destroy();
+        if (hasRawPart(path))
+            d->exchange("DELETE " + d->mailboxArgument(path), kMaxNameAnswer);
+        else
+            d->service.store()->getFolder(d->wirePath(path))->destroy();
     } catch (...) {
         return d->fail("imap delete folder");
     }

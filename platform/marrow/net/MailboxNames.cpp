@@ -70,7 +70,8 @@ bool decodeRun(const QByteArray& run, QString* out)
         return false;
     for (int i = 0; i < units.size(); ++i) {
         const ushort u = units[i];
-        if (u == 0 || printable(u))
+        // Control characters too: the engine joins path parts with one, and a person could not see them.
+        if (u < 0x20 || u == 0x7f || printable(u))
             return false;
         if (QChar::isHighSurrogate(u)) {
             if (i + 1 >= units.size() || !QChar::isLowSurrogate(units[i + 1]))
@@ -173,12 +174,20 @@ QByteArray encodeMailboxPath(const QStringList& path, char separator, bool* ok)
         return QByteArray();
     QByteArray out;
     for (int i = 0; i < path.size(); ++i) {
-        if (separator != '\0' && path[i].contains(QLatin1Char(separator)))
-            return QByteArray();
-        bool partOk = false;
-        const QByteArray part = encodeMailboxName(path[i], &partOk);
-        if (!partOk)
-            return QByteArray();
+        QByteArray part;
+        if (isRawMailboxPart(path[i])) {
+            part = QByteArray::fromHex(path[i].mid(1).toLatin1());
+            if (part.isEmpty() || part.contains('\0') || part.contains('\r') || part.contains('\n')
+                || (separator != '\0' && part.contains(separator)))
+                return QByteArray();
+        } else {
+            if (separator != '\0' && path[i].contains(QLatin1Char(separator)))
+                return QByteArray();
+            bool partOk = false;
+            part = encodeMailboxName(path[i], &partOk);
+            if (!partOk)
+                return QByteArray();
+        }
         if (i > 0)
             out.append(separator);
         out.append(part);
@@ -197,6 +206,50 @@ QStringList decodeMailboxPath(const QByteArray& wire, char separator, bool* ok)
         bool partOk = false;
         out << decodeMailboxName(part, &partOk);
         all = all && partOk;
+    }
+    if (ok)
+        *ok = all;
+    return out;
+}
+
+namespace {
+const QChar kRawMark(0x1e);
+}
+
+QString rawMailboxPart(const QByteArray& wire)
+{
+    return kRawMark + QString::fromLatin1(wire.toHex());
+}
+
+bool isRawMailboxPart(const QString& part)
+{
+    return part.startsWith(kRawMark);
+}
+
+QString shownMailboxPart(const QString& part)
+{
+    return isRawMailboxPart(part) ? QString::fromUtf8(QByteArray::fromHex(part.mid(1).toLatin1())) : part;
+}
+
+QStringList shownMailboxPath(const QStringList& path)
+{
+    QStringList out;
+    for (const QString& part : path)
+        out << shownMailboxPart(part);
+    return out;
+}
+
+QStringList listedMailboxPath(const QByteArray& wire, char separator, bool* ok)
+{
+    const QList<QByteArray> parts = separator == '\0' ? QList<QByteArray>{wire} : wire.split(separator);
+    QStringList out;
+    bool all = true;
+    for (const QByteArray& part : parts) {
+        bool partOk = false;
+        const QString name = decodeMailboxName(part, &partOk);
+        // An empty part (a name listed with its separator at the end) stays empty, for the caller to drop.
+        out << (partOk || part.isEmpty() ? name : rawMailboxPart(part));
+        all = all && (partOk || part.isEmpty());
     }
     if (ok)
         *ok = all;

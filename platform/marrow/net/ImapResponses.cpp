@@ -1,0 +1,331 @@
+#include "net/ImapResponses.h"
+
+#include <limits>
+
+namespace marrow::net {
+
+namespace {
+
+// The size a line announces for the literal that follows it ("... {12}" or "... {12+}"), -1 when none.
+qint64 announcedLiteral(const QByteArray& buffer, int from, int lineEnd)
+{
+    int end = lineEnd;
+    if (end > from && buffer.at(end - 1) == '\r')
+        --end;
+    if (end - from < 3 || buffer.at(end - 1) != '}')
+        return -1;
+    int i = end - 2;
+    if (buffer.at(i) == '+')
+        --i;
+    const int lastDigit = i;
+    while (i >= from && buffer.at(i) >= '0' && buffer.at(i) <= '9')
+        --i;
+    const int digits = lastDigit - i;
+    if (i < from || buffer.at(i) != '{' || digits == 0)
+        return -1;
+    if (digits > 15)
+        return std::numeric_limits<qint64>::max();
+    return buffer.mid(i + 1, digits).toLongLong();
+}
+
+class ItemReader {
+public:
+    explicit ItemReader(const QByteArray& text) : m_text(text) {}
+
+    bool readAll(QList<ResponseItem>* out)
+    {
+        while (skipSpaces()) {
+            ResponseItem item;
+            if (!readItem(&item, 0))
+                return false;
+            out->append(item);
+        }
+        return true;
+    }
+
+private:
+    // False at the end.
+    bool skipSpaces()
+    {
+        while (m_pos < m_text.size() && m_text.at(m_pos) == ' ')
+            ++m_pos;
+        return m_pos < m_text.size();
+    }
+
+    bool readItem(ResponseItem* item, int depth)
+    {
+        const char c = m_text.at(m_pos);
+        if (c == '(')
+            return readList(item, depth);
+        if (c == '"')
+            return readQuoted(item);
+        if (c == '{')
+            return readLiteral(item);
+        return readAtom(item);
+    }
+
+    bool readList(ResponseItem* item, int depth)
+    {
+        // Nesting deeper than any answer needs is a hostile line, not a reason to run out of stack.
+        if (depth > 32)
+            return false;
+        item->kind = ResponseItem::List;
+        ++m_pos;
+        for (;;) {
+            if (!skipSpaces())
+                return false;
+            if (m_text.at(m_pos) == ')') {
+                ++m_pos;
+                return true;
+            }
+            ResponseItem child;
+            if (!readItem(&child, depth + 1))
+                return false;
+            item->items.append(child);
+        }
+    }
+
+    bool readQuoted(ResponseItem* item)
+    {
+        item->kind = ResponseItem::String;
+        for (++m_pos; m_pos < m_text.size(); ++m_pos) {
+            char c = m_text.at(m_pos);
+            if (c == '"') {
+                ++m_pos;
+                return true;
+            }
+            if (c == '\r' || c == '\n' || c == '\0')
+                return false;
+            if (c == '\\') {
+                if (++m_pos >= m_text.size())
+                    return false;
+                c = m_text.at(m_pos);
+            }
+            item->text.append(c);
+        }
+        return false;
+    }
+
+    bool readLiteral(ResponseItem* item)
+    {
+        item->kind = ResponseItem::String;
+        const int close = m_text.indexOf('}', m_pos);
+        if (close < 0)
+            return false;
+        QByteArray digits = m_text.mid(m_pos + 1, close - m_pos - 1);
+        if (digits.endsWith('+'))
+            digits.chop(1);
+        bool ok = false;
+        const qint64 size = digits.size() <= 15 ? digits.toLongLong(&ok) : -1;
+        if (!ok || size < 0)
+            return false;
+        int at = close + 1;
+        if (m_text.mid(at, 2) == "\r\n")
+            at += 2;
+        else if (m_text.mid(at, 1) == "\n")
+            at += 1;
+        else
+            return false;
+        if (size > m_text.size() - at)
+            return false;
+        item->text = m_text.mid(at, int(size));
+        m_pos = at + int(size);
+        return true;
+    }
+
+    bool readAtom(ResponseItem* item)
+    {
+        item->kind = ResponseItem::Atom;
+        int brackets = 0;
+        const int start = m_pos;
+        for (; m_pos < m_text.size(); ++m_pos) {
+            const uchar c = uchar(m_text.at(m_pos));
+            if (c < 0x20 || c == 0x7f)
+                return false;
+            if (c == '[')
+                ++brackets;
+            else if (c == ']' && brackets > 0)
+                --brackets;
+            else if (brackets == 0 && (c == ' ' || c == '(' || c == ')' || c == '"' || c == '{'))
+                break;
+        }
+        if (m_pos == start)
+            return false;
+        item->text = m_text.mid(start, m_pos - start);
+        if (item->text.compare("NIL", Qt::CaseInsensitive) == 0)
+            item->kind = ResponseItem::Nil;
+        return true;
+    }
+
+    const QByteArray& m_text;
+    int m_pos = 0;
+};
+
+bool readNumber(const ResponseItem& item, qint64* out)
+{
+    if (item.kind != ResponseItem::Atom || item.text.isEmpty() || item.text.size() > 15)
+        return false;
+    for (char c : item.text)
+        if (c < '0' || c > '9')
+            return false;
+    *out = item.text.toLongLong();
+    return true;
+}
+
+// "*", then `word` at `at` (a number before it for FETCH); the items of the answer.
+bool untagged(const QByteArray& response, const char* word, int at, QList<ResponseItem>* items)
+{
+    return readResponseItems(response, items) && items->size() > at && items->at(0).isAtom("*")
+        && items->at(at).isAtom(word);
+}
+
+bool isName(const ResponseItem& item)
+{
+    return item.kind == ResponseItem::Atom || item.kind == ResponseItem::String || item.kind == ResponseItem::Nil;
+}
+
+}
+
+bool ResponseItem::isAtom(const char* name) const
+{
+    return kind == Atom && text.compare(name, Qt::CaseInsensitive) == 0;
+}
+
+ResponseSplitter::Next ResponseSplitter::next(QByteArray* response)
+{
+    for (;;) {
+        const int lineEnd = m_buffer.indexOf('\n', m_scanned);
+        if (lineEnd < 0)
+            return Next::NeedMore;
+        const qint64 literal = announcedLiteral(m_buffer, m_scanned, lineEnd);
+        if (literal > m_maxLiteral)
+            return Next::Broken;
+        if (literal >= 0) {
+            if (m_buffer.size() - (lineEnd + 1) < literal)
+                return Next::NeedMore;
+            m_scanned = lineEnd + 1 + int(literal);
+            continue;
+        }
+        int end = lineEnd;
+        if (end > m_done && m_buffer.at(end - 1) == '\r')
+            --end;
+        *response = m_buffer.mid(m_done, end - m_done);
+        m_buffer.remove(0, lineEnd + 1);
+        m_done = 0;
+        m_scanned = 0;
+        return Next::Response;
+    }
+}
+
+bool readResponseItems(const QByteArray& response, QList<ResponseItem>* items)
+{
+    items->clear();
+    return ItemReader(response).readAll(items);
+}
+
+bool parseListResponse(const QByteArray& response, ListEntry* entry)
+{
+    QList<ResponseItem> items;
+    if (!untagged(response, "LIST", 1, &items) || items.size() < 5 || items.at(2).kind != ResponseItem::List)
+        return false;
+    ListEntry out;
+    for (const ResponseItem& flag : items.at(2).items) {
+        if (flag.kind != ResponseItem::Atom)
+            return false;
+        out.flags << flag.text;
+    }
+    const ResponseItem& separator = items.at(3);
+    if (separator.kind == ResponseItem::String && separator.text.size() == 1)
+        out.separator = separator.text.at(0);
+    else if (separator.kind != ResponseItem::Nil)
+        return false;
+    if (!isName(items.at(4)))
+        return false;
+    out.name = items.at(4).text;
+    *entry = out;
+    return true;
+}
+
+bool parseStatusResponse(const QByteArray& response, FolderStatus* status)
+{
+    QList<ResponseItem> items;
+    if (!untagged(response, "STATUS", 1, &items) || items.size() < 4 || !isName(items.at(2))
+        || items.at(3).kind != ResponseItem::List)
+        return false;
+    const QList<ResponseItem>& pairs = items.at(3).items;
+    FolderStatus out;
+    for (int i = 0; i + 1 < pairs.size(); i += 2) {
+        qint64 value = 0;
+        if (!readNumber(pairs.at(i + 1), &value))
+            continue;
+        if (pairs.at(i).isAtom("MESSAGES"))
+            out.messageCount = int(qBound<qint64>(0, value, std::numeric_limits<int>::max()));
+        else if (pairs.at(i).isAtom("UNSEEN"))
+            out.unseenCount = int(qBound<qint64>(0, value, std::numeric_limits<int>::max()));
+        else if (pairs.at(i).isAtom("UIDNEXT"))
+            out.uidNext = quint32(value);
+        else if (pairs.at(i).isAtom("UIDVALIDITY"))
+            out.uidValidity = quint32(value);
+    }
+    *status = out;
+    return true;
+}
+
+bool parseFetchResponse(const QByteArray& response, FetchItems* fetch)
+{
+    QList<ResponseItem> items;
+    qint64 number = 0;
+    if (!untagged(response, "FETCH", 2, &items) || !readNumber(items.at(1), &number) || items.size() < 4
+        || items.at(3).kind != ResponseItem::List)
+        return false;
+    const QList<ResponseItem>& pairs = items.at(3).items;
+    FetchItems out;
+    for (int i = 0; i + 1 < pairs.size(); i += 2) {
+        const ResponseItem& key = pairs.at(i);
+        const ResponseItem& value = pairs.at(i + 1);
+        qint64 n = 0;
+        if (key.isAtom("UID") && readNumber(value, &n)) {
+            out.uid = quint32(n);
+        } else if (key.isAtom("RFC822.SIZE") && readNumber(value, &n)) {
+            out.size = n;
+        } else if (key.isAtom("FLAGS") && value.kind == ResponseItem::List) {
+            for (const ResponseItem& f : value.items) {
+                if (f.isAtom("\\Seen"))
+                    out.flags |= FlagSeen;
+                else if (f.isAtom("\\Flagged"))
+                    out.flags |= FlagFlagged;
+                else if (f.isAtom("\\Answered"))
+                    out.flags |= FlagAnswered;
+                else if (f.isAtom("\\Deleted"))
+                    out.flags |= FlagDeleted;
+                else if (f.isAtom("\\Draft"))
+                    out.flags |= FlagDraft;
+            }
+        } else if (key.kind == ResponseItem::Atom && key.text.toUpper().startsWith("BODY[")) {
+            out.hasBody = true;
+            out.body = value.text;
+        }
+    }
+    *fetch = out;
+    return true;
+}
+
+QByteArray quotedArgument(const QByteArray& bytes, bool* ok)
+{
+    if (ok)
+        *ok = false;
+    QByteArray out("\"");
+    for (char c : bytes) {
+        if (c == '\0' || c == '\r' || c == '\n')
+            return QByteArray();
+        if (c == '"' || c == '\\')
+            out.append('\\');
+        out.append(c);
+    }
+    out.append('"');
+    if (ok)
+        *ok = true;
+    return out;
+}
+
+}

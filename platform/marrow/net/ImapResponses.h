@@ -1,0 +1,73 @@
+#pragma once
+// Our own reading of IMAP answers where vmime's grammar is too strict: servers that speak UTF-8 write folder
+// names in 8-bit (as an atom, a quoted string or a literal), which vmime refuses, and one such line used to fail
+// a whole listing. Each answer is cut from the byte stream first (a line, and with a literal its bytes and the
+// line that goes on after them), then read as a tree of atoms, strings and lists. Server bytes are hostile:
+// anything malformed gives false, never more than what was received.
+#include "net/RemoteTypes.h"
+
+#include <QByteArray>
+#include <QList>
+
+namespace marrow::net {
+
+// Cuts whole answers out of the bytes a server sends.
+class ResponseSplitter {
+public:
+    // A literal announced larger than maxLiteral makes the stream broken.
+    explicit ResponseSplitter(qint64 maxLiteral) : m_maxLiteral(maxLiteral) {}
+    void add(const QByteArray& bytes) { m_buffer += bytes; }
+    enum class Next { Response, NeedMore, Broken };
+    // The next whole answer, as it came without its last line end.
+    Next next(QByteArray* response);
+    // Bytes received after the last whole answer.
+    QByteArray rest() const { return m_buffer.mid(m_done); }
+
+private:
+    qint64 m_maxLiteral;
+    QByteArray m_buffer;
+    int m_done = 0;      // bytes handed out as answers
+    int m_scanned = 0;   // where the answer being gathered continues
+};
+
+// One item of an answer.
+struct ResponseItem {
+    enum Kind { Atom, String, List, Nil };
+    Kind kind = Atom;
+    QByteArray text;               // an atom's or a string's bytes (a quoted string unescaped, a literal as sent)
+    QList<ResponseItem> items;     // a list's
+
+    bool isAtom(const char* name) const;
+};
+
+// The items of an answer ("*" and the rest); false when it is not well formed. Bracketed parts of atoms
+// ("BODY[]", "[READ-WRITE]") stay in their atom.
+bool readResponseItems(const QByteArray& response, QList<ResponseItem>* items);
+
+struct ListEntry {
+    QList<QByteArray> flags;   // as written ("\\HasChildren")
+    char separator = '\0';     // NIL: none
+    QByteArray name;           // the server's own bytes
+};
+// "* LIST (flags) sep name ..." (extended data after the name is let be); false for any other answer or a
+// broken one.
+bool parseListResponse(const QByteArray& response, ListEntry* entry);
+
+// "* STATUS name (MESSAGES n UNSEEN n UIDNEXT n UIDVALIDITY n)"; false for any other answer.
+bool parseStatusResponse(const QByteArray& response, FolderStatus* status);
+
+// "* n FETCH (UID u FLAGS (...) RFC822.SIZE s BODY[] ...)": what of it came; false for any other answer.
+struct FetchItems {
+    quint32 uid = 0;
+    int flags = 0;              // MessageFlag bits
+    qint64 size = -1;
+    bool hasBody = false;
+    QByteArray body;
+};
+bool parseFetchResponse(const QByteArray& response, FetchItems* fetch);
+
+// A name (or any argument) as a command writes it: a quoted string, with '"' and '\' escaped. Bytes a
+// quoted string cannot hold (NUL, CR, LF) make ok false.
+QByteArray quotedArgument(const QByteArray& bytes, bool* ok = nullptr);
+
+}
