@@ -220,9 +220,14 @@ void TestPage::newEventReadable()
     QFETCH(bool, hovered);
     auto* button = m_page->findChild<QPushButton*>(QStringLiteral("m_newBtn"));
     QVERIFY(button && button->isVisible());
-    button->setAttribute(Qt::WA_UnderMouse, hovered);
-    const QImage image = button->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    button->setAttribute(Qt::WA_UnderMouse, false);
+    if (hovered) {
+        QTest::mouseMove(button);
+        QTRY_VERIFY(button->underMouse());
+    }
+    // Within the page: what lies behind a transparent button is the pane's.
+    const QImage image =
+        m_page->grab(QRect(button->mapTo(m_page, QPoint(0, 0)), button->size())).toImage().convertToFormat(QImage::Format_RGB32);
+    QTest::mouseMove(m_page, QPoint(m_page->width() - 5, m_page->height() - 5));
     QMap<QRgb, int> counts;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
