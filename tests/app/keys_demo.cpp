@@ -3,8 +3,9 @@
 // on stdout what a person would see, one line each: where the window's controls lie on the screen, which
 // window is active, what the fields hold and what a dialog returned.
 // MODE: accounts | question | label | notice | picker | attachments | search | newaccount | noticemodal |
-// calendar. The program's style sheets and style apply; ZEDO_DEMO_LANG=zh shows the Chinese texts, and
+// calendar | lock. The program's style sheets and style apply; ZEDO_DEMO_LANG=zh shows the Chinese texts, and
 // KEYS_DEMO_PORT names the loopback port the account's servers answer on (1 by default: refused).
+#include "MainWindow.h"
 #include "MyProxyStyle.h"
 #include "SkyletDialog.h"
 #include "SkyletSignal.h"
@@ -286,9 +287,36 @@ int main(int argc, char** argv)
             say(QStringLiteral("new event at %1").arg(where(page.findChild<QPushButton*>(QStringLiteral("m_newBtn")))));
         });
         result = app.exec();
+    } else if (mode == QLatin1String("lock")) {
+        // The main window with a notice standing; the client locks after DELAY_MS (no tray here: the
+        // unlock prompt comes at once).
+        AccountMgr::Instance()->setLockPassword(QStringLiteral("secret1"));
+        MainWindow* window = Singleton<MainWindow>::instance();
+        window->markReady();
+        window->resize(1000, 650);
+        window->move(20, 20);
+        window->show();
+        const QString picture = home.filePath(QStringLiteral("notice.png"));
+        QImage image(688, 498, QImage::Format_RGB32);
+        image.fill(QColor(0x46, 0xc5, 0xe9));
+        image.save(picture);
+        SkyletDate data;
+        data.accountId = id;
+        data.bubblePictures = QStringList{picture};
+        Singleton<SkyletSignal>::instance()->slotSkyletBunbble(data);
+        const int delay = argc > 2 ? QString::fromLatin1(argv[2]).toInt() : 3000;
+        QTimer::singleShot(delay, window, [window] {
+            say(QStringLiteral("locking"));
+            window->lockClient();
+        });
+        report([id] {
+            SkyletDialog* d = Singleton<SkyletSignal>::instance()->dialogOf(id);
+            return QStringLiteral("notice %1").arg(d && d->isVisible() ? "shown" : "hidden");
+        });
+        result = app.exec();
     } else {
         say(QStringLiteral("usage: keys_demo accounts|question|label|notice [DELAY_MS]|picker|attachments|search|newaccount|"
-                           "noticemodal [DELAY_MS]|calendar"));
+                           "noticemodal [DELAY_MS]|calendar|lock [DELAY_MS]"));
         return 2;
     }
     say(QStringLiteral("exit %1").arg(result));
