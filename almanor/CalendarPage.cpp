@@ -33,7 +33,9 @@ const char* const kSheet = R"(
 #calendarTools QPushButton, #calendarLeft QPushButton { padding: 5px 12px; border: 1px solid transparent; border-radius: 3px; background: transparent; }
 #calendarTools QPushButton:hover, #calendarLeft QPushButton:hover { border-color: #c5cbd3; background: #ffffff; }
 #calendarTools QPushButton:disabled { color: #a0a6ad; }
-#m_newBtn { background: #2f7bd0; color: white; }
+#calendarLeft QPushButton#m_newBtn { background: #2f7bd0; border-color: #2f7bd0; color: white; }
+#calendarLeft QPushButton#m_newBtn:hover { background: #2a6fbd; border-color: #2a6fbd; color: white; }
+#calendarLeft QPushButton#m_newBtn:pressed { background: #245fa3; border-color: #245fa3; color: white; }
 #m_monthLabel { font-size: 16px; color: #1f2d3d; padding: 0 10px; }
 #m_dayLabel { font-size: 13px; color: #1f2d3d; padding: 10px 12px 4px 12px; }
 #m_dayList { border: none; background: transparent; }

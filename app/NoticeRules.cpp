@@ -23,6 +23,27 @@ QVector<QPoint> tipPositions(const QRect& available, int count)
     return out;
 }
 
+QPoint noticePosition(const QRect& available, const QSize& size, const QVector<QPoint>& open)
+{
+    const QPoint centred(available.x() + (available.width() - size.width()) / 2,
+                         available.y() + (available.height() - size.height()) / 2);
+    if (open.isEmpty())
+        return centred;
+    const auto fits = [&](const QPoint& p) {
+        return p.x() + size.width() <= available.x() + available.width()
+               && p.y() + size.height() <= available.y() + available.height();
+    };
+    const QPoint step(kNoticeCascadeStep, kNoticeCascadeStep);
+    QPoint p = open.last() + step;
+    if (!fits(p))
+        p = available.topLeft();
+    // On down the diagonal past the places taken, as far as the area goes: a screen too small for that
+    // keeps the notice on the screen rather than apart.
+    while (open.contains(p) && fits(p + step))
+        p += step;
+    return p;
+}
+
 QDateTime archiveCutOff(int age, const QDateTime& now)
 {
     switch (age) {

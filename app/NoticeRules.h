@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QPoint>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QUrl>
 #include <QVector>
@@ -19,6 +20,16 @@ inline constexpr int kTipInset = 20;     // from the right edge of the available
 // Top-left corners of `count` tips stacked upwards from the lower right corner of the available screen
 // area: the first tip lowest. Tips that would leave the top of the area start a new column to the left.
 QVector<QPoint> tipPositions(const QRect& available, int count);
+
+// Pushed notices: each further one opens this far right of and below the one opened last, so that the
+// title bars of those beneath stay in view.
+inline constexpr int kNoticeCascadeStep = 32;
+
+// Top-left corner of a pushed notice of `size` opened while notices stand at `open` (in the order they
+// opened): the first centred in the available area; a further one a step down and right of the last,
+// back to the area's top-left corner when it would leave the area, and on down from there past the
+// places taken while the area has room.
+QPoint noticePosition(const QRect& available, const QSize& size, const QVector<QPoint>& open);
 
 // Text shortened with " ..." until `width(text)` fits `room` pixels.
 template <typename Measure>

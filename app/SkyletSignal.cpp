@@ -1,8 +1,8 @@
 #include "SkyletSignal.h"
 
 #include "ClientLockState.h"
+#include "NoticeRules.h"
 #include "marrow/BusPayload.h"
-#include "marrow/SettingsReaders.h"
 #include "SkyletDialog.h"
 
 #include "marrow/EngineEvents.h"
@@ -10,8 +10,12 @@
 #include "tessel/Log.h"
 #include "tessel/Notify.h"
 
+#include <QApplication>
 #include <QMutexLocker>
+#include <QPointer>
+#include <QScreen>
 #include <QTimer>
+#include <algorithm>
 
 SkyletSignal::SkyletSignal()
 {
@@ -20,6 +24,8 @@ SkyletSignal::SkyletSignal()
     connect(this, &SkyletSignal::skyletBunbbleSignal, this, &SkyletSignal::slotSkyletBunbble, Qt::QueuedConnection);
     connect(Singleton<TolanSkylet>::instance(), &TolanSkylet::sigGetSkylet, this, &SkyletSignal::slotGetSkylet,
             Qt::QueuedConnection);
+    if (qApp)
+        qApp->installEventFilter(this);
 }
 
 SkyletSignal::~SkyletSignal()
@@ -97,7 +103,75 @@ void SkyletSignal::slotSkyletBunbble(SkyletDate data)
         dialog->setAttribute(Qt::WA_ShowWithoutActivating);
     }
     dialog->setData(data.bubblePictures, data.turnSeconds, data.bubbleLink, data.accountId, data.sid, data.rmkey);
-    // A locked client keeps the notice for later: nothing shows over the lock.
-    if (!SettingsReaders::clientLocked())
-        dialog->show();
+    present(data.accountId);
+}
+
+void SkyletSignal::present(int accId)
+{
+    SkyletDialog* dialog = dialogOf(accId);
+    if (!dialog)
+        return;
+    // A locked client keeps the notice for after the unlock: nothing shows over the lock.
+    QPointer<SkyletSignal> self(this);
+    if (ClientLockState::holdWhileLocked(QStringLiteral("pushed notice %1").arg(accId), [self, accId] {
+            if (self)
+                self->present(accId);
+        }))
+        return;
+    // A parentless notice over a modal dialog would hide it, and the dialog would block the notice's
+    // own close button: it waits.
+    if (modalDialogOpen()) {
+        m_waitingForModal.insert(accId);
+        return;
+    }
+    // One hidden for a modal dialog comes back where it stood.
+    if (!dialog->isVisible() && !m_keepPlace.remove(accId)) {
+        QVector<QPoint> open;
+        for (const auto& entry : m_dialogs)
+            if (entry.second && entry.second != dialog && entry.second->isVisible())
+                open << entry.second->pos();
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        if (screen)
+            dialog->move(NoticeRules::noticePosition(screen->availableGeometry(), dialog->size(), open));
+    }
+    dialog->show();
+}
+
+bool SkyletSignal::modalDialogOpen()
+{
+    const QWidget* modal = QApplication::activeModalWidget();
+    return modal && modal->isVisible();
+}
+
+void SkyletSignal::showWaiting()
+{
+    if (modalDialogOpen() || m_waitingForModal.isEmpty())
+        return;
+    QList<int> waiting = m_waitingForModal.values();
+    m_waitingForModal.clear();
+    std::sort(waiting.begin(), waiting.end());
+    for (int accId : qAsConst(waiting))
+        present(accId);
+}
+
+bool SkyletSignal::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::Show && event->type() != QEvent::Hide)
+        return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || !widget->isWindow() || !widget->isModal() || qobject_cast<SkyletDialog*>(widget))
+        return false;
+    if (event->type() == QEvent::Show) {
+        for (const auto& entry : m_dialogs) {
+            if (entry.second && entry.second->isVisible()) {
+                entry.second->hide();
+                m_waitingForModal.insert(entry.first);
+                m_keepPlace.insert(entry.first);
+            }
+        }
+    } else {
+        // Once the dialog has left Qt's list of modal windows.
+        QTimer::singleShot(0, this, &SkyletSignal::showWaiting);
+    }
+    return false;
 }

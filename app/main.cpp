@@ -11,6 +11,7 @@
 #include "UpdateThread.h"
 #include "UpdateTipsDlg.h"
 #include "gantry/Action.h"
+#include "gantry/KeyboardFocus.h"
 #include "gantry/WindowPositionSync.h"
 #include "marrow/AccountMgr.h"
 #include "marrow/MarrowEnv.h"
@@ -168,6 +169,8 @@ int main(int argc, char** argv)
     app.setStyleSheet(readResourceText(QStringLiteral(":/qss/common.qss"), true)
                       + readResourceText(QStringLiteral(":/qss/dialog.qss"), false));
     app.setStyle(new MyProxyStyle);
+    // The style sheets show the focus of a control the person moved to with the keyboard.
+    KeyboardFocus::watch();
     // Pop-ups and dialogs open at the window they belong to, whenever the window manager framed it.
     WindowPositionSync::install();
 

@@ -48,7 +48,10 @@ bool windowStaysWhileLocked(const QString& objectName, Qt::WindowFlags flags)
     if (objectName == QLatin1String("QMenuClassWindow") || objectName == QLatin1String("QComboBoxPrivateContainerClassWindow")
         || objectName == QLatin1String("WContactInfoDialogClassWindow"))
         return true;
-    return (flags & Qt::Popup) == Qt::Popup;
+    // The window type, not its bits: a tool window (a pushed notice) shares the pop-up's bits and shows
+    // the account it belongs to.
+    const Qt::WindowFlags type = flags & Qt::WindowType_Mask;
+    return type == Qt::Popup || type == Qt::ToolTip;
 }
 
 } // namespace ClientLockPrompts

@@ -15,8 +15,8 @@ UnlockOutcome askUnlock(bool offerQuit = false);
 // Asks for a new lock password; true when one is now set.
 bool askNewLockPassword();
 
-// Whether a visible window stays while the client is locked: open menus, combo-box lists, contact cards
-// and other pop-ups.
+// Whether a visible window stays while the client is locked: open menus, combo-box lists, contact cards,
+// other pop-ups and tool tips; tool windows such as a pushed notice are hidden with the rest.
 bool windowStaysWhileLocked(const QString& objectName, Qt::WindowFlags flags);
 
 } // namespace ClientLockPrompts

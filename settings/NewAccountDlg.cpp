@@ -398,11 +398,14 @@ void NewAccountDlg::createAccount()
         onNotify(data);
     } else {
         m_lastResult = -10;
+        setWorking(true);
     }
 }
 
 void NewAccountDlg::showChecking()
 {
+    // The form goes: the dialog keeps the keys, so that Qt does not pass the focus on to Cancel.
+    setFocus(Qt::OtherFocusReason);
     m_contentArea->hide();
     m_manualButton->hide();
     m_createButton->hide();
@@ -430,6 +433,7 @@ void NewAccountDlg::onNotify(LoginFailData data)
     } else if (m_lastResult == -10) {
         return;
     }
+    setWorking(false);
     // An untrusted certificate is asked about while the dialog still says it is checking: the failure
     // shows only when the person declines it.
     if (data.errorCode == int(marrow::net::TransportErrorCode::UntrustedCertificate) && !data.server.isEmpty()
@@ -603,6 +607,8 @@ void NewAccountDlg::onSendSslToggled(bool checked)
 void NewAccountDlg::keyPressEvent(QKeyEvent* event)
 {
     Dialog::keyPressEvent(event);
+    if (isWorking())
+        return;   // keys typed ahead while the servers are asked press nothing
     if (m_addressEdit->hasFocus() && m_completion->isVisible()) {
         eventFilter(m_completion, event);
         return;

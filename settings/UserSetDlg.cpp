@@ -79,6 +79,7 @@ UserSetDlg::UserSetDlg(int accountId, QWidget* parent)
         return b;
     };
     m_okButton = makeButton(tr("OK"), "sensitive", "m_okButton");
+    m_okButton->setDefault(true);   // Enter in a field saves, as in every other dialog
     m_cancelButton = makeButton(tr("Cancel"), "common", "m_cancelButton");
     m_applyButton = makeButton(tr("Apply"), "common", "m_applyButton");
     bottomLayout()->addWidget(m_okButton);
@@ -535,6 +536,7 @@ void UserSetDlg::setChecking(bool checking)
 {
     // What the user typed stays in the fields while and after the servers answer.
     setBtmLabText(checking ? tr("Checking") + QStringLiteral("...") : QString());
+    setWorking(checking);
     updateButtons();
     m_applyButton->setEnabled(!checking);
 }

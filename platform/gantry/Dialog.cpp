@@ -1,5 +1,6 @@
 #include "Dialog.h"
 
+#include "KeyboardFocus.h"
 #include "OpeningFocus.h"
 #include "QssWidget.h"
 #include "TitleBar.h"
@@ -17,11 +18,6 @@
 #include <QVBoxLayout>
 
 namespace {
-// A dynamic property of the dialog's push buttons: whether the button holds the focus because the
-// person moved it there with the keyboard (Tab, a mnemonic) or the program put it there, rather than
-// by a click.
-const char kFocusedByKeys[] = "focusedByKeys";
-
 struct ButtonInfo {
     QMessageBox::StandardButton button;
     const char* name;
@@ -58,6 +54,7 @@ Dialog::Dialog(const QString& title, QMessageBox::StandardButtons buttons, QMess
     setWindowFlags(windowFlags() | Qt::Dialog | Qt::FramelessWindowHint);
     setWindowTitle(title);
     setObjectName(QStringLiteral("Dialog"));
+    KeyboardFocus::watch();
 
     m_titleBar = new TitleBar(this, TitleBarLeftTitle | TitleBarClose | TitleBarMove, 0);
     m_titleBar->setObjectName(QStringLiteral("m_titleBar"));
@@ -188,11 +185,15 @@ void Dialog::keyPressEvent(QKeyEvent* event)
     const bool enter = (event->key() == Qt::Key_Return && event->modifiers() == Qt::NoModifier)
                        || (event->key() == Qt::Key_Enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier);
     if (enter) {
+        // While the dialog works, the buttons that stay (Cancel) are not what an Enter typed ahead meant.
+        if (m_working) {
+            event->accept();
+            return;
+        }
         // No button is auto-default (see showEvent), so a focused button lets Enter through to here,
         // where Qt would press the default one: with the focus moved to Cancel, Enter would say Ok.
         auto* focused = qobject_cast<QPushButton*>(focusWidget());
-        if (focused && focused->window() == this && focused->property(kFocusedByKeys).toBool()
-            && focused->isVisible()) {
+        if (focused && focused->window() == this && KeyboardFocus::shown(focused) && focused->isVisible()) {
             if (focused->isEnabled())
                 focused->click();
             event->accept();
@@ -204,21 +205,20 @@ void Dialog::keyPressEvent(QKeyEvent* event)
 
 bool Dialog::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusIn && qobject_cast<QPushButton*>(watched)) {
-        switch (static_cast<QFocusEvent*>(event)->reason()) {
-        case Qt::MouseFocusReason:
-            watched->setProperty(kFocusedByKeys, false);
-            break;
-        case Qt::ActiveWindowFocusReason:   // the focus comes back as it was
-        case Qt::PopupFocusReason:
-        case Qt::MenuBarFocusReason:
-            break;
-        default:
-            watched->setProperty(kFocusedByKeys, true);
-            break;
+    // The default button presses itself on Enter while it has the focus, before the dialog sees the key.
+    if (m_working && event->type() == QEvent::KeyPress && qobject_cast<QPushButton*>(watched)) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            event->accept();
+            return true;
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void Dialog::setWorking(bool working)
+{
+    m_working = working;
 }
 
 void Dialog::showEvent(QShowEvent* event)

@@ -42,17 +42,22 @@ public:
     static QString buttonObjectName(QMessageBox::StandardButton which);
     // The button Enter presses, or null.
     QPushButton* defaultButton() const;
+    // While the dialog works (checks a server), Enter presses no button: the focus may have moved to
+    // Cancel on its own as the form was hidden, and what the dialog then tells must be what happened.
+    void setWorking(bool working);
+    bool isWorking() const { return m_working; }
 
 protected:
     // Whether a close request is granted now (besides the closable flag).
     virtual bool allowClose();
     // Whether Escape closes the dialog; by default as allowClose().
     virtual bool allowCloseByEscape();
-    // Enter presses the button the person moved the focus to with the keyboard; from a field (or a
-    // button that merely took the focus with a click), the default one.
+    // Enter presses the button the person moved the focus to with the keyboard (KeyboardFocus); from a
+    // field, or a button that took the focus with a click or from a hidden field, the default one.
     void keyPressEvent(QKeyEvent* event) override;
     // Opens ready for typing: the focus goes to the first field (OpeningFocus).
     void showEvent(QShowEvent* event) override;
+    // While the dialog works, Enter on a focused button too presses nothing.
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -72,4 +77,5 @@ private slots:
 private:
     QMap<int, QPushButton*> m_buttons;
     bool m_bottomHiddenForNoButtons = false;
+    bool m_working = false;
 };

@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QImage>
 #include <QPushButton>
 #include <QtTest>
 
@@ -36,6 +37,12 @@ QString ok()
     return Dialog::buttonObjectName(QMessageBox::Ok);
 }
 
+// Rec. 601 luma of a colour, 0..255.
+int luma(QRgb c)
+{
+    return (299 * qRed(c) + 587 * qGreen(c) + 114 * qBlue(c)) / 1000;
+}
+
 } // namespace
 
 class TestPage : public QObject {
@@ -49,6 +56,8 @@ private slots:
     void rejectsEndBeforeStart();
     void editAndDelete();
     void survivesRestart();
+    void newEventReadable_data();
+    void newEventReadable();
 
 private:
     std::unique_ptr<MarrowTest::Env> m_env;
@@ -194,6 +203,45 @@ void TestPage::survivesRestart()
     m_page->selectDay(m_day);
     QCOMPARE(m_page->dayEvents().size(), 1);
     QCOMPARE(m_page->dayEvents().first().title, QStringLiteral("Team lunch"));
+}
+
+// "New Event" stands on the light left pane: its label differs clearly from what lies around it, also
+// under the mouse. The button's most frequent colour is its background; the label is the pixel that
+// differs most from it.
+void TestPage::newEventReadable_data()
+{
+    QTest::addColumn<bool>("hovered");
+    QTest::newRow("at rest") << false;
+    QTest::newRow("under the mouse") << true;
+}
+
+void TestPage::newEventReadable()
+{
+    QFETCH(bool, hovered);
+    auto* button = m_page->findChild<QPushButton*>(QStringLiteral("m_newBtn"));
+    QVERIFY(button && button->isVisible());
+    if (hovered) {
+        QTest::mouseMove(button);
+        QTRY_VERIFY(button->underMouse());
+    }
+    // Within the page: what lies behind a transparent button is the pane's.
+    const QImage image =
+        m_page->grab(QRect(button->mapTo(m_page, QPoint(0, 0)), button->size())).toImage().convertToFormat(QImage::Format_RGB32);
+    QTest::mouseMove(m_page, QPoint(m_page->width() - 5, m_page->height() - 5));
+    QMap<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixel(x, y)];
+    QRgb background = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > counts.value(background))
+            background = it.key();
+    int widest = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        widest = qMax(widest, qAbs(luma(it.key()) - luma(background)));
+    // Dark text on white differs by about 200; white on the pane's grey by about 10.
+    QVERIFY2(widest >= 100, qPrintable(QStringLiteral("background %1, widest difference %2")
+                                           .arg(QColor(background).name()).arg(widest)));
 }
 
 QTEST_MAIN(TestPage)

@@ -2,8 +2,18 @@
 // the moment it opens under a real window manager (Xvfb, openbox, xdotool). Not run by ctest. It reports
 // on stdout what a person would see, one line each: where the window's controls lie on the screen, which
 // window is active, what the fields hold and what a dialog returned.
-// MODE: accounts | question | label | notice | picker | attachments | search
+// MODE: accounts | question | label | notice | picker | attachments | search | newaccount | noticemodal |
+// calendar | lock. The program's style sheets and style apply; ZEDO_DEMO_LANG=zh shows the Chinese texts, and
+// KEYS_DEMO_PORT names the loopback port the account's servers answer on (1 by default: refused).
+#include "MainWindow.h"
+#include "MyProxyStyle.h"
+#include "SkyletDialog.h"
 #include "SkyletSignal.h"
+
+#include "almanor/CalendarPage.h"
+#include "gantry/GantryResources.h"
+#include "gantry/KeyboardFocus.h"
+#include "settings/NewAccountDlg.h"
 
 #include "folders/FileDialog.h"
 #include "folders/CustomLabelColor.h"
@@ -13,6 +23,7 @@
 #include "gantry/CustomButton.h"
 #include "gantry/Messagebox.h"
 #include "gantry/SearchEdit.h"
+#include "gantry/TitleBar.h"
 #include "maillist/MailList.h"
 #include "maillist/SeniorSearchWget.h"
 #include "maillist/SearchEditItemWget.h"
@@ -27,6 +38,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
+#include <QTranslator>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
@@ -83,6 +96,18 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     const QString mode = argc > 1 ? QString::fromLatin1(argv[1]) : QString();
+    InitGantryResources();
+    const auto read = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    app.setStyleSheet(read(QStringLiteral(":/qss/common.qss")) + read(QStringLiteral(":/qss/dialog.qss")));
+    app.setStyle(new MyProxyStyle);
+    KeyboardFocus::watch();
+    QTranslator translator;
+    if (qgetenv("ZEDO_DEMO_LANG") == "zh" && translator.load(QStringLiteral(":/rs/zh_CN.qm")))
+        app.installTranslator(&translator);
+    const int port = qEnvironmentVariableIsSet("KEYS_DEMO_PORT") ? qEnvironmentVariableIntValue("KEYS_DEMO_PORT") : 1;
     QTemporaryDir home;
     qputenv("ZEDO_HOME", home.path().toUtf8());
     ResetDataRootForTests();
@@ -95,7 +120,7 @@ int main(int argc, char** argv)
     account.password = QStringLiteral("s3cret");
     account.displayName = QStringLiteral("Ann Lee");
     account.recvServer = account.sendServer = QStringLiteral("127.0.0.1");
-    account.recvPort = account.sendPort = 1;
+    account.recvPort = account.sendPort = port;
     const int id = AccountMgr::Instance()->addAccountUnchecked(account);
     const int inbox = IMailFolder::Instance()->inboxID(id);
     watchFocus();
@@ -199,8 +224,99 @@ int main(int argc, char** argv)
             return QStringLiteral("panel %1 %2").arg(pane.searchPanel()->isVisible() ? "open" : "closed", texts.join(' '));
         });
         result = app.exec();
+    } else if (mode == QLatin1String("newaccount")) {
+        // The manual page of an address the engine knows no servers for, pointed at the loopback port.
+        NewAccountDlg dlg;
+        dlg.setMailAccount(QStringLiteral("ben@unknown-domain.test"));
+        for (QLineEdit* e : dlg.findChildren<QLineEdit*>())
+            if (e->echoMode() == QLineEdit::Password)
+                e->setText(QStringLiteral("secret"));
+        dlg.createAccount();
+        for (const char* name : {"m_recipientServerEdit", "m_senderServerEdit"})
+            dlg.findChild<QLineEdit*>(QLatin1String(name))->setText(QStringLiteral("127.0.0.1"));
+        for (const char* name : {"m_recipientPortEdit", "m_senderPortEdit"})
+            dlg.findChild<QLineEdit*>(QLatin1String(name))->setText(QString::number(port));
+        dlg.findChild<QLineEdit*>(QStringLiteral("m_recipientServerEdit"))->setFocus();
+        report([&dlg] {
+            return QStringLiteral("status \"%1\", result %2, open %3").arg(dlg.statusText()).arg(dlg.lastResult()).arg(dlg.isVisible());
+        });
+        result = dlg.exec();
+        say(QStringLiteral("accounts %1").arg(AccountMgr::Instance()->accountCount()));
+    } else if (mode == QLatin1String("noticemodal")) {
+        // A modal box is open when the first notice comes; the second account's notice comes after the box
+        // closed, while the first stands.
+        MailAccount second = account;
+        second.address = QStringLiteral("bob@example.com");
+        const int bob = AccountMgr::Instance()->addAccountUnchecked(second);
+        const QString picture = home.filePath(QStringLiteral("notice.png"));
+        QImage image(688, 498, QImage::Format_RGB32);
+        image.fill(QColor(0x46, 0xc5, 0xe9));
+        image.save(picture);
+        const auto notice = [picture](int accountId) {
+            SkyletDate data;
+            data.accountId = accountId;
+            data.bubblePictures = QStringList{picture};
+            data.turnSeconds = 3;
+            Singleton<SkyletSignal>::instance()->slotSkyletBunbble(data);
+            say(QStringLiteral("notice %1 came").arg(accountId));
+        };
+        const int delay = argc > 2 ? QString::fromLatin1(argv[2]).toInt() : 2000;
+        QTimer::singleShot(delay, qApp, [notice, id] { notice(id); });
+        report([id, bob] {
+            QStringList parts;
+            for (int a : {id, bob}) {
+                SkyletDialog* d = Singleton<SkyletSignal>::instance()->dialogOf(a);
+                parts << QStringLiteral("notice %1 %2").arg(a).arg(
+                    d && d->isVisible() ? QStringLiteral("shown at %1 %2, close at %3")
+                                              .arg(d->x()).arg(d->y()).arg(where(d->getTitleBar()->findChild<QPushButton*>(QStringLiteral("m_closeButton"))))
+                                        : QStringLiteral("hidden"));
+            }
+            return parts.join(QStringLiteral("; "));
+        });
+        result = Messagebox::question(QStringLiteral("New Folder"), QStringLiteral("a modal box"),
+                                      QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok, nullptr);
+        say(QStringLiteral("box closed %1").arg(result));
+        QTimer::singleShot(delay, qApp, [notice, bob] { notice(bob); });
+        result = app.exec();
+    } else if (mode == QLatin1String("calendar")) {
+        CalendarPage page(nullptr);
+        page.resize(1000, 650);
+        page.show();
+        page.initAfterShown();
+        QTimer::singleShot(500, &page, [&page] {
+            say(QStringLiteral("new event at %1").arg(where(page.findChild<QPushButton*>(QStringLiteral("m_newBtn")))));
+        });
+        result = app.exec();
+    } else if (mode == QLatin1String("lock")) {
+        // The main window with a notice standing; the client locks after DELAY_MS (no tray here: the
+        // unlock prompt comes at once).
+        AccountMgr::Instance()->setLockPassword(QStringLiteral("secret1"));
+        MainWindow* window = Singleton<MainWindow>::instance();
+        window->markReady();
+        window->resize(1000, 650);
+        window->move(20, 20);
+        window->show();
+        const QString picture = home.filePath(QStringLiteral("notice.png"));
+        QImage image(688, 498, QImage::Format_RGB32);
+        image.fill(QColor(0x46, 0xc5, 0xe9));
+        image.save(picture);
+        SkyletDate data;
+        data.accountId = id;
+        data.bubblePictures = QStringList{picture};
+        Singleton<SkyletSignal>::instance()->slotSkyletBunbble(data);
+        const int delay = argc > 2 ? QString::fromLatin1(argv[2]).toInt() : 3000;
+        QTimer::singleShot(delay, window, [window] {
+            say(QStringLiteral("locking"));
+            window->lockClient();
+        });
+        report([id] {
+            SkyletDialog* d = Singleton<SkyletSignal>::instance()->dialogOf(id);
+            return QStringLiteral("notice %1").arg(d && d->isVisible() ? "shown" : "hidden");
+        });
+        result = app.exec();
     } else {
-        say(QStringLiteral("usage: keys_demo accounts|question|label|notice [DELAY_MS]|picker|attachments|search"));
+        say(QStringLiteral("usage: keys_demo accounts|question|label|notice [DELAY_MS]|picker|attachments|search|newaccount|"
+                           "noticemodal [DELAY_MS]|calendar|lock [DELAY_MS]"));
         return 2;
     }
     say(QStringLiteral("exit %1").arg(result));

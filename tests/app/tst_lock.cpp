@@ -5,6 +5,8 @@
 #include "../shared/EngineTestEnv.h"
 #include "ClientLockState.h"
 #include "MainWindow.h"
+#include "SkyletDialog.h"
+#include "SkyletSignal.h"
 
 #include "gantry/Action.h"
 #include "gantry/Messagebox.h"
@@ -116,6 +118,8 @@ private slots:
     void loginFailureWaitsForTheUnlock();
     void removeLockTakesTheMailPassword();
     void lockedStartTakesThePasswordTypedAtOnce();
+    void pushedNoticeHidesWithTheLock_data();
+    void pushedNoticeHidesWithTheLock();
     void cancelledPromptComesBackAndQuitEnds();   // quits: the last one
 
 private:
@@ -309,6 +313,51 @@ void TestLock::lockedStartTakesThePasswordTypedAtOnce()
     QCOMPARE(focused, QStringLiteral("m_firstPwdEdit"));
     QVERIFY(enterUnlocked);
     QVERIFY(m_window->isVisible());
+    driver.answer = nullptr;
+}
+
+// A pushed notice shows the account it belongs to: one standing when the client locks goes with the
+// other windows and comes back after the unlock; one that comes while locked waits for the unlock.
+void TestLock::pushedNoticeHidesWithTheLock_data()
+{
+    QTest::addColumn<bool>("beforeLock");   // the notice came before the lock, else while locked
+    QTest::newRow("standing when the client locks") << true;
+    QTest::newRow("coming while locked") << false;
+}
+
+void TestLock::pushedNoticeHidesWithTheLock()
+{
+    QFETCH(bool, beforeLock);
+    PromptDriver driver;
+    bool open = false;   // false: the lock prompt is cancelled
+    driver.answer = [&open](QWidget* modal) {
+        if (lockMode(modal) == LockoutPwdDialog::ModeUnlock) {
+            if (open)
+                typeAndPress(modal, "m_firstPwdEdit", kLockPassword, "okBtn");
+            else
+                QTest::keyClick(modal, Qt::Key_Escape);
+        }
+    };
+    SkyletSignal* notices = Singleton<SkyletSignal>::instance();
+    SkyletDate data;
+    data.accountId = m_account;
+    if (beforeLock) {
+        notices->slotSkyletBunbble(data);
+        QVERIFY(notices->dialogOf(m_account)->isVisible());
+    }
+    m_window->lockClient();
+    QVERIFY(SettingsReaders::clientLocked());
+    if (!beforeLock)
+        notices->slotSkyletBunbble(data);
+    SkyletDialog* notice = notices->dialogOf(m_account);
+    QVERIFY(notice);
+    QVERIFY(!notice->isVisible());
+    QTRY_VERIFY(driver.count(QStringLiteral("Lock 1")) >= 1);
+    QVERIFY(!notice->isVisible());
+    open = true;
+    QTRY_VERIFY(!SettingsReaders::clientLocked());
+    QTRY_VERIFY(notice->isVisible());
+    notice->close();
     driver.answer = nullptr;
 }
 

@@ -1,9 +1,17 @@
-// Translations packed into the program, and the style without focus frames.
+// Translations packed into the program, the style without focus frames, and the keyboard focus the
+// style sheets show instead.
 #include "MyProxyStyle.h"
+#include "gantry/Dialog.h"
+#include "gantry/GantryResources.h"
+#include "../shared/TypedKeys.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QPainter>
 #include <QStyleFactory>
 #include <QStyleOptionFocusRect>
@@ -16,6 +24,8 @@ private slots:
     void programTranslationIsPacked();
     void qtTranslationWhenAvailable();
     void noFocusFrames();
+    void keyboardFocusShows_data();
+    void keyboardFocusShows();
 };
 
 void TestLook::programTranslationIsPacked()
@@ -60,6 +70,72 @@ void TestLook::noFocusFrames()
     QVERIFY(paint(mine, QStyle::PE_FrameLineEdit) != blank);
     delete plain;
     delete mine;
+}
+
+// Tab moves the focus to a button or box of a dialog: it looks different from the same control without the
+// focus, so the person sees what Enter or Space will press. A click gives no such mark (Enter then presses
+// the default button, not the one clicked), with the program's style sheets and style, in both languages.
+void TestLook::keyboardFocusShows_data()
+{
+    QTest::addColumn<QString>("language");   // "" English, else the packed translation to load
+    QTest::addColumn<QString>("control");    // object name in the dialog
+    QTest::addColumn<QString>("text");       // the control's text in that language
+    const QString zh = QStringLiteral(":/rs/zh_CN.qm");
+    QTest::newRow("en: Cancel") << "" << "cancelBtn" << "Cancel";
+    QTest::newRow("en: OK, the default") << "" << "okBtn" << "OK";
+    QTest::newRow("en: a check box") << "" << "box" << "Remember";
+    QTest::newRow("zh: Cancel") << zh << "cancelBtn" << QString::fromUtf8("取消");
+    QTest::newRow("zh: OK, the default") << zh << "okBtn" << QString::fromUtf8("确定");
+    QTest::newRow("zh: a check box") << zh << "box" << QString::fromUtf8("记住");
+}
+
+void TestLook::keyboardFocusShows()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, control);
+    QFETCH(QString, text);
+    InitGantryResources();
+    auto read = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    const QString sheet = read(QStringLiteral(":/qss/common.qss")) + read(QStringLiteral(":/qss/dialog.qss"));
+    QVERIFY(sheet.contains(QStringLiteral("QPushButton")));
+    qApp->setStyleSheet(sheet);
+    if (!dynamic_cast<MyProxyStyle*>(qApp->style()))
+        qApp->setStyle(new MyProxyStyle);
+    QTranslator translator;
+    if (!language.isEmpty()) {
+        QVERIFY(translator.load(language));
+        qApp->installTranslator(&translator);
+    }
+    Dialog dialog(QStringLiteral("New Folder"), QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
+    auto* layout = new QVBoxLayout(dialog.middleWidget());
+    auto* field = new QLineEdit(dialog.middleWidget());
+    auto* box = new QCheckBox(text, dialog.middleWidget());
+    box->setObjectName(QStringLiteral("box"));
+    layout->addWidget(field);
+    layout->addWidget(box);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    auto* target = dialog.findChild<QAbstractButton*>(control);
+    QVERIFY(target);
+    QCOMPARE(target->text(), text);
+    field->setFocus(Qt::MouseFocusReason);
+    const QImage plain = target->grab().toImage();
+    // A click's focus: no mark.
+    target->setFocus(Qt::MouseFocusReason);
+    QVERIFY(target->hasFocus());
+    QCOMPARE(target->grab().toImage(), plain);
+    // Tab there from the field.
+    field->setFocus(Qt::MouseFocusReason);
+    for (int i = 0; i < 10 && !target->hasFocus(); ++i)
+        TypedKeys::press(Qt::Key_Tab);
+    QVERIFY(target->hasFocus());
+    QVERIFY2(target->grab().toImage() != plain, "the focused control looks as without the focus");
+    if (!language.isEmpty())
+        qApp->removeTranslator(&translator);
+    qApp->setStyleSheet(QString());
 }
 
 QTEST_MAIN(TestLook)

@@ -109,6 +109,8 @@ private slots:
 
     void tipPositions_data();
     void tipPositions();
+    void noticePosition_data();
+    void noticePosition();
     void popupStacksTwoMails();
     void popupCountsThreeMails();
     void popupShowsMarkupAsText();
@@ -231,6 +233,33 @@ void TestNotices::tipPositions()
     QFETCH(int, count);
     QFETCH(QVector<QPoint>, positions);
     QCOMPARE(NoticeRules::tipPositions(available, count), positions);
+}
+
+// A pushed notice (710x540): the first centred in the available area, each further one 32 px right and
+// down of the one opened last, back to the area's corner where it would leave the area.
+void TestNotices::noticePosition_data()
+{
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QVector<QPoint>>("open");
+    QTest::addColumn<QPoint>("position");
+    const QRect full(0, 0, 1920, 1040);
+    QTest::newRow("first: centred") << full << QVector<QPoint>{} << QPoint(605, 250);
+    QTest::newRow("second: right and down of the first") << full << QVector<QPoint>{{605, 250}} << QPoint(637, 282);
+    QTest::newRow("third: of the last opened") << full << QVector<QPoint>{{605, 250}, {637, 282}} << QPoint(669, 314);
+    QTest::newRow("panel on the left moves the centre") << QRect(64, 0, 1856, 1040) << QVector<QPoint>{}
+                                                         << QPoint(637, 250);
+    QTest::newRow("last one at the bottom edge: back to the corner") << full << QVector<QPoint>{{1000, 490}}
+                                                                     << QPoint(0, 0);
+    QTest::newRow("the corner taken: the next place") << full << QVector<QPoint>{{0, 0}, {1000, 490}}
+                                                      << QPoint(32, 32);
+}
+
+void TestNotices::noticePosition()
+{
+    QFETCH(QRect, available);
+    QFETCH(QVector<QPoint>, open);
+    QFETCH(QPoint, position);
+    QCOMPARE(NoticeRules::noticePosition(available, QSize(710, 540), open), position);
 }
 
 void TestNotices::popupStacksTwoMails()

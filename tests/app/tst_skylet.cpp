@@ -5,6 +5,8 @@
 #include "SkyletSignal.h"
 #include "WebApiServer.h"
 
+#include "gantry/TitleBar.h"
+
 #include "marrow/AccountMgr.h"
 #include "marrow/MarrowEnv.h"
 #include "marrow/TolanSkylet.h"
@@ -14,6 +16,8 @@
 #include "tessel/SettingsSingleton.h"
 
 #include <QBuffer>
+#include <QDialog>
+#include <QScreen>
 #include <QImage>
 #include <QProcess>
 #include <QPushButton>
@@ -54,6 +58,8 @@ private slots:
     void everyAccountIsFetched();
     void carouselWithoutPictures();
     void carouselTurns();
+    void noticePlacement_data();
+    void noticePlacement();
 
 private:
     QTemporaryDir m_home;
@@ -266,6 +272,79 @@ void TestSkylet::carouselTurns()
     dialog.dot(2)->click();
     QCOMPARE(dialog.currentPicture(), pictures[2]);
     QVERIFY(dialog.dot(2)->isChecked());
+}
+
+// Where bubble notices stand: never over a modal dialog (they wait until it closes, and one standing
+// when a modal dialog opens steps aside and comes back where it stood), and a second notice cascades so
+// that the first one's title bar stays in view.
+void TestSkylet::noticePlacement_data()
+{
+    QTest::addColumn<QString>("modal");   // "": none; "before": open before the notices come; "after": opens over them
+    QTest::addColumn<int>("notices");     // how many accounts' notices come
+    QTest::newRow("one notice") << "" << 1;
+    QTest::newRow("two notices cascade") << "" << 2;
+    QTest::newRow("a modal dialog open: they wait for it") << "before" << 2;
+    QTest::newRow("a modal dialog opens: they step aside and come back") << "after" << 2;
+}
+
+void TestSkylet::noticePlacement()
+{
+    QFETCH(QString, modal);
+    QFETCH(int, notices);
+    static int nextAccount = 9000;   // accounts of their own: a new notice dialog each
+    SkyletSignal* receiver = Singleton<SkyletSignal>::instance();
+    for (QWidget* w : QApplication::topLevelWidgets())   // notices of the cases before
+        if (qobject_cast<SkyletDialog*>(w))
+            w->close();
+    QDialog dialog;
+    dialog.setModal(true);
+    dialog.resize(300, 200);
+    if (modal == QLatin1String("before")) {
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    }
+    QList<int> accounts;
+    for (int i = 0; i < notices; ++i) {
+        SkyletDate data;
+        data.accountId = ++nextAccount;
+        accounts << data.accountId;
+        receiver->slotSkyletBunbble(data);
+        QVERIFY(receiver->dialogOf(data.accountId));
+    }
+    QList<QPoint> placed;
+    if (modal != QLatin1String("before")) {
+        for (int account : accounts) {
+            QVERIFY(receiver->dialogOf(account)->isVisible());
+            placed << receiver->dialogOf(account)->pos();
+        }
+    }
+    if (modal == QLatin1String("after")) {
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    }
+    if (!modal.isEmpty()) {
+        for (int account : accounts)
+            QVERIFY(!receiver->dialogOf(account)->isVisible());
+        dialog.hide();
+        for (int account : accounts)
+            QTRY_VERIFY(receiver->dialogOf(account)->isVisible());
+    }
+    for (int i = 0; i < accounts.size(); ++i) {
+        SkyletDialog* notice = receiver->dialogOf(accounts[i]);
+        if (i < placed.size())
+            QCOMPARE(notice->pos(), placed[i]);
+        if (i > 0) {
+            const SkyletDialog* before = receiver->dialogOf(accounts[i - 1]);
+            QVERIFY(notice->pos() != before->pos());
+            // Where the screen has room for it, the later one stands below the earlier one's title bar.
+            const QRect below(before->pos() + QPoint(1, 1) * before->getTitleBar()->height(), notice->size());
+            if (QGuiApplication::primaryScreen()->availableGeometry().contains(below))
+                QVERIFY2(notice->x() > before->x() && notice->y() >= below.y(),
+                         qPrintable(QStringLiteral("%1,%2 after %3,%4").arg(notice->x()).arg(notice->y()).arg(before->x()).arg(before->y())));
+        }
+    }
+    for (int account : accounts)
+        receiver->dialogOf(account)->close();
 }
 
 QTEST_MAIN(TestSkylet)

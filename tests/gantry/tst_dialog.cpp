@@ -221,45 +221,64 @@ private slots:
         QTest::addColumn<QString>("tabTo");      // the object the person moves to with Tab before the key
         QTest::addColumn<QString>("password");   // a password field before the name, holding this; null: none
         QTest::addColumn<QString>("passwordAfter");
+        // What the dialog does on an Enter typed in the name field before the rest: "" nothing of its own;
+        // "hide" the form goes (Qt passes the focus on to a button, with a Tab reason); "work" the form
+        // goes and the dialog works (checks a server) from then on.
+        QTest::addColumn<QString>("firstEnter");
         const int ok = QMessageBox::Ok, cancel = QMessageBox::Cancel, okCancel = QMessageBox::Ok | QMessageBox::Cancel;
         const QString none;
         QTest::newRow("one-button box: Enter closes it")
-            << true << ok << 0 << false << "" << int(Qt::Key_Return) << ok << "" << "" << none << none;
+            << true << ok << 0 << false << "" << int(Qt::Key_Return) << ok << "" << "" << none << none << QString();
         QTest::newRow("one-button box: keypad Enter")
-            << true << ok << 0 << false << "" << int(Qt::Key_Enter) << ok << "" << "" << none << none;
+            << true << ok << 0 << false << "" << int(Qt::Key_Enter) << ok << "" << "" << none << none << QString();
         QTest::newRow("question without default: Space presses nothing")
-            << true << okCancel << 0 << false << " " << 0 << -1 << "" << "" << none << none;
+            << true << okCancel << 0 << false << " " << 0 << -1 << "" << "" << none << none << QString();
         QTest::newRow("dialog: typed text lands in the field")
-            << false << okCancel << ok << false << "Client Projects" << 0 << -1 << "Client Projects" << "" << none << none;
+            << false << okCancel << ok << false << "Client Projects" << 0 << -1 << "Client Projects" << "" << none << none << QString();
         QTest::newRow("dialog: text then Enter presses the default")
             << false << okCancel << ok << false << "Client Projects" << int(Qt::Key_Return) << ok << "Client Projects"
-            << "" << none << none;
+            << "" << none << none << QString();
         QTest::newRow("dialog without default: Space and Enter press nothing")
-            << false << okCancel << 0 << false << "a b" << int(Qt::Key_Return) << -1 << "a b" << "" << none << none;
+            << false << okCancel << 0 << false << "a b" << int(Qt::Key_Return) << -1 << "a b" << "" << none << none << QString();
         QTest::newRow("a clicked body button leaves Enter to the default")
-            << false << okCancel << ok << true << "" << int(Qt::Key_Return) << ok << "" << "" << none << none;
+            << false << okCancel << ok << true << "" << int(Qt::Key_Return) << ok << "" << "" << none << none << QString();
         QTest::newRow("question: Tab to Cancel, Enter cancels")
-            << true << okCancel << ok << false << "" << int(Qt::Key_Return) << cancel << "" << "cancelBtn" << none << none;
+            << true << okCancel << ok << false << "" << int(Qt::Key_Return) << cancel << "" << "cancelBtn" << none << none << QString();
         QTest::newRow("question: Tab to Cancel, keypad Enter cancels")
-            << true << okCancel << ok << false << "" << int(Qt::Key_Enter) << cancel << "" << "cancelBtn" << none << none;
+            << true << okCancel << ok << false << "" << int(Qt::Key_Enter) << cancel << "" << "cancelBtn" << none << none << QString();
         QTest::newRow("question without default: Tab to Ok, Enter says Ok")
-            << true << okCancel << 0 << false << "" << int(Qt::Key_Return) << ok << "" << "okBtn" << none << none;
+            << true << okCancel << 0 << false << "" << int(Qt::Key_Return) << ok << "" << "okBtn" << none << none << QString();
         QTest::newRow("dialog: text, Tab to Cancel, Enter cancels and keeps the text")
             << false << okCancel << ok << false << "Client" << int(Qt::Key_Return) << cancel << "Client" << "cancelBtn"
-            << none << none;
+            << none << none << QString();
         QTest::newRow("dialog: Tab round to the field again, Enter presses the default")
             << false << okCancel << ok << false << "Client" << int(Qt::Key_Return) << ok << "Client" << "name" << none
-            << none;
+            << none << QString();
         QTest::newRow("a clicked body button, then Tab to Cancel: Enter cancels")
-            << false << okCancel << ok << true << "" << int(Qt::Key_Return) << cancel << "" << "cancelBtn" << none << none;
+            << false << okCancel << ok << true << "" << int(Qt::Key_Return) << cancel << "" << "cancelBtn" << none << none << QString();
         QTest::newRow("saved password: typed text goes to the next field")
-            << false << okCancel << ok << false << "Ann" << 0 << -1 << "Ann" << "" << "s3cret" << "s3cret";
+            << false << okCancel << ok << false << "Ann" << 0 << -1 << "Ann" << "" << "s3cret" << "s3cret" << QString();
         QTest::newRow("saved password: Backspace leaves it")
-            << false << okCancel << ok << false << "" << int(Qt::Key_Backspace) << -1 << "" << "" << "s3cret" << "s3cret";
+            << false << okCancel << ok << false << "" << int(Qt::Key_Backspace) << -1 << "" << "" << "s3cret" << "s3cret" << QString();
         QTest::newRow("saved password, text then Enter saves it unchanged")
-            << false << okCancel << ok << false << "Ann" << int(Qt::Key_Return) << ok << "Ann" << "" << "s3cret" << "s3cret";
+            << false << okCancel << ok << false << "Ann" << int(Qt::Key_Return) << ok << "Ann" << "" << "s3cret" << "s3cret" << QString();
         QTest::newRow("empty password field takes what is typed")
-            << false << okCancel << ok << false << "n3w" << 0 << -1 << "" << "" << "" << "n3w";
+            << false << okCancel << ok << false << "n3w" << 0 << -1 << "" << "" << "" << "n3w" << QString();
+        QTest::newRow("form hidden on Enter: Qt's move to a button leaves Enter to the default, none")
+            << false << okCancel << 0 << false << "Client" << int(Qt::Key_Return) << -1 << "Client" << "" << none << none
+            << "hide";
+        QTest::newRow("form hidden on Enter, then Tab to Cancel: Enter cancels")
+            << false << okCancel << 0 << false << "Client" << int(Qt::Key_Return) << cancel << "Client" << "cancelBtn"
+            << none << none << "hide";
+        QTest::newRow("working: Enter twice presses nothing")
+            << false << okCancel << ok << false << "Client" << int(Qt::Key_Return) << -1 << "Client" << "" << none << none
+            << "work";
+        QTest::newRow("working: keypad Enter twice presses nothing")
+            << false << okCancel << ok << false << "Client" << int(Qt::Key_Enter) << -1 << "Client" << "" << none << none
+            << "work";
+        QTest::newRow("working: Tab to Cancel, Enter still presses nothing")
+            << false << okCancel << ok << false << "Client" << int(Qt::Key_Return) << -1 << "Client" << "cancelBtn" << none
+            << none << "work";
     }
     void keysTypedAtOnce()
     {
@@ -274,6 +293,7 @@ private slots:
         QFETCH(QString, tabTo);
         QFETCH(QString, password);
         QFETCH(QString, passwordAfter);
+        QFETCH(QString, firstEnter);
         const auto standard = QMessageBox::StandardButtons(buttons);
         const auto byDefault = QMessageBox::StandardButton(defaultButton);
         std::unique_ptr<Dialog> dialog;
@@ -297,6 +317,17 @@ private slots:
             edit->setObjectName("name");
             layout->addWidget(edit);
             connect(extra, &QPushButton::clicked, [&extraClicks] { ++extraClicks; });
+            if (!firstEnter.isEmpty()) {
+                Dialog* d = dialog.get();
+                const bool work = firstEnter == QLatin1String("work");
+                connect(edit, &QLineEdit::returnPressed, d, [d, edit, extra, secret, work] {
+                    for (QWidget* w : {static_cast<QWidget*>(edit), static_cast<QWidget*>(extra), static_cast<QWidget*>(secret)})
+                        if (w)
+                            w->hide();
+                    if (work)
+                        d->setWorking(true);
+                });
+            }
         }
         dialog->setResult(-1);
         dialog->show();
@@ -306,6 +337,12 @@ private slots:
             QCOMPARE(extraClicks, 1);
         }
         TypedKeys::type(typed);
+        if (!firstEnter.isEmpty()) {
+            TypedKeys::press(Qt::Key_Return);
+            QVERIFY(dialog->isVisible());
+            // Qt passed the focus on to a button of the bar, which the person never moved to.
+            QVERIFY(qobject_cast<QPushButton*>(TypedKeys::target()));
+        }
         if (!tabTo.isEmpty()) {
             // Tab on until the focus is there, as a person watching the focus frame would.
             for (int i = 0; i < 20 && !(TypedKeys::target() && TypedKeys::target()->objectName() == tabTo); ++i)

@@ -6,6 +6,7 @@
 #include "settings/NewAccountDlg.h"
 #include "tessel/Notify.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -218,6 +219,46 @@ private slots:
         QVERIFY(dlg.isVisible());
         QCOMPARE(dlg.lastResult(), -11);
         QVERIFY(named(dlg, "m_recipientServerEdit")->isVisible());
+    }
+
+    // Keys typed ahead while the servers are asked: the Enter that started the check is typed again (the
+    // person saw nothing happen yet). The form has gone and Qt passed the focus on to Cancel, but no
+    // key of the person moved there: the check goes on and the dialog tells its answer.
+    void enterWhileChecking_data()
+    {
+        QTest::addColumn<QList<int>>("keys");   // typed after the Enter that starts the check
+        QTest::newRow("Enter twice") << QList<int>{Qt::Key_Return};
+        QTest::newRow("Enter, then keypad Enter") << QList<int>{Qt::Key_Enter};
+        QTest::newRow("Enter three times") << QList<int>{Qt::Key_Return, Qt::Key_Return};
+        QTest::newRow("Enter, Space, Enter") << QList<int>{Qt::Key_Space, Qt::Key_Return};
+    }
+    void enterWhileChecking()
+    {
+        QFETCH(QList<int>, keys);
+        MarrowTest::Env env;
+        QVERIFY(env.started);
+        NewAccountDlg dlg;
+        dlg.setResult(-1);
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        const QString address = QStringLiteral("ann@unknown-domain.test");
+        prepareManual(dlg, address);
+        QLineEdit* server = named(dlg, "m_recipientServerEdit");
+        server->setFocus(Qt::MouseFocusReason);   // the person clicked into the field
+        TypedKeys::press(Qt::Key_Return);
+        QCOMPARE(dlg.lastResult(), -10);
+        for (int key : keys)
+            TypedKeys::press(Qt::Key(key));
+        QVERIFY(dlg.isVisible());
+        QCOMPARE(dlg.result(), -1);
+        QCOMPARE(dlg.lastResult(), -10);
+        QCOMPARE(dlg.statusText(), QStringLiteral("Checking..."));
+        // The closed port refuses the login: that is what the dialog says, and no account was made.
+        QTRY_VERIFY_WITH_TIMEOUT(dlg.lastResult() != -10, 60000);
+        QVERIFY(dlg.isVisible());
+        QCOMPARE(dlg.statusText(),
+                 QStringLiteral("The account %1 could not be checked: the server 127.0.0.1:1 could not be reached.").arg(address));
+        QCOMPARE(AccountMgr::Instance()->accountCount(), 0);
     }
 };
 

@@ -302,6 +302,108 @@ private slots:
         }
     }
 
+    // Enter in a field of Account Settings presses OK, as in every other dialog; Enter on a button the
+    // person moved to with Tab presses that one.
+    void accountSettingsEnter_data()
+    {
+        QTest::addColumn<QString>("typed");        // into the display name, where the dialog opens
+        QTest::addColumn<QString>("tabTo");        // object name or "field" property moved to with Tab; "": none
+        QTest::addColumn<int>("result");           // -1: still open
+        QTest::addColumn<QString>("displayName");  // stored afterwards
+        const int accepted = QDialog::Accepted, rejected = QDialog::Rejected;
+        QTest::newRow("Enter in the display name saves") << "Ann" << "" << accepted << "Ann";
+        QTest::newRow("Enter in the sender name saves") << "Ann" << "senderName" << accepted << "Ann";
+        QTest::newRow("Enter on the Every box saves") << "Ann" << "m_everyBox" << accepted << "Ann";
+        QTest::newRow("Tab to Cancel, Enter cancels") << "Ann" << "m_cancelButton" << rejected << "Ann Lee";
+        QTest::newRow("Tab to OK, Enter saves") << "Ann" << "m_okButton" << accepted << "Ann";
+    }
+    void accountSettingsEnter()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, tabTo);
+        QFETCH(int, result);
+        QFETCH(QString, displayName);
+        MailAccount account;
+        account.address = QStringLiteral("ann@example.com");
+        account.password = QStringLiteral("s3cret");
+        account.displayName = QStringLiteral("Ann Lee");
+        account.recvServer = account.sendServer = QStringLiteral("mail.example.com");
+        const int id = AccountMgr::Instance()->addAccountUnchecked(account);
+        QVERIFY(id > 0);
+        UserSetDlg dlg(id, nullptr);
+        for (QCheckBox* box : dlg.findChildren<QCheckBox*>())
+            if (box->text() == QLatin1String("Every"))
+                box->setObjectName(QStringLiteral("m_everyBox"));
+        dlg.setResult(-1);
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        TypedKeys::type(typed);
+        const auto reached = [&tabTo] {
+            QWidget* w = TypedKeys::target();
+            return w && (w->objectName() == tabTo || w->property("field").toString() == tabTo);
+        };
+        for (int i = 0; !tabTo.isEmpty() && i < 40 && !reached(); ++i)
+            TypedKeys::press(Qt::Key_Tab);
+        QVERIFY(tabTo.isEmpty() || reached());
+        TypedKeys::press(Qt::Key_Return);
+        QTRY_COMPARE(dlg.isVisible() ? -1 : dlg.result(), result);
+        MailAccount stored;
+        QVERIFY(AccountMgr::Instance()->Get(id, stored));
+        QCOMPARE(stored.displayName, displayName);
+    }
+
+    // A change that needs the servers' word: OK (clicked, or Enter in a field) starts the check and
+    // disables OK, which passes the focus on to Cancel. An Enter typed then presses nothing: the
+    // dialog stays, tells that the check failed, and nothing is stored.
+    void accountSettingsEnterWhileChecking_data()
+    {
+        QTest::addColumn<bool>("clickOk");   // else Enter in the port field starts the check
+        QTest::newRow("OK clicked, then Enter") << true;
+        QTest::newRow("Enter, then Enter again") << false;
+    }
+    void accountSettingsEnterWhileChecking()
+    {
+        QFETCH(bool, clickOk);
+        ModalCloser closer;
+        MailAccount account;
+        account.address = QStringLiteral("ann@example.com");
+        account.password = QStringLiteral("s3cret");
+        account.recvServer = account.sendServer = QStringLiteral("127.0.0.1");
+        account.recvPort = 143;
+        account.sendPort = 25;
+        const int id = AccountMgr::Instance()->addAccountUnchecked(account);
+        QVERIFY(id > 0);
+        UserSetDlg dlg(id, nullptr);
+        dlg.setResult(-1);
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        auto* port = child<QLineEdit>(&dlg, "m_recipientPortEdit");
+        QVERIFY(port);
+        port->setText(QStringLiteral("1"));   // a closed port: the check fails
+        auto* ok = child<QPushButton>(&dlg, "m_okButton");
+        if (clickOk) {
+            QTest::mouseClick(ok, Qt::LeftButton);
+        } else {
+            for (QLineEdit* edit : dlg.findChildren<QLineEdit*>())
+                if (edit->property("field").toString() == QLatin1String("displayName"))
+                    edit->setFocus(Qt::MouseFocusReason);
+            TypedKeys::press(Qt::Key_Return);
+        }
+        QVERIFY(dlg.isChecking());
+        QVERIFY(!ok->isEnabled());
+        TypedKeys::press(Qt::Key_Return);
+        QVERIFY(dlg.isVisible());
+        QVERIFY(dlg.isChecking());
+        QTRY_VERIFY_WITH_TIMEOUT(!dlg.isChecking(), 60000);
+        QTRY_COMPARE(closer.seen.size(), 1);
+        QVERIFY2(closer.seen.first().contains(QStringLiteral("127.0.0.1:1")), qPrintable(closer.seen.first()));
+        QVERIFY(dlg.isVisible());
+        QCOMPARE(dlg.result(), -1);
+        MailAccount stored;
+        QVERIFY(AccountMgr::Instance()->Get(id, stored));
+        QCOMPARE(stored.recvPort, 143);
+    }
+
     // Apply writes the fields the person changed onto what is stored now: a password another window
     // stored after the dialog opened stays, and so does every other account.
     void accountApplyKeepsChangesMadeElsewhere()
