@@ -663,6 +663,72 @@ QVector<CidReference> cidReferences(const QString& html)
     return out;
 }
 
+namespace {
+
+bool isFoldingSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// Where the comment starting at `at` ("(" there) ends: after its ")", nested comments and quoted pairs
+// included; the end of the text when it is never closed.
+int afterComment(const QByteArray& text, int at)
+{
+    int depth = 0;
+    for (int i = at; i < text.size(); ++i) {
+        const char c = text.at(i);
+        if (c == '\\')
+            ++i;
+        else if (c == '(')
+            ++depth;
+        else if (c == ')' && --depth == 0)
+            return i + 1;
+    }
+    return text.size();
+}
+
+// Skips white space and comments (RFC 5322 CFWS) from `at`.
+int afterSpaceAndComments(const QByteArray& text, int at)
+{
+    while (at < text.size()) {
+        if (isFoldingSpace(text.at(at)))
+            ++at;
+        else if (text.at(at) == '(')
+            at = afterComment(text, at);
+        else
+            break;
+    }
+    return at;
+}
+
+} // namespace
+
+QByteArray messageIdOf(const QByteArray& value)
+{
+    const int start = afterSpaceAndComments(value, 0);
+    if (start < value.size() && value.at(start) == '<') {
+        const int close = value.indexOf('>', start + 1);
+        return value.mid(start + 1, close < 0 ? -1 : close - start - 1).trimmed();
+    }
+    // No angle brackets, as some mailers write it: the text as written, less the white space and
+    // comments that end it ("x(y)@z" keeps its brackets: they are not set apart by white space).
+    int trailing = -1;   // where the white space and comments at the end begin
+    for (int i = start; i < value.size();) {
+        const char c = value.at(i);
+        if (isFoldingSpace(c)) {
+            if (trailing < 0)
+                trailing = i;
+            ++i;
+        } else if (c == '(') {
+            i = afterComment(value, i);
+        } else {
+            trailing = -1;
+            ++i;
+        }
+    }
+    return value.mid(start, (trailing < 0 ? value.size() : trailing) - start);
+}
+
 ContentIdLookup::ContentIdLookup(const QStringList& contentIds)
 {
     m_exact.reserve(contentIds.size());

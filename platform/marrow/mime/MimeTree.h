@@ -48,9 +48,5 @@ QByteArray decodedBody(const QByteArray& raw, const MimePart& part, bool* encodi
 // The size decodedBody() would return, without building it for base64.
 qint64 decodedBodySize(const QByteArray& raw, const MimePart& part);
 QByteArray stripAngles(QByteArray id);
-// The id of a Message-ID-like header value (Content-ID): what stands inside its angle brackets, with the
-// comments and white space around them (RFC 5322 CFWS) dropped. A value without brackets is taken as
-// written, less a comment that ends it.
-QByteArray messageIdOf(const QByteArray& value);
 
 } // namespace marrow::mime
