@@ -46,9 +46,16 @@ function(zedo_library target)
 endfunction()
 
 # The product's own code (every library and the program, not tests or benchmarks) builds with -Wall
-# -Wextra; with ZEDO_WARNINGS_AS_ERRORS a warning there fails the build.
+# -Wextra; with ZEDO_WARNINGS_AS_ERRORS a warning there fails the build. The compile command stays the
+# same either way (a launcher fails the compile that warned), so the compiler cache serves ./run.sh's
+# objects to ./test.sh and back.
 function(zedo_product_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra $<$<BOOL:${ZEDO_WARNINGS_AS_ERRORS}>:-Werror>)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(ZEDO_WARNINGS_AS_ERRORS)
+    set(c_launcher ${CMAKE_SOURCE_DIR}/cmake/warnings-as-errors.sh ${CMAKE_C_COMPILER_LAUNCHER})
+    set(cxx_launcher ${CMAKE_SOURCE_DIR}/cmake/warnings-as-errors.sh ${CMAKE_CXX_COMPILER_LAUNCHER})
+    set_target_properties(${target} PROPERTIES C_COMPILER_LAUNCHER "${c_launcher}" CXX_COMPILER_LAUNCHER "${cxx_launcher}")
+  endif()
 endfunction()
 
 # zedo_check_layers(PLATFORM dir... SUBSYSTEMS dir...): the platform's libraries are the layers below the

@@ -132,11 +132,13 @@ QString addressKey(const QString& entry)
 
 void removeAddresses(QStringList& list, const QString& text)
 {
-    const QString key = addressKey(text);
+    // Mail services take a mailbox name in any letter case, and mailers write the person's own address
+    // as they were given it: "Me@Example.com" in a mail is the same person as the account "me@example.com".
+    const QString key = addressKey(text).toCaseFolded();
     if (key.isEmpty())
         return;
     for (int i = list.size() - 1; i >= 0; --i) {
-        if (addressKey(list.at(i)) == key)
+        if (addressKey(list.at(i)).toCaseFolded() == key)
             list.removeAt(i);
     }
 }

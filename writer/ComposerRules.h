@@ -46,7 +46,7 @@ QStringList decodeAddressList(const QByteArray& data);
 int firstInvalidEntry(const QStringList& entries);
 // The form in which recipients are compared: the bare address, its domain in lower case.
 QString addressKey(const QString& entry);
-// Removes every entry whose address key is the text's; an empty text removes nothing.
+// Removes every entry whose address is the text's, in any letter case; an empty text removes nothing.
 void removeAddresses(QStringList& list, const QString& text);
 
 // Mass-to-single on: the To entries, then the Cc and Bcc entries whose address is not there yet.

@@ -33,6 +33,8 @@ bool isHarmlessDataType(const QString& mediaType)
 
 // Inline parts larger than this are not read into memory for the view.
 const qint64 kMaxLocalPart = 64 * 1024 * 1024;
+// Answers kept per mail shown; URLs past these are answered afresh each time.
+const int kMaxLocalAnswers = 10000;
 
 } // namespace
 
@@ -90,6 +92,8 @@ void MailContentNetwork::setPartResolver(MailPartResolver resolver)
 void MailContentNetwork::setLocalPartFolder(const QString& folder)
 {
     m_localFolder = folder;
+    // Each mail shown (or shown again) has its files looked at afresh.
+    m_localAnswers.clear();
 }
 
 bool MailContentNetwork::isInsideFolder(const QString& path, const QString& folder)
@@ -108,21 +112,43 @@ bool MailContentNetwork::isInsideFolder(const QString& path, const QString& fold
     return realFile.startsWith(realFolder + QLatin1Char('/'));
 }
 
+MailContentNetwork::LocalAnswer MailContentNetwork::answerLocalPart(const QUrl& url) const
+{
+    LocalAnswer answer;
+    const QString path = url.toLocalFile();
+    if (!url.host().isEmpty() || !isInsideFolder(path, m_localFolder)) {
+        answer.code = QNetworkReply::ContentAccessDenied;
+        answer.reason = QStringLiteral("mail content may not read local files");
+        return answer;
+    }
+    QFile file(path);
+    if (file.size() > kMaxLocalPart || !file.open(QIODevice::ReadOnly)) {
+        answer.code = QNetworkReply::ContentNotFoundError;
+        answer.reason = QStringLiteral("the mail's part cannot be read");
+        return answer;
+    }
+    answer.served = true;
+    answer.bytes = file.readAll();
+    answer.type = QMimeDatabase().mimeTypeForFileNameAndData(path, answer.bytes.left(512)).name();
+    return answer;
+}
+
 QNetworkReply* MailContentNetwork::serveLocalPart(Operation op, const QNetworkRequest& request)
 {
     const QUrl url = request.url();
-    const QString path = url.toLocalFile();
-    if (!url.host().isEmpty() || !isInsideFolder(path, m_localFolder))
-        return refuse(op, request, QNetworkReply::ContentAccessDenied,
-                      QStringLiteral("mail content may not read local files"));
-    QFile file(path);
-    if (file.size() > kMaxLocalPart || !file.open(QIODevice::ReadOnly))
-        return refuse(op, request, QNetworkReply::ContentNotFoundError,
-                      QStringLiteral("the mail's part cannot be read"));
-    const QByteArray bytes = file.readAll();
-    const QString type = QMimeDatabase().mimeTypeForFileNameAndData(path, bytes.left(512)).name();
+    LocalAnswer answer;   // copies share the bytes
+    const auto known = m_localAnswers.constFind(url);
+    if (known != m_localAnswers.cend()) {
+        answer = *known;
+    } else {
+        answer = answerLocalPart(url);
+        if (m_localAnswers.size() < kMaxLocalAnswers)
+            m_localAnswers.insert(url, answer);
+    }
+    if (!answer.served)
+        return refuse(op, request, answer.code, answer.reason);
     emit requestServed(url);
-    return new MailPartReply(request, op, op == HeadOperation ? QByteArray() : bytes, type, this);
+    return new MailPartReply(request, op, op == HeadOperation ? QByteArray() : answer.bytes, answer.type, this);
 }
 
 QString MailContentNetwork::contentIdOf(const QUrl& url)

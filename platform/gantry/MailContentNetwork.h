@@ -8,6 +8,7 @@
 // of those pictures (nothing else) are fetched over http or https, without cookies and without a Referer.
 #include "MailPart.h"
 
+#include <QHash>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSet>
@@ -62,7 +63,20 @@ private:
 
     QNetworkReply* serveLocalPart(Operation op, const QNetworkRequest& request);
 
+    // What a file: URL of the shown mail was answered: its bytes and type, or why it was refused.
+    struct LocalAnswer {
+        bool served = false;
+        QNetworkReply::NetworkError code = QNetworkReply::NoError;
+        QString reason;
+        QByteArray bytes;
+        QString type;
+    };
+    LocalAnswer answerLocalPart(const QUrl& url) const;
+
     MailPartResolver m_resolver;
     QString m_localFolder;
+    // A mail may name one picture thousands of times: each URL is looked up, read and typed once per
+    // folder set (per mail shown).
+    QHash<QUrl, LocalAnswer> m_localAnswers;
     QSet<QUrl> m_remotePictures;
 };

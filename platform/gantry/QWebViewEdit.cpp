@@ -4,6 +4,7 @@
 
 #include <QJsonDocument>
 #include <QJsonValue>
+#include <QKeyEvent>
 #include <QRegularExpression>
 #include <QVBoxLayout>
 #include <QWebElement>
@@ -19,6 +20,7 @@ QWebViewEdit::QWebViewEdit(QWidget* parent)
     m_view->setObjectName(QStringLiteral("m_webView"));
     // Focusing the editor focuses its page, where the keys are typed.
     setFocusProxy(m_view);
+    m_view->installEventFilter(this);
     // Quoted and pasted mail is as hostile here as in the reader: the same guard, before any load.
     m_network = MailWebSettings::guardPage(m_view->page(), false);
     m_view->page()->setLinkDelegationPolicy(QWebPage::DelegateAllLinks);
@@ -33,6 +35,16 @@ QWebViewEdit::QWebViewEdit(QWidget* parent)
     layout->addWidget(m_view);
     load(QString());
     slotSetScroll();
+}
+
+bool QWebViewEdit::eventFilter(QObject* watched, QEvent* event)
+{
+    // The web view types the text of a key it has no editing command for, and Escape's text is the
+    // control character ESC: it would land in the mail unseen and make an untouched mail "changed".
+    if (watched == m_view && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+        return true;
+    return QWidget::eventFilter(watched, event);
 }
 
 void QWebViewEdit::load(const QString& html)

@@ -53,6 +53,9 @@ public slots:
 signals:
     void sigContentChanged();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QVariant runEditingScript(const QString& script);
     void load(const QString& html);

@@ -260,8 +260,9 @@ public:
     // (a picture an earlier rule missed), in id order.
     QVector<int> mailsToRemark(int after);
     // Marks a mail's attachment rows as the body's pictures or not as parts says (by index; a row whose
-    // Content-ID or type is no longer the part's stays as it is; a UTF-8 Content-ID that an earlier version
-    // stored read as Latin-1 is the part's, and is stored as it reads now) and, when a mark changed, counts
+    // Content-ID or type is no longer the part's stays as it is; a Content-ID that an earlier version stored
+    // read as Latin-1 from UTF-8, or with the header's comments in it, is the part's, and is stored as it
+    // reads now) and, when a mark changed, counts
     // the mail's listed attachments again in its row. The mail's count of listed attachments; -1 on failure.
     // changed: whether a row changed.
     int remarkInlineParts(const StoreWrite&, int mail, const QList<AttachmentRecord>& parts, bool* changed);

@@ -3,8 +3,10 @@
 // alone and is created the first time something is taken out.
 #include "MailStore.h"
 #include "EngineLocks.h"
+#include "mime/CidReferences.h"
 #include "tessel/Log.h"
 
+#include <QHash>
 #include <QMutexLocker>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -12,6 +14,21 @@
 #include <QVariant>
 
 namespace {
+// Whether `stored` is the Content-ID `id` as an earlier version stored it: read as Latin-1 from UTF-8, or
+// with the header's comments kept (that version only took off a "<" at the start and a ">" at the end).
+bool isEarlierContentId(const QString& stored, const QString& id)
+{
+    if (stored == id || stored == QString::fromLatin1(id.toUtf8()))
+        return true;
+    if (!stored.contains(QLatin1Char('(')))
+        return false;
+    const QByteArray bytes = stored.toUtf8();
+    for (const QByteArray& header : {bytes, "<" + bytes, bytes + ">", "<" + bytes + ">"})
+        if (QString::fromUtf8(marrow::mime::messageIdOf(header)) == id)
+            return true;
+    return false;
+}
+
 const char* const kRemovedTable =
     "CREATE TABLE IF NOT EXISTS attachment_index_removed(mail INTEGER NOT NULL REFERENCES mails(id) ON DELETE CASCADE,"
     " position INTEGER NOT NULL, name TEXT NOT NULL, PRIMARY KEY(mail, position))";
@@ -101,18 +118,29 @@ int MailStore::remarkInlineParts(const StoreWrite&, int mail, const QList<Attach
     if (changed)
         *changed = false;
     bool any = false;
+    QHash<int, QString> storedIds;
+    QSqlQuery& ids = prepared(QStringLiteral("SELECT idx, content_id FROM attachments WHERE mail=?"));
+    ids.addBindValue(mail);
+    if (!ids.exec()) {
+        m_lastError = ids.lastError().text();
+        LOG_ERROR(1, "store: attachments of mail %d not read: %s", mail, qPrintable(m_lastError));
+        return -1;
+    }
+    while (ids.next())
+        storedIds.insert(ids.value(0).toInt(), ids.value(1).toString());
+    ids.finish();
     QSqlQuery& mark = prepared(QStringLiteral("UPDATE attachments SET inline=?, content_id=? WHERE mail=? AND idx=? "
-                                              "AND content_id IN (?, ?) AND content_type=? "
+                                              "AND content_id=? AND content_type=? "
                                               "AND (inline<>? OR content_id<>?)"));
     for (const AttachmentRecord& a : parts) {
         const int value = a.isInline ? 1 : 0;
         const QString id = a.contentId.isNull() ? QStringLiteral("") : a.contentId;
+        const QString stored = storedIds.value(a.index);
         mark.addBindValue(value);
         mark.addBindValue(id);
         mark.addBindValue(mail);
         mark.addBindValue(a.index);
-        mark.addBindValue(id);
-        mark.addBindValue(QString::fromLatin1(id.toUtf8()));   // as an earlier version read a UTF-8 id
+        mark.addBindValue(isEarlierContentId(stored, id) ? stored : id);
         mark.addBindValue(a.contentType.isNull() ? QStringLiteral("") : a.contentType);
         mark.addBindValue(value);
         mark.addBindValue(id);

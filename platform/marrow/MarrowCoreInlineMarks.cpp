@@ -3,8 +3,10 @@
 // parts "ab_1" and "ab_12" (a document, a program) from the attachment lists and counts. The second took a
 // whole id anywhere in the text (a picture named in an alt, a comment or a link was hidden and shown
 // nowhere), cut ids at a quote or a blank and read UTF-8 ids as Latin-1 (a picture so named stayed listed
-// and showed broken). Mail stored since is marked by the current rule at parse time; the mail stored before
-// is looked at once here, per rule.
+// and showed broken). The third cut an unquoted CSS url() or a srcset candidate at a blank (hiding the part
+// named by the first word, which no browser loads) and kept a Content-ID's comment in the id (the picture
+// stayed listed and showed broken). Mail stored since is marked by the current rule at parse time; the mail
+// stored before is looked at once here, per rule.
 #include "MarrowCore.h"
 
 #include "EngineEvents.h"
@@ -27,7 +29,7 @@ const QLatin1String kCheckedKey("attachments/inline-marks-checked");
 const QLatin1String kAllChecked("all");
 // The rule that note is about; a store without it was looked at by the first rule, or never.
 const QLatin1String kRuleKey("attachments/inline-marks-rule");
-const QLatin1String kRule("picture-urls");
+const QLatin1String kRule("picture-urls-as-browsers-read");
 // Mails read and parsed before their rows change in one short command of the writer.
 constexpr int kBatch = 64;
 

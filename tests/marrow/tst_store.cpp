@@ -316,11 +316,20 @@ private slots:
         QCOMPARE(inlineMarks(MarrowCore::get()->store(), wrong), (QList<bool>{true, true, true}));
     }
 
-    // Mail marked by the rule before this one: a picture named only in an alt was hidden (and shown nowhere),
-    // a picture whose quoted id holds a blank and one with a UTF-8 id (stored read as Latin-1) were listed.
-    // The next start marks them again from the message file, once, though the earlier run had noted "all".
+    // Mail marked by an earlier rule: a picture named only in an alt was hidden (and shown nowhere), a
+    // picture whose quoted id holds a blank and one with a UTF-8 id (stored read as Latin-1) were listed; so
+    // was one whose Content-ID carries a comment (its id kept the comment), and an unquoted url() with a
+    // blank hid the part named by its first word. The next start marks them again from the message file,
+    // once, though the earlier run had noted "all".
+    void marksOfThePreviousRuleAreDecidedAgain_data()
+    {
+        QTest::addColumn<QString>("rule");   // the rule the store notes; empty: none noted
+        QTest::newRow("no rule noted") << QString();
+        QTest::newRow("noted: picture-urls") << QStringLiteral("picture-urls");
+    }
     void marksOfThePreviousRuleAreDecidedAgain()
     {
+        QFETCH(QString, rule);
         Env env;
         QVERIFY(env.started);
         const int account = env.addAccount(QStringLiteral("me@example.com"));
@@ -330,39 +339,44 @@ private slots:
                          "Content-Type: multipart/related; boundary=\"p\"\r\n\r\n"
                          "--p\r\nContent-Type: text/html; charset=utf-8\r\n\r\n"
                          "<p><img alt=\"cid:alt@x\" src=\"a.png\"><img src=\"cid:Chart 1@x\">"
-                         "<img src=\"cid:caf%C3%A9@x\"></p>\r\n";
-        const QList<QByteArray> ids = {"alt@x", "Chart 1@x", "caf\xc3\xa9@x"};
+                         "<img src=\"cid:caf%C3%A9@x\"><img src=\"cid:logo@x\"></p>"
+                         "<div style=\"background:url(cid:bg 1.png)\">x</div>\r\n";
+        const QList<QByteArray> ids = {"<alt@x>", "<Chart 1@x>", "<caf\xc3\xa9@x>", "<logo@x> (the logo)", "<bg>"};
         for (int i = 0; i < ids.size(); ++i)
-            raw += "--p\r\nContent-Type: image/png\r\nContent-ID: <" + ids.at(i) + ">\r\nContent-Disposition: inline; "
+            raw += "--p\r\nContent-Type: image/png\r\nContent-ID: " + ids.at(i) + "\r\nContent-Disposition: inline; "
                    "filename=\"p" + QByteArray::number(i) + ".png\"\r\nContent-Transfer-Encoding: base64\r\n\r\n"
                    + png.toBase64() + "\r\n";
         raw += "--p--\r\n";
         const int mail = Env::store(Env::inbox(account), raw);
         QVERIFY(mail > 0);
-        QCOMPARE(inlineMarks(MarrowCore::get()->store(), mail), (QList<bool>{false, true, true}));
+        const QList<bool> marks{false, true, true, true, false};
+        QCOMPARE(inlineMarks(MarrowCore::get()->store(), mail), marks);
         ShutdownMarrowEnv();
-        // As the previous rule left the store: its own marks and ids, its run noted as done, no rule noted.
+        // As an earlier rule left the store: its own marks and ids, its run noted as done.
         QVERIFY(EngineTest::rawSql({
-            QStringLiteral("UPDATE attachments SET inline=1 WHERE mail=%1 AND idx=0").arg(mail),
-            QStringLiteral("UPDATE attachments SET inline=0 WHERE mail=%1 AND idx>0").arg(mail),
-            QStringLiteral("UPDATE attachments SET content_id='%1' WHERE mail=%2 AND idx=2")
-                .arg(QString::fromLatin1(ids.at(2))).arg(mail),
-            QStringLiteral("UPDATE mails SET attachments=2 WHERE id=%1").arg(mail),
-            QStringLiteral("DELETE FROM settings WHERE key='attachments/inline-marks-rule'"),
+            QStringLiteral("UPDATE attachments SET inline=1 WHERE mail=%1 AND idx IN (0, 4)").arg(mail),
+            QStringLiteral("UPDATE attachments SET inline=0 WHERE mail=%1 AND idx IN (1, 2, 3)").arg(mail),
+            QStringLiteral("UPDATE attachments SET content_id='caf\u00c3\u00a9@x' WHERE mail=%1 AND idx=2").arg(mail),
+            QStringLiteral("UPDATE attachments SET content_id='logo@x> (the logo' WHERE mail=%1 AND idx=3").arg(mail),
+            QStringLiteral("UPDATE mails SET attachments=3 WHERE id=%1").arg(mail),
+            rule.isEmpty() ? QStringLiteral("DELETE FROM settings WHERE key='attachments/inline-marks-rule'")
+                           : QStringLiteral("INSERT OR REPLACE INTO settings(key, value) "
+                                            "VALUES('attachments/inline-marks-rule', '%1')").arg(rule),
             QStringLiteral("INSERT OR REPLACE INTO settings(key, value) VALUES('attachments/inline-marks-checked', 'all')")}));
 
         env.restart();
         QVERIFY(env.started);
         QVERIFY(EngineTest::drainEngine());
         MailStore& store = MarrowCore::get()->store();
-        QCOMPARE(inlineMarks(store, mail), (QList<bool>{false, true, true}));
-        QCOMPARE(store.attachments(mail).value(2).contentId, QString::fromUtf8(ids.at(2)));
+        QCOMPARE(inlineMarks(store, mail), marks);
+        QCOMPARE(store.attachments(mail).value(2).contentId, QStringLiteral("caf\u00e9@x"));
+        QCOMPARE(store.attachments(mail).value(3).contentId, QStringLiteral("logo@x"));
         IMail* api = Singleton<IMail>::instance();
-        QCOMPARE(api->AttachmentNumber(mail), 1);
+        QCOMPARE(api->AttachmentNumber(mail), 2);
         QStringList names;
-        QCOMPARE(api->Attachment(mail, names), 1);
-        QCOMPARE(names, QStringList{QStringLiteral("p0.png")});
-        QCOMPARE(storedCount(mail), 1);
+        QCOMPARE(api->Attachment(mail, names), 2);
+        QCOMPARE(names, (QStringList{QStringLiteral("p0.png"), QStringLiteral("p4.png")}));
+        QCOMPARE(storedCount(mail), 2);
     }
 
     // The marks are looked at again on the worker that imports, checks new accounts, runs rules and archives:

@@ -305,6 +305,59 @@ private slots:
                                                           << QStringList{"<a>", "<a b@x>"} << QStringList{png, png}
                                                           << "01";
 
+        // A CSS url() without quotes ends at white space or ")", and one holding white space, a quote or "("
+        // loads nothing, so it names no part, not even the one its first word is the id of.
+        QTest::newRow("a space in an unquoted style url()") << "<div style=\"background:url(cid:my photo.jpg)\">x</div>"
+                                                            << QStringList{"<my>", "<my photo.jpg>"}
+                                                            << QStringList{png, png} << "00";
+        QTest::newRow("a bracket in an unquoted url()") << "<style>p{background:url(cid:x(y)@z)}</style><p>x</p>"
+                                                        << QStringList{"<x(y>", "<x(y)@z>", "<x>"}
+                                                        << QStringList{png, png, png} << "000";
+        QTest::newRow("a quote in an unquoted url()") << "<div style=\"background:url(cid:o'k@x)\">x</div>"
+                                                      << QStringList{"<o>", "<o'k@x>"} << QStringList{png, png}
+                                                      << "00";
+        QTest::newRow("text after a quoted url()") << "<style>p{background:url('cid:a@x' b)}</style>"
+                                                   << QStringList{"<a@x>"} << QStringList{png} << "0";
+        QTest::newRow("blanks around an unquoted url()") << "<style>p{background:url(  cid:a@x\t)}</style>"
+                                                         << QStringList{"<a@x>", "<a>"} << QStringList{png, png}
+                                                         << "10";
+        QTest::newRow("escaped space and brackets in an unquoted url()")
+            << "<style>p{background:url(cid:my\\20 photo.jpg)} td{background:url(cid:x\\(y\\)@z)}</style>"
+            << QStringList{"<my>", "<my photo.jpg>", "<x(y)@z>", "<x>"} << QStringList{png, png, png, png} << "0110";
+        // A srcset candidate is a URL up to white space and descriptors up to a comma; one whose descriptors
+        // are not a width, a density or a height (the rest of a name with a space) loads nothing.
+        QTest::newRow("a space in a srcset candidate") << "<img srcset=\"cid:my photo.jpg 2x, cid:b@x 1x\">"
+                                                       << QStringList{"<my>", "<my photo.jpg>", "<b@x>"}
+                                                       << QStringList{png, png, png} << "001";
+        QTest::newRow("a space in a srcset's only URL") << "<img srcset=\"cid:my photo.jpg\">"
+                                                        << QStringList{"<my>", "<my photo.jpg>"}
+                                                        << QStringList{png, png} << "00";
+        QTest::newRow("srcset widths") << "<img srcset=\"cid:a@x 100w, cid:b@x 200w\" sizes=\"50vw\">"
+                                       << QStringList{"<a@x>", "<b@x>"} << QStringList{png, png} << "11";
+        QTest::newRow("srcset: a width and a density together, a zero width")
+            << "<img srcset=\"cid:a@x 100w 2x, cid:b@x 0w, cid:c@x 1.5x\">" << QStringList{"<a@x>", "<b@x>", "<c@x>"}
+            << QStringList{png, png, png} << "001";
+        QTest::newRow("srcset: a comma inside brackets stays in the descriptor")
+            << "<img srcset=\"cid:a@x f(1,cid:b@x), cid:c@x\">" << QStringList{"<a@x>", "<b@x>", "<c@x>"}
+            << QStringList{png, png, png} << "001";
+        QTest::newRow("srcset: commas end a URL") << "<img srcset=\"cid:a@x,, cid:b@x\">"
+                                                  << QStringList{"<a@x>", "<b@x>", "<a@x,>"}
+                                                  << QStringList{png, png, png} << "110";
+
+        // Content-ID: <id> with comments (RFC 5322 CFWS) around it: the id is what the brackets hold.
+        QTest::newRow("Content-ID with a comment after it") << "<img src=\"cid:logo@x\">"
+                                                            << QStringList{"<logo@x> (the logo)"} << QStringList{png}
+                                                            << "1";
+        QTest::newRow("Content-ID with comments before and after")
+            << "<img src=\"cid:logo@x\">" << QStringList{"(made by x) <logo@x> (a (nested) comment, <b>)"}
+            << QStringList{png} << "1";
+        QTest::newRow("Content-ID without brackets, with a comment") << "<img src=\"cid:logo@x\">"
+                                                                     << QStringList{"logo@x (the logo)"}
+                                                                     << QStringList{png} << "1";
+        QTest::newRow("Content-ID without brackets, brackets inside the id") << "<img src=\"cid:x(y)@z\">"
+                                                                             << QStringList{"x(y)@z"}
+                                                                             << QStringList{png} << "1";
+
         // Only where a browser loads a picture: a "cid:" anywhere else hides nothing.
         QTest::newRow("named only in the text") << "<p>see cid:pic@x</p>" << QStringList{"<pic@x>"}
                                                 << QStringList{png} << "0";

@@ -409,7 +409,7 @@ void tst_Attachments::contentIdPrefixesHideNothing()
 void tst_Attachments::shownBodyPointsPicturesAtTheirFiles_data()
 {
     QTest::addColumn<QString>("html");
-    QTest::addColumn<QStringList>("ids");     // Content-IDs of the pictures, in order
+    QTest::addColumn<QStringList>("ids");     // Content-IDs of the pictures, in order ("<" in one: the header as written)
     QTest::addColumn<QStringList>("names");   // their file names; empty: "pic0.png", "pic1.png", ...
     QTest::addColumn<QString>("shown");       // the body shown, {N}: the URL of picture N's own file
     QTest::addColumn<int>("listed");          // attachments the list shows
@@ -442,6 +442,19 @@ void tst_Attachments::shownBodyPointsPicturesAtTheirFiles_data()
     QTest::newRow("a file name that would end the URL")
         << "<style>p{background:url('cid:bg@x')}</style><img src=cid:bg@x>" << QStringList{"bg@x"}
         << QStringList{"it's (1) & more.png"} << "<style>p{background:url('{0}')}</style><img src={0}>" << 0;
+    // What a browser loads nothing from stays as written, and its pictures stay listed.
+    QTest::newRow("a space in an unquoted url()") << "<div style=\"background:url(cid:my photo.png)\">x</div>"
+                                                  << QStringList{"my", "my photo.png"} << QStringList()
+                                                  << "<div style=\"background:url(cid:my photo.png)\">x</div>" << 2;
+    QTest::newRow("a bracket in an unquoted url()") << "<style>p{background:url(cid:x(y)@z)}</style><p>x</p>"
+                                                    << QStringList{"x(y", "x(y)@z"} << QStringList()
+                                                    << "<style>p{background:url(cid:x(y)@z)}</style><p>x</p>" << 2;
+    QTest::newRow("a space in a srcset candidate") << "<img srcset=\"cid:my photo.png 2x, cid:b@x 1x\">"
+                                                   << QStringList{"my", "my photo.png", "b@x"} << QStringList()
+                                                   << "<img srcset=\"cid:my photo.png 2x, {2} 1x\">" << 2;
+    QTest::newRow("a comment after the Content-ID") << "<img src=\"cid:logo@x\">"
+                                                    << QStringList{"<logo@x> (the company's logo)"} << QStringList()
+                                                    << "<img src=\"{0}\">" << 0;
 }
 
 // The body the reader shows points each picture a browser would load at the picture's own file, and leaves
@@ -461,7 +474,8 @@ void tst_Attachments::shownBodyPointsPicturesAtTheirFiles()
     for (int i = 0; i < ids.size(); ++i) {
         pictures << QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUg==") + QByteArray::number(i);
         const QByteArray name = names.value(i, QStringLiteral("pic%1.png").arg(i)).toUtf8();
-        raw += "--r\r\nContent-Type: image/png\r\nContent-ID: <" + ids.at(i).toUtf8() + ">\r\n"
+        const QByteArray contentId = ids.at(i).contains(QLatin1Char('<')) ? ids.at(i).toUtf8() : "<" + ids.at(i).toUtf8() + ">";
+        raw += "--r\r\nContent-Type: image/png\r\nContent-ID: " + contentId + "\r\n"
                "Content-Disposition: inline; filename=\"" + name + "\"\r\n"
                "Content-Transfer-Encoding: base64\r\n\r\n" + pictures.last().toBase64() + "\r\n";
     }

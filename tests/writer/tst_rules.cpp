@@ -145,6 +145,22 @@ void TestRules::replyAllRecipients_data()
     // Only the own address goes, matched by its key: an address that merely contains it stays.
     QTest::newRow("own address as substring") << "bob@x.org" << QStringList{"tome@y.org"} << QStringList{"Me <me@Y.org>"}
                                               << "me@y.org" << QStringList{"bob@x.org", "tome@y.org"} << QStringList();
+    // The own address goes in whatever letter case the mail or the account writes it.
+    QTest::newRow("own address in capitals in To") << "bob@x.org" << QStringList{"ME@Y.ORG", "carl@z.org"}
+                                                   << QStringList() << "me@y.org"
+                                                   << QStringList{"bob@x.org", "carl@z.org"} << QStringList();
+    QTest::newRow("own mailbox name in other case in Cc") << "bob@x.org" << QStringList{"carl@z.org"}
+                                                          << QStringList{"Me <Me@y.org>", "dan@z.org"} << "me@y.org"
+                                                          << QStringList{"bob@x.org", "carl@z.org"}
+                                                          << QStringList{"dan@z.org"};
+    QTest::newRow("account written in capitals") << "bob@x.org" << QStringList{"me@y.org"}
+                                                 << QStringList{"me@y.org"} << "Me <Me.Smith@Y.org>"
+                                                 << QStringList{"bob@x.org", "me@y.org"} << QStringList{"me@y.org"};
+    QTest::newRow("account's name in capitals, the mail's in lower case")
+        << "bob@x.org" << QStringList{"me.smith@y.org"} << QStringList{"Me <ME.SMITH@y.org>"} << "Me <Me.Smith@Y.org>"
+        << QStringList{"bob@x.org"} << QStringList();
+    QTest::newRow("own sent mail answered to all") << "Me <ME@y.org>" << QStringList{"bob@x.org"} << QStringList()
+                                                   << "me@y.org" << QStringList{"bob@x.org"} << QStringList();
 }
 
 void TestRules::replyAllRecipients()

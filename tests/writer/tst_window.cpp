@@ -893,7 +893,21 @@ void TestWindow::untouchedComposerAsksOnClose()
     MailWriterWindow* window = openUntouchedRow();
     QVERIFY(window);
     window->showWin();
-    QCOMPARE(window->mailWriter()->isModify(), asks);
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    MailWriter* writer = window->mailWriter();
+    QCOMPARE(writer->isModify(), asks);
+    // Escape where the person may press it (the text, where the composer opens, the subject, To) changes
+    // nothing: the text stays as it was and closing asks no more than before.
+    const QString text = writer->bodyEdit()->getContent();
+    TypedKeys::press(Qt::Key_Escape);
+    for (QWidget* field : {static_cast<QWidget*>(writer->bodyEdit()->getWebView()),
+                           static_cast<QWidget*>(writer->subjectEdit()), static_cast<QWidget*>(writer->toEdit())}) {
+        field->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(field, Qt::Key_Escape);
+    }
+    QCOMPARE(writer->bodyEdit()->getContent(), text);
+    QCOMPARE(writer->isModify(), asks);
     // Cancel keeps an asking composer open (and the program from quitting); one that does not ask
     // closes at once.
     closer->seen.clear();

@@ -1,5 +1,7 @@
 #include "CidReferences.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 
 namespace marrow::mime {
@@ -203,6 +205,142 @@ void addUrl(const ReadText& read, int from, int to, QVector<CidReference>& out)
     out << ref;
 }
 
+// Characters that make an unquoted url() invalid in CSS.
+bool isCssNonPrintable(QChar c)
+{
+    const ushort u = c.unicode();
+    return u <= 0x08 || u == 0x0b || (u >= 0x0e && u <= 0x1f) || u == 0x7f;
+}
+
+bool isCssNewline(QChar c)
+{
+    return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\f');
+}
+
+// Whether s[at] starts a CSS escape: a backslash with something other than a line break after it.
+bool startsCssEscape(const QString& s, int at)
+{
+    return at < s.size() && s.at(at) == QLatin1Char('\\') && !(at + 1 < s.size() && isCssNewline(s.at(at + 1)));
+}
+
+// The CSS escape at `at` (startsCssEscape there) appended to `value`, each character placed where the escape
+// is written; returns where the escape ends.
+int appendCssEscape(const ReadText& read, int at, ReadText& value)
+{
+    const QString& s = read.text;
+    const int n = s.size();
+    int i = at + 1;
+    QString decoded;
+    if (i >= n) {
+        decoded = QChar(QChar::ReplacementCharacter);
+    } else if (hexValue(s.at(i).unicode()) >= 0) {
+        uint code = 0;
+        const int digits = i;
+        while (i < n && i - digits < 6 && hexValue(s.at(i).unicode()) >= 0)
+            code = code * 16 + uint(hexValue(s.at(i++).unicode()));
+        if (i < n && s.at(i) == QLatin1Char('\r') && i + 1 < n && s.at(i + 1) == QLatin1Char('\n'))
+            i += 2;
+        else if (i < n && isHtmlSpace(s.at(i)))
+            ++i;
+        if (code == 0 || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+            code = 0xfffd;
+        const char32_t c = code;
+        decoded = QString::fromUcs4(&c, 1);
+    } else {
+        decoded = s.at(i++);
+    }
+    for (QChar c : qAsConst(decoded)) {
+        value.text += c;
+        value.at.append(read.at.at(at));
+    }
+    return i;
+}
+
+void appendCssCharacter(const ReadText& read, int at, ReadText& value)
+{
+    value.text += read.text.at(at);
+    value.at.append(read.at.at(at));
+}
+
+// The rest of an invalid url(...): up to its ")", escapes included; returns where it ends.
+int afterBadUrl(const QString& s, int i)
+{
+    const int n = s.size();
+    while (i < n && s.at(i) != QLatin1Char(')'))
+        i = startsCssEscape(s, i) ? i + 2 : i + 1;
+    return std::min(i + 1, n);
+}
+
+// The url(...) whose value starts at `i` (after "url(" and the white space that follows), read as a CSS
+// tokenizer does: a string, or an unquoted URL that ends at white space or ")" and names nothing when it
+// holds a quote, a "(", white space or a control character. Returns where it ends.
+int cssUrl(const ReadText& read, int i, QVector<CidReference>& out)
+{
+    const QString& s = read.text;
+    const int n = s.size();
+    ReadText value;
+    bool valid = true;
+    if (i < n && (s.at(i) == QLatin1Char('"') || s.at(i) == QLatin1Char('\''))) {
+        const QChar quote = s.at(i++);
+        while (i < n && s.at(i) != quote) {
+            if (isCssNewline(s.at(i))) {   // a string cannot span lines
+                valid = false;
+                break;
+            }
+            if (s.at(i) == QLatin1Char('\\')) {
+                if (i + 1 >= n) {
+                    ++i;
+                } else if (isCssNewline(s.at(i + 1))) {   // a line continued
+                    i += s.at(i + 1) == QLatin1Char('\r') && i + 2 < n && s.at(i + 2) == QLatin1Char('\n') ? 3 : 2;
+                } else {
+                    i = appendCssEscape(read, i, value);
+                }
+                continue;
+            }
+            appendCssCharacter(read, i++, value);
+        }
+        value.at.append(read.at.at(i));
+        if (i < n && s.at(i) == quote)
+            ++i;
+        while (i < n && isHtmlSpace(s.at(i)))
+            ++i;
+        // Anything but ")" after the string makes the url() void.
+        if (!valid || (i < n && s.at(i) != QLatin1Char(')')))
+            return afterBadUrl(s, i);
+        addUrl(value, 0, value.text.size(), out);
+        return std::min(i + 1, n);
+    }
+    int end = i;   // where the URL's last character ends
+    while (i < n && s.at(i) != QLatin1Char(')')) {
+        const QChar c = s.at(i);
+        if (isHtmlSpace(c)) {
+            while (i < n && isHtmlSpace(s.at(i)))
+                ++i;
+            valid = i >= n || s.at(i) == QLatin1Char(')');
+            break;
+        }
+        if (c == QLatin1Char('"') || c == QLatin1Char('\'') || c == QLatin1Char('(') || isCssNonPrintable(c)) {
+            valid = false;
+            break;
+        }
+        if (c == QLatin1Char('\\')) {
+            if (!startsCssEscape(s, i)) {
+                valid = false;
+                break;
+            }
+            i = appendCssEscape(read, i, value);
+        } else {
+            appendCssCharacter(read, i++, value);
+        }
+        end = i;
+    }
+    if (!valid)
+        return afterBadUrl(s, i);
+    value.at.append(read.at.at(end));
+    addUrl(value, 0, value.text.size(), out);
+    return std::min(i + 1, n);
+}
+
 // url(...) of a style sheet or a style attribute; comments and strings elsewhere load nothing.
 void cssUrls(const ReadText& read, QVector<CidReference>& out)
 {
@@ -228,29 +366,108 @@ void cssUrls(const ReadText& read, QVector<CidReference>& out)
             i += url.size();
             while (i < n && isHtmlSpace(s.at(i)))
                 ++i;
-            if (i < n && (s.at(i) == QLatin1Char('"') || s.at(i) == QLatin1Char('\''))) {
-                const QChar quote = s.at(i);
-                const int from = i + 1;
-                int to = s.indexOf(quote, from);
-                if (to < 0)
-                    to = n;
-                addUrl(read, from, to, out);
-                i = to + 1;
-            } else {
-                const int from = i;
-                while (i < n && s.at(i) != QLatin1Char(')') && !isHtmlSpace(s.at(i)))
-                    ++i;
-                addUrl(read, from, i, out);
-            }
-            const int close = s.indexOf(QLatin1Char(')'), std::min(i, n));
-            i = close < 0 ? n : close + 1;
+            i = cssUrl(read, i, out);
         } else {
             ++i;
         }
     }
 }
 
-// A srcset's candidates: a URL up to white space, then descriptors up to a comma.
+// HTML's valid non-negative integer, above zero: ASCII digits, not all of them "0".
+bool isPositiveInteger(const QStringRef& text)
+{
+    bool nonZero = false;
+    for (QChar c : text) {
+        if (c.unicode() < '0' || c.unicode() > '9')
+            return false;
+        nonZero = nonZero || c != QLatin1Char('0');
+    }
+    return nonZero;
+}
+
+// HTML's valid floating-point number: "-"? digits ("." digits)? or "-"? "." digits, then an optional exponent.
+bool isValidFloat(const QStringRef& text)
+{
+    static const QRegularExpression number(QStringLiteral("^-?(?:[0-9]+(?:\\.[0-9]+)?|\\.[0-9]+)(?:[eE][-+]?[0-9]+)?$"));
+    return number.match(text.toString()).hasMatch();
+}
+
+// Whether a srcset candidate's descriptors are valid; a browser drops a candidate whose are not (a URL cut
+// short by a blank leaves the rest of the name as a descriptor).
+bool validDescriptors(const QStringList& descriptors)
+{
+    bool width = false, density = false, height = false;
+    for (const QString& d : descriptors) {
+        const QStringRef number = d.leftRef(d.size() - 1);
+        const QChar kind = d.at(d.size() - 1);
+        if (kind == QLatin1Char('w')) {
+            if (width || density || !isPositiveInteger(number))
+                return false;
+            width = true;
+        } else if (kind == QLatin1Char('x')) {
+            if (width || density || height || !isValidFloat(number) || number.toDouble() < 0)
+                return false;
+            density = true;
+        } else if (kind == QLatin1Char('h')) {
+            if (height || density || !isPositiveInteger(number))
+                return false;
+            height = true;
+        } else {
+            return false;
+        }
+    }
+    return !height || width;
+}
+
+// The descriptors after a srcset candidate's URL, from `i` up to the comma that ends the candidate (commas
+// inside brackets do not); returns where the next candidate may start.
+int srcsetDescriptors(const QString& s, int i, QStringList* descriptors)
+{
+    enum class State { Start, InParens, After } state = State::Start;
+    const int n = s.size();
+    QString current;
+    auto flush = [&]() {
+        if (!current.isEmpty())
+            descriptors->append(current);
+        current.clear();
+    };
+    for (; i < n; ++i) {
+        const QChar c = s.at(i);
+        switch (state) {
+        case State::Start:
+            if (isHtmlSpace(c)) {
+                if (!current.isEmpty()) {
+                    flush();
+                    state = State::After;
+                }
+            } else if (c == QLatin1Char(',')) {
+                flush();
+                return i + 1;
+            } else {
+                current += c;
+                if (c == QLatin1Char('('))
+                    state = State::InParens;
+            }
+            break;
+        case State::InParens:
+            current += c;
+            if (c == QLatin1Char(')'))
+                state = State::Start;
+            break;
+        case State::After:
+            if (!isHtmlSpace(c)) {
+                state = State::Start;
+                --i;   // read again in the start state
+            }
+            break;
+        }
+    }
+    flush();
+    return n;
+}
+
+// A srcset's candidates as HTML splits them: a URL up to white space, then descriptors up to a comma. A
+// candidate whose descriptors are not valid loads nothing.
 void srcsetUrls(const ReadText& read, QVector<CidReference>& out)
 {
     const QString& s = read.text;
@@ -265,20 +482,17 @@ void srcsetUrls(const ReadText& read, QVector<CidReference>& out)
         while (i < n && !isHtmlSpace(s.at(i)))
             ++i;
         int to = i;
+        bool valid = true;
         if (s.at(to - 1) == QLatin1Char(',')) {
             while (to > from && s.at(to - 1) == QLatin1Char(','))
                 --to;
         } else {
-            int depth = 0;
-            while (i < n && (depth > 0 || s.at(i) != QLatin1Char(','))) {
-                if (s.at(i) == QLatin1Char('('))
-                    ++depth;
-                else if (s.at(i) == QLatin1Char(')') && depth > 0)
-                    --depth;
-                ++i;
-            }
+            QStringList descriptors;
+            i = srcsetDescriptors(s, i, &descriptors);
+            valid = validDescriptors(descriptors);
         }
-        addUrl(read, from, to, out);
+        if (valid)
+            addUrl(read, from, to, out);
     }
 }
 
@@ -447,6 +661,72 @@ QVector<CidReference> cidReferences(const QString& html)
         }
     }
     return out;
+}
+
+namespace {
+
+bool isFoldingSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// Where the comment starting at `at` ("(" there) ends: after its ")", nested comments and quoted pairs
+// included; the end of the text when it is never closed.
+int afterComment(const QByteArray& text, int at)
+{
+    int depth = 0;
+    for (int i = at; i < text.size(); ++i) {
+        const char c = text.at(i);
+        if (c == '\\')
+            ++i;
+        else if (c == '(')
+            ++depth;
+        else if (c == ')' && --depth == 0)
+            return i + 1;
+    }
+    return text.size();
+}
+
+// Skips white space and comments (RFC 5322 CFWS) from `at`.
+int afterSpaceAndComments(const QByteArray& text, int at)
+{
+    while (at < text.size()) {
+        if (isFoldingSpace(text.at(at)))
+            ++at;
+        else if (text.at(at) == '(')
+            at = afterComment(text, at);
+        else
+            break;
+    }
+    return at;
+}
+
+} // namespace
+
+QByteArray messageIdOf(const QByteArray& value)
+{
+    const int start = afterSpaceAndComments(value, 0);
+    if (start < value.size() && value.at(start) == '<') {
+        const int close = value.indexOf('>', start + 1);
+        return value.mid(start + 1, close < 0 ? -1 : close - start - 1).trimmed();
+    }
+    // No angle brackets, as some mailers write it: the text as written, less the white space and
+    // comments that end it ("x(y)@z" keeps its brackets: they are not set apart by white space).
+    int trailing = -1;   // where the white space and comments at the end begin
+    for (int i = start; i < value.size();) {
+        const char c = value.at(i);
+        if (isFoldingSpace(c)) {
+            if (trailing < 0)
+                trailing = i;
+            ++i;
+        } else if (c == '(') {
+            i = afterComment(value, i);
+        } else {
+            trailing = -1;
+            ++i;
+        }
+    }
+    return value.mid(start, (trailing < 0 ? value.size() : trailing) - start);
 }
 
 ContentIdLookup::ContentIdLookup(const QStringList& contentIds)

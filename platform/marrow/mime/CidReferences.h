@@ -3,6 +3,7 @@
 // are the body's own pictures (kept out of the attachment lists and counts) and which references the
 // reader points at the pictures' files: a reference names a part only by its whole id, so "cid:ab_1234"
 // never names the parts "ab_1" or "ab_12"; and only a URL the browser loads as a picture is a reference.
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -21,9 +22,16 @@ struct CidReference {
 
 // Every cid: URL of the HTML that a browser loads as a picture, in the order written: the src, srcset,
 // background and poster attributes (and an SVG image's href), and url(...) in style attributes and in
-// <style> sheets. A URL runs to the end of its attribute value or quoted string, so an id may hold a space,
-// a quote or brackets. A "cid:" in text, comments, scripts, titles, links or other attributes is none.
+// <style> sheets. A quoted URL runs to the end of its attribute value or string, so an id may hold a space,
+// a quote or brackets; an unquoted CSS url() and a srcset candidate are read as a browser reads them (one
+// holding a blank, a quote or "(" loads nothing). A "cid:" in text, comments, scripts, titles, links or other
+// attributes is none.
 QVector<CidReference> cidReferences(const QString& html);
+
+// The id a Content-ID header value gives a part: what stands inside its angle brackets, with the comments
+// and white space around them (RFC 5322 CFWS) dropped. A value without brackets is taken as written, less
+// the white space and comments that end it.
+QByteArray messageIdOf(const QByteArray& value);
 
 // Finds the part a reference names among the parts' Content-IDs (without angle brackets). An id written
 // exactly as the part's wins; otherwise one that differs only in letter case, as some mailers change the

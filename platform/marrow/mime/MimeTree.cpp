@@ -1,5 +1,6 @@
 // Splitting a message into its parts and undoing transfer encodings.
 #include "MimeTree.h"
+#include "CidReferences.h"
 #include "MimeMessage.h"
 
 #include <vmime/contentDisposition.hpp>
@@ -103,7 +104,7 @@ PartInfo readPartInfo(const RawHeaders& h, const QString& hint, const QByteArray
     info.transferEncoding = encoding;
     // Ids are ASCII by the letter of RFC 2392, but mailers write UTF-8 ones (<café@x>) that a cid: URL
     // names percent-encoded; other 8-bit bytes are kept one character each.
-    const QByteArray contentId = stripAngles(h.value("Content-ID"));
+    const QByteArray contentId = messageIdOf(h.value("Content-ID"));
     info.contentId = isValidUtf8(contentId) ? QString::fromUtf8(contentId) : QString::fromLatin1(contentId);
     return info;
 }

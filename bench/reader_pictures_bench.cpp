@@ -1,0 +1,169 @@
+// Opening a mail in the reading pane, as a person does (run with QT_QPA_PLATFORM=offscreen): from
+// MailReader::setMailID until the body's view has loaded with every picture.
+//   1. HTML naming one picture over and over (a grid of the same small picture), 256 KiB to 2 MiB, and the
+//      same HTML without the picture: what the window waits for, and how many requests the view makes.
+//   2. Realistic mail (RealisticMail, ~19 KB on average), each opened in turn: the ordinary mail does not
+//      pay for the above.
+// Usage: reader_pictures_bench [REALISTIC MAILS, default 300] [RUNS, default 3]
+#include "RealisticMail.h"
+
+#include "MailContentNetwork.h"
+#include "MailReader.h"
+#include "SafeMailPage.h"
+#include "marrow/AccountMgr.h"
+#include "marrow/IMailFolder.h"
+#include "marrow/MarrowCore.h"
+#include "marrow/MarrowEnv.h"
+#include "tessel/AppPaths.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWebView>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+const QByteArray kPng = QByteArray::fromBase64(
+    "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==");
+
+// A grid of the same small picture (a rating's stars, a chart's dots), up to `bytes` of HTML; without the
+// picture, the same grid with an empty cell where it stood.
+QByteArray gridMail(int bytes, bool pictures)
+{
+    QByteArray html = "<html><body><table>\n";
+    for (int row = 0; html.size() < bytes; ++row) {
+        html += "<tr><th>" + QByteArray::number(row) + "</th>";
+        for (int cell = 0; cell < 10; ++cell)
+            html += pictures ? "<td><img src=\"cid:bullet@example.com\"></td>" : "<td>*</td>";
+        html += "</tr>\n";
+    }
+    html += "</table></body></html>\n";
+    QByteArray m = "From: news@example.com\r\nTo: me@example.com\r\nSubject: pictures\r\n"
+                   "Date: Mon, 14 Dec 2026 06:16:23 +0000\r\nMIME-Version: 1.0\r\n"
+                   "Content-Type: multipart/related; boundary=\"B\"\r\n\r\n"
+                   "--B\r\nContent-Type: text/html; charset=utf-8\r\nContent-Transfer-Encoding: base64\r\n\r\n";
+    const QByteArray body = html.toBase64();
+    for (int i = 0; i < body.size(); i += 76)
+        m += body.mid(i, 76) + "\r\n";
+    m += "--B\r\nContent-Type: image/png\r\nContent-ID: <bullet@example.com>\r\n"
+         "Content-Disposition: inline; filename=\"bullet.png\"\r\n"
+         "Content-Transfer-Encoding: base64\r\n\r\n" + kPng.toBase64() + "\r\n";
+    return m + "--B--\r\n";
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);   // each figure as it is taken
+    const int realistic = argc > 1 && QByteArray(argv[1]).toInt() > 0 ? QByteArray(argv[1]).toInt() : 300;
+    const int runs = argc > 2 && QByteArray(argv[2]).toInt() > 0 ? QByteArray(argv[2]).toInt() : 3;
+    QTemporaryDir root;
+    qputenv("ZEDO_HOME", root.path().toUtf8());
+    ResetDataRootForTests();
+    if (!StartupMarrowEnv()) {
+        std::fprintf(stderr, "engine not started: %s\n", qPrintable(MarrowStartupError()));
+        return 1;
+    }
+    MailAccount account;
+    account.address = QStringLiteral("me@example.com");
+    const int inbox = IMailFolder::Instance()->inboxID(AccountMgr::Instance()->addAccountUnchecked(account));
+    auto store = [inbox](const QByteArray& raw) {
+        QString error;
+        const int id = MarrowCore::get()->storeMessage(inbox, raw, 0, &error);
+        if (id < 0)
+            std::fprintf(stderr, "not stored: %s\n", qPrintable(error));
+        return id;
+    };
+
+    // One pane, as the main window has; a blank mail between two openings so each opening loads afresh.
+    MailReader pane;
+    pane.resize(900, 700);
+    pane.show();
+    int requests = 0;
+    QObject::connect(pane.bodyPage()->contentNetwork(), &MailContentNetwork::requestServed, [&] { ++requests; });
+    const int blank = store("From: a@example.com\r\nTo: me@example.com\r\nSubject: blank\r\n\r\n.\r\n");
+    // Milliseconds from setMailID until the body's view finished loading (pictures included).
+    auto open = [&](int id) {
+        QEventLoop loop;
+        bool finished = false;
+        const auto done = QObject::connect(pane.bodyView(), &QWebView::loadFinished, [&] {
+            finished = true;
+            loop.quit();
+        });
+        QElapsedTimer t;
+        t.start();
+        pane.setMailID(id);
+        if (!finished) {
+            QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        QObject::disconnect(done);
+        if (!finished)
+            std::fprintf(stderr, "mail %d: the body did not finish loading\n", id);
+        return ms;
+    };
+    auto openTimed = [&](int id) {
+        std::vector<double> ms;
+        for (int run = 0; run < runs; ++run) {
+            open(blank);
+            ms.push_back(open(id));
+        }
+        return median(ms);
+    };
+
+    std::printf("median of %d runs\n", runs);
+    for (int kib : {256, 1024, 2048}) {
+        const int withPictures = store(gridMail(kib * 1024, true));
+        const int without = store(gridMail(kib * 1024, false));
+        if (withPictures < 0 || without < 0)
+            return 1;
+        open(withPictures);   // the picture's file written once, as the first opening does
+        open(blank);
+        requests = 0;
+        open(withPictures);
+        const int perOpening = requests;
+        const double ms = openTimed(withPictures);
+        const double plain = openTimed(without);
+        std::printf("one picture named over and over, %4d KiB of HTML: opened in %8.1f ms (%5d requests served);"
+                    " without the picture %8.1f ms\n",
+                    kib, ms, perOpening, plain);
+    }
+
+    RealisticMail generator;
+    QVector<int> ids;
+    qint64 bytes = 0;
+    for (int i = 0; i < realistic; ++i) {
+        const QByteArray raw = generator.message(i);
+        bytes += raw.size();
+        ids.append(store(raw));
+    }
+    for (int id : qAsConst(ids))
+        open(id);   // inline parts written once
+    std::vector<double> perMail;
+    for (int run = 0; run < runs; ++run) {
+        double total = 0;
+        for (int id : qAsConst(ids))
+            total += open(id);
+        perMail.push_back(total / std::max(1, realistic));
+    }
+    std::printf("%d realistic mails (%.1f KB on average), each opened in turn: %8.2f ms per mail\n", realistic,
+                bytes / 1024.0 / std::max(1, realistic), median(perMail));
+    ShutdownMarrowEnv();
+    return 0;
+}
