@@ -4,7 +4,7 @@
 //      same HTML without the picture: what the window waits for, and how many requests the view makes.
 //   2. Realistic mail (RealisticMail, ~19 KB on average), each opened in turn: the ordinary mail does not
 //      pay for the above.
-// Usage: reader_pictures_bench [REALISTIC MAILS, default 300] [RUNS, default 3]
+// Usage: reader_pictures_bench [REALISTIC MAILS, default 300] [RUNS, default 3] [--realistic-only]
 #include "RealisticMail.h"
 
 #include "MailContentNetwork.h"
@@ -72,6 +72,7 @@ int main(int argc, char** argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);   // each figure as it is taken
     const int realistic = argc > 1 && QByteArray(argv[1]).toInt() > 0 ? QByteArray(argv[1]).toInt() : 300;
     const int runs = argc > 2 && QByteArray(argv[2]).toInt() > 0 ? QByteArray(argv[2]).toInt() : 3;
+    const bool realisticOnly = argc > 3 && QByteArray(argv[3]) == "--realistic-only";
     QTemporaryDir root;
     qputenv("ZEDO_HOME", root.path().toUtf8());
     ResetDataRootForTests();
@@ -129,6 +130,8 @@ int main(int argc, char** argv)
 
     std::printf("median of %d runs\n", runs);
     for (int kib : {256, 1024, 2048}) {
+        if (realisticOnly)
+            break;
         const int withPictures = store(gridMail(kib * 1024, true));
         const int without = store(gridMail(kib * 1024, false));
         if (withPictures < 0 || without < 0)

@@ -33,8 +33,9 @@ bool isHarmlessDataType(const QString& mediaType)
 
 // Inline parts larger than this are not read into memory for the view.
 const qint64 kMaxLocalPart = 64 * 1024 * 1024;
-// Answers kept per mail shown; URLs past these are answered afresh each time.
+// What is kept of the answers per mail shown; files past it are read afresh for each request.
 const int kMaxLocalAnswers = 10000;
+const qint64 kMaxLocalAnswerBytes = 256 * 1024 * 1024;
 
 } // namespace
 
@@ -94,6 +95,7 @@ void MailContentNetwork::setLocalPartFolder(const QString& folder)
     m_localFolder = folder;
     // Each mail shown (or shown again) has its files looked at afresh.
     m_localAnswers.clear();
+    m_localAnswerBytes = 0;
 }
 
 bool MailContentNetwork::isInsideFolder(const QString& path, const QString& folder)
@@ -112,11 +114,10 @@ bool MailContentNetwork::isInsideFolder(const QString& path, const QString& fold
     return realFile.startsWith(realFolder + QLatin1Char('/'));
 }
 
-MailContentNetwork::LocalAnswer MailContentNetwork::answerLocalPart(const QUrl& url) const
+MailContentNetwork::LocalAnswer MailContentNetwork::answerLocalPart(const QString& path) const
 {
     LocalAnswer answer;
-    const QString path = url.toLocalFile();
-    if (!url.host().isEmpty() || !isInsideFolder(path, m_localFolder)) {
+    if (!isInsideFolder(path, m_localFolder)) {
         answer.code = QNetworkReply::ContentAccessDenied;
         answer.reason = QStringLiteral("mail content may not read local files");
         return answer;
@@ -136,14 +137,21 @@ MailContentNetwork::LocalAnswer MailContentNetwork::answerLocalPart(const QUrl& 
 QNetworkReply* MailContentNetwork::serveLocalPart(Operation op, const QNetworkRequest& request)
 {
     const QUrl url = request.url();
+    if (!url.host().isEmpty())
+        return refuse(op, request, QNetworkReply::ContentAccessDenied,
+                      QStringLiteral("mail content may not read local files"));
+    // Kept by path: URLs that differ only in a query or fragment read the file once too.
+    const QString path = url.toLocalFile();
     LocalAnswer answer;   // copies share the bytes
-    const auto known = m_localAnswers.constFind(url);
+    const auto known = m_localAnswers.constFind(path);
     if (known != m_localAnswers.cend()) {
         answer = *known;
     } else {
-        answer = answerLocalPart(url);
-        if (m_localAnswers.size() < kMaxLocalAnswers)
-            m_localAnswers.insert(url, answer);
+        answer = answerLocalPart(path);
+        if (m_localAnswers.size() < kMaxLocalAnswers && m_localAnswerBytes + answer.bytes.size() <= kMaxLocalAnswerBytes) {
+            m_localAnswers.insert(path, answer);
+            m_localAnswerBytes += answer.bytes.size();
+        }
     }
     if (!answer.served)
         return refuse(op, request, answer.code, answer.reason);

@@ -71,12 +71,13 @@ private:
         QByteArray bytes;
         QString type;
     };
-    LocalAnswer answerLocalPart(const QUrl& url) const;
+    LocalAnswer answerLocalPart(const QString& path) const;
 
     MailPartResolver m_resolver;
     QString m_localFolder;
-    // A mail may name one picture thousands of times: each URL is looked up, read and typed once per
-    // folder set (per mail shown).
-    QHash<QUrl, LocalAnswer> m_localAnswers;
+    // A mail may name one picture thousands of times: each file is looked up, read and typed once per
+    // folder set (per mail shown), up to a bound on what is kept.
+    QHash<QString, LocalAnswer> m_localAnswers;
+    qint64 m_localAnswerBytes = 0;
     QSet<QUrl> m_remotePictures;
 };

@@ -288,6 +288,17 @@ void tst_Hostile::onlyTheMailsOwnFilesAreServed()
     QVERIFY(frame->findFirstElement(QStringLiteral("#outside")).geometry().size() != kPartSize);
     QVERIFY(frame->findFirstElement(QStringLiteral("#dotdot")).geometry().size() != kPartSize);
     QVERIFY(frame->findFirstElement(QStringLiteral("#link")).geometry().size() != kPartSize);
+    // Shown again: the same answers, the mail's own copy and nothing else.
+    load(view, QStringLiteral("local-part.html"));
+    QCOMPARE(frame->findFirstElement(QStringLiteral("#part")).geometry().size(), kPartSize);
+    QVERIFY(frame->findFirstElement(QStringLiteral("#outside")).geometry().size() != kPartSize);
+    QVERIFY(frame->findFirstElement(QStringLiteral("#dotdot")).geometry().size() != kPartSize);
+    QVERIFY(frame->findFirstElement(QStringLiteral("#link")).geometry().size() != kPartSize);
+    // The next mail shown in the view has a folder of its own: the first mail's file is not its own.
+    QTemporaryDir nextMail;
+    page->contentNetwork()->setLocalPartFolder(nextMail.path());
+    load(view, QStringLiteral("local-part.html"));
+    QVERIFY(frame->findFirstElement(QStringLiteral("#part")).geometry().size() != kPartSize);
 
     // Without a folder even the mail's own copy is refused.
     QWebView other;
