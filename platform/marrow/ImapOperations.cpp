@@ -491,13 +491,17 @@ TransportError placeInNamespace(Context& c)
         return TransportError::none();
     // Folders the server lists at its top (another namespace, or a server that has both) stay where they are.
     QList<RemoteFolder> listed;
-    e = c.session.listFolders(&listed);
+    bool whole = false;
+    e = c.session.listFolders(&listed, &whole);
     if (!e.ok()) {
         if (isConnectionLevel(e))
             return e;
         LOG_ERROR(1, "account %d: the server's folders are not known: %s", account, qPrintable(e.message));
         return TransportError::none();
     }
+    // A folder at the top may be on a line passed over: nothing moves until a listing is read whole.
+    if (!whole)
+        return TransportError::none();
     QSet<QString> tops;
     for (const RemoteFolder& f : qAsConst(listed))
         if (!f.path.isEmpty())

@@ -258,13 +258,15 @@ void forgetVanishedFolders(const StoreWrite& w, MarrowCore* core, const MailAcco
 
 // Server folders of the account with their local folders: special folders go to the account's system
 // folders, every other one becomes (or stays) a user folder below the account node, with its hierarchy.
+// Vanished folders are forgotten only on the word of a listing read whole.
 void mapListedFolders(const StoreWrite& w, MarrowCore* core, const MailAccount& account, QList<RemoteFolder>& remote,
-                      QList<MappedFolder>* out);
+                      QList<MappedFolder>* out, bool whole);
 
 TransportError mapFolders(ImapSession& s, MarrowCore* core, const MailAccount& account, QList<MappedFolder>* out)
 {
     QList<RemoteFolder> remote;
-    TransportError e = listFoldersWithRoles(s, &remote, account.id);
+    bool whole = false;
+    TransportError e = listFoldersWithRoles(s, &remote, account.id, &whole);
     if (!e.ok())
         return e;
     // What the listing changes here (local folders made, rows saved, vanished folders forgotten) is one
@@ -274,7 +276,7 @@ TransportError mapFolders(ImapSession& s, MarrowCore* core, const MailAccount& a
         MailStore& store = core->store();
         if (!store.begin(w))
             return;
-        mapListedFolders(w, core, account, remote, out);
+        mapListedFolders(w, core, account, remote, out, whole);
         if (!store.commit(w)) {
             LOG_ERROR(1, "account %d: the server's folder list could not be stored: %s", account.id,
                       qPrintable(store.lastError()));
@@ -310,7 +312,7 @@ void rekeyRawNames(const StoreWrite& w, MailStore& store, int account, const QLi
 
 // The listed server folders mapped to local ones, inside a command of the writer.
 void mapListedFolders(const StoreWrite& w, MarrowCore* core, const MailAccount& account, QList<RemoteFolder>& remote,
-                      QList<MappedFolder>* out)
+                      QList<MappedFolder>* out, bool whole)
 {
     MailStore& store = core->store();
     // Parents before children.
@@ -373,7 +375,8 @@ void mapListedFolders(const StoreWrite& w, MarrowCore* core, const MailAccount& 
     }
     if (!made.isEmpty())
         LOG_INFO(1, "account %d: %d server folder(s) added to the folder tree", account.id, int(made.size()));
-    forgetVanishedFolders(w, core, account, remote, rows);
+    if (whole)
+        forgetVanishedFolders(w, core, account, remote, rows);
 }
 
 // Takes one fetched message: stores it (or binds the local mail it matches) with its UID, and saves the

@@ -1,6 +1,7 @@
 // Servers that misbehave: silence, a wrong greeting, an endless line, a huge literal. Each ends the
 // operation with a clear error, quickly, and the program goes on.
 #include "net/AccountCheck.h"
+#include "net/ImapResponses.h"
 #include "net/ImapSession.h"
 #include "net/MailboxNames.h"
 #include "net/Pop3Session.h"
@@ -15,8 +16,11 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 using namespace marrow::net;
 
@@ -102,15 +106,36 @@ void waitForHangup(int fd)
     }
 }
 
-// An IMAP server that logs anyone in and answers LIST with `listReply`.
-std::function<void(int)> imapWithList(std::function<void(int, const std::string&)> listReply)
+// The commands a fake server heard, read by the test once the client has its answers.
+struct Heard {
+    std::mutex lock;
+    std::vector<std::string> lines;
+
+    void add(const std::string& line)
+    {
+        std::lock_guard<std::mutex> g(lock);
+        lines.push_back(line);
+    }
+    std::vector<std::string> all()
+    {
+        std::lock_guard<std::mutex> g(lock);
+        return lines;
+    }
+};
+
+// An IMAP server that logs anyone in, answers LIST with `listReply` and STATUS for any name, and notes every
+// command in `heard` (may be null).
+std::function<void(int)> imapWithList(std::function<void(int, const std::string&)> listReply,
+                                      std::shared_ptr<Heard> heard = nullptr)
 {
-    return [listReply](int fd) {
+    return [listReply, heard](int fd) {
         say(fd, "* OK [CAPABILITY IMAP4rev1 AUTH=PLAIN] fake ready\r\n");
         std::string line;
         while (hear(fd, &line)) {
             const std::string tag = line.substr(0, line.find(' '));
             const std::string rest = line.substr(line.find(' ') + 1);
+            if (heard)
+                heard->add(rest);
             if (rest.rfind("CAPABILITY", 0) == 0)
                 say(fd, "* CAPABILITY IMAP4rev1 AUTH=PLAIN\r\n" + tag + " OK done\r\n");
             else if (rest.rfind("AUTHENTICATE", 0) == 0)
@@ -121,6 +146,9 @@ std::function<void(int)> imapWithList(std::function<void(int, const std::string&
                 say(fd, "* LIST (\\Noselect) \"/\" \"\"\r\n" + tag + " OK done\r\n");
             else if (rest.rfind("LIST", 0) == 0)
                 listReply(fd, tag);
+            else if (rest.rfind("STATUS ", 0) == 0)
+                say(fd, "* STATUS " + rest.substr(7, rest.rfind(" (") - 7)
+                            + " (MESSAGES 1 UNSEEN 0 UIDNEXT 2 UIDVALIDITY 7)\r\n" + tag + " OK done\r\n");
             else if (rest.rfind("LOGOUT", 0) == 0) {
                 say(fd, "* BYE\r\n" + tag + " OK bye\r\n");
                 return;
@@ -196,21 +224,6 @@ private slots:
         QVERIFY(!s.isConnected());
     }
 
-    void brokenListReply()
-    {
-        FakeServer server(imapWithList([](int fd, const std::string& tag) {
-            say(fd, "* LIST (((( \"/\r\n* LIST \x01\x02\x03\r\n" + tag + " OK done\r\n");
-        }));
-        ImapSession s(fakeConfig(server.port()));
-        const TransportError login = s.connect();
-        QVERIFY2(login.ok(), qPrintable(login.message));
-        QList<RemoteFolder> folders;
-        const TransportError e = s.listFolders(&folders);
-        QVERIFY(!e.ok());
-        QVERIFY(!e.message.isEmpty());
-        QVERIFY(folders.isEmpty());
-    }
-
     // Folder names as a server lists them, in modified UTF-7 (RFC 3501, 5.1.3), worked out by hand from their
     // UTF-16: U+1F4F7 is D83D DCF7, "&2D3c9w-". A name in 8-bit (a server that speaks UTF-8 writes it as an
     // atom, a quoted string or a literal) or in a broken form shows as far as it can be read, and the folder
@@ -258,6 +271,12 @@ private slots:
                                             << QByteArray("Akte/2026") << QStringList{"Akte/2026"};
         QTest::newRow("no hierarchy, 8-bit") << QByteArray("nil") << QByteArray("Akte\xc3\xa9/1")
                                              << QByteArray("Akte\xc3\xa9/1") << QStringList{"Akte\u00e9/1"};
+        QTest::newRow("no hierarchy, modified utf-7") << QByteArray("NIL") << QByteArray("\"Caf&AOk-/2026\"")
+                                                      << QByteArray("Caf&AOk-/2026") << QStringList{"Caf\u00e9/2026"};
+        QTest::newRow("an empty level") << slash << QByteArray("\"INBOX//Old\"") << QByteArray("INBOX//Old")
+                                        << QStringList{"INBOX", "", "Old"};
+        QTest::newRow("an empty first level") << slash << QByteArray("/home/x") << QByteArray("/home/x")
+                                              << QStringList{"", "home", "x"};
     }
 
     void listedNames()
@@ -268,10 +287,11 @@ private slots:
         QFETCH(QStringList, shown);
         const std::string sep = separator.toStdString();
         const std::string name = listed.toStdString();
+        auto heard = std::make_shared<Heard>();
         FakeServer server(imapWithList([sep, name](int fd, const std::string& tag) {
             say(fd, "* LIST () \"/\" INBOX\r\n* LIST (\\HasNoChildren) " + sep + " " + name
                         + "\r\n* LIST () \"/\" Work\r\n" + tag + " OK done\r\n");
-        }));
+        }, heard));
         ImapSession s(fakeConfig(server.port()));
         const TransportError login = s.connect();
         QVERIFY2(login.ok(), qPrintable(login.message));
@@ -286,33 +306,70 @@ private slots:
         bool ok = false;
         QCOMPARE(encodeMailboxPath(folders.at(1).path, separator.startsWith('"') ? '/' : '\0', &ok), wire);
         QVERIFY(ok);
+        // The session asks for it by those bytes (the server's separator is "/" for every name).
+        FolderStatus status;
+        const TransportError asked = s.folderStatus(folders.at(1).path, &status);
+        QVERIFY2(asked.ok(), qPrintable(asked.message));
+        QCOMPARE(status.messageCount, 1);
+        const std::vector<std::string> commands = heard->all();
+        QVERIFY(!commands.empty());
+        QCOMPARE(QByteArray::fromStdString(commands.back()),
+                 "STATUS " + quotedArgument(wire) + " (MESSAGES UNSEEN UIDNEXT UIDVALIDITY)");
         QVERIFY(s.isConnected());
     }
 
-    // Lines a hostile or broken server may send: the listing fails with a clear error or goes on, and nothing
-    // crashes or reads past what came.
+    // Lines a hostile or broken server may send: a line that cannot be read (or names a folder no command can)
+    // is passed over and the listing goes on without it, not whole; a stream that cannot be cut into answers
+    // fails with a clear error. Nothing crashes or reads past what came.
     void hostileListLines_data()
     {
         QTest::addColumn<QByteArray>("lines");
         QTest::addColumn<bool>("lists");
-        QTest::newRow("truncated quoted name") << QByteArray("* LIST () \"/\" \"INBOX/Wo\r\n") << false;
-        QTest::newRow("literal longer than the answer") << QByteArray("* LIST () \"/\" {50}\r\nabc\r\n") << false;
-        QTest::newRow("unclosed flags") << QByteArray("* LIST (\\HasChildren \"/\" Work\r\n") << false;
-        QTest::newRow("no name") << QByteArray("* LIST () \"/\"\r\n") << false;
-        QTest::newRow("separator of two bytes") << QByteArray("* LIST () \"//\" Work\r\n") << false;
-        QTest::newRow("deep nesting") << QByteArray("* LIST ") + QByteArray(5000, '(') + "\r\n" << false;
-        QTest::newRow("control byte in an atom") << QByteArray("* LIST () \"/\" Wo\x01rk\r\n") << false;
-        QTest::newRow("other untagged lines") << QByteArray("* OK still here\r\n* 3 EXISTS\r\n* LIST () \"/\" Work\r\n")
+        QTest::addColumn<QStringList>("paths");
+        QTest::addColumn<bool>("whole");
+        const QByteArray work("* LIST () \"/\" Work\r\n");
+        const QStringList both{"INBOX", "Work"};
+        const QStringList inbox{"INBOX"};
+        QTest::newRow("truncated quoted name") << QByteArray("* LIST () \"/\" \"INBOX/Wo\r\n") + work << true << both
+                                               << false;
+        QTest::newRow("literal longer than the answer") << QByteArray("* LIST () \"/\" {50}\r\nabc\r\n") << false
+                                                        << QStringList() << false;
+        QTest::newRow("unclosed flags") << QByteArray("* LIST (\\HasChildren \"/\" Work\r\n") << true << inbox << false;
+        QTest::newRow("no name") << QByteArray("* LIST () \"/\"\r\n") + work << true << both << false;
+        QTest::newRow("separator of two bytes") << QByteArray("* LIST () \"//\" Work\r\n") << true << inbox << false;
+        QTest::newRow("deep nesting") << QByteArray("* LIST ") + QByteArray(5000, '(') + "\r\n" + work << true << both
+                                      << false;
+        QTest::newRow("control byte in an atom") << QByteArray("* LIST () \"/\" Wo\x01rk\r\n") + work << true << both
+                                                 << false;
+        QTest::newRow("two broken lines") << QByteArray("* LIST (((( \"/\r\n* LIST \x01\x02\x03\r\n") + work << true
+                                          << both << false;
+        QTest::newRow("nul in a quoted name") << QByteArray("* LIST () \"/\" \"Wo") + '\0' + "rk\"\r\n" + work << true << both
+                                              << false;
+        QTest::newRow("nul in a literal") << QByteArray("* LIST () \"/\" {5}\r\nWo") + '\0' + "rk\r\n" + work << true << both
+                                          << false;
+        QTest::newRow("line end in a literal") << QByteArray("* LIST () \"/\" {6}\r\nWo\r\nrk\r\n") + work << true
+                                               << both << false;
+        QTest::newRow("a literal of 65,537 bytes")
+            << QByteArray("* LIST () \"/\" {65537}\r\n") + QByteArray(65537, 'x') + "\r\n" + work << true << both << false;
+        QTest::newRow("unterminated quote, then the list goes on")
+            << QByteArray("* LIST () \"/\" \"Archive\r\n") + work << true << both << false;
+        QTest::newRow("other untagged lines") << QByteArray("* OK still here\r\n* 3 EXISTS\r\n") + work << true << both
                                               << true;
         QTest::newRow("extended data after the name")
-            << QByteArray("* LIST (\\Subscribed) \"/\" Work (\"CHILDINFO\" (\"SUBSCRIBED\"))\r\n") << true;
-        QTest::newRow("bare line ends") << QByteArray("* LIST () \"/\" Work\n") << true;
+            << QByteArray("* LIST (\\Subscribed) \"/\" Work (\"CHILDINFO\" (\"SUBSCRIBED\"))\r\n") << true << both
+            << true;
+        QTest::newRow("bare line ends") << QByteArray("* LIST () \"/\" Work\n") << true << both << true;
+        QTest::newRow("a literal of 65,536 bytes")
+            << QByteArray("* LIST () \"/\" {65536}\r\n") + QByteArray(65536, 'x') + "\r\n" + work << true
+            << QStringList{"INBOX", QString(65536, QLatin1Char('x')), "Work"} << true;
     }
 
     void hostileListLines()
     {
         QFETCH(QByteArray, lines);
         QFETCH(bool, lists);
+        QFETCH(QStringList, paths);
+        QFETCH(bool, whole);
         const std::string text = lines.toStdString();
         FakeServer server(imapWithList([text](int fd, const std::string& tag) {
             say(fd, "* LIST () \"/\" INBOX\r\n" + text + tag + " OK done\r\n");
@@ -320,14 +377,114 @@ private slots:
         ImapSession s(fakeConfig(server.port()));
         QVERIFY(s.connect().ok());
         QList<RemoteFolder> folders;
-        const TransportError e = s.listFolders(&folders);
+        bool listedWhole = !whole;
+        const TransportError e = s.listFolders(&folders, &listedWhole);
         QCOMPARE(e.ok(), lists);
         if (!lists) {
             QVERIFY(!e.message.isEmpty());
             return;
         }
-        QCOMPARE(folders.size(), 2);
-        QCOMPARE(folders.at(1).path, QStringList{"Work"});
+        QStringList listed;
+        for (const RemoteFolder& f : folders)
+            listed << f.path.join(QLatin1Char('|'));
+        QCOMPARE(listed, paths);
+        QCOMPARE(listedWhole, whole);
+        // The session goes on: the next listing is read as well.
+        QVERIFY(s.isConnected());
+        QVERIFY(s.listFolders(&folders).ok());
+        QCOMPARE(folders.size(), paths.size());
+    }
+
+    // Answers cut from the bytes as they come, in pieces: a line end or a literal split over pieces, a CR that
+    // ends a literal, lines and literals at and past their bounds (a line of 16 bytes, a literal of 8 here).
+    void answersCutFromTheStream_data()
+    {
+        QTest::addColumn<QByteArrayList>("pieces");
+        QTest::addColumn<QByteArrayList>("answers");
+        QTest::addColumn<bool>("broken");
+        QTest::newRow("line end in pieces") << QByteArrayList{"* LIST () ", "\"/\" a\r", "\n* OK\r\n"}
+                                            << QByteArrayList{"* LIST () \"/\" a", "* OK"} << false;
+        QTest::newRow("literal in pieces") << QByteArrayList{"* 1 FETCH {5}\r\nab", "c\r", "\n)\r\n"}
+                                           << QByteArrayList{"* 1 FETCH {5}\r\nabc\r\n)"} << false;
+        QTest::newRow("literal ending in CR, bare LF") << QByteArrayList{"* LIST {3}\nab\r\n"}
+                                                       << QByteArrayList{"* LIST {3}\nab\r"} << false;
+        QTest::newRow("CR LF after a literal") << QByteArrayList{"* LIST {2}\r\nab\r\n"}
+                                               << QByteArrayList{"* LIST {2}\r\nab"} << false;
+        QTest::newRow("unended answer waits") << QByteArrayList{"* OK\r\n* LIST", " () \"/\" a"}
+                                              << QByteArrayList{"* OK"} << false;
+        QTest::newRow("line of 16 bytes") << QByteArrayList{"* LIST () \"/\" ab", "\r\n"}
+                                          << QByteArrayList{"* LIST () \"/\" ab"} << false;
+        QTest::newRow("line of 18 bytes, unended") << QByteArrayList{"* LIST () \"/\" ab", "cd"} << QByteArrayList{}
+                                                   << true;
+        QTest::newRow("line of 17 bytes, ended") << QByteArrayList{"* OK\r\n* LIST () \"/\" abc\r\n* OK\r\n"}
+                                                 << QByteArrayList{"* OK"} << true;
+        QTest::newRow("each line bounded, not the answer")
+            << QByteArrayList{"* 1 FETCH (A {8}\r\n12345678 B {8}\r\n", "12345678 C 123)\r\n"}
+            << QByteArrayList{"* 1 FETCH (A {8}\r\n12345678 B {8}\r\n12345678 C 123)"} << false;
+        QTest::newRow("literal of 9 bytes") << QByteArrayList{"* OK\r\n* 1 FETCH {9}\r\n"} << QByteArrayList{"* OK"}
+                                            << true;
+        QTest::newRow("many answers in one piece") << QByteArrayList{"* A\r\n* B\n* C\r\n"}
+                                                   << QByteArrayList{"* A", "* B", "* C"} << false;
+    }
+
+    void answersCutFromTheStream()
+    {
+        QFETCH(QByteArrayList, pieces);
+        QFETCH(QByteArrayList, answers);
+        QFETCH(bool, broken);
+        ResponseSplitter splitter(8, 16);
+        QByteArrayList got;
+        ResponseSplitter::Next next = ResponseSplitter::Next::NeedMore;
+        for (const QByteArray& piece : pieces) {
+            splitter.add(piece);
+            QByteArray answer;
+            while ((next = splitter.next(&answer)) == ResponseSplitter::Next::Response)
+                got << answer;
+            if (next == ResponseSplitter::Next::Broken)
+                break;
+        }
+        QCOMPARE(got, answers);
+        QCOMPARE(next == ResponseSplitter::Next::Broken, broken);
+        QCOMPARE(splitter.problem().isEmpty(), !broken);
+    }
+
+    // The new UIDs of a COPYUID or APPENDUID code (RFC 4315): taken only from a whole, well-formed code.
+    void newUids_data()
+    {
+        QTest::addColumn<QByteArray>("tagged");
+        QTest::addColumn<QByteArray>("code");
+        QTest::addColumn<QList<quint32>>("uids");
+        QTest::newRow("copy") << QByteArray("a1 OK [COPYUID 7 1:2,9 5:7] done") << QByteArray("COPYUID")
+                              << QList<quint32>{5, 6, 7};
+        QTest::newRow("copy, range written high to low") << QByteArray("a1 OK [COPYUID 7 2:1 6:5] done")
+                                                         << QByteArray("COPYUID") << QList<quint32>{5, 6};
+        QTest::newRow("copy without the copied set") << QByteArray("a1 OK [COPYUID 7 5:6] done") << QByteArray("COPYUID")
+                                                     << QList<quint32>{};
+        QTest::newRow("copy without either set") << QByteArray("a1 OK [COPYUID 7] done") << QByteArray("COPYUID")
+                                                 << QList<quint32>{};
+        QTest::newRow("copy, sets of different sizes") << QByteArray("a1 OK [COPYUID 7 1:3 5:6] done")
+                                                       << QByteArray("COPYUID") << QList<quint32>{};
+        QTest::newRow("copy, uid 0") << QByteArray("a1 OK [COPYUID 7 1 0] done") << QByteArray("COPYUID")
+                                     << QList<quint32>{};
+        QTest::newRow("copy, uid beyond 32 bits") << QByteArray("a1 OK [COPYUID 7 1 4294967296] done")
+                                                  << QByteArray("COPYUID") << QList<quint32>{};
+        QTest::newRow("copy, a star") << QByteArray("a1 OK [COPYUID 7 1 5:*] done") << QByteArray("COPYUID")
+                                      << QList<quint32>{};
+        QTest::newRow("append") << QByteArray("a2 OK [APPENDUID 7 4294967295] done") << QByteArray("APPENDUID")
+                                << QList<quint32>{4294967295u};
+        QTest::newRow("append without a uid") << QByteArray("a2 OK [APPENDUID 7] done") << QByteArray("APPENDUID")
+                                              << QList<quint32>{};
+        QTest::newRow("append, validity 0") << QByteArray("a2 OK [APPENDUID 0 5] done") << QByteArray("APPENDUID")
+                                            << QList<quint32>{};
+        QTest::newRow("no code") << QByteArray("a2 OK done") << QByteArray("APPENDUID") << QList<quint32>{};
+    }
+
+    void newUids()
+    {
+        QFETCH(QByteArray, tagged);
+        QFETCH(QByteArray, code);
+        QFETCH(QList<quint32>, uids);
+        QCOMPARE(newUidsOf(tagged, code.constData(), 10), uids);
     }
 
     // A folder listed again with the separator at its end (the root of a namespace, as some servers list it)

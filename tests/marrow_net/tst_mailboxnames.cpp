@@ -85,6 +85,12 @@ private slots:
         QTest::newRow("lone high surrogate") << QString(QChar(0xd83d)) + QStringLiteral("x");
         QTest::newRow("lone low surrogate at the end") << QStringLiteral("x") + QString(QChar(0xdcf7));
         QTest::newRow("nul") << QString::fromLatin1("a\0b", 3);
+        // Control characters: a name read back never holds one (see brokenFormsKeepTheRawName).
+        QTest::newRow("U+0001") << QStringLiteral("a\u0001b");
+        QTest::newRow("tab") << QStringLiteral("a\tb");
+        QTest::newRow("U+001E") << QStringLiteral("\u001eab");
+        QTest::newRow("U+001F") << QStringLiteral("a\u001fb");
+        QTest::newRow("delete U+007F") << QStringLiteral("a\u007f");
     }
 
     void unsendableNames()
@@ -147,16 +153,23 @@ private slots:
         QTest::addColumn<char>("separator");
         QTest::addColumn<QStringList>("shown");
         QTest::addColumn<QList<bool>>("raw");
+        QTest::addColumn<bool>("wellFormed");
         QTest::newRow("valid") << QByteArray("INBOX.caf&AOk-") << '.' << QStringList{"INBOX", "caf\u00e9"}
-                               << QList<bool>{false, false};
+                               << QList<bool>{false, false} << true;
         QTest::newRow("broken parent, valid child") << QByteArray("INBOX.Bad&ZZZ-.Kind") << '.'
                                                     << QStringList{"INBOX", "Bad&ZZZ-", "Kind"}
-                                                    << QList<bool>{false, true, false};
+                                                    << QList<bool>{false, true, false} << false;
         QTest::newRow("utf-8") << QByteArray("INBOX.Caf\xc3\xa9") << '.' << QStringList{"INBOX", "Caf\u00e9"}
-                               << QList<bool>{false, true};
+                               << QList<bool>{false, true} << false;
         QTest::newRow("neither utf-7 nor utf-8") << QByteArray("Caf\xe9.x") << '.' << QStringList{"Caf\ufffd", "x"}
-                                                 << QList<bool>{true, false};
-        QTest::newRow("flat server") << QByteArray("a.b&ZZZ-") << '\0' << QStringList{"a.b&ZZZ-"} << QList<bool>{true};
+                                                 << QList<bool>{true, false} << false;
+        QTest::newRow("flat server") << QByteArray("a.b&ZZZ-") << '\0' << QStringList{"a.b&ZZZ-"} << QList<bool>{true}
+                                     << false;
+        // An empty level is a level of its own: "INBOX..Old" is not "INBOX.Old".
+        QTest::newRow("an empty level") << QByteArray("INBOX..Old") << '.' << QStringList{"INBOX", "", "Old"}
+                                        << QList<bool>{false, true, false} << true;
+        QTest::newRow("an empty first level") << QByteArray("/home/x") << '/' << QStringList{"", "home", "x"}
+                                              << QList<bool>{true, false, false} << true;
     }
 
     void listedPaths()
@@ -165,9 +178,10 @@ private slots:
         QFETCH(char, separator);
         QFETCH(QStringList, shown);
         QFETCH(QList<bool>, raw);
-        bool ok = true;
+        QFETCH(bool, wellFormed);
+        bool ok = !wellFormed;
         const QStringList path = listedMailboxPath(wire, separator, &ok);
-        QCOMPARE(ok, !raw.contains(true));
+        QCOMPARE(ok, wellFormed);
         QCOMPARE(shownMailboxPath(path), shown);
         QList<bool> isRaw;
         for (const QString& part : path)
@@ -190,6 +204,7 @@ private slots:
         QTest::newRow("the separator") << QByteArray("a.b");
         QTest::newRow("line end") << QByteArray("a\r\nb");
         QTest::newRow("nul") << QByteArray("a\0b", 3);
+        QTest::newRow("nothing, as the last part") << QByteArray();
     }
 
     void unsendableRawParts()

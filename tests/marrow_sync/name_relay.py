@@ -3,20 +3,40 @@
 # UTF-7 whatever its folders are called on disk, so this relay (implicit TLS towards the client, plain towards
 # Dovecot's IMAP port) writes the names given as WIRE=LISTED pairs the way such a server does in its LIST and
 # STATUS answers, and turns them back in the client's commands. Mail, UIDs and flags are Dovecot's own.
-#   name_relay.py PORT_FILE DOVECOT_PORT CERT KEY [DOVECOT_NAME=SERVER_BYTES_AS_UTF8 ...]
+# With --replace-list=FILE, while FILE exists (its first line a name as Dovecot lists it, the rest any bytes),
+# the LIST line of that folder is replaced by those bytes: a line a hostile or broken server writes.
+#   name_relay.py PORT_FILE DOVECOT_PORT CERT KEY [--replace-list=FILE] [DOVECOT_NAME=SERVER_BYTES_AS_UTF8 ...]
 # The listening port is written to PORT_FILE (under a temporary name, then renamed) once it accepts.
 import os, socket, ssl, sys, threading
 
 port_file, dovecot_port, cert, key = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4]
 pairs = []
+replace_file = None
 for arg in sys.argv[5:]:
+    if arg.startswith("--replace-list="):
+        replace_file = arg[len("--replace-list="):]
+        continue
     ours, theirs = arg.split("=", 1)
     pairs.append((ours.encode(), theirs.encode("utf-8")))
+
+def replaced(line):
+    if replace_file is None or not line.startswith(b"* LIST"):
+        return line
+    try:
+        with open(replace_file, "rb") as f:
+            name, _, bad = f.read().partition(b"\n")
+    except OSError:
+        return line
+    for form in (b'"' + name + b'"', name):
+        if line.endswith(b" " + form + b"\r\n"):
+            return bad
+    return line
 
 def astring(b):
     return b if all(0x21 <= c < 0x7f and c not in b'(){%*"\\' for c in b) else b'"' + b + b'"'
 
 def to_client(line):
+    line = replaced(line)
     if line.startswith(b"* LIST") or line.startswith(b"* STATUS"):
         for ours, theirs in pairs:
             for form in (b'"' + ours + b'"', ours):

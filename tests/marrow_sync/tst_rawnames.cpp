@@ -6,7 +6,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <unistd.h>
@@ -30,6 +32,35 @@ class RawNamesTest : public SyncTestBase {
         return QFile::copy(seedDir + seeds.first(), target) && ::chown(QFile::encodeName(target), 65534, 65534) == 0;
     }
 
+    // name_relay.py in front of the test Dovecot with these arguments; its port, 0 when it did not start.
+    int startRelay(QProcess* relay, const QTemporaryDir& dir, const QStringList& arguments)
+    {
+        const QString portFile = dir.filePath(QStringLiteral("port"));
+        relay->setProcessChannelMode(QProcess::ForwardedChannels);
+        relay->start(QStringLiteral("/usr/bin/python3"),
+                     QStringList{qEnvironmentVariable("ZEDO_SOURCE_DIR") + QStringLiteral("/tests/marrow_sync/name_relay.py"),
+                                 portFile, QString::number(servers.port(QStringLiteral("imap"))),
+                                 servers.runtime() + QStringLiteral("/tls/cert.pem"),
+                                 servers.runtime() + QStringLiteral("/tls/key.pem")}
+                         + arguments);
+        if (!relay->waitForStarted())
+            return 0;
+        QElapsedTimer waited;
+        waited.start();
+        while (!QFile::exists(portFile) && relay->state() != QProcess::NotRunning && waited.elapsed() < 30000)
+            relay->waitForFinished(50);
+        QFile f(portFile);
+        if (!f.open(QIODevice::ReadOnly))
+            return 0;
+        return f.readAll().trimmed().toInt();
+    }
+
+    static bool writeFile(const QString& path, const QByteArray& bytes)
+    {
+        QSaveFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit();
+    }
+
 private slots:
     void initTestCase() { setUp(); }
 
@@ -45,19 +76,10 @@ private slots:
 
         QTemporaryDir relayDir;
         QVERIFY(relayDir.isValid());
-        const QString portFile = relayDir.filePath(QStringLiteral("port"));
         QProcess relay;
-        relay.setProcessChannelMode(QProcess::ForwardedChannels);
-        relay.start(QStringLiteral("/usr/bin/python3"),
-                    {qEnvironmentVariable("ZEDO_SOURCE_DIR") + QStringLiteral("/tests/marrow_sync/name_relay.py"), portFile,
-                     QString::number(servers.port(QStringLiteral("imap"))), servers.runtime() + QStringLiteral("/tls/cert.pem"),
-                     servers.runtime() + QStringLiteral("/tls/key.pem"), QStringLiteral("INBOX.Caf&AOk-=INBOX.Caf\u00e9"),
-                     QStringLiteral("INBOX.Bad&ZZY-=INBOX.Bad&ZZZ-"), QStringLiteral("INBOX.Bad&ZZY-.Kind=INBOX.Bad&ZZZ-.Kind")});
-        QVERIFY(relay.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(portFile) || relay.state() == QProcess::NotRunning, 30000);
-        QFile f(portFile);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        const int port = f.readAll().trimmed().toInt();
+        const int port = startRelay(&relay, relayDir,
+                                    {QStringLiteral("INBOX.Caf&AOk-=INBOX.Caf\u00e9"), QStringLiteral("INBOX.Bad&ZZY-=INBOX.Bad&ZZZ-"),
+                                     QStringLiteral("INBOX.Bad&ZZY-.Kind=INBOX.Bad&ZZZ-.Kind")});
         QVERIFY(port > 0);
 
         MailAccount a = EngineTest::serverAccount(servers, user + QStringLiteral("@example.com"), QStringLiteral("IMAP"), port);
@@ -82,6 +104,83 @@ private slots:
         QCOMPARE(count(inbox), 5);
         QCOMPARE(count(bad), 1);
         QCOMPARE(count(kind), 1);
+
+        relay.kill();
+        relay.waitForFinished();
+    }
+
+    // A LIST line the reader cannot read, or one naming a folder no command can, costs that folder only: the
+    // inbox and the other folders receive while the server writes it, the folder itself keeps its mail and
+    // its place on the server (the listing was not whole, so it is not taken as gone), and once the server
+    // lists it soundly again its new mail arrives, none twice.
+    void aBadListLineLeavesTheRestSyncing_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        const QByteArray head("* LIST (\\HasNoChildren) \".\" ");
+        QTest::newRow("nul in a quoted name") << head + "\"INBOX.Wo" + '\0' + "rk\"\r\n";
+        QTest::newRow("a literal of 65,537 bytes") << head + "{65537}\r\n" + QByteArray(65537, 'W') + "\r\n";
+        QTest::newRow("unterminated quote") << head + "\"INBOX.Work\r\n";
+    }
+
+    void aBadListLineLeavesTheRestSyncing()
+    {
+        QFETCH(QByteArray, line);
+        const QString user = freshUser();
+        QVERIFY(!user.isEmpty());
+        QVERIFY(makeFolder(user, ".Work"));
+        QVERIFY(makeFolder(user, ".Keep"));
+        QTemporaryDir relayDir;
+        QVERIFY(relayDir.isValid());
+        const QString badLine = relayDir.filePath(QStringLiteral("bad-line"));
+        QProcess relay;
+        const int port = startRelay(&relay, relayDir, {QStringLiteral("--replace-list=") + badLine});
+        QVERIFY(port > 0);
+
+        MailAccount a = EngineTest::serverAccount(servers, user + QStringLiteral("@example.com"), QStringLiteral("IMAP"), port);
+        a.recvInterval = 0;
+        const int account = EngineTest::addServerAccount(servers, a, user);
+        QVERIFY(account > 0);
+        QVERIFY(receive(account));
+        const int inbox = MarrowCore::get()->systemFolder(account, MF_INBOX);
+        const int work = childNamed(inbox, QStringLiteral("Work"));
+        const int keep = childNamed(inbox, QStringLiteral("Keep"));
+        QVERIFY(work > 0);
+        QVERIFY(keep > 0);
+        QCOMPARE(count(inbox), 5);
+        QCOMPARE(count(work), 1);
+        QCOMPARE(count(keep), 1);
+        const int workMail = MarrowCore::get()->viewIds(work).first();
+        const quint32 workUid = uidOf(workMail);
+        QVERIFY(workUid > 0);
+
+        // New mail in every folder, while the server writes Work's line so.
+        {
+            ImapSession imap(config(user));
+            QVERIFY(imap.connect().ok());
+            for (const char* folder : {"INBOX", "INBOX.Work", "INBOX.Keep"})
+                QVERIFY(imap.appendMessage(QString::fromLatin1(folder).split(QLatin1Char('.')),
+                                           "From: a@example.com\r\nSubject: new in " + QByteArray(folder)
+                                               + "\r\n\r\nHello.\r\n",
+                                           0).ok());
+        }
+        QVERIFY(writeFile(badLine, "INBOX.Work\n" + line));
+        QVERIFY(receive(account));
+        QCOMPARE(count(inbox), 6);
+        QCOMPARE(count(keep), 2);
+        QCOMPARE(childNamed(inbox, QStringLiteral("Work")), work);
+        QCOMPARE(count(work), 1);
+        QCOMPARE(uidOf(workMail), workUid);
+        bool bound = false;
+        for (const ImapFolderRow& r : MarrowCore::get()->store().imapFolders(account))
+            bound = bound || r.folder == work;
+        QVERIFY(bound);
+
+        QVERIFY(QFile::remove(badLine));
+        QVERIFY(receive(account));
+        QCOMPARE(count(inbox), 6);
+        QCOMPARE(count(keep), 2);
+        QCOMPARE(count(work), 2);
+        QCOMPARE(uidOf(workMail), workUid);
 
         relay.kill();
         relay.waitForFinished();

@@ -1,5 +1,8 @@
 #include "net/ImapResponses.h"
 
+#include <QPair>
+
+#include <algorithm>
 #include <limits>
 
 namespace marrow::net {
@@ -193,26 +196,52 @@ bool ResponseItem::isAtom(const char* name) const
 
 ResponseSplitter::Next ResponseSplitter::next(QByteArray* response)
 {
+    if (!m_problem.isEmpty())
+        return Next::Broken;
     for (;;) {
         const int lineEnd = m_buffer.indexOf('\n', m_scanned);
-        if (lineEnd < 0)
+        if (lineEnd < 0) {
+            // The bytes searched are not searched again when more come.
+            m_scanned = m_buffer.size();
+            // (Room for the CR of a line end still to come.)
+            if (m_scanned - m_lineStart > m_maxLine + 1) {
+                m_problem = "a line longer than " + QByteArray::number(m_maxLine) + " bytes";
+                return Next::Broken;
+            }
             return Next::NeedMore;
-        const qint64 literal = announcedLiteral(m_buffer, m_scanned, lineEnd);
-        if (literal > m_maxLiteral)
+        }
+        // A CR that ends a literal is the literal's, not part of this line's end.
+        int end = lineEnd;
+        if (end > m_lineStart && m_buffer.at(end - 1) == '\r')
+            --end;
+        if (end - m_lineStart > m_maxLine) {
+            m_problem = "a line longer than " + QByteArray::number(m_maxLine) + " bytes";
             return Next::Broken;
+        }
+        const qint64 literal = announcedLiteral(m_buffer, m_lineStart, lineEnd);
+        if (literal > m_maxLiteral) {
+            m_problem = "a literal larger than " + QByteArray::number(m_maxLiteral) + " bytes";
+            return Next::Broken;
+        }
         if (literal >= 0) {
-            if (m_buffer.size() - (lineEnd + 1) < literal)
+            if (m_buffer.size() - (lineEnd + 1) < literal) {
+                m_scanned = lineEnd;
                 return Next::NeedMore;
-            m_scanned = lineEnd + 1 + int(literal);
+            }
+            // The answer goes on after the literal's bytes, whatever they hold.
+            m_lineStart = m_scanned = lineEnd + 1 + int(literal);
             continue;
         }
-        int end = lineEnd;
-        if (end > m_done && m_buffer.at(end - 1) == '\r')
-            --end;
         *response = m_buffer.mid(m_done, end - m_done);
-        m_buffer.remove(0, lineEnd + 1);
-        m_done = 0;
-        m_scanned = 0;
+        m_done = m_lineStart = m_scanned = lineEnd + 1;
+        // Answers handed out leave the buffer once they are most of it: each byte is moved a bounded number
+        // of times, however many answers one read brought.
+        if (m_done >= 64 * 1024 && m_done >= m_buffer.size() / 2) {
+            m_buffer.remove(0, m_done);
+            m_lineStart -= m_done;
+            m_scanned -= m_done;
+            m_done = 0;
+        }
         return Next::Response;
     }
 }
@@ -308,6 +337,70 @@ bool parseFetchResponse(const QByteArray& response, FetchItems* fetch)
     }
     *fetch = out;
     return true;
+}
+
+namespace {
+
+// A UID of a set: 1 to 2^32 - 1, digits only.
+bool readUid(const QByteArray& text, quint32* out)
+{
+    if (text.isEmpty() || text.size() > 10)
+        return false;
+    for (char c : text)
+        if (c < '0' || c > '9')
+            return false;
+    const qint64 n = text.toLongLong();
+    if (n < 1 || n > std::numeric_limits<quint32>::max())
+        return false;
+    *out = quint32(n);
+    return true;
+}
+
+// "1:3,7" as its ranges (each low to high); false when it is not a set of UIDs.
+bool readUidSet(const QByteArray& text, QList<QPair<quint32, quint32>>* ranges, qint64* count)
+{
+    *count = 0;
+    for (const QByteArray& range : text.split(',')) {
+        const QList<QByteArray> ends = range.split(':');
+        quint32 a = 0;
+        quint32 b = 0;
+        if (ends.size() > 2 || !readUid(ends.first(), &a) || !readUid(ends.last(), &b))
+            return false;
+        ranges->append({std::min(a, b), std::max(a, b)});
+        *count += qint64(std::max(a, b)) - std::min(a, b) + 1;
+    }
+    return true;
+}
+
+}
+
+QList<quint32> newUidsOf(const QByteArray& tagged, const char* code, int limit)
+{
+    const int at = tagged.toUpper().indexOf(QByteArray("[") + code + ' ');
+    const int end = tagged.indexOf(']', at);
+    if (at < 0 || end < 0)
+        return {};
+    const QList<QByteArray> words = tagged.mid(at + 1, end - at - 1).split(' ');
+    // The code, the UID validity, then the new UIDs, after the copied ones' for COPYUID.
+    const bool copy = qstricmp(code, "COPYUID") == 0;
+    quint32 validity = 0;
+    if (words.size() != (copy ? 4 : 3) || !readUid(words.at(1), &validity))
+        return {};
+    QList<QPair<quint32, quint32>> ranges;
+    qint64 count = 0;
+    if (!readUidSet(words.last(), &ranges, &count))
+        return {};
+    if (copy) {
+        QList<QPair<quint32, quint32>> from;
+        qint64 copied = 0;
+        if (!readUidSet(words.at(2), &from, &copied) || copied != count)
+            return {};
+    }
+    QList<quint32> out;
+    for (const auto& r : qAsConst(ranges))
+        for (qint64 u = r.first; u <= r.second && out.size() < limit; ++u)
+            out << quint32(u);
+    return out;
 }
 
 QByteArray quotedArgument(const QByteArray& bytes, bool* ok)

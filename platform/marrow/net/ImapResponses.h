@@ -11,23 +11,32 @@
 
 namespace marrow::net {
 
-// Cuts whole answers out of the bytes a server sends.
+// Cuts whole answers out of the bytes a server sends. Each byte is searched once however the bytes come in
+// pieces, and a line is bounded as a literal is: a server that never ends a line costs bounded time and memory.
 class ResponseSplitter {
 public:
-    // A literal announced larger than maxLiteral makes the stream broken.
-    explicit ResponseSplitter(qint64 maxLiteral) : m_maxLiteral(maxLiteral) {}
+    // Far longer than a sound server writes a line (a literal holds what is long), little enough to hold.
+    static constexpr qint64 kMaxLine = 4 * 1024 * 1024;
+    // A literal announced larger than maxLiteral, or a line (the text between line ends and literals, without
+    // its line end) longer than maxLine, makes the stream broken.
+    explicit ResponseSplitter(qint64 maxLiteral, qint64 maxLine = kMaxLine) : m_maxLiteral(maxLiteral), m_maxLine(maxLine) {}
     void add(const QByteArray& bytes) { m_buffer += bytes; }
     enum class Next { Response, NeedMore, Broken };
     // The next whole answer, as it came without its last line end.
     Next next(QByteArray* response);
+    // Why the stream is broken, for the error; empty while it is not.
+    QByteArray problem() const { return m_problem; }
     // Bytes received after the last whole answer.
     QByteArray rest() const { return m_buffer.mid(m_done); }
 
 private:
     qint64 m_maxLiteral;
+    qint64 m_maxLine;
     QByteArray m_buffer;
-    int m_done = 0;      // bytes handed out as answers
-    int m_scanned = 0;   // where the answer being gathered continues
+    int m_done = 0;        // bytes handed out as answers (dropped from the front now and then)
+    int m_lineStart = 0;   // where the line being gathered starts: the answer's start, or the end of its literal
+    int m_scanned = 0;     // up to where that line was searched for its end
+    QByteArray m_problem;
 };
 
 // One item of an answer.
@@ -65,6 +74,11 @@ struct FetchItems {
     QByteArray body;
 };
 bool parseFetchResponse(const QByteArray& response, FetchItems* fetch);
+
+// The UIDs a COPYUID or APPENDUID code of a tagged answer names for the new messages ("[COPYUID 7 1:2 5:6]",
+// "[APPENDUID 7 5]"), at most `limit`; empty when there is none or it is not whole and well formed (a COPYUID
+// without both sets, or with sets of different sizes, names no new UID).
+QList<quint32> newUidsOf(const QByteArray& tagged, const char* code, int limit);
 
 // A name (or any argument) as a command writes it: a quoted string, with '"' and '\' escaped. Bytes a
 // quoted string cannot hold (NUL, CR, LF) make ok false.

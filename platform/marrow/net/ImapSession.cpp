@@ -9,6 +9,7 @@
 #include "tessel/Log.h"
 
 #include <QHash>
+#include <QMutex>
 #include <QSet>
 #include <QRegularExpression>
 #include <algorithm>
@@ -38,6 +39,24 @@ namespace {
 
 // Room for the names, flags and counts of one answer read by our own reader (a message body has its own limit).
 constexpr qint64 kMaxNameAnswer = 64 * 1024;
+// A listing's literal is read whole up to a line's bound, so that one naming a folder beyond kMaxNameAnswer is
+// passed over as a bad line and the listing goes on.
+constexpr qint64 kMaxListLiteral = ResponseSplitter::kMaxLine;
+
+// True the first time this server's session passes over this line since the program started: a bad line that
+// every listing repeats is logged once.
+bool firstTimePassedOver(const QString& server, const QByteArray& line)
+{
+    static QMutex lock;
+    static QSet<QByteArray> seen;
+    const QByteArray key = server.toUtf8() + '\0' + line.left(200);
+    QMutexLocker locker(&lock);
+    if (seen.contains(key))
+        return false;
+    if (seen.size() < 1000)
+        seen.insert(key);
+    return true;
+}
 
 bool hasRawPart(const QStringList& path)
 {
@@ -51,26 +70,6 @@ QByteArray uidSetText(const QList<quint32>& uids)
         if (!out.isEmpty())
             out.append(',');
         out.append(QByteArray::number(uid));
-    }
-    return out;
-}
-
-// The UIDs a COPYUID or APPENDUID code of a tagged answer names for the new messages ("[COPYUID 7 1:2 5:6]"),
-// at most `limit`; empty when there is none.
-QList<quint32> newUidsOf(const QByteArray& tagged, const char* code, int limit)
-{
-    const int at = tagged.toUpper().indexOf(QByteArray("[") + code + ' ');
-    const int end = tagged.indexOf(']', at);
-    if (at < 0 || end < 0)
-        return {};
-    const QList<QByteArray> words = tagged.mid(at + 1, end - at - 1).split(' ');
-    QList<quint32> out;
-    for (const QByteArray& range : words.last().split(',')) {
-        const QList<QByteArray> ends = range.split(':');
-        const quint32 a = ends.first().toUInt();
-        const quint32 b = ends.last().toUInt();
-        for (quint32 u = std::min(a, b); u != 0 && u <= std::max(a, b) && out.size() < limit; ++u)
-            out << u;
     }
     return out;
 }
@@ -238,7 +237,8 @@ struct ImapSession::Private {
                 continue;
             }
             if (next == ResponseSplitter::Next::Broken)
-                throw vmime::exceptions::invalid_response(name, "an answer larger than allowed");
+                throw vmime::exceptions::invalid_response(name, "an answer larger than allowed: "
+                                                                    + splitter.problem().toStdString());
             if (line.startsWith('+')) {
                 if (payloadSent)
                     throw vmime::exceptions::invalid_response(name, line.left(200).toStdString());
@@ -429,34 +429,65 @@ void ImapSession::requestStop()
     d->service.guard().requestStop();
 }
 
-TransportError ImapSession::listFolders(QList<RemoteFolder>* folders)
+TransportError ImapSession::listFolders(QList<RemoteFolder>* folders, bool* whole)
 {
+    if (whole)
+        *whole = false;
     if (!isConnected())
         return d->notConnected();
     d->service.beginOperation();
     try {
         QList<RemoteFolder> out;
         QSet<QStringList> seen;
+        int passedOver = 0;
         // Listed and read here rather than through vmime: its grammar refuses a name in 8-bit (which servers
         // that speak UTF-8 write), and one such name would fail the whole listing.
         auto conn = d->connection();
+        const char serverSeparator = conn->hierarchySeparator();
         QByteArray command = "LIST \"\" \"*\"";
         if (conn->hasCapability("SPECIAL-USE"))
             command += " RETURN (SPECIAL-USE)";
-        for (const QByteArray& answer : d->exchange(command, kMaxNameAnswer)) {
+        for (const QByteArray& answer : d->exchange(command, kMaxListLiteral)) {
             ListEntry entry;
-            if (!parseListResponse(answer, &entry)) {
-                if (answer.left(7).toUpper() == "* LIST ")
-                    throw vmime::exceptions::invalid_response("LIST", answer.left(200).toStdString());
+            const bool listLine = answer.left(6).toUpper() == "* LIST" && (answer.size() == 6 || answer.at(6) == ' ');
+            const bool parsed = parseListResponse(answer, &entry);
+            if (!parsed && !listLine)
+                continue;
+            const char* problem = nullptr;
+            if (!parsed)
+                problem = "it is not well formed";
+            else if (entry.name.contains('\0') || entry.name.contains('\r') || entry.name.contains('\n'))
+                problem = "the name holds a byte no command can send";
+            else if (entry.name.size() > kMaxNameAnswer)
+                problem = "the name is longer than any folder's";
+            if (problem) {
+                // One bad line costs its folder, not the listing: the others are synced, and the listing
+                // counts as not whole, so no folder is taken as gone on its word.
+                ++passedOver;
+                if (firstTimePassedOver(d->service.config().host + QLatin1Char('\0') + d->service.config().user, answer))
+                    LOG_ERROR(1, "imap list folders: a line of the folder list of %s was passed over (%s); the"
+                                 " other folders are synced, and none is taken as gone until a list is read whole:"
+                                 " %s",
+                              qPrintable(d->service.config().host), problem,
+                              qPrintable(sanitizeServerText(QString::fromUtf8(answer.left(200)), 120)));
                 continue;
             }
             RemoteFolder r;
             bool wellFormed = true;
-            r.path = listedMailboxPath(entry.name, entry.separator, &wellFormed);
+            if (entry.separator == '\0' && serverSeparator != '\0' && entry.name.contains(serverSeparator)) {
+                // A name listed without hierarchy that holds the separator of the server's other names: one
+                // folder, named by the server's own bytes (split at that separator it would name another).
+                decodeMailboxName(entry.name, &wellFormed);
+                r.path = QStringList{rawMailboxPart(entry.name)};
+            } else {
+                r.path = listedMailboxPath(entry.name, entry.separator, &wellFormed);
+            }
             // A name listed with a separator at its end ("INBOX." of a namespace) names the folder before it,
-            // which is listed once.
-            r.path.removeAll(QString());
-            if (r.path.isEmpty() || seen.contains(r.path))
+            // which is listed once. An empty level before the end stays (as the server's own bytes, nothing):
+            // "INBOX..Old" is not "INBOX.Old".
+            if (!r.path.isEmpty() && r.path.last().isEmpty())
+                r.path.removeLast();
+            if (r.path.isEmpty() || shownMailboxPart(r.path.last()).isEmpty() || seen.contains(r.path))
                 continue;
             seen.insert(r.path);
             if (!wellFormed) {
@@ -501,6 +532,8 @@ TransportError ImapSession::listFolders(QList<RemoteFolder>* folders)
         });
         assignFolderTypes(out);
         *folders = out;
+        if (whole)
+            *whole = passedOver == 0;
     } catch (...) {
         return d->fail("imap list folders");
     }

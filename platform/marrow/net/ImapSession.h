@@ -26,8 +26,10 @@ public:
     // Safe from another thread: the running operation ends soon with a "stopped" error.
     void requestStop();
 
-    // Every folder with its engine type (see assignFolderTypes).
-    TransportError listFolders(QList<RemoteFolder>* folders);
+    // Every folder with its engine type (see assignFolderTypes). A listed line that cannot be read (or names a
+    // folder no command can) is passed over, logged once, and the rest listed; whole (may be null) then gets
+    // false: a folder missing from such a listing may still be on the server.
+    TransportError listFolders(QList<RemoteFolder>* folders, bool* whole = nullptr);
     // Where this account's own new folders go: the personal namespace's prefix as path components (["INBOX"]
     // for "INBOX." with "." as separator), empty for the top level or when the server names none.
     TransportError personalNamespace(QStringList* prefix);

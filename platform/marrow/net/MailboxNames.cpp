@@ -99,7 +99,8 @@ QByteArray encodeMailboxName(const QString& name, bool* ok)
     QVector<ushort> run;
     for (int i = 0; i < name.size(); ++i) {
         const ushort u = name.at(i).unicode();
-        if (u == 0)
+        // A control character, as a name read back never holds one (see decodeRun).
+        if (u < 0x20 || u == 0x7f)
             return QByteArray();
         if (QChar::isHighSurrogate(u)) {
             if (i + 1 >= name.size() || !name.at(i + 1).isLowSurrogate())
@@ -176,9 +177,11 @@ QByteArray encodeMailboxPath(const QStringList& path, char separator, bool* ok)
     for (int i = 0; i < path.size(); ++i) {
         QByteArray part;
         if (isRawMailboxPart(path[i])) {
+            // An empty level of the server's name ("INBOX..Old") before the last; the separator in a name the
+            // server listed without hierarchy, as the whole path.
             part = QByteArray::fromHex(path[i].mid(1).toLatin1());
-            if (part.isEmpty() || part.contains('\0') || part.contains('\r') || part.contains('\n')
-                || (separator != '\0' && part.contains(separator)))
+            if ((part.isEmpty() && i == path.size() - 1) || part.contains('\0') || part.contains('\r')
+                || part.contains('\n') || (separator != '\0' && part.contains(separator) && path.size() > 1))
                 return QByteArray();
         } else {
             if (separator != '\0' && path[i].contains(QLatin1Char(separator)))
@@ -228,7 +231,13 @@ bool isRawMailboxPart(const QString& part)
 
 QString shownMailboxPart(const QString& part)
 {
-    return isRawMailboxPart(part) ? QString::fromUtf8(QByteArray::fromHex(part.mid(1).toLatin1())) : part;
+    if (!isRawMailboxPart(part))
+        return part;
+    // Valid modified UTF-7 kept raw for where it stands (a name listed without hierarchy) shows decoded.
+    bool ok = false;
+    const QByteArray wire = QByteArray::fromHex(part.mid(1).toLatin1());
+    const QString decoded = decodeMailboxName(wire, &ok);
+    return ok ? decoded : QString::fromUtf8(wire);
 }
 
 QStringList shownMailboxPath(const QStringList& path)
@@ -244,11 +253,16 @@ QStringList listedMailboxPath(const QByteArray& wire, char separator, bool* ok)
     const QList<QByteArray> parts = separator == '\0' ? QList<QByteArray>{wire} : wire.split(separator);
     QStringList out;
     bool all = true;
-    for (const QByteArray& part : parts) {
+    for (int i = 0; i < parts.size(); ++i) {
+        const QByteArray& part = parts.at(i);
         bool partOk = false;
         const QString name = decodeMailboxName(part, &partOk);
-        // An empty part (a name listed with its separator at the end) stays empty, for the caller to drop.
-        out << (partOk || part.isEmpty() ? name : rawMailboxPart(part));
+        // An empty last part (a name listed with its separator at the end) stays empty, for the caller to drop;
+        // an empty level before it is kept as the server's bytes (nothing), which a name made here never is.
+        if (part.isEmpty())
+            out << (i == parts.size() - 1 ? QString() : rawMailboxPart(part));
+        else
+            out << (partOk ? name : rawMailboxPart(part));
         all = all && (partOk || part.isEmpty());
     }
     if (ok)

@@ -9,7 +9,7 @@
 namespace marrow::net {
 
 // The wire form of one name; ok is false (and the result empty) for a name no server can be given: empty,
-// or holding a lone surrogate or NUL.
+// or holding a lone surrogate or a control character (NUL, U+0001..U+001F, U+007F: no name read back holds one).
 QByteArray encodeMailboxName(const QString& name, bool* ok = nullptr);
 
 // The name a wire form stands for. A form that is not valid modified UTF-7 (broken or unfinished base64,
@@ -18,7 +18,9 @@ QByteArray encodeMailboxName(const QString& name, bool* ok = nullptr);
 QString decodeMailboxName(const QByteArray& wire, bool* ok = nullptr);
 
 // A path of names joined by the server's hierarchy separator (none: '\0'). A part that is empty or holds the
-// separator cannot be sent: ok false, empty result. A raw part (rawMailboxPart) goes out as the bytes it keeps.
+// separator cannot be sent: ok false, empty result. A raw part (rawMailboxPart) goes out as the bytes it keeps:
+// empty before the last part (an empty level of the server's name), or holding the separator as the whole path
+// (a name listed without hierarchy).
 QByteArray encodeMailboxPath(const QStringList& path, char separator, bool* ok = nullptr);
 // Split at the separator, then each part decoded; ok false when a part kept its raw text.
 QStringList decodeMailboxPath(const QByteArray& wire, char separator, bool* ok = nullptr);
@@ -29,12 +31,13 @@ QStringList decodeMailboxPath(const QByteArray& wire, char separator, bool* ok =
 // text. It starts with a control character that no decoded name holds.
 QString rawMailboxPart(const QByteArray& wire);
 bool isRawMailboxPart(const QString& part);
-// What a person sees of a path part: a decoded name as it is, a raw one as its bytes read as UTF-8 (what UTF-8
-// cannot read shows as the replacement character).
+// What a person sees of a path part: a decoded name as it is, a raw one decoded when it is valid modified
+// UTF-7, else as its bytes read as UTF-8 (what UTF-8 cannot read shows as the replacement character).
 QString shownMailboxPart(const QString& part);
 QStringList shownMailboxPath(const QStringList& path);
 // A listed name as the engine keeps it: split at the separator, each part decoded, or raw when it is not
-// valid modified UTF-7 (ok false then).
+// valid modified UTF-7 (ok false then). An empty level before the last part is raw (nothing); an empty last
+// part stays empty.
 QStringList listedMailboxPath(const QByteArray& wire, char separator, bool* ok = nullptr);
 
 }

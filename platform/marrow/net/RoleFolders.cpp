@@ -97,10 +97,13 @@ TransportError accountNamespace(ImapSession& session, int account, QStringList* 
     return e;
 }
 
-TransportError listFoldersWithRoles(ImapSession& session, QList<RemoteFolder>* folders, int account)
+TransportError listFoldersWithRoles(ImapSession& session, QList<RemoteFolder>* folders, int account, bool* whole)
 {
-    TransportError e = session.listFolders(folders);
-    if (!e.ok())
+    bool listedWhole = false;
+    TransportError e = session.listFolders(folders, &listedWhole);
+    if (whole)
+        *whole = listedWhole;
+    if (!e.ok() || !listedWhole)
         return e;
     QList<int> missing;
     for (int type : missingRoleFolders(*folders))
@@ -134,7 +137,7 @@ TransportError listFoldersWithRoles(ImapSession& session, QList<RemoteFolder>* f
     }
     if (made.isEmpty())
         return TransportError::none();
-    e = session.listFolders(folders);
+    e = session.listFolders(folders, whole);
     // Names count as role folders only at the top or below INBOX; a folder made under another prefix has a role
     // all the same.
     for (const int type : missingRoleFolders(*folders))

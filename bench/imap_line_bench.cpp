@@ -1,0 +1,124 @@
+// A hostile IMAP server's LIST line without an end: what reading it costs as it grows. The line comes in
+// pieces of the size a TLS record holds (16 KiB), as a socket hands them over, and the reader of IMAP
+// answers (ResponseSplitter) is asked for the next answer after each piece, as a session asks. Read in linear
+// time, a line of 32 MiB costs about 8 times one of 4 MiB; the quadratic reading this guards against searched
+// the whole line again for its end at every piece (17.8 s of CPU at 32 MiB, 3.4 times as much per doubling).
+// Measured with the line's bound lifted (so the scan itself is timed); the bound a session reads with is shown
+// apart. Exits non-zero when 32 MiB costs more than 8.5 times 4 MiB.
+//   imap_line_bench [largest MiB, default 32]
+#include "net/ImapResponses.h"
+
+#include <QByteArray>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <type_traits>
+
+using marrow::net::ResponseSplitter;
+
+namespace {
+
+constexpr int kPiece = 16 * 1024;
+constexpr qint64 kUnbounded = qint64(1) << 40;
+
+// The reader with no bound but memory's (where it has a line bound), or as it is (where it has none).
+template <typename Splitter>
+Splitter unboundedSplitter()
+{
+    if constexpr (std::is_constructible_v<Splitter, qint64, qint64>)
+        return Splitter(kUnbounded, kUnbounded);
+    else
+        return Splitter(kUnbounded);
+}
+
+double cpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// Feeds `bytes` of the line in pieces; how many answers the reader gave (0: it waited for the end throughout)
+// and how it ended.
+struct Fed {
+    int answers = 0;
+    bool broken = false;
+    qint64 readBeforeBroken = 0;
+};
+
+template <typename Splitter>
+Fed feed(Splitter& splitter, qint64 bytes)
+{
+    Fed out;
+    const QByteArray head("* LIST (\\HasNoChildren) \"/\" \"");
+    const QByteArray filler(kPiece, 'a');
+    splitter.add(head);
+    qint64 sent = head.size();
+    while (sent < bytes) {
+        const int n = int(std::min<qint64>(kPiece, bytes - sent));
+        splitter.add(n == kPiece ? filler : filler.left(n));
+        sent += n;
+        QByteArray answer;
+        const auto next = splitter.next(&answer);
+        if (next == Splitter::Next::Response)
+            ++out.answers;
+        if (next == Splitter::Next::Broken) {
+            out.broken = true;
+            out.readBeforeBroken = sent;
+            break;
+        }
+    }
+    return out;
+}
+
+// CPU seconds to read a line of `mib` MiB without an end; the best of `runs`.
+double timed(qint64 mib, int runs)
+{
+    double best = 1e18;
+    for (int i = 0; i < runs; ++i) {
+        auto splitter = unboundedSplitter<ResponseSplitter>();
+        const double start = cpuSeconds();
+        const Fed fed = feed(splitter, mib * 1024 * 1024);
+        best = std::min(best, cpuSeconds() - start);
+        if (fed.answers != 0 || fed.broken) {
+            std::fprintf(stderr, "a line without an end gave an answer or broke the stream\n");
+            std::exit(2);
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const qint64 largest = argc > 1 ? std::max(4, std::atoi(argv[1])) : 32;
+    std::printf("LIST line without an end, in %d-byte pieces; CPU seconds (best of runs)\n", kPiece);
+    double first = 0;
+    double last = 0;
+    for (qint64 mib = 4; mib <= largest; mib *= 2) {
+        const double s = timed(mib, mib <= 8 ? 3 : 2);
+        if (mib == 4)
+            first = s;
+        last = s;
+        std::printf("  %3lld MiB: %9.4f s  (x%.2f of 4 MiB)\n", static_cast<long long>(mib), s, first > 0 ? s / first : 0.0);
+        std::fflush(stdout);
+    }
+    // As a session reads: the line's bound ends the read.
+    ResponseSplitter bounded(64 * 1024);
+    const double start = cpuSeconds();
+    const Fed fed = feed(bounded, largest * 1024 * 1024);
+    const double boundedSeconds = cpuSeconds() - start;
+    if (fed.broken)
+        std::printf("with the bound a session reads with: refused after %lld bytes, %.4f s\n",
+                    static_cast<long long>(fed.readBeforeBroken), boundedSeconds);
+    else
+        std::printf("with the bound a session reads with: no bound, %lld MiB read, %.4f s\n",
+                    static_cast<long long>(largest), boundedSeconds);
+    const double ratio = first > 0 ? last / first : 0;
+    const double allowed = 8.5 * double(largest) / 32.0;
+    std::printf("%lld MiB / 4 MiB: x%.2f (at most x%.1f)\n", static_cast<long long>(largest), ratio, allowed);
+    return ratio <= allowed ? 0 : 1;
+}
