@@ -10,6 +10,8 @@
 
 #include <QByteArray>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -95,6 +97,9 @@ double timed(qint64 mib, int runs)
 int main(int argc, char** argv)
 {
     const qint64 largest = argc > 1 ? std::max(4, std::atoi(argv[1])) : 32;
+    // Every line's buffer from fresh pages, as a session's is: left to itself, the allocator keeps the memory
+    // of the smaller lines from one run to the next (below its limit of 32 MiB) and not that of the larger.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     std::printf("LIST line without an end, in %d-byte pieces; CPU seconds (best of runs)\n", kPiece);
     double first = 0;
     double last = 0;
