@@ -339,6 +339,24 @@ bool parseFetchResponse(const QByteArray& response, FetchItems* fetch)
     return true;
 }
 
+QByteArray quotedArgument(const QByteArray& bytes, bool* ok)
+{
+    if (ok)
+        *ok = false;
+    QByteArray out("\"");
+    for (char c : bytes) {
+        if (c == '\0' || c == '\r' || c == '\n')
+            return QByteArray();
+        if (c == '"' || c == '\\')
+            out.append('\\');
+        out.append(c);
+    }
+    out.append('"');
+    if (ok)
+        *ok = true;
+    return out;
+}
+
 namespace {
 
 // A UID of a set: 1 to 2^32 - 1, digits only.
@@ -400,24 +418,6 @@ QList<quint32> newUidsOf(const QByteArray& tagged, const char* code, int limit)
     for (const auto& r : qAsConst(ranges))
         for (qint64 u = r.first; u <= r.second && out.size() < limit; ++u)
             out << quint32(u);
-    return out;
-}
-
-QByteArray quotedArgument(const QByteArray& bytes, bool* ok)
-{
-    if (ok)
-        *ok = false;
-    QByteArray out("\"");
-    for (char c : bytes) {
-        if (c == '\0' || c == '\r' || c == '\n')
-            return QByteArray();
-        if (c == '"' || c == '\\')
-            out.append('\\');
-        out.append(c);
-    }
-    out.append('"');
-    if (ok)
-        *ok = true;
     return out;
 }
 

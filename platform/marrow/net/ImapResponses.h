@@ -75,13 +75,13 @@ struct FetchItems {
 };
 bool parseFetchResponse(const QByteArray& response, FetchItems* fetch);
 
+// A name (or any argument) as a command writes it: a quoted string, with '"' and '\' escaped. Bytes a
+// quoted string cannot hold (NUL, CR, LF) make ok false.
+QByteArray quotedArgument(const QByteArray& bytes, bool* ok = nullptr);
+
 // The UIDs a COPYUID or APPENDUID code of a tagged answer names for the new messages ("[COPYUID 7 1:2 5:6]",
 // "[APPENDUID 7 5]"), at most `limit`; empty when there is none or it is not whole and well formed (a COPYUID
 // without both sets, or with sets of different sizes, names no new UID).
 QList<quint32> newUidsOf(const QByteArray& tagged, const char* code, int limit);
-
-// A name (or any argument) as a command writes it: a quoted string, with '"' and '\' escaped. Bytes a
-// quoted string cannot hold (NUL, CR, LF) make ok false.
-QByteArray quotedArgument(const QByteArray& bytes, bool* ok = nullptr);
 
 }
