@@ -172,6 +172,10 @@ void SkyletSignal::present(int accId)
         dialog->winId();
         dialog->windowHandle()->setTransientParent(m_mainWindow->windowHandle());
     }
+    if (!m_opened.contains(accId) || !keepPlace) {
+        m_opened.removeAll(accId);
+        m_opened.append(accId);
+    }
     dialog->show();
     dialog->raise();
 }
@@ -188,9 +192,26 @@ void SkyletSignal::showWaiting()
         return;
     QList<int> waiting = m_waiting.values();
     m_waiting.clear();
-    std::sort(waiting.begin(), waiting.end());
+    // In the order they opened; those that never stood open after them.
+    const auto rank = [this](int accId) {
+        const int at = m_opened.indexOf(accId);
+        return qMakePair(at < 0 ? m_opened.size() : at, accId);
+    };
+    std::sort(waiting.begin(), waiting.end(), [&rank](int a, int b) { return rank(a) < rank(b); });
     for (int accId : qAsConst(waiting))
         present(accId);
+}
+
+void SkyletSignal::mainWindowUp()
+{
+    if (!NoticeRules::noticeMayShow(scene()))
+        return;
+    for (int accId : qAsConst(m_opened)) {
+        SkyletDialog* dialog = dialogOf(accId);
+        if (dialog && dialog->isVisible())
+            dialog->raise();
+    }
+    showWaiting();
 }
 
 void SkyletSignal::holdNotices()
@@ -213,7 +234,7 @@ bool SkyletSignal::eventFilter(QObject* watched, QEvent* event)
             holdNotices();
         } else if (type == QEvent::WindowActivate || type == QEvent::Show || type == QEvent::WindowStateChange) {
             // Once Qt has finished the activation or the showing; the notices show if it is active.
-            QTimer::singleShot(0, this, &SkyletSignal::showWaiting);
+            QTimer::singleShot(0, this, &SkyletSignal::mainWindowUp);
         }
         return false;
     }

@@ -56,11 +56,15 @@ private:
     // Shows the account's notice now, or once the client is unlocked and no modal dialog is open.
     void present(int accId);
     void showWaiting();
+    // The main window came up: waiting notices show, and those shown stand in the order they opened
+    // (the window manager raises a window's notices along with it, in an order of its own).
+    void mainWindowUp();
     NoticeRules::NoticeScene scene() const;
     static bool modalDialogOpen();
 
     QSet<int> m_waiting;     // accounts whose notice shows once the main window is active and no modal dialog open
     QSet<int> m_keepPlace;   // of those, the ones that stood open before and come back there
+    QList<int> m_opened;     // accounts in the order their notices opened, the last one on top
     QPointer<QWidget> m_mainWindow;
     mutable QMutex m_mutex;
     std::map<int, SkyletDate> m_iconData;
