@@ -34,8 +34,9 @@ QRect noticeArea(const QRect& available, const QRect& mainWindow, const QSize& s
 // Top-left corner of a pushed notice of `size` opened while notices stand at `open` (in the order they
 // opened): the first centred in the area; a further one a step down and right of the last. Where that
 // leaves the area or is taken, the first free place of the cascade from the area's top-left corner:
-// runs down the diagonal from the top edge, every other one first, then those between, then the same
-// with half the step. No two notices open on the same spot while the area has room for one more.
+// diagonal runs from the top edge (every other one first, then those between), then from the left edge;
+// then the same with half the step, down to one pixel. No two notices open on the same spot while the
+// area has room for one more.
 QPoint noticePosition(const QRect& available, const QSize& size, const QVector<QPoint>& open);
 
 // What decides whether a pushed notice shows now. It stands over the main window, where the person

@@ -172,6 +172,10 @@ void SkyletSignal::present(int accId)
         dialog->winId();
         dialog->windowHandle()->setTransientParent(m_mainWindow->windowHandle());
     }
+    // The window manager minimizes a window's notices along with it; one shown again minimized would
+    // take the main window down with it.
+    if (dialog->windowState() & Qt::WindowMinimized)
+        dialog->setWindowState(dialog->windowState() & ~Qt::WindowMinimized);
     if (!m_opened.contains(accId) || !keepPlace) {
         m_opened.removeAll(accId);
         m_opened.append(accId);

@@ -53,7 +53,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Shows the account's notice now, or once the client is unlocked and no modal dialog is open.
+    // Shows the account's notice now, or once the client is unlocked, no modal dialog is open and the
+    // main window is the active window.
     void present(int accId);
     void showWaiting();
     // The main window came up: waiting notices show, and those shown stand in the order they opened

@@ -326,7 +326,7 @@ int main(int argc, char** argv)
         //   compose    a composer opens
         //   box        a modal box opens over the active window (closed with Escape or a click)
         //   lock       the client locks (no tray here: the unlock prompt comes at once)
-        //   main       the main window is activated
+        //   main       the main window is restored and activated
         //   report     one line per shown window: name, window id, geometry, active; and the focus widget
         // The main window takes the available area; ZEDO_DEMO_MAIN=W,H,X,Y gives it another place.
         AccountMgr::Instance()->setLockPassword(QStringLiteral("secret1"));
@@ -369,7 +369,8 @@ int main(int argc, char** argv)
                 const QRect g = w->frameGeometry();
                 say(QStringLiteral("window %1 0x%2 %3x%4+%5+%6%7").arg(nameOf(w)).arg(w->winId(), 0, 16)
                         .arg(g.width()).arg(g.height()).arg(g.x()).arg(g.y())
-                        .arg(w == QApplication::activeWindow() ? QStringLiteral(" active") : QString()));
+                        .arg(QString(w == QApplication::activeWindow() ? QStringLiteral(" active") : QString())
+                             + (w->isMinimized() ? QStringLiteral(" minimized") : QString())));
             }
             QWidget* focus = QApplication::focusWidget();
             say(QStringLiteral("focus %1 in %2").arg(nameOf(focus), nameOf(focus ? focus->window() : nullptr)));
@@ -403,6 +404,9 @@ int main(int argc, char** argv)
                 } else if (command == QLatin1String("lock")) {
                     QTimer::singleShot(0, window, [window] { window->lockClient(); });
                 } else if (command == QLatin1String("main")) {
+                    // As the tray's "Show Main Window" does.
+                    if (window->isMinimized())
+                        window->showNormal();
                     window->raise();
                     window->activateWindow();
                 } else if (command == QLatin1String("report")) {

@@ -419,6 +419,9 @@ void TestSkylet::noticeStandsOverTheMainWindow()
     } else if (situation == QLatin1String("minimized")) {
         main.showMinimized();
         QTRY_VERIFY(main.isMinimized());
+        // The window manager minimizes the notices along with their main window.
+        if (SkyletDialog* standing = receiver->dialogOf(data.accountId))
+            standing->setWindowState(standing->windowState() | Qt::WindowMinimized);
     }
     if (!standingBefore)
         receiver->slotSkyletBunbble(data);
@@ -448,6 +451,7 @@ void TestSkylet::noticeStandsOverTheMainWindow()
     QVERIFY(notice->windowHandle());
     QCOMPARE(notice->windowHandle()->transientParent(), main.windowHandle());
     QVERIFY(main.frameGeometry().contains(notice->frameGeometry().center()));
+    QVERIFY(!notice->isMinimized());
     notice->close();
     receiver->setMainWindow(nullptr);
 }
