@@ -355,6 +355,7 @@ void MainWindow::wireSignals()
     parts.strip = m_workTitleBar;
     parts.folders = getMailFolder();
     parts.skyletButton = m_toolBar->findChild<SkyletButton*>();
+    parts.mainWindow = this;
     parts.events = m_events;
     parts.showWindow = [this] { onShowRequested(); };
     parts.selectFolder = [this](int folderId) { selectFolder(folderId); };
@@ -847,6 +848,9 @@ void MainWindow::lockClient()
         return;
     }
     SettingsReaders::setClientLocked(true);
+    // The pushed notices come back over the main window once it is active again, not with the others.
+    if (m_notices)
+        m_notices->holdPushedNotices();
     m_hiddenWindows.clear();
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (!widget->isVisible() || ClientLockPrompts::windowStaysWhileLocked(widget->objectName(), widget->windowFlags()))

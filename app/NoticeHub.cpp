@@ -52,6 +52,8 @@ NoticeHub::NoticeHub(const Parts& parts, QObject* parent)
         connect(m_parts.folders, &MailFolder::sigWorkStarted, this, &NoticeHub::showWorkProgress);
 
     SkyletSignal* skylet = Singleton<SkyletSignal>::instance();
+    if (m_parts.mainWindow)
+        skylet->setMainWindow(m_parts.mainWindow);
     if (SkyletButton* button = m_parts.skyletButton) {
         connect(skylet, &SkyletSignal::skyletIconSignal, button, &SkyletButton::slotSkyletIcon, Qt::QueuedConnection);
         connect(skylet, &SkyletSignal::sigSetSkyletBtnShow, button, &SkyletButton::slotSetSkyletBtnShow, Qt::QueuedConnection);
@@ -63,6 +65,11 @@ NoticeHub::NoticeHub(const Parts& parts, QObject* parent)
 void NoticeHub::onFolderSelected()
 {
     Singleton<SkyletSignal>::instance()->showAccountIcon(Singleton<IMailList>::instance()->currentMailAccountID());
+}
+
+void NoticeHub::holdPushedNotices()
+{
+    Singleton<SkyletSignal>::instance()->holdNotices();
 }
 
 NoticeHub::~NoticeHub()

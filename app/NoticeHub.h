@@ -13,6 +13,7 @@ class EngineEventBridge;
 class ImportDialog;
 class MailFolder;
 class OlderMailFlow;
+class QWidget;
 class SkyletButton;
 class Work;
 class WorkTitleBar;
@@ -26,6 +27,7 @@ public:
         WorkTitleBar* strip = nullptr;
         MailFolder* folders = nullptr;          // its works get a progress dialog
         SkyletButton* skyletButton = nullptr;   // shows the pushed notices' icon
+        QWidget* mainWindow = nullptr;          // the pushed notices stand over it
         EngineEventBridge* events = nullptr;    // older mail collected
         std::function<void()> showWindow;       // brings the main window up (asks for the lock password)
         std::function<void(int folderId)> selectFolder;
@@ -51,6 +53,8 @@ public slots:
     void showAbout();
     // The folder selection changed: the tool bar shows the current account's pushed icon.
     void onFolderSelected();
+    // The pushed notices shown go out of sight until the main window is active again (the lock).
+    void holdPushedNotices();
 
 private:
     void openMail(int mailId);

@@ -23,25 +23,75 @@ QVector<QPoint> tipPositions(const QRect& available, int count)
     return out;
 }
 
+QRect noticeArea(const QRect& available, const QRect& mainWindow, const QSize& size)
+{
+    if (mainWindow.isEmpty())
+        return available;
+    QRect area = mainWindow.intersected(available);
+    if (area.isEmpty())
+        return available;
+    // One side at a time: where the main window leaves a notice less than four cascade steps of room,
+    // [start, start + length) grows to that around the main window's middle, kept within [low, high).
+    const auto fit = [](int start, int length, int middle, int notice, int low, int high) {
+        const int need = qMin(notice + 4 * kNoticeCascadeStep, high - low);
+        if (length >= need)
+            return qMakePair(start, length);
+        start = qMax(low, qMin(middle - need / 2, high - need));
+        return qMakePair(start, need);
+    };
+    const auto x = fit(area.x(), area.width(), mainWindow.center().x(), size.width(), available.left(),
+                       available.x() + available.width());
+    const auto y = fit(area.y(), area.height(), mainWindow.center().y(), size.height(), available.top(),
+                       available.y() + available.height());
+    return QRect(x.first, y.first, x.second, y.second);
+}
+
 QPoint noticePosition(const QRect& available, const QSize& size, const QVector<QPoint>& open)
 {
-    const QPoint centred(available.x() + (available.width() - size.width()) / 2,
-                         available.y() + (available.height() - size.height()) / 2);
+    const QPoint origin = available.topLeft();
+    // How far a notice can move from the corner and stay in the area; none where it is larger.
+    const int roomX = qMax(0, available.width() - size.width());
+    const int roomY = qMax(0, available.height() - size.height());
     if (open.isEmpty())
-        return centred;
+        return origin + QPoint(roomX / 2, roomY / 2);
     const auto fits = [&](const QPoint& p) {
-        return p.x() + size.width() <= available.x() + available.width()
-               && p.y() + size.height() <= available.y() + available.height();
+        const QPoint d = p - origin;
+        return d.x() >= 0 && d.y() >= 0 && d.x() <= roomX && d.y() <= roomY;
     };
-    const QPoint step(kNoticeCascadeStep, kNoticeCascadeStep);
-    QPoint p = open.last() + step;
-    if (!fits(p))
-        p = available.topLeft();
-    // On down the diagonal past the places taken, as far as the area goes: a screen too small for that
-    // keeps the notice on the screen rather than apart.
-    while (open.contains(p) && fits(p + step))
-        p += step;
-    return p;
+    const QPoint next = open.last() + QPoint(kNoticeCascadeStep, kNoticeCascadeStep);
+    if (fits(next) && !open.contains(next))
+        return next;
+    for (int step = kNoticeCascadeStep; step >= 1; step /= 2) {
+        // Runs starting on the top edge, then runs starting on the left edge below the corner; every
+        // other run first, so that the next run's notices stand clear of the last one's.
+        for (int pass = 0; pass < 2; ++pass) {
+            for (int start = pass * step; start <= roomX; start += 2 * step)
+                for (int i = 0; start + i * step <= roomX && i * step <= roomY; ++i) {
+                    const QPoint p = origin + QPoint(start + i * step, i * step);
+                    if (!open.contains(p))
+                        return p;
+                }
+        }
+        for (int pass = 0; pass < 2; ++pass) {
+            for (int start = (2 - pass) * step; start <= roomY; start += 2 * step)
+                for (int i = 0; i * step <= roomX && start + i * step <= roomY; ++i) {
+                    const QPoint p = origin + QPoint(i * step, start + i * step);
+                    if (!open.contains(p))
+                        return p;
+                }
+        }
+    }
+    // Every spot of the area taken (more notices than pixels): the corner.
+    return origin;
+}
+
+bool noticeMayShow(const NoticeScene& scene)
+{
+    if (scene.locked || scene.modalOpen)
+        return false;
+    if (!scene.hasMainWindow)
+        return true;
+    return scene.mainShown && scene.mainActive;
 }
 
 QDateTime archiveCutOff(int age, const QDateTime& now)

@@ -25,11 +25,31 @@ QVector<QPoint> tipPositions(const QRect& available, int count);
 // title bars of those beneath stay in view.
 inline constexpr int kNoticeCascadeStep = 32;
 
+// The area pushed notices of `size` stand in: the main window's, within the available screen area
+// `available`. Where the main window leaves a notice less than four cascade steps of room on a side,
+// the area grows on that side to that room (at most the screen's) around the main window's middle, kept
+// on the screen. Without a main window, or one off the screen: the screen's area.
+QRect noticeArea(const QRect& available, const QRect& mainWindow, const QSize& size);
+
 // Top-left corner of a pushed notice of `size` opened while notices stand at `open` (in the order they
-// opened): the first centred in the available area; a further one a step down and right of the last,
-// back to the area's top-left corner when it would leave the area, and on down from there past the
-// places taken while the area has room.
+// opened): the first centred in the area; a further one a step down and right of the last. Where that
+// leaves the area or is taken, the first free place of the cascade from the area's top-left corner:
+// diagonal runs from the top edge (every other one first, then those between), then from the left edge;
+// then the same with half the step, down to one pixel. No two notices open on the same spot while the
+// area has room for one more.
 QPoint noticePosition(const QRect& available, const QSize& size, const QVector<QPoint>& open);
+
+// What decides whether a pushed notice shows now. It stands over the main window, where the person
+// sees it, and never over another window of the program they work in (a composer, a dialog): it shows
+// while the main window is the active window and waits otherwise.
+struct NoticeScene {
+    bool locked = false;         // the client is locked
+    bool modalOpen = false;      // a modal dialog is open
+    bool hasMainWindow = false;  // a main window to stand over (tools and tests may have none)
+    bool mainShown = false;      // the main window is shown and not minimized
+    bool mainActive = false;     // the main window, or a notice over it, is the active window
+};
+bool noticeMayShow(const NoticeScene& scene);
 
 // Text shortened with " ..." until `width(text)` fits `room` pixels.
 template <typename Measure>

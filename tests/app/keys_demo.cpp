@@ -3,7 +3,7 @@
 // on stdout what a person would see, one line each: where the window's controls lie on the screen, which
 // window is active, what the fields hold and what a dialog returned.
 // MODE: accounts | question | label | notice | picker | attachments | search | newaccount | noticemodal |
-// calendar | lock. The program's style sheets and style apply; ZEDO_DEMO_LANG=zh shows the Chinese texts, and
+// calendar | lock | stacking. The program's style sheets and style apply; ZEDO_DEMO_LANG=zh shows the Chinese texts, and
 // KEYS_DEMO_PORT names the loopback port the account's servers answer on (1 by default: refused).
 #include "MainWindow.h"
 #include "MyProxyStyle.h"
@@ -33,6 +33,7 @@
 #include "marrow/SkyletDate.h"
 #include "reader/AttachmentManageWindow.h"
 #include "settings/UserSetDlg.h"
+#include "writer/MailWriterWindow.h"
 #include "tessel/AppPaths.h"
 #include "tessel/Singleton.h"
 
@@ -43,12 +44,16 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <cstdio>
 #include <functional>
+#include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -314,9 +319,105 @@ int main(int argc, char** argv)
             return QStringLiteral("notice %1").arg(d && d->isVisible() ? "shown" : "hidden");
         });
         result = app.exec();
+    } else if (mode == QLatin1String("stacking")) {
+        // The main window with the accounts' pushed notices, driven by lines on stdin, for looking at where
+        // the notices stand among the program's windows (with xprop -root _NET_CLIENT_LIST_STACKING):
+        //   notice K   K more accounts' notices come
+        //   compose    a composer opens
+        //   box        a modal box opens over the active window (closed with Escape or a click)
+        //   lock       the client locks (no tray here: the unlock prompt comes at once)
+        //   main       the main window is restored and activated
+        //   report     one line per shown window: name, window id, geometry, active; and the focus widget
+        // The main window takes the available area; ZEDO_DEMO_MAIN=W,H,X,Y gives it another place.
+        AccountMgr::Instance()->setLockPassword(QStringLiteral("secret1"));
+        MainWindow* window = Singleton<MainWindow>::instance();
+        window->markReady();
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        const QStringList place = QString::fromLatin1(qgetenv("ZEDO_DEMO_MAIN")).split(QLatin1Char(','));
+        if (place.size() == 4) {
+            window->resize(place[0].toInt(), place[1].toInt());
+            window->move(place[2].toInt(), place[3].toInt());
+        } else {
+            window->resize(screen.size());
+            window->move(screen.topLeft());
+        }
+        window->show();
+        window->activateWindow();
+        const QString picture = home.filePath(QStringLiteral("notice.png"));
+        QImage image(688, 498, QImage::Format_RGB32);
+        image.fill(QColor(0x46, 0xc5, 0xe9));
+        image.save(picture);
+        auto accounts = std::make_shared<QList<int>>();
+        *accounts << id;
+        auto sent = std::make_shared<int>(0);
+        const auto notice = [accounts, sent, account, picture]() {
+            if (*sent >= accounts->size()) {
+                MailAccount more = account;
+                more.address = QStringLiteral("user%1@example.com").arg(*sent + 1);
+                *accounts << AccountMgr::Instance()->addAccountUnchecked(more);
+            }
+            SkyletDate data;
+            data.accountId = accounts->at((*sent)++);
+            data.bubblePictures = QStringList{picture};
+            Singleton<SkyletSignal>::instance()->slotSkyletBunbble(data);
+            say(QStringLiteral("notice %1 came").arg(data.accountId));
+        };
+        const auto windows = [] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (!w->isVisible())
+                    continue;
+                const QRect g = w->frameGeometry();
+                say(QStringLiteral("window %1 0x%2 %3x%4+%5+%6%7").arg(nameOf(w)).arg(w->winId(), 0, 16)
+                        .arg(g.width()).arg(g.height()).arg(g.x()).arg(g.y())
+                        .arg(QString(w == QApplication::activeWindow() ? QStringLiteral(" active") : QString())
+                             + (w->isMinimized() ? QStringLiteral(" minimized") : QString())));
+            }
+            QWidget* focus = QApplication::focusWidget();
+            say(QStringLiteral("focus %1 in %2").arg(nameOf(focus), nameOf(focus ? focus->window() : nullptr)));
+        };
+        auto* input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, qApp);
+        QObject::connect(input, &QSocketNotifier::activated, qApp, [input, notice, windows, window]() {
+            char buffer[256];
+            const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer - 1);
+            if (n <= 0) {
+                input->setEnabled(false);
+                return;
+            }
+            for (const QString& line : QString::fromLatin1(buffer, int(n)).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+                const QStringList words = line.simplified().split(QLatin1Char(' '));
+                const QString command = words.value(0);
+                if (command == QLatin1String("notice")) {
+                    for (int i = 0; i < qMax(1, words.value(1).toInt()); ++i)
+                        notice();
+                } else if (command == QLatin1String("compose")) {
+                    MailWriterWindow* composer = MailWriterWindow::newWin();
+                    composer->setObjectName(QStringLiteral("composer"));
+                    composer->showWin();
+                    composer->activateWindow();
+                } else if (command == QLatin1String("box")) {
+                    QTimer::singleShot(0, qApp, [] {
+                        const int answer = Messagebox::question(QStringLiteral("Send"), QStringLiteral("a modal box"),
+                                                                QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok,
+                                                                QApplication::activeWindow());
+                        say(QStringLiteral("box closed %1").arg(answer));
+                    });
+                } else if (command == QLatin1String("lock")) {
+                    QTimer::singleShot(0, window, [window] { window->lockClient(); });
+                } else if (command == QLatin1String("main")) {
+                    // As the tray's "Show Main Window" does.
+                    if (window->isMinimized())
+                        window->showNormal();
+                    window->raise();
+                    window->activateWindow();
+                } else if (command == QLatin1String("report")) {
+                    windows();
+                }
+            }
+        });
+        result = app.exec();
     } else {
         say(QStringLiteral("usage: keys_demo accounts|question|label|notice [DELAY_MS]|picker|attachments|search|newaccount|"
-                           "noticemodal [DELAY_MS]|calendar|lock [DELAY_MS]"));
+                           "noticemodal [DELAY_MS]|calendar|lock [DELAY_MS]|stacking"));
         return 2;
     }
     say(QStringLiteral("exit %1").arg(result));

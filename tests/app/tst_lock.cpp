@@ -341,6 +341,9 @@ void TestLock::pushedNoticeHidesWithTheLock()
     SkyletSignal* notices = Singleton<SkyletSignal>::instance();
     SkyletDate data;
     data.accountId = m_account;
+    // The person works in the main window: a notice stands over it.
+    m_window->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), m_window);
     if (beforeLock) {
         notices->slotSkyletBunbble(data);
         QVERIFY(notices->dialogOf(m_account)->isVisible());
@@ -356,7 +359,9 @@ void TestLock::pushedNoticeHidesWithTheLock()
     QVERIFY(!notice->isVisible());
     open = true;
     QTRY_VERIFY(!SettingsReaders::clientLocked());
+    // Back over the main window, which the unlock made active again.
     QTRY_VERIFY(notice->isVisible());
+    QCOMPARE(notice->windowHandle()->transientParent(), m_window->windowHandle());
     notice->close();
     driver.answer = nullptr;
 }

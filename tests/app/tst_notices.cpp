@@ -111,6 +111,12 @@ private slots:
     void tipPositions();
     void noticePosition_data();
     void noticePosition();
+    void noticeCascade_data();
+    void noticeCascade();
+    void noticeArea_data();
+    void noticeArea();
+    void noticeMayShow_data();
+    void noticeMayShow();
     void popupStacksTwoMails();
     void popupCountsThreeMails();
     void popupShowsMarkupAsText();
@@ -252,6 +258,111 @@ void TestNotices::noticePosition_data()
                                                                      << QPoint(0, 0);
     QTest::newRow("the corner taken: the next place") << full << QVector<QPoint>{{0, 0}, {1000, 490}}
                                                       << QPoint(32, 32);
+    // 1024x600: room for two steps down only.
+    const QRect small(0, 0, 1024, 600);
+    QTest::newRow("1024x600, second: back to the corner") << small << QVector<QPoint>{{157, 30}} << QPoint(0, 0);
+    QTest::newRow("1024x600, third: a step from the second") << small << QVector<QPoint>{{157, 30}, {0, 0}}
+                                                             << QPoint(32, 32);
+    QTest::newRow("1024x600, fourth: not on the third, a run further right")
+        << small << QVector<QPoint>{{157, 30}, {0, 0}, {32, 32}} << QPoint(64, 0);
+    QTest::newRow("1024x600, fifth: a step from the fourth")
+        << small << QVector<QPoint>{{157, 30}, {0, 0}, {32, 32}, {64, 0}} << QPoint(96, 32);
+    QTest::newRow("the first one closed: the others keep their places")
+        << small << QVector<QPoint>{{0, 0}, {32, 32}} << QPoint(64, 0);
+    QTest::newRow("little room: a finer step") << QRect(10, 20, 720, 540) << QVector<QPoint>{{10, 20}} << QPoint(18, 20);
+}
+
+// Notices opened one after the other over an area: none on the spot of another, all within the area.
+void TestNotices::noticeCascade_data()
+{
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<int>("count");
+    QTest::newRow("1024x600, 5") << QRect(0, 0, 1024, 600) << 5;
+    QTest::newRow("1024x600, 25") << QRect(0, 0, 1024, 600) << 25;
+    QTest::newRow("1600x900, 12") << QRect(0, 0, 1600, 900) << 12;
+    QTest::newRow("800x600, 12") << QRect(0, 0, 800, 600) << 12;
+    QTest::newRow("main window 838x668 at 381,116, 30") << QRect(381, 116, 838, 668) << 30;
+    QTest::newRow("a screen lower than a notice, 6") << QRect(0, 0, 1024, 480) << 6;
+}
+
+void TestNotices::noticeCascade()
+{
+    QFETCH(QRect, available);
+    QFETCH(int, count);
+    const QSize size(710, 540);
+    QVector<QPoint> open;
+    for (int i = 0; i < count; ++i) {
+        const QPoint p = NoticeRules::noticePosition(available, size, open);
+        QVERIFY2(!open.contains(p), qPrintable(QStringLiteral("notice %1 at %2,%3 on another").arg(i + 1).arg(p.x()).arg(p.y())));
+        // A screen lower than a notice: its top on the area's top.
+        const QRect notice(p, QSize(size.width(), qMin(size.height(), available.height())));
+        QVERIFY2(available.contains(notice) && (size.height() <= available.height() || p.y() == available.y()),
+                 qPrintable(QStringLiteral("notice %1 at %2,%3 leaves the area").arg(i + 1).arg(p.x()).arg(p.y())));
+        open << p;
+    }
+}
+
+// The area notices stand in: over the main window, with room for a cascade, on the screen.
+void TestNotices::noticeArea_data()
+{
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QRect>("mainWindow");
+    QTest::addColumn<QRect>("area");
+    const QRect small(0, 0, 1024, 600);
+    const QRect wide(0, 0, 1600, 900);
+    QTest::newRow("no main window: the screen") << wide << QRect() << wide;
+    QTest::newRow("main window on another screen: this one") << wide << QRect(1600, 0, 1000, 700) << wide;
+    QTest::newRow("main window over the whole screen") << small << small << small;
+    QTest::newRow("large main window: its own area") << wide << QRect(100, 50, 1200, 800) << QRect(100, 50, 1200, 800);
+    QTest::newRow("main window over the lower edge: the part on the screen, as high as the screen")
+        << small << QRect(20, 20, 1000, 650) << QRect(20, 0, 1000, 600);
+    QTest::newRow("small main window: room for a cascade around its middle")
+        << wide << QRect(400, 200, 600, 400) << QRect(280, 65, 838, 668);
+    QTest::newRow("small main window in the corner: kept on the screen")
+        << wide << QRect(0, 0, 600, 400) << QRect(0, 0, 838, 668);
+}
+
+void TestNotices::noticeArea()
+{
+    QFETCH(QRect, available);
+    QFETCH(QRect, mainWindow);
+    QFETCH(QRect, area);
+    QCOMPARE(NoticeRules::noticeArea(available, mainWindow, QSize(710, 540)), area);
+}
+
+// A notice shows only over the active main window; otherwise it waits.
+void TestNotices::noticeMayShow_data()
+{
+    QTest::addColumn<bool>("locked");
+    QTest::addColumn<bool>("modalOpen");
+    QTest::addColumn<bool>("hasMainWindow");
+    QTest::addColumn<bool>("mainShown");
+    QTest::addColumn<bool>("mainActive");
+    QTest::addColumn<bool>("mayShow");
+    QTest::newRow("main window active") << false << false << true << true << true << true;
+    QTest::newRow("a composer or dialog of ours active") << false << false << true << true << false << false;
+    QTest::newRow("a modal box open") << false << true << true << true << true << false;
+    QTest::newRow("main window hidden or minimized") << false << false << true << false << false << false;
+    QTest::newRow("locked") << true << false << true << true << true << false;
+    QTest::newRow("no main window: at once") << false << false << false << false << false << true;
+    QTest::newRow("no main window, a modal box open") << false << true << false << false << false << false;
+    QTest::newRow("no main window, locked") << true << false << false << false << false << false;
+}
+
+void TestNotices::noticeMayShow()
+{
+    NoticeRules::NoticeScene scene;
+    QFETCH(bool, locked);
+    QFETCH(bool, modalOpen);
+    QFETCH(bool, hasMainWindow);
+    QFETCH(bool, mainShown);
+    QFETCH(bool, mainActive);
+    scene.locked = locked;
+    scene.modalOpen = modalOpen;
+    scene.hasMainWindow = hasMainWindow;
+    scene.mainShown = mainShown;
+    scene.mainActive = mainActive;
+    QTEST(NoticeRules::noticeMayShow(scene), "mayShow");
 }
 
 void TestNotices::noticePosition()

@@ -17,6 +17,8 @@
 
 #include <QBuffer>
 #include <QDialog>
+#include <QLineEdit>
+#include <QWindow>
 #include <QScreen>
 #include <QImage>
 #include <QProcess>
@@ -60,6 +62,8 @@ private slots:
     void carouselTurns();
     void noticePlacement_data();
     void noticePlacement();
+    void noticeStandsOverTheMainWindow_data();
+    void noticeStandsOverTheMainWindow();
 
 private:
     QTemporaryDir m_home;
@@ -345,6 +349,111 @@ void TestSkylet::noticePlacement()
     }
     for (int account : accounts)
         receiver->dialogOf(account)->close();
+}
+
+// With a main window, a notice stands over it where the person sees it: it shows while the main window
+// is the active window, as its child window (kept over it by the window manager, beneath a composer or
+// dialog brought up later) and without taking the keyboard focus; otherwise it waits for the main
+// window to be active again. A modal box that closes over a composer does not bring it back there.
+void TestSkylet::noticeStandsOverTheMainWindow_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<bool>("standingBefore");   // the notice stood over the main window before the situation
+    QTest::newRow("main window active") << "main" << false;
+    QTest::newRow("composer active") << "composer" << false;
+    QTest::newRow("a modal box over the composer") << "box" << false;
+    QTest::newRow("a modal box over the composer, closed") << "box closed" << false;
+    QTest::newRow("standing; composer active, a modal box opened and closed") << "box closed" << true;
+    QTest::newRow("main window hidden") << "hidden" << false;
+    QTest::newRow("standing; main window hidden (lock, tray)") << "hidden" << true;
+    QTest::newRow("main window minimized") << "minimized" << false;
+    QTest::newRow("standing; main window minimized") << "minimized" << true;
+}
+
+void TestSkylet::noticeStandsOverTheMainWindow()
+{
+    QFETCH(QString, situation);
+    QFETCH(bool, standingBefore);
+    static int nextAccount = 9500;
+    SkyletSignal* receiver = Singleton<SkyletSignal>::instance();
+    QWidget main;
+    main.setObjectName(QStringLiteral("main"));
+    auto* search = new QLineEdit(&main);
+    main.setGeometry(QGuiApplication::primaryScreen()->availableGeometry().adjusted(10, 10, -10, -10));
+    QWidget composer;
+    auto* body = new QLineEdit(&composer);
+    composer.resize(400, 300);
+    receiver->setMainWindow(&main);
+    main.show();
+    composer.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&composer));
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    main.activateWindow();
+    search->setFocus();
+    QTRY_COMPARE(QApplication::activeWindow(), &main);
+    QTRY_COMPARE(QApplication::focusWidget(), search);
+    SkyletDate data;
+    data.accountId = ++nextAccount;
+    if (standingBefore) {
+        receiver->slotSkyletBunbble(data);
+        QVERIFY(receiver->dialogOf(data.accountId)->isVisible());
+    }
+    const QPoint stood = standingBefore ? receiver->dialogOf(data.accountId)->pos() : QPoint();
+
+    QDialog box(&composer);
+    box.setModal(true);
+    box.resize(200, 100);
+    if (situation != QLatin1String("main") && situation != QLatin1String("hidden")
+        && situation != QLatin1String("minimized")) {
+        composer.activateWindow();
+        body->setFocus();
+        QTRY_COMPARE(QApplication::activeWindow(), &composer);
+    }
+    if (situation.startsWith(QLatin1String("box"))) {
+        box.show();
+        QTRY_COMPARE(QApplication::activeWindow(), &box);
+    } else if (situation == QLatin1String("hidden")) {
+        main.hide();
+        composer.activateWindow();   // the window manager activates another window
+        QTRY_COMPARE(QApplication::activeWindow(), &composer);
+    } else if (situation == QLatin1String("minimized")) {
+        main.showMinimized();
+        QTRY_VERIFY(main.isMinimized());
+        // The window manager minimizes the notices along with their main window.
+        if (SkyletDialog* standing = receiver->dialogOf(data.accountId))
+            standing->setWindowState(standing->windowState() | Qt::WindowMinimized);
+    }
+    if (!standingBefore)
+        receiver->slotSkyletBunbble(data);
+    SkyletDialog* notice = receiver->dialogOf(data.accountId);
+    QVERIFY(notice);
+    if (situation == QLatin1String("box closed")) {
+        box.hide();
+        composer.activateWindow();   // as the window manager does
+        QTRY_COMPARE(QApplication::activeWindow(), &composer);
+        // The box's closing is over (its notices would come back at the next turn of the event loop).
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(QApplication::focusWidget(), body);
+    }
+    const bool atOnce = situation == QLatin1String("main");
+    QCOMPARE(notice->isVisible(), atOnce);
+    if (!atOnce) {
+        // The person comes back to the main window: the notice shows over it.
+        box.hide();
+        main.showNormal();
+        main.activateWindow();
+        search->setFocus();
+        QTRY_VERIFY(notice->isVisible());
+        if (standingBefore)
+            QCOMPARE(notice->pos(), stood);
+    }
+    QVERIFY(notice->windowHandle());
+    QCOMPARE(notice->windowHandle()->transientParent(), main.windowHandle());
+    QVERIFY(main.frameGeometry().contains(notice->frameGeometry().center()));
+    QVERIFY(!notice->isMinimized());
+    notice->close();
+    receiver->setMainWindow(nullptr);
 }
 
 QTEST_MAIN(TestSkylet)
