@@ -2588,8 +2588,8 @@
             <translation>The mail is kept in Drafts.</translation>
         </message>
         <message>
-            <source>It could not be kept in Drafts either (%1): it is only in this window.</source>
-            <translation>It could not be kept in Drafts either (%1): it is only in this window.</translation>
+            <source>It could not be kept in Drafts either: %1. It is only in this window.</source>
+            <translation>It could not be kept in Drafts either: %1. It is only in this window.</translation>
         </message>
         <message>
             <source>The email address is Empty</source>

@@ -2576,8 +2576,8 @@
             <translation>邮件已保存在草稿箱中。</translation>
         </message>
         <message>
-            <source>It could not be kept in Drafts either (%1): it is only in this window.</source>
-            <translation>邮件也未能保存到草稿箱（%1），目前只在此窗口中。</translation>
+            <source>It could not be kept in Drafts either: %1. It is only in this window.</source>
+            <translation>邮件也未能保存到草稿箱：%1。它目前只在此窗口中。</translation>
         </message>
         <message>
             <source>The email address is Empty</source>

@@ -990,7 +990,7 @@ void MailWriter::slotSendLetter()
                 window->titleBar()->setMiddleTitle(tr("The draft was not saved: %1").arg(why));
         }
         const QString where = kept ? tr("The mail is kept in Drafts.")
-                                   : tr("It could not be kept in Drafts either (%1): it is only in this window.").arg(why);
+                                   : tr("It could not be kept in Drafts either: %1. It is only in this window.").arg(why);
         Messagebox::critical(tr("tips"), tr("send mail failed, please contact supporter.") + QLatin1Char('\n') + where,
                              QMessageBox::Ok);
         return;
