@@ -122,7 +122,13 @@ CalendarPage::CalendarPage(TitleBar* titleBar, QWidget* parent)
         else
             fillDayList();
     });
-    connect(m_monthView, &QCalendarWidget::activated, this, [this] { slotNewEvent(); });
+    // A double-click on an event's title in the grid opens that event, one on a day's free space a new event.
+    connect(m_monthView, &MonthView::eventActivated, this, [this](int eventId) {
+        selectEvent(eventId);
+        if (selectedEventId() == eventId)
+            slotEditEvent();
+    });
+    connect(m_monthView, &MonthView::dayActivated, this, [this] { slotNewEvent(); });
     connect(m_dayList, &QListWidget::itemActivated, this, [this] { slotEditEvent(); });
     connect(m_dayList, &QListWidget::currentRowChanged, this, [this] {
         m_editBtn->setEnabled(selectedEventId() >= 0);

@@ -100,4 +100,32 @@ QString timeText(const CalendarEvent& event, const QDate& shownDay)
     return text(start) + QStringLiteral(" - ") + text(end);
 }
 
+CellEvents cellEvents(const QRect& cell, int fontHeight, int count)
+{
+    CellEvents out;
+    const int line = fontHeight + 2;
+    int y = cell.top() + fontHeight + 6;
+    for (int i = 0; i < count; ++i) {
+        if (y + line > cell.bottom() - 2) {
+            out.more = QRect(cell.left() + 6, cell.bottom() - line, cell.width() - 12, line);
+            break;
+        }
+        out.bars.append(QRect(cell.left() + 4, y, cell.width() - 8, line - 1));
+        y += line;
+    }
+    return out;
+}
+
+int eventIndexAt(const QRect& cell, int fontHeight, int count, const QPoint& point)
+{
+    const CellEvents layout = cellEvents(cell, fontHeight, count);
+    // The "+N more" line is drawn over whatever lies beneath it.
+    if (layout.more.contains(point))
+        return -1;
+    for (int i = 0; i < layout.bars.size(); ++i)
+        if (layout.bars.at(i).contains(point))
+            return i;
+    return -1;
+}
+
 } // namespace CalendarRules

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QList>
 #include <QPair>
+#include <QRect>
 #include <QString>
 #include <QVector>
 
@@ -33,5 +34,17 @@ QString eventProblem(const QString& title, qint64 start, qint64 end);
 
 // "09:00 - 10:30", "All day", or with a date when the event ends on another day.
 QString timeText(const CalendarEvent& event, const QDate& shownDay);
+
+// Where the month grid draws a day's `count` events in its cell, given the height of the events' font: a bar
+// for each event that fits, top-down below the day's number (the first bars.size() events of the day, by
+// start), and the line "+N more" at the cell's foot when some do not fit (an empty rectangle when all do).
+struct CellEvents {
+    QVector<QRect> bars;
+    QRect more;
+};
+CellEvents cellEvents(const QRect& cell, int fontHeight, int count);
+// The index among the day's events of the one whose bar holds the point; -1 for the cell's free space, its
+// number and the "+N more" line.
+int eventIndexAt(const QRect& cell, int fontHeight, int count, const QPoint& point);
 
 } // namespace CalendarRules

@@ -2584,6 +2584,14 @@
             <translation>The draft was not saved: %1</translation>
         </message>
         <message>
+            <source>The mail is kept in Drafts.</source>
+            <translation>The mail is kept in Drafts.</translation>
+        </message>
+        <message>
+            <source>It could not be kept in Drafts either: %1. It is only in this window.</source>
+            <translation>It could not be kept in Drafts either: %1. It is only in this window.</translation>
+        </message>
+        <message>
             <source>The email address is Empty</source>
             <translation>No mail address was given.</translation>
         </message>

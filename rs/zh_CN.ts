@@ -2572,6 +2572,14 @@
             <translation>草稿未保存：%1</translation>
         </message>
         <message>
+            <source>The mail is kept in Drafts.</source>
+            <translation>邮件已保存在草稿箱中。</translation>
+        </message>
+        <message>
+            <source>It could not be kept in Drafts either: %1. It is only in this window.</source>
+            <translation>邮件也未能保存到草稿箱：%1。它目前只在此窗口中。</translation>
+        </message>
+        <message>
             <source>The email address is Empty</source>
             <translation>邮件地址为空</translation>
         </message>

@@ -981,14 +981,18 @@ void MailWriter::slotSendLetter()
     LOG_INFO(0, "after IMailSender::instance()->send: %d", id);
     if (!sent) {
         // Refused (its account gone, a file unreadable): the window stays open with the mail, which is
-        // also kept as a draft where the store takes it.
-        Messagebox::critical(tr("tips"), tr("send mail failed, please contact supporter."), QMessageBox::Ok);
+        // also kept as a draft where the store takes it. The box says which of the two is true.
         setModify(true);
         QString why;
-        if (!saveDraft(&why)) {
+        const bool kept = saveDraft(&why);
+        if (!kept) {
             if (auto* window = qobject_cast<MailWriterWindow*>(writerWindow()))
                 window->titleBar()->setMiddleTitle(tr("The draft was not saved: %1").arg(why));
         }
+        const QString where = kept ? tr("The mail is kept in Drafts.")
+                                   : tr("It could not be kept in Drafts either: %1. It is only in this window.").arg(why);
+        Messagebox::critical(tr("tips"), tr("send mail failed, please contact supporter.") + QLatin1Char('\n') + where,
+                             QMessageBox::Ok);
         return;
     }
     m_mailId = record.mailId;   // the queued mail; the composer's blank record is gone

@@ -374,14 +374,18 @@ void NetTransport::announce(int accountId, const QVector<int>& ids)
         return;
     MarrowCore::toOwnerThread([accountId, ids]() {
         // The account's filter rules act on arriving mail first; mail they deleted (removed, or moved to
-        // the deleted folder) is not announced.
+        // the deleted folder) or moved to Junk is not announced.
         IFilterRule::getInstance()->apply(accountId, ids);
         MarrowCore* core = MarrowCore::get();
         NewMailData d;
         d.accountID = accountId;
-        for (int id : ids)
-            if (core && core->hasMail(id) && core->folderType(core->mail(id).folder) != MF_DELETED)
+        for (int id : ids) {
+            if (!core || !core->hasMail(id))
+                continue;
+            const int type = core->folderType(core->mail(id).folder);
+            if (type != MF_DELETED && type != MF_JUNK)
                 d.newMailIDs.push_back(id);
+        }
         d.mailCount = int(d.newMailIDs.size());
         if (d.mailCount > 0)
             ExecNotify(NOTIFY_MAIL, EV_NEW_MAIL, &d);
@@ -472,11 +476,13 @@ int NetTransport::receivePop3(const MailAccount& account, QString* error, int* e
         known << m.uidl;
         return true;
     };
-    // With the account's option, each message is deleted on the server once it is stored here (the
-    // deletions take effect when the session ends cleanly).
-    // UIDLs of messages no longer on the server are forgotten, so the list stays as long as the mailbox.
+    // UIDLs of messages no longer on the server are forgotten, so the list stays as long as the mailbox; only a
+    // listing read whole says a message is gone (one that is refused or cannot be read fails the receive, and
+    // every UIDL is kept). With the account's option, each message is deleted on the server once it is stored
+    // here (the deletions take effect when the session ends cleanly).
     QList<Pop3Entry> entries;
-    if (pop.listMessages(&entries).ok()) {
+    e = pop.listMessages(&entries);
+    if (e.ok()) {
         QSet<QString> onServer;
         for (const Pop3Entry& entry : qAsConst(entries))
             onServer.insert(entry.uidl);
@@ -488,8 +494,8 @@ int NetTransport::receivePop3(const MailAccount& account, QString* error, int* e
             known = kept;
             setSetting(uidlKey, known.join(QLatin1Char('\n')));
         }
+        e = pop.fetchNew(knownSet, sink, pop3DeleteAfterFetch(account.id));
     }
-    e = pop.fetchNew(knownSet, sink, pop3DeleteAfterFetch(account.id));
     pop.disconnect();
     announce(account.id, stored);
     if (!e.ok()) {

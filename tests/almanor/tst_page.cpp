@@ -13,6 +13,7 @@
 #include "tessel/Notify.h"
 #include "tessel/Singleton.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -58,6 +59,7 @@ private slots:
     void survivesRestart();
     void newEventReadable_data();
     void newEventReadable();
+    void doubleClickInGrid();
 
 private:
     std::unique_ptr<MarrowTest::Env> m_env;
@@ -242,6 +244,68 @@ void TestPage::newEventReadable()
     // Dark text on white differs by about 200; white on the pane's grey by about 10.
     QVERIFY2(widest >= 100, qPrintable(QStringLiteral("background %1, widest difference %2")
                                            .arg(QColor(background).name()).arg(widest)));
+}
+
+// In the month grid, a double-click where an event's title bar is painted opens that event; one on the same
+// day's free space opens a new event for the day. The bar is found where the cell's painted colour differs
+// from its background, at the cell's right end (where a short title leaves the bar empty).
+void TestPage::doubleClickInGrid()
+{
+    const QDate day(m_day.year(), m_day.month(), 20);
+    CalendarEvent e;
+    e.calendar = CalendarPage::calendarForNewEvents();
+    e.title = QStringLiteral("Standup");
+    e.start = at(day, 9);
+    e.end = at(day, 10);
+    QString error;
+    const int standup = calendar()->addEvent(e, &error);
+    QVERIFY2(standup > 0, qPrintable(error));
+    m_page->showMonth(day);
+    QCOMPARE(m_page->dayEvents().size(), 1);
+    MonthView* month = m_page->findChild<MonthView*>();
+    QAbstractItemView* grid = month->grid();
+    QVERIFY(grid);
+    QModelIndex cellIndex;
+    for (int row = 0; row < grid->model()->rowCount(); ++row)
+        for (int column = 0; column < grid->model()->columnCount(); ++column) {
+            const QModelIndex index = grid->model()->index(row, column);
+            if (index.data(Qt::DisplayRole).toString() == QLatin1String("20"))
+                cellIndex = index;
+        }
+    QVERIFY(cellIndex.isValid());
+    const QRect cell = grid->visualRect(cellIndex);
+    const QImage image = grid->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const int x = cell.right() - 8;
+    const QRgb background = image.pixel(x, cell.bottom() - 3);
+    int barTop = -1;
+    int barBottom = -1;
+    for (int y = cell.top() + 2; y < cell.bottom() - 2; ++y)
+        if (image.pixel(x, y) != background) {
+            if (barTop < 0)
+                barTop = y;
+            barBottom = y;
+        }
+    QVERIFY2(barTop > 0 && barBottom - barTop >= 4, qPrintable(QStringLiteral("bar %1..%2 in %3..%4")
+                                                                  .arg(barTop).arg(barBottom).arg(cell.top()).arg(cell.bottom())));
+
+    QString opened;
+    m_closer->answer = [&opened](QWidget* modal) {
+        opened = modal->windowTitle() + QLatin1Char('|')
+            + modal->findChild<QLineEdit*>(QStringLiteral("m_titleEdit"))->text();
+    };
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(x, (barTop + barBottom) / 2));
+    QTRY_VERIFY(!opened.isEmpty());
+    QVERIFY2(m_closer->seen.last().contains(QStringLiteral("Edit Event")), qPrintable(m_closer->seen.last()));
+    QVERIFY2(opened.endsWith(QStringLiteral("|Standup")), qPrintable(opened));
+    QCOMPARE(m_page->selectedEventId(), standup);
+
+    opened.clear();
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(x, cell.bottom() - 3));
+    QTRY_VERIFY(!opened.isEmpty());
+    QVERIFY2(m_closer->seen.last().contains(QStringLiteral("New Event")), qPrintable(m_closer->seen.last()));
+    QVERIFY2(opened.endsWith(QLatin1Char('|')), qPrintable(opened));
+    m_closer->answer = nullptr;
+    QCOMPARE(m_page->dayEvents().size(), 1);
 }
 
 QTEST_MAIN(TestPage)

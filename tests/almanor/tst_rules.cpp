@@ -36,6 +36,8 @@ private slots:
     void reminders();
     void eventProblem_data();
     void eventProblem();
+    void eventIndexAt_data();
+    void eventIndexAt();
 };
 
 void TestRules::ranges()
@@ -138,6 +140,33 @@ void TestRules::eventProblem()
     QFETCH(qint64, end);
     QFETCH(bool, ok);
     QCOMPARE(CalendarRules::eventProblem(title, start, end).isEmpty(), ok);
+}
+
+// A cell of 100 x 100 at the origin and a font 10 px high: the day's number above y 16, then bars 11 px high
+// every 12 px (16..26, 28..38, ... 76..86); with seven events the sixth bar is the last that fits and the
+// line "+1 more" takes y 87..98.
+void TestRules::eventIndexAt_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QPoint>("point");
+    QTest::addColumn<int>("index");
+    QTest::newRow("the day's number") << 2 << QPoint(8, 5) << -1;
+    QTest::newRow("the first event's bar") << 2 << QPoint(50, 20) << 0;
+    QTest::newRow("the second event's bar") << 2 << QPoint(50, 30) << 1;
+    QTest::newRow("between two bars") << 2 << QPoint(50, 27) << -1;
+    QTest::newRow("below the last bar") << 2 << QPoint(50, 45) << -1;
+    QTest::newRow("beside a bar") << 2 << QPoint(2, 20) << -1;
+    QTest::newRow("a day without events") << 0 << QPoint(50, 20) << -1;
+    QTest::newRow("the last bar that fits") << 7 << QPoint(50, 80) << 5;
+    QTest::newRow("the +1 more line") << 7 << QPoint(50, 92) << -1;
+}
+
+void TestRules::eventIndexAt()
+{
+    QFETCH(int, count);
+    QFETCH(QPoint, point);
+    QFETCH(int, index);
+    QCOMPARE(CalendarRules::eventIndexAt(QRect(0, 0, 100, 100), 10, count, point), index);
 }
 
 QTEST_GUILESS_MAIN(TestRules)

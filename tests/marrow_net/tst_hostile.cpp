@@ -158,6 +158,34 @@ std::function<void(int)> imapWithList(std::function<void(int, const std::string&
     };
 }
 
+// A POP3 server that logs anyone in, holds two messages and answers UIDL with `uidl` (its whole answer).
+std::function<void(int)> pop3WithUidl(std::string uidl)
+{
+    return [uidl](int fd) {
+        say(fd, "+OK fake ready\r\n");
+        std::string line;
+        while (hear(fd, &line)) {
+            const std::string verb = line.substr(0, line.find(' '));
+            if (verb == "STAT")
+                say(fd, "+OK 2 200\r\n");
+            else if (verb == "LIST")
+                say(fd, "+OK\r\n1 100\r\n2 100\r\n.\r\n");
+            else if (verb == "UIDL") {
+                if (uidl.empty())
+                    flood(fd);
+                else
+                    say(fd, uidl);
+            } else if (verb == "CAPA" || verb == "AUTH")
+                say(fd, "-ERR not here\r\n");
+            else if (verb == "QUIT") {
+                say(fd, "+OK bye\r\n");
+                return;
+            } else
+                say(fd, "+OK\r\n");
+        }
+    };
+}
+
 ServerConfig fakeConfig(int port)
 {
     ServerConfig c;
@@ -505,6 +533,47 @@ private slots:
             paths << f.path.join(QLatin1Char('|'));
         QCOMPARE(paths, (QStringList{"INBOX", "INBOX|Work"}));
         QVERIFY(folders.first().selectable);
+    }
+
+    // A POP3 listing is taken only when read whole: every message once, each line a number and one printable
+    // value. Anything else fails the listing with a clear error, and an endless answer is cut off.
+    void pop3Listing_data()
+    {
+        QTest::addColumn<QByteArray>("answer");   // the server's answer to UIDL; empty: an endless one
+        QTest::addColumn<int>("code");
+        QTest::newRow("whole") << QByteArray("+OK\r\n1 aaa\r\n2 bbb\r\n.\r\n") << int(TransportErrorCode::None);
+        QTest::newRow("refused") << QByteArray("-ERR no UIDL here\r\n") << int(TransportErrorCode::Rejected);
+        QTest::newRow("a message left out") << QByteArray("+OK\r\n1 aaa\r\n.\r\n") << int(TransportErrorCode::ProtocolError);
+        QTest::newRow("a line without its UIDL") << QByteArray("+OK\r\n1 aaa\r\n2\r\n.\r\n")
+                                                 << int(TransportErrorCode::ProtocolError);
+        QTest::newRow("an 8-bit byte in a UIDL") << QByteArray("+OK\r\n1 aaa\r\n2 caf\xc3\xa9\r\n.\r\n")
+                                                 << int(TransportErrorCode::ProtocolError);
+        QTest::newRow("message number 0") << QByteArray("+OK\r\n0 aaa\r\n1 aaa\r\n2 bbb\r\n.\r\n")
+                                          << int(TransportErrorCode::ProtocolError);
+        QTest::newRow("a space before the number") << QByteArray("+OK\r\n 1 aaa\r\n2 bbb\r\n.\r\n")
+                                                   << int(TransportErrorCode::ProtocolError);
+        QTest::newRow("an answer without end") << QByteArray() << int(TransportErrorCode::ProtocolError);
+    }
+
+    void pop3Listing()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(int, code);
+        FakeServer server(pop3WithUidl(answer.toStdString()));
+        Pop3Session s(fakeConfig(server.port()));
+        const TransportError login = s.connect();
+        QVERIFY2(login.ok(), qPrintable(login.message));
+        QList<Pop3Entry> entries;
+        const TransportError e = s.listMessages(&entries);
+        QCOMPARE(errorCodeName(e.code), errorCodeName(TransportErrorCode(code)));
+        if (!e.ok()) {
+            QVERIFY(!e.message.isEmpty());
+            QVERIFY(entries.isEmpty());
+            return;
+        }
+        QCOMPARE(entries.size(), 2);
+        QCOMPARE(entries.at(1).uidl, QStringLiteral("bbb"));
+        QCOMPARE(entries.at(1).size, qint64(100));
     }
 
     void stopFromAnotherThread()

@@ -1,16 +1,85 @@
 // Fetching against Dovecot on loopback: drafts are stored on the server, a new UIDVALIDITY brings no
-// duplicates, older mail is collected on request, and POP3 deletes on the server only when asked to.
+// duplicates, older mail is collected on request, POP3 deletes on the server only when asked to and forgets
+// nothing from a listing it could not read whole.
 #include "SyncTestBase.h"
 
 #include "../shared/RawStoreSql.h"
 
+#include <QProcess>
 #include <QRegularExpression>
+#include <QSaveFile>
+#include <QTemporaryDir>
+
+namespace {
+
+// The warnings a failed receive shows the person (EV_OPT_RESULT_WARNING), raised on the engine's threads.
+EngineTest::BusRecord<QString> g_warnings;
+
+void onResult(int event, void* data, void*)
+{
+    if (event != EV_OPT_RESULT_WARNING)
+        return;
+    if (const QString* warning = busPayload<EV_OPT_RESULT_WARNING>(data))
+        g_warnings.add(*warning);
+}
+
+// pop3_relay.py in front of the fixture's Dovecot: POP3 over implicit TLS whose answer to UIDL is refused or
+// spoilt as setMode() says (see the script for the modes). Stopped by its process when the test ends.
+class Pop3Relay {
+public:
+    explicit Pop3Relay(const TestServers& servers)
+    {
+        if (!m_dir.isValid())
+            return;
+        setMode(QStringLiteral("whole"));
+        const QString portFile = m_dir.filePath(QStringLiteral("port"));
+        m_process.setProcessChannelMode(QProcess::ForwardedChannels);
+        m_process.start(QStringLiteral("/usr/bin/python3"),
+                        {qEnvironmentVariable("ZEDO_SOURCE_DIR") + QStringLiteral("/tests/marrow_sync/pop3_relay.py"),
+                         portFile, QString::number(servers.port(QStringLiteral("pop3"))),
+                         servers.runtime() + QStringLiteral("/tls/cert.pem"),
+                         servers.runtime() + QStringLiteral("/tls/key.pem"), m_dir.filePath(QStringLiteral("mode"))});
+        if (!m_process.waitForStarted())
+            return;
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(portFile) || m_process.state() == QProcess::NotRunning, 30000);
+        QFile f(portFile);
+        if (f.open(QIODevice::ReadOnly))
+            m_port = f.readAll().trimmed().toInt();
+    }
+    ~Pop3Relay()
+    {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+    int port() const { return m_port; }
+    // Written under another name and renamed: the relay reads it whole or as it was.
+    bool setMode(const QString& mode)
+    {
+        QSaveFile f(m_dir.filePath(QStringLiteral("mode")));
+        return f.open(QIODevice::WriteOnly) && f.write(mode.toUtf8() + '\n') > 0 && f.commit();
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    int m_port = 0;
+};
+
+}
 
 class TestImapFetch : public SyncTestBase {
     Q_OBJECT
 private slots:
-    void initTestCase() { setUp(); }
-    void cleanupTestCase() { tearDown(); }
+    void initTestCase()
+    {
+        setUp();
+        AddNotify(NOTIFY_RESULT, onResult, this);
+    }
+    void cleanupTestCase()
+    {
+        DeleteNotify(onResult, this);
+        tearDown();
+    }
 
     void draftsAreStoredOnTheServer()
     {
@@ -302,6 +371,59 @@ private slots:
         QCOMPARE(MarrowCore::get()->store().setting(QStringLiteral("pop3/%1/uidls").arg(dropped)), QString());
         QCOMPARE(MarrowCore::get()->store().setting(QStringLiteral("pop3/%1/uidls").arg(kept)).split('\n').size(), 5);
         QCOMPARE(Singleton<IMailReceiver>::instance()->unSyncOldNumber(MarrowCore::get()->systemFolder(kept, MF_INBOX)), 0);
+    }
+
+    // A POP3 listing not read whole says nothing about which mail is gone or new: the receive fails and the
+    // person is told, every UIDL known here is kept, and the next sound receive brings the one new message
+    // the server holds and nothing twice.
+    void pop3ListingNotReadWholeForgetsNothing_data()
+    {
+        QTest::addColumn<QString>("fault");   // how the relay answers UIDL (pop3_relay.py)
+        QTest::newRow("UIDL refused") << "refuse";
+        QTest::newRow("a line left out") << "drop 3";
+        QTest::newRow("a line without its UIDL") << "bare 3";
+        QTest::newRow("a control byte in a UIDL") << "control 3";
+        QTest::newRow("a number beyond the maildrop") << "renumber 3";
+        QTest::newRow("a message listed twice") << "twice 3";
+        QTest::newRow("the new message's line left out") << "drop 6";
+    }
+    void pop3ListingNotReadWholeForgetsNothing()
+    {
+        QFETCH(QString, fault);
+        const QString user = freshUser();
+        QVERIFY(!user.isEmpty());
+        Pop3Relay relay(servers);
+        QVERIFY(relay.port() > 0);
+        MailAccount a = EngineTest::serverAccount(servers, user + QStringLiteral("@example.com"), QStringLiteral("POP"),
+                                                  relay.port());
+        a.recvInterval = 0;
+        const int account = EngineTest::addServerAccount(servers, a, user);
+        QVERIFY(account > 0);
+        const int inbox = MarrowCore::get()->systemFolder(account, MF_INBOX);
+        const QString uidlKey = QStringLiteral("pop3/%1/uidls").arg(account);
+        g_warnings.clear();
+        QVERIFY(receive(account));
+        QCOMPARE(count(inbox), 5);
+        QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.first()));
+        const QString known = MarrowCore::get()->store().setting(uidlKey);
+        QCOMPARE(known.split(QLatin1Char('\n')).size(), 5);
+
+        const QString data = qEnvironmentVariable("ZEDO_SOURCE_DIR") + QStringLiteral("/tests/data/marrow/");
+        QVERIFY(servers.run(QStringLiteral("add-mail"), {user, QStringLiteral("INBOX"), data + QStringLiteral("utf8_chinese.eml")}));
+        QVERIFY(relay.setMode(fault));
+        QVERIFY(receive(account));
+        QCOMPARE(count(inbox), 5);
+        QCOMPARE(g_warnings.size(), 1);
+        QVERIFY2(g_warnings.first().contains(a.address), qPrintable(g_warnings.first()));
+        QCOMPARE(MarrowCore::get()->store().setting(uidlKey), known);
+
+        g_warnings.clear();
+        QVERIFY(relay.setMode(QStringLiteral("whole")));
+        QVERIFY(receive(account));
+        QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.first()));
+        QCOMPARE(count(inbox), 6);
+        QVERIFY(idOf(inbox, QStringLiteral("Q1季度财务报告")) > 0);
+        QCOMPARE(MarrowCore::get()->store().setting(uidlKey).split(QLatin1Char('\n')).size(), 6);
     }
 };
 

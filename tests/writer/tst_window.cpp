@@ -990,6 +990,8 @@ void TestWindow::refusedSendKeepsTheWindow()
     writer->slotSendLetter();
     closer->answer = nullptr;
     QVERIFY(closer->seen.join("\n").contains("send mail failed"));
+    // Its account is gone, so there are no Drafts to keep it in either, and the box says so.
+    QVERIFY2(closer->seen.join("\n").contains("could not be kept in Drafts"), qPrintable(closer->seen.join("\n")));
     QCOMPARE(Singleton<IMailSender>::instance()->outbox().size(), queued);
     // The window stays with the mail in it, and closing it still asks.
     QVERIFY(MailWriterWindow::windows().contains(window));

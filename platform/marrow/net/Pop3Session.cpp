@@ -12,20 +12,18 @@
 
 namespace marrow::net {
 
-using vmime::net::fetchAttributes;
 using vmime::net::folder;
-using vmime::net::message;
 using vmime::net::messageSet;
-using MessageList = std::vector<vmime::shared_ptr<message>>;
 
 namespace {
 
-// Reads the reply to RETR ourselves: vmime 0.9.2 removes the stuffed dot only from the first dot-line of
-// each received chunk, which corrupts every later line that starts with a dot. The command itself and
-// the connection stay vmime's; only the multi-line framing (RFC 1939, 3) is undone here.
-QByteArray retrieve(const vmime::shared_ptr<vmime::net::pop3::POP3Connection>& conn, size_t number, qint64 limit)
+// Reads a multi-line reply (RFC 1939, 3) to `command`, just sent, ourselves: vmime 0.9.2 removes the stuffed
+// dot only from the first dot-line of each received chunk, which corrupts every later line that starts with a
+// dot, and reads a reply of any length. The command itself and the connection stay vmime's; only the framing
+// is undone here. A first line other than +OK throws command_error; a body beyond `limit` bytes, length_error.
+QByteArray readMultiline(const vmime::shared_ptr<vmime::net::pop3::POP3Connection>& conn, const char* command,
+                         qint64 limit, const char* tooLong)
 {
-    vmime::net::pop3::POP3Command::RETR(number)->send(conn);
     vmime::shared_ptr<vmime::net::socket> sock = conn->getSocket();
     vmime::shared_ptr<vmime::net::timeoutHandler> timeout = conn->getTimeoutHandler();
     if (timeout)
@@ -53,16 +51,16 @@ QByteArray retrieve(const vmime::shared_ptr<vmime::net::pop3::POP3Connection>& c
             const size_t eol = data.find("\r\n");
             if (eol == std::string::npos) {
                 if (data.size() > 4096)
-                    throw vmime::exceptions::invalid_response("RETR", data.substr(0, 200));
+                    throw vmime::exceptions::invalid_response(command, data.substr(0, 200));
                 continue;
             }
             if (data.compare(0, 3, "+OK") != 0)
-                throw vmime::exceptions::command_error("RETR", data.substr(0, eol));
+                throw vmime::exceptions::command_error(command, data.substr(0, eol));
             bodyStart = eol + 2;
         }
         if (qint64(data.size() - bodyStart) > limit + 1024)
-            throw std::length_error("the message is larger than allowed or than the server announced");
-        // The terminator is a line holding a single dot; an empty message has it right away.
+            throw std::length_error(tooLong);
+        // The terminator is a line holding a single dot; an empty body has it right away.
         if (data.compare(bodyStart, 3, ".\r\n") == 0)
             end = bodyStart;
         else {
@@ -88,6 +86,74 @@ QByteArray retrieve(const vmime::shared_ptr<vmime::net::pop3::POP3Connection>& c
     return out;
 }
 
+QByteArray retrieve(const vmime::shared_ptr<vmime::net::pop3::POP3Connection>& conn, size_t number, qint64 limit)
+{
+    vmime::net::pop3::POP3Command::RETR(number)->send(conn);
+    return readMultiline(conn, "RETR", limit, "the message is larger than allowed or than the server announced");
+}
+
+// One listing line may hold at most this (RFC 1939 allows a unique-id of 70 characters; room for servers
+// that give longer ones).
+constexpr qint64 kListingLineBytes = 1024;
+
+// Sends LIST or UIDL for the whole maildrop and returns the second field of each message's line, by message
+// number. The listing counts only when it was read whole: every message of the session (1..count) exactly
+// once, each line a number and one value of printable characters. Anything else throws, so that no caller
+// takes a message as gone, or as new, from a line that was refused, dropped or could not be read.
+std::vector<std::string> readListing(const vmime::shared_ptr<vmime::net::pop3::POP3Connection>& conn,
+                                     bool uidl, size_t count)
+{
+    const char* command = uidl ? "UIDL" : "LIST";
+    (uidl ? vmime::net::pop3::POP3Command::UIDL() : vmime::net::pop3::POP3Command::LIST())->send(conn);
+    const QByteArray body = readMultiline(conn, command, qint64(count + 1) * kListingLineBytes,
+                                          uidl ? "the UIDL listing is longer than its messages allow"
+                                               : "the LIST listing is longer than its messages allow");
+    std::vector<std::string> values(count);
+    std::vector<bool> seen(count, false);
+    const auto bad = [command](const QByteArray& line, const char* why) {
+        return vmime::exceptions::invalid_response(command, std::string(why) + ": " + line.left(80).toStdString());
+    };
+    int from = 0;
+    while (from < body.size()) {
+        int eol = body.indexOf("\r\n", from);
+        if (eol < 0)
+            eol = body.size();
+        const QByteArray line = body.mid(from, eol - from);
+        from = eol + 2;
+        const int space = line.indexOf(' ');
+        if (space <= 0)
+            throw bad(line, "a line without a message number and a value");
+        bool ok = false;
+        const qulonglong number = line.left(space).toULongLong(&ok);
+        if (!ok || line.at(0) < '0' || line.at(0) > '9' || number < 1 || number > count)
+            throw bad(line, "a message number that is not in the maildrop");
+        if (seen[number - 1])
+            throw bad(line, "a message listed twice");
+        // One value of printable characters; spaces after it are tolerated.
+        const QByteArray value = line.mid(space + 1);
+        int len = value.size();
+        while (len > 0 && value.at(len - 1) == ' ')
+            --len;
+        if (len == 0)
+            throw bad(line, "a line without a value");
+        for (int i = 0; i < len; ++i)
+            if (uchar(value.at(i)) < 0x21 || uchar(value.at(i)) > 0x7e)
+                throw bad(line, "a value with a byte that is not printable");
+        if (!uidl) {
+            value.left(len).toLongLong(&ok);
+            if (!ok || value.at(0) < '0' || value.at(0) > '9')
+                throw bad(line, "a size that is not a number");
+        }
+        seen[number - 1] = true;
+        values[number - 1] = value.left(len).toStdString();
+    }
+    for (size_t i = 0; i < count; ++i)
+        if (!seen[i])
+            throw vmime::exceptions::invalid_response(
+                command, "message " + std::to_string(i + 1) + " of " + std::to_string(count) + " is not listed");
+    return values;
+}
+
 }
 
 struct Pop3Session::Private {
@@ -95,13 +161,13 @@ struct Pop3Session::Private {
 
     VmimeService service;
     vmime::shared_ptr<folder> inbox;
-    MessageList messages;      // listed once per session: numbers are stable until QUIT
+    QList<Pop3Entry> entries;   // listed once per session: numbers are stable until QUIT
     bool listed = false;
 
     void reset()
     {
         inbox.reset();
-        messages.clear();
+        entries.clear();
         listed = false;
     }
 
@@ -129,11 +195,16 @@ struct Pop3Session::Private {
             inbox = service.store()->getDefaultFolder();
             inbox->open(folder::MODE_READ_WRITE);
         }
-        messages.clear();
-        const size_t count = inbox->getMessageCount();
+        entries.clear();
+        const size_t count = inbox->getMessageCount();   // STAT, when the folder was opened
         if (count > 0) {
-            messages = inbox->getMessages(messageSet::byNumber(1, count));
-            inbox->fetchMessages(messages, fetchAttributes(fetchAttributes::UID | fetchAttributes::SIZE));
+            auto store = vmime::dynamicCast<vmime::net::pop3::POP3Store>(service.store());
+            const std::vector<std::string> sizes = readListing(store->getConnection(), false, count);
+            const std::vector<std::string> uidls = readListing(store->getConnection(), true, count);
+            QList<Pop3Entry> out;
+            for (size_t i = 0; i < count; ++i)
+                out.append({int(i + 1), QString::fromStdString(uidls[i]), QByteArray::fromStdString(sizes[i]).toLongLong()});
+            entries = out;
         }
         listed = true;
     }
@@ -188,11 +259,7 @@ TransportError Pop3Session::listMessages(QList<Pop3Entry>* entries)
     d->service.beginOperation();
     try {
         d->ensureListed();
-        QList<Pop3Entry> out;
-        for (const auto& m : d->messages)
-            out.append({int(m->getNumber()), QString::fromStdString(static_cast<std::string>(m->getUID())),
-                        qint64(m->getSize())});
-        *entries = out;
+        *entries = d->entries;
     } catch (...) {
         return d->fail("pop3 list");
     }
@@ -212,8 +279,9 @@ TransportError Pop3Session::fetchNew(const QSet<QString>& knownUidls, const Mess
     }
     int delivered = 0;
     QSet<QString> seenNow;
-    for (const auto& m : d->messages) {
-        const QString uidl = QString::fromStdString(static_cast<std::string>(m->getUID()));
+    const QList<Pop3Entry> entries = d->entries;
+    for (const Pop3Entry& m : entries) {
+        const QString uidl = m.uidl;
         // A message without UIDL cannot be told apart from the next time: leave it rather than duplicate it.
         if (uidl.isEmpty() || knownUidls.contains(uidl) || seenNow.contains(uidl))
             continue;
@@ -222,14 +290,14 @@ TransportError Pop3Session::fetchNew(const QSet<QString>& knownUidls, const Mess
         seenNow.insert(uidl);
         FetchedMessage fetched;
         fetched.uidl = uidl;
-        fetched.size = qint64(m->getSize());
+        fetched.size = m.size;
         d->service.beginOperation();
         try {
             if (fetched.size > d->service.config().maxMessageBytes) {
                 fetched.tooLarge = true;
             } else {
                 auto store = vmime::dynamicCast<vmime::net::pop3::POP3Store>(d->service.store());
-                fetched.raw = retrieve(store->getConnection(), m->getNumber(), d->service.config().maxMessageBytes);
+                fetched.raw = retrieve(store->getConnection(), size_t(m.number), d->service.config().maxMessageBytes);
             }
         } catch (...) {
             return d->fail("pop3 fetch");
@@ -240,7 +308,7 @@ TransportError Pop3Session::fetchNew(const QSet<QString>& knownUidls, const Mess
         ++delivered;
         if (deleteFetched && !fetched.tooLarge) {
             try {
-                d->inbox->deleteMessages(messageSet::byNumber(m->getNumber()));
+                d->inbox->deleteMessages(messageSet::byNumber(size_t(m.number)));
             } catch (...) {
                 return d->fail("pop3 delete");
             }
@@ -257,9 +325,9 @@ TransportError Pop3Session::deleteMessages(const QStringList& uidls)
     try {
         d->ensureListed();
         std::vector<size_t> numbers;
-        for (const auto& m : d->messages)
-            if (uidls.contains(QString::fromStdString(static_cast<std::string>(m->getUID()))))
-                numbers.push_back(m->getNumber());
+        for (const Pop3Entry& m : qAsConst(d->entries))
+            if (uidls.contains(m.uidl))
+                numbers.push_back(size_t(m.number));
         if (!numbers.empty())
             d->inbox->deleteMessages(messageSet::byNumber(numbers));
     } catch (...) {

@@ -30,6 +30,8 @@ public:
     bool isConnected() const;
     void requestStop();
 
+    // The maildrop's LIST and UIDL, read whole or not at all: a refused listing, a line that cannot be read or a
+    // message left out fails (Rejected, ProtocolError), so no caller takes a message as gone or as new from it.
     TransportError listMessages(QList<Pop3Entry>* entries);
     // Downloads, in server order, the messages whose UIDL is not in knownUidls (at most maxCount, -1: all).
     // With deleteFetched, each message the sink accepted is marked for deletion.
