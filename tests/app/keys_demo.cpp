@@ -3,7 +3,7 @@
 // on stdout what a person would see, one line each: where the window's controls lie on the screen, which
 // window is active, what the fields hold and what a dialog returned.
 // MODE: accounts | question | label | notice | picker | attachments | search | newaccount | noticemodal |
-// calendar | lock. The program's style sheets and style apply; ZEDO_DEMO_LANG=zh shows the Chinese texts, and
+// calendar | lock | syssettings | main [W H]. The program's style sheets and style apply; ZEDO_DEMO_LANG=zh shows the Chinese texts, and
 // KEYS_DEMO_PORT names the loopback port the account's servers answer on (1 by default: refused).
 #include "MainWindow.h"
 #include "MyProxyStyle.h"
@@ -25,6 +25,8 @@
 #include "gantry/SearchEdit.h"
 #include "gantry/TitleBar.h"
 #include "maillist/MailList.h"
+#include "maillist/MailListModel.h"
+#include "maillist/MailListView.h"
 #include "maillist/SeniorSearchWget.h"
 #include "maillist/SearchEditItemWget.h"
 #include "marrow/AccountMgr.h"
@@ -32,7 +34,9 @@
 #include "marrow/MarrowEnv.h"
 #include "marrow/SkyletDate.h"
 #include "reader/AttachmentManageWindow.h"
+#include "settings/SysSettingDialog.h"
 #include "settings/UserSetDlg.h"
+#include "../marrow/MarrowTestEnv.h"
 #include "tessel/AppPaths.h"
 #include "tessel/Singleton.h"
 
@@ -43,6 +47,8 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -314,9 +320,63 @@ int main(int argc, char** argv)
             return QStringLiteral("notice %1").arg(d && d->isVisible() ? "shown" : "hidden");
         });
         result = app.exec();
+    } else if (mode == QLatin1String("syssettings")) {
+        // System Settings as the tool bar opens it: modeless, shown normal and activated.
+        SysSettingDialog* dlg = SysSettingDialog::instance();
+        dlg->showNormal();
+        dlg->activateWindow();
+        QObject::connect(dlg, &QObject::destroyed, qApp, [] {
+            say(QStringLiteral("closed"));
+            QTimer::singleShot(300, qApp, &QCoreApplication::quit);
+        });
+        QObject::connect(qApp, &QApplication::focusChanged, dlg, [dlg](QWidget*, QWidget* now) {
+            if (!now || now->window() != dlg)
+                return;
+            const QRect shown = now->visibleRegion().boundingRect();
+            say(QStringLiteral("stop %1 \"%2\" at %3, %4 of %5x%6 in view, scroll %7")
+                    .arg(nameOf(now), now->property("text").toString(), where(now))
+                    .arg(QStringLiteral("%1x%2").arg(shown.width()).arg(shown.height()))
+                    .arg(now->width()).arg(now->height())
+                    .arg(dlg->scrollArea()->verticalScrollBar()->value()));
+        });
+        result = app.exec();
+    } else if (mode == QLatin1String("main")) {
+        // The main window with mail in the inbox and one chosen; every focus change is reported with what
+        // the widget shows (the keys go there).
+        const QDateTime now = QDateTime::currentDateTime();
+        int first = -1;
+        for (int i = 0; i < 6; ++i) {
+            QString body;
+            for (int line = 0; line < 120; ++line)
+                body += QStringLiteral("Line %1 of mail %2, long enough to scroll the reading pane.\n").arg(line).arg(i);
+            const int mail = EngineTest::Env::store(inbox, MarrowTest::makeMail(
+                QStringLiteral("Mail %1 about the plan").arg(i), QStringLiteral("Bob Jones <bob@example.org>"),
+                account.address, now.addSecs(-600 * i), body));
+            if (first < 0)
+                first = mail;
+        }
+        MainWindow* window = Singleton<MainWindow>::instance();
+        window->markReady();
+        emit window->sigInited();
+        const int width = argc > 2 ? QString::fromLatin1(argv[2]).toInt() : 1000;
+        const int height = argc > 3 ? QString::fromLatin1(argv[3]).toInt() : 580;
+        window->resize(width, height);
+        window->move(0, 0);
+        window->show();
+        window->selectFolder(inbox);
+        QTimer::singleShot(1500, window, [window, first] {
+            window->getMailListView()->selectIndex(MailListModel::instance()->indexOfID(first, 0));
+            say(QStringLiteral("ready"));
+        });
+        QObject::connect(qApp, &QApplication::focusChanged, window, [window](QWidget*, QWidget* now) {
+            if (now && now->window() == window)
+                say(QStringLiteral("stop %1 (%2) at %3, %4x%5").arg(nameOf(now), QString::fromLatin1(now->metaObject()->className()),
+                                                                    where(now)).arg(now->width()).arg(now->height()));
+        });
+        result = app.exec();
     } else {
         say(QStringLiteral("usage: keys_demo accounts|question|label|notice [DELAY_MS]|picker|attachments|search|newaccount|"
-                           "noticemodal [DELAY_MS]|calendar|lock [DELAY_MS]"));
+                           "noticemodal [DELAY_MS]|calendar|lock [DELAY_MS]|syssettings|main [W H]"));
         return 2;
     }
     say(QStringLiteral("exit %1").arg(result));

@@ -7,9 +7,13 @@
 #include "ReaderPaneRecorder.h"
 #include "ToolBar.h"
 #include "Work.h"
+#include "MyProxyStyle.h"
 #include "../marrow/MarrowTestEnv.h"
 
 #include "gantry/Action.h"
+#include "gantry/FocusRing.h"
+#include "gantry/GantryResources.h"
+#include "gantry/KeyboardFocus.h"
 #include "gantry/Splitter.h"
 #include "gantry/TextHelpers.h"
 #include "maillist/IdSelectionModel.h"
@@ -26,6 +30,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTranslator>
 #include <QWebElement>
 #include <QWebFrame>
 #include <QtTest>
@@ -50,6 +55,8 @@ private slots:
     void listAboveAndBeside();
     void listSizesKeptApart();
     void previewPageTexts();
+    void tabStopsShowTheFocus_data();
+    void tabStopsShowTheFocus();
     void workStatusReachesReadingPane();
 
 private:
@@ -264,6 +271,101 @@ void TestPanes::previewPageTexts()
     Action(ACTION_SELECT_MAIL)->trigger();
     QTRY_VERIFY(view->selectedMailIDs().isEmpty());
     QTRY_COMPARE(m_window->previewText(), QStringLiteral("me@example.com"));
+}
+
+void TestPanes::tabStopsShowTheFocus_data()
+{
+    QTest::addColumn<QString>("language");   // "" English, else the translation to load
+    QTest::addColumn<QSize>("size");
+    const QString zh = QStringLiteral(":/rs/zh_CN.qm");
+    QTest::newRow("en 1024x600") << "" << QSize(1024, 600);
+    QTest::newRow("en 1600x900") << "" << QSize(1600, 900);
+    QTest::newRow("zh 1024x600") << zh << QSize(1024, 600);
+    QTest::newRow("zh 1600x900") << zh << QSize(1600, 900);
+}
+
+// With the program's style sheets and style, a mail open: Tab walks the window's stops and comes round,
+// each one a place whose keys act (the folder tree, the mail list and its sort bar, the reading pane,
+// its buttons), none a bare frame; each shows the focus where it lies in the window (the region of the
+// stop, or of the pane whose ring it lights, differs from the same region once Tab moved on).
+void TestPanes::tabStopsShowTheFocus()
+{
+    QFETCH(QString, language);
+    QFETCH(QSize, size);
+    InitGantryResources();
+    const auto read = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    qApp->setStyleSheet(read(QStringLiteral(":/qss/common.qss")) + read(QStringLiteral(":/qss/dialog.qss")));
+    if (!dynamic_cast<MyProxyStyle*>(qApp->style()))
+        qApp->setStyle(new MyProxyStyle);
+    KeyboardFocus::watch();
+    QTranslator translator;
+    if (!language.isEmpty()) {
+        QVERIFY(translator.load(language));
+        qApp->installTranslator(&translator);
+    }
+    m_window->show();
+    m_window->resize(size);
+    QTRY_COMPARE(m_window->size(), size);
+    m_window->selectFolder(m_inbox);
+    QTRY_COMPARE(Singleton<IMailList>::instance()->currentMailFolder(), m_inbox);
+    MailListView* list = m_window->getMailListView();
+    QTRY_VERIFY(MailListModel::instance()->indexOfID(m_mails[0], 0).isValid());
+    list->selectIndex(MailListModel::instance()->indexOfID(m_mails[0], 0));
+    QTRY_COMPARE(qobject_cast<MailReader*>(m_window->getMailReader())->mailID(), m_mails[0]);
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    auto* folders = m_window->findChild<QWidget*>(QStringLiteral("MailFolder"));
+    QVERIFY(folders);
+    folders->setFocus(Qt::MouseFocusReason);   // a click on the tree: the walk starts there
+    QTest::qWait(50);
+
+    // The stops by name, or class where they have none (the sort bar's column and order buttons, the
+    // header's details button); the walk comes round to the tree.
+    const QStringList expected = {"MailListView", "QCheckBox", "QPushButton", "m_arrowButton", "QPushButton",
+                                  "m_orderIconButton", "QPushButton", "m_textBrowser", "m_targetStarButton",
+                                  "MailFolder"};
+    auto nameOf = [](const QWidget* w) {
+        if (!w)
+            return QStringLiteral("none");
+        return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+    };
+    QStringList walked;
+    QList<QWidget*> stops;
+    QList<QImage> shots;
+    for (int i = 0; i < expected.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* now = QApplication::focusWidget();
+        walked << nameOf(now);
+        stops << now;
+        shots << m_window->grab().toImage();
+    }
+    QCOMPARE(walked, expected);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);   // on from the last: how it looks without
+    shots << m_window->grab().toImage();
+    // Each stop lies in the window and shows the focus there: the region of the stop (with its ring's
+    // width), or of the pane whose ring it lights, differs once Tab moved on.
+    const QRect window = m_window->rect();
+    for (int i = 0; i < stops.size(); ++i) {
+        QWidget* stop = stops.at(i);
+        QVERIFY2(stop->isVisible(), qPrintable(walked.at(i)));
+        QWidget* shownOn = stop;
+        for (QWidget* p = stop; p && p != m_window; p = p->parentWidget())
+            if (p->findChild<QWidget*>(QStringLiteral("focusRing"), Qt::FindDirectChildrenOnly))
+                shownOn = p;
+        const QRect region = QRect(shownOn->mapTo(m_window, QPoint(0, 0)), shownOn->size()).adjusted(-2, -2, 2, 2) & window;
+        QVERIFY2(region.width() > 4 && region.height() > 4, qPrintable(walked.at(i)));
+        const qreal ratio = shots.at(i).devicePixelRatio();
+        const QRect pixels(QPoint(int(region.left() * ratio), int(region.top() * ratio)),
+                           QSize(int(region.width() * ratio), int(region.height() * ratio)));
+        QVERIFY2(shots.at(i).copy(pixels) != shots.at(i + 1).copy(pixels),
+                 qPrintable(QStringLiteral("%1 looks the same with and without the focus").arg(walked.at(i))));
+    }
+    if (!language.isEmpty())
+        qApp->removeTranslator(&translator);
+    qApp->setStyleSheet(QString());
 }
 
 void TestPanes::workStatusReachesReadingPane()
