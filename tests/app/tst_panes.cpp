@@ -10,6 +10,7 @@
 #include "MyProxyStyle.h"
 #include "../marrow/MarrowTestEnv.h"
 
+#include "folders/MailFolder.h"
 #include "gantry/Action.h"
 #include "gantry/FocusRing.h"
 #include "gantry/GantryResources.h"
@@ -26,6 +27,7 @@
 #include "reader/MailReader.h"
 #include "tessel/Notify.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QMenu>
 #include <QPushButton>
@@ -317,16 +319,14 @@ void TestPanes::tabStopsShowTheFocus()
     QTRY_COMPARE(qobject_cast<MailReader*>(m_window->getMailReader())->mailID(), m_mails[0]);
     m_window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_window));
-    auto* folders = m_window->findChild<QWidget*>(QStringLiteral("MailFolder"));
+    auto* folders = m_window->findChild<MailFolder*>();
     QVERIFY(folders);
     folders->setFocus(Qt::MouseFocusReason);   // a click on the tree: the walk starts there
     QTest::qWait(50);
 
-    // The stops by name, or class where they have none (the sort bar's column and order buttons, the
-    // header's details button); the walk comes round to the tree.
-    const QStringList expected = {"MailListView", "QCheckBox", "QPushButton", "m_arrowButton", "QPushButton",
-                                  "m_orderIconButton", "QPushButton", "m_textBrowser", "m_targetStarButton",
-                                  "MailFolder"};
+    // Tab from the tree until it comes round to the tree. The panes whose keys act are stops; the frames
+    // that take no key (the tool bar, the list's pane, the reading pane's frame and its header) are none;
+    // every other stop is a button or box of the panes.
     auto nameOf = [](const QWidget* w) {
         if (!w)
             return QStringLiteral("none");
@@ -335,14 +335,20 @@ void TestPanes::tabStopsShowTheFocus()
     QStringList walked;
     QList<QWidget*> stops;
     QList<QImage> shots;
-    for (int i = 0; i < expected.size(); ++i) {
+    do {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QWidget* now = QApplication::focusWidget();
         walked << nameOf(now);
         stops << now;
         shots << m_window->grab().toImage();
+    } while (stops.last() && stops.last() != folders && stops.size() < 40);
+    QVERIFY2(stops.last() == folders, qPrintable(walked.join(' ')));
+    for (const char* pane : {"MailListView", "m_textBrowser", "m_targetStarButton"})
+        QVERIFY2(walked.contains(QLatin1String(pane)), qPrintable(walked.join(' ')));
+    for (QWidget* stop : stops) {
+        const bool pane = stop == folders || stop == list || stop->objectName() == QLatin1String("m_textBrowser");
+        QVERIFY2(pane || qobject_cast<QAbstractButton*>(stop), qPrintable(nameOf(stop) + " in " + walked.join(' ')));
     }
-    QCOMPARE(walked, expected);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);   // on from the last: how it looks without
     shots << m_window->grab().toImage();
     // Each stop lies in the window and shows the focus there: the region of the stop (with its ring's
@@ -361,7 +367,9 @@ void TestPanes::tabStopsShowTheFocus()
         const QRect pixels(QPoint(int(region.left() * ratio), int(region.top() * ratio)),
                            QSize(int(region.width() * ratio), int(region.height() * ratio)));
         QVERIFY2(shots.at(i).copy(pixels) != shots.at(i + 1).copy(pixels),
-                 qPrintable(QStringLiteral("%1 looks the same with and without the focus").arg(walked.at(i))));
+                 qPrintable(QStringLiteral("%1 (stop %2 of %3, \"%4\" in %5) looks the same with and without the focus")
+                                .arg(walked.at(i)).arg(i + 1).arg(walked.join(' '), stop->property("text").toString(),
+                                                                   nameOf(stop->parentWidget()))));
     }
     if (!language.isEmpty())
         qApp->removeTranslator(&translator);

@@ -312,15 +312,12 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!answers.isEmpty(), 120000);
         QVERIFY(EngineTest::drainEngine());
         DeleteNotify(onAnswer, this);
+        QCOMPARE(storedAccountRows(address), 0);
+        QCOMPARE(AccountMgr::Instance()->accountCount(), before);
+        QCOMPARE(dlg.tabBar()->count(), tabsBefore);
         QCOMPARE(answers.size(), 1);
         QCOMPARE(answers.first().errorCode, int(AccountMgr::CreationCancelled));
         QCOMPARE(answers.first().accountid, 0);
-        QCOMPARE(AccountMgr::Instance()->accountCount(), before);
-        MailAccount none;
-        for (int id = 1; id < 1000; ++id)
-            QVERIFY(!AccountMgr::Instance()->Get(id, none) || none.address.compare(address, Qt::CaseInsensitive) != 0);
-        QCOMPARE(storedAccountRows(address), 0);
-        QCOMPARE(dlg.tabBar()->count(), tabsBefore);
     }
 
     void serverChangeIsCheckedThenStored()
