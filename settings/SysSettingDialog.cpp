@@ -316,10 +316,11 @@ void SysSettingDialog::followFocus()
             frame->style()->polish(frame);
             frame->update();
         }
-        // The whole control, not only its caret (a field's text cursor lies at its top).
+        // The whole control, not only its caret (a field's text cursor lies at its top), with room for the
+        // row above it (a section's heading).
         if (now && now->window() == this && m_scrollArea->widget()->isAncestorOf(now)) {
             const QPoint centre = now->mapTo(m_scrollArea->widget(), now->rect().center());
-            m_scrollArea->ensureVisible(centre.x(), centre.y(), now->width() / 2 + 20, now->height() / 2 + 20);
+            m_scrollArea->ensureVisible(centre.x(), centre.y(), now->width() / 2 + 20, now->height() / 2 + 50);
         }
     });
     // Arrows on the section bar go from section to section, as its clicks do.
