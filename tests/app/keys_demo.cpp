@@ -3,7 +3,7 @@
 // on stdout what a person would see, one line each: where the window's controls lie on the screen, which
 // window is active, what the fields hold and what a dialog returned.
 // MODE: accounts | question | label | notice | picker | attachments | search | newaccount | noticemodal |
-// calendar | lock | syssettings | main [W H]. The program's style sheets and style apply; ZEDO_DEMO_LANG=zh shows the Chinese texts, and
+// calendar | lock | syssettings | main [W H] | addcancel. The program's style sheets and style apply; ZEDO_DEMO_LANG=zh shows the Chinese texts, and
 // KEYS_DEMO_PORT names the loopback port the account's servers answer on (1 by default: refused).
 #include "MainWindow.h"
 #include "MyProxyStyle.h"
@@ -30,6 +30,10 @@
 #include "maillist/SeniorSearchWget.h"
 #include "maillist/SearchEditItemWget.h"
 #include "marrow/AccountMgr.h"
+#include "marrow/BusPayload.h"
+#include "marrow/EngineEvents.h"
+#include "tessel/Notify.h"
+#include "marrow/DomainDefaults.h"
 #include "marrow/IMailFolder.h"
 #include "marrow/MarrowEnv.h"
 #include "marrow/SkyletDate.h"
@@ -42,10 +46,17 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTranslator>
 #include <QImage>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -320,6 +331,76 @@ int main(int argc, char** argv)
             return QStringLiteral("notice %1").arg(d && d->isVisible() ? "shown" : "hidden");
         });
         result = app.exec();
+    } else if (mode == QLatin1String("addcancel")) {
+        // Account Settings > Add for "alice@slow.test", whose domain points its IMAP over TLS at
+        // KEYS_DEMO_PORT (a server that answers late) and its SMTP over TLS at KEYS_DEMO_SEND_PORT; the
+        // login is the local part, KEYS_DEMO_PASSWORD its password, KEYS_DEMO_CA the servers' certificate.
+        // After the dialogs close, the accounts the engine holds and the rows of the store's account table
+        // are reported for 30 seconds.
+        const QJsonObject entry{{"imap", "127.0.0.1"}, {"smtp", "127.0.0.1"}, {"imapSSLPort", port},
+                                {"smtpSSLPort", qEnvironmentVariableIntValue("KEYS_DEMO_SEND_PORT")},
+                                {"imapSSL", true}, {"smtpSSL", true}, {"default", "IMAP"}, {"login", "localpart"},
+                                {"caFile", qEnvironmentVariable("KEYS_DEMO_CA")}};
+        QDir().mkpath(QFileInfo(DomainDefaults::userTableFile()).absolutePath());
+        QFile table(DomainDefaults::userTableFile());
+        if (!table.open(QIODevice::WriteOnly) || table.write(QJsonDocument(QJsonObject{{"slow.test", entry}}).toJson()) <= 0)
+            say(QStringLiteral("domain table not written"));
+        table.close();
+        const auto rows = [] {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("rows"));
+            db.setDatabaseName(DataPath(QStringLiteral("marrow/store.db")));
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+            int n = -1;
+            if (db.open()) {
+                QSqlQuery q(QStringLiteral("SELECT COUNT(*) FROM accounts"), db);
+                if (q.next())
+                    n = q.value(0).toInt();
+            }
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(QStringLiteral("rows"));
+            return n;
+        };
+        // The engine's answer to the creation, whoever listens.
+        AddNotify(NOTIFY_ACCOUNT, [](int event, void* data, void*) {
+            if (const LoginFailData* d = event == EV_LOGIN_RESULT ? busPayload<EV_LOGIN_RESULT>(data) : nullptr)
+                say(QStringLiteral("engine answer: code %1, account %2, \"%3\"").arg(d->errorCode).arg(d->accountid).arg(d->message));
+        }, qApp);
+        auto* filler = new QTimer(qApp);
+        QObject::connect(filler, &QTimer::timeout, qApp, [filler] {
+            auto* add = qobject_cast<NewAccountDlg*>(QApplication::activeModalWidget());
+            if (!add || !add->isVisible())
+                return;
+            filler->stop();
+            add->setMailAccount(QStringLiteral("alice@slow.test"));
+            for (QLineEdit* e : add->findChildren<QLineEdit*>())
+                if (e->echoMode() == QLineEdit::Password)
+                    e->setText(qEnvironmentVariable("KEYS_DEMO_PASSWORD"));
+            QObject::connect(add, &QDialog::finished, qApp, [](int r) { say(QStringLiteral("new account dialog closed: %1").arg(r)); });
+            say(QStringLiteral("new account dialog filled: press Enter, then Escape (or Cancel at %1) while it checks")
+                    .arg(where(add->findChild<QPushButton*>(QStringLiteral("cancelBtn")))));
+            QPointer<NewAccountDlg> open(add);
+            report([open] {
+                return open ? QStringLiteral("status \"%1\", result %2").arg(open->statusText()).arg(open->lastResult())
+                            : QStringLiteral("new account dialog closed");
+            });
+        });
+        filler->start(100);
+        {
+            UserSetDlg dlg(id, nullptr);
+            QTimer::singleShot(300, &dlg, [&dlg] {
+                for (QPushButton* b : dlg.findChildren<QPushButton*>())
+                    if (b->objectName() == QLatin1String("m_addButton") || b->text() == UserSetDlg::tr("Add")) {
+                        b->click();
+                        break;
+                    }
+            });
+            result = dlg.exec();
+        }
+        for (int second = 0; second <= 30; ++second) {
+            say(QStringLiteral("after %1 s: accounts %2, store rows %3").arg(second).arg(AccountMgr::Instance()->accountCount()).arg(rows()));
+            QTest::qWait(1000);
+        }
     } else if (mode == QLatin1String("syssettings")) {
         // System Settings as the tool bar opens it: modeless, shown normal and activated.
         SysSettingDialog* dlg = SysSettingDialog::instance();
@@ -376,7 +457,7 @@ int main(int argc, char** argv)
         result = app.exec();
     } else {
         say(QStringLiteral("usage: keys_demo accounts|question|label|notice [DELAY_MS]|picker|attachments|search|newaccount|"
-                           "noticemodal [DELAY_MS]|calendar|lock [DELAY_MS]|syssettings|main [W H]"));
+                           "noticemodal [DELAY_MS]|calendar|lock [DELAY_MS]|syssettings|main [W H]|addcancel"));
         return 2;
     }
     say(QStringLiteral("exit %1").arg(result));
