@@ -25,6 +25,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QFontComboBox>
 #include <QFontDatabase>
 #include <QFrame>
@@ -303,7 +304,7 @@ void SysSettingDialog::buildPage(QWidget* page)
 void SysSettingDialog::followFocus()
 {
     // Tab goes as the eye reads, in the order the controls were made: the section bar, the page from top
-    // to bottom, then the dialog's OK, Cancel and Apply (made first, they follow the page's last control
+    // to bottom, then the dialog's OK, Apply and Cancel (made first, they follow the page's last control
     // as the chain comes round); Shift+Tab the other way. The signature editor is a stop like any field.
     // A tab typed into the word list would join two words: Tab moves on there too.
     m_sensitiveWordsEdit->setTabChangesFocus(true);
@@ -604,6 +605,17 @@ bool SysSettingDialog::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_tabBar && event->type() == QEvent::Wheel)
         return true;
+    // The bar stands upright: Up and Down go from section to section (Left and Right do so as in any bar).
+    if (watched == m_tabBar && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const int step = key->key() == Qt::Key_Up ? -1 : key->key() == Qt::Key_Down ? 1 : 0;
+        if (step != 0 && key->modifiers() == Qt::NoModifier) {
+            const int index = m_tabBar->currentIndex() + step;
+            if (index >= 0 && index < m_tabBar->count())
+                m_tabBar->setCurrentIndex(index);
+            return true;
+        }
+    }
     if (watched == m_fontComboBox) {
         // Reached with Tab or Shift+Tab it stays: the arrow keys pick the font there.
         const bool byKey = event->type() == QEvent::FocusIn

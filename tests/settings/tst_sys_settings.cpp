@@ -200,6 +200,20 @@ private slots:
         const QString signature = editor->getContent();
         QVERIFY(signature.contains(QLatin1String("tab.walker@example.com")));
 
+        // The section bar's arrows go from section to section, and the page follows.
+        QScrollBar* scroll = dlg->scrollArea()->verticalScrollBar();
+        QTest::keyClick(dlg->tabBar(), Qt::Key_Down);
+        QCOMPARE(dlg->tabBar()->currentIndex(), 1);
+        QCOMPARE(scroll->value(), SysSettingRules::scrollForTab(1));
+        QTest::keyClick(dlg->tabBar(), Qt::Key_Right);
+        QCOMPARE(dlg->tabBar()->currentIndex(), 2);
+        QCOMPARE(scroll->value(), SysSettingRules::scrollForTab(2));
+        QTest::keyClick(dlg->tabBar(), Qt::Key_Up);
+        QTest::keyClick(dlg->tabBar(), Qt::Key_Up);
+        QCOMPARE(dlg->tabBar()->currentIndex(), 0);
+        QCOMPARE(scroll->value(), SysSettingRules::scrollForTab(0));
+        QCOMPARE(QApplication::focusWidget(), dlg->tabBar());
+
         for (const bool forward : {true, false}) {
             QStringList walked;
             QStringList outOfView;
