@@ -56,7 +56,8 @@ ToolBar::ToolBar(QWidget* parent)
     : QStackedWidget(parent)
 {
     setObjectName(QStringLiteral("ToolBar"));
-    setFocusPolicy(Qt::WheelFocus);
+    // The buttons take no focus and the bar itself no key: it is no stop of Tab, which would show nothing.
+    setFocusPolicy(Qt::NoFocus);
     QFile sheet(QStringLiteral(":/rs/toolbar.qss"));
     if (sheet.open(QIODevice::ReadOnly))
         setStyleSheet(QString::fromUtf8(sheet.readAll()));

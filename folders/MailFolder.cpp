@@ -10,6 +10,7 @@
 #include "TFileFolderDialog.h"
 #include "gantry/Action.h"
 #include "gantry/BaseFileDialog.h"
+#include "gantry/FocusRing.h"
 #include "gantry/Messagebox.h"
 #include "gantry/UiHelpers.h"
 #include "marrow/AccountMgr.h"
@@ -63,6 +64,8 @@ MailFolder::MailFolder(QWidget* /*parent: the pane's layout adopts the tree*/)
     // One column of folders: the view's numbered column header has nothing to say.
     setHeaderHidden(true);
     setStyleSheet(ReadAllText(QStringLiteral(":/rs/mailfolder.qss")));
+    // Reached with the keys, the tree shows that its arrows are the ones that act.
+    FocusRing::attach(this);
 
     // First receiver: the engine has switched before the main window and the list react.
     connect(this, &TreeView::sigSelectionChanged, this, &MailFolder::slotSelectionChanged);

@@ -55,7 +55,8 @@ MailList::MailList(QWidget* parent)
     , m_popup(nullptr)
     , m_sortBar(new MailListHeaderAbv(this))
 {
-    setFocusPolicy(Qt::StrongFocus);
+    // The pane takes no key itself (its list and fields do): no stop of Tab, which would show nothing.
+    setFocusPolicy(Qt::NoFocus);
     m_title->setObjectName(QStringLiteral("m_titleLabel"));
     // The title holds a folder's or a sender's name: text, never markup.
     m_title->setTextFormat(Qt::PlainText);

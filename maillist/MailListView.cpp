@@ -9,6 +9,7 @@
 #include "MailListRules.h"
 #include "MailListViewState.h"
 #include "gantry/Action.h"
+#include "gantry/FocusRing.h"
 #include "gantry/TreeViewDelegate.h"
 #include "marrow/IMail.h"
 #include "marrow/IMailFolder.h"
@@ -45,6 +46,8 @@ MailListView::MailListView(QWidget* parent)
     expandAll();
     setPerformance(true);
     setSelectionMode(QAbstractItemView::NoSelection);
+    // Reached with the keys, the list shows that its arrows are the ones that act.
+    FocusRing::attach(this);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -209,6 +209,11 @@ void MailHeader::keyPressEvent(QKeyEvent* event)
     QWebView::keyPressEvent(event);
 }
 
+bool MailHeader::focusNextPrevChild(bool next)
+{
+    return QWidget::focusNextPrevChild(next);
+}
+
 void MailHeader::contextMenuEvent(QContextMenuEvent* event)
 {
     const QString target = chipTargetAt(event->pos());

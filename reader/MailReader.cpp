@@ -15,6 +15,7 @@
 #include "WriterHandoff.h"
 #include "gantry/Action.h"
 #include "gantry/BaseFileDialog.h"
+#include "gantry/FocusRing.h"
 #include "gantry/Messagebox.h"
 #include "gantry/TextHelpers.h"
 #include "gantry/UiHelpers.h"
@@ -195,6 +196,14 @@ MailReader::MailReader(QWidget* parent)
     contentLayout->addStretch();
     m_page->mainFrame()->setScrollBarPolicy(Qt::Horizontal, Qt::ScrollBarAlwaysOff);
     m_page->mainFrame()->setScrollBarPolicy(Qt::Vertical, Qt::ScrollBarAlwaysOff);
+    // Where Tab stops in the pane, the keys act and a ring says so: the body (its keys scroll the pane
+    // and walk the mail's links) with the ring around the whole pane, the attachments, the buttons. The
+    // pane's frame and the header take their focus from a click only: as stops of Tab they would do
+    // what the body does, or nothing.
+    m_scrollArea->setFocusPolicy(Qt::ClickFocus);
+    m_mailHeader->setFocusPolicy(Qt::ClickFocus);
+    FocusRing::attach(m_scrollArea, {m_textBrowser});
+    FocusRing::attach(m_attachmentList);
     m_targetStarButton->setParent(m_mailSubject);
     m_targetStarButton->move(20, 12);
 

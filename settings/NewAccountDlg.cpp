@@ -421,8 +421,34 @@ void NewAccountDlg::showChecking()
     m_movie->start();
 }
 
+void NewAccountDlg::done(int result)
+{
+    if (result != 1 && m_lastResult == -10 && !m_requestAddress.isEmpty()) {
+        int storedId = -1;
+        const AccountMgr::CreationCancel outcome = AccountMgr::Instance()->cancelNewAccount(m_requestAddress, &storedId);
+        LOG_INFO(0, "NewAccountDlg: %s closed while checking: %s", qPrintable(m_requestAddress),
+                 outcome == AccountMgr::CreationCancel::AlreadyStored ? "already stored" : "cancelled");
+        if (outcome == AccountMgr::CreationCancel::AlreadyStored) {
+            // Stored before the cancel came: the success page (and its "finish") tells it.
+            LoginFailData stored;
+            stored.accountid = storedId;
+            stored.errorCode = 0;
+            stored.message = m_requestAddress;
+            onNotify(stored);
+            return;
+        }
+        m_requestAddress.clear();
+        m_lastResult = -11;
+        setWorking(false);
+    }
+    Dialog::done(result);
+}
+
 void NewAccountDlg::onNotify(LoginFailData data)
 {
+    // A cancelled request's answer: that request's dialog is gone; the request of this one is another.
+    if (data.errorCode == AccountMgr::CreationCancelled)
+        return;
     // Answers raised on the bus for someone else's request (another dialog, the account settings)
     // are not ours; a direct call for an immediate result has no pending address.
     const QString request = m_requestAddress;
@@ -430,7 +456,8 @@ void NewAccountDlg::onNotify(LoginFailData data)
         if (m_lastResult != -10 || !isAnswerFor(m_requestAddress, data.message))
             return;
         m_requestAddress.clear();
-    } else if (m_lastResult == -10) {
+    } else if (m_lastResult == -10 || !data.message.isEmpty()) {
+        // No request waits: an answer on the bus is someone else's, or one this dialog already showed.
         return;
     }
     setWorking(false);

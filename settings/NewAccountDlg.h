@@ -42,6 +42,9 @@ signals:
 public slots:
     void onNotify(LoginFailData data);
     void slotTextChanged(const QString&);
+    // Any end but "finish" while the servers are asked cancels the request: the engine stores nothing
+    // when the check ends. A check that had already passed keeps the dialog open for its success page.
+    void done(int result) override;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -20,9 +20,12 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QFontComboBox>
 #include <QFontDatabase>
 #include <QFrame>
@@ -36,8 +39,10 @@
 #include <QRegExpValidator>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTabBar>
 #include <QVBoxLayout>
+#include <QWebView>
 
 namespace {
 const int kColourButtonType = 2;
@@ -124,8 +129,14 @@ SysSettingDialog::SysSettingDialog(QWidget* parent)
     // Tall enough that every section's tab can bring it to the top of the view.
     page->setMinimumHeight(1640);
     m_scrollArea->setWidget(page);
+    // The page's controls are the stops: the area itself takes no key a person could see go there.
+    m_scrollArea->setFocusPolicy(Qt::NoFocus);
     frame->addWidget(m_scrollArea, 1);
     wire();
+    followFocus();
+    // Opens with the focus on the first control, at the top: the section bar, whose arrows go from
+    // section to section (a field further down would open the dialog scrolled away from its top).
+    m_tabBar->setFocus(Qt::OtherFocusReason);
 }
 
 SysSettingDialog::~SysSettingDialog()
@@ -217,6 +228,7 @@ void SysSettingDialog::buildPage(QWidget* page)
     m_selectColorBtn->setText(QStringLiteral("\u25be"));   // a down arrow
     setColour(QStringLiteral("#000000"));
     m_restoreDefaultsBtn = new QPushButton(tr("Restore Defaults"), page);
+    m_restoreDefaultsBtn->setObjectName(QStringLiteral("m_restoreDefaultsBtn"));
     m_restoreDefaultsBtn->setProperty("common", true);
     row(70, {w(label(tr("Font:"), "m_fontLabel")), 6, w(m_fontComboBox), 10, w(m_fontSizeComboBox), 10, w(m_colorBtn),
              w(m_selectColorBtn), 10, w(m_restoreDefaultsBtn)}, 12);
@@ -289,6 +301,36 @@ void SysSettingDialog::buildPage(QWidget* page)
         l->installEventFilter(this);
 }
 
+void SysSettingDialog::followFocus()
+{
+    // Tab goes as the eye reads, in the order the controls were made: the section bar, the page from top
+    // to bottom, then the dialog's OK, Apply and Cancel (made first, they follow the page's last control
+    // as the chain comes round); Shift+Tab the other way. The signature editor is a stop like any field.
+    // A tab typed into the word list would join two words: Tab moves on there too.
+    m_sensitiveWordsEdit->setTabChangesFocus(true);
+    // A stop reached with the keys comes into view, and the signature's frame shows where the keys go.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        const bool inSignature = now && m_signRichTextEdit->isAncestorOf(now);
+        if (QWidget* frame = m_signRichTextEdit->parentWidget(); frame && frame->property("focused").toBool() != inSignature) {
+            frame->setProperty("focused", inSignature);
+            frame->style()->unpolish(frame);
+            frame->style()->polish(frame);
+            frame->update();
+        }
+        // The whole control, not only its caret (a field's text cursor lies at its top), with room for the
+        // row above it (a section's heading).
+        if (now && now->window() == this && m_scrollArea->widget()->isAncestorOf(now)) {
+            const QPoint centre = now->mapTo(m_scrollArea->widget(), now->rect().center());
+            m_scrollArea->ensureVisible(centre.x(), centre.y(), now->width() / 2 + 20, now->height() / 2 + 50);
+        }
+    });
+    // Arrows on the section bar go from section to section, as its clicks do.
+    connect(m_tabBar, &QTabBar::currentChanged, this, [this](int index) {
+        if (m_tabBar->hasFocus() && !m_followingScroll)
+            onTabClicked(index);
+    });
+}
+
 void SysSettingDialog::wire()
 {
     connect(m_colorBtn, &QPushButton::clicked, this, &SysSettingDialog::slotSelectColor);
@@ -359,8 +401,11 @@ void SysSettingDialog::onScrolled(int value)
     if (picker->isVisible())
         picker->hide();
     const int tab = SysSettingRules::tabForScroll(value);
-    if (tab >= 0)
+    if (tab >= 0) {
+        m_followingScroll = true;
         m_tabBar->setCurrentIndex(tab);
+        m_followingScroll = false;
+    }
 }
 
 void SysSettingDialog::slotGetSettings()
@@ -560,8 +605,23 @@ bool SysSettingDialog::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_tabBar && event->type() == QEvent::Wheel)
         return true;
+    // The bar stands upright: Up and Down go from section to section (Left and Right do so as in any bar).
+    if (watched == m_tabBar && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const int step = key->key() == Qt::Key_Up ? -1 : key->key() == Qt::Key_Down ? 1 : 0;
+        if (step != 0 && key->modifiers() == Qt::NoModifier) {
+            const int index = m_tabBar->currentIndex() + step;
+            if (index >= 0 && index < m_tabBar->count())
+                m_tabBar->setCurrentIndex(index);
+            return true;
+        }
+    }
     if (watched == m_fontComboBox) {
-        if (event->type() == QEvent::FocusIn)
+        // Reached with Tab or Shift+Tab it stays: the arrow keys pick the font there.
+        const bool byKey = event->type() == QEvent::FocusIn
+                           && (static_cast<QFocusEvent*>(event)->reason() == Qt::TabFocusReason
+                               || static_cast<QFocusEvent*>(event)->reason() == Qt::BacktabFocusReason);
+        if (event->type() == QEvent::FocusIn && !byKey)
             m_fontComboBox->setEnabled(false);
         else if (event->type() == QEvent::MouseButtonPress)
             m_fontComboBox->setEnabled(true);

@@ -56,6 +56,7 @@ protected:
 private:
     void buildPage(QWidget* page);
     void wire();
+    void followFocus();
     void onTabClicked(int index);
     void onScrolled(int value);
     void onColourPicked(int btnType);
@@ -113,4 +114,5 @@ private:
 
     QButtonGroup* m_closeGroup = nullptr;
     QButtonGroup* m_prefixGroup = nullptr;
+    bool m_followingScroll = false;   // the section bar follows the page: no jump back to the section's top
 };

@@ -51,8 +51,8 @@ protected:
             m_movingKey = false;
             break;
         case QEvent::FocusIn:
-            if (auto* button = qobject_cast<QAbstractButton*>(watched))
-                focusIn(button, static_cast<QFocusEvent*>(event)->reason());
+            if (watched->isWidgetType())
+                focusIn(static_cast<QWidget*>(watched), static_cast<QFocusEvent*>(event)->reason());
             break;
         default:
             break;
@@ -61,7 +61,7 @@ protected:
     }
 
 private:
-    void focusIn(QAbstractButton* button, Qt::FocusReason reason)
+    void focusIn(QWidget* widget, Qt::FocusReason reason)
     {
         bool mark;
         switch (reason) {
@@ -82,14 +82,17 @@ private:
             mark = true;
             break;
         }
-        if (button->property(kProperty).toBool() == mark)
+        if (widget->property(kProperty).toBool() == mark)
             return;
-        button->setProperty(kProperty, mark);
-        // Style sheet rules on dynamic properties are matched when a widget is polished.
-        QStyle* style = button->style();
-        style->unpolish(button);
-        style->polish(button);
-        button->update();
+        widget->setProperty(kProperty, mark);
+        // Style sheet rules on dynamic properties are matched when a widget is polished: the buttons'
+        // rings come from the style sheets (panes draw theirs with FocusRing).
+        if (!qobject_cast<QAbstractButton*>(widget))
+            return;
+        QStyle* style = widget->style();
+        style->unpolish(widget);
+        style->polish(widget);
+        widget->update();
     }
 
     bool m_movingKey = false;

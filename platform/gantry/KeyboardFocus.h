@@ -1,9 +1,10 @@
 #pragma once
-// Which button shows the keyboard focus: one the person moved the focus to with a key (Tab, Shift+Tab,
-// an arrow, a mnemonic) or the program focused on purpose, never one that took it with a click, nor
-// one Qt passed the focus on to when the program hid or disabled the focused field (Qt gives that move
-// a Tab reason too). Such a button carries the dynamic property kProperty, which the style sheets
-// show as a ring and the program's dialogs take as the button Enter presses.
+// Which button or pane shows the keyboard focus: one the person moved the focus to with a key (Tab,
+// Shift+Tab, an arrow, a mnemonic) or the program focused on purpose, never one that took it with a
+// click, nor one Qt passed the focus on to when the program hid or disabled the focused field (Qt gives
+// that move a Tab reason too). Such a widget carries the dynamic property kProperty, which the style
+// sheets show as a ring on buttons (FocusRing on panes) and the program's dialogs take as the button
+// Enter presses.
 class QWidget;
 
 namespace KeyboardFocus {

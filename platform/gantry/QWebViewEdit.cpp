@@ -44,6 +44,18 @@ bool QWebViewEdit::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_view && event->type() == QEvent::KeyPress
         && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
         return true;
+    // A signature is a field of a form: Tab and Shift+Tab go to the next and the previous control, as
+    // from any other field, where the page would take them as typing (a tab in the text).
+    if (m_signMode && watched == m_view && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+        if (tab && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+            const bool forward = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
+            // QWidget's own step through the window's chain (the view's would first walk the page).
+            focusNextPrevChild(forward);
+            return true;
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 

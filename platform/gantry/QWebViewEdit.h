@@ -34,7 +34,8 @@ public:
     bool isModify() const { return m_modified; }
     void setModify(bool modified) { m_modified = modified; }
 
-    // Signature mode: a compact editor for a short signature.
+    // Signature mode: a compact editor for a short signature, a field of its form: Tab and Shift+Tab move
+    // the focus on (Ctrl+Tab is left to the page).
     void setSignEdit();
     bool isSignEdit() const { return m_signMode; }
     // Resets the editor to an empty signature document.

@@ -18,6 +18,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QHash>
+#include <QMutex>
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
 #include <QReadLocker>
@@ -163,6 +165,45 @@ bool addressExists(const QString& address)
     return false;
 }
 
+// The checked creations whose check runs, by request number: a cancelled one is not stored when its
+// check ends. An entry goes when its answer is given.
+struct PendingCreation {
+    QString address;
+    bool cancelled = false;
+    bool storing = false;   // the check passed: the account is being stored
+};
+QMutex g_pendingLock;
+QHash<quint64, PendingCreation> g_pending;
+quint64 g_lastRequest = 0;
+
+quint64 addPendingCreation(const QString& address)
+{
+    QMutexLocker lock(&g_pendingLock);
+    g_pending.insert(++g_lastRequest, PendingCreation{address, false, false});
+    return g_lastRequest;
+}
+
+// After a passed check: true when the account is to be stored (and marks it so); false, the entry gone,
+// when the request was cancelled.
+bool storeUncancelled(quint64 request)
+{
+    QMutexLocker lock(&g_pendingLock);
+    auto it = g_pending.find(request);
+    if (it == g_pending.end() || it->cancelled) {
+        g_pending.remove(request);
+        return false;
+    }
+    it->storing = true;
+    return true;
+}
+
+// Whether the request was cancelled; its entry goes (the request is answered now).
+bool takePendingCreation(quint64 request)
+{
+    QMutexLocker lock(&g_pendingLock);
+    return g_pending.take(request).cancelled;
+}
+
 void answerCreation(int accountId, int code, const QString& message, const QString& server = QString())
 {
     LoginFailData d;
@@ -187,24 +228,34 @@ int AccountMgr::CheckedNewAccount(const MailAccount& account, const QString& log
         return -1;
     if (addressExists(a.address))
         return -12;
-    core->post([a, loginUser, caFile]() {
+    const quint64 request = addPendingCreation(a.address);
+    core->post([a, loginUser, caFile, request]() {
         int code = 0;
         QString server;
         const QString failure = NetTransport::checkAccount(a, loginUser, caFile, &code, &server);
-        MarrowCore::toOwnerThread([a, loginUser, caFile, failure, code, server]() {
+        MarrowCore::toOwnerThread([a, loginUser, caFile, failure, code, server, request]() {
             if (!failure.isEmpty()) {
+                takePendingCreation(request);
                 LOG_INFO(0, "account %s not created: %s", qPrintable(a.address), qPrintable(failure));
                 answerCreation(0, code, QStringLiteral("%1: %2").arg(a.address, failure), server);
                 return;
             }
+            // The person gave up while the servers were asked: the check's success stores nothing.
+            if (!storeUncancelled(request)) {
+                LOG_INFO(0, "account %s not created: its check was cancelled", qPrintable(a.address));
+                answerCreation(0, CreationCancelled, a.address);
+                return;
+            }
             // Checked again: another request may have stored the address meanwhile.
             if (addressExists(a.address)) {
+                takePendingCreation(request);
                 answerCreation(0, -12, QStringLiteral("%1: %2").arg(a.address, EngineTexts::accountExists(a.address)));
                 return;
             }
             MailAccount stored = a;
             QString error;
             const int id = AccountMgr::Instance()->addAccountUnchecked(stored, &error);
+            takePendingCreation(request);
             if (id < 0) {
                 // The store's own reason is for the log.
                 LOG_ERROR(0, "account %s not stored: %s", qPrintable(a.address), qPrintable(error));
@@ -218,6 +269,43 @@ int AccountMgr::CheckedNewAccount(const MailAccount& account, const QString& log
         });
     });
     return -10;
+}
+
+AccountMgr::CreationCancel AccountMgr::cancelNewAccount(const QString& address, int* storedId)
+{
+    if (storedId)
+        *storedId = -1;
+    const QString wanted = address.trimmed();
+    bool cancelled = false;
+    bool storing = false;
+    {
+        QMutexLocker lock(&g_pendingLock);
+        for (auto it = g_pending.begin(); it != g_pending.end(); ++it) {
+            if (it->address.compare(wanted, Qt::CaseInsensitive) != 0)
+                continue;
+            if (it->storing) {
+                storing = true;
+            } else if (!it->cancelled) {
+                it->cancelled = true;
+                cancelled = true;
+            }
+        }
+    }
+    if (cancelled) {
+        LOG_INFO(0, "the creation of account %s is cancelled", qPrintable(wanted));
+        return CreationCancel::Cancelled;
+    }
+    // A request is refused for an address that exists: one there now was stored by the request.
+    if (MarrowCore* core = MarrowCore::get()) {
+        for (const MailAccount& a : core->accounts()) {
+            if (a.address.compare(wanted, Qt::CaseInsensitive) == 0) {
+                if (storedId)
+                    *storedId = a.id;
+                return CreationCancel::AlreadyStored;
+            }
+        }
+    }
+    return storing ? CreationCancel::AlreadyStored : CreationCancel::NotPending;
 }
 
 int AccountMgr::QuickNewAccount(const QString& address, const QString& password, const QString& senderName)

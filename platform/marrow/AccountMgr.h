@@ -38,6 +38,18 @@ public:
     // loginUser (empty: the address) and caFile (an extra trusted PEM file) are kept with the account.
     int CheckedNewAccount(const MailAccount& account, const QString& loginUser = QString(),
                           const QString& caFile = QString());
+    // The code of the answer to a checked creation that was cancelled (nothing stored).
+    enum CreationCode { CreationCancelled = -13 };
+    // What cancelling a checked creation found.
+    enum class CreationCancel {
+        Cancelled,       // the request was waiting: its check runs to its end, but nothing is stored, and its
+                         // one answer carries CreationCancelled
+        AlreadyStored,   // the check had passed and the account is stored (storedId): its success answer comes
+        NotPending       // no request of that address waits (never made, or already answered as failed)
+    };
+    // Cancels the waiting checked creation of that address (any case). Called on the owner thread, as the
+    // request was.
+    CreationCancel cancelNewAccount(const QString& address, int* storedId = nullptr);
     // Quick creation from the domain's defaults (GetService): its default receive protocol, each server on
     // the port its SSL flag picks. -1 when the domain is unknown or has no server for that protocol.
     int QuickNewAccount(const QString& address, const QString& password, const QString& senderName);

@@ -3,7 +3,7 @@
 // on stdout what a person would see, one line each: where the window's controls lie on the screen, which
 // window is active, what the fields hold and what a dialog returned.
 // MODE: accounts | question | label | notice | picker | attachments | search | newaccount | noticemodal |
-// calendar | lock | stacking. The program's style sheets and style apply; ZEDO_DEMO_LANG=zh shows the Chinese texts, and
+// calendar | lock | stacking | syssettings | main [W H] | addcancel. The program's style sheets and style apply; ZEDO_DEMO_LANG=zh shows the Chinese texts, and
 // KEYS_DEMO_PORT names the loopback port the account's servers answer on (1 by default: refused).
 #include "MainWindow.h"
 #include "MyProxyStyle.h"
@@ -25,27 +25,44 @@
 #include "gantry/SearchEdit.h"
 #include "gantry/TitleBar.h"
 #include "maillist/MailList.h"
+#include "maillist/MailListModel.h"
+#include "maillist/MailListView.h"
 #include "maillist/SeniorSearchWget.h"
 #include "maillist/SearchEditItemWget.h"
 #include "marrow/AccountMgr.h"
+#include "marrow/BusPayload.h"
+#include "marrow/EngineEvents.h"
+#include "tessel/Notify.h"
+#include "marrow/DomainDefaults.h"
 #include "marrow/IMailFolder.h"
 #include "marrow/MarrowEnv.h"
 #include "marrow/SkyletDate.h"
 #include "reader/AttachmentManageWindow.h"
+#include "settings/SysSettingDialog.h"
 #include "settings/UserSetDlg.h"
 #include "writer/MailWriterWindow.h"
+#include "../marrow/MarrowTestEnv.h"
 #include "tessel/AppPaths.h"
 #include "tessel/Singleton.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTranslator>
 #include <QImage>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSocketNotifier>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -415,9 +432,133 @@ int main(int argc, char** argv)
             }
         });
         result = app.exec();
+    } else if (mode == QLatin1String("addcancel")) {
+        // Account Settings > Add for "alice@slow.test", whose domain points its IMAP over TLS at
+        // KEYS_DEMO_PORT (a server that answers late) and its SMTP over TLS at KEYS_DEMO_SEND_PORT; the
+        // login is the local part, KEYS_DEMO_PASSWORD its password, KEYS_DEMO_CA the servers' certificate.
+        // After the dialogs close, the accounts the engine holds and the rows of the store's account table
+        // are reported for 30 seconds.
+        const QJsonObject entry{{"imap", "127.0.0.1"}, {"smtp", "127.0.0.1"}, {"imapSSLPort", port},
+                                {"smtpSSLPort", qEnvironmentVariableIntValue("KEYS_DEMO_SEND_PORT")},
+                                {"imapSSL", true}, {"smtpSSL", true}, {"default", "IMAP"}, {"login", "localpart"},
+                                {"caFile", qEnvironmentVariable("KEYS_DEMO_CA")}};
+        QDir().mkpath(QFileInfo(DomainDefaults::userTableFile()).absolutePath());
+        QFile table(DomainDefaults::userTableFile());
+        if (!table.open(QIODevice::WriteOnly) || table.write(QJsonDocument(QJsonObject{{"slow.test", entry}}).toJson()) <= 0)
+            say(QStringLiteral("domain table not written"));
+        table.close();
+        const auto rows = [] {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("rows"));
+            db.setDatabaseName(DataPath(QStringLiteral("marrow/store.db")));
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+            int n = -1;
+            if (db.open()) {
+                QSqlQuery q(QStringLiteral("SELECT COUNT(*) FROM accounts"), db);
+                if (q.next())
+                    n = q.value(0).toInt();
+            }
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(QStringLiteral("rows"));
+            return n;
+        };
+        // The engine's answer to the creation, whoever listens.
+        AddNotify(NOTIFY_ACCOUNT, [](int event, void* data, void*) {
+            if (const LoginFailData* d = event == EV_LOGIN_RESULT ? busPayload<EV_LOGIN_RESULT>(data) : nullptr)
+                say(QStringLiteral("engine answer: code %1, account %2, \"%3\"").arg(d->errorCode).arg(d->accountid).arg(d->message));
+        }, qApp);
+        auto* filler = new QTimer(qApp);
+        QObject::connect(filler, &QTimer::timeout, qApp, [filler] {
+            auto* add = qobject_cast<NewAccountDlg*>(QApplication::activeModalWidget());
+            if (!add || !add->isVisible())
+                return;
+            filler->stop();
+            add->setMailAccount(QStringLiteral("alice@slow.test"));
+            for (QLineEdit* e : add->findChildren<QLineEdit*>())
+                if (e->echoMode() == QLineEdit::Password)
+                    e->setText(qEnvironmentVariable("KEYS_DEMO_PASSWORD"));
+            QObject::connect(add, &QDialog::finished, qApp, [](int r) { say(QStringLiteral("new account dialog closed: %1").arg(r)); });
+            say(QStringLiteral("new account dialog filled: press Enter, then Escape (or Cancel at %1) while it checks")
+                    .arg(where(add->findChild<QPushButton*>(QStringLiteral("cancelBtn")))));
+            QPointer<NewAccountDlg> open(add);
+            report([open] {
+                return open ? QStringLiteral("status \"%1\", result %2").arg(open->statusText()).arg(open->lastResult())
+                            : QStringLiteral("new account dialog closed");
+            });
+        });
+        filler->start(100);
+        {
+            UserSetDlg dlg(id, nullptr);
+            QTimer::singleShot(300, &dlg, [&dlg] {
+                for (QPushButton* b : dlg.findChildren<QPushButton*>())
+                    if (b->objectName() == QLatin1String("m_addButton") || b->text() == UserSetDlg::tr("Add")) {
+                        b->click();
+                        break;
+                    }
+            });
+            result = dlg.exec();
+        }
+        for (int second = 0; second <= 30; ++second) {
+            say(QStringLiteral("after %1 s: accounts %2, store rows %3").arg(second).arg(AccountMgr::Instance()->accountCount()).arg(rows()));
+            QTest::qWait(1000);
+        }
+    } else if (mode == QLatin1String("syssettings")) {
+        // System Settings as the tool bar opens it: modeless, shown normal and activated.
+        SysSettingDialog* dlg = SysSettingDialog::instance();
+        dlg->showNormal();
+        dlg->activateWindow();
+        QObject::connect(dlg, &QObject::destroyed, qApp, [] {
+            say(QStringLiteral("closed"));
+            QTimer::singleShot(300, qApp, &QCoreApplication::quit);
+        });
+        QObject::connect(qApp, &QApplication::focusChanged, dlg, [dlg](QWidget*, QWidget* now) {
+            if (!now || now->window() != dlg)
+                return;
+            const QRect shown = now->visibleRegion().boundingRect();
+            say(QStringLiteral("stop %1 \"%2\" at %3, %4 of %5x%6 in view, scroll %7")
+                    .arg(nameOf(now), now->property("text").toString(), where(now))
+                    .arg(QStringLiteral("%1x%2").arg(shown.width()).arg(shown.height()))
+                    .arg(now->width()).arg(now->height())
+                    .arg(dlg->scrollArea()->verticalScrollBar()->value()));
+        });
+        result = app.exec();
+    } else if (mode == QLatin1String("main")) {
+        // The main window with mail in the inbox and one chosen; every focus change is reported with what
+        // the widget shows (the keys go there).
+        const QDateTime now = QDateTime::currentDateTime();
+        int first = -1;
+        for (int i = 0; i < 6; ++i) {
+            QString body;
+            for (int line = 0; line < 120; ++line)
+                body += QStringLiteral("Line %1 of mail %2, long enough to scroll the reading pane.\n").arg(line).arg(i);
+            const int mail = EngineTest::Env::store(inbox, MarrowTest::makeMail(
+                QStringLiteral("Mail %1 about the plan").arg(i), QStringLiteral("Bob Jones <bob@example.org>"),
+                account.address, now.addSecs(-600 * i), body));
+            if (first < 0)
+                first = mail;
+        }
+        MainWindow* window = Singleton<MainWindow>::instance();
+        window->markReady();
+        emit window->sigInited();
+        const int width = argc > 2 ? QString::fromLatin1(argv[2]).toInt() : 1000;
+        const int height = argc > 3 ? QString::fromLatin1(argv[3]).toInt() : 580;
+        window->resize(width, height);
+        window->move(0, 0);
+        window->show();
+        window->selectFolder(inbox);
+        QTimer::singleShot(1500, window, [window, first] {
+            window->getMailListView()->selectIndex(MailListModel::instance()->indexOfID(first, 0));
+            say(QStringLiteral("ready"));
+        });
+        QObject::connect(qApp, &QApplication::focusChanged, window, [window](QWidget*, QWidget* now) {
+            if (now && now->window() == window)
+                say(QStringLiteral("stop %1 (%2) at %3, %4x%5").arg(nameOf(now), QString::fromLatin1(now->metaObject()->className()),
+                                                                    where(now)).arg(now->width()).arg(now->height()));
+        });
+        result = app.exec();
     } else {
         say(QStringLiteral("usage: keys_demo accounts|question|label|notice [DELAY_MS]|picker|attachments|search|newaccount|"
-                           "noticemodal [DELAY_MS]|calendar|lock [DELAY_MS]|stacking"));
+                           "noticemodal [DELAY_MS]|calendar|lock [DELAY_MS]|stacking|syssettings|main [W H]|addcancel"));
         return 2;
     }
     say(QStringLiteral("exit %1").arg(result));

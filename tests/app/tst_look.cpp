@@ -4,6 +4,9 @@
 #include "gantry/Dialog.h"
 #include "gantry/GantryResources.h"
 #include "../shared/TypedKeys.h"
+#include "../marrow/MarrowTestEnv.h"
+#include "marrow/AccountMgr.h"
+#include "settings/SysSettingDialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -26,6 +29,8 @@ private slots:
     void noFocusFrames();
     void keyboardFocusShows_data();
     void keyboardFocusShows();
+    void systemSettingsStopsShowTheFocus_data();
+    void systemSettingsStopsShowTheFocus();
 };
 
 void TestLook::programTranslationIsPacked()
@@ -133,6 +138,78 @@ void TestLook::keyboardFocusShows()
         TypedKeys::press(Qt::Key_Tab);
     QVERIFY(target->hasFocus());
     QVERIFY2(target->grab().toImage() != plain, "the focused control looks as without the focus");
+    if (!language.isEmpty())
+        qApp->removeTranslator(&translator);
+    qApp->setStyleSheet(QString());
+}
+
+// Every stop of System Settings, reached with Tab at both screen sizes and in both languages, looks
+// different from the same place once Tab moved on: its ring, frame or border shows where the keys go.
+void TestLook::systemSettingsStopsShowTheFocus_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("en") << "";
+    QTest::newRow("zh") << ":/rs/zh_CN.qm";
+}
+
+void TestLook::systemSettingsStopsShowTheFocus()
+{
+    QFETCH(QString, language);
+    MarrowTest::Env env;
+    QVERIFY(env.started);
+    QVERIFY(MarrowTest::Env::addAccount(QStringLiteral("ring@example.com")) > 0);
+    QCOMPARE(AccountMgr::Instance()->setLockPassword(QStringLiteral("secret1")), 0);
+    InitGantryResources();
+    auto read = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    qApp->setStyleSheet(read(QStringLiteral(":/qss/common.qss")) + read(QStringLiteral(":/qss/dialog.qss")));
+    if (!dynamic_cast<MyProxyStyle*>(qApp->style()))
+        qApp->setStyle(new MyProxyStyle);
+    QTranslator translator;
+    if (!language.isEmpty()) {
+        QVERIFY(translator.load(language));
+        qApp->installTranslator(&translator);
+    }
+    SysSettingDialog* dialog = SysSettingDialog::instance();
+    dialog->showNormal();
+    dialog->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    QWidget* first = QApplication::focusWidget();
+    QVERIFY(first);
+    // The signature editor's page shows the focus on the frame around it.
+    auto shownOn = [](QWidget* stop) {
+        return stop->objectName() == QLatin1String("m_webView") ? stop->parentWidget()->parentWidget() : stop;
+    };
+    QList<QWidget*> stops{first};
+    QList<QImage> focused{shownOn(first)->grab().toImage()};
+    while (stops.size() < 60) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* now = QApplication::focusWidget();
+        QVERIFY(now && now->isVisible());
+        if (now == first)
+            break;
+        stops << now;
+        focused << shownOn(now)->grab().toImage();
+    }
+    QStringList names;
+    for (QWidget* w : stops)
+        names << w->objectName();
+    QVERIFY2(QApplication::focusWidget() == first, qPrintable(names.join(' ')));
+    QVERIFY2(stops.size() > 20, qPrintable(names.join(' ')));
+    // The same places without the focus: all but the first now, the first once Tab moved on.
+    QStringList same;
+    for (int i = 1; i < stops.size(); ++i)
+        if (shownOn(stops.at(i))->grab().toImage() == focused.at(i))
+            same << stops.at(i)->objectName();
+    QTest::keyClick(first, Qt::Key_Tab);
+    QVERIFY(!first->hasFocus());
+    if (first->grab().toImage() == focused.first())
+        same << first->objectName();
+    QVERIFY2(same.isEmpty(), qPrintable(same.join(' ')));
+    SysSettingDialog::closeInstance();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     if (!language.isEmpty())
         qApp->removeTranslator(&translator);
     qApp->setStyleSheet(QString());

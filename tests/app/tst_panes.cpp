@@ -7,9 +7,14 @@
 #include "ReaderPaneRecorder.h"
 #include "ToolBar.h"
 #include "Work.h"
+#include "MyProxyStyle.h"
 #include "../marrow/MarrowTestEnv.h"
 
+#include "folders/MailFolder.h"
 #include "gantry/Action.h"
+#include "gantry/FocusRing.h"
+#include "gantry/GantryResources.h"
+#include "gantry/KeyboardFocus.h"
 #include "gantry/Splitter.h"
 #include "gantry/TextHelpers.h"
 #include "maillist/IdSelectionModel.h"
@@ -22,10 +27,12 @@
 #include "reader/MailReader.h"
 #include "tessel/Notify.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTranslator>
 #include <QWebElement>
 #include <QWebFrame>
 #include <QtTest>
@@ -50,6 +57,8 @@ private slots:
     void listAboveAndBeside();
     void listSizesKeptApart();
     void previewPageTexts();
+    void tabStopsShowTheFocus_data();
+    void tabStopsShowTheFocus();
     void workStatusReachesReadingPane();
 
 private:
@@ -264,6 +273,107 @@ void TestPanes::previewPageTexts()
     Action(ACTION_SELECT_MAIL)->trigger();
     QTRY_VERIFY(view->selectedMailIDs().isEmpty());
     QTRY_COMPARE(m_window->previewText(), QStringLiteral("me@example.com"));
+}
+
+void TestPanes::tabStopsShowTheFocus_data()
+{
+    QTest::addColumn<QString>("language");   // "" English, else the translation to load
+    QTest::addColumn<QSize>("size");
+    const QString zh = QStringLiteral(":/rs/zh_CN.qm");
+    QTest::newRow("en 1024x600") << "" << QSize(1024, 600);
+    QTest::newRow("en 1600x900") << "" << QSize(1600, 900);
+    QTest::newRow("zh 1024x600") << zh << QSize(1024, 600);
+    QTest::newRow("zh 1600x900") << zh << QSize(1600, 900);
+}
+
+// With the program's style sheets and style, a mail open: Tab walks the window's stops and comes round,
+// each one a place whose keys act (the folder tree, the mail list and its sort bar, the reading pane,
+// its buttons), none a bare frame; each shows the focus where it lies in the window (the region of the
+// stop, or of the pane whose ring it lights, differs from the same region once Tab moved on).
+void TestPanes::tabStopsShowTheFocus()
+{
+    QFETCH(QString, language);
+    QFETCH(QSize, size);
+    InitGantryResources();
+    const auto read = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    qApp->setStyleSheet(read(QStringLiteral(":/qss/common.qss")) + read(QStringLiteral(":/qss/dialog.qss")));
+    if (!dynamic_cast<MyProxyStyle*>(qApp->style()))
+        qApp->setStyle(new MyProxyStyle);
+    KeyboardFocus::watch();
+    QTranslator translator;
+    if (!language.isEmpty()) {
+        QVERIFY(translator.load(language));
+        qApp->installTranslator(&translator);
+    }
+    m_window->show();
+    m_window->resize(size);
+    QTRY_COMPARE(m_window->size(), size);
+    m_window->selectFolder(m_inbox);
+    QTRY_COMPARE(Singleton<IMailList>::instance()->currentMailFolder(), m_inbox);
+    MailListView* list = m_window->getMailListView();
+    QTRY_VERIFY(MailListModel::instance()->indexOfID(m_mails[0], 0).isValid());
+    list->selectIndex(MailListModel::instance()->indexOfID(m_mails[0], 0));
+    QTRY_COMPARE(qobject_cast<MailReader*>(m_window->getMailReader())->mailID(), m_mails[0]);
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    auto* folders = m_window->findChild<MailFolder*>();
+    QVERIFY(folders);
+    folders->setFocus(Qt::MouseFocusReason);   // a click on the tree: the walk starts there
+    QTest::qWait(50);
+
+    // Tab from the tree until it comes round to the tree. The panes whose keys act are stops; the frames
+    // that take no key (the tool bar, the list's pane, the reading pane's frame and its header) are none;
+    // every other stop is a button or box of the panes.
+    auto nameOf = [](const QWidget* w) {
+        if (!w)
+            return QStringLiteral("none");
+        return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+    };
+    QStringList walked;
+    QList<QWidget*> stops;
+    QList<QImage> shots;
+    do {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* now = QApplication::focusWidget();
+        walked << nameOf(now);
+        stops << now;
+        shots << m_window->grab().toImage();
+    } while (stops.last() && stops.last() != folders && stops.size() < 40);
+    QVERIFY2(stops.last() == folders, qPrintable(walked.join(' ')));
+    for (const char* pane : {"MailListView", "m_textBrowser", "m_targetStarButton"})
+        QVERIFY2(walked.contains(QLatin1String(pane)), qPrintable(walked.join(' ')));
+    for (QWidget* stop : stops) {
+        const bool pane = stop == folders || stop == list || stop->objectName() == QLatin1String("m_textBrowser");
+        QVERIFY2(pane || qobject_cast<QAbstractButton*>(stop), qPrintable(nameOf(stop) + " in " + walked.join(' ')));
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);   // on from the last: how it looks without
+    shots << m_window->grab().toImage();
+    // Each stop lies in the window and shows the focus there: the region of the stop (with its ring's
+    // width), or of the pane whose ring it lights, differs once Tab moved on.
+    const QRect window = m_window->rect();
+    for (int i = 0; i < stops.size(); ++i) {
+        QWidget* stop = stops.at(i);
+        QVERIFY2(stop->isVisible(), qPrintable(walked.at(i)));
+        QWidget* shownOn = stop;
+        for (QWidget* p = stop; p && p != m_window; p = p->parentWidget())
+            if (p->findChild<QWidget*>(QStringLiteral("focusRing"), Qt::FindDirectChildrenOnly))
+                shownOn = p;
+        const QRect region = QRect(shownOn->mapTo(m_window, QPoint(0, 0)), shownOn->size()).adjusted(-2, -2, 2, 2) & window;
+        QVERIFY2(region.width() > 4 && region.height() > 4, qPrintable(walked.at(i)));
+        const qreal ratio = shots.at(i).devicePixelRatio();
+        const QRect pixels(QPoint(int(region.left() * ratio), int(region.top() * ratio)),
+                           QSize(int(region.width() * ratio), int(region.height() * ratio)));
+        QVERIFY2(shots.at(i).copy(pixels) != shots.at(i + 1).copy(pixels),
+                 qPrintable(QStringLiteral("%1 (stop %2 of %3, \"%4\" in %5) looks the same with and without the focus")
+                                .arg(walked.at(i)).arg(i + 1).arg(walked.join(' '), stop->property("text").toString(),
+                                                                   nameOf(stop->parentWidget()))));
+    }
+    if (!language.isEmpty())
+        qApp->removeTranslator(&translator);
+    qApp->setStyleSheet(QString());
 }
 
 void TestPanes::workStatusReachesReadingPane()

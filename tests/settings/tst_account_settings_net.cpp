@@ -18,6 +18,7 @@
 #include "marrow/NetTransport.h"
 #include "settings/NewAccountDlg.h"
 #include "settings/UserSetDlg.h"
+#include "tessel/AppPaths.h"
 #include "tessel/Singleton.h"
 
 #include <QCheckBox>
@@ -26,15 +27,21 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTabBar>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QtTest>
 
 namespace {
 
 // The domains "zedo.test" and "zedo2.test" point at the loopback servers; their users log in with the local
 // part (the SMTP sinks know "alice" only).
-bool writeLoopbackDomain(const TestServers& servers)
+// extra: further domains whose IMAP over TLS goes to another port (a server in front of the Dovecot).
+bool writeLoopbackDomain(const TestServers& servers, const QList<QPair<QString, int>>& extra = {})
 {
     QJsonObject entry{{"imap", "127.0.0.1"}, {"pop", "127.0.0.1"}, {"smtp", "127.0.0.1"},
                       {"imapPort", servers.port("imap")}, {"imapSSLPort", servers.port("imaps")},
@@ -45,8 +52,13 @@ bool writeLoopbackDomain(const TestServers& servers)
     const QString path = DomainDefaults::userTableFile();
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
-    return f.open(QIODevice::WriteOnly)
-           && f.write(QJsonDocument(QJsonObject{{"zedo.test", entry}, {"zedo2.test", entry}}).toJson()) > 0;
+    QJsonObject table{{"zedo.test", entry}, {"zedo2.test", entry}};
+    for (const auto& domain : extra) {
+        QJsonObject other = entry;
+        other.insert(QStringLiteral("imapSSLPort"), domain.second);
+        table.insert(domain.first, other);
+    }
+    return f.open(QIODevice::WriteOnly) && f.write(QJsonDocument(table).toJson()) > 0;
 }
 
 QPushButton* buttonWithText(QWidget* w, const QString& text)
@@ -80,6 +92,77 @@ int mailFiles(const QString& maildir)
             ++n;
     }
     return n;
+}
+
+// A server that answers only when told: connections are taken at once, but the server behind is asked
+// (and what the client said handed on) only after release(). Runs on the test's thread.
+class HeldServer : public QObject {
+public:
+    explicit HeldServer(quint16 upstream)
+        : m_upstream(upstream)
+    {
+        connect(&m_server, &QTcpServer::newConnection, this, &HeldServer::take);
+        m_server.listen(QHostAddress::LocalHost);
+    }
+    quint16 port() const { return m_server.serverPort(); }
+    int connections() const { return m_connections; }
+    void release()
+    {
+        m_released = true;
+        for (QTcpSocket* client : m_waiting)
+            if (client)
+                pipe(client);
+        m_waiting.clear();
+    }
+
+private:
+    void take()
+    {
+        while (QTcpSocket* client = m_server.nextPendingConnection()) {
+            ++m_connections;
+            connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
+            if (m_released)
+                pipe(client);
+            else
+                m_waiting << client;
+        }
+    }
+    void pipe(QTcpSocket* client)
+    {
+        auto* server = new QTcpSocket(client);
+        connect(client, &QTcpSocket::readyRead, server, [client, server] { server->write(client->readAll()); });
+        connect(server, &QTcpSocket::readyRead, client, [client, server] { client->write(server->readAll()); });
+        connect(server, &QTcpSocket::disconnected, client, &QTcpSocket::disconnectFromHost);
+        server->connectToHost(QHostAddress::LocalHost, m_upstream);
+        server->write(client->readAll());   // what the client said while it waited
+    }
+
+    QTcpServer m_server;
+    const quint16 m_upstream;
+    QList<QPointer<QTcpSocket>> m_waiting;
+    int m_connections = 0;
+    bool m_released = false;
+};
+
+// Rows of the store's account table with that address, read from the store file itself.
+int storedAccountRows(const QString& address)
+{
+    int rows = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("count"));
+        db.setDatabaseName(DataPath(QStringLiteral("marrow/store.db")));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("SELECT COUNT(*) FROM accounts WHERE address = ? COLLATE NOCASE"));
+            q.addBindValue(address);
+            if (q.exec() && q.next())
+                rows = q.value(0).toInt();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("count"));
+    return rows;
 }
 
 } // namespace
@@ -158,6 +241,83 @@ private slots:
         QCOMPARE(dlg.tabBar()->count(), 2);
         QCOMPARE(dlg.tabBar()->currentIndex(), 1);
         QCOMPARE(dlg.tabBar()->tabText(1), QStringLiteral("alice@zedo2.test"));
+    }
+
+    // Add, then the new-account dialog closed (Escape, its Cancel, the title bar's close) while the
+    // servers are asked; the server answers after that, and would let the account in. Nothing is
+    // stored: not when the dialog closes, and not when the check has ended.
+    void addCancelledWhileCheckingStoresNothing_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("address");
+        QTest::newRow("Escape") << "escape" << "alice@slow1.test";
+        QTest::newRow("Cancel") << "cancel" << "alice@slow2.test";
+        QTest::newRow("title bar close") << "close" << "alice@slow3.test";
+    }
+    void addCancelledWhileCheckingStoresNothing()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, address);
+        HeldServer held(quint16(servers.port("imaps")));
+        QVERIFY(held.port() > 0);
+        QVERIFY(writeLoopbackDomain(servers, {{address.section('@', 1), held.port()}}));
+        static EngineTest::BusRecord<LoginFailData> answers;   // raised on the window's thread
+        answers.clear();
+        auto onAnswer = [](int event, void* data, void*) {
+            if (event != EV_LOGIN_RESULT)
+                return;
+            if (const LoginFailData* d = busPayload<EV_LOGIN_RESULT>(data))
+                answers.add(*d);
+        };
+        AddNotify(NOTIFY_ACCOUNT, onAnswer, this);
+        const int before = AccountMgr::Instance()->accountCount();
+        UserSetDlg dlg(firstId, nullptr);
+        const int tabsBefore = dlg.tabBar()->count();
+        int result = -1;
+        bool filled = false;
+        QTimer user;
+        connect(&user, &QTimer::timeout, this, [&] {
+            auto* add = qobject_cast<NewAccountDlg*>(QApplication::activeModalWidget());
+            if (!add || !add->isVisible())
+                return;
+            if (!filled) {
+                filled = true;
+                connect(add, &QDialog::finished, this, [&result](int r) { result = r; });
+                add->setMailAccount(address);
+                for (QLineEdit* e : add->findChildren<QLineEdit*>())
+                    if (e->echoMode() == QLineEdit::Password)
+                        e->setText(servers.password());
+                buttonWithText(add, QStringLiteral("create"))->click();
+                return;
+            }
+            // The check has reached the server, which holds its answer.
+            if (add->lastResult() != -10 || held.connections() == 0)
+                return;
+            QCOMPARE(add->statusText(), QStringLiteral("Checking..."));
+            if (how == QLatin1String("escape"))
+                QTest::keyClick(add, Qt::Key_Escape);
+            else if (how == QLatin1String("cancel"))
+                QTest::mouseClick(add->findChild<QPushButton*>(QStringLiteral("cancelBtn")), Qt::LeftButton);
+            else
+                add->close();
+        });
+        user.start(20);
+        buttonWithText(&dlg, QStringLiteral("Add"))->click();
+        user.stop();
+        QCOMPARE(result, int(QMessageBox::Cancel));
+        QCOMPARE(AccountMgr::Instance()->accountCount(), before);
+        QVERIFY(answers.isEmpty());
+        // The server answers now: the check ends with a login that would have passed.
+        held.release();
+        QTRY_VERIFY_WITH_TIMEOUT(!answers.isEmpty(), 120000);
+        QVERIFY(EngineTest::drainEngine());
+        DeleteNotify(onAnswer, this);
+        QCOMPARE(storedAccountRows(address), 0);
+        QCOMPARE(AccountMgr::Instance()->accountCount(), before);
+        QCOMPARE(dlg.tabBar()->count(), tabsBefore);
+        QCOMPARE(answers.size(), 1);
+        QCOMPARE(answers.first().errorCode, int(AccountMgr::CreationCancelled));
+        QCOMPARE(answers.first().accountid, 0);
     }
 
     void serverChangeIsCheckedThenStored()

@@ -13,6 +13,7 @@
 #include "settings/SysSettingDialog.h"
 #include "settings/SysSettingRules.h"
 #include "settings/UserSetDlg.h"
+#include "gantry/QWebViewEdit.h"
 #include "tessel/Singleton.h"
 
 #include <QCheckBox>
@@ -29,6 +30,8 @@
 #include <QScrollBar>
 #include <QTabBar>
 #include <QtTest>
+
+#include <algorithm>
 
 namespace {
 CConfigMgr* config()
@@ -146,6 +149,94 @@ private slots:
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(3).center());
         QCOMPARE(scroll->value(), 1000);
         QCOMPARE(bar->currentIndex(), 3);
+    }
+
+    // The dialog opens with the focus on its first control, in view; Tab walks every control in reading
+    // order (the signature editor too, which the keys leave as any field: its text stays as it was) and
+    // comes round; Shift+Tab walks back. Each stop lies within the view as it gets the focus.
+    void tabWalksEveryControl_data()
+    {
+        QTest::addColumn<QString>("language");   // "" English, else the translation to load
+        QTest::newRow("en") << "";
+        QTest::newRow("zh") << ":/rs/zh_CN.qm";
+    }
+    void tabWalksEveryControl()
+    {
+        QFETCH(QString, language);
+        QTranslator translator;
+        if (!language.isEmpty()) {
+            QVERIFY(translator.load(language));
+            QCoreApplication::installTranslator(&translator);
+        }
+        const int id = MarrowTest::Env::addAccount("tab.walker@example.com");
+        QVERIFY(id > 0);
+        QCOMPARE(AccountMgr::Instance()->setLockPassword(QStringLiteral("secret1")), 0);   // "Change Lock Pwd" on
+        // The controls in reading order, then the dialog's buttons as they stand: what Tab reaches (of two
+        // radio buttons one, the arrows go to the other).
+        const QString closeChoice = QStringLiteral("m_minimzieToTray");
+        const QString prefixChoice = QStringLiteral("m_chineseRbtn");
+        const QStringList expected = {
+            "m_tabBar", "m_isSetDefaultClient", "m_isPowerBoot", closeChoice, "m_isPopupRemind",
+            "m_isPlaySound", "m_fontComboBox", "m_fontSizeComboBox", "m_colorBtn", "m_selectColorBtn",
+            "m_restoreDefaultsBtn", "m_isAutoRefer", prefixChoice, "m_isAtuoSaveDraft", "m_spacingEdit", "m_accountComboBox", "m_webView", "m_isUseSign", "m_isSetLockPwd",
+            "m_changeLockPwdBtn", "m_sensitiveWordsEdit", "okBtn", "applyBtn", "cancelBtn"};
+        SysSettingDialog* dlg = SysSettingDialog::instance();
+        dlg->showNormal();
+        dlg->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(dlg));
+        QWidget* viewport = dlg->scrollArea()->viewport();
+        auto inView = [dlg, viewport](QWidget* w) {
+            if (!w || !w->isVisible())
+                return false;
+            if (!viewport->isAncestorOf(w))
+                return dlg->rect().contains(QRect(w->mapTo(dlg, QPoint(0, 0)), w->size()));
+            return viewport->rect().contains(QRect(w->mapTo(viewport, QPoint(0, 0)), w->size()));
+        };
+        QCOMPARE(QApplication::focusWidget(), dlg->tabBar());
+        QVERIFY(inView(dlg->tabBar()));
+        QCOMPARE(dlg->scrollArea()->verticalScrollBar()->value(), 0);
+        auto* editor = dlg->findChild<QWebViewEdit*>(QStringLiteral("m_signRichTextEdit"));
+        QVERIFY(editor);
+        const QString signature = editor->getContent();
+        QVERIFY(signature.contains(QLatin1String("tab.walker@example.com")));
+
+        // The section bar's arrows go from section to section, and the page follows.
+        QScrollBar* scroll = dlg->scrollArea()->verticalScrollBar();
+        QTest::keyClick(dlg->tabBar(), Qt::Key_Down);
+        QCOMPARE(dlg->tabBar()->currentIndex(), 1);
+        QCOMPARE(scroll->value(), SysSettingRules::scrollForTab(1));
+        QTest::keyClick(dlg->tabBar(), Qt::Key_Right);
+        QCOMPARE(dlg->tabBar()->currentIndex(), 2);
+        QCOMPARE(scroll->value(), SysSettingRules::scrollForTab(2));
+        QTest::keyClick(dlg->tabBar(), Qt::Key_Up);
+        QTest::keyClick(dlg->tabBar(), Qt::Key_Up);
+        QCOMPARE(dlg->tabBar()->currentIndex(), 0);
+        QCOMPARE(scroll->value(), SysSettingRules::scrollForTab(0));
+        QCOMPARE(QApplication::focusWidget(), dlg->tabBar());
+
+        for (const bool forward : {true, false}) {
+            QStringList walked;
+            QStringList outOfView;
+            for (int i = 0; i < expected.size(); ++i) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, forward ? Qt::NoModifier : Qt::ShiftModifier);
+                QWidget* now = QApplication::focusWidget();
+                walked << (now ? now->objectName() : QStringLiteral("none"));
+                if (!inView(now))
+                    outOfView << QStringLiteral("%1 (%2 at %3 in %4x%5)").arg(walked.last()).arg(forward ? "Tab" : "Shift+Tab")
+                                     .arg(now->mapTo(viewport, QPoint(0, 0)).y()).arg(now->width()).arg(now->height());
+            }
+            // From the first control: on to the last and round to the first, or back the other way.
+            QStringList wanted = expected.mid(1) + expected.mid(0, 1);
+            if (!forward)
+                std::reverse_copy(expected.begin(), expected.end(), wanted.begin());
+            QVERIFY2(walked == wanted, qPrintable(walked.join(QLatin1Char(' '))));
+            QVERIFY2(outOfView.isEmpty(), qPrintable(outOfView.join(' ')));
+        }
+        // The keys passed through the signature and typed nothing into it.
+        QCOMPARE(editor->getContent(), signature);
+        QVERIFY(dlg->isVisible());
+        if (!language.isEmpty())
+            QCoreApplication::removeTranslator(&translator);
     }
 
     void freshStoreShowsDefaults()
