@@ -7,7 +7,8 @@
 # The listening port is written to PORT_FILE (under a temporary name, then renamed) once it accepts.
 #
 # With --faults, FILE (read anew for each connection; missing or empty: none) names one way a server's FETCH
-# answers go wrong, as "KIND UID" (UID "*": every message's answer), in every folder:
+# answers go wrong, as "KIND UID FOLDER" (UID "*": every message's answer; FOLDER as Dovecot names it, the answers
+# while it is selected):
 #   badflag  a control byte in a flag keyword (the line cannot be read)
 #   biguid   the UID written as 4294967296, beyond 32 bits (the line cannot be read)
 #   nilbody  BODY[] NIL: the server could not hand the message
@@ -38,18 +39,18 @@ def current_fault():
             words = f.read().split()
     except OSError:
         return None
-    return (words[0], words[1]) if len(words) == 2 else None
+    return tuple(words) if len(words) == 3 else None
 
 FETCH = re.compile(rb"\* (\d+) FETCH \(", re.I)
 FLAGS = re.compile(rb"FLAGS \(([^)]*)\)", re.I)
 LITERAL = re.compile(rb"\{(\d+)\}\r?\n")
 
-def with_fault(response, fault):
+def with_fault(response, fault, selected):
     """A whole FETCH answer (literals included) as the fault makes it; others as they are."""
     m = FETCH.match(response)
-    if not fault or not m:
+    if not fault or not m or fault[2].encode() != selected:
         return response
-    kind, target = fault
+    kind, target, _ = fault
     literal = LITERAL.search(response)
     head = response[:literal.start()] if literal else response
     uid = re.search(rb"\bUID (\d+)", head, re.I)
@@ -110,7 +111,9 @@ def close(*socks):
         except OSError:
             pass
 
-def pump_commands(src, dst):
+SELECT = re.compile(rb'^\S+ (?:SELECT|EXAMINE) (?:"([^"]*)"|(\S+))', re.I)
+
+def pump_commands(src, dst, state):
     buf = b""
     try:
         while True:
@@ -120,7 +123,11 @@ def pump_commands(src, dst):
             buf += data
             while b"\n" in buf:
                 line, buf = buf.split(b"\n", 1)
-                dst.sendall(to_server(line + b"\n"))
+                line = to_server(line + b"\n")
+                selected = SELECT.match(line)
+                if selected:
+                    state["selected"] = selected.group(1) if selected.group(1) is not None else selected.group(2)
+                dst.sendall(line)
             # Literal bytes (a message APPENDed) go on as they come.
             if len(buf) > 4096:
                 dst.sendall(buf)
@@ -130,7 +137,7 @@ def pump_commands(src, dst):
     finally:
         close(src, dst)
 
-def pump_answers(src, dst, fault):
+def pump_answers(src, dst, fault, state):
     # Whole answers, a literal's bytes and the line that goes on after them included, so that a FETCH answer
     # is rewritten as one.
     buf = b""
@@ -152,7 +159,7 @@ def pump_answers(src, dst, fault):
                         break
                     scan = after
                     continue
-                dst.sendall(with_fault(to_client(buf[start:end + 1]), fault))
+                dst.sendall(with_fault(to_client(buf[start:end + 1]), fault, state.get("selected")))
                 start = scan = end + 1
             buf = buf[start:]
     except OSError:
@@ -166,8 +173,9 @@ def serve(client):
     except OSError:
         client.close()
         return
-    threading.Thread(target=pump_answers, args=(server, client, current_fault()), daemon=True).start()
-    pump_commands(client, server)
+    state = {}   # the folder selected last, as Dovecot names it
+    threading.Thread(target=pump_answers, args=(server, client, current_fault(), state), daemon=True).start()
+    pump_commands(client, server, state)
 
 ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
 ctx.load_cert_chain(cert, key)

@@ -214,25 +214,31 @@ private slots:
         relay.waitForFinished();
     }
 
-    // FETCH answers a server breaks, in a first receive of the folders and in a later one (after a sound receive,
-    // with two new mails in each): a line that cannot be read fails the folder, told once, and takes nothing as
-    // gone; BODY[] NIL is no message, neither kept nor passed over; an answer in two parts or one without FLAGS
-    // changes no mark. The inbox is read by vmime, the 8-bit "Café" by our own reader. The next sound receive
-    // brings every mail the server holds, once, with its marks.
+    // FETCH answers a server breaks, in the inbox (read by vmime) or in the 8-bit "Café" (read by our own reader),
+    // in a first receive of the folders and in a later one (after a sound receive, with two new mails in each):
+    // a line that cannot be read fails the folder, told once, and takes nothing as gone; BODY[] NIL is no
+    // message, neither kept nor passed over; an answer in two parts or one without FLAGS changes no mark. The
+    // next sound receive brings every mail the server holds, once, with its marks.
     void brokenFetchAnswersLoseNothing_data()
     {
-        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("fault");   // as name_relay.py reads it: KIND UID FOLDER
         QTest::addColumn<bool>("later");
         QTest::addColumn<bool>("fails");
-        for (bool later : {false, true}) {
-            const QByteArray when = later ? ", later receive" : ", first receive";
-            QTest::newRow(QByteArray("control byte in a flag" + when).constData()) << QStringLiteral("badflag *") << later << true;
-            QTest::newRow(QByteArray("UID of 2^32" + when).constData()) << QStringLiteral("biguid *") << later << true;
-            // A mail the first receive takes, or the first new one of the later.
-            QTest::newRow(QByteArray("BODY[] NIL" + when).constData())
-                << (later ? QStringLiteral("nilbody 6") : QStringLiteral("nilbody 2")) << later << true;
-            QTest::newRow(QByteArray("FETCH answer in two parts" + when).constData()) << QStringLiteral("split *") << later << false;
-            QTest::newRow(QByteArray("no FLAGS" + when).constData()) << QStringLiteral("noflags *") << later << false;
+        for (const char* folder : {"INBOX", "INBOX.Caf&AOk-"}) {
+            for (bool later : {false, true}) {
+                const QByteArray where = QByteArray(later ? ", later receive, " : ", first receive, ")
+                    + (qstrcmp(folder, "INBOX") == 0 ? "inbox (vmime)" : "8-bit folder (own reader)");
+                const QString in = QLatin1Char(' ') + QLatin1String(folder);
+                QTest::newRow(QByteArray("control byte in a flag" + where).constData())
+                    << QStringLiteral("badflag *") + in << later << true;
+                QTest::newRow(QByteArray("UID of 2^32" + where).constData()) << QStringLiteral("biguid *") + in << later << true;
+                // A mail the first receive takes, or the first new one of the later.
+                QTest::newRow(QByteArray("BODY[] NIL" + where).constData())
+                    << (later ? QStringLiteral("nilbody 6") : QStringLiteral("nilbody 2")) + in << later << true;
+                QTest::newRow(QByteArray("FETCH answer in two parts" + where).constData())
+                    << QStringLiteral("split *") + in << later << false;
+                QTest::newRow(QByteArray("no FLAGS" + where).constData()) << QStringLiteral("noflags *") + in << later << false;
+            }
         }
     }
 
