@@ -1,6 +1,7 @@
 #include "net/ImapResponses.h"
 
 #include <QHash>
+#include <QVector>
 
 #include <limits>
 
@@ -392,27 +393,33 @@ bool isFetchResponse(const QByteArray& response)
     return isNumberedAnswer(response, "FETCH");
 }
 
-bool readFetchAnswers(const QList<QByteArray>& answers, QList<FetchItems>* fetches, QByteArray* unreadable)
+bool readFetchAnswers(const QList<QByteArray>& answers, QVector<FetchItems>* fetches, QByteArray* unreadable)
 {
     fetches->clear();
-    // Parts of one message are found by its sequence number, or by its UID across an EXPUNGE (which moves the
-    // numbers after it down: they are let go there rather than renumbered, so a flood of them costs no more
-    // than reading it).
-    QHash<quint32, int> byNumber;
-    QHash<quint32, int> byUid;
     fetches->reserve(answers.size());
+    // Parts of one message are found by its sequence number. An EXPUNGE moves the numbers after it down: they
+    // are let go there rather than renumbered (a flood of them costs no more than reading it), and from then on
+    // parts are found by their UID too.
+    QHash<quint32, int> byNumber;
     byNumber.reserve(answers.size());
-    byUid.reserve(answers.size());
+    QHash<quint32, int> byUid;
+    bool expunged = false;
     for (const QByteArray& a : answers) {
         if (!isFetchResponse(a)) {
-            if (isNumberedAnswer(a, "EXPUNGE"))
+            if (isNumberedAnswer(a, "EXPUNGE")) {
                 byNumber.clear();
+                if (!expunged)
+                    for (int i = 0; i < fetches->size(); ++i)
+                        if (fetches->at(i).uid != 0)
+                            byUid.insert(fetches->at(i).uid, i);
+                expunged = true;
+            }
             continue;
         }
         FetchItems part;
         bool ok = parseFetchResponse(a, &part);
         if (ok) {
-            int at = part.uid != 0 ? byUid.value(part.uid, -1) : -1;
+            int at = expunged && part.uid != 0 ? byUid.value(part.uid, -1) : -1;
             if (at < 0)
                 at = byNumber.value(part.number, -1);
             if (at < 0) {
@@ -422,7 +429,7 @@ bool readFetchAnswers(const QList<QByteArray>& answers, QList<FetchItems>* fetch
                 ok = mergeFetch(&(*fetches)[at], part);
             }
             byNumber.insert(part.number, at);
-            if (ok && fetches->at(at).uid != 0)
+            if (ok && expunged && fetches->at(at).uid != 0)
                 byUid.insert(fetches->at(at).uid, at);
         }
         if (!ok) {

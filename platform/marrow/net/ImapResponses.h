@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QVector>
 
 namespace marrow::net {
 
@@ -78,7 +79,7 @@ bool isFetchResponse(const QByteArray& response);
 // answer for a message in parts, RFC 3501 7.4.2), in the order the messages first came. False, with the first
 // answer that could not be read in `unreadable`, when any FETCH answer is not well formed or two parts of one
 // message name different UIDs: a reader that passed over it would take its message as absent.
-bool readFetchAnswers(const QList<QByteArray>& answers, QList<FetchItems>* fetches, QByteArray* unreadable = nullptr);
+bool readFetchAnswers(const QList<QByteArray>& answers, QVector<FetchItems>* fetches, QByteArray* unreadable = nullptr);
 
 // A name (or any argument) as a command writes it: a quoted string, with '"' and '\' escaped. Bytes a
 // quoted string cannot hold (NUL, CR, LF) make ok false.

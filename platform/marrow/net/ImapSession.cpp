@@ -13,7 +13,6 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <chrono>
-#include <limits>
 #include <stdexcept>
 #include <vmime/vmime.hpp>
 #include <vmime/net/imap/IMAPCommand.hpp>
@@ -43,12 +42,6 @@ constexpr qint64 kMaxNameAnswer = 64 * 1024;
 bool hasRawPart(const QStringList& path)
 {
     return std::any_of(path.cbegin(), path.cend(), [](const QString& p) { return isRawMailboxPart(p); });
-}
-
-// Nothing, or nothing but blanks: what a server hands for a message it cannot read is no message.
-bool isBlank(const QByteArray& bytes)
-{
-    return std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
 }
 
 QByteArray uidSetText(const QList<quint32>& uids)
@@ -293,9 +286,9 @@ struct ImapSession::Private {
 
     // The FETCH answers of a command, each message's parts merged; an answer that cannot be read fails the
     // operation, as vmime's reader does: a message passed over would read as deleted on the server.
-    QList<FetchItems> fetchAnswers(const QByteArray& command, qint64 maxLiteral)
+    QVector<FetchItems> fetchAnswers(const QByteArray& command, qint64 maxLiteral)
     {
-        QList<FetchItems> out;
+        QVector<FetchItems> out;
         QByteArray unreadable;
         if (!readFetchAnswers(exchange(command, maxLiteral), &out, &unreadable))
             throw vmime::exceptions::invalid_response("FETCH", unreadable.left(200).toStdString());
@@ -317,7 +310,16 @@ struct ImapSession::Private {
             out.append({f.uid, f.flags, std::max<qint64>(0, f.size), f.hasFlags});
         }
         std::sort(out.begin(), out.end(), [](const MessageState& a, const MessageState& b) { return a.uid < b.uid; });
+        for (int i = 1; i < out.size(); ++i)
+            if (out.at(i).uid == out.at(i - 1).uid)
+                throw vmime::exceptions::invalid_response("UID FETCH", "two messages under one UID");
         return out;
+    }
+
+    // Nothing, or nothing but blanks: what a server hands for a message it cannot read is no message.
+    static bool isBlank(const QByteArray& bytes)
+    {
+        return std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
     }
 
     FetchedMessage rawDownload(const MessageState& s)
