@@ -388,11 +388,6 @@ bool parseFetchResponse(const QByteArray& response, FetchItems* fetch)
     return true;
 }
 
-bool isFetchResponse(const QByteArray& response)
-{
-    return isNumberedAnswer(response, "FETCH");
-}
-
 bool readFetchAnswers(const QList<QByteArray>& answers, QVector<FetchItems>* fetches, QByteArray* unreadable)
 {
     fetches->clear();
@@ -405,7 +400,7 @@ bool readFetchAnswers(const QList<QByteArray>& answers, QVector<FetchItems>* fet
     QHash<quint32, int> byUid;
     bool expunged = false;
     for (const QByteArray& a : answers) {
-        if (!isFetchResponse(a)) {
+        if (!isNumberedAnswer(a, "FETCH")) {
             if (isNumberedAnswer(a, "EXPUNGE")) {
                 byNumber.clear();
                 if (!expunged)

@@ -72,9 +72,6 @@ struct FetchItems {
 };
 bool parseFetchResponse(const QByteArray& response, FetchItems* fetch);
 
-// Whether an answer is a FETCH ("* n FETCH ..."), read or not.
-bool isFetchResponse(const QByteArray& response);
-
 // The FETCH answers among the untagged answers of one command, a message's answers merged into one (a server may
 // answer for a message in parts, RFC 3501 7.4.2), in the order the messages first came. False, with the first
 // answer that could not be read in `unreadable`, when any FETCH answer is not well formed or two parts of one
