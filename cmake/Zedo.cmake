@@ -1,11 +1,17 @@
 # zedo_add_test(<ctest-name> SOURCES a.cpp ... LIBS lib ... [ENV K=V ...] [FIXTURES name ...] [LABELS l ...])
 # Builds one test program and registers it with ctest, headless.
 function(zedo_add_test name)
-  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;ENV;FIXTURES;LABELS" ${ARGN})
-  add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE Qt5::Test ${T_LIBS})
-  zedo_tsan_support(${name})
-  add_test(NAME ${name} COMMAND ${name})
+  cmake_parse_arguments(T "" "TIMEOUT;PROGRAM" "SOURCES;LIBS;ENV;FIXTURES;LABELS;ARGS" ${ARGN})
+  # PROGRAM names a test program made by an earlier call: this test runs it again with ARGS (a share of its
+  # test functions), so that a long program's cases run side by side.
+  if(T_PROGRAM)
+    add_test(NAME ${name} COMMAND ${T_PROGRAM} ${T_ARGS})
+  else()
+    add_executable(${name} ${T_SOURCES})
+    target_link_libraries(${name} PRIVATE Qt5::Test ${T_LIBS})
+    zedo_tsan_support(${name})
+    add_test(NAME ${name} COMMAND ${name} ${T_ARGS})
+  endif()
   set(env "QT_QPA_PLATFORM=offscreen" "ZEDO_SOURCE_DIR=${PROJECT_SOURCE_DIR}" ${T_ENV})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}")
   if(T_TIMEOUT)

@@ -288,16 +288,20 @@ TransportError mapFolders(ImapSession& s, MarrowCore* core, const MailAccount& a
 
 // A listed name that is not valid modified UTF-7 was once kept by its shown text, which the server does not
 // know it by: such a folder's row, the mails bound to it and the changes queued for it take the name that
-// keeps the server's bytes (parents first, so a child follows its parent's new name).
+// keeps the server's bytes (parents first, so a child follows its parent's new name). A shown text that a
+// listed folder owns (a valid "Caf&AOk-" beside an 8-bit "Café") is that folder's row and stays with it.
 void rekeyRawNames(const StoreWrite& w, MailStore& store, int account, const QList<RemoteFolder>& remote)
 {
     QSet<QString> known;
     for (const ImapFolderRow& r : store.imapFolders(account))
         known.insert(r.path);
+    QSet<QString> listed;
+    for (const RemoteFolder& r : remote)
+        listed.insert(ImapSync::encodePath(r.path));
     for (const RemoteFolder& r : remote) {
         const QString key = ImapSync::encodePath(r.path);
         const QString shown = ImapSync::encodePath(shownMailboxPath(r.path));
-        if (shown == key || known.contains(key) || !known.contains(shown))
+        if (shown == key || known.contains(key) || !known.contains(shown) || listed.contains(shown))
             continue;
         if (!store.moveImapPath(w, account, shown, key)) {
             LOG_ERROR(1, "account %d: server folder %s keeps its former name here: %s", account,
@@ -411,7 +415,8 @@ bool takeMessage(MarrowCore* core, const MailAccount& account, const ImapFolderR
             }
             if (!store.commit(w))
                 return false;
-            applyServerFlags(w, core, {{existing, localFromRemote(m.flags)}});
+            if (m.hasFlags)
+                applyServerFlags(w, core, {{existing, localFromRemote(m.flags)}});
             return true;
         });
     }
@@ -422,18 +427,9 @@ bool takeMessage(MarrowCore* core, const MailAccount& account, const ImapFolderR
                                           b.mail = mail;
                                           return store.bindImap(w, b) && store.saveImapFolder(w, next);
                                       });
-    if (id < 0) {
-        // An empty message has nothing to keep: pass over it. Any other failure (the disk) keeps it for the
-        // next receive.
-        if (m.raw.trimmed().isEmpty()) {
-            LOG_ERROR(1, "account %d: server message UID %u is empty, skipped", account.id, m.uid);
-            if (storeError)
-                storeError->clear();
-            saveProgress();
-            return true;
-        }
+    // A failure (the disk) keeps the message for the next receive.
+    if (id < 0)
         return false;
-    }
     if (stored)
         stored->append(id);
     return true;
@@ -493,16 +489,19 @@ TransportError syncFolder(ImapSession& s, MarrowCore* core, const MailAccount& a
         if (states.isEmpty())
             row.firstUid = std::max<quint32>(1, st.uidNext);
     } else {
-        QHash<quint32, int> serverFlags;
+        // The answer was read whole (a line that could not be read fails the listing): a UID it does not
+        // name is gone from the server. A message whose answer named no flags keeps its own.
+        QHash<quint32, const MessageState*> onServer;
         for (const MessageState& m : qAsConst(states))
-            serverFlags.insert(m.uid, m.flags);
+            onServer.insert(m.uid, &m);
         for (const ImapBinding& b : qAsConst(known)) {
             if (b.state != 0 || b.uid < row.firstUid || busyMails.contains(b.mail))
                 continue;
-            if (!serverFlags.contains(b.uid))
+            const MessageState* m = onServer.value(b.uid);
+            if (!m)
                 gone.append(b.mail);
-            else
-                flags.insert(b.mail, localFromRemote(serverFlags.value(b.uid)));
+            else if (m->hasFlags)
+                flags.insert(b.mail, localFromRemote(m->flags));
         }
         for (const MessageState& m : qAsConst(states))
             if (m.uid > row.lastUid && !known.contains(m.uid))
@@ -535,9 +534,22 @@ TransportError syncFolder(ImapSession& s, MarrowCore* core, const MailAccount& a
     if (wanted.isEmpty())
         return TransportError::none();
     Candidates candidates(core, account.id, row.folder, row.path);
+    // The first message the server did not hand (BODY[] NIL, an empty body): the folder's progress stays
+    // before it, so that it is asked for again next time; the messages after it are taken all the same.
+    quint32 notHanded = 0;
+    int notHandedCount = 0;
     const MessageSink sink = [&](const FetchedMessage& m) {
+        if (m.unavailable) {
+            LOG_ERROR(1, "account %d: the server handed no message for UID %u of %s; asked for again next time",
+                      account.id, m.uid, qPrintable(shownMailboxPath(path).join(QLatin1Char('/'))));
+            if (notHanded == 0)
+                notHanded = m.uid;
+            ++notHandedCount;
+            return true;
+        }
         ImapFolderRow next = row;
-        next.lastUid = std::max(next.lastUid, m.uid);
+        if (notHanded == 0)
+            next.lastUid = std::max(next.lastUid, m.uid);
         if (!takeMessage(core, account, next, candidates, m, stored, storeError))
             return false;   // row.lastUid stays before it: fetched again next time
         row = next;
@@ -545,10 +557,15 @@ TransportError syncFolder(ImapSession& s, MarrowCore* core, const MailAccount& a
     };
     e = s.fetchMessages(path, wanted, sink);
     // UIDs that vanished between the list and the fetch are passed over.
-    if (e.ok() && !wanted.isEmpty() && row.lastUid < wanted.last()) {
+    if (e.ok() && notHanded == 0 && !wanted.isEmpty() && row.lastUid < wanted.last()) {
         row.lastUid = wanted.last();
         core->runOnWriter([&](const StoreWrite& w) { store.saveImapFolder(w, row); });
     }
+    if (e.ok() && notHandedCount > 0)
+        e = TransportError::make(TransportErrorCode::NotFound,
+                                 QStringLiteral("The server handed %1 message(s) of the folder without their content;"
+                                                " they are asked for again at the next receive.")
+                                     .arg(notHandedCount));
     return e;
 }
 
@@ -709,6 +726,12 @@ int ImapSync::syncOld(const MailAccount& account, int folderId, int count,
     QString storeError;
     int done = 0;
     const MessageSink sink = [&](const FetchedMessage& m) {
+        // A message the server did not hand stops the collection before it: what is older waits for the next.
+        if (m.unavailable) {
+            storeError = QStringLiteral("The server handed message %1 without its content; it is asked for again"
+                                        " next time.").arg(m.uid);
+            return false;
+        }
         // Newest first: everything from this UID up is now local.
         ImapFolderRow next = row;
         next.firstUid = std::min(next.firstUid, m.uid);

@@ -1,5 +1,6 @@
-// The transport's plain helpers: folder type mapping, envelope addresses, line ends, server text.
+// The transport's plain helpers: folder type mapping, envelope addresses, line ends, server text, FETCH answers.
 #include "net/FolderTypes.h"
+#include "net/ImapResponses.h"
 #include "net/RetryPolicy.h"
 #include "net/ServerConfig.h"
 #include "net/SmtpSender.h"
@@ -201,6 +202,75 @@ private slots:
         QFETCH(bool, ssl);
         QFETCH(int, expected);
         QCOMPARE(portAfterSslSwitch(Protocol(protocol), port, ssl), expected);
+    }
+
+    // The FETCH answers of one command as our own reader takes them: per message "UID flags size" (flags: S seen,
+    // F flagged, A answered, - none, ? the answer named none; size - when none came; "nil" for BODY[] NIL), or
+    // "unreadable" when a line cannot be read whole, so that no message is taken as absent for it.
+    void fetchAnswers_data()
+    {
+        QTest::addColumn<QByteArrayList>("lines");
+        QTest::addColumn<QString>("read");
+        const QByteArray seen5("* 1 FETCH (UID 5 FLAGS (\\Seen) RFC822.SIZE 100)");
+        QTest::newRow("a line a message") << QByteArrayList{seen5, "* 2 FETCH (UID 6 FLAGS () RFC822.SIZE 10)"}
+                                          << "5 S 100|6 - 10";
+        QTest::newRow("control byte in a flag") << QByteArrayList{"* 1 FETCH (UID 5 FLAGS (Bad\x01Key) RFC822.SIZE 1)", seen5}
+                                                << "unreadable";
+        QTest::newRow("UID of 2^32") << QByteArrayList{seen5, "* 2 FETCH (UID 4294967296 FLAGS () RFC822.SIZE 1)"}
+                                     << "unreadable";
+        QTest::newRow("UID of 2^32 + 5, never cut to 5") << QByteArrayList{"* 1 FETCH (UID 4294967301 FLAGS ())"}
+                                                         << "unreadable";
+        QTest::newRow("highest UID") << QByteArrayList{"* 1 FETCH (UID 4294967295 FLAGS (\\Flagged) RFC822.SIZE 1)"}
+                                     << "4294967295 F 1";
+        QTest::newRow("UID 0") << QByteArrayList{"* 1 FETCH (UID 0 FLAGS ())"} << "unreadable";
+        QTest::newRow("size beyond 32 bits") << QByteArrayList{"* 1 FETCH (UID 5 RFC822.SIZE 4294967296)"} << "unreadable";
+        QTest::newRow("an item without its value") << QByteArrayList{"* 1 FETCH (UID 5 FLAGS)"} << "unreadable";
+        QTest::newRow("flags not a list") << QByteArrayList{"* 1 FETCH (UID 5 FLAGS \\Seen)"} << "unreadable";
+        QTest::newRow("message number too long to read") << QByteArrayList{"* 99999999999999999999 FETCH (UID 5)"}
+                                                         << "unreadable";
+        QTest::newRow("in two parts, flags first without UID")
+            << QByteArrayList{"* 1 FETCH (FLAGS (\\Seen \\Flagged))", "* 1 FETCH (UID 5 RFC822.SIZE 100)"} << "5 SF 100";
+        QTest::newRow("in two parts, apart")
+            << QByteArrayList{"* 1 FETCH (UID 5 RFC822.SIZE 100)", "* 2 FETCH (UID 6 RFC822.SIZE 10)",
+                              "* 1 FETCH (UID 5 FLAGS (\\Answered))"}
+            << "5 A 100|6 ? 10";
+        QTest::newRow("parts naming two UIDs") << QByteArrayList{seen5, "* 1 FETCH (UID 6 RFC822.SIZE 10)"} << "unreadable";
+        QTest::newRow("parts on both sides of an EXPUNGE")
+            << QByteArrayList{"* 2 FETCH (UID 6 FLAGS (\\Seen))", "* 1 EXPUNGE", "* 1 FETCH (UID 6 RFC822.SIZE 10)"}
+            << "6 S 10";
+        QTest::newRow("no FLAGS") << QByteArrayList{"* 1 FETCH (UID 5 RFC822.SIZE 100)"} << "5 ? 100";
+        QTest::newRow("BODY[] NIL") << QByteArrayList{"* 1 FETCH (UID 5 BODY[] NIL)"} << "5 ? - nil";
+        QTest::newRow("other answers between")
+            << QByteArrayList{"* 3 EXISTS", "* OK [ALERT] \"unbalanced", seen5, "* 1 RECENT"} << "5 S 100";
+        QTest::newRow("lower case, more items") << QByteArrayList{"* 1 fetch (uid 5 MODSEQ (7) flags (\\seen) rfc822.size 3)"}
+                                                << "5 S 3";
+    }
+    void fetchAnswers()
+    {
+        QFETCH(QByteArrayList, lines);
+        QFETCH(QString, read);
+        QVector<FetchItems> fetches;
+        QByteArray unreadable;
+        if (!readFetchAnswers(lines, &fetches, &unreadable)) {
+            QVERIFY(lines.contains(unreadable));
+            QCOMPARE(QStringLiteral("unreadable"), read);
+            return;
+        }
+        QStringList out;
+        for (const FetchItems& f : qAsConst(fetches)) {
+            QString flags = f.hasFlags ? QString() : QStringLiteral("?");
+            if (f.hasFlags) {
+                flags += (f.flags & FlagSeen) ? QStringLiteral("S") : QString();
+                flags += (f.flags & FlagFlagged) ? QStringLiteral("F") : QString();
+                flags += (f.flags & FlagAnswered) ? QStringLiteral("A") : QString();
+                if (flags.isEmpty())
+                    flags = QStringLiteral("-");
+            }
+            out << QStringLiteral("%1 %2 %3%4").arg(f.uid).arg(flags)
+                       .arg(f.size < 0 ? QStringLiteral("-") : QString::number(f.size))
+                       .arg(f.bodyNil ? QStringLiteral(" nil") : QString());
+        }
+        QCOMPARE(out.join(QLatin1Char('|')), read);
     }
 };
 

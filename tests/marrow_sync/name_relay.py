@@ -5,14 +5,30 @@
 # STATUS answers, and turns them back in the client's commands. Mail, UIDs and flags are Dovecot's own.
 # With --replace-list=FILE, while FILE exists (its first line a name as Dovecot lists it, the rest any bytes),
 # the LIST line of that folder is replaced by those bytes: a line a hostile or broken server writes.
-#   name_relay.py PORT_FILE DOVECOT_PORT CERT KEY [--replace-list=FILE] [DOVECOT_NAME=SERVER_BYTES_AS_UTF8 ...]
+#   name_relay.py PORT_FILE DOVECOT_PORT CERT KEY [--replace-list=FILE] [--faults=FILE]
+#                 [DOVECOT_NAME=SERVER_BYTES_AS_UTF8 ...]
 # The listening port is written to PORT_FILE (under a temporary name, then renamed) once it accepts.
-import os, socket, ssl, sys, threading
+#
+# With --faults, FILE (read anew for each connection; missing or empty: none) names one way a server's FETCH
+# answers go wrong, as "KIND UID FOLDER" (UID "*": every message's answer; FOLDER as Dovecot names it, the answers
+# while it is selected):
+#   badflag  a control byte in a flag keyword (the line cannot be read)
+#   biguid   the UID written as 4294967296, beyond 32 bits (the line cannot be read)
+#   nilbody  BODY[] NIL: the server could not hand the message
+#   split    the answer in two parts, FLAGS first and the rest after it (RFC 3501 allows it)
+#   noflags  the FLAGS item left out
+import os, re, socket, ssl, sys, threading
 
+args = sys.argv[5:]
+fault_file = None
+for arg in list(args):
+    if arg.startswith("--faults="):
+        fault_file = arg[len("--faults="):]
+        args.remove(arg)
 port_file, dovecot_port, cert, key = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4]
 pairs = []
 replace_file = None
-for arg in sys.argv[5:]:
+for arg in args:
     if arg.startswith("--replace-list="):
         replace_file = arg[len("--replace-list="):]
         continue
@@ -35,6 +51,61 @@ def replaced(line):
 def astring(b):
     return b if all(0x21 <= c < 0x7f and c not in b'(){%*"\\' for c in b) else b'"' + b + b'"'
 
+def current_fault():
+    if not fault_file:
+        return None
+    try:
+        with open(fault_file) as f:
+            words = f.read().split()
+    except OSError:
+        return None
+    return tuple(words) if len(words) == 3 else None
+
+FETCH = re.compile(rb"\* (\d+) FETCH \(", re.I)
+FLAGS = re.compile(rb"FLAGS \(([^)]*)\)", re.I)
+LITERAL = re.compile(rb"\{(\d+)\}\r?\n")
+
+def with_fault(response, fault, selected):
+    """A whole FETCH answer (literals included) as the fault makes it; others as they are."""
+    m = FETCH.match(response)
+    if not fault or not m or fault[2].encode() != selected:
+        return response
+    kind, target, _ = fault
+    literal = LITERAL.search(response)
+    head = response[:literal.start()] if literal else response
+    uid = re.search(rb"\bUID (\d+)", head, re.I)
+    if target != "*" and (not uid or uid.group(1) != target.encode()):
+        return response
+    rest = response[len(head):]
+    if kind == "badflag":
+        flags = FLAGS.search(head)
+        if flags:
+            inner = b"Bad\x01Key" + (b" " + flags.group(1) if flags.group(1) else b"")
+            head = head[:flags.start()] + b"FLAGS (" + inner + b")" + head[flags.end():]
+        return head + rest
+    if kind == "biguid":
+        return re.sub(rb"\bUID \d+", b"UID 4294967296", head, count=1, flags=re.I) + rest
+    if kind == "nilbody":
+        body = re.search(rb"BODY\[\] \{(\d+)\}\r?\n", response, re.I)
+        if not body:
+            return response
+        return response[:body.start()] + b"BODY[] NIL" + response[body.end() + int(body.group(1)):]
+    flags = FLAGS.search(head)
+    if literal or not flags:
+        return response
+    items = (head[m.end():flags.start()] + head[flags.end():]).rstrip(b"\r\n")
+    items = re.sub(rb"  +", b" ", items).strip().replace(b" )", b")")
+    if kind == "noflags":
+        if items in (b")", b""):
+            return b""   # nothing but the flags: the whole answer left out
+        return head[:m.end()] + items + b"\r\n"
+    if kind == "split":
+        if items in (b")", b""):
+            return response
+        uid_item = b"UID " + uid.group(1) + b" " if uid else b""
+        return (head[:m.end()] + uid_item + flags.group(0) + b")\r\n" + head[:m.end()] + items + b"\r\n")
+    return response
+
 def to_client(line):
     line = replaced(line)
     if line.startswith(b"* LIST") or line.startswith(b"* STATUS"):
@@ -54,7 +125,16 @@ def to_server(line):
                 line = line.replace(b" " + form, b' "' + ours + b'"')
     return line
 
-def pump(src, dst, rewrite):
+def close(*socks):
+    for s in socks:
+        try:
+            s.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
+
+SELECT = re.compile(rb'^\S+ (?:SELECT|EXAMINE) (?:"([^"]*)"|(\S+))', re.I)
+
+def pump_commands(src, dst, state):
     buf = b""
     try:
         while True:
@@ -64,19 +144,49 @@ def pump(src, dst, rewrite):
             buf += data
             while b"\n" in buf:
                 line, buf = buf.split(b"\n", 1)
-                dst.sendall(rewrite(line + b"\n"))
-            # Literal bytes (a message APPENDed or fetched) go on as they come.
+                line = to_server(line + b"\n")
+                selected = SELECT.match(line)
+                if selected:
+                    state["selected"] = selected.group(1) if selected.group(1) is not None else selected.group(2)
+                dst.sendall(line)
+            # Literal bytes (a message APPENDed) go on as they come.
             if len(buf) > 4096:
                 dst.sendall(buf)
                 buf = b""
     except OSError:
         pass
     finally:
-        for s in (src, dst):
-            try:
-                s.shutdown(socket.SHUT_RDWR)
-            except OSError:
-                pass
+        close(src, dst)
+
+def pump_answers(src, dst, fault, state):
+    # Whole answers, a literal's bytes and the line that goes on after them included, so that a FETCH answer
+    # is rewritten as one.
+    buf = b""
+    try:
+        while True:
+            data = src.recv(65536)
+            if not data:
+                break
+            buf += data
+            start = scan = 0
+            while True:
+                end = buf.find(b"\n", scan)
+                if end < 0:
+                    break
+                literal = re.search(rb"\{(\d+)\}\r?$", buf[scan:end + 1].rstrip(b"\n"))
+                if literal:
+                    after = end + 1 + int(literal.group(1))
+                    if after > len(buf):
+                        break
+                    scan = after
+                    continue
+                dst.sendall(with_fault(to_client(buf[start:end + 1]), fault, state.get("selected")))
+                start = scan = end + 1
+            buf = buf[start:]
+    except OSError:
+        pass
+    finally:
+        close(src, dst)
 
 def serve(client):
     try:
@@ -84,8 +194,9 @@ def serve(client):
     except OSError:
         client.close()
         return
-    threading.Thread(target=pump, args=(server, client, to_client), daemon=True).start()
-    pump(client, server, to_server)
+    state = {}   # the folder selected last, as Dovecot names it
+    threading.Thread(target=pump_answers, args=(server, client, current_fault(), state), daemon=True).start()
+    pump_commands(client, server, state)
 
 ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
 ctx.load_cert_chain(cert, key)

@@ -1,58 +1,136 @@
 // A server that names folders in 8-bit or in a broken modified UTF-7, end to end: the test Dovecot holds the
 // mail, and name_relay.py writes the names as such a server does (Dovecot itself lists every name in valid
 // modified UTF-7). The inbox and every other folder sync; the folders so named, and a valid child of one, are
-// opened by the server's own bytes and their mail arrives.
+// opened by the server's own bytes and their mail arrives. The relay also breaks FETCH answers as servers do:
+// whichever reader takes a folder (vmime the inbox, our own the 8-bit "Café"), nothing is taken as gone, passed
+// over or unmarked from an answer that was not read whole; a LIST line it cannot read costs only its own folder.
 #include "SyncTestBase.h"
 
+#include "marrow/MailStore.h"
+
 #include <QDir>
-#include <QFile>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <unistd.h>
 
+namespace {
+
+// Warnings the window would show (EV_OPT_RESULT_WARNING), raised on the engine's threads.
+EngineTest::BusRecord<QString> g_warnings;
+
+void onResult(int event, void* data, void*)
+{
+    if (event != EV_OPT_RESULT_WARNING)
+        return;
+    if (const QString* warning = busPayload<EV_OPT_RESULT_WARNING>(data))
+        g_warnings.add(*warning);
+}
+
+// One mail of a folder, by its UID: its read and star marks and its message.
+struct HeldMail {
+    quint32 marks = 0;
+    QByteArray raw;
+};
+using HeldMails = QMultiHash<quint32, HeldMail>;
+
+QByteArray comparable(const QByteArray& raw)
+{
+    QByteArray n = raw;
+    n.replace("\r", "");
+    return n.trimmed();
+}
+
+quint32 marksOf(int serverFlags)
+{
+    return ((serverFlags & FlagSeen) ? quint32(MAIL_READ) : 0u) | ((serverFlags & FlagFlagged) ? quint32(MAIL_STAR) : 0u);
+}
+
+// How the mail here differs from the mail the server holds; empty when every mail is here once, as it is there.
+QString difference(const HeldMails& here, const HeldMails& server)
+{
+    for (quint32 uid : here.uniqueKeys()) {
+        if (here.count(uid) != 1)
+            return QStringLiteral("UID %1 is here %2 times").arg(uid).arg(here.count(uid));
+        if (!server.contains(uid))
+            return QStringLiteral("UID %1 is here, not on the server").arg(uid);
+    }
+    for (auto it = server.cbegin(); it != server.cend(); ++it) {
+        if (!here.contains(it.key()))
+            return QStringLiteral("UID %1 of the server is not here").arg(it.key());
+        const HeldMail local = here.value(it.key());
+        if (comparable(local.raw) != comparable(it.value().raw))
+            return QStringLiteral("UID %1 here is not the server's message (%2 bytes)").arg(it.key()).arg(local.raw.size());
+        if (local.marks != it.value().marks)
+            return QStringLiteral("UID %1 has marks %2 here, %3 on the server").arg(it.key()).arg(local.marks).arg(it.value().marks);
+    }
+    return QString();
+}
+
+}
+
 class RawNamesTest : public SyncTestBase {
     Q_OBJECT
 
-    // A maildir folder made on Dovecot's disk, holding one seed message.
-    bool makeFolder(const QString& user, const QByteArray& dirName)
+    // A maildir folder made on Dovecot's disk, holding the first `count` seed messages with their flags.
+    bool makeFolder(const QString& user, const QByteArray& dirName, int count = 1)
     {
         const QString maildir = servers.runtime() + QStringLiteral("/home/") + user + QStringLiteral("/Maildir/");
         const QString folder = maildir + QString::fromUtf8(dirName);
         const QString seedDir = qEnvironmentVariable("ZEDO_SOURCE_DIR") + QStringLiteral("/tests/data/marrow_net/maildir/INBOX/");
         const QStringList seeds = QDir(seedDir).entryList({QStringLiteral("*.eml")}, QDir::Files, QDir::Name);
-        if (seeds.isEmpty())
+        if (seeds.size() < count)
             return false;
         for (const char* sub : {"", "/cur", "/new", "/tmp"})
             if (!QDir().mkpath(folder + QLatin1String(sub)) || ::chown(QFile::encodeName(folder + QLatin1String(sub)), 65534, 65534) != 0)
                 return false;
-        const QString target = folder + QStringLiteral("/cur/1800000001.M1P1.zedo:2,");
-        return QFile::copy(seedDir + seeds.first(), target) && ::chown(QFile::encodeName(target), 65534, 65534) == 0;
+        for (int i = 0; i < count; ++i) {
+            const QString base = seeds.at(i).chopped(4);
+            const QString flags = base.contains(QLatin1String("__")) ? base.section(QLatin1String("__"), 1) : QString();
+            const QString target = folder + QStringLiteral("/cur/%1.M%2P1.zedo:2,%3").arg(1800000001 + i).arg(i + 1).arg(flags);
+            if (!QFile::copy(seedDir + seeds.at(i), target) || ::chown(QFile::encodeName(target), 65534, 65534) != 0)
+                return false;
+        }
+        return true;
     }
 
-    // name_relay.py in front of the test Dovecot with these arguments; its port, 0 when it did not start.
-    int startRelay(QProcess* relay, const QTemporaryDir& dir, const QStringList& arguments)
+    // name_relay.py in front of the bare Dovecot with these WIRE=LISTED pairs (and faults read from that file);
+    // its port, 0 when it did not start.
+    int startRelay(QProcess* relay, const QTemporaryDir& dir, const QStringList& pairs, const QString& faults = QString())
     {
         const QString portFile = dir.filePath(QStringLiteral("port"));
+        QStringList args{qEnvironmentVariable("ZEDO_SOURCE_DIR") + QStringLiteral("/tests/marrow_sync/name_relay.py"), portFile,
+                         QString::number(servers.port(QStringLiteral("imap"))), servers.runtime() + QStringLiteral("/tls/cert.pem"),
+                         servers.runtime() + QStringLiteral("/tls/key.pem")};
+        if (!faults.isEmpty())
+            args << QStringLiteral("--faults=") + faults;
         relay->setProcessChannelMode(QProcess::ForwardedChannels);
-        relay->start(QStringLiteral("/usr/bin/python3"),
-                     QStringList{qEnvironmentVariable("ZEDO_SOURCE_DIR") + QStringLiteral("/tests/marrow_sync/name_relay.py"),
-                                 portFile, QString::number(servers.port(QStringLiteral("imap"))),
-                                 servers.runtime() + QStringLiteral("/tls/cert.pem"),
-                                 servers.runtime() + QStringLiteral("/tls/key.pem")}
-                         + arguments);
+        relay->start(QStringLiteral("/usr/bin/python3"), args + pairs);
         if (!relay->waitForStarted())
             return 0;
-        QElapsedTimer waited;
-        waited.start();
-        while (!QFile::exists(portFile) && relay->state() != QProcess::NotRunning && waited.elapsed() < 30000)
-            relay->waitForFinished(50);
+        QElapsedTimer t;
+        t.start();
+        while (!QFile::exists(portFile) && relay->state() != QProcess::NotRunning && t.elapsed() < 30000)
+            QTest::qWait(50);
         QFile f(portFile);
-        if (!f.open(QIODevice::ReadOnly))
-            return 0;
-        return f.readAll().trimmed().toInt();
+        return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed().toInt() : 0;
+    }
+
+    int relayAccount(const QString& user, int port)
+    {
+        MailAccount a = EngineTest::serverAccount(servers, user + QStringLiteral("@example.com"), QStringLiteral("IMAP"), port);
+        a.recvInterval = 0;
+        return EngineTest::addServerAccount(servers, a, user);
+    }
+
+    static bool setFault(const QString& file, const QString& fault)
+    {
+        QSaveFile f(file);
+        const QByteArray text = fault.toUtf8();
+        return f.open(QIODevice::WriteOnly) && f.write(text) == text.size() && f.commit();
     }
 
     static bool writeFile(const QString& path, const QByteArray& bytes)
@@ -61,8 +139,44 @@ class RawNamesTest : public SyncTestBase {
         return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit();
     }
 
+    // What Dovecot itself holds in a folder (asked directly, not through the relay).
+    HeldMails serverMails(const QString& user, const QStringList& folder)
+    {
+        const HeldMails failed{{0, HeldMail()}};
+        ImapSession imap(config(user));
+        QList<MessageState> states;
+        if (!imap.connect().ok() || !imap.listMessages(folder, &states).ok())
+            return failed;
+        HeldMails out;
+        QList<quint32> uids;
+        for (const MessageState& s : qAsConst(states)) {
+            out.insert(s.uid, {marksOf(s.flags), QByteArray()});
+            uids << s.uid;
+        }
+        const TransportError e = imap.fetchMessages(folder, uids, [&](const FetchedMessage& m) {
+            auto it = out.find(m.uid);
+            if (it != out.end())
+                it->raw = m.raw;
+            return true;
+        });
+        return e.ok() ? out : failed;
+    }
+
+    static HeldMails localMails(int folder)
+    {
+        HeldMails out;
+        MarrowCore* core = MarrowCore::get();
+        for (int id : core->viewIds(folder))
+            out.insert(uidOf(id), {quint32(core->mail(id).flags) & quint32(MAIL_READ | MAIL_STAR), core->rawMessage(id)});
+        return out;
+    }
+
 private slots:
-    void initTestCase() { setUp(); }
+    void initTestCase()
+    {
+        setUp();
+        AddNotify(NOTIFY_RESULT, onResult, this);
+    }
 
     void foldersNamedInEightBitAndBrokenUtf7Sync()
     {
@@ -82,9 +196,7 @@ private slots:
                                      QStringLiteral("INBOX.Bad&ZZY-.Kind=INBOX.Bad&ZZZ-.Kind")});
         QVERIFY(port > 0);
 
-        MailAccount a = EngineTest::serverAccount(servers, user + QStringLiteral("@example.com"), QStringLiteral("IMAP"), port);
-        a.recvInterval = 0;
-        const int account = EngineTest::addServerAccount(servers, a, user);
+        const int account = relayAccount(user, port);
         QVERIFY(account > 0);
         QVERIFY(receive(account));
 
@@ -105,6 +217,167 @@ private slots:
         QCOMPARE(count(bad), 1);
         QCOMPARE(count(kind), 1);
 
+        relay.kill();
+        relay.waitForFinished();
+    }
+
+    // FETCH answers a server breaks, in the inbox (read by vmime) or in the 8-bit "Café" (read by our own reader),
+    // in a first receive of the folders and in a later one (after a sound receive, with two new mails in each):
+    // a line that cannot be read fails the folder, told once, and takes nothing as gone; BODY[] NIL is no
+    // message, neither kept nor passed over; an answer in two parts or one without FLAGS changes no mark. The
+    // next sound receive brings every mail the server holds, once, with its marks.
+    void brokenFetchAnswersLoseNothing_data()
+    {
+        QTest::addColumn<QString>("fault");   // as name_relay.py reads it: KIND UID FOLDER
+        QTest::addColumn<bool>("later");
+        QTest::addColumn<bool>("fails");
+        for (const char* folder : {"INBOX", "INBOX.Caf&AOk-"}) {
+            for (bool later : {false, true}) {
+                const QByteArray where = QByteArray(later ? ", later receive, " : ", first receive, ")
+                    + (qstrcmp(folder, "INBOX") == 0 ? "inbox (vmime)" : "8-bit folder (own reader)");
+                const QString in = QLatin1Char(' ') + QLatin1String(folder);
+                QTest::newRow(QByteArray("control byte in a flag" + where).constData())
+                    << QStringLiteral("badflag *") + in << later << true;
+                QTest::newRow(QByteArray("UID of 2^32" + where).constData()) << QStringLiteral("biguid *") + in << later << true;
+                // A mail the first receive takes, or the first new one of the later.
+                QTest::newRow(QByteArray("BODY[] NIL" + where).constData())
+                    << (later ? QStringLiteral("nilbody 6") : QStringLiteral("nilbody 2")) + in << later << true;
+                QTest::newRow(QByteArray("FETCH answer in two parts" + where).constData())
+                    << QStringLiteral("split *") + in << later << false;
+                QTest::newRow(QByteArray("no FLAGS" + where).constData()) << QStringLiteral("noflags *") + in << later << false;
+            }
+        }
+    }
+
+    void brokenFetchAnswersLoseNothing()
+    {
+        QFETCH(QString, fault);
+        QFETCH(bool, later);
+        QFETCH(bool, fails);
+        const QString user = freshUser();
+        QVERIFY(!user.isEmpty());
+        // Beside the inbox's five seed mails (read, read and starred, unread, unread, answered), a folder the
+        // server names in 8-bit holding the same five.
+        QVERIFY(makeFolder(user, ".Caf&AOk-", 5));
+        QTemporaryDir relayDir;
+        QVERIFY(relayDir.isValid());
+        const QString faults = relayDir.filePath(QStringLiteral("fault"));
+        QProcess relay;
+        const int port = startRelay(&relay, relayDir, {QStringLiteral("INBOX.Caf&AOk-=INBOX.Caf\u00e9")}, faults);
+        QVERIFY(port > 0);
+        const int account = relayAccount(user, port);
+        QVERIFY(account > 0);
+        const int inbox = MarrowCore::get()->systemFolder(account, MF_INBOX);
+        const QList<QStringList> paths{{"INBOX"}, {"INBOX", "Caf\u00e9"}};
+        auto localFolder = [&](int f) { return f == 0 ? inbox : childNamed(inbox, QStringLiteral("Caf\u00e9")); };
+
+        QList<HeldMails> before{{}, {}};
+        if (later) {
+            QVERIFY(receive(account));
+            ImapSession imap(config(user));
+            QVERIFY(imap.connect().ok());
+            for (int f = 0; f < paths.size(); ++f) {
+                QVERIFY(localFolder(f) > 0);
+                before[f] = localMails(localFolder(f));
+                const QString sameAsServer = difference(before.at(f), serverMails(user, paths.at(f)));
+                QVERIFY2(sameAsServer.isEmpty(), qPrintable(sameAsServer));
+                for (int n = 0; n < 2; ++n) {
+                    const QByteArray mail = QStringLiteral("From: a@example.com\r\nTo: b@example.com\r\nSubject: new %1 in %2\r\n"
+                                                           "Message-ID: <new%1.%2.%3@example.com>\r\n\r\nNew mail.\r\n")
+                                                .arg(n).arg(f).arg(user).toUtf8();
+                    QVERIFY(imap.appendMessage(paths.at(f), mail, 0).ok());
+                }
+            }
+        }
+
+        QVERIFY(setFault(faults, fault));
+        g_warnings.clear();
+        QVERIFY(receive(account));
+        QCOMPARE(g_warnings.size(), fails ? 1 : 0);
+        for (int f = 0; f < paths.size(); ++f) {
+            const HeldMails here = localFolder(f) > 0 ? localMails(localFolder(f)) : HeldMails();
+            const HeldMails server = serverMails(user, paths.at(f));
+            // Nothing removed and no mark changed of what was here; whatever came is the server's mail, once.
+            for (auto it = before.at(f).cbegin(); it != before.at(f).cend(); ++it) {
+                QVERIFY2(here.contains(it.key()), qPrintable(QStringLiteral("folder %1: UID %2 removed").arg(f).arg(it.key())));
+                QCOMPARE(here.value(it.key()).marks, it.value().marks);
+            }
+            for (quint32 uid : here.uniqueKeys()) {
+                QCOMPARE(here.count(uid), 1);
+                QVERIFY2(server.contains(uid), qPrintable(QStringLiteral("folder %1: UID %2 not on the server").arg(f).arg(uid)));
+                QCOMPARE(comparable(here.value(uid).raw), comparable(server.value(uid).raw));
+            }
+        }
+
+        QVERIFY(setFault(faults, QString()));
+        g_warnings.clear();
+        QVERIFY(receive(account));
+        QCOMPARE(g_warnings.size(), 0);
+        for (int f = 0; f < paths.size(); ++f) {
+            QVERIFY(localFolder(f) > 0);
+            const QString sameAsServer = difference(localMails(localFolder(f)), serverMails(user, paths.at(f)));
+            QVERIFY2(sameAsServer.isEmpty(), qPrintable(QStringLiteral("folder %1: %2").arg(f).arg(sameAsServer)));
+        }
+        relay.kill();
+        relay.waitForFinished();
+    }
+
+    // A server folder named in 8-bit beside its valid namesake ("Café" as INBOX.Caf&AOk- and as an 8-bit
+    // INBOX.Caf\xc3\xa9): two local folders, each with its own mail, none downloaded twice, whether the valid one
+    // was received before the other appeared or both came in one listing.
+    void eightBitBesideItsNamesake_data()
+    {
+        QTest::addColumn<bool>("validFirst");
+        QTest::newRow("the 8-bit folder appears later") << true;
+        QTest::newRow("both in the first listing") << false;
+    }
+
+    void eightBitBesideItsNamesake()
+    {
+        QFETCH(bool, validFirst);
+        const QString user = freshUser();
+        QVERIFY(!user.isEmpty());
+        // Dovecot keeps the 8-bit one as INBOX.Cafe8, which the relay lists as INBOX.Caf\xc3\xa9.
+        QVERIFY(makeFolder(user, ".Caf&AOk-", 2));
+        if (!validFirst)
+            QVERIFY(makeFolder(user, ".Cafe8", 1));
+        QTemporaryDir relayDir;
+        QVERIFY(relayDir.isValid());
+        QProcess relay;
+        const int port = startRelay(&relay, relayDir, {QStringLiteral("INBOX.Cafe8=INBOX.Caf\u00e9")});
+        QVERIFY(port > 0);
+        const int account = relayAccount(user, port);
+        QVERIFY(account > 0);
+        QVERIFY(receive(account));
+        if (validFirst)
+            QVERIFY(makeFolder(user, ".Cafe8", 1));
+        QVERIFY(receive(account));
+        QVERIFY(receive(account));
+
+        const int inbox = MarrowCore::get()->systemFolder(account, MF_INBOX);
+        QStringList names;
+        for (int c : MarrowCore::get()->folder(inbox).children)
+            names << MarrowCore::get()->folder(c).row.name;
+        names.sort();
+        QCOMPARE(names, (QStringList{QStringLiteral("Caf\u00e9"), QStringLiteral("Caf\u00e9 (2)")}));
+        // Each local folder holds the mail of the server folder it is bound to, once.
+        const HeldMails valid = serverMails(user, {"INBOX", "Caf\u00e9"});
+        const HeldMails eightBit = serverMails(user, {"INBOX", "Cafe8"});
+        QCOMPARE(valid.size(), 2);
+        QCOMPARE(eightBit.size(), 1);
+        QSet<QString> bound;
+        for (int c : MarrowCore::get()->folder(inbox).children) {
+            QString key;
+            for (const ImapFolderRow& r : MarrowCore::get()->store().imapFolders(account))
+                if (r.folder == c)
+                    key = r.path;
+            QVERIFY(!key.isEmpty());
+            bound.insert(key);
+            const bool isValid = ImapSync::decodePath(key) == QStringList{"INBOX", "Caf\u00e9"};
+            const QString same = difference(localMails(c), isValid ? valid : eightBit);
+            QVERIFY2(same.isEmpty(), qPrintable(MarrowCore::get()->folder(c).row.name + QStringLiteral(": ") + same));
+        }
+        QCOMPARE(bound.size(), 2);
         relay.kill();
         relay.waitForFinished();
     }
@@ -186,7 +459,11 @@ private slots:
         relay.waitForFinished();
     }
 
-    void cleanupTestCase() { tearDown(); }
+    void cleanupTestCase()
+    {
+        DeleteNotify(onResult, this);
+        tearDown();
+    }
 };
 
 QTEST_GUILESS_MAIN(RawNamesTest)

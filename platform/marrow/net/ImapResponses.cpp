@@ -1,6 +1,8 @@
 #include "net/ImapResponses.h"
 
+#include <QHash>
 #include <QPair>
+#include <QVector>
 
 #include <algorithm>
 #include <limits>
@@ -175,6 +177,57 @@ bool readNumber(const ResponseItem& item, qint64* out)
     return true;
 }
 
+// A number of RFC 3501's grammar: 32 bits, and not 0 where nonZero; false for anything else (never cut short).
+bool readNumber32(const ResponseItem& item, bool nonZero, quint32* out)
+{
+    qint64 n = 0;
+    if (!readNumber(item, &n) || n > qint64(std::numeric_limits<quint32>::max()) || (nonZero && n == 0))
+        return false;
+    *out = quint32(n);
+    return true;
+}
+
+// Whether an answer starts "* n WORD" (the rest not read; n of any length, so that a number too long to read
+// still names the answer).
+bool isNumberedAnswer(const QByteArray& response, const char* word)
+{
+    if (!response.startsWith("* "))
+        return false;
+    int i = 2;
+    while (i < response.size() && response.at(i) >= '0' && response.at(i) <= '9')
+        ++i;
+    const int length = int(qstrlen(word));
+    if (i == 2 || i + 1 + length > response.size() || response.at(i) != ' '
+        || qstrnicmp(response.constData() + i + 1, word, uint(length)) != 0)
+        return false;
+    const int after = i + 1 + length;
+    return after == response.size() || response.at(after) == ' ' || response.at(after) == '(';
+}
+
+// One message's answers taken together: what a later part says replaces what an earlier one said of that
+// item. False when they name different UIDs.
+bool mergeFetch(FetchItems* into, const FetchItems& part)
+{
+    if (part.uid != 0) {
+        if (into->uid != 0 && into->uid != part.uid)
+            return false;
+        into->uid = part.uid;
+    }
+    into->number = part.number;
+    if (part.hasFlags) {
+        into->hasFlags = true;
+        into->flags = part.flags;
+    }
+    if (part.size >= 0)
+        into->size = part.size;
+    if (part.hasBody || part.bodyNil) {
+        into->hasBody = part.hasBody;
+        into->bodyNil = part.bodyNil;
+        into->body = part.body;
+    }
+    return true;
+}
+
 // "*", then `word` at `at` (a number before it for FETCH); the items of the answer.
 bool untagged(const QByteArray& response, const char* word, int at, QList<ResponseItem>* items)
 {
@@ -291,6 +344,9 @@ bool parseStatusResponse(const QByteArray& response, FolderStatus* status)
             out.messageCount = int(qBound<qint64>(0, value, std::numeric_limits<int>::max()));
         else if (pairs.at(i).isAtom("UNSEEN"))
             out.unseenCount = int(qBound<qint64>(0, value, std::numeric_limits<int>::max()));
+        else if ((pairs.at(i).isAtom("UIDNEXT") || pairs.at(i).isAtom("UIDVALIDITY"))
+                 && value > qint64(std::numeric_limits<quint32>::max()))
+            return false;   // a UID number beyond 32 bits is a broken answer, not one to cut short
         else if (pairs.at(i).isAtom("UIDNEXT"))
             out.uidNext = quint32(value);
         else if (pairs.at(i).isAtom("UIDVALIDITY"))
@@ -303,22 +359,34 @@ bool parseStatusResponse(const QByteArray& response, FolderStatus* status)
 bool parseFetchResponse(const QByteArray& response, FetchItems* fetch)
 {
     QList<ResponseItem> items;
-    qint64 number = 0;
-    if (!untagged(response, "FETCH", 2, &items) || !readNumber(items.at(1), &number) || items.size() < 4
+    FetchItems out;
+    if (!untagged(response, "FETCH", 2, &items) || !readNumber32(items.at(1), true, &out.number) || items.size() != 4
         || items.at(3).kind != ResponseItem::List)
         return false;
     const QList<ResponseItem>& pairs = items.at(3).items;
-    FetchItems out;
-    for (int i = 0; i + 1 < pairs.size(); i += 2) {
+    if (pairs.size() % 2 != 0)
+        return false;
+    for (int i = 0; i < pairs.size(); i += 2) {
         const ResponseItem& key = pairs.at(i);
         const ResponseItem& value = pairs.at(i + 1);
-        qint64 n = 0;
-        if (key.isAtom("UID") && readNumber(value, &n)) {
-            out.uid = quint32(n);
-        } else if (key.isAtom("RFC822.SIZE") && readNumber(value, &n)) {
-            out.size = n;
-        } else if (key.isAtom("FLAGS") && value.kind == ResponseItem::List) {
+        if (key.kind != ResponseItem::Atom)
+            return false;
+        if (key.isAtom("UID")) {
+            if (!readNumber32(value, true, &out.uid))
+                return false;
+        } else if (key.isAtom("RFC822.SIZE")) {
+            quint32 size = 0;
+            if (!readNumber32(value, false, &size))
+                return false;
+            out.size = size;
+        } else if (key.isAtom("FLAGS")) {
+            if (value.kind != ResponseItem::List)
+                return false;
+            out.hasFlags = true;
+            out.flags = 0;
             for (const ResponseItem& f : value.items) {
+                if (f.kind != ResponseItem::Atom && f.kind != ResponseItem::Nil)
+                    return false;
                 if (f.isAtom("\\Seen"))
                     out.flags |= FlagSeen;
                 else if (f.isAtom("\\Flagged"))
@@ -330,12 +398,69 @@ bool parseFetchResponse(const QByteArray& response, FetchItems* fetch)
                 else if (f.isAtom("\\Draft"))
                     out.flags |= FlagDraft;
             }
-        } else if (key.kind == ResponseItem::Atom && key.text.toUpper().startsWith("BODY[")) {
-            out.hasBody = true;
-            out.body = value.text;
+        } else if (key.text.toUpper().startsWith("BODY[")) {
+            if (value.kind == ResponseItem::Nil) {
+                out.hasBody = false;
+                out.bodyNil = true;
+                out.body.clear();
+            } else if (value.kind == ResponseItem::String) {
+                out.hasBody = true;
+                out.bodyNil = false;
+                out.body = value.text;
+            } else {
+                return false;
+            }
         }
     }
     *fetch = out;
+    return true;
+}
+
+bool readFetchAnswers(const QList<QByteArray>& answers, QVector<FetchItems>* fetches, QByteArray* unreadable)
+{
+    fetches->clear();
+    fetches->reserve(answers.size());
+    // Parts of one message are found by its sequence number. An EXPUNGE moves the numbers after it down: they
+    // are let go there rather than renumbered (a flood of them costs no more than reading it), and from then on
+    // parts are found by their UID too.
+    QHash<quint32, int> byNumber;
+    byNumber.reserve(answers.size());
+    QHash<quint32, int> byUid;
+    bool expunged = false;
+    for (const QByteArray& a : answers) {
+        if (!isNumberedAnswer(a, "FETCH")) {
+            if (isNumberedAnswer(a, "EXPUNGE")) {
+                byNumber.clear();
+                if (!expunged)
+                    for (int i = 0; i < fetches->size(); ++i)
+                        if (fetches->at(i).uid != 0)
+                            byUid.insert(fetches->at(i).uid, i);
+                expunged = true;
+            }
+            continue;
+        }
+        FetchItems part;
+        bool ok = parseFetchResponse(a, &part);
+        if (ok) {
+            int at = expunged && part.uid != 0 ? byUid.value(part.uid, -1) : -1;
+            if (at < 0)
+                at = byNumber.value(part.number, -1);
+            if (at < 0) {
+                at = fetches->size();
+                fetches->append(part);
+            } else {
+                ok = mergeFetch(&(*fetches)[at], part);
+            }
+            byNumber.insert(part.number, at);
+            if (ok && expunged && fetches->at(at).uid != 0)
+                byUid.insert(fetches->at(at).uid, at);
+        }
+        if (!ok) {
+            if (unreadable)
+                *unreadable = a;
+            return false;
+        }
+    }
     return true;
 }
 

@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QVector>
 
 namespace marrow::net {
 
@@ -65,15 +66,26 @@ bool parseListResponse(const QByteArray& response, ListEntry* entry);
 // "* STATUS name (MESSAGES n UNSEEN n UIDNEXT n UIDVALIDITY n)"; false for any other answer.
 bool parseStatusResponse(const QByteArray& response, FolderStatus* status);
 
-// "* n FETCH (UID u FLAGS (...) RFC822.SIZE s BODY[] ...)": what of it came; false for any other answer.
+// "* n FETCH (UID u FLAGS (...) RFC822.SIZE s BODY[] ...)": what of it came; false for any other answer and for
+// one that is not well formed (an item without its value, a number that is 0 where it may not be or beyond 32
+// bits, flags that are not a list of atoms, a body that is neither a string nor NIL).
 struct FetchItems {
-    quint32 uid = 0;
+    quint32 number = 0;         // the message's sequence number
+    quint32 uid = 0;            // 0: not in this answer
+    bool hasFlags = false;      // a FLAGS item came: flags is what the server holds
     int flags = 0;              // MessageFlag bits
     qint64 size = -1;
-    bool hasBody = false;
+    bool hasBody = false;       // a BODY[...] item came with the message's bytes
+    bool bodyNil = false;       // it came as NIL: the server could not hand the message
     QByteArray body;
 };
 bool parseFetchResponse(const QByteArray& response, FetchItems* fetch);
+
+// The FETCH answers among the untagged answers of one command, a message's answers merged into one (a server may
+// answer for a message in parts, RFC 3501 7.4.2), in the order the messages first came. False, with the first
+// answer that could not be read in `unreadable`, when any FETCH answer is not well formed or two parts of one
+// message name different UIDs: a reader that passed over it would take its message as absent.
+bool readFetchAnswers(const QList<QByteArray>& answers, QVector<FetchItems>* fetches, QByteArray* unreadable = nullptr);
 
 // A name (or any argument) as a command writes it: a quoted string, with '"' and '\' escaped. Bytes a
 // quoted string cannot hold (NUL, CR, LF) make ok false.

@@ -264,29 +264,62 @@ struct ImapSession::Private {
         }
     }
 
-    // Selects a folder vmime cannot name on the store's connection; its message count.
+    // Selects a folder vmime cannot name on the store's connection; its message count. An answer without a
+    // count that can be read fails: taken as 0, it would read as every message deleted on the server.
     int selectRaw(const QStringList& path)
     {
-        int count = 0;
+        int count = -1;
         for (const QByteArray& a : exchange("SELECT " + mailboxArgument(path), kMaxNameAnswer)) {
             QList<ResponseItem> items;
-            if (readResponseItems(a, &items) && items.size() == 3 && items.at(2).isAtom("EXISTS"))
-                count = items.at(1).text.toInt();
+            if (readResponseItems(a, &items) && items.size() == 3 && items.at(2).isAtom("EXISTS")) {
+                bool ok = false;
+                const uint n = items.at(1).text.toUInt(&ok);
+                if (!ok || n > uint(std::numeric_limits<int>::max()))
+                    throw vmime::exceptions::invalid_response("SELECT", a.left(200).toStdString());
+                count = int(n);
+            }
         }
+        if (count < 0)
+            throw vmime::exceptions::invalid_response("SELECT", "no message count");
         return count;
+    }
+
+    // The FETCH answers of a command, each message's parts merged; an answer that cannot be read fails the
+    // operation, as vmime's reader does: a message passed over would read as deleted on the server.
+    QVector<FetchItems> fetchAnswers(const QByteArray& command, qint64 maxLiteral)
+    {
+        QVector<FetchItems> out;
+        QByteArray unreadable;
+        if (!readFetchAnswers(exchange(command, maxLiteral), &out, &unreadable))
+            throw vmime::exceptions::invalid_response("FETCH", unreadable.left(200).toStdString());
+        return out;
     }
 
     // UID, flags and size of the messages of the folder selectRaw chose in a UID set, sorted by UID.
     QList<MessageState> rawStates(const QByteArray& set)
     {
         QList<MessageState> out;
-        for (const QByteArray& a : exchange("UID FETCH " + set + " (UID FLAGS RFC822.SIZE)", kMaxNameAnswer)) {
-            FetchItems f;
-            if (parseFetchResponse(a, &f) && f.uid > 0)
-                out.append({f.uid, f.flags, std::max<qint64>(0, f.size)});
+        for (const FetchItems& f : fetchAnswers("UID FETCH " + set + " (UID FLAGS RFC822.SIZE)", kMaxNameAnswer)) {
+            if (f.uid == 0) {
+                // A server may tell of another client's flag change on its own, by number alone: nothing
+                // this command asked for. A message's answer with what was asked and no UID is broken.
+                if (f.size < 0 && !f.hasBody && !f.bodyNil)
+                    continue;
+                throw vmime::exceptions::invalid_response("UID FETCH", "an answer without the message's UID");
+            }
+            out.append({f.uid, f.flags, std::max<qint64>(0, f.size), f.hasFlags});
         }
         std::sort(out.begin(), out.end(), [](const MessageState& a, const MessageState& b) { return a.uid < b.uid; });
+        for (int i = 1; i < out.size(); ++i)
+            if (out.at(i).uid == out.at(i - 1).uid)
+                throw vmime::exceptions::invalid_response("UID FETCH", "two messages under one UID");
         return out;
+    }
+
+    // Nothing, or nothing but blanks: what a server hands for a message it cannot read is no message.
+    static bool isBlank(const QByteArray& bytes)
+    {
+        return std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
     }
 
     FetchedMessage rawDownload(const MessageState& s)
@@ -294,17 +327,20 @@ struct ImapSession::Private {
         FetchedMessage out;
         out.uid = s.uid;
         out.flags = s.flags;
+        out.hasFlags = s.hasFlags;
         out.size = s.size;
         const qint64 limit = service.config().maxMessageBytes;
         if (out.size > limit) {
             out.tooLarge = true;
             return out;
         }
-        for (const QByteArray& a : exchange("UID FETCH " + QByteArray::number(s.uid) + " (UID BODY.PEEK[])", limit)) {
-            FetchItems f;
-            if (parseFetchResponse(a, &f) && f.hasBody && (f.uid == s.uid || f.uid == 0))
+        for (const FetchItems& f : fetchAnswers("UID FETCH " + QByteArray::number(s.uid) + " (UID BODY.PEEK[])", limit))
+            if (f.hasBody && (f.uid == s.uid || f.uid == 0))
                 out.raw = f.body;
-        }
+        // BODY[] NIL (the server could not read it) or no body is no message.
+        out.unavailable = isBlank(out.raw);
+        if (out.unavailable)
+            out.raw.clear();
         return out;
     }
 
@@ -342,11 +378,32 @@ struct ImapSession::Private {
             return uidValue(a->getUID()) < uidValue(b->getUID());
         });
         QList<MessageState> out;
-        for (const auto& m : list)
-            out.append({uidValue(m->getUID()), flagsFromVmime(m->getFlags()), qint64(m->getSize())});
+        for (const auto& m : list) {
+            // vmime reads a UID beyond 32 bits cut short or not at all: such a message, or two under one UID,
+            // is a broken answer, never one to take a message as missing from.
+            const quint32 uid = uidValue(m->getUID());
+            if (uid == 0 || (!out.isEmpty() && out.last().uid == uid))
+                throw vmime::exceptions::invalid_response("UID FETCH", "a message without a valid UID of its own");
+            bool hasFlags = false;
+            const int flags = flagsOf(m, &hasFlags);
+            out.append({uid, flags, qint64(m->getSize()), hasFlags});
+        }
         if (messages)
             *messages = std::move(list);
         return out;
+    }
+
+    // A message's flags as the server's answer gave them; hasFlags false when it gave none.
+    static int flagsOf(const vmime::shared_ptr<message>& m, bool* hasFlags)
+    {
+        constexpr int notFetched = 9999;   // vmime's own mark for flags no answer gave
+        int vmimeFlags = notFetched;
+        try {
+            vmimeFlags = m->getFlags();
+        } catch (const vmime::exceptions::unfetched_object&) {
+        }
+        *hasFlags = vmimeFlags != notFetched && vmimeFlags >= 0;
+        return *hasFlags ? flagsFromVmime(vmimeFlags) : 0;
     }
 
     QList<MessageState> allStates(const vmime::shared_ptr<folder>& f, MessageList* messages)
@@ -363,7 +420,7 @@ struct ImapSession::Private {
     {
         FetchedMessage out;
         out.uid = uidValue(m->getUID());
-        out.flags = flagsFromVmime(m->getFlags());
+        out.flags = flagsOf(m, &out.hasFlags);
         out.size = qint64(m->getSize());
         const qint64 limit = service.config().maxMessageBytes;
         if (out.size > limit) {
@@ -373,6 +430,10 @@ struct ImapSession::Private {
         out.raw.reserve(int(out.size));
         LimitedByteSink sink(&out.raw, limit);
         m->extract(sink, nullptr, 0, size_t(-1), true);
+        // vmime hands BODY[] NIL as nothing.
+        out.unavailable = isBlank(out.raw);
+        if (out.unavailable)
+            out.raw.clear();
         return out;
     }
 

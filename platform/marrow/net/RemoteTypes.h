@@ -40,15 +40,19 @@ struct MessageState {
     quint32 uid = 0;
     int flags = 0;               // MessageFlag bits
     qint64 size = 0;
+    bool hasFlags = true;        // false: the server's answer named no flags, so flags says nothing
 };
 
 struct FetchedMessage {
     quint32 uid = 0;             // IMAP UID; 0 for POP3
     QString uidl;                // POP3 UIDL; empty for IMAP
     int flags = 0;               // MessageFlag bits (IMAP)
+    bool hasFlags = true;        // false: the server named no flags (IMAP), so flags says nothing
     qint64 size = 0;             // size the server announced
-    QByteArray raw;              // the RFC 5322 message as the server holds it; empty when tooLarge
+    QByteArray raw;              // the RFC 5322 message as the server holds it; empty when tooLarge or unavailable
     bool tooLarge = false;       // over ServerConfig::maxMessageBytes: not downloaded
+    bool unavailable = false;    // the server handed no message (BODY[] NIL, an empty or no body): none to keep,
+                                 // and none to pass over; it is asked for again
 };
 
 // Receives each message as soon as it is complete. Return false to stop (e.g. the local store failed):
