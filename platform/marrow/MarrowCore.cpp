@@ -26,6 +26,7 @@
 #include <QThread>
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -149,9 +150,23 @@ bool MarrowCore::open(QString* error)
     const qint64 loaded = phase.restart();
     // The keyring is asked in the background: start-up never waits for it.
     m_keyring->loaded(m_accounts, m_secretsInKeyring);
-    // Nothing writes yet: every file without its row is left over from a batch a crash cut off, and
-    // every temporary file from a write a crash cut off.
-    MessageFiles::removeLeftovers(m_mailRoot, [this](int id) { return m_index.hasMail(id); });
+    // Nothing writes yet. Every temporary file is left over from a write a crash cut off. After a whole
+    // read of the mails, every message file without its row is left over from a batch a crash cut off.
+    // After a read that stopped short, only a file above every id a mail was ever stored under surely is
+    // (the sequence rises in the commit that stores a mail): the others may be mail whose row the damage
+    // hides, and stay.
+    const bool mailsWhole = m_damage.mailsWhole;
+    const qint64 sequence = m_mailSequence;
+    const MessageFiles::Sweep swept = MessageFiles::sweep(
+        m_mailRoot, [this](int id) { return m_index.hasMail(id); },
+        [mailsWhole, sequence](int id) { return mailsWhole || (sequence >= 0 && id > sequence); });
+    m_damage.filesKept = swept.kept;
+    // No new mail takes the id of a file that stays.
+    m_nextMailId = std::max(m_nextMailId, swept.highestId + 1);
+    if (m_damage.damaged())
+        LOG_ERROR(1, "store: damaged: mails %s (%d read), folders %s; %d message file(s) without a mail read kept",
+                  m_damage.mailsWhole ? "read whole" : "not read whole", m_damage.mailsRead,
+                  m_damage.foldersWhole ? "read whole" : "not read whole", m_damage.filesKept);
     LOG_INFO(1, "store: opened in %lld ms, mails loaded in %lld ms, message files checked in %lld ms",
              static_cast<long long>(opened), static_cast<long long>(loaded), static_cast<long long>(phase.elapsed()));
     m_worker = new QThread();
@@ -283,8 +298,11 @@ void MarrowCore::loadAll()
 {
     EngineWriteLocker lock(&m_lock);
     m_index.clear();
-    m_index.loadFolders(m_store.loadFolders());
-    if (!m_index.hasFolder(1)) {
+    bool foldersWhole = true;
+    m_index.loadFolders(m_store.loadFolders(&foldersWhole));
+    m_damage.foldersWhole = foldersWhole;
+    // Only a whole read without the root is a new store: a read that stopped short makes no folder anew.
+    if (!m_index.hasFolder(1) && foldersWhole) {
         // A new store: its first folders are one command of the writer, which takes the lock itself.
         lock.unlock();
         runOnWriter([this](const StoreWrite& w) {
@@ -311,12 +329,18 @@ void MarrowCore::loadAll()
     const QHash<int, QVector<int>> refs = m_store.loadLabelRefs();
     std::vector<MailRecord> rows;
     rows.reserve(1024);
-    m_store.loadMails([&](MailRecord& r) {
+    const MailStore::MailsRead read = m_store.loadMails([&](MailRecord& r) {
         auto rit = refs.find(r.id);
         if (rit != refs.end())
             r.labels = *rit;
         rows.push_back(std::move(r));
     });
+    m_damage.mailsWhole = read.whole;
+    m_damage.mailsRead = read.rows;
+    bool sequenceRead = false;
+    const qint64 sequence = m_store.mailSequence(&sequenceRead);
+    // A sequence below a mail read is no word on which ids were ever stored.
+    m_mailSequence = sequenceRead && (rows.empty() || sequence >= rows.back().id) ? sequence : -1;
     // The sort keys are the costly part of a large store's start: worked out on all cores, then looked up
     // in the table in one go.
     const int n = int(rows.size());
