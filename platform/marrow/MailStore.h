@@ -120,6 +120,10 @@ public:
         QString error;     // SQLite's word for the first stop
     };
     MailsRead loadMails(const std::function<void(MailRecord&)>& each);
+    // The rows of these ids, each read on its own (a seek from the tree's root); how many were found.
+    int loadMailsById(const QVector<int>& ids, const std::function<void(MailRecord&)>& each);
+    // Every mail id the index of the mails' folders holds; `whole` is false when its read stopped short.
+    QVector<int> indexedMailIds(bool* whole);
     int insertMail(const StoreWrite&, const MailRecord& r);              // new id (r.id when set) or -1
     int lastMailId();                                 // the highest id a mail ever had, 0 when none
     // The highest id a stored mail ever had, as the table's sequence keeps it (raised in the commit that

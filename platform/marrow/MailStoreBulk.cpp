@@ -391,3 +391,67 @@ MailStore::MailsRead MailStore::loadMails(const std::function<void(MailRecord&)>
     sqlite3_finalize(s);
     return out;
 }
+
+int MailStore::loadMailsById(const QVector<int>& ids, const std::function<void(MailRecord&)>& each)
+{
+    sqlite3* raw = handleOf(db());
+    sqlite3_stmt* s = nullptr;
+    if (!raw
+        || sqlite3_prepare_v2(raw,
+                              "SELECT id, folder, account, subject, sender, recipients, cc, bcc, time, size, flags, "
+                              "attachments, message_id, group_sent FROM mails WHERE id = ?1",
+                              -1, &s, nullptr) != SQLITE_OK)
+        return 0;
+    auto text = [s](int c) {
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, c)), sqlite3_column_bytes(s, c));
+    };
+    auto list = [&](int c) {
+        const QString t = text(c);
+        return t.isEmpty() ? QStringList() : t.split(QLatin1Char('\n'));
+    };
+    int found = 0;
+    for (int id : ids) {
+        sqlite3_reset(s);
+        sqlite3_bind_int64(s, 1, id);
+        if (sqlite3_step(s) != SQLITE_ROW || sqlite3_column_int64(s, 0) != id)
+            continue;
+        MailRecord r;
+        r.id = id;
+        r.folder = sqlite3_column_int(s, 1);
+        r.account = sqlite3_column_int(s, 2);
+        r.subject = text(3);
+        r.from = text(4);
+        r.to = list(5);
+        r.cc = list(6);
+        r.bcc = list(7);
+        r.time = sqlite3_column_int64(s, 8);
+        r.size = sqlite3_column_int64(s, 9);
+        r.flags = quint32(sqlite3_column_int64(s, 10));
+        r.attachments = sqlite3_column_int(s, 11);
+        r.messageId = text(12);
+        r.groupSent = text(13);
+        each(r);
+        ++found;
+    }
+    sqlite3_finalize(s);
+    return found;
+}
+
+QVector<int> MailStore::indexedMailIds(bool* whole)
+{
+    QVector<int> out;
+    *whole = false;
+    sqlite3* raw = handleOf(db());
+    sqlite3_stmt* s = nullptr;
+    // The index of the mails' folders is a tree of its own: it names every mail even where the table's
+    // tree is damaged.
+    if (!raw || sqlite3_prepare_v2(raw, "SELECT id FROM mails INDEXED BY mails_folder WHERE folder IS NOT NULL", -1, &s,
+                                   nullptr) != SQLITE_OK)
+        return out;
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW)
+        out.append(sqlite3_column_int(s, 0));
+    *whole = rc == SQLITE_DONE;
+    sqlite3_finalize(s);
+    return out;
+}

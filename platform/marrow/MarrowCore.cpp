@@ -150,19 +150,17 @@ bool MarrowCore::open(QString* error)
     const qint64 loaded = phase.restart();
     // The keyring is asked in the background: start-up never waits for it.
     m_keyring->loaded(m_accounts, m_secretsInKeyring);
-    // Nothing writes yet. Every temporary file is left over from a write a crash cut off. After a whole
-    // read of the mails, every message file without its row is left over from a batch a crash cut off.
-    // After a read that stopped short, only a file above every id a mail was ever stored under surely is
-    // (the sequence rises in the commit that stores a mail): the others may be mail whose row the damage
-    // hides, and stay.
-    const bool mailsWhole = m_damage.mailsWhole;
+    // Nothing writes yet. Every temporary file is left over from a write a crash cut off, and so is every
+    // message file above every id a mail was ever stored under (the sequence rises in the commit that
+    // stores a mail): a batch a crash cut off. Any other file without a mail read is looked at again.
     const qint64 sequence = m_mailSequence;
-    const MessageFiles::Sweep swept = MessageFiles::sweep(
+    MessageFiles::Sweep swept = MessageFiles::sweep(
         m_mailRoot, [this](int id) { return m_index.hasMail(id); },
-        [mailsWhole, sequence](int id) { return mailsWhole || (sequence >= 0 && id > sequence); });
-    m_damage.filesKept = swept.kept;
+        [sequence](int id) { return sequence >= 0 && id > sequence; });
     // No new mail takes the id of a file that stays.
     m_nextMailId = std::max(m_nextMailId, swept.highestId + 1);
+    if (!swept.keptIds.empty())
+        settleFilesWithoutMail(swept.keptIds);
     if (m_damage.damaged())
         LOG_ERROR(1, "store: damaged: mails %s (%d read), folders %s; %d message file(s) without a mail read kept",
                   m_damage.mailsWhole ? "read whole" : "not read whole", m_damage.mailsRead,
@@ -363,6 +361,52 @@ void MarrowCore::loadAll()
     m_nextMailId = m_store.lastMailId() + 1;
     LOG_INFO(1, "store: %d folders, %d accounts, %d mails loaded", int(m_index.folders().size()),
              int(m_accounts.size()), int(m_index.mails().size()));
+}
+
+void MarrowCore::settleFilesWithoutMail(const std::vector<int>& ids)
+{
+    // A damaged tree can hide rows from a read in order that a seek of their own still finds.
+    std::vector<MailRecord> found;
+    m_store.loadMailsById(QVector<int>(ids.cbegin(), ids.cend()), [&found](MailRecord& r) { found.push_back(std::move(r)); });
+    QSet<int> left(ids.cbegin(), ids.cend());
+    if (!found.empty()) {
+        m_damage.mailsWhole = false;
+        m_damage.mailsRead += int(found.size());
+        const QHash<int, QVector<int>> refs = m_store.loadLabelRefs();
+        EngineWriteLocker lock(&m_lock);
+        for (MailRecord& r : found) {
+            left.remove(r.id);
+            r.labels = refs.value(r.id);
+            fillSortKeys(r);
+            m_index.putMail(r);
+        }
+        LOG_ERROR(1, "store: %d mail(s) the read in order passed over found by their ids", int(found.size()));
+    }
+    if (left.isEmpty())
+        return;
+    // The files are a crash's leftovers (a mail removed before its file, a batch cut off below a later
+    // one) only when the table was read whole and the index of the mails' folders, a tree of its own, names
+    // the same mails and none of these.
+    bool leftovers = false;
+    if (m_damage.mailsWhole) {
+        bool indexWhole = false;
+        const QVector<int> indexed = m_store.indexedMailIds(&indexWhole);
+        leftovers = indexWhole && indexed.size() == m_damage.mailsRead;
+        for (int i = 0; leftovers && i < indexed.size(); ++i)
+            leftovers = !left.contains(indexed.at(i));
+        if (!leftovers) {
+            m_damage.mailsWhole = false;
+            LOG_ERROR(1, "store: the mails read (%d) and their index (%d, %s) disagree", m_damage.mailsRead,
+                      int(indexed.size()), indexWhole ? "read whole" : "not read whole");
+        }
+    }
+    const std::vector<int> files(left.cbegin(), left.cend());
+    if (leftovers) {
+        MessageFiles::removeIds(m_mailRoot, files);
+        return;
+    }
+    m_damage.filesKept = int(files.size());
+    LOG_ERROR(1, "store: kept %d message file(s) without a mail read from the store", m_damage.filesKept);
 }
 
 // ---------------------------------------------------------------- reads

@@ -57,7 +57,7 @@ public:
 
     // What the start found of a store whose reads stopped short. Nothing is taken as gone from such a read:
     // the rows past a damaged place are read by their ids, no message file without a row read is removed
-    // (only those a crash surely left: above every id a stored mail ever had), and no folder is made anew.
+    // unless a whole read of the table and its index agree, and no folder is made anew.
     struct StoreDamage {
         bool mailsWhole = true;
         bool foldersWhole = true;
@@ -306,6 +306,9 @@ private:
     ~MarrowCore();
     bool open(QString* error);
     void loadAll();
+    // The start's look at message files without a mail read (ids at or below the sequence): rows a seek
+    // finds are loaded; the files go only when the whole table and its index agree they are no mail's.
+    void settleFilesWithoutMail(const std::vector<int>& ids);
     void createCommonFolders(const StoreWrite& w);
     // Writes a new order in one transaction: writeRow(i) for every position below count, then the
     // nodes; false when a row failed (all rolled back). Memory is left to the caller, after the commit.

@@ -314,15 +314,25 @@ Sweep sweep(const QString& mailRoot, const std::function<bool(int)>& isStored,
                 ++out.removed;
         } else {
             ++out.kept;
+            out.keptIds.push_back(id);
         }
     });
     if (out.temporaries)
         LOG_INFO(1, "store: removed %d unfinished message files", out.temporaries);
     if (out.removed)
         LOG_INFO(1, "store: removed %d message files without a stored mail", out.removed);
-    if (out.kept)
-        LOG_ERROR(1, "store: kept %d message files without a mail read from the store", out.kept);
     return out;
+}
+
+int removeIds(const QString& mailRoot, const std::vector<int>& ids)
+{
+    int n = 0;
+    for (int id : ids)
+        if (QFile::remove(pathFor(mailRoot, id)))
+            ++n;
+    if (n)
+        LOG_INFO(1, "store: removed %d message files without a stored mail", n);
+    return n;
 }
 
 }

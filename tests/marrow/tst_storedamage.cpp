@@ -20,7 +20,7 @@ using namespace MarrowTest;
 
 namespace {
 
-enum class Damage { None, Leaf, Root };
+enum class Damage { None, Leaf, Root, RootEnd };
 
 // The pages of the mails table as SQLite's own page census lists them.
 struct TablePages {
@@ -158,7 +158,8 @@ private slots:
         QTest::addColumn<int>("damage");
         QTest::addColumn<bool>("importKilled");
         QTest::newRow("a leaf") << int(Damage::Leaf) << false;
-        QTest::newRow("the root") << int(Damage::Root) << false;
+        QTest::newRow("the root's header") << int(Damage::Root) << false;
+        QTest::newRow("the root's cells") << int(Damage::RootEnd) << false;
         QTest::newRow("a leaf, an import killed before its rows") << int(Damage::Leaf) << true;
         QTest::newRow("no damage, an import killed before its rows") << int(Damage::None) << true;
     }
@@ -213,6 +214,8 @@ private slots:
             QVERIFY(zeroSector(storeFile, leaf, pages.pageSize, 0));
         } else if (damage == int(Damage::Root)) {
             QVERIFY(zeroSector(storeFile, pages.root, pages.pageSize, 0));
+        } else if (damage == int(Damage::RootEnd)) {
+            QVERIFY(zeroSector(storeFile, pages.root, pages.pageSize, pages.pageSize - 512));
         }
 
         env->restart();
@@ -231,7 +234,8 @@ private slots:
             QVERIFY2(written.contains(id), qPrintable(QStringLiteral("mail %1 was never stored").arg(id)));
             QCOMPARE(core->mail(id).subject, QStringLiteral("Mail number %1").arg(ids.indexOf(id)));
         }
-        if (damage == int(Damage::Root)) {
+        if (damage == int(Damage::Root) || damage == int(Damage::RootEnd)) {
+            qInfo("%d of %d mails read past the root's damage", int(shown.size()), total);
             QVERIFY(shown.size() < total);
         } else {
             QSet<int> expected(ids.cbegin(), ids.cend());
