@@ -821,21 +821,6 @@ int MailStore::insertMail(const StoreWrite&, const MailRecord& r)
     return q.lastInsertId().toInt();
 }
 
-int MailStore::lastMailId()
-{
-    // The sequence remembers ids of deleted mails too: an id is never given twice. Each is read on its
-    // own: a damaged page of the mails leaves the sequence's word.
-    bool read = false;
-    const qint64 sequence = mailSequence(&read);
-    QSqlQuery q(db());
-    qint64 largest = 0;
-    if (q.exec(QStringLiteral("SELECT coalesce(max(id), 0) FROM mails")) && q.next())
-        largest = q.value(0).toLongLong();
-    else
-        LOG_ERROR(1, "store: the largest mail id not readable: %s", qPrintable(q.lastError().text()));
-    return int(std::min<qint64>(std::max(sequence, largest), std::numeric_limits<int>::max()));
-}
-
 qint64 MailStore::mailSequence(bool* read)
 {
     *read = false;

@@ -125,9 +125,9 @@ public:
     // Every mail id the index of the mails' folders holds; `whole` is false when its read stopped short.
     QVector<int> indexedMailIds(bool* whole);
     int insertMail(const StoreWrite&, const MailRecord& r);              // new id (r.id when set) or -1
-    int lastMailId();                                 // the highest id a mail ever had, 0 when none
     // The highest id a stored mail ever had, as the table's sequence keeps it (raised in the commit that
-    // stores a mail); `read` is false when the sequence has no row for the mails or could not be read.
+    // stores a mail, and kept when mail is deleted: an id is never given twice); `read` is false when the
+    // sequence has no row for the mails or could not be read.
     qint64 mailSequence(bool* read);
     // Ids up to `id` are never given to new mail (MailStoreMigrate.cpp).
     bool raiseMailSequence(const StoreWrite&, int id);

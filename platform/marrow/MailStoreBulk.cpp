@@ -317,9 +317,10 @@ MailStore::MailsRead MailStore::loadMails(const std::function<void(MailRecord&)>
         const int rc = seek(from);
         return rc == SQLITE_DONE || (rc == SQLITE_ROW && sqlite3_column_int64(s, 0) >= from);
     };
-    // The highest id a mail ever had bounds the search for a readable place past a damaged one.
+    // The highest id a mail ever had bounds the search for a readable place past a damaged one (read once
+    // the read stops).
     bool sequenceRead = false;
-    const qint64 highest = mailSequence(&sequenceRead);
+    qint64 highest = -1;
     qint64 last = 0;   // the last id read
     qint64 from = 1;   // where the running read started
     int rc = seek(from);
@@ -361,6 +362,8 @@ MailStore::MailsRead MailStore::loadMails(const std::function<void(MailRecord&)>
         // The rows past the damage are found by their ids: the first id from which a read starts again.
         // A damaged page holds a run of ids, so the places that fail lie together: steps that double find
         // one that reads, halving finds the first. Without the sequence the search runs to the largest id.
+        if (highest < 0)
+            highest = mailSequence(&sequenceRead);
         const qint64 bound = sequenceRead ? std::max(highest, last) : qint64(std::numeric_limits<int>::max());
         qint64 failed = std::max(last, from);   // every id up to here was read or fails
         qint64 reads = 0;                       // the first place found that reads, 0 while none

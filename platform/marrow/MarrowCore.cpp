@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
 
 namespace {
 
@@ -358,7 +359,10 @@ void MarrowCore::loadAll()
         shareTexts(r);
         m_index.putMail(r);
     }
-    m_nextMailId = m_store.lastMailId() + 1;
+    // New mail takes ids above every id a mail ever had (the sequence) and every id read (the open() raises
+    // it above every message file too).
+    m_nextMailId = int(std::min<qint64>(std::max<qint64>(sequenceRead ? sequence : 0, rows.empty() ? 0 : rows.back().id),
+                                        std::numeric_limits<int>::max() - 1)) + 1;
     LOG_INFO(1, "store: %d folders, %d accounts, %d mails loaded", int(m_index.folders().size()),
              int(m_accounts.size()), int(m_index.mails().size()));
 }
