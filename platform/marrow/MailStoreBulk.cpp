@@ -275,13 +275,12 @@ MailStore::MailsRead MailStore::loadMails(const std::function<void(MailRecord&)>
         out.error = QStringLiteral("the store's connection is not open");
         return out;
     }
-    // In the order of the ids (the table's own order, so no sort): a read that stops at a damaged page
-    // goes on from an id past it.
+    // In the table's own order, the order of the ids. A read that stops at a damaged page goes on from an
+    // id past it, with the same columns from that id on.
+    static const char* const kColumns = "SELECT id, folder, account, subject, sender, recipients, cc, bcc, time, "
+                                        "size, flags, attachments, message_id, group_sent FROM mails";
     sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v2(raw,
-                           "SELECT id, folder, account, subject, sender, recipients, cc, bcc, time, size, flags, "
-                           "attachments, message_id, group_sent FROM mails WHERE id >= ?1 ORDER BY id",
-                           -1, &s, nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v2(raw, kColumns, -1, &s, nullptr) != SQLITE_OK) {
         out.whole = false;
         out.error = QString::fromUtf8(sqlite3_errmsg(raw));
         LOG_ERROR(1, "store: mails not readable: %s", qPrintable(out.error));
@@ -289,7 +288,7 @@ MailStore::MailsRead MailStore::loadMails(const std::function<void(MailRecord&)>
     }
     QHash<QByteArray, QString> texts;
     QHash<QByteArray, QStringList> lists;
-    auto column = [s](int c) {
+    auto column = [&s](int c) {
         return QByteArray::fromRawData(reinterpret_cast<const char*>(sqlite3_column_text(s, c)),
                                        sqlite3_column_bytes(s, c));
     };
@@ -307,7 +306,17 @@ MailStore::MailsRead MailStore::loadMails(const std::function<void(MailRecord&)>
     auto text = [&](int c) { return shared(texts, c, [](const QString& t) { return t; }); };
     auto list = [&](int c) { return shared(lists, c, [](const QString& t) { return t.split(QLatin1Char('\n')); }); };
     // Positions the read at the first id from `from` on; the step's answer (a row, the end, or an error).
+    bool seeking = false;
     auto seek = [&](qint64 from) {
+        if (!seeking) {
+            sqlite3_stmt* next = nullptr;
+            const QByteArray sql = QByteArray(kColumns) + " WHERE id >= ?1 ORDER BY id";
+            if (sqlite3_prepare_v2(raw, sql.constData(), -1, &next, nullptr) != SQLITE_OK)
+                return sqlite3_errcode(raw);
+            sqlite3_finalize(s);
+            s = next;
+            seeking = true;
+        }
         sqlite3_reset(s);
         sqlite3_bind_int64(s, 1, from);
         return sqlite3_step(s);
@@ -323,7 +332,7 @@ MailStore::MailsRead MailStore::loadMails(const std::function<void(MailRecord&)>
     qint64 highest = -1;
     qint64 last = 0;   // the last id read
     qint64 from = 1;   // where the running read started
-    int rc = seek(from);
+    int rc = sqlite3_step(s);
     for (;;) {
         while (rc == SQLITE_ROW) {
             const qint64 id = sqlite3_column_int64(s, 0);
