@@ -92,6 +92,32 @@ void reportUnreadableOldStore(const QString& storeFile)
                         QMessageBox::Ok, QMessageBox::Ok);
 }
 
+QString damagedStoreText(int mailsRead, int filesKept, bool foldersWhole, const QString& mailFolder)
+{
+    QStringList parts;
+    parts << QCoreApplication::translate("main", "The mail store is damaged: part of it could not be read. "
+                                                 "Nothing was removed from it.");
+    parts << QCoreApplication::translate("main", "%n mail(s) could be read and are shown.", nullptr, mailsRead);
+    if (filesKept > 0)
+        parts << QCoreApplication::translate("main",
+                                             "%n message file(s) of mail that could not be read are kept as they "
+                                             "are in \"%1\".",
+                                             nullptr, filesKept)
+                     .arg(mailFolder);
+    if (!foldersWhole)
+        parts << QCoreApplication::translate("main", "Some folders could not be read.");
+    return parts.join(QStringLiteral("\n\n"));
+}
+
+void reportDamagedStore(int mailsRead, int filesKept, bool foldersWhole, const QString& mailFolder)
+{
+    LOG_ERROR(0, "the mail store is damaged; the user is told: %d mail(s) read, %d message file(s) kept, folders %s",
+              mailsRead, filesKept, foldersWhole ? "read whole" : "not read whole");
+    Messagebox::warning(QCoreApplication::translate("main", "tips"),
+                        damagedStoreText(mailsRead, filesKept, foldersWhole, mailFolder), QMessageBox::Ok,
+                        QMessageBox::Ok);
+}
+
 void cleanupBeforeExit(bool engineStarted)
 {
     DeleteAllNotify();

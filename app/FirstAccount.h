@@ -43,6 +43,13 @@ void reportEngineStartFailure(const QString& reason);
 // that version: its accounts came over, no mail, folders, rules or labels; the file is kept.
 void reportUnreadableOldStore(const QString& storeFile);
 
+// The words that tell the person the mail store is damaged: its reads stopped short, so nothing was taken
+// as gone; mailsRead mails are shown, filesKept message files of mail not read stay as they are in
+// mailFolder; foldersWhole is false when folders could not be read.
+QString damagedStoreText(int mailsRead, int filesKept, bool foldersWhole, const QString& mailFolder);
+// Tells the person so (once, at the start) and logs it.
+void reportDamagedStore(int mailsRead, int filesKept, bool foldersWhole, const QString& mailFolder);
+
 // Shut-down after the event loop or a cancelled first account: bus registrations, the main window's
 // shared resources (WindowHooks::releaseWindow), the engine (when it was started), the crash reporter.
 void cleanupBeforeExit(bool engineStarted);

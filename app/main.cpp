@@ -14,6 +14,7 @@
 #include "gantry/KeyboardFocus.h"
 #include "gantry/WindowPositionSync.h"
 #include "marrow/AccountMgr.h"
+#include "marrow/MarrowCore.h"
 #include "marrow/MarrowEnv.h"
 #include "marrow/ReceiveScheduler.h"
 #include "marrow/ITaskInterface.h"
@@ -260,6 +261,18 @@ int main(int argc, char** argv)
         Startup::reportEngineStartFailure(MarrowStartupError());
         Startup::cleanupBeforeExit(false);
         return -1;
+    }
+
+    // A store whose reads stopped short: the person hears what was kept, once, before anything else.
+    if (const MarrowCore* core = MarrowCore::get()) {
+        const MarrowCore::StoreDamage& damage = core->storeDamage();
+        if (damage.damaged())
+            Startup::reportDamagedStore(damage.mailsRead, damage.filesKept, damage.foldersWhole,
+                                        QDir::toNativeSeparators(core->mailRoot()));
+    }
+    if (startupStopped("after the damaged store's box")) {
+        Startup::cleanupBeforeExit(g_engineStarted);
+        return 0;
     }
 
     // An older version's data in the data root: its accounts, folders, rules and labels are taken over

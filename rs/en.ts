@@ -4850,6 +4850,28 @@ Send it anyway?</translation>
     <context>
         <name>main</name>
         <message>
+            <source>The mail store is damaged: part of it could not be read. Nothing was removed from it.</source>
+            <translation>The mail store is damaged: part of it could not be read. Nothing was removed from it.</translation>
+        </message>
+        <message numerus="yes">
+            <source>%n mail(s) could be read and are shown.</source>
+            <translation>
+                <numerusform>%n mail could be read and is shown.</numerusform>
+                <numerusform>%n mails could be read and are shown.</numerusform>
+            </translation>
+        </message>
+        <message numerus="yes">
+            <source>%n message file(s) of mail that could not be read are kept as they are in "%1".</source>
+            <translation>
+                <numerusform>%n message file of mail that could not be read is kept as it is in "%1".</numerusform>
+                <numerusform>%n message files of mail that could not be read are kept as they are in "%1".</numerusform>
+            </translation>
+        </message>
+        <message>
+            <source>Some folders could not be read.</source>
+            <translation>Some folders could not be read.</translation>
+        </message>
+        <message>
             <source>The file "%1" is not a mail store of the older version, so no mail, folders, filter rules or labels could be taken from it. The accounts of the older version were taken over. The file is kept as it is.</source>
             <translation>The file "%1" is not a mail store of the older version, so no mail, folders, filter rules or labels could be taken from it. The accounts of the older version were taken over. The file is kept as it is.</translation>
         </message>

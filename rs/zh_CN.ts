@@ -4827,6 +4827,26 @@
     <context>
         <name>main</name>
         <message>
+            <source>The mail store is damaged: part of it could not be read. Nothing was removed from it.</source>
+            <translation>邮件存储已损坏：其中一部分无法读取。未从中删除任何内容。</translation>
+        </message>
+        <message numerus="yes">
+            <source>%n mail(s) could be read and are shown.</source>
+            <translation>
+                <numerusform>已读取 %n 封邮件，并已显示。</numerusform>
+            </translation>
+        </message>
+        <message numerus="yes">
+            <source>%n message file(s) of mail that could not be read are kept as they are in "%1".</source>
+            <translation>
+                <numerusform>无法读取的邮件的 %n 个邮件文件原样保留在“%1”中。</numerusform>
+            </translation>
+        </message>
+        <message>
+            <source>Some folders could not be read.</source>
+            <translation>部分文件夹无法读取。</translation>
+        </message>
+        <message>
             <source>The file "%1" is not a mail store of the older version, so no mail, folders, filter rules or labels could be taken from it. The accounts of the older version were taken over. The file is kept as it is.</source>
             <translation>文件“%1”不是旧版本的邮件库，因此无法从中迁移邮件、文件夹、过滤规则或标签。旧版本的账户已迁移。该文件保持原样。</translation>
         </message>

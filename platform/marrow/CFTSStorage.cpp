@@ -38,7 +38,8 @@ int CFTSStorage::indexMissing()
         return 0;
     MailStore& store = core->store();
     const bool rebuilding = !store.wordIndexReady();
-    const QVector<int> missing = store.mailsWithoutText();
+    bool listedWhole = false;
+    const QVector<int> missing = store.mailsWithoutText(&listedWhole);
     QSharedPointer<WorkInfo> w;
     if (rebuilding && !missing.isEmpty()) {
         // An earlier store's whole mail: shown in the work list with its progress.
@@ -67,7 +68,8 @@ int CFTSStorage::indexMissing()
     }
     if (done < missing.size() && !stopped)
         LOG_ERROR(1, "word index: %d mail(s) could not be read to be indexed", int(missing.size()) - done);
-    if (rebuilding && !stopped) {
+    // The earlier index goes only when the list of mails without words was read whole.
+    if (rebuilding && !stopped && listedWhole) {
         // Every mail that can be read has its words: searches move to the word index.
         core->runOnWriter([&store](const StoreWrite& write) { store.dropOldTextIndex(write); });
     }

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -650,13 +651,13 @@ void MailStore::queueRemoval(int mail)
 
 // ---- folders
 
-QVector<FolderRow> MailStore::loadFolders()
+QVector<FolderRow> MailStore::loadFolders(bool* whole)
 {
     QVector<FolderRow> out;
     QSqlQuery q(db());
     q.setForwardOnly(true);
-    q.exec(QStringLiteral("SELECT id, parent, account, type, seq, name, extra FROM folders ORDER BY seq, id"));
-    while (q.next()) {
+    bool ok = q.exec(QStringLiteral("SELECT id, parent, account, type, seq, name, extra FROM folders ORDER BY seq, id"));
+    while (ok && q.next()) {
         FolderRow r;
         r.id = q.value(0).toInt();
         r.parent = q.value(1).toInt();
@@ -667,6 +668,12 @@ QVector<FolderRow> MailStore::loadFolders()
         r.extra = q.value(6).toString();
         out.append(r);
     }
+    // next() answers false at the end and at an error alike: the error tells them apart.
+    ok = ok && !q.lastError().isValid();
+    if (!ok)
+        LOG_ERROR(1, "store: the folders were not read whole: %s", qPrintable(q.lastError().text()));
+    if (whole)
+        *whole = ok;
     return out;
 }
 
@@ -814,14 +821,14 @@ int MailStore::insertMail(const StoreWrite&, const MailRecord& r)
     return q.lastInsertId().toInt();
 }
 
-int MailStore::lastMailId()
+qint64 MailStore::mailSequence(bool* read)
 {
+    *read = false;
     QSqlQuery q(db());
-    // The sequence remembers ids of deleted mails too: an id is never given twice.
-    if (q.exec(QStringLiteral("SELECT max(coalesce((SELECT seq FROM sqlite_sequence WHERE name='mails'), 0), "
-                              "coalesce((SELECT max(id) FROM mails), 0))"))
-        && q.next())
-        return q.value(0).toInt();
+    if (q.exec(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name='mails'")) && q.next()) {
+        *read = true;
+        return q.value(0).toLongLong();
+    }
     return 0;
 }
 

@@ -97,8 +97,8 @@ public:
     // Runs fn once the running transaction committed (dropped when it rolls back); at once when none runs.
     void afterCommit(const StoreWrite&, std::function<void()> fn);
 
-    // folders
-    QVector<FolderRow> loadFolders();
+    // folders; `whole` (when given) is false when the read stopped before the table's end
+    QVector<FolderRow> loadFolders(bool* whole = nullptr);
     int insertFolder(const StoreWrite&, const FolderRow& row);          // new id or -1
     bool updateFolder(const StoreWrite&, const FolderRow& row);
     bool deleteFolder(const StoreWrite&, int id);
@@ -111,9 +111,24 @@ public:
     bool deleteAccount(const StoreWrite&, int id);
 
     // mails
-    void loadMails(const std::function<void(MailRecord&)>& each);
+    // What the start's read of the mails found. Whole: the table was read to its end. A read stopped by a
+    // damaged page goes on past it (by the ids): `rows` counts every row handed over.
+    struct MailsRead {
+        bool whole = true;
+        int rows = 0;
+        int gaps = 0;      // damaged places passed over
+        QString error;     // SQLite's word for the first stop
+    };
+    MailsRead loadMails(const std::function<void(MailRecord&)>& each);
+    // The rows of these ids, each read on its own (a seek from the tree's root); how many were found.
+    int loadMailsById(const QVector<int>& ids, const std::function<void(MailRecord&)>& each);
+    // Every mail id the index of the mails' folders holds; `whole` is false when its read stopped short.
+    QVector<int> indexedMailIds(bool* whole);
     int insertMail(const StoreWrite&, const MailRecord& r);              // new id (r.id when set) or -1
-    int lastMailId();                                 // the highest id a mail ever had, 0 when none
+    // The highest id a stored mail ever had, as the table's sequence keeps it (raised in the commit that
+    // stores a mail, and kept when mail is deleted: an id is never given twice); `read` is false when the
+    // sequence has no row for the mails or could not be read.
+    qint64 mailSequence(bool* read);
     // Ids up to `id` are never given to new mail (MailStoreMigrate.cpp).
     bool raiseMailSequence(const StoreWrite&, int id);
     // The older version's queued IMAP changes, kept as they were (MailStoreMigrate.cpp); nothing sends them.
@@ -213,7 +228,8 @@ public:
     int insertCalendarEvent(const StoreWrite&, const CalendarEvent& e);
     bool updateCalendarEvent(const StoreWrite&, const CalendarEvent& e);
     bool deleteCalendarEvent(const StoreWrite&, int id);
-    QVector<int> mailsWithoutText();                  // stored mails missing from the word index, by id
+    // Stored mails missing from the word index, by id; `whole` (when given) is false when the list stopped short.
+    QVector<int> mailsWithoutText(bool* whole = nullptr);
 
     // IMAP mirror state (MailStoreImap.cpp)
     QVector<ImapFolderRow> imapFolders(int account);

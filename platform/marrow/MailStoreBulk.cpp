@@ -12,6 +12,7 @@
 #include <QVariant>
 
 #include <condition_variable>
+#include <limits>
 #include <mutex>
 #include <thread>
 #include <type_traits>
@@ -263,24 +264,31 @@ bool MailStore::insertReady(const StoreWrite&, ReadyRows& rows)
     return ok;
 }
 
-void MailStore::loadMails(const std::function<void(MailRecord&)>& each)
+MailStore::MailsRead MailStore::loadMails(const std::function<void(MailRecord&)>& each)
 {
     // Every mail's row at start: read straight from SQLite, and each distinct sender and recipient text
     // decoded once (most mail shares them), so that a large store is loaded in a fraction of a second.
+    MailsRead out;
     sqlite3* raw = handleOf(db());
-    if (!raw)
-        return;
+    if (!raw) {
+        out.whole = false;
+        out.error = QStringLiteral("the store's connection is not open");
+        return out;
+    }
+    // In the table's own order, the order of the ids. A read that stops at a damaged page goes on from an
+    // id past it, with the same columns from that id on.
+    static const char* const kColumns = "SELECT id, folder, account, subject, sender, recipients, cc, bcc, time, "
+                                        "size, flags, attachments, message_id, group_sent FROM mails";
     sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v2(raw,
-                           "SELECT id, folder, account, subject, sender, recipients, cc, bcc, time, size, flags, "
-                           "attachments, message_id, group_sent FROM mails",
-                           -1, &s, nullptr) != SQLITE_OK) {
-        LOG_ERROR(1, "store: mails not readable: %s", sqlite3_errmsg(raw));
-        return;
+    if (sqlite3_prepare_v2(raw, kColumns, -1, &s, nullptr) != SQLITE_OK) {
+        out.whole = false;
+        out.error = QString::fromUtf8(sqlite3_errmsg(raw));
+        LOG_ERROR(1, "store: mails not readable: %s", qPrintable(out.error));
+        return out;
     }
     QHash<QByteArray, QString> texts;
     QHash<QByteArray, QStringList> lists;
-    auto column = [s](int c) {
+    auto column = [&s](int c) {
         return QByteArray::fromRawData(reinterpret_cast<const char*>(sqlite3_column_text(s, c)),
                                        sqlite3_column_bytes(s, c));
     };
@@ -297,13 +305,133 @@ void MailStore::loadMails(const std::function<void(MailRecord&)>& each)
     };
     auto text = [&](int c) { return shared(texts, c, [](const QString& t) { return t; }); };
     auto list = [&](int c) { return shared(lists, c, [](const QString& t) { return t.split(QLatin1Char('\n')); }); };
-    int rc;
-    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+    // Positions the read at the first id from `from` on; the step's answer (a row, the end, or an error).
+    bool seeking = false;
+    auto seek = [&](qint64 from) {
+        if (!seeking) {
+            sqlite3_stmt* next = nullptr;
+            const QByteArray sql = QByteArray(kColumns) + " WHERE id >= ?1 ORDER BY id";
+            if (sqlite3_prepare_v2(raw, sql.constData(), -1, &next, nullptr) != SQLITE_OK)
+                return sqlite3_errcode(raw);
+            sqlite3_finalize(s);
+            s = next;
+            seeking = true;
+        }
+        sqlite3_reset(s);
+        sqlite3_bind_int64(s, 1, from);
+        return sqlite3_step(s);
+    };
+    // True when a read from `from` starts: it reaches a row at or past it, or the end.
+    auto starts = [&](qint64 from) {
+        const int rc = seek(from);
+        return rc == SQLITE_DONE || (rc == SQLITE_ROW && sqlite3_column_int64(s, 0) >= from);
+    };
+    // The highest id a mail ever had bounds the search for a readable place past a damaged one (read once
+    // the read stops).
+    bool sequenceRead = false;
+    qint64 highest = -1;
+    qint64 last = 0;   // the last id read
+    qint64 from = 1;   // where the running read started
+    int rc = sqlite3_step(s);
+    for (;;) {
+        while (rc == SQLITE_ROW) {
+            const qint64 id = sqlite3_column_int64(s, 0);
+            // The ids of a table come in rising order: anything else is a damaged page read as rows.
+            if (id < from || id <= last || id > std::numeric_limits<int>::max()) {
+                rc = SQLITE_CORRUPT;
+                break;
+            }
+            last = id;
+            MailRecord r;
+            r.id = int(id);
+            r.folder = sqlite3_column_int(s, 1);
+            r.account = sqlite3_column_int(s, 2);
+            r.subject = QString::fromUtf8(column(3));
+            r.from = text(4);
+            r.to = list(5);
+            r.cc = list(6);
+            r.bcc = list(7);
+            r.time = sqlite3_column_int64(s, 8);
+            r.size = sqlite3_column_int64(s, 9);
+            r.flags = quint32(sqlite3_column_int64(s, 10));
+            r.attachments = sqlite3_column_int(s, 11);
+            r.messageId = QString::fromUtf8(column(12));
+            r.groupSent = QString::fromUtf8(column(13));
+            each(r);
+            ++out.rows;
+            rc = sqlite3_step(s);
+        }
+        if (rc == SQLITE_DONE)
+            break;
+        out.whole = false;
+        if (out.error.isEmpty())
+            out.error = QString::fromUtf8(sqlite3_errstr(rc));
+        LOG_ERROR(1, "store: reading the mails stopped after id %lld: %s", static_cast<long long>(last),
+                  sqlite3_errstr(rc));
+        // The rows past the damage are found by their ids: the first id from which a read starts again.
+        // A damaged page holds a run of ids, so the places that fail lie together: steps that double find
+        // one that reads, halving finds the first. Without the sequence the search runs to the largest id.
+        if (highest < 0)
+            highest = mailSequence(&sequenceRead);
+        const qint64 bound = sequenceRead ? std::max(highest, last) : qint64(std::numeric_limits<int>::max());
+        qint64 failed = std::max(last, from);   // every id up to here was read or fails
+        qint64 reads = 0;                       // the first place found that reads, 0 while none
+        for (qint64 step = 1; failed < bound; step *= 2) {
+            const qint64 at = std::min(failed + step, bound);
+            if (starts(at)) {
+                reads = at;
+                break;
+            }
+            failed = at;
+        }
+        if (reads == 0)
+            break;
+        while (reads - failed > 1) {
+            const qint64 mid = failed + (reads - failed) / 2;
+            if (starts(mid))
+                reads = mid;
+            else
+                failed = mid;
+        }
+        ++out.gaps;
+        from = reads;
+        rc = seek(from);
+    }
+    if (!out.whole)
+        LOG_ERROR(1, "store: the mails were not read whole (%d read, %d damaged place(s)): %s", out.rows, out.gaps,
+                  qPrintable(out.error));
+    sqlite3_finalize(s);
+    return out;
+}
+
+int MailStore::loadMailsById(const QVector<int>& ids, const std::function<void(MailRecord&)>& each)
+{
+    sqlite3* raw = handleOf(db());
+    sqlite3_stmt* s = nullptr;
+    if (!raw
+        || sqlite3_prepare_v2(raw,
+                              "SELECT id, folder, account, subject, sender, recipients, cc, bcc, time, size, flags, "
+                              "attachments, message_id, group_sent FROM mails WHERE id = ?1",
+                              -1, &s, nullptr) != SQLITE_OK)
+        return 0;
+    auto text = [s](int c) {
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, c)), sqlite3_column_bytes(s, c));
+    };
+    auto list = [&](int c) {
+        const QString t = text(c);
+        return t.isEmpty() ? QStringList() : t.split(QLatin1Char('\n'));
+    };
+    int found = 0;
+    for (int id : ids) {
+        sqlite3_reset(s);
+        sqlite3_bind_int64(s, 1, id);
+        if (sqlite3_step(s) != SQLITE_ROW || sqlite3_column_int64(s, 0) != id)
+            continue;
         MailRecord r;
-        r.id = sqlite3_column_int(s, 0);
+        r.id = id;
         r.folder = sqlite3_column_int(s, 1);
         r.account = sqlite3_column_int(s, 2);
-        r.subject = QString::fromUtf8(column(3));
+        r.subject = text(3);
         r.from = text(4);
         r.to = list(5);
         r.cc = list(6);
@@ -312,11 +440,30 @@ void MailStore::loadMails(const std::function<void(MailRecord&)>& each)
         r.size = sqlite3_column_int64(s, 9);
         r.flags = quint32(sqlite3_column_int64(s, 10));
         r.attachments = sqlite3_column_int(s, 11);
-        r.messageId = QString::fromUtf8(column(12));
-        r.groupSent = QString::fromUtf8(column(13));
+        r.messageId = text(12);
+        r.groupSent = text(13);
         each(r);
+        ++found;
     }
-    if (rc != SQLITE_DONE)
-        LOG_ERROR(1, "store: reading the mails stopped: %s", sqlite3_errmsg(raw));
     sqlite3_finalize(s);
+    return found;
+}
+
+QVector<int> MailStore::indexedMailIds(bool* whole)
+{
+    QVector<int> out;
+    *whole = false;
+    sqlite3* raw = handleOf(db());
+    sqlite3_stmt* s = nullptr;
+    // The index of the mails' folders is a tree of its own: it names every mail even where the table's
+    // tree is damaged.
+    if (!raw || sqlite3_prepare_v2(raw, "SELECT id FROM mails INDEXED BY mails_folder WHERE folder IS NOT NULL", -1, &s,
+                                   nullptr) != SQLITE_OK)
+        return out;
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW)
+        out.append(sqlite3_column_int(s, 0));
+    *whole = rc == SQLITE_DONE;
+    sqlite3_finalize(s);
+    return out;
 }

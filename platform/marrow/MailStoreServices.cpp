@@ -294,10 +294,12 @@ bool MailStore::deleteCalendarEvent(const StoreWrite&, int id)
 
 // ---- text index
 
-QVector<int> MailStore::mailsWithoutText()
+QVector<int> MailStore::mailsWithoutText(bool* whole)
 {
     QVector<int> out;
     QSqlQuery q(db());
+    if (whole)
+        *whole = false;
     if (!q.exec(QStringLiteral("SELECT m.id FROM mails m WHERE NOT EXISTS (SELECT 1 FROM mail_docs d WHERE d.mail=m.id)"
                                " ORDER BY m.id")))
         return out;
@@ -308,5 +310,8 @@ QVector<int> MailStore::mailsWithoutText()
         if (!indexed.contains(id))
             out.append(id);
     }
+    // next() answers false at the end and at an error alike.
+    if (whole)
+        *whole = !q.lastError().isValid();
     return out;
 }

@@ -26,7 +26,9 @@
 #include <QThread>
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <atomic>
+#include <limits>
 
 namespace {
 
@@ -149,9 +151,21 @@ bool MarrowCore::open(QString* error)
     const qint64 loaded = phase.restart();
     // The keyring is asked in the background: start-up never waits for it.
     m_keyring->loaded(m_accounts, m_secretsInKeyring);
-    // Nothing writes yet: every file without its row is left over from a batch a crash cut off, and
-    // every temporary file from a write a crash cut off.
-    MessageFiles::removeLeftovers(m_mailRoot, [this](int id) { return m_index.hasMail(id); });
+    // Nothing writes yet. Every temporary file is left over from a write a crash cut off, and so is every
+    // message file above every id a mail was ever stored under (the sequence rises in the commit that
+    // stores a mail): a batch a crash cut off. Any other file without a mail read is looked at again.
+    const qint64 sequence = m_mailSequence;
+    MessageFiles::Sweep swept = MessageFiles::sweep(
+        m_mailRoot, [this](int id) { return m_index.hasMail(id); },
+        [sequence](int id) { return sequence >= 0 && id > sequence; });
+    // No new mail takes the id of a file that stays.
+    m_nextMailId = std::max(m_nextMailId, swept.highestId + 1);
+    if (!swept.keptIds.empty())
+        settleFilesWithoutMail(swept.keptIds);
+    if (m_damage.damaged())
+        LOG_ERROR(1, "store: damaged: mails %s (%d read), folders %s; %d message file(s) without a mail read kept",
+                  m_damage.mailsWhole ? "read whole" : "not read whole", m_damage.mailsRead,
+                  m_damage.foldersWhole ? "read whole" : "not read whole", m_damage.filesKept);
     LOG_INFO(1, "store: opened in %lld ms, mails loaded in %lld ms, message files checked in %lld ms",
              static_cast<long long>(opened), static_cast<long long>(loaded), static_cast<long long>(phase.elapsed()));
     m_worker = new QThread();
@@ -283,8 +297,11 @@ void MarrowCore::loadAll()
 {
     EngineWriteLocker lock(&m_lock);
     m_index.clear();
-    m_index.loadFolders(m_store.loadFolders());
-    if (!m_index.hasFolder(1)) {
+    bool foldersWhole = true;
+    m_index.loadFolders(m_store.loadFolders(&foldersWhole));
+    m_damage.foldersWhole = foldersWhole;
+    // Only a whole read without the root is a new store: a read that stopped short makes no folder anew.
+    if (!m_index.hasFolder(1) && foldersWhole) {
         // A new store: its first folders are one command of the writer, which takes the lock itself.
         lock.unlock();
         runOnWriter([this](const StoreWrite& w) {
@@ -311,12 +328,18 @@ void MarrowCore::loadAll()
     const QHash<int, QVector<int>> refs = m_store.loadLabelRefs();
     std::vector<MailRecord> rows;
     rows.reserve(1024);
-    m_store.loadMails([&](MailRecord& r) {
+    const MailStore::MailsRead read = m_store.loadMails([&](MailRecord& r) {
         auto rit = refs.find(r.id);
         if (rit != refs.end())
             r.labels = *rit;
         rows.push_back(std::move(r));
     });
+    m_damage.mailsWhole = read.whole;
+    m_damage.mailsRead = read.rows;
+    bool sequenceRead = false;
+    const qint64 sequence = m_store.mailSequence(&sequenceRead);
+    // A sequence below a mail read is no word on which ids were ever stored.
+    m_mailSequence = sequenceRead && (rows.empty() || sequence >= rows.back().id) ? sequence : -1;
     // The sort keys are the costly part of a large store's start: worked out on all cores, then looked up
     // in the table in one go.
     const int n = int(rows.size());
@@ -336,9 +359,58 @@ void MarrowCore::loadAll()
         shareTexts(r);
         m_index.putMail(r);
     }
-    m_nextMailId = m_store.lastMailId() + 1;
+    // New mail takes ids above every id a mail ever had (the sequence) and every id read (the open() raises
+    // it above every message file too).
+    m_nextMailId = int(std::min<qint64>(std::max<qint64>(sequenceRead ? sequence : 0, rows.empty() ? 0 : rows.back().id),
+                                        std::numeric_limits<int>::max() - 1)) + 1;
     LOG_INFO(1, "store: %d folders, %d accounts, %d mails loaded", int(m_index.folders().size()),
              int(m_accounts.size()), int(m_index.mails().size()));
+}
+
+void MarrowCore::settleFilesWithoutMail(const std::vector<int>& ids)
+{
+    // A damaged tree can hide rows from a read in order that a seek of their own still finds.
+    std::vector<MailRecord> found;
+    m_store.loadMailsById(QVector<int>(ids.cbegin(), ids.cend()), [&found](MailRecord& r) { found.push_back(std::move(r)); });
+    QSet<int> left(ids.cbegin(), ids.cend());
+    if (!found.empty()) {
+        m_damage.mailsWhole = false;
+        m_damage.mailsRead += int(found.size());
+        const QHash<int, QVector<int>> refs = m_store.loadLabelRefs();
+        EngineWriteLocker lock(&m_lock);
+        for (MailRecord& r : found) {
+            left.remove(r.id);
+            r.labels = refs.value(r.id);
+            fillSortKeys(r);
+            m_index.putMail(r);
+        }
+        LOG_ERROR(1, "store: %d mail(s) the read in order passed over found by their ids", int(found.size()));
+    }
+    if (left.isEmpty())
+        return;
+    // The files are a crash's leftovers (a mail removed before its file, a batch cut off below a later
+    // one) only when the table was read whole and the index of the mails' folders, a tree of its own, names
+    // the same mails and none of these.
+    bool leftovers = false;
+    if (m_damage.mailsWhole) {
+        bool indexWhole = false;
+        const QVector<int> indexed = m_store.indexedMailIds(&indexWhole);
+        leftovers = indexWhole && indexed.size() == m_damage.mailsRead;
+        for (int i = 0; leftovers && i < indexed.size(); ++i)
+            leftovers = !left.contains(indexed.at(i));
+        if (!leftovers) {
+            m_damage.mailsWhole = false;
+            LOG_ERROR(1, "store: the mails read (%d) and their index (%d, %s) disagree", m_damage.mailsRead,
+                      int(indexed.size()), indexWhole ? "read whole" : "not read whole");
+        }
+    }
+    const std::vector<int> files(left.cbegin(), left.cend());
+    if (leftovers) {
+        MessageFiles::removeIds(m_mailRoot, files);
+        return;
+    }
+    m_damage.filesKept = int(files.size());
+    LOG_ERROR(1, "store: kept %d message file(s) without a mail read from the store", m_damage.filesKept);
 }
 
 // ---------------------------------------------------------------- reads

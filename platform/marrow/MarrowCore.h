@@ -54,6 +54,19 @@ public:
 
     MailStore& store() { return m_store; }
     QReadWriteLock& lock() { return m_lock; }
+
+    // What the start found of a store whose reads stopped short. Nothing is taken as gone from such a read:
+    // the rows past a damaged place are read by their ids, no message file without a row read is removed
+    // unless a whole read of the table and its index agree, and no folder is made anew.
+    struct StoreDamage {
+        bool mailsWhole = true;
+        bool foldersWhole = true;
+        int mailsRead = 0;    // mails read from the store (they are shown)
+        int filesKept = 0;    // message files without a mail read, kept as they are
+        bool damaged() const { return !mailsWhole || !foldersWhole; }
+    };
+    // Set by the start, before the engine runs; the same until it stops.
+    const StoreDamage& storeDamage() const { return m_damage; }
     QString mailRoot() const { return m_mailRoot; }
     QString cacheRoot() const { return m_cacheRoot; }
 
@@ -293,6 +306,9 @@ private:
     ~MarrowCore();
     bool open(QString* error);
     void loadAll();
+    // The start's look at message files without a mail read (ids at or below the sequence): rows a seek
+    // finds are loaded; the files go only when the whole table and its index agree they are no mail's.
+    void settleFilesWithoutMail(const std::vector<int>& ids);
     void createCommonFolders(const StoreWrite& w);
     // Writes a new order in one transaction: writeRow(i) for every position below count, then the
     // nodes; false when a row failed (all rolled back). Memory is left to the caller, after the commit.
@@ -326,5 +342,7 @@ private:
     QObject* m_workerObject = nullptr;
     std::unique_ptr<AccountThreads> m_accountThreads;
     int m_nextMailId = 1;   // the writer's: the next id a stored mail takes
+    StoreDamage m_damage;
+    qint64 m_mailSequence = -1;   // as the start read it; -1 when it had no row or could not be read
     int m_commonGroup = -1, m_common = -1, m_star = -1, m_labelNode = -1;
 };

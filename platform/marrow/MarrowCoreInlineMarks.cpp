@@ -63,6 +63,8 @@ void MarrowCore::startInlineRecheck()
         EngineReadLocker lock(&m_lock);
         empty = m_index.mails().isEmpty();
     }
+    // Only a whole read says the store holds no mail.
+    empty = empty && m_damage.mailsWhole;
     if (!empty) {
         post([this]() { recheckInlineMarks(); });
         return;

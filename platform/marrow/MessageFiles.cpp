@@ -287,25 +287,52 @@ int removeOrphans(const QString& mailRoot, const std::function<bool(int)>& isSto
 
 int removeLeftovers(const QString& mailRoot, const std::function<bool(int)>& isStored)
 {
-    int temporaries = 0;
-    int orphans = 0;
+    if (!isStored)
+        return sweep(mailRoot, nullptr, nullptr).temporaries;
+    const Sweep done = sweep(mailRoot, isStored, [](int) { return true; });
+    return done.temporaries + done.removed;
+}
+
+Sweep sweep(const QString& mailRoot, const std::function<bool(int)>& isStored,
+            const std::function<bool(int)>& isLeftover)
+{
+    Sweep out;
     forEachStoredName(mailRoot, [&](const QByteArray& folderName, const QByteArray& folder, const char* name) {
         if (endsWith(name, ".part")) {
             if (removeName(folder, name))
-                ++temporaries;
+                ++out.temporaries;
             return;
         }
-        if (!isStored)
-            return;
         const int id = storedId(folderName, name);
-        if (id > 0 && !isStored(id) && removeName(folder, name))
-            ++orphans;
+        if (id <= 0)
+            return;
+        out.highestId = std::max(out.highestId, id);
+        if (!isStored || isStored(id))
+            return;
+        if (isLeftover && isLeftover(id)) {
+            if (removeName(folder, name))
+                ++out.removed;
+        } else {
+            ++out.kept;
+            out.keptIds.push_back(id);
+        }
     });
-    if (temporaries)
-        LOG_INFO(1, "store: removed %d unfinished message files", temporaries);
-    if (orphans)
-        LOG_INFO(1, "store: removed %d message files without a stored mail", orphans);
-    return temporaries + orphans;
+    if (out.temporaries)
+        LOG_INFO(1, "store: removed %d unfinished message files", out.temporaries);
+    if (out.removed)
+        LOG_INFO(1, "store: removed %d message files without a stored mail", out.removed);
+    return out;
+}
+
+int removeIds(const QString& mailRoot, const std::vector<int>& ids)
+{
+    int n = 0;
+    for (int id : ids)
+        if (QFile::remove(pathFor(mailRoot, id)))
+            ++n;
+    if (n)
+        LOG_INFO(1, "store: removed %d message files without a stored mail", n);
+    return n;
 }
 
 }

@@ -38,5 +38,19 @@ int removeStaleTemporaries(const QString& mailRoot);
 int removeOrphans(const QString& mailRoot, const std::function<bool(int)>& isStored);
 // Both in one pass over the folder tree (only the temporaries when isStored is empty); the files removed.
 int removeLeftovers(const QString& mailRoot, const std::function<bool(int)>& isStored);
+// What the start-up pass over the folder tree did.
+struct Sweep {
+    int temporaries = 0;   // unfinished files removed
+    int removed = 0;       // message files without a stored mail removed
+    int kept = 0;          // message files without a stored mail kept
+    int highestId = 0;     // the highest id a message file has
+    std::vector<int> keptIds;
+};
+// One pass: removes every temporary file, and each message file whose id isStored denies and isLeftover
+// affirms; the other files without a stored mail are kept. Only the temporaries go when isStored is empty.
+Sweep sweep(const QString& mailRoot, const std::function<bool(int)>& isStored,
+            const std::function<bool(int)>& isLeftover);
+// Removes the message files of these ids; how many went.
+int removeIds(const QString& mailRoot, const std::vector<int>& ids);
 
 }

@@ -1,6 +1,7 @@
 // The first start: without an account the new-account dialog runs before the main window; a cancel
 // ends the start with the engine taken down; with accounts no dialog appears and "acclist" lists them.
 // The built program itself stops at that dialog on a fresh data root.
+#include "../marrow/MarrowTestEnv.h"
 #include "FirstAccount.h"
 #include "MainWindow.h"
 #include "ModalCloser.h"
@@ -17,6 +18,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QDirIterator>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QPushButton>
@@ -73,6 +75,44 @@ int addAccount(const QString& address)
     account.address = address;
     account.protocol = QStringLiteral("IMAP");
     return AccountMgr::Instance()->addAccountUnchecked(account);
+}
+
+int messageFileCount(const QString& home)
+{
+    int n = 0;
+    QDirIterator it(home + QStringLiteral("/marrow/mails"), {QStringLiteral("*.eml")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        ++n;
+    }
+    return n;
+}
+
+// The first sector (512 bytes) of the middle leaf page of the mails table overwritten with zeros, as a bad
+// sector leaves it; the log's pages are put into the file first.
+bool damageMailsLeaf(const QString& path)
+{
+    int pageSize = 0;
+    QVector<int> leaves;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("damage"));
+        db.setDatabaseName(path);
+        QSqlQuery q(db);
+        if (db.open() && q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")) && q.exec(QStringLiteral("PRAGMA page_size"))
+            && q.next())
+            pageSize = q.value(0).toInt();
+        if (q.exec(QStringLiteral("SELECT pageno FROM dbstat WHERE name='mails' AND pagetype='leaf' ORDER BY path")))
+            while (q.next())
+                leaves.append(q.value(0).toInt());
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("damage"));
+    if (pageSize <= 0 || leaves.size() < 3)
+        return false;
+    QFile f(path);
+    return f.open(QIODevice::ReadWrite) && f.seek(qint64(leaves.at(leaves.size() / 2) - 1) * pageSize)
+           && f.write(QByteArray(512, '\0')) == 512;
 }
 
 } // namespace
@@ -163,6 +203,43 @@ private slots:
         for (qint64 pid : ZedoProcess::guardHolders(home))
             ZedoProcess::killPid(pid);
         QCOMPARE(tablesIn(store), 1);   // left as it was
+    }
+
+    void damagedStoreIsToldOnceAndKeepsEveryFile()
+    {
+        QTemporaryDir dir;
+        const QString home = dir.filePath(QStringLiteral("home"));
+        const int total = 300;
+        {
+            qputenv("ZEDO_HOME", home.toUtf8());
+            ResetDataRootForTests();
+            Singleton<SettingsSingleton>::clear();
+            QVERIFY(StartupMarrowEnv());
+            const int account = addAccount(QStringLiteral("dora@example.com"));
+            QVERIFY(account > 0);
+            QList<QByteArray> raws;
+            for (int i = 0; i < total; ++i)
+                raws << MarrowTest::makeMail(QStringLiteral("Mail %1").arg(i), QStringLiteral("a@example.com"),
+                                             QStringLiteral("dora@example.com"),
+                                             QDateTime(QDate(2026, 12, 1), QTime(9, 0), Qt::UTC).addSecs(i),
+                                             QString(300, QLatin1Char('x')));
+            QCOMPARE(MarrowCore::get()->storeMessages(IMailFolder::Instance()->inboxID(account), raws, 0, nullptr).size(),
+                     total);
+            ShutdownMarrowEnv();
+        }
+        QCOMPARE(messageFileCount(home), total);
+        QVERIFY(damageMailsLeaf(home + QStringLiteral("/marrow/store.db")));
+        QProcess zedo;
+        ZedoProcess::startWithoutSeeding(zedo, home);
+        QVERIFY(zedo.waitForStarted(10000));
+        // The person is told (a box waits for Ok), once; no message file went.
+        QTRY_VERIFY_WITH_TIMEOUT(ZedoProcess::countInLog(home, "the mail store is damaged; the user is told") == 1,
+                                 30000);
+        QCOMPARE(messageFileCount(home), total);
+        zedo.kill();
+        zedo.waitForFinished(5000);
+        for (qint64 pid : ZedoProcess::guardHolders(home))
+            ZedoProcess::killPid(pid);
     }
 
     void fileThatIsNoOlderStoreIsNamedOnScreen()
