@@ -498,6 +498,7 @@ void OldMailStore::placeFound(TableState* t, const std::vector<std::uint32_t>& f
     }
     t->rows.oids = std::move(ordered);
     t->foundRows = found.size();
+    t->found.insert(found.begin(), found.end());
 }
 
 void OldMailStore::survey()
@@ -651,6 +652,23 @@ void OldMailStore::survey()
         }
     }
 
+    // Entries of the index whose record cannot be read, and which no list led to (those are its broken
+    // rows): rows of any table may have been there, so no table is known whole. They are told once, for
+    // the store, with their number as the rows not read.
+    std::uint64_t unreadable = 0;
+    for (const std::uint32_t oid : shapes.unreadable)
+        unreadable += oid < indexUsed && listedBy[oid] == 0 ? 1 : 0;
+    if (unreadable > 0) {
+        std::string some;
+        for (std::size_t k = 0; k < shapes.unreadable.size() && k < 5; ++k)
+            some += (k ? ", " : "") + std::to_string(shapes.unreadable[k]);
+        reportError(ListNotWhole,
+                    std::to_string(unreadable) + " entr" + (unreadable == 1 ? "y" : "ies") +
+                        " of the object index name a record that cannot be read (oid " + some +
+                        (shapes.unreadable.size() > 5 ? ", ..." : "") + "): rows of any table may have been there",
+                    "store", std::string(), std::to_string(unreadable));
+    }
+
     // A table's list is whole only when it holds exactly the records of its layout.
     std::uint64_t found = 0;
     for (const std::vector<std::uint32_t>& m : missed)
@@ -662,7 +680,7 @@ void OldMailStore::survey()
             continue;
         const std::string& name = t->table->name;
         // A descriptor the table list lost may have taken rows with it that no census can tell apart.
-        const bool lost = !stored[i] || !stored[i]->onList || !missed[i].empty() || notRead[i] > 0;
+        const bool lost = !stored[i] || !stored[i]->onList || !missed[i].empty() || notRead[i] > 0 || unreadable > 0;
         if (lost)
             t->rows.whole = false;
         if (t->failure.empty() && !missed[i].empty())
@@ -690,14 +708,33 @@ void OldMailStore::survey()
             message += ", its descriptor not on the table list";
         if (notRead[i])
             message += ", " + std::to_string(notRead[i]) + " record(s) of its layout that could be rows of another table too";
+        if (unreadable)
+            message += ", " + std::to_string(unreadable) + " entr" + (unreadable == 1 ? "y" : "ies") +
+                       " of the object index that cannot be read";
         reportError(ListNotWhole, message, name, std::string(), std::to_string(missing));
     }
 }
 
 const FastDbFile::RowList& OldMailStore::rowsOf(TableState* t)
 {
-    if (!m_surveyed)
-        survey();
+    if (!m_surveyed) {
+        try {
+            survey();
+        } catch (...) {
+            // A survey cut short (memory ran out) tells nothing of any table: what it set is undone, the
+            // query fails, and the next one surveys again.
+            m_surveyed = false;
+            for (auto& entry : m_tables) {
+                TableState& state = entry.second;
+                state.rows = FastDbFile::RowList();
+                state.rows.whole = false;
+                state.foundRows = 0;
+                state.found.clear();
+                state.indexes.clear();
+            }
+            throw;
+        }
+    }
     return t->rows;
 }
 
@@ -807,7 +844,34 @@ bool OldMailStore::readWhere(const char* tableName, const char* column, std::uin
             return failed(row() + " not found: the list of " + tableName + " is not whole");
         return true;
     }
-    for (const std::uint32_t oid : hit->second) {
+    const std::vector<std::uint32_t>* oids = &hit->second;
+    std::vector<std::uint32_t> listed;
+    if (oids->size() > 1) {
+        // A record no list holds that carries the key of a listed row is a copy gone astray (an earlier
+        // state of the row, a record left behind): the listed row answers, and the copy is told.
+        for (const std::uint32_t oid : *oids)
+            if (!t->found.count(oid))
+                listed.push_back(oid);
+        if (!listed.empty() && listed.size() < oids->size()) {
+            for (const std::uint32_t oid : *oids)
+                if (t->found.count(oid))
+                    reportRow(t, oid,
+                              row() + ": oid " + std::to_string(oid) +
+                                  " is no row of the table's list, yet holds the key of the listed row oid " +
+                                  std::to_string(listed.front()) + ", which answers");
+            oids = &listed;
+        }
+        // A key the older client kept unique held by several rows: the first in the table's order answers.
+        if (miss == Miss::FailsOnLoss && oids->size() > 1) {
+            std::string which;
+            for (const std::uint32_t oid : *oids)
+                which += (which.empty() ? "" : ", ") + std::to_string(oid);
+            reportError(ReadFailed, row() + " is held by " + std::to_string(oids->size()) + " rows (oid " + which +
+                                        "); the first in the table's order answers",
+                        tableName);
+        }
+    }
+    for (const std::uint32_t oid : *oids) {
         Row value;
         if (!readRow(t, oid, read, &value))
             return failed(row() + ": " + m_file.error());
@@ -868,6 +932,33 @@ bool OldMailStore::labelsById(std::uint32_t labelId, std::vector<CMailLabel>* ou
 }
 
 bool OldMailStore::labelRefs(std::vector<CMailLabelRef>* out) { return readAll("CMailLabelRef", out, readLabelRef); }
+
+bool OldMailStore::keptMails(std::vector<KeptMail>* out)
+{
+    TableState* t = state("CMailInfo");
+    if (!t)
+        return unusable("CMailInfo");
+    const Column* id = t->table->column("uDbMailUid");
+    const Column* folder = t->table->column("uFolderID");
+    const Column* deleted = t->table->column("iDelFalg");
+    const Column* type = t->table->column("iMailType");
+    if (!id || !folder || !deleted || !type)
+        return failed("table CMailInfo: a column of the mail's id, folder, deletion or type is missing");
+    const FastDbFile::RowList& rows = rowsOf(t);
+    out->reserve(rows.oids.size());
+    // Only these four columns of each row are read; a row that cannot be read is told by its query.
+    for (const std::uint32_t oid : rows.oids) {
+        FastDbFile::Row row;
+        std::uint64_t key = 0, in = 0, flag = 0, kind = 0;
+        if (!m_file.row(*t->table, oid, &row) || !m_file.readUnsigned(row, *id, &key) ||
+            !m_file.readUnsigned(row, *folder, &in) || !m_file.readUnsigned(row, *deleted, &flag) ||
+            !m_file.readUnsigned(row, *type, &kind))
+            continue;
+        if (static_cast<std::uint16_t>(flag) != 2 && static_cast<std::uint16_t>(kind) != 3)
+            out->push_back({static_cast<std::uint32_t>(key), static_cast<std::uint32_t>(in)});
+    }
+    return true;
+}
 
 bool OldMailStore::maxMailId(std::optional<std::uint32_t>* out)
 {
