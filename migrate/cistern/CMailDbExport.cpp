@@ -585,6 +585,32 @@ std::string CMailDbExport::crashMail(int id, const char* table, const std::strin
 
 std::string CMailDbExport::loadDamage() { return damageLog().takeNew(); }
 
+namespace {
+
+// The answer to one command line.
+std::string answerOf(CMailDbExport* exporter, const std::string& line)
+{
+    if (line == "loadFolder")
+        return exporter->loadFolder();
+    if (line == "loadFilterRule")
+        return exporter->loadFilterRule();
+    if (line == "loadImapNumberControl")
+        return exporter->loadImapNumberControl();
+    if (line == "loadLabel")
+        return exporter->loadLabel();
+    if (line == "loadLabelRef")
+        return exporter->loadLabelRef();
+    if (line == "loadImapCommand")
+        return exporter->loadImapCommand();
+    if (line == "loadMaxMailID")
+        return exporter->loadMaxMailID();
+    if (line == "loadDamage")
+        return exporter->loadDamage();
+    return exporter->dumpMail(static_cast<int>(static_cast<std::int32_t>(CTrans::STOI(line))));
+}
+
+} // namespace
+
 int CisternMain()
 {
     std::string home;
@@ -599,24 +625,12 @@ int CisternMain()
         if (line.empty())
             continue;
         std::string answer;
-        if (line == "loadFolder")
-            answer = exporter->loadFolder();
-        else if (line == "loadFilterRule")
-            answer = exporter->loadFilterRule();
-        else if (line == "loadImapNumberControl")
-            answer = exporter->loadImapNumberControl();
-        else if (line == "loadLabel")
-            answer = exporter->loadLabel();
-        else if (line == "loadLabelRef")
-            answer = exporter->loadLabelRef();
-        else if (line == "loadImapCommand")
-            answer = exporter->loadImapCommand();
-        else if (line == "loadMaxMailID")
-            answer = exporter->loadMaxMailID();
-        else if (line == "loadDamage")
-            answer = exporter->loadDamage();
-        else
-            answer = exporter->dumpMail(static_cast<int>(static_cast<std::int32_t>(CTrans::STOI(line))));
+        try {
+            answer = answerOf(exporter, line);
+        } catch (...) {
+            // A command that could not finish (memory ran out) still answers, in one line.
+            answer = CrashAnswer;
+        }
         // Standard output carries the protocol; only when it cannot be written is anything said on
         // standard error.
         if (!(CMailDbExport::output() << answer << std::endl)) {
