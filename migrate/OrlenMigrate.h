@@ -214,8 +214,9 @@ private:
     QSet<QString> m_cisternErrors;      // the lines of Cistern's standard error already logged
     bool m_damageNoted = false;
     bool m_storeNotOpenedTold = false;
-    // Cisterns started again because the one before could not open the older store (a passing cause,
-    // such as memory or files running short, must not leave every mail behind).
+    // Cisterns started again, since the last one that opened the older store, because the one before
+    // could not open it (a passing cause, such as memory or files running short, must not leave every
+    // mail behind).
     int m_openRetries = 0;
     bool m_cisternFailureNoted = false;
     std::atomic<qint64> m_rowsNotRead{0};   // rows of the older lists not read, counted at the end

@@ -193,6 +193,8 @@ OrlenMigrate::CisternReply OrlenMigrate::greet(QProcess& process)
         }
         return greet(process);
     }
+    if (!openFailed)
+        m_openRetries = 0;   // a later failure to open is a passing one again
     if (openFailed) {
         process.setProperty(kStoreNotOpened, true);
         noteStoreDamage();
