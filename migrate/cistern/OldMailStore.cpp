@@ -846,9 +846,11 @@ bool OldMailStore::readWhere(const char* tableName, const char* column, std::uin
     }
     const std::vector<std::uint32_t>* oids = &hit->second;
     std::vector<std::uint32_t> listed;
-    if (oids->size() > 1) {
-        // A record no list holds that carries the key of a listed row is a copy gone astray (an earlier
-        // state of the row, a record left behind): the listed row answers, and the copy is told.
+    // Only for a key the older client kept unique (a mail's, folder's or label's id): a record no list holds
+    // that carries the key of a listed row is a copy gone astray (an earlier state of the row, a record
+    // left behind): the listed row answers, and the copy is told. Rows of other keys (the mails of a
+    // folder, the attachments of a mail) that the list lost are rows like any other.
+    if (miss == Miss::FailsOnLoss && oids->size() > 1) {
         for (const std::uint32_t oid : *oids)
             if (!t->found.count(oid))
                 listed.push_back(oid);
@@ -861,13 +863,12 @@ bool OldMailStore::readWhere(const char* tableName, const char* column, std::uin
                                   std::to_string(listed.front()) + ", which answers");
             oids = &listed;
         }
-        // A key the older client kept unique held by several rows: the first in the table's order answers.
-        if (miss == Miss::FailsOnLoss && oids->size() > 1) {
+        // A key held by several rows of the list is told; which of them answers is the command's.
+        if (oids->size() > 1) {
             std::string which;
             for (const std::uint32_t oid : *oids)
                 which += (which.empty() ? "" : ", ") + std::to_string(oid);
-            reportError(ReadFailed, row() + " is held by " + std::to_string(oids->size()) + " rows (oid " + which +
-                                        "); the first in the table's order answers",
+            reportError(ReadFailed, row() + " is held by " + std::to_string(oids->size()) + " rows (oid " + which + ")",
                         tableName);
         }
     }

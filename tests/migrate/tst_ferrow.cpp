@@ -630,6 +630,75 @@ private slots:
         QCOMPARE(QSet<QString>(damage.cbegin(), damage.cend()).size(), damage.size());
     }
 
+    void strayCopyDoesNotAnswer_data()
+    {
+        QTest::addColumn<bool>("imap");
+        QTest::newRow("an IMAP mail, the copy recording a longer message") << true;
+        QTest::newRow("a POP mail, the copy deleted for good") << false;
+    }
+
+    // A record of the mail table's layout that no list holds, carrying a listed mail's id (an earlier state
+    // of its row), does not answer for it: the listed row moves the mail, its message file stays, and the
+    // older store is kept with the damage told.
+    void strayCopyDoesNotAnswer()
+    {
+        QFETCH(bool, imap);
+        QTemporaryDir home;
+        Content c = OldStoreFixture::standard(40);
+        std::size_t at = 0;
+        for (std::size_t i = 10; i < c.mails.size() && at == 0; ++i)
+            if (c.mails[i].writeFile && c.mails[i].row.iDelFalg != 2 &&
+                (c.mails[i].row.uFolderID == OldStoreFixture::BobInbox) == imap &&
+                c.mails[i].row.uFolderID != OldStoreFixture::BobArchive)
+                at = i;
+        QVERIFY(at > 0);
+        const int id = int(c.mails[at].row.uDbMailUid);
+        OldStoreFixture::Mail stray = c.mails[at];
+        stray.writeFile = false;
+        if (imap)
+            stray.row.rAdudSize = std::uint32_t(stray.message.size() + 1000);   // the size test would fail it
+        else
+            stray.row.iDelFalg = 2;
+        c.mails.insert(c.mails.begin() + std::ptrdiff_t(at), stray);
+        QString error;
+        QVERIFY2(OldStoreFixture::write(home.path(), c, &error), qPrintable(error));
+        c.mails.erase(c.mails.begin() + std::ptrdiff_t(at));
+        const QString store = home.filePath(QStringLiteral("mailDb.fdb"));
+        QByteArray bytes;
+        {
+            QFile f(store);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            bytes = f.readAll();
+        }
+        const std::vector<DamagedStore::Place> rows = DamagedStore::rowsOf(bytes, "CMailInfo");
+        QVERIFY(rows.size() == c.mails.size() + 1 && at > 0);
+        QVERIFY(DamagedStore::unlinkRows(bytes, "CMailInfo", at, at));
+        {
+            QFile f(store);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(f.write(bytes), qint64(bytes.size()));
+        }
+        const QString messageFile =
+            home.filePath(QStringLiteral("storage/") + QString::fromStdString(MailFileStore::getMailRelativePath("all", id)));
+        QVERIFY(QFile::exists(messageFile));
+        QVERIFY(startEngine(home.path()));
+        EngineStop stop;
+        QVERIFY(startLog());
+        QSet<int> stored;
+        {
+            OrlenMigrate migrate(MigratePaths::standard());
+            NotMovedReports reports(migrate);
+            QVERIFY(runToEnd(migrate));
+            stored = storedMails();
+            QVERIFY(migrate.olderStoreKept());
+        }
+        QCOMPARE(stored, expectedMails(c));
+        QVERIFY(stored.contains(id));
+        QVERIFY(QFile::exists(messageFile));
+        QVERIFY(QFile::exists(store));
+        QCOMPARE(logLines(home.path(), QStringLiteral("holds the key of the listed row")).size(), 1);
+    }
+
     // The migration's side of the wire, against a stand-in Cistern that answers exactly as each case needs
     // (every mail "delete" unless named): "crash" keeps the Cistern, "loadDamage" is asked and each problem
     // logged once however often it is told, what Cistern writes on its standard error goes to main.log, and

@@ -15,6 +15,7 @@
 #include "tessel/TextUtil.h"
 
 #include <QCryptographicHash>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QMutex>
@@ -292,6 +293,10 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         QVERIFY(expected.size() < older.of("CMailInfo").size());   // some IMAP files were cut off
+        QStringList messageFiles;
+        for (QDirIterator it(home.filePath(QStringLiteral("storage")), QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+            messageFiles << it.next();
+        QVERIFY(!messageFiles.isEmpty());
 
         const QByteArray storeHash = fileHash(storeFile);
         QVERIFY(!storeHash.isEmpty());
@@ -318,8 +323,11 @@ private slots:
             QCOMPARE(hashAtEnd, storeHash);
         }
         const qint64 migratedMs = clock.elapsed();
-        // Every mail moved: the older store goes.
+        // Every mail moved: the older store goes. The older folder keeps every message file, also of the
+        // mails not moved (an IMAP file cut off, a row removed while its file stayed).
         QVERIFY(!QFile::exists(storeFile));
+        for (const QString& file : messageFiles)
+            QVERIFY2(QFile::exists(file), qPrintable(file));
 
         verifyFolders(older);
         verifyMails(older, expected);
