@@ -161,11 +161,18 @@ bool CMailDbExport::open()
             // A "mailDb_new.fdb" beside the store belongs to an unfinished compaction of the older
             // client: the store named "mailDb" is the one it was reading.
             m_open = m_store.open(home + m_name + ".fdb");
+            if (!m_open)
+                onDbError(OldMailStore::OpenFailed, nullptr, 0, nullptr);   // the store told why
+        } catch (const std::exception& e) {
+            // Memory that ran short is a passing cause: it is told, and a later Cistern may open the store.
+            m_open = false;
+            m_store.close();   // nothing is answered from a store half opened
+            onDbError(OldMailStore::OpenFailed, (std::string("the store cannot be opened: ") + e.what()).c_str(), 0, nullptr);
         } catch (...) {
             m_open = false;
+            m_store.close();
+            onDbError(OldMailStore::OpenFailed, "the store cannot be opened", 0, nullptr);
         }
-        if (!m_open)
-            onDbError(OldMailStore::OpenFailed, nullptr, 0, nullptr);   // the store told why
     } else {
         onDbError(0, "no data folder", 0, nullptr);
     }
