@@ -396,6 +396,16 @@ std::string FastDbFile::entryText(std::uint32_t oid) const
     return "a record of another shape";
 }
 
+bool FastDbFile::headerLinks(std::uint32_t oid, std::uint32_t* next, std::uint32_t* prev) const
+{
+    const std::uint64_t at = isOpen() ? recordStart(oid) : 0;
+    if (at == 0 || m_size - at < RecordHeaderSize)
+        return false;
+    *next = u32(at + RecordNextAt);
+    *prev = u32(at + RecordPrevAt);
+    return true;
+}
+
 bool FastDbFile::quietRecord(std::uint32_t oid, Record* out) const
 {
     const std::uint64_t at = recordStart(oid);

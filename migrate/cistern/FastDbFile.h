@@ -129,6 +129,9 @@ public:
     // The row record of `oid`, checked as a row of `table`.
     bool row(const Table& table, std::uint32_t oid, Row* out) const;
 
+    // The next and previous links in the header of `oid`'s record, also of a record that cannot be read
+    // whole (its size damaged), as long as its header lies inside the file.
+    bool headerLinks(std::uint32_t oid, std::uint32_t* next, std::uint32_t* prev) const;
     // True when the record of `oid` lies whole in the file and has exactly the shape of a row of `table`:
     // at least its fixed part, every string and array of it inside the record after the fixed part (a
     // string with its final zero byte), the first of them starting where the fixed part ends and the

@@ -653,19 +653,45 @@ void OldMailStore::survey()
     }
 
     // Entries of the index whose record cannot be read, and which no list led to (those are its broken
-    // rows): rows of any table may have been there, so no table is known whole. They are told once, for
-    // the store, with their number as the rows not read.
-    std::uint64_t unreadable = 0;
-    for (const std::uint32_t oid : shapes.unreadable)
-        unreadable += oid < indexUsed && listedBy[oid] == 0 ? 1 : 0;
+    // rows). One whose header still links it to a listed row is a row of that row's table that could not
+    // be read; of any other, rows of any table may have been there, so no table is known whole: they are
+    // told once, for the store, with their number as the rows not read.
+    std::uint64_t unreadable = 0, unreadableRows = 0;
+    std::vector<std::uint64_t> unreadableOf(all.size(), 0);
+    std::vector<std::uint32_t> anyTable;
+    std::unordered_map<std::uint32_t, std::size_t> foundBy;   // rows no list holds, by their table
+    if (!shapes.unreadable.empty())
+        for (std::size_t i = 0; i < all.size(); ++i)
+            for (const std::uint32_t oid : missed[i])
+                foundBy.emplace(oid, i);
+    for (const std::uint32_t oid : shapes.unreadable) {
+        if (oid >= indexUsed || listedBy[oid] != 0)
+            continue;
+        std::uint32_t next = 0, prev = 0;
+        int owner = -1;
+        if (m_file.headerLinks(oid, &next, &prev))
+            for (const std::uint32_t link : {prev, next}) {
+                if (owner >= 0 || link == 0 || link >= indexUsed)
+                    continue;
+                const auto f = foundBy.find(link);
+                owner = listedBy[link] != 0 ? int(listedBy[link]) - 1 : f != foundBy.end() ? int(f->second) : -1;
+            }
+        if (owner >= 0) {
+            ++unreadableOf[std::size_t(owner)];
+            ++unreadableRows;
+        } else {
+            ++unreadable;
+            anyTable.push_back(oid);
+        }
+    }
     if (unreadable > 0) {
         std::string some;
-        for (std::size_t k = 0; k < shapes.unreadable.size() && k < 5; ++k)
-            some += (k ? ", " : "") + std::to_string(shapes.unreadable[k]);
+        for (std::size_t k = 0; k < anyTable.size() && k < 5; ++k)
+            some += (k ? ", " : "") + std::to_string(anyTable[k]);
         reportError(ListNotWhole,
                     std::to_string(unreadable) + " entr" + (unreadable == 1 ? "y" : "ies") +
                         " of the object index name a record that cannot be read (oid " + some +
-                        (shapes.unreadable.size() > 5 ? ", ..." : "") + "): rows of any table may have been there",
+                        (anyTable.size() > 5 ? ", ..." : "") + "): rows of any table may have been there",
                     "store", std::string(), std::to_string(unreadable));
     }
 
@@ -673,14 +699,16 @@ void OldMailStore::survey()
     std::uint64_t found = 0;
     for (const std::vector<std::uint32_t>& m : missed)
         found += m.size();
-    const std::uint64_t room = shapes.records > rowsHeld + found ? shapes.records - rowsHeld - found : 0;
+    const std::uint64_t room =
+        (shapes.records > rowsHeld + found ? shapes.records - rowsHeld - found : 0) + unreadableRows;
     for (std::size_t i = 0; i < all.size(); ++i) {
         TableState* t = owners[i];
         if (!t)
             continue;
         const std::string& name = t->table->name;
         // A descriptor the table list lost may have taken rows with it that no census can tell apart.
-        const bool lost = !stored[i] || !stored[i]->onList || !missed[i].empty() || notRead[i] > 0 || unreadable > 0;
+        const bool lost = !stored[i] || !stored[i]->onList || !missed[i].empty() || notRead[i] > 0 ||
+                          unreadableOf[i] > 0 || unreadable > 0;
         if (lost)
             t->rows.whole = false;
         if (t->failure.empty() && !missed[i].empty())
@@ -688,7 +716,7 @@ void OldMailStore::survey()
         if (t->rows.whole)
             continue;
         const std::uint64_t read = t->rows.oids.size();
-        std::uint64_t missing = notRead[i];
+        std::uint64_t missing = notRead[i] + unreadableOf[i];
         if (stored[i])
             missing = std::max<std::uint64_t>(missing, t->table->nRows > read ? t->table->nRows - read : 0);
         missing = std::min(missing, room);
@@ -708,6 +736,8 @@ void OldMailStore::survey()
             message += ", its descriptor not on the table list";
         if (notRead[i])
             message += ", " + std::to_string(notRead[i]) + " record(s) of its layout that could be rows of another table too";
+        if (unreadableOf[i])
+            message += ", " + std::to_string(unreadableOf[i]) + " record(s) linked to its rows that cannot be read";
         if (unreadable)
             message += ", " + std::to_string(unreadable) + " entr" + (unreadable == 1 ? "y" : "ies") +
                        " of the object index that cannot be read";
