@@ -395,13 +395,28 @@ double perSecond(qint64 count, qint64 ns) { return ns > 0 ? double(count) * 1e9 
 struct CisternRun {
     qint64 ns = 0;
     int dumped = 0, crashed = 0, deleted = 0, other = 0;
+    QByteArray damage;   // its answer to "loadDamage" after the last mail
+    QByteArray log;      // what it wrote on its standard error
 };
+
+// What a Cistern run told besides its answers: the records of its damage log and its standard error,
+// cut to `limit` bytes each.
+void printTold(const char* which, const CisternRun& run, int limit)
+{
+    const int records = run.damage.count('\t');
+    std::printf("(d) %s: damage log of %d record(s)%s%s\n", which, records, records ? ": " : "",
+                qPrintable(QString::fromUtf8(run.damage.left(limit)).replace(QLatin1Char('\f'), QLatin1String(" | "))
+                               .replace(QLatin1Char('\t'), QLatin1String(" // "))));
+    if (!run.log.isEmpty())
+        std::printf("(d) %s: standard error: %s\n", which, run.log.left(limit).constData());
+}
 
 bool runCistern(const QString& home, int n, CisternRun* out)
 {
     QByteArray input;
     for (int id = n; id >= 1; --id)
         input += QByteArray::number(id) + '\n';
+    input += "loadDamage\n";
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("ZEDO_HOME"), home);
@@ -417,7 +432,13 @@ bool runCistern(const QString& home, int n, CisternRun* out)
     if (!p.waitForFinished(-1) || p.exitCode() != 0)
         return false;
     out->ns = t.nsecsElapsed();
-    for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
+    out->log = p.readAllStandardError();
+    QList<QByteArray> lines = p.readAllStandardOutput().split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();   // after the final line end
+    if (!lines.isEmpty())
+        out->damage = lines.takeLast().trimmed();
+    for (const QByteArray& line : qAsConst(lines)) {
         const QByteArray answer = line.trimmed();
         if (answer.startsWith(home.toUtf8()))
             ++out->dumped;
@@ -553,6 +574,9 @@ int main(int argc, char** argv)
                     double(whole.ns) / 1e9, perSecond(n, whole.ns), whole.dumped, whole.crashed, whole.deleted,
                     damagedRows, double(damaged.ns) / 1e9, perSecond(n, damaged.ns), damaged.dumped,
                     damaged.crashed, damaged.deleted);
+        // Every mail answered "crash" is a store that was not read: what Cistern said then is shown whole.
+        printTold("whole store", whole, whole.crashed == n ? 4000 : 300);
+        printTold("damaged copy", damaged, damaged.crashed == n ? 4000 : 300);
     }
 
     // (c) The whole migration through Cistern and the engine.

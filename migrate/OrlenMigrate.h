@@ -214,6 +214,10 @@ private:
     QSet<QString> m_cisternErrors;      // the lines of Cistern's standard error already logged
     bool m_damageNoted = false;
     bool m_storeNotOpenedTold = false;
+    // Cisterns started again, since the last one that opened the older store, because the one before
+    // could not open it (a passing cause, such as memory or files running short, must not leave every
+    // mail behind).
+    int m_openRetries = 0;
     bool m_cisternFailureNoted = false;
     std::atomic<qint64> m_rowsNotRead{0};   // rows of the older lists not read, counted at the end
     std::atomic<int> m_notMoved{0};     // mails given up, counted at the end of the message stage

@@ -49,6 +49,9 @@ const char* const kGreeted = "zedoGreeted";
 const char* const kStoreNotOpened = "zedoStoreNotOpened";
 // More "crash" lines than this before the first answer: the child is taken as silent.
 constexpr int kStartCrashLinesLimit = 16;
+// A Cistern that could not open the older store is followed by up to this many more before the store is
+// taken as one that cannot be opened.
+constexpr int kOpenRetries = 2;
 
 void endChild(QProcess& process, bool answered)
 {
@@ -169,7 +172,29 @@ OrlenMigrate::CisternReply OrlenMigrate::greet(QProcess& process)
             break;
         openFailed = true;
     }
-    cisternAnswered();
+    // The greeting is no answer to anything asked: a Cistern that starts and then fails on every request
+    // must not start over with a clean count each time.
+    if (openFailed && m_openRetries < kOpenRetries) {
+        // Opening can fail for a passing cause: another Cistern tries before any mail is given up.
+        ++m_openRetries;
+        noteCisternFailure();
+        // Why it could not is logged; it is no damage of the store until the last try fails as well.
+        QString why;
+        for (const CisternAnswer::Damage& d : CisternAnswer::parseDamage(r.line, nullptr))
+            why += (why.isEmpty() ? QString() : QStringLiteral("; ")) + describe(d);
+        LOG_ERROR(0, "migration: Cistern could not open the older store %s (it answered \"crash\" at its start: %s); "
+                     "another Cistern is started",
+                  qPrintable(m_loc.oldStoreFile()), qPrintable(why.isEmpty() ? QStringLiteral("no reason told") : why));
+        endChild(process, true);
+        takeCisternErrors(process);
+        if (!ensureCistern(process)) {
+            noteCisternFailure();
+            return CisternReply::NotAsked;
+        }
+        return greet(process);
+    }
+    if (!openFailed)
+        m_openRetries = 0;   // a later failure to open is a passing one again
     if (openFailed) {
         process.setProperty(kStoreNotOpened, true);
         noteStoreDamage();

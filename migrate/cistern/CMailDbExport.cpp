@@ -8,7 +8,6 @@
 #include "tessel/TextUtil.h"
 
 #include <QDir>
-#include <QFile>
 #include <QString>
 
 #include <algorithm>
@@ -162,11 +161,18 @@ bool CMailDbExport::open()
             // A "mailDb_new.fdb" beside the store belongs to an unfinished compaction of the older
             // client: the store named "mailDb" is the one it was reading.
             m_open = m_store.open(home + m_name + ".fdb");
+            if (!m_open)
+                onDbError(OldMailStore::OpenFailed, nullptr, 0, nullptr);   // the store told why
+        } catch (const std::exception& e) {
+            // Memory that ran short is a passing cause: it is told, and a later Cistern may open the store.
+            m_open = false;
+            m_store.close();   // nothing is answered from a store half opened
+            onDbError(OldMailStore::OpenFailed, (std::string("the store cannot be opened: ") + e.what()).c_str(), 0, nullptr);
         } catch (...) {
             m_open = false;
+            m_store.close();
+            onDbError(OldMailStore::OpenFailed, "the store cannot be opened", 0, nullptr);
         }
-        if (!m_open)
-            onDbError(OldMailStore::OpenFailed, nullptr, 0, nullptr);   // the store told why
     } else {
         onDbError(0, "no data folder", 0, nullptr);
     }
@@ -443,10 +449,19 @@ std::string CMailDbExport::dumpMail(int id)
         if (!m_store.mailsById(key, &mails))
             return crashMail(id, "CMailInfo");
         if (mails.empty()) {
-            // A mail table without one row beside the mail's message file lost its rows.
-            if (m_store.holdsNoRows("CMailInfo") && MailFileStore::fileExists(mailFile))
-                return crashMail(id, "CMailInfo", "the table holds no rows while message files exist");
-            QFile::remove(QString::fromStdString(mailFile));
+            // The message file always stays: the older folder is the only copy of a mail a damaged store
+            // no longer names.
+            if (MailFileStore::fileExists(mailFile)) {
+                // A mail table without one row beside the mail's message file lost its rows.
+                if (m_store.holdsNoRows("CMailInfo"))
+                    return crashMail(id, "CMailInfo", "the table holds no rows while message files exist");
+                // A file without its row beside a row without its file: a row's id may be damaged.
+                const std::string astray = rowsWithoutFile();
+                if (!astray.empty())
+                    return crashMail(id, "CMailInfo",
+                                     "no row holds this id while its message file exists, and " + astray +
+                                         ": an id may be damaged");
+            }
             return "delete";
         }
         const CMailInfo& m = mails.front();
@@ -471,10 +486,9 @@ std::string CMailDbExport::dumpMail(int id)
             return std::string();
         if (f->iProtocol == ProtocolImap) {
             const std::int64_t fileSize = MailFileStore::getFileSize(mailFile);
-            if (fileSize - 4 < std::int64_t(m.rAdudSize) - 10) {
-                QFile::remove(QString::fromStdString(mailFile));
+            // Too short for the mail its row describes: not moved, and its file stays.
+            if (fileSize - 4 < std::int64_t(m.rAdudSize) - 10)
                 return "delete";
-            }
         }
         const CMailExtendInfo* e = lastOf(extends);
         w.text(folderKey(*f));
@@ -511,9 +525,59 @@ std::string CMailDbExport::dumpMail(int id)
             w.endRecord();
         }
         return writeImportFile(std::to_string(id), w.result());
+    } catch (const std::exception& e) {
+        // Nothing assembled yet: the store could not be read (memory ran out, ...), which is no answer
+        // of the store about this mail.
+        return w.recordCount() > 0 ? w.result()
+                                   : crashMail(id, "CMailInfo", std::string("the store could not be read: ") + e.what());
     } catch (...) {
-        return w.result();
+        return w.recordCount() > 0 ? w.result() : crashMail(id, "CMailInfo", "the store could not be read");
     }
+}
+
+std::string CMailDbExport::rowsWithoutFile()
+{
+    if (m_rowsWithoutFile)
+        return *m_rowsWithoutFile;
+    std::vector<OldMailStore::KeptMail> mails;
+    std::string told;
+    if (!m_store.keptMails(&mails)) {
+        told = "the mail rows cannot be checked against their files";
+    } else {
+        // An IMAP mail may lack its file (the older client fetched its text when it was opened); any other
+        // mail it keeps has one. A folder that cannot be read counts as not IMAP.
+        std::map<std::uint32_t, bool> imapFolders;
+        auto isImap = [&](std::uint32_t folder) {
+            const auto known = imapFolders.find(folder);
+            if (known != imapFolders.end())
+                return known->second;
+            std::vector<CMailFolderInfo> rows;
+            const CMailFolderInfo* f = m_store.foldersById(folder, &rows) ? lastOf(rows) : nullptr;
+            return imapFolders[folder] = f && f->iProtocol == ProtocolImap;
+        };
+        std::size_t missing = 0;
+        std::string some;
+        std::vector<std::uint32_t> ids;
+        ids.reserve(mails.size());
+        for (const OldMailStore::KeptMail& m : mails) {
+            ids.push_back(m.id);
+            if (isImap(m.folder) || MailFileStore::fileExists(MailFileStore::getMailFilePath(static_cast<int>(m.id))))
+                continue;
+            if (++missing <= 5)
+                some += (some.empty() ? "" : ", ") + std::to_string(m.id);
+        }
+        if (missing > 0)
+            told = std::to_string(missing) + " row(s) of mail (id " + some + (missing > 5 ? ", ..." : "") +
+                   ") have no message file";
+        // An id held by two rows: the id of one of them may have been another's.
+        std::sort(ids.begin(), ids.end());
+        const auto twice = std::adjacent_find(ids.begin(), ids.end());
+        if (twice != ids.end())
+            told += (told.empty() ? "" : ", and ") + std::string("mail id ") + std::to_string(*twice) +
+                    " is held by more than one row";
+    }
+    m_rowsWithoutFile = told;
+    return told;
 }
 
 std::string CMailDbExport::crashMail(int id, const char* table, const std::string& reason)
@@ -527,6 +591,32 @@ std::string CMailDbExport::crashMail(int id, const char* table, const std::strin
 }
 
 std::string CMailDbExport::loadDamage() { return damageLog().takeNew(); }
+
+namespace {
+
+// The answer to one command line.
+std::string answerOf(CMailDbExport* exporter, const std::string& line)
+{
+    if (line == "loadFolder")
+        return exporter->loadFolder();
+    if (line == "loadFilterRule")
+        return exporter->loadFilterRule();
+    if (line == "loadImapNumberControl")
+        return exporter->loadImapNumberControl();
+    if (line == "loadLabel")
+        return exporter->loadLabel();
+    if (line == "loadLabelRef")
+        return exporter->loadLabelRef();
+    if (line == "loadImapCommand")
+        return exporter->loadImapCommand();
+    if (line == "loadMaxMailID")
+        return exporter->loadMaxMailID();
+    if (line == "loadDamage")
+        return exporter->loadDamage();
+    return exporter->dumpMail(static_cast<int>(static_cast<std::int32_t>(CTrans::STOI(line))));
+}
+
+} // namespace
 
 int CisternMain()
 {
@@ -542,24 +632,12 @@ int CisternMain()
         if (line.empty())
             continue;
         std::string answer;
-        if (line == "loadFolder")
-            answer = exporter->loadFolder();
-        else if (line == "loadFilterRule")
-            answer = exporter->loadFilterRule();
-        else if (line == "loadImapNumberControl")
-            answer = exporter->loadImapNumberControl();
-        else if (line == "loadLabel")
-            answer = exporter->loadLabel();
-        else if (line == "loadLabelRef")
-            answer = exporter->loadLabelRef();
-        else if (line == "loadImapCommand")
-            answer = exporter->loadImapCommand();
-        else if (line == "loadMaxMailID")
-            answer = exporter->loadMaxMailID();
-        else if (line == "loadDamage")
-            answer = exporter->loadDamage();
-        else
-            answer = exporter->dumpMail(static_cast<int>(static_cast<std::int32_t>(CTrans::STOI(line))));
+        try {
+            answer = answerOf(exporter, line);
+        } catch (...) {
+            // A command that could not finish (memory ran out) still answers, in one line.
+            answer = CrashAnswer;
+        }
         // Standard output carries the protocol; only when it cannot be written is anything said on
         // standard error.
         if (!(CMailDbExport::output() << answer << std::endl)) {

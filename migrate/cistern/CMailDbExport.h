@@ -5,6 +5,7 @@
 #include "OldMailStore.h"
 
 #include <map>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -48,11 +49,16 @@ private:
     std::string importFolder(bool create) const;
     // "crash" for mail `id`, with why for "loadDamage" (the store's last failure unless `reason` says).
     std::string crashMail(int id, const char* table, const std::string& reason = std::string());
+    // What tells that a mail row's id may be damaged, in words: rows of mails that keep their message
+    // file (not deleted, not IMAP) without one, an id held by two rows; empty when nothing does. Looked
+    // at once, on the first mail whose message file has no row.
+    std::string rowsWithoutFile();
     std::string writeImportFile(const std::string& name, const std::string& records) const;
 
     OldMailStore m_store;
     bool m_open = false;
     std::string m_name;
+    std::optional<std::string> m_rowsWithoutFile;
 };
 
 // Serves the line protocol on standard input until it ends; 0 then.

@@ -358,6 +358,54 @@ std::uint64_t FastDbFile::recordStart(std::uint32_t oid) const
     return at < m_size ? at : 0;
 }
 
+bool FastDbFile::neverHandedOut(std::uint32_t oid) const
+{
+    if (oid >= m_indexUsed)
+        return true;
+    const std::uint64_t freeBit = m_width == 4 ? 0x80000000ull : 0x8000000000000000ull;
+    return oid >= MetatableOid && (indexEntry(oid) & freeBit) != 0;
+}
+
+bool FastDbFile::unreadableEntry(std::uint32_t oid) const
+{
+    if (oid <= MetatableOid || oid >= m_indexUsed)
+        return false;
+    const std::uint64_t entry = indexEntry(oid);
+    const std::uint64_t freeBit = m_width == 4 ? 0x80000000ull : 0x8000000000000000ull;
+    if ((entry & freeBit) || (entry & ObjectTagMask) != RecordTag)
+        return false;   // a free handle, or an object of the library's own
+    Record r;
+    return !quietRecord(oid, &r);
+}
+
+std::string FastDbFile::entryText(std::uint32_t oid) const
+{
+    if (oid < MetatableOid || oid >= m_indexUsed)
+        return "beyond the " + num(m_indexUsed) + " entries of the object index";
+    const std::uint64_t entry = indexEntry(oid);
+    const std::uint64_t freeBit = m_width == 4 ? 0x80000000ull : 0x8000000000000000ull;
+    if (entry & freeBit)
+        return "a free handle";
+    if ((entry & ObjectTagMask) != RecordTag)
+        return "its index entry names no record";
+    if ((entry & ~ObjectTagMask) == 0)
+        return "its index entry is 0";
+    Record r;
+    if (!quietRecord(oid, &r))
+        return "its index entry names no record inside the file";
+    return "a record of another shape";
+}
+
+bool FastDbFile::headerLinks(std::uint32_t oid, std::uint32_t* next, std::uint32_t* prev) const
+{
+    const std::uint64_t at = isOpen() ? recordStart(oid) : 0;
+    if (at == 0 || m_size - at < RecordHeaderSize)
+        return false;
+    *next = u32(at + RecordNextAt);
+    *prev = u32(at + RecordPrevAt);
+    return true;
+}
+
 bool FastDbFile::quietRecord(std::uint32_t oid, Record* out) const
 {
     const std::uint64_t at = recordStart(oid);
@@ -460,9 +508,10 @@ FastDbFile::RowList FastDbFile::walk(const std::string& what, const Table* table
         return ok ? Step::Row : Step::Broken;
     };
     // Rows beyond an end of the list: from the end row along its next (or previous) link, each a live
-    // record of the table's layout that links back to the row before it. A link that names no live
-    // record is the end (a dirty file's last committed row may name a row never committed); one that
-    // names a live record of another shape is not, in a file closed cleanly.
+    // record of the table's layout that links back to the row before it. In a dirty file a link that
+    // names an oid the committed index has not handed out (a free handle or one beyond it) is the end:
+    // the last committed row may name a row never committed. Any other link that leads to no row of the
+    // table (an index entry that cannot be read, a record of another shape) leaves the list not whole.
     auto beyond = [&](std::uint32_t from, const Record& end, Mark direction) {
         std::vector<std::uint32_t> rows;
         std::uint32_t at = from;
@@ -475,9 +524,10 @@ FastDbFile::RowList FastDbFile::walk(const std::string& what, const Table* table
                 break;
             }
             if (!fitsShapeOf(table, link)) {
-                if (recordStart(link) != 0 && !m_dirty)
+                if (!m_dirty || !neverHandedOut(link))
                     problem(at, what + ": the " + (direction == Ahead ? "next" : "previous") + " link of oid " +
-                                    num(at) + " points to oid " + num(link) + ", which is no row of the table");
+                                    num(at) + " points to oid " + num(link) + ", which is no row of the table (" +
+                                    entryText(link) + ")");
                 break;
             }
             Record r;
@@ -902,8 +952,12 @@ FastDbFile::Shapes FastDbFile::sortByShape(const std::vector<const Table*>& layo
         if (oid < known.size() && known[oid])
             continue;
         Record r;
-        if (!quietRecord(oid, &r))
+        if (!quietRecord(oid, &r)) {
+            // An entry that names a record which cannot be read may have been a row of any table.
+            if (unreadableEntry(oid))
+                out.unreadable.push_back(oid);
             continue;
+        }
         ++out.records;
         fitting.clear();
         const unsigned char* const at = m_data + r.offset;

@@ -116,9 +116,9 @@ public:
     // A row list is followed at most `stepLimit` records in all (0: no limit but the one above). Rows a
     // list still leads to beyond its ends are its rows too, and the list is not whole: a firstRow whose
     // previous link names a row of the table's layout that links back to it, a lastRow whose next link
-    // names such a row (a descriptor in an earlier state). A next link of lastRow that names no live
-    // record of the committed index is taken as the end (in a dirty file it may name a row never
-    // committed).
+    // names such a row (a descriptor in an earlier state). In a dirty file a next link of lastRow that
+    // names an oid the committed index never handed out is taken as the end (it may name a row never
+    // committed); any other link of an end row to no row of the table leaves the list not whole.
     RowList rowList(const Table& table, std::uint64_t stepLimit = 0) const;
     // The oids of the table's rows, firstRow to lastRow; false when the list is broken, loops or does
     // not hold nRows rows.
@@ -129,6 +129,9 @@ public:
     // The row record of `oid`, checked as a row of `table`.
     bool row(const Table& table, std::uint32_t oid, Row* out) const;
 
+    // The next and previous links in the header of `oid`'s record, also of a record that cannot be read
+    // whole (its size damaged), as long as its header lies inside the file.
+    bool headerLinks(std::uint32_t oid, std::uint32_t* next, std::uint32_t* prev) const;
     // True when the record of `oid` lies whole in the file and has exactly the shape of a row of `table`:
     // at least its fixed part, every string and array of it inside the record after the fixed part (a
     // string with its final zero byte), the first of them starting where the fixed part ends and the
@@ -150,6 +153,9 @@ public:
         std::vector<std::vector<std::uint32_t>> unsure;
         std::vector<std::size_t> shapeOf;   // per layout: the first layout of identical shape
         std::uint64_t records = 0;
+        // Live entries of the index whose record cannot be read (an offset of 0 or beyond the file, a
+        // record size that does not fit): rows of any table may have been there.
+        std::vector<std::uint32_t> unreadable;
     };
     Shapes sortByShape(const std::vector<const Table*>& layouts, const std::vector<bool>& known) const;
 
@@ -196,6 +202,12 @@ private:
     // The record of `oid` when it is live and lies in the file; no message is made (for passes over the
     // whole index).
     bool quietRecord(std::uint32_t oid, Record* out) const;
+    // True when the committed index has not handed `oid` out: beyond its entries or a free handle.
+    bool neverHandedOut(std::uint32_t oid) const;
+    // True when `oid`'s entry is live and tagged as a record, but names no record that can be read.
+    bool unreadableEntry(std::uint32_t oid) const;
+    // What `oid`'s index entry names, in words (for messages).
+    std::string entryText(std::uint32_t oid) const;
     // Where the record of `oid` starts when its index entry names a record inside the file; 0 otherwise.
     std::uint64_t recordStart(std::uint32_t oid) const;
     // The varying pair at `at`; elements counted from `base`, all inside [recordStart, recordEnd).

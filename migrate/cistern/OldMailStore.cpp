@@ -498,6 +498,7 @@ void OldMailStore::placeFound(TableState* t, const std::vector<std::uint32_t>& f
     }
     t->rows.oids = std::move(ordered);
     t->foundRows = found.size();
+    t->found.insert(found.begin(), found.end());
 }
 
 void OldMailStore::survey()
@@ -651,18 +652,63 @@ void OldMailStore::survey()
         }
     }
 
+    // Entries of the index whose record cannot be read, and which no list led to (those are its broken
+    // rows). One whose header still links it to a listed row is a row of that row's table that could not
+    // be read; of any other, rows of any table may have been there, so no table is known whole: they are
+    // told once, for the store, with their number as the rows not read.
+    std::uint64_t unreadable = 0, unreadableRows = 0;
+    std::vector<std::uint64_t> unreadableOf(all.size(), 0);
+    std::vector<std::uint32_t> anyTable;
+    std::unordered_map<std::uint32_t, std::size_t> foundBy;   // rows no list holds, by their table
+    if (!shapes.unreadable.empty())
+        for (std::size_t i = 0; i < all.size(); ++i)
+            for (const std::uint32_t oid : missed[i])
+                foundBy.emplace(oid, i);
+    for (const std::uint32_t oid : shapes.unreadable) {
+        if (oid >= indexUsed || listedBy[oid] != 0)
+            continue;
+        std::uint32_t next = 0, prev = 0;
+        int owner = -1;
+        if (m_file.headerLinks(oid, &next, &prev))
+            for (const std::uint32_t link : {prev, next}) {
+                if (owner >= 0 || link == 0 || link >= indexUsed)
+                    continue;
+                const auto f = foundBy.find(link);
+                owner = listedBy[link] != 0 ? int(listedBy[link]) - 1 : f != foundBy.end() ? int(f->second) : -1;
+            }
+        if (owner >= 0) {
+            ++unreadableOf[std::size_t(owner)];
+            ++unreadableRows;
+        } else {
+            ++unreadable;
+            anyTable.push_back(oid);
+        }
+    }
+    if (unreadable > 0) {
+        std::string some;
+        for (std::size_t k = 0; k < anyTable.size() && k < 5; ++k)
+            some += (k ? ", " : "") + std::to_string(anyTable[k]);
+        reportError(ListNotWhole,
+                    std::to_string(unreadable) + " entr" + (unreadable == 1 ? "y" : "ies") +
+                        " of the object index name a record that cannot be read (oid " + some +
+                        (anyTable.size() > 5 ? ", ..." : "") + "): rows of any table may have been there",
+                    "store", std::string(), std::to_string(unreadable));
+    }
+
     // A table's list is whole only when it holds exactly the records of its layout.
     std::uint64_t found = 0;
     for (const std::vector<std::uint32_t>& m : missed)
         found += m.size();
-    const std::uint64_t room = shapes.records > rowsHeld + found ? shapes.records - rowsHeld - found : 0;
+    const std::uint64_t room =
+        (shapes.records > rowsHeld + found ? shapes.records - rowsHeld - found : 0) + unreadableRows;
     for (std::size_t i = 0; i < all.size(); ++i) {
         TableState* t = owners[i];
         if (!t)
             continue;
         const std::string& name = t->table->name;
         // A descriptor the table list lost may have taken rows with it that no census can tell apart.
-        const bool lost = !stored[i] || !stored[i]->onList || !missed[i].empty() || notRead[i] > 0;
+        const bool lost = !stored[i] || !stored[i]->onList || !missed[i].empty() || notRead[i] > 0 ||
+                          unreadableOf[i] > 0 || unreadable > 0;
         if (lost)
             t->rows.whole = false;
         if (t->failure.empty() && !missed[i].empty())
@@ -670,7 +716,7 @@ void OldMailStore::survey()
         if (t->rows.whole)
             continue;
         const std::uint64_t read = t->rows.oids.size();
-        std::uint64_t missing = notRead[i];
+        std::uint64_t missing = notRead[i] + unreadableOf[i];
         if (stored[i])
             missing = std::max<std::uint64_t>(missing, t->table->nRows > read ? t->table->nRows - read : 0);
         missing = std::min(missing, room);
@@ -690,14 +736,35 @@ void OldMailStore::survey()
             message += ", its descriptor not on the table list";
         if (notRead[i])
             message += ", " + std::to_string(notRead[i]) + " record(s) of its layout that could be rows of another table too";
+        if (unreadableOf[i])
+            message += ", " + std::to_string(unreadableOf[i]) + " record(s) linked to its rows that cannot be read";
+        if (unreadable)
+            message += ", " + std::to_string(unreadable) + " entr" + (unreadable == 1 ? "y" : "ies") +
+                       " of the object index that cannot be read";
         reportError(ListNotWhole, message, name, std::string(), std::to_string(missing));
     }
 }
 
 const FastDbFile::RowList& OldMailStore::rowsOf(TableState* t)
 {
-    if (!m_surveyed)
-        survey();
+    if (!m_surveyed) {
+        try {
+            survey();
+        } catch (...) {
+            // A survey cut short (memory ran out) tells nothing of any table: what it set is undone, the
+            // query fails, and the next one surveys again.
+            m_surveyed = false;
+            for (auto& entry : m_tables) {
+                TableState& state = entry.second;
+                state.rows = FastDbFile::RowList();
+                state.rows.whole = false;
+                state.foundRows = 0;
+                state.found.clear();
+                state.indexes.clear();
+            }
+            throw;
+        }
+    }
     return t->rows;
 }
 
@@ -807,7 +874,35 @@ bool OldMailStore::readWhere(const char* tableName, const char* column, std::uin
             return failed(row() + " not found: the list of " + tableName + " is not whole");
         return true;
     }
-    for (const std::uint32_t oid : hit->second) {
+    const std::vector<std::uint32_t>* oids = &hit->second;
+    std::vector<std::uint32_t> listed;
+    // Only for a key the older client kept unique (a mail's, folder's or label's id): a record no list holds
+    // that carries the key of a listed row is a copy gone astray (an earlier state of the row, a record
+    // left behind): the listed row answers, and the copy is told. Rows of other keys (the mails of a
+    // folder, the attachments of a mail) that the list lost are rows like any other.
+    if (miss == Miss::FailsOnLoss && oids->size() > 1) {
+        for (const std::uint32_t oid : *oids)
+            if (!t->found.count(oid))
+                listed.push_back(oid);
+        if (!listed.empty() && listed.size() < oids->size()) {
+            for (const std::uint32_t oid : *oids)
+                if (t->found.count(oid))
+                    reportRow(t, oid,
+                              row() + ": oid " + std::to_string(oid) +
+                                  " is no row of the table's list, yet holds the key of the listed row oid " +
+                                  std::to_string(listed.front()) + ", which answers");
+            oids = &listed;
+        }
+        // A key held by several rows of the list is told; which of them answers is the command's.
+        if (oids->size() > 1) {
+            std::string which;
+            for (const std::uint32_t oid : *oids)
+                which += (which.empty() ? "" : ", ") + std::to_string(oid);
+            reportError(ReadFailed, row() + " is held by " + std::to_string(oids->size()) + " rows (oid " + which + ")",
+                        tableName);
+        }
+    }
+    for (const std::uint32_t oid : *oids) {
         Row value;
         if (!readRow(t, oid, read, &value))
             return failed(row() + ": " + m_file.error());
@@ -868,6 +963,33 @@ bool OldMailStore::labelsById(std::uint32_t labelId, std::vector<CMailLabel>* ou
 }
 
 bool OldMailStore::labelRefs(std::vector<CMailLabelRef>* out) { return readAll("CMailLabelRef", out, readLabelRef); }
+
+bool OldMailStore::keptMails(std::vector<KeptMail>* out)
+{
+    TableState* t = state("CMailInfo");
+    if (!t)
+        return unusable("CMailInfo");
+    const Column* id = t->table->column("uDbMailUid");
+    const Column* folder = t->table->column("uFolderID");
+    const Column* deleted = t->table->column("iDelFalg");
+    const Column* type = t->table->column("iMailType");
+    if (!id || !folder || !deleted || !type)
+        return failed("table CMailInfo: a column of the mail's id, folder, deletion or type is missing");
+    const FastDbFile::RowList& rows = rowsOf(t);
+    out->reserve(rows.oids.size());
+    // Only these four columns of each row are read; a row that cannot be read is told by its query.
+    for (const std::uint32_t oid : rows.oids) {
+        FastDbFile::Row row;
+        std::uint64_t key = 0, in = 0, flag = 0, kind = 0;
+        if (!m_file.row(*t->table, oid, &row) || !m_file.readUnsigned(row, *id, &key) ||
+            !m_file.readUnsigned(row, *folder, &in) || !m_file.readUnsigned(row, *deleted, &flag) ||
+            !m_file.readUnsigned(row, *type, &kind))
+            continue;
+        if (static_cast<std::uint16_t>(flag) != 2 && static_cast<std::uint16_t>(kind) != 3)
+            out->push_back({static_cast<std::uint32_t>(key), static_cast<std::uint32_t>(in)});
+    }
+    return true;
+}
 
 bool OldMailStore::maxMailId(std::optional<std::uint32_t>* out)
 {

@@ -77,6 +77,13 @@ public:
     bool labels(std::vector<OldStore::CMailLabel>* out);
     bool labelsById(std::uint32_t labelId, std::vector<OldStore::CMailLabel>* out);
     bool labelRefs(std::vector<OldStore::CMailLabelRef>* out);
+    // The mail rows that can be read and are neither deleted for good (iDelFalg 2) nor of type 3, the
+    // mails that keep a message file: their id and folder. False when the mail table cannot be read.
+    struct KeptMail {
+        std::uint32_t id = 0;
+        std::uint32_t folder = 0;
+    };
+    bool keptMails(std::vector<KeptMail>* out);
     // The mail id "order by uDbMailUid desc" gives first: the int4 column ordered as signed, the value
     // as stored. Empty when no mail row can be read.
     bool maxMailId(std::optional<std::uint32_t>* out);
@@ -118,6 +125,7 @@ private:
         bool listed = false;
         FastDbFile::RowList rows;
         std::size_t foundRows = 0;   // of rows.oids, found through the object index
+        std::unordered_set<std::uint32_t> found;   // those rows: records no list holds
         std::map<std::string, Index> indexes;
         std::unordered_set<std::uint32_t> reportedRows;   // damaged rows already told
     };

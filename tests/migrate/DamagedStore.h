@@ -258,4 +258,68 @@ inline bool tableListBefore(QByteArray& store, const char* table)
     return true;
 }
 
+// How an entry of the object index is spoiled: it names a place beyond the end of the file, it is 0, or
+// its low bits tag it as an object of the library's own (no record).
+enum class SpoiledEntry { PastTheEnd, Zero, FlagBits };
+
+// Where the committed object index starts and how wide its entries are; false when the store does not read.
+inline bool objectIndex(const QByteArray& store, qint64* index, int* width)
+{
+    FastDbFile file;
+    if (!file.openBytes(reinterpret_cast<const unsigned char*>(store.constData()), std::size_t(store.size())))
+        return false;
+    const int curr = file.committedRoot();
+    switch (file.layout()) {
+    case FastDbFile::Layout::Offset4:
+        *width = 4;
+        *index = get32(store, 16 + qint64(curr) * 24);
+        return true;
+    case FastDbFile::Layout::Offset8:
+    case FastDbFile::Layout::Offset8Packed: {
+        *width = 8;
+        const qint64 root = (file.layout() == FastDbFile::Layout::Offset8 ? 24 : 20) + qint64(curr) * 32;
+        *index = qint64(get32(store, root)) | (qint64(get32(store, root + 4)) << 32);
+        return true;
+    }
+    }
+    return false;
+}
+
+// The index entry of `oid` spoiled as `how` says: its record stays in the file, out of the index's reach.
+inline bool spoilIndexEntry(QByteArray& store, std::uint32_t oid, SpoiledEntry how)
+{
+    qint64 index = 0;
+    int width = 4;
+    if (!objectIndex(store, &index, &width))
+        return false;
+    const qint64 at = index + qint64(oid) * width;
+    const quint32 low = get32(store, at);
+    quint32 value = 0;
+    switch (how) {
+    case SpoiledEntry::PastTheEnd:
+        value = (quint32(store.size()) + 4096u) & ~7u;
+        break;
+    case SpoiledEntry::Zero:
+        value = 0;
+        break;
+    case SpoiledEntry::FlagBits:
+        value = low | 1u;
+        break;
+    }
+    put32(store, at, value);
+    if (width == 8)
+        put32(store, at + 4, 0);
+    return true;
+}
+
+// The store's header says it was not closed cleanly (the older client was killed while writing).
+inline bool markDirty(QByteArray& store)
+{
+    FastDbFile file;
+    if (!file.openBytes(reinterpret_cast<const unsigned char*>(store.constData()), std::size_t(store.size())))
+        return false;
+    put32(store, file.layout() == FastDbFile::Layout::Offset4 ? 8 : 12, 1);
+    return true;
+}
+
 } // namespace DamagedStore

@@ -123,16 +123,28 @@ private slots:
         QCOMPARE(run(input), expected);
     }
 
-    void unknownMailRemovesItsFile()
+    void unknownOrShortMailKeepsItsFile_data()
     {
-        const QString stray = QString::fromStdString(m_dir.path().toStdString() + "/storage/" +
-                                                     MailFileStore::getMailRelativePath("all", 6000));
-        QDir().mkpath(stray.left(stray.lastIndexOf('/')));
-        QFile f(stray);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.close();
-        QCOMPARE(ask("6000"), QByteArray("delete"));
-        QVERIFY(!QFile::exists(stray));
+        QTest::addColumn<int>("id");
+        QTest::newRow("a mail id no row holds") << 6000;
+        QTest::newRow("an IMAP file shorter than its row says") << int(OldStoreFixture::MailImapShortFile);
+    }
+
+    // Answered "delete" on the store's word, and the message file stays: the older folder keeps every file.
+    void unknownOrShortMailKeepsItsFile()
+    {
+        QFETCH(int, id);
+        const QString file = QString::fromStdString(m_dir.path().toStdString() + "/storage/" +
+                                                    MailFileStore::getMailRelativePath("all", id));
+        if (!QFile::exists(file)) {
+            QDir().mkpath(file.left(file.lastIndexOf('/')));
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        const qint64 size = QFileInfo(file).size();
+        QCOMPARE(ask(QByteArray::number(id)), QByteArray("delete"));
+        QVERIFY(QFile::exists(file));
+        QCOMPARE(QFileInfo(file).size(), size);
     }
 
     void folders()

@@ -3,6 +3,7 @@
 // row the store cannot give answers "crash" each time it is asked for and is logged once. Stores the
 // FastDB writer wrote and byte edits damaged: what is damaged fails only the commands that need it.
 #include "DamagedStore.h"
+#include "EarlierDescriptor.h"
 #include "DumpFormat.h"
 #include "FastDbFile.h"
 #include "FastDbFixtures.h"
@@ -11,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QJsonArray>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -83,6 +85,30 @@ enum class Link { SkipForward, SkipBack, IntoOtherTable, CountHigher, CountLower
 
 // How the tests make a table's descriptor or the table list lose rows that are still in the file.
 enum class Lost { StaleDescriptor, Unlinked, Renamed, TableListBefore, Emptied, CountAbsurd };
+
+// How the tests hide a mail's row from its id, or give a mail a reason to be answered "delete".
+enum class Spoil {
+    IdWord,               // one mail row's id overwritten with an id no message file has
+    LastEntryPastTheEnd,  // the mail descriptor one row back, the last row's index entry beyond the file
+    LastEntryZero,        // ... that entry 0
+    LastEntryFlagBits,    // ... that entry tagged as an object of the library's own
+    DirtyLinkElsewhere,   // a dirty file, the descriptor one row back, its lastRow's next naming another
+                          // table's row, the last row's entry tagged as the library's own
+    StrayCopy,            // a record of the mail table's layout no list holds, with a listed mail's id
+    ShortImapFile         // nothing damaged: an IMAP mail's message file is shorter than its row says
+};
+
+// The id a mail row holds, read from the row's bytes at the column's stored offset.
+quint32 mailIdOf(const QByteArray& store, const DamagedStore::Place& row)
+{
+    FastDbFile file;
+    if (row.offset < 0 ||
+        !file.openBytes(reinterpret_cast<const unsigned char*>(store.constData()), std::size_t(store.size())))
+        return 0;
+    const FastDbFile::Table* t = file.table("CMailInfo");
+    const FastDbFile::Column* id = t ? t->column("uDbMailUid") : nullptr;
+    return id ? DamagedStore::get32(store, row.offset + id->offset) : 0;
+}
 
 // A copy of a data folder (store, message files, configuration); false when it cannot be made.
 bool copyFolder(const QString& from, const QString& to)
@@ -175,6 +201,7 @@ RowPlaces rowPlaces(const QByteArray& b)
 Q_DECLARE_METATYPE(Link)
 Q_DECLARE_METATYPE(Lost)
 Q_DECLARE_METATYPE(Harm)
+Q_DECLARE_METATYPE(Spoil)
 Q_DECLARE_METATYPE(FastDbWriter::OffsetWidth)
 
 class TestCisternStore : public QObject {
@@ -198,9 +225,11 @@ class TestCisternStore : public QObject {
             if (row.value(QStringLiteral("table")).toString() != QLatin1String("CMailInfo"))
                 continue;
             const int id = int(row.value(QStringLiteral("uDbMailUid")).toDouble());
-            const qint64 size = qint64(row.value(QStringLiteral("rAdudSize")).toDouble());
+            // A size no message file here has (beyond 1 MB) gets a short file: the older client kept a
+            // file for every mail it kept.
+            qint64 size = qint64(row.value(QStringLiteral("rAdudSize")).toDouble());
             if (size > 1 << 20)
-                continue;
+                size = 64;
             const QString path =
                 root + QStringLiteral("/storage/") + QString::fromStdString(MailFileStore::getMailRelativePath("all", id));
             QDir().mkpath(QFileInfo(path).path());
@@ -973,6 +1002,172 @@ private slots:
         QDir(root).removeRecursively();
     }
 
+    void messageFilesStay_data()
+    {
+        QTest::addColumn<QString>("store");
+        QTest::addColumn<Spoil>("spoil");
+        QTest::addColumn<QByteArray>("mailAnswer");    // of the mail concerned; "whole": as the whole store dumps it
+        QTest::addColumn<QByteArray>("noRowAnswer");   // of mail 99999, whose message file has no row
+        QTest::addColumn<QByteArray>("told");          // in "loadDamage"; empty: nothing is told
+        for (const char* store : {"written-4", "written-8"}) {
+            const QString s = QString::fromLatin1(store);
+            auto row = [&](const char* name) -> QTestData& { return QTest::newRow(qPrintable(s + QStringLiteral(", ") + QLatin1String(name))); };
+            row("one mail row's id overwritten") << s << Spoil::IdWord << QByteArray("crash") << QByteArray("crash")
+                                                 << QByteArray("have no message file");
+            row("descriptor one row back, last row's index entry beyond the file")
+                << s << Spoil::LastEntryPastTheEnd << QByteArray("crash") << QByteArray("crash") << QByteArray("cannot be read");
+            row("descriptor one row back, last row's index entry 0")
+                << s << Spoil::LastEntryZero << QByteArray("crash") << QByteArray("crash") << QByteArray("cannot be read");
+            row("descriptor one row back, last row's index entry with flag bits")
+                << s << Spoil::LastEntryFlagBits << QByteArray("crash") << QByteArray("crash")
+                << QByteArray("which is no row of the table");
+            row("dirty file, lastRow's next names another table's row")
+                << s << Spoil::DirtyLinkElsewhere << QByteArray("crash") << QByteArray("crash")
+                << QByteArray("which is no row of the table");
+            row("a stray copy of a listed mail, deleted") << s << Spoil::StrayCopy << QByteArray("whole") << QByteArray("crash")
+                                                          << QByteArray("holds the key of the listed row");
+            row("an IMAP message file shorter than its row says")
+                << s << Spoil::ShortImapFile << QByteArray("delete") << QByteArray("delete") << QByteArray();
+        }
+    }
+
+    // Cistern never removes a message file. A mail whose row the damage hides from its id answers "crash"
+    // (never "delete"), and so does a message file without a row where the mail table is not whole or a
+    // row's id may be damaged; a stray record with a listed mail's id does not answer for it; every other
+    // answer is the whole store's, and "loadDamage" tells what was met.
+    void messageFilesStay()
+    {
+        QFETCH(QString, store);
+        QFETCH(Spoil, spoil);
+        QFETCH(QByteArray, mailAnswer);
+        QFETCH(QByteArray, noRowAnswer);
+        QFETCH(QByteArray, told);
+        const Pristine* p = pristine(store);
+        QVERIFY(p);
+        const QString root = m_dir.filePath(QStringLiteral("spoiled"));
+        QDir(root).removeRecursively();
+        QByteArray bytes;
+        OldStoreFixture::Content c = OldStoreFixture::standard(120);
+        c.offsetWidth = store.endsWith(QLatin1String("8")) ? FastDbWriter::OffsetWidth::Eight : FastDbWriter::OffsetWidth::Four;
+        // A POP mail the whole store dumps, a third into the list.
+        quint32 mail = 0;
+        for (int i = p->commands.size() / 3; i < p->commands.size() && mail == 0; ++i) {
+            const quint32 id = p->commands[i].toUInt();
+            const auto* m = c.mail(id);
+            if (m && p->dumped.contains(p->commands[i]) && c.folder(m->row.uFolderID)->iProtocol == 1)
+                mail = id;
+        }
+        QVERIFY(mail != 0);
+        using namespace DamagedStore;
+        if (spoil == Spoil::StrayCopy) {
+            // An earlier state of the mail's row, deleted for good, left in the file before its listed row.
+            OldStoreFixture::Mail stray = *c.mail(mail);
+            stray.row.iDelFalg = 2;
+            stray.row.sSubject = "an earlier state of the row";
+            stray.writeFile = false;
+            std::size_t at = 0;
+            while (c.mails[at].row.uDbMailUid != mail)
+                ++at;
+            c.mails.insert(c.mails.begin() + std::ptrdiff_t(at), stray);
+            QString error;
+            QVERIFY2(OldStoreFixture::write(root, c, &error), qPrintable(error));
+            QVERIFY2(OldStoreFixture::writeMessageFile(root, 99999, "Subject: no row\r\n\r\nkept\r\n", &error), qPrintable(error));
+            bytes = fileBytes(root + QStringLiteral("/mailDb.fdb"));
+            const std::vector<Place> rows = rowsOf(bytes, "CMailInfo");
+            std::size_t strayAt = 0;
+            while (strayAt < rows.size() && !(mailIdOf(bytes, rows[strayAt]) == mail))
+                ++strayAt;
+            QVERIFY(strayAt + 1 < rows.size() && mailIdOf(bytes, rows[strayAt + 1]) == mail);
+            QVERIFY(unlinkRows(bytes, "CMailInfo", strayAt, strayAt));
+        } else {
+            QVERIFY(copyFolderButStore(p->root, root));
+            bytes = fileBytes(p->root + QStringLiteral("/mailDb.fdb"));
+            const std::vector<Place> rows = rowsOf(bytes, "CMailInfo");
+            QVERIFY(rows.size() > 3);
+            const Place last = rows.back();
+            switch (spoil) {
+            case Spoil::IdWord: {
+                const Place row = rowWhere(bytes, "CMailInfo", "uDbMailUid", mail);
+                QVERIFY(row.offset >= 0 && mailIdOf(bytes, row) == mail);
+                FastDbFile file;
+                QVERIFY(file.openBytes(reinterpret_cast<const unsigned char*>(bytes.constData()), std::size_t(bytes.size())));
+                put32(bytes, row.offset + file.table("CMailInfo")->column("uDbMailUid")->offset, 77777);
+                break;
+            }
+            case Spoil::LastEntryPastTheEnd:
+            case Spoil::LastEntryZero:
+            case Spoil::LastEntryFlagBits:
+            case Spoil::DirtyLinkElsewhere: {
+                mail = mailIdOf(bytes, last);
+                QVERIFY(p->dumped.contains(QByteArray::number(mail)));
+                QVERIFY(EarlierDescriptor::rewind(bytes, "CMailInfo", 1));
+                const SpoiledEntry how = spoil == Spoil::LastEntryPastTheEnd ? SpoiledEntry::PastTheEnd
+                                         : spoil == Spoil::LastEntryZero     ? SpoiledEntry::Zero
+                                                                             : SpoiledEntry::FlagBits;
+                if (spoil == Spoil::DirtyLinkElsewhere) {
+                    const std::vector<Place> other = rowsOf(bytes, "CAttachmentInfo");
+                    QVERIFY(!other.empty());
+                    QVERIFY(markDirty(bytes));
+                    put32(bytes, rows[rows.size() - 2].offset + 4, other[other.size() / 2].oid);
+                }
+                QVERIFY(spoilIndexEntry(bytes, last.oid, how));
+                break;
+            }
+            case Spoil::ShortImapFile:
+                mail = OldStoreFixture::MailImapShortFile;
+                break;
+            case Spoil::StrayCopy:
+                break;
+            }
+        }
+        QVERIFY(writeBytes(root + QStringLiteral("/mailDb.fdb"), bytes));
+        QStringList files;
+        QDirIterator it(root + QStringLiteral("/storage"), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << it.next();
+        QVERIFY(files.contains(messageFile(root, mail)));
+        QVERIFY(files.contains(messageFile(root, 99999)));
+
+        Answer a = run(root, p->commands.join('\n') + "\nloadDamage\n");
+        QCOMPARE(a.log, QByteArray());
+        QCOMPARE(a.lines.size(), p->commands.size() + 1);
+        const std::vector<Record> damage = records(a.lines.takeLast());
+        QByteArray toldText;
+        QSet<QByteArray> mailsTold;
+        for (const Record& r : damage) {
+            QCOMPARE(r.size(), std::size_t(4));
+            toldText += QByteArray::fromStdString(r[0] + " | " + r[1] + " | " + r[2] + " | " + r[3] + "\n");
+            if (r[1].compare(0, 5, "mail ") == 0)
+                mailsTold.insert(QByteArray::fromStdString(r[1].substr(5)));
+        }
+        if (told.isEmpty())
+            QVERIFY2(damage.empty(), toldText.constData());
+        else
+            QVERIFY2(toldText.contains(told), toldText.constData());
+        const QList<QByteArray> got = comparable(root, a.lines);
+        // An index entry that names no record which can be read may have held a row of any table: no table
+        // is whole, and a mail whose folder is not found is no "fail" either.
+        const bool noTableWhole = spoil == Spoil::LastEntryPastTheEnd || spoil == Spoil::LastEntryZero;
+        for (int i = 0; i < got.size(); ++i) {
+            const QByteArray& command = p->commands[i];
+            const QByteArray context = command + " answered " + got[i].left(160) + "\n" + toldText;
+            if (command == QByteArray::number(mail))
+                QVERIFY2(got[i] == (mailAnswer == "whole" ? p->answers[i] : mailAnswer), context.constData());
+            else if (command == "99999")
+                QVERIFY2(got[i] == noRowAnswer, context.constData());
+            else if (noTableWhole && p->answers[i] == "fail")
+                QVERIFY2(got[i] == "crash", context.constData());
+            else
+                QVERIFY2(got[i] == p->answers[i], context.constData());
+            if (got[i] == "crash")
+                QVERIFY2(mailsTold.contains(command), context.constData());
+        }
+        // The older folder keeps every message file.
+        for (const QString& file : files)
+            QVERIFY2(QFile::exists(file), qPrintable(file));
+        QDir(root).removeRecursively();
+    }
+
     void wholeStoresTellNoDamage_data()
     {
         QTest::addColumn<QString>("store");
@@ -1009,14 +1204,15 @@ private slots:
             const QString w = width == FastDbWriter::OffsetWidth::Four ? QStringLiteral("4") : QStringLiteral("8");
             QTest::newRow(qPrintable(w + QStringLiteral("-byte offsets, every row found by shape (renamed table)")))
                 << Lost::Renamed << width;
-            QTest::newRow(qPrintable(w + QStringLiteral("-byte offsets, the first of the two rows unlinked")))
+            QTest::newRow(qPrintable(w + QStringLiteral("-byte offsets, the first of the two rows unlinked: the listed one answers")))
                 << Lost::Unlinked << width;
             QTest::newRow(qPrintable(w + QStringLiteral("-byte offsets, descriptor with no rows"))) << Lost::Emptied << width;
         }
     }
 
-    // Two mail rows of one id: the one first in the table's order answers, also where the list lost it
-    // and it was found through the object index.
+    // Two mail rows of one id: the one first in the table's order answers, also where the list lost both
+    // and they were found through the object index. Where the list holds one of them, that one answers:
+    // a record no list holds is no row to prefer over a listed one.
     void duplicateIdsAnswerInListOrder()
     {
         QFETCH(Lost, lost);
@@ -1058,7 +1254,7 @@ private slots:
         QCOMPARE(path, (home.path() + QStringLiteral("/import/7")).toUtf8());
         const std::vector<Record> dump = records(fileBytes(QString::fromUtf8(path)));
         QVERIFY(!dump.empty() && dump[0].size() > 2);
-        QCOMPARE(dump[0][2], first);
+        QCOMPARE(dump[0][2], lost == Lost::Unlinked ? later.row.sSubject : first);
     }
 
     void cutInsideTheRows_data()

@@ -79,8 +79,10 @@ bool runToEnd(OrlenMigrate& migrate)
 struct StandIn {
     QString startDamage;          // what each Cistern tells at its first "loadDamage"
     QString crashPattern = QStringLiteral("never");   // mails answered "crash" (a shell pattern)
-    int endAfter = 0;             // the Cistern ends at this mail request, unanswered, once (0: never)
+    int endAfter = 0;             // the Cistern ends at this mail request, unanswered, once (0: never;
+                                  // -1: every Cistern ends at its first mail request)
     bool startCrash = false;      // each Cistern writes "crash" before it reads anything
+    bool startCrashOnce = false;  // only the first Cistern started does
     QString maxId = QStringLiteral("40");   // the answer to "loadMaxMailID"
     int damageWithMail = 0;       // asked for this mail, Cistern answers "delete" and meets damageRecord
     QString damageRecord;
@@ -95,6 +97,7 @@ QString writeStandIn(const QString& home, const StandIn& s)
         "echo started >> '%1'\n"
         "echo 'cistern: started on the older store' >&2\n"
         "[ %9 = 1 ] && printf 'crash\\r\\n'\n"
+        "if [ %10 = 1 ] && [ ! -e '%1.crashed' ]; then touch '%1.crashed'; printf 'crash\\r\\n'; fi\n"
         "told=; pending=; asked=0\n"
         "while IFS= read -r line; do\n"
         "  case \"$line\" in\n"
@@ -103,6 +106,7 @@ QString writeStandIn(const QString& home, const StandIn& s)
         "    load*) printf '\\r\\n' ;;\n"
         "    %3) echo \"$line\" >> '%6'; printf 'crash\\r\\n'; pending=\"CMailInfo\\fmail $line\\frow not found: the list of CMailInfo is not whole\\f\\t\" ;;\n"
         "    *) echo \"$line\" >> '%6'; asked=$((asked + 1))\n"
+        "       [ %4 -lt 0 ] && exit 0\n"
         "       if [ %4 -gt 0 ] && [ $asked -ge %4 ] && [ ! -e '%1.ended' ]; then touch '%1.ended'; exit 0; fi\n"
         "       [ \"$line\" = '%7' ] && pending=\"${pending}%8\"\n"
         "       printf 'delete\\r\\n' ;;\n"
@@ -113,7 +117,8 @@ QString writeStandIn(const QString& home, const StandIn& s)
                                .arg(s.maxId, asked)
                                .arg(s.damageWithMail)
                                .arg(s.damageRecord)
-                               .arg(s.startCrash ? 1 : 0);
+                               .arg(s.startCrash ? 1 : 0)
+                               .arg(s.startCrashOnce ? 1 : 0);
     const QString program = home + QStringLiteral("/stand-in-cistern");
     QFile f(program);
     if (!f.open(QIODevice::WriteOnly) || f.write(script.toUtf8()) < 0)
@@ -625,6 +630,75 @@ private slots:
         QCOMPARE(QSet<QString>(damage.cbegin(), damage.cend()).size(), damage.size());
     }
 
+    void strayCopyDoesNotAnswer_data()
+    {
+        QTest::addColumn<bool>("imap");
+        QTest::newRow("an IMAP mail, the copy recording a longer message") << true;
+        QTest::newRow("a POP mail, the copy deleted for good") << false;
+    }
+
+    // A record of the mail table's layout that no list holds, carrying a listed mail's id (an earlier state
+    // of its row), does not answer for it: the listed row moves the mail, its message file stays, and the
+    // older store is kept with the damage told.
+    void strayCopyDoesNotAnswer()
+    {
+        QFETCH(bool, imap);
+        QTemporaryDir home;
+        Content c = OldStoreFixture::standard(40);
+        std::size_t at = 0;
+        for (std::size_t i = 10; i < c.mails.size() && at == 0; ++i)
+            if (c.mails[i].writeFile && c.mails[i].row.iDelFalg != 2 &&
+                (c.mails[i].row.uFolderID == OldStoreFixture::BobInbox) == imap &&
+                c.mails[i].row.uFolderID != OldStoreFixture::BobArchive)
+                at = i;
+        QVERIFY(at > 0);
+        const int id = int(c.mails[at].row.uDbMailUid);
+        OldStoreFixture::Mail stray = c.mails[at];
+        stray.writeFile = false;
+        if (imap)
+            stray.row.rAdudSize = std::uint32_t(stray.message.size() + 1000);   // the size test would fail it
+        else
+            stray.row.iDelFalg = 2;
+        c.mails.insert(c.mails.begin() + std::ptrdiff_t(at), stray);
+        QString error;
+        QVERIFY2(OldStoreFixture::write(home.path(), c, &error), qPrintable(error));
+        c.mails.erase(c.mails.begin() + std::ptrdiff_t(at));
+        const QString store = home.filePath(QStringLiteral("mailDb.fdb"));
+        QByteArray bytes;
+        {
+            QFile f(store);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            bytes = f.readAll();
+        }
+        const std::vector<DamagedStore::Place> rows = DamagedStore::rowsOf(bytes, "CMailInfo");
+        QVERIFY(rows.size() == c.mails.size() + 1 && at > 0);
+        QVERIFY(DamagedStore::unlinkRows(bytes, "CMailInfo", at, at));
+        {
+            QFile f(store);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(f.write(bytes), qint64(bytes.size()));
+        }
+        const QString messageFile =
+            home.filePath(QStringLiteral("storage/") + QString::fromStdString(MailFileStore::getMailRelativePath("all", id)));
+        QVERIFY(QFile::exists(messageFile));
+        QVERIFY(startEngine(home.path()));
+        EngineStop stop;
+        QVERIFY(startLog());
+        QSet<int> stored;
+        {
+            OrlenMigrate migrate(MigratePaths::standard());
+            NotMovedReports reports(migrate);
+            QVERIFY(runToEnd(migrate));
+            stored = storedMails();
+            QVERIFY(migrate.olderStoreKept());
+        }
+        QCOMPARE(stored, expectedMails(c));
+        QVERIFY(stored.contains(id));
+        QVERIFY(QFile::exists(messageFile));
+        QVERIFY(QFile::exists(store));
+        QCOMPARE(logLines(home.path(), QStringLiteral("holds the key of the listed row")).size(), 1);
+    }
+
     // The migration's side of the wire, against a stand-in Cistern that answers exactly as each case needs
     // (every mail "delete" unless named): "crash" keeps the Cistern, "loadDamage" is asked and each problem
     // logged once however often it is told, what Cistern writes on its standard error goes to main.log, and
@@ -633,7 +707,8 @@ private slots:
     {
         QTest::addColumn<int>("crashId");            // the mail answered "crash" (0: none, -1: every mail)
         QTest::addColumn<QString>("startDamage");    // what each Cistern tells at its first "loadDamage"
-        QTest::addColumn<int>("endAfter");           // the Cistern ends at this mail request, unanswered (0: never)
+        QTest::addColumn<int>("endAfter");           // the Cistern ends at this mail request, unanswered (0: never,
+                                                     // -1: every Cistern at its first)
         QTest::addColumn<bool>("startCrash");        // each Cistern writes "crash" at its start (store not opened)
         QTest::addColumn<QString>("maxId");          // the answer to "loadMaxMailID"
         QTest::addColumn<int>("starts");
@@ -672,10 +747,12 @@ private slots:
                                                       "could not be read; how many is not known")};
         // A Cistern that cannot open the store writes "crash" before it reads anything: every later answer
         // still belongs to its own request (mail 13 fails, no other), and the failure is told once.
+        // Two more Cisterns try before the store is taken as one that cannot be opened (the message stage's
+        // then takes it so at once).
         QTest::newRow("crash at the start, answers after it")
-            << 13 << QString() << 0 << true << "40" << 2 << 1 << qint64(0) << true << 0 << QStringList{stderrLine, notOpened};
+            << 13 << QString() << 0 << true << "40" << 4 << 1 << qint64(0) << true << 0 << QStringList{stderrLine, notOpened};
         QTest::newRow("crash at the start, every answer a crash")
-            << -1 << QString() << 0 << true << "crash" << 2 << -1 << qint64(0) << true << 0 << QStringList{stderrLine, notOpened};
+            << -1 << QString() << 0 << true << "crash" << 4 << -1 << qint64(0) << true << 0 << QStringList{stderrLine, notOpened};
         // The store lists no mail while message files lie beside it (its table of mails renamed, or its
         // descriptor in an earlier state): no mail is asked for, each file counts as not moved, and the
         // person is told how many.
@@ -683,6 +760,12 @@ private slots:
             << 0 << QString() << 0 << false << "" << 2 << -1 << qint64(0) << true << -1 << QStringList{nothingListed};
         QTest::newRow("highest mail id 0 beside the message files")
             << 0 << QString() << 0 << false << "0" << 2 << -1 << qint64(0) << true << -1 << QStringList{nothingListed};
+        // A Cistern that ends on every mail: its greeting is no answer, so the failures in a row add up.
+        // One for the list, then four for the first two mails (each asked of two Cisterns); the rest is not
+        // asked, every message file counts as not moved, and the count of failures is kept.
+        QTest::newRow("every Cistern ends at its first mail")
+            << 0 << QString() << -1 << false << "40" << 5 << -1 << qint64(0) << true << 2
+            << QStringList{stderrLine};
     }
     void standInCistern()
     {
@@ -746,8 +829,41 @@ private slots:
         for (const QString& text : loggedOnce)
             QVERIFY2(logLines(home.path(), text).size() == 1,
                      qPrintable(text + QStringLiteral(": ") + QString::number(logLines(home.path(), text).size())));
-        // A "crash" is an answer: it is no Cistern failure.
-        QCOMPARE(statusValue(home.path(), QStringLiteral("SELECT fastdbCrashNumberSta FROM sta_state")), 0);
+        // A "crash" is an answer: it is no Cistern failure. Cisterns that end count until one answers.
+        QCOMPARE(statusValue(home.path(), QStringLiteral("SELECT fastdbCrashNumberSta FROM sta_state")),
+                 endAfter < 0 ? 4 : 0);
+    }
+
+    // A Cistern that could not open the store once (a passing cause) is followed by another: every mail
+    // moves, the log says why the first one failed, and the store is kept since a Cistern failed.
+    void openFailsOnceThenEveryMailMoves()
+    {
+        QTemporaryDir home;
+        Content c = OldStoreFixture::standard(40);
+        QString error;
+        QVERIFY2(OldStoreFixture::write(home.path(), c, &error), qPrintable(error));
+        StandIn standIn;
+        standIn.startCrashOnce = true;
+        const QString program = writeStandIn(home.path(), standIn);
+        QVERIFY(!program.isEmpty());
+        QVERIFY(startEngine(home.path()));
+        EngineStop stop;
+        QVERIFY(startLog());
+        MigrateLocations where = MigratePaths::standard();
+        where.cisternProgram = program;
+        {
+            OrlenMigrate migrate(where);
+            NotMovedReports reports(migrate);
+            QVERIFY(runToEnd(migrate));
+            QCOMPARE(migrate.failedCount(), 0);
+            QCOMPARE(reports.told(), QList<int>{0});
+            QVERIFY(migrate.olderStoreKept());
+        }
+        // The first Cistern, the one after it, and the message stage's.
+        QCOMPARE(linesOf(home.filePath(QStringLiteral("cistern-starts"))).size(), 3);
+        QCOMPARE(logLines(home.path(), QStringLiteral("Cistern could not open the older store")).size(), 1);
+        QCOMPARE(logLines(home.path(), QStringLiteral("Cistern cannot open the older store")).size(), 0);
+        QCOMPARE(statusValue(home.path(), QStringLiteral("SELECT storeDamageMet FROM sta_state")), 0);
     }
 
     // Damage a Cistern meets only while it dumps the last mail is kept before that mail's answer is taken:

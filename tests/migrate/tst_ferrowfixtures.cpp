@@ -15,6 +15,7 @@
 #include "tessel/TextUtil.h"
 
 #include <QCryptographicHash>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QMutex>
@@ -39,7 +40,13 @@ enum class ListDamage {
     CountDisagrees,   // the mail table says it has more rows than its list holds
     LabelRefsSkip,    // a label reference's next link leads past half the references
     StaleDescriptor,  // the mail table's descriptor stands a twentieth of its rows back, count agreeing
-    RenamedTable      // the mail table's name lost its last letter: the table list holds no mail table
+    RenamedTable,     // the mail table's name lost its last letter: the table list holds no mail table
+    IdOverwritten,    // a POP mail row's id overwritten with an id no message file has
+    LastEntryBeyond,  // the mail descriptor one row back, the last row's index entry beyond the file
+    LastEntryZero,    // ... that entry 0
+    LastEntryFlagged, // ... that entry tagged as an object of the library's own
+    DirtyLinkAstray   // a dirty file, the descriptor one row back naming a row of another table as next,
+                      // the last row's entry tagged as the library's own
 };
 
 // Where a table descriptor keeps its row count (the older store's format).
@@ -158,6 +165,37 @@ bool runToEnd(OrlenMigrate& migrate, int limitMs)
 }
 
 // Breaks the store's bytes as `damage` says; the table it breaks in `table`.
+// A mail row of a POP folder that the older client keeps (not deleted, not of type 3), from the middle of
+// the list on; -1 offset when there is none.
+DamagedStore::Place keptPopMail(const QByteArray& store, qint64* idAt)
+{
+    using namespace DamagedStore;
+    FastDbFile file;
+    if (!file.openBytes(reinterpret_cast<const unsigned char*>(store.constData()), std::size_t(store.size())))
+        return Place();
+    const FastDbFile::Table* folders = file.table("CMailFolderInfo");
+    const FastDbFile::Table* mails = file.table("CMailInfo");
+    if (!folders || !mails)
+        return Place();
+    QSet<quint32> pop;
+    for (const Place& f : rowsOf(store, "CMailFolderInfo"))
+        if (store.at(int(f.offset + folders->column("iProtocol")->offset)) == 1)
+            pop.insert(get32(store, f.offset + folders->column("uFolderId")->offset));
+    const std::vector<Place> rows = rowsOf(store, "CMailInfo");
+    auto u16 = [&](const Place& r, const char* column) {
+        return get32(store, r.offset + mails->column(column)->offset) & 0xffffu;
+    };
+    for (std::size_t i = rows.size() / 2; i < rows.size(); ++i) {
+        const Place& r = rows[i];
+        if (pop.contains(get32(store, r.offset + mails->column("uFolderID")->offset)) &&
+            u16(r, "iDelFalg") != OlderDeletedForGood && u16(r, "iMailType") != OlderMailNotKept) {
+            *idAt = r.offset + mails->column("uDbMailUid")->offset;
+            return r;
+        }
+    }
+    return Place();
+}
+
 bool damageList(QByteArray& store, ListDamage damage, QString* table)
 {
     using namespace DamagedStore;
@@ -189,6 +227,30 @@ bool damageList(QByteArray& store, ListDamage damage, QString* table)
         return EarlierDescriptor::rewind(store, name, std::max(1, int(rows.size() / 20)));
     case ListDamage::RenamedTable:
         return renameTable(store, name);
+    case ListDamage::IdOverwritten: {
+        qint64 idAt = -1;
+        if (keptPopMail(store, &idAt).offset < 0)
+            return false;
+        put32(store, idAt, 77777);
+        return true;
+    }
+    case ListDamage::LastEntryBeyond:
+    case ListDamage::LastEntryZero:
+    case ListDamage::LastEntryFlagged:
+    case ListDamage::DirtyLinkAstray: {
+        if (!EarlierDescriptor::rewind(store, name, 1))
+            return false;
+        if (damage == ListDamage::DirtyLinkAstray) {
+            const std::vector<Place> other = rowsOf(store, "CAttachmentInfo");
+            if (other.empty() || !markDirty(store))
+                return false;
+            put32(store, rows[rows.size() - 2].offset + 4, other[other.size() / 2].oid);
+        }
+        return spoilIndexEntry(store, rows.back().oid,
+                               damage == ListDamage::LastEntryBeyond ? SpoiledEntry::PastTheEnd
+                               : damage == ListDamage::LastEntryZero ? SpoiledEntry::Zero
+                                                                      : SpoiledEntry::FlagBits);
+    }
     }
     return false;
 }
@@ -231,6 +293,10 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         QVERIFY(expected.size() < older.of("CMailInfo").size());   // some IMAP files were cut off
+        QStringList messageFiles;
+        for (QDirIterator it(home.filePath(QStringLiteral("storage")), QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+            messageFiles << it.next();
+        QVERIFY(!messageFiles.isEmpty());
 
         const QByteArray storeHash = fileHash(storeFile);
         QVERIFY(!storeHash.isEmpty());
@@ -257,8 +323,11 @@ private slots:
             QCOMPARE(hashAtEnd, storeHash);
         }
         const qint64 migratedMs = clock.elapsed();
-        // Every mail moved: the older store goes.
+        // Every mail moved: the older store goes. The older folder keeps every message file, also of the
+        // mails not moved (an IMAP file cut off, a row removed while its file stayed).
         QVERIFY(!QFile::exists(storeFile));
+        for (const QString& file : messageFiles)
+            QVERIFY2(QFile::exists(file), qPrintable(file));
 
         verifyFolders(older);
         verifyMails(older, expected);
@@ -388,6 +457,18 @@ private slots:
                                                                      << ListDamage::StaleDescriptor;
         QTest::newRow("mail table renamed, 4-byte") << QStringLiteral("mailDb-32-small.fdb") << small << ListDamage::RenamedTable;
         QTest::newRow("mail table renamed, 8-byte") << QStringLiteral("mailDb-40-large.fdb") << large << ListDamage::RenamedTable;
+        QTest::newRow("a mail row's id overwritten, 4-byte") << QStringLiteral("mailDb-32-large.fdb") << large
+                                                             << ListDamage::IdOverwritten;
+        QTest::newRow("a mail row's id overwritten, 8-byte") << QStringLiteral("mailDb-40-small.fdb") << small
+                                                             << ListDamage::IdOverwritten;
+        QTest::newRow("last mail row's index entry beyond the file, 4-byte")
+            << QStringLiteral("mailDb-32-small.fdb") << small << ListDamage::LastEntryBeyond;
+        QTest::newRow("last mail row's index entry 0, 8-byte") << QStringLiteral("mailDb-40-large.fdb") << large
+                                                                << ListDamage::LastEntryZero;
+        QTest::newRow("last mail row's index entry with flag bits, 4-byte")
+            << QStringLiteral("mailDb-32-large.fdb") << large << ListDamage::LastEntryFlagged;
+        QTest::newRow("dirty file, last committed mail row's next astray, 8-byte")
+            << QStringLiteral("mailDb-40-small.fdb") << small << ListDamage::DirtyLinkAstray;
     }
     void brokenRowListLosesNoMail()
     {
