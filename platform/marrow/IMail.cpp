@@ -20,11 +20,20 @@
 #include <QMutexLocker>
 #include <QReadLocker>
 #include <QRegularExpression>
+#include <QSet>
 #include <QUrl>
 
 #include <memory>
 
 namespace {
+
+void removeCachedEntry(const QString& path)
+{
+    if (QFileInfo(path).isDir())
+        QDir(path).removeRecursively();
+    else
+        QFile::remove(path);
+}
 
 // What each extracted attachment file held when it was written (SHA-256): a file another program
 // changed in place, even to the same length, is never handed out again as the mail's attachment.
@@ -375,24 +384,38 @@ int IMail::htmlText(int id, QByteArray& bytes, QString& charset) const
             types << a.contentType;
         }
         std::unique_ptr<MailParsing::Parts> parts;   // read once for all inline parts
+        const QString folder = inlinePartFolder(id);
+        QSet<QString> shown;                         // the folders of this message's pictures
         html = marrow::mime::withPictureUrls(html, ids, types, [&](int k) {
             const AttachmentRecord& a = p.attachments.at(k);
-            // Per part, as attachments: two images called "image.png" are two files.
-            const QString dir = inlinePartFolder(id) + QStringLiteral("/part-") + QString::number(a.index);
+            if (!parts)
+                parts.reset(new MailParsing::Parts(raw));
+            const QByteArray data = parts->data(a.index);
+            if (data.isEmpty())
+                return QString();
+            // A folder per part named by its bytes: a message stored again under its id (a draft saved
+            // once more) never shows the pictures it had before, while a picture it kept keeps its path, so
+            // a composer open on the former version still finds it. Two pictures called "image.png" are
+            // two files.
+            const QString digest = QString::fromLatin1(
+                QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex().left(32));
+            shown.insert(digest);
+            const QString dir = folder + QLatin1Char('/') + digest;
             QDir().mkpath(dir);
             const QString name = SafeFileName(a.name, QStringLiteral("inline-%1").arg(a.index));
             const QString path = dir + QLatin1Char('/') + name;
-            if (!QFileInfo::exists(path)) {
-                if (!parts)
-                    parts.reset(new MailParsing::Parts(raw));
-                const QByteArray data = parts->data(a.index);
-                if (data.isEmpty() || !MessageFiles::writeAtomically(path, data, false, nullptr))
-                    return QString();
-            }
+            if (!QFileInfo::exists(path) && !MessageFiles::writeAtomically(path, data, false, nullptr))
+                return QString();
             // Every character but letters, digits and "-._~/" escaped: the URL may stand in a quoted or
             // unquoted attribute or in a style sheet's url() whatever the part's file name holds.
             return QStringLiteral("file://") + QString::fromLatin1(QUrl::toPercentEncoding(path, "/"));
         });
+        // Pictures of a former version of the message (and the cache's older layout) go.
+        if (QFileInfo::exists(folder)) {
+            for (const QString& entry : QDir(folder).entryList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot))
+                if (!shown.contains(entry))
+                    removeCachedEntry(folder + QLatin1Char('/') + entry);
+        }
         charset = p.charset.isEmpty() ? QStringLiteral("utf-8") : p.charset;
     } else {
         // Unreadable structure: show the source as text rather than nothing.
