@@ -555,7 +555,8 @@ QByteArray build(const OutgoingMail& mail, QString* error, QStringList* pictures
         // Pictures the body shows from this computer go with it; no local path leaves it.
         const LocalPictures local = embedLocalPictures(mail.html, mail.pictureSources, domainOf(mail.from));
         for (const QString& url : local.refused)
-            LOG_INFO(1, "mime: a local picture reference the mail carried is left out: %s", url.toUtf8().constData());
+            LOG_INFO(1, "mime: a local picture reference the mail carried is left out: %s",
+                     SafeDisplayText(url.left(300)).toUtf8().constData());
         for (const QString& path : local.unreadable)
             LOG_ERROR(1, "mime: the picture %s cannot be read; it is left out", path.toUtf8().constData());
         if (picturesLeftOut)
