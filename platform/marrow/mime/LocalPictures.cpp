@@ -115,7 +115,7 @@ LocalPictures embedLocalPictures(const QString& html, const QStringList& sources
     const QVector<CidReference> urls = pictureUrls(html);
     const Vouched vouched(sources);
     const QString domain = cleanDomain(idDomain);
-    const QString stem = QUuid::createUuid().toString(QUuid::Id128).left(20);
+    QString stem;   // made for the first picture: a body without any costs no random id
     QMimeDatabase mimeDb;
     QHash<QString, QString> urlAnswers;   // URL as read -> what replaces it (one picture named many times)
     QHash<QString, int> byFile;           // real path -> index in out.pictures
@@ -153,6 +153,8 @@ LocalPictures embedLocalPictures(const QString& html, const QStringList& sources
                 if (type.startsWith(QLatin1String("image/"))) {
                     EmbeddedPicture p;
                     p.path = real;
+                    if (stem.isEmpty())
+                        stem = QUuid::createUuid().toString(QUuid::Id128).left(20);
                     p.contentId = QStringLiteral("%1.%2@%3").arg(stem).arg(out.pictures.size() + 1).arg(domain);
                     p.name = fi.fileName();
                     p.contentType = type;
