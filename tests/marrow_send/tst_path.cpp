@@ -229,32 +229,26 @@ private slots:
         QVERIFY(sent.html.contains(marker));
     }
 
-    // A message stored again under its id shows its own pictures, never those it had before, though
-    // both are called "image.png".
+    // A message stored again under its id (a draft saved once more) shows its own pictures, never those
+    // it had before, though all are called "image.png"; the former copies leave the cache.
     void storedAgainShowsItsOwnPictures()
     {
-        IMailSender* s = Singleton<IMailSender>::instance();
-        MAIL_INFO info;
-        info.accountId = m_account;
-        info.sender = QStringLiteral("alice@example.com");
-        info.subject = QStringLiteral("stored again");
-        int draft = -1;
-        for (const QByteArray& bytes : {kPng + "before", kPng + "after"}) {
-            const QString dir = env->dir.filePath(QString::fromLatin1(bytes.mid(kPng.size())));
-            QVERIFY(QDir().mkpath(dir));
-            QFile f(dir + QStringLiteral("/image.png"));
-            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
-            f.close();
-            info.body = QStringLiteral("<img src=\"%1\">").arg(QUrl::fromLocalFile(f.fileName()).toString());
-            info.pictureSources = QStringList{f.fileName()};
-            QVERIFY(s->saveDraft(info));
-            QVERIFY(draft < 0 || info.mailId == draft);
-            draft = info.mailId;
-            QCOMPARE(shownPictures(bodyOf(draft)), QList<QByteArray>{bytes});
-        }
-        // The former picture's copy is gone from the cache.
-        const QString folder = Singleton<IMail>::instance()->inlinePartFolder(draft);
-        QCOMPARE(QDir(folder).entryList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot).size(), 1);
+        const QString marker = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const QByteArray before = kPng + "before";
+        const QByteArray after = kPng + "after";
+        const QByteArray kept = kPng + "kept";
+        MarrowCore* core = MarrowCore::get();
+        const int drafts = core->systemFolder(m_account, MF_DRAFTS);
+        QString error;
+        const int id = core->storeMessage(drafts, mailWithPictures(marker, before, kept), 0, &error);
+        QVERIFY2(id > 0, qPrintable(error));
+        QCOMPARE(shownPictures(bodyOf(id)), (QList<QByteArray>{before, kept}));
+        QCOMPARE(core->storeMessage(drafts, mailWithPictures(marker, after, kept), 0, &error, true, id), id);
+        QCOMPARE(shownPictures(bodyOf(id)), (QList<QByteArray>{after, kept}));
+        QCOMPARE(core->storeMessage(drafts, mailWithPictures(marker, before, kept), 0, &error, true, id), id);
+        QCOMPARE(shownPictures(bodyOf(id)), (QList<QByteArray>{before, kept}));
+        const QString folder = Singleton<IMail>::instance()->inlinePartFolder(id);
+        QCOMPARE(QDir(folder).entryList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot).size(), 2);
     }
 
     void unreadableAttachmentStopsTheSend()
