@@ -1017,6 +1017,16 @@
             <source>The mail engine is not running.</source>
             <translation>The mail engine is not running.</translation>
         </message>
+        <message numerus="yes">
+            <source>"%1" goes without %n picture(s) that could not be read:
+%2</source>
+            <translation>
+                <numerusform>"%1" goes without %n picture that could not be read:
+%2</numerusform>
+                <numerusform>"%1" goes without %n pictures that could not be read:
+%2</numerusform>
+            </translation>
+        </message>
         <message>
             <source>The read receipt for "%1" was not sent.</source>
             <translation>The read receipt for "%1" was not sent.</translation>

@@ -1012,6 +1012,14 @@
             <source>The mail engine is not running.</source>
             <translation>邮件引擎未运行。</translation>
         </message>
+        <message numerus="yes">
+            <source>"%1" goes without %n picture(s) that could not be read:
+%2</source>
+            <translation>
+                <numerusform>“%1”发送时缺少 %n 张无法读取的图片：
+%2</numerusform>
+            </translation>
+        </message>
         <message>
             <source>The read receipt for "%1" was not sent.</source>
             <translation>“%1”的已读回执未能发送。</translation>

@@ -400,6 +400,7 @@ MAIL_INFO toMailInfo(const Fields& fields, bool forSend, const QDateTime& now)
     info.mailId = fields.mailId;
     info.accountId = fields.accountId;
     info.readReceipt = forSend && fields.readReceipt;
+    info.pictureSources = fields.pictureSources;
     return info;
 }
 

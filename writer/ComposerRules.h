@@ -133,6 +133,9 @@ struct Fields {
     bool readReceipt = false;
     bool massToSingle = false;
     int mailId = -1;
+    // Where the body's local pictures may come from (the inline parts of the mail the composer started
+    // from); any other local picture reference is left out of what is saved and sent.
+    QStringList pictureSources;
 };
 // The engine record: on send the sender is "name<address>" and the read receipt travels; a draft
 // carries the bare address and no read receipt.

@@ -366,6 +366,8 @@ void MailWriter::initContent(int mode)
     // The quoted body's inline pictures point into the source mail's part folder; the editor reads
     // those files and nothing else of the disk.
     m_bodyEdit->contentNetwork()->setLocalPartFolder(mail->inlinePartFolder(id));
+    // The same pictures go with the mail: from that folder and from nowhere else the body may name.
+    m_pictureSources = QStringList{mail->inlinePartFolder(id)};
     source.charset = source.charset.isEmpty() ? QStringLiteral("utf-8") : source.charset;
     m_quoteHtml = Composer::quoteHtml(source);
     m_autoQuote = SettingsReaders::switchText(SettingsReaders::autoRefer());
@@ -507,6 +509,7 @@ Composer::Fields MailWriter::fields() const
     f.attachments = m_attachmentList->attachments();
     f.readReceipt = m_readReceipt;
     f.mailId = m_mailId;
+    f.pictureSources = m_pictureSources;
     return f;
 }
 

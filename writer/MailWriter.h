@@ -139,6 +139,7 @@ private:
     QStringList m_savedCc;
     QStringList m_savedBcc;
     QStringList m_savedAttachments;
+    QStringList m_pictureSources;   // where the body's local pictures may be read from (see MAIL_INFO)
     bool m_savedMassToSingle = false;
     QVariant m_autoQuote;
     QString m_quoteHtml;

@@ -103,6 +103,13 @@ QString folderKeptHereOnly(const QString& folder)
         .arg(folder);
 }
 
+QString picturesLeftOut(const QString& subject, const QStringList& files)
+{
+    return QCoreApplication::translate("EngineTexts", "\"%1\" goes without %n picture(s) that could not be read:\n%2",
+                                       nullptr, files.size())
+        .arg(subject, files.join(QLatin1Char('\n')));
+}
+
 QString readReceiptNotSent(const QString& subject)
 {
     return QCoreApplication::translate("EngineTexts", "The read receipt for \"%1\" was not sent.").arg(subject);

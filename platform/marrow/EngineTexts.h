@@ -31,6 +31,9 @@ QString serverHasNoTrash();
 // Told once per account: a folder made here that the server refused to make.
 QString folderKeptHereOnly(const QString& folder);
 
+// A mail that went without pictures of its body that could not be read (missing, unreadable, too large).
+QString picturesLeftOut(const QString& subject, const QStringList& files);
+
 // A read receipt that did not go out: the first line of its warning (the transport's sentence follows).
 QString readReceiptNotSent(const QString& subject);
 

@@ -20,11 +20,20 @@
 #include <QMutexLocker>
 #include <QReadLocker>
 #include <QRegularExpression>
+#include <QSet>
 #include <QUrl>
 
 #include <memory>
 
 namespace {
+
+void removeCachedEntry(const QString& path)
+{
+    if (QFileInfo(path).isDir())
+        QDir(path).removeRecursively();
+    else
+        QFile::remove(path);
+}
 
 // What each extracted attachment file held when it was written (SHA-256): a file another program
 // changed in place, even to the same length, is never handed out again as the mail's attachment.
@@ -375,24 +384,65 @@ int IMail::htmlText(int id, QByteArray& bytes, QString& charset) const
             types << a.contentType;
         }
         std::unique_ptr<MailParsing::Parts> parts;   // read once for all inline parts
+        const QString folder = inlinePartFolder(id);
+        QSet<QString> shown;                         // the folders of this message's pictures
+        // Which folder each picture of this very message went to (by the message's own digest), so a mail
+        // shown again finds its pictures without taking them out of the message once more.
+        const QString indexPath = folder + QStringLiteral("/.parts");
+        QByteArray messageKey;
+        QHash<int, QString> known;
+        bool indexChanged = false;
         html = marrow::mime::withPictureUrls(html, ids, types, [&](int k) {
             const AttachmentRecord& a = p.attachments.at(k);
-            // Per part, as attachments: two images called "image.png" are two files.
-            const QString dir = inlinePartFolder(id) + QStringLiteral("/part-") + QString::number(a.index);
-            QDir().mkpath(dir);
+            if (messageKey.isEmpty()) {
+                messageKey = QCryptographicHash::hash(raw, QCryptographicHash::Md5).toHex();
+                QFile index(indexPath);
+                if (index.open(QIODevice::ReadOnly) && index.readLine().trimmed() == messageKey) {
+                    while (!index.atEnd()) {
+                        const QList<QByteArray> entry = index.readLine().trimmed().split(' ');
+                        if (entry.size() == 2)
+                            known.insert(entry.at(0).toInt(), QString::fromLatin1(entry.at(1)));
+                    }
+                }
+            }
             const QString name = SafeFileName(a.name, QStringLiteral("inline-%1").arg(a.index));
-            const QString path = dir + QLatin1Char('/') + name;
-            if (!QFileInfo::exists(path)) {
+            QString digest = known.value(a.index);
+            QString path = folder + QLatin1Char('/') + digest + QLatin1Char('/') + name;
+            if (digest.isEmpty() || !QFileInfo::exists(path)) {
                 if (!parts)
                     parts.reset(new MailParsing::Parts(raw));
                 const QByteArray data = parts->data(a.index);
-                if (data.isEmpty() || !MessageFiles::writeAtomically(path, data, false, nullptr))
+                if (data.isEmpty())
                     return QString();
+                // A folder per part named by its bytes: a message stored again under its id (a draft saved
+                // once more) never shows the pictures it had before, while a picture it kept keeps its
+                // path, so a composer open on the former version still finds it. Two pictures called
+                // "image.png" are two files.
+                digest = QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex());
+                path = folder + QLatin1Char('/') + digest + QLatin1Char('/') + name;
+                QDir().mkpath(folder + QLatin1Char('/') + digest);
+                if (!QFileInfo::exists(path) && !MessageFiles::writeAtomically(path, data, false, nullptr))
+                    return QString();
+                known.insert(a.index, digest);
+                indexChanged = true;
             }
+            shown.insert(digest);
             // Every character but letters, digits and "-._~/" escaped: the URL may stand in a quoted or
             // unquoted attribute or in a style sheet's url() whatever the part's file name holds.
             return QStringLiteral("file://") + QString::fromLatin1(QUrl::toPercentEncoding(path, "/"));
         });
+        if (indexChanged) {
+            QByteArray index = messageKey + '\n';
+            for (auto it = known.cbegin(); it != known.cend(); ++it)
+                index += QByteArray::number(it.key()) + ' ' + it.value().toLatin1() + '\n';
+            MessageFiles::writeAtomically(indexPath, index, false, nullptr);
+        }
+        // Pictures of a former version of the message (and the cache's older layout) go.
+        if (QFileInfo::exists(folder)) {
+            for (const QString& entry : QDir(folder).entryList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot))
+                if (!shown.contains(entry))
+                    removeCachedEntry(folder + QLatin1Char('/') + entry);
+        }
         charset = p.charset.isEmpty() ? QStringLiteral("utf-8") : p.charset;
     } else {
         // Unreadable structure: show the source as text rather than nothing.

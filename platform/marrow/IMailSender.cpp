@@ -189,7 +189,7 @@ int IMailSender::accountFor(const MAIL_INFO& info) const
     return -1;
 }
 
-QByteArray IMailSender::buildRaw(const MAIL_INFO& info, QString* error) const
+QByteArray IMailSender::buildRaw(const MAIL_INFO& info, QString* error, QStringList* picturesLeftOut) const
 {
     MarrowCore* core = MarrowCore::get();
     const MailAccount a = core ? core->account(accountFor(info)) : MailAccount();
@@ -206,7 +206,7 @@ QByteArray IMailSender::buildRaw(const MAIL_INFO& info, QString* error) const
             return {};
         }
     }
-    return MailParsing::build(info, from, error, threadingFor(info.mailId));
+    return MailParsing::build(info, from, error, threadingFor(info.mailId), picturesLeftOut);
 }
 
 MailParsing::Threading IMailSender::threadingFor(int recordId) const
@@ -307,11 +307,14 @@ bool IMailSender::send(MAIL_INFO& info)
         return false;
     }
     QString error;
-    const QByteArray raw = buildRaw(outgoing, &error);
+    QStringList picturesLeftOut;
+    const QByteArray raw = buildRaw(outgoing, &error, &picturesLeftOut);
     if (raw.isEmpty()) {
         LOG_ERROR(1, "send refused: %s", qPrintable(error));
         return false;
     }
+    if (!picturesLeftOut.isEmpty())
+        reportFailure(EngineTexts::picturesLeftOut(SafeDisplayText(outgoing.subject), picturesLeftOut));
     const MailRecord old = core->mail(info.mailId);
     const bool replace = old.id > 0 && !old.has(MAIL_TEMP) && old.folder == drafts;
     const quint32 flags = MAIL_READ | MAIL_QUEUED | (info.massToSingle ? MAIL_GROUP_SINGLE : 0u)

@@ -40,7 +40,7 @@ public:
     QVector<int> outbox() const;
 
 private:
-    QByteArray buildRaw(const MAIL_INFO& info, QString* error) const;
+    QByteArray buildRaw(const MAIL_INFO& info, QString* error, QStringList* picturesLeftOut = nullptr) const;
     // In-Reply-To and References for the record being built: from the mail it answers, or from the
     // stored draft it replaces.
     MailParsing::Threading threadingFor(int recordId) const;

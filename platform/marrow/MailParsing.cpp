@@ -63,7 +63,8 @@ Parts::~Parts() = default;
 QByteArray Parts::data(int index) const { return d->data(index); }
 QString Parts::extract(int index, const QString& dir) const { return d->extract(index, dir); }
 
-QByteArray build(const MAIL_INFO& info, const QString& from, QString* error, const Threading& threading)
+QByteArray build(const MAIL_INFO& info, const QString& from, QString* error, const Threading& threading,
+                 QStringList* picturesLeftOut)
 {
     marrow::mime::OutgoingMail m;
     m.inReplyTo = threading.inReplyTo;
@@ -74,11 +75,12 @@ QByteArray build(const MAIL_INFO& info, const QString& from, QString* error, con
     m.bcc = info.bcc;
     m.subject = info.subject;
     m.html = info.body;
+    m.pictureSources = info.pictureSources;
     for (const auto& a : info.attachments)
         m.attachments.append({a.first, a.second});
     m.requestReadReceipt = info.readReceipt;
     m.date = info.time;
-    return marrow::mime::build(m, error);
+    return marrow::mime::build(m, error, picturesLeftOut);
 }
 
 QByteArray buildReadReceipt(const QByteArray& original, const QString& from, QString* error)

@@ -60,7 +60,9 @@ struct Threading {
     QString references;
 };
 // Builds an RFC 5322 message from the composer's record; empty with the reason on failure.
-QByteArray build(const MAIL_INFO& info, const QString& from, QString* error, const Threading& threading = Threading());
+// *picturesLeftOut: the pictures of info.pictureSources the body names that could not be read.
+QByteArray build(const MAIL_INFO& info, const QString& from, QString* error, const Threading& threading = Threading(),
+                 QStringList* picturesLeftOut = nullptr);
 // A read receipt (MDN, multipart/report) for the raw original, sent by `from`; empty with the reason.
 QByteArray buildReadReceipt(const QByteArray& original, const QString& from, QString* error);
 

@@ -281,6 +281,7 @@ bool MarrowCore::removeMails(const StoreWrite& w, const QVector<int>& ids)
         for (int id : stored) {
             MessageFiles::remove(MessageFiles::pathFor(m_mailRoot, id));
             QDir(m_cacheRoot + QStringLiteral("/attachments/") + QString::number(id)).removeRecursively();
+            QDir(m_cacheRoot + QStringLiteral("/inline/") + QString::number(id)).removeRecursively();
         }
         mailsChanged(ListMailsRemoved, stored + temps, true, true);
     });

@@ -46,6 +46,10 @@ struct MAIL_INFO {
     int accountId = -1;
     QString password;
     bool readReceipt = false;
+    // Files and folders the body's local pictures may be read from: the inline parts of the mail the
+    // composer started from and the pictures the person inserted. Each picture of the body found there
+    // travels as a part of the message shown by cid:; any other local reference is left out.
+    QStringList pictureSources;
 };
 
 // Server defaults of one mail domain.

@@ -102,6 +102,36 @@ int main(int argc, char** argv)
         }
         ids << id;
     }
+    // A mail with two pictures in its body (forward or answer it to see them travel).
+    {
+        const QByteArray stripes =
+            "iVBORw0KGgoAAAANSUhEUgAAAHgAAAA8CAIAAAAiz+n/AAAAiUlEQVR42u3QMQ0AIAwAwcpBBEqqGCWIYKqHTk245PdPLm6udu/sdr99AzRo0KBB"
+            "gwYNGjRo0KBBgwYNGjRo0KBBgwYNGjRo0KBBgwYNGjRo0KBBgwYNGjRo0KBBgwYNGjRo0KBBgwYNGjRo0KBBgwYNGjRo0KBBgwYNGjRo0KBBgwYN"
+            "GjToWd8C3HXNIiMFxqQAAAAASUVORK5CYII=";
+        const QByteArray bands =
+            "iVBORw0KGgoAAAANSUhEUgAAAHgAAAA8CAIAAAAiz+n/AAAAf0lEQVR42u3aQQ0AMAgEQeRUXd9I7BtFdUFImGQVzPNycW6poUAAGrRAgwZNATRo"
+            "gQYNmgJo0AI9FTpfqiHQoEELNGjQCECDFmjQoCmABi3QY6EtxYZ/0AINGjQF0KAFGjRoCqBBCzRob1IZ/kELNGjQAg1aoEGDFmjQAg16cR/DXvSG"
+            "knsVcgAAAABJRU5ErkJggg==";
+        QByteArray raw = "From: Ivy Lane <ivy@example.net>\r\nTo: Anna Meyer <anna.meyer@example.com>\r\n"
+                         "Subject: Two pictures from the garden\r\nDate: "
+                         + MarrowTest::rfcDate(now.addSecs(-1800)).toUtf8()
+                         + "\r\nMessage-ID: <garden@example.net>\r\nMIME-Version: 1.0\r\n"
+                           "Content-Type: multipart/related; boundary=\"R\"\r\n\r\n"
+                           "--R\r\nContent-Type: text/html; charset=utf-8\r\n\r\n"
+                           "<html><body><p>The stripes:</p><img src=\"cid:stripes@example.net\">"
+                           "<p>and the bands:</p><img src=\"cid:bands@example.net\"></body></html>\r\n";
+        for (const auto& part : {qMakePair(QByteArray("stripes"), stripes), qMakePair(QByteArray("bands"), bands)})
+            raw += "--R\r\nContent-Type: image/png\r\nContent-ID: <" + part.first
+                   + "@example.net>\r\nContent-Disposition: inline; filename=\"image.png\"\r\n"
+                     "Content-Transfer-Encoding: base64\r\n\r\n" + part.second + "\r\n";
+        raw += "--R--\r\n";
+        const int id = MarrowCore::get()->storeMessage(inbox, raw, 0, &error);
+        if (id < 0) {
+            std::fprintf(stderr, "store failed: %s\n", qPrintable(error));
+            return 1;
+        }
+        ids << id;
+    }
     // Some read, some starred; the newest stay unread.
     IMailList* list = Singleton<IMailList>::instance();
     list->markReaded(ids.mid(2), true);

@@ -1,9 +1,13 @@
 // Building messages and read receipts, checked by reading them back with parse().
 #include "../shared/HeaderWords.h"
 #include "MimeFixtures.h"
+#include "../shared/SentPictures.h"
+#include "mime/LocalPictures.h"
 #include "mime/MimeMessage.h"
 
+#include <QDir>
 #include <QFile>
+#include <QUrl>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -14,6 +18,7 @@ using namespace marrow::mime;
 namespace {
 bool writeFile(const QString& path, const QByteArray& data)
 {
+    QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
 }
@@ -307,6 +312,133 @@ private slots:
         QCOMPARE(m.attachments.size(), 1);
         QVERIFY(!m.attachments.at(0).name.contains(QLatin1Char('/')));
         QVERIFY(!m.attachments.at(0).name.contains(QLatin1String("..")));
+    }
+
+    // The body's local pictures: those inside the folders and files the composer vouches for travel as
+    // related parts shown by cid:; every other local reference (one a received mail carried) is left out
+    // and nothing of it is read. Layout under the temp folder:
+    //   cache/inline/7/a/one.png, cache/inline/7/b/two two.png   the quoted mail's pictures (vouched folder)
+    //   cache/inline/7/a/notes.txt                               no picture
+    //   cache/inline/7/link.png -> secret.png                    a link out of the folder
+    //   inserted/pic.jpg                                         a picture the person inserted (vouched file)
+    //   inserted/other.png, secret.png                           not vouched for
+    void localPicturesTravelAsRelatedParts_data()
+    {
+        QTest::addColumn<QString>("html");               // "%D" stands for the temp folder
+        QTest::addColumn<QStringList>("pictures");       // the files whose bytes arrive, in reference order
+        QTest::addColumn<int>("refused");
+        QTest::addColumn<int>("unreadable");
+        const QString one = QStringLiteral("file://%D/cache/inline/7/a/one.png");
+        const QString two = QStringLiteral("file://%D/cache/inline/7/b/two%20two.png");
+        const QString pic = QStringLiteral("file://%D/inserted/pic.jpg");
+        QTest::newRow("forward of two pictures")
+            << QStringLiteral("<p>fw</p><img src=\"%1\"><blockquote><img src='%2'></blockquote>").arg(one, two)
+            << QStringList{"cache/inline/7/a/one.png", "cache/inline/7/b/two two.png"} << 0 << 0;
+        QTest::newRow("inserted picture") << QStringLiteral("<img src=\"%1\" width=10>").arg(pic)
+                                          << QStringList{"inserted/pic.jpg"} << 0 << 0;
+        QTest::newRow("one picture named thrice")
+            << QStringLiteral("<img src=%1><div style=\"background:url('%1')\"></div><img src=\"%1\">").arg(one)
+            << QStringList{"cache/inline/7/a/one.png"} << 0 << 0;
+        QTest::newRow("a path without scheme") << QStringLiteral("<img src=\"%D/inserted/pic.jpg\">")
+                                               << QStringList{"inserted/pic.jpg"} << 0 << 0;
+        QTest::newRow("localhost") << QStringLiteral("<img src=\"file://localhost%D/inserted/pic.jpg\">")
+                                   << QStringList{"inserted/pic.jpg"} << 0 << 0;
+        QTest::newRow("srcset") << QStringLiteral("<img srcset=\"%1 1x, %2 2x\">").arg(one, two)
+                                << QStringList{"cache/inline/7/a/one.png", "cache/inline/7/b/two two.png"} << 0 << 0;
+        QTest::newRow("a file the mail named") << QStringLiteral("<img src=\"file://%D/secret.png\">") << QStringList()
+                                               << 1 << 0;
+        QTest::newRow("beside the inserted one") << QStringLiteral("<img src=\"file://%D/inserted/other.png\">")
+                                                 << QStringList() << 1 << 0;
+        QTest::newRow("dot-dot out of the folder")
+            << QStringLiteral("<img src=\"file://%D/cache/inline/7/../../../secret.png\">") << QStringList() << 1 << 0;
+        QTest::newRow("a link out of the folder")
+            << QStringLiteral("<img src=\"file://%D/cache/inline/7/link.png\">") << QStringList() << 1 << 0;
+        QTest::newRow("network share") << QStringLiteral("<img src=\"file://server/share/x.png\">") << QStringList() << 1 << 0;
+        QTest::newRow("drive letter") << QStringLiteral("<img src=\"C:\\Users\\x.png\">") << QStringList() << 1 << 0;
+        QTest::newRow("quoted picture gone")
+            << QStringLiteral("<img src=\"file://%D/cache/inline/7/c/gone.png\"><img src=\"%1\">").arg(one)
+            << QStringList{"cache/inline/7/a/one.png"} << 0 << 1;
+        QTest::newRow("no picture") << QStringLiteral("<img src=\"file://%D/cache/inline/7/a/notes.txt\">")
+                                    << QStringList() << 0 << 1;
+        QTest::newRow("remote and data: stay") << QStringLiteral("<img src=\"https://example.com/x.png\"><img src=\"data:image/png;base64,AAAA\">")
+                                             << QStringList() << 0 << 0;
+    }
+    void localPicturesTravelAsRelatedParts()
+    {
+        QFETCH(QString, html);
+        QFETCH(QStringList, pictures);
+        QFETCH(int, refused);
+        QFETCH(int, unreadable);
+        const QString root = m_dir.filePath(QStringLiteral("pictures"));
+        const QByteArray png = QByteArray::fromBase64(
+            "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==");
+        QVERIFY(writeFile(root + QStringLiteral("/cache/inline/7/a/one.png"), png + "one"));
+        QVERIFY(writeFile(root + QStringLiteral("/cache/inline/7/b/two two.png"), png + "two"));
+        QVERIFY(writeFile(root + QStringLiteral("/cache/inline/7/a/notes.txt"), "just words\n"));
+        QVERIFY(writeFile(root + QStringLiteral("/inserted/pic.jpg"), QByteArray("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00", 11) + "pic"));
+        QVERIFY(writeFile(root + QStringLiteral("/inserted/other.png"), png + "other"));
+        QVERIFY(writeFile(root + QStringLiteral("/secret.png"), png + "secret"));
+        QFile::link(root + QStringLiteral("/secret.png"), root + QStringLiteral("/cache/inline/7/link.png"));
+        html.replace(QLatin1String("%D"), root);
+        const QStringList sources{root + QStringLiteral("/cache/inline/7"), root + QStringLiteral("/inserted/pic.jpg")};
+
+        OutgoingMail mail = sample();
+        mail.attachments.clear();
+        mail.html = QStringLiteral("<html><body>%1</body></html>").arg(html);
+        mail.pictureSources = sources;
+        QString error;
+        QStringList leftOut;
+        const QByteArray raw = build(mail, &error, &leftOut);
+        QVERIFY2(!raw.isEmpty(), qPrintable(error));
+        QCOMPARE(leftOut.size(), unreadable);
+        QCOMPARE(embedLocalPictures(mail.html, sources, QStringLiteral("example.com")).refused.size(), refused);
+
+        // Nothing of this computer's paths leaves it.
+        QVERIFY(!raw.contains("file:"));
+        QVERIFY(!raw.contains(root.toUtf8()));
+        const SentPictures::Reading sent = SentPictures::read(raw);
+        QVERIFY2(sent.error.isEmpty(), qPrintable(sent.error));
+        QCOMPARE(sent.unresolved, 0);
+        QCOMPARE(sent.pictureParts, pictures.size());
+        QCOMPARE(sent.named.size(), pictures.size());
+        for (int i = 0; i < pictures.size(); ++i) {
+            QFile f(root + QLatin1Char('/') + pictures.at(i));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(sent.named.at(i), f.readAll());
+        }
+        QVERIFY(!sent.html.contains(QLatin1String("file:")));
+        QVERIFY(!sent.html.contains(root));
+        if (!pictures.isEmpty()) {
+            // The HTML first in a multipart/related, its pictures after it; the plain text (when the body
+            // has words) its alternative.
+            const int related = sent.types.indexOf(QStringLiteral("multipart/related"));
+            QVERIFY2(related >= 0, qPrintable(sent.types.join(QLatin1Char(' '))));
+            QCOMPARE(sent.types.value(related + 1), QStringLiteral("text/html"));
+            QCOMPARE(sent.types.size(), related + 2 + pictures.size());
+            if (sent.types.contains(QStringLiteral("text/plain")))
+                QCOMPARE(sent.types.mid(0, 3), (QStringList{"multipart/alternative", "text/plain", "multipart/related"}));
+        }
+        // Our own reading: the pictures are the body's own, not attachments.
+        const ParsedMail m = parse(raw);
+        int shown = 0;
+        for (const AttachmentInfo& a : m.attachments)
+            shown += a.isInline ? 1 : 0;
+        QCOMPARE(shown, pictures.size());
+        QCOMPARE(m.attachments.size(), pictures.size());
+    }
+
+    void tooLargeAPictureIsLeftOut()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("large/big.png"));
+        QVERIFY(writeFile(path, QByteArray::fromBase64("iVBORw0KGgo=") + QByteArray(4096, 'x')));
+        const QString html = QStringLiteral("<img src=\"%1\">").arg(QUrl::fromLocalFile(path).toString());
+        const LocalPictures small = embedLocalPictures(html, {path}, QStringLiteral("example.com"), 1024);
+        QCOMPARE(small.pictures.size(), 0);
+        QCOMPARE(small.unreadable, QStringList{path});
+        QVERIFY(!small.html.contains(path));
+        const LocalPictures fits = embedLocalPictures(html, {path}, QStringLiteral("example.com"), 8192);
+        QCOMPARE(fits.pictures.size(), 1);
+        QCOMPARE(fits.html, QStringLiteral("<img src=\"cid:%1\">").arg(fits.pictures.first().contentId));
     }
 
     void readReceipt()

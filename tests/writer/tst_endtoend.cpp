@@ -4,6 +4,7 @@
 #include "../app/ModalCloser.h"
 #include "../marrow/MarrowTestEnv.h"
 #include "../marrow_net/TestServers.h"
+#include "../shared/SentPictures.h"
 
 #include "gantry/QWebViewEdit.h"
 #include "marrow/CConfigMgr.h"
@@ -15,6 +16,7 @@
 #include "marrow/MarrowCore.h"
 #include "marrow/NetTransport.h"
 #include "pinfold/WSelectContactDialog.h"
+#include "tessel/AppPaths.h"
 #include "tessel/Singleton.h"
 #include "writer/AddressBar.h"
 #include "writer/AddressLineEdit.h"
@@ -31,6 +33,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QUuid>
+#include <QWebFrame>
+#include <QWebSettings>
 #include <QWebView>
 #include <QtTest>
 
@@ -155,6 +159,88 @@ private slots:
                 QCOMPARE(MailParsing::attachmentData(raw, r.index), QByteArray("Zeile eins\nZeile zwei\n"));
         }
         QCOMPARE(stored.first().rcptTos, (QStringList{"bruno@example.net", "carol@example.net"}));
+    }
+
+    // A mail with two pictures, forwarded and answered in the real composer: the forward sent at once, the
+    // answer saved as a draft, its window closed, the draft opened again and sent. Each picture arrives as a
+    // related part shown by cid:, and no local path leaves; the reopened draft shows them.
+    void picturesOfTheQuotedMailTravel_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("forward") << int(WriterForward);
+        QTest::newRow("reply, saved and opened again") << int(WriterReply);
+    }
+    void picturesOfTheQuotedMailTravel()
+    {
+        QFETCH(int, mode);
+        static int account = -1;
+        if (account < 0)
+            account = sinkAccount(QStringLiteral("pictures@example.com"));
+        QVERIFY(account > 0);
+        const QString marker = QUuid::createUuid().toString(QUuid::WithoutBraces).left(8);
+        const QByteArray png = QByteArray::fromBase64(
+            "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==");
+        const QList<QByteArray> pictures{png + "one " + marker.toUtf8(), png + "two " + marker.toUtf8()};
+        QByteArray source = "From: Carol <carol@example.org>\r\nTo: pictures@example.com\r\nSubject: garden "
+                            + marker.toUtf8() + "\r\nDate: Mon, 14 Dec 2026 06:16:23 +0000\r\nMIME-Version: 1.0\r\n"
+                            "Content-Type: multipart/related; boundary=\"B\"\r\n\r\n--B\r\n"
+                            "Content-Type: text/html; charset=utf-8\r\n\r\n<p>Look</p><img src=\"cid:one@x\">"
+                            "<img src=\"cid:two@x\" alt=\"two\">\r\n";
+        for (int i = 0; i < 2; ++i)
+            source += "--B\r\nContent-Type: image/png\r\nContent-ID: <" + QByteArray(i ? "two" : "one")
+                      + "@x>\r\nContent-Disposition: inline; filename=\"image.png\"\r\n"
+                        "Content-Transfer-Encoding: base64\r\n\r\n" + pictures.at(i).toBase64() + "\r\n";
+        source += "--B--\r\n";
+        QString error;
+        const int sourceId = MarrowCore::get()->storeMessage(IMailFolder::Instance()->inboxID(account), source, 0, &error);
+        QVERIFY2(sourceId > 0, qPrintable(error));
+
+        MailWriterWindow* window = MailWriterWindow::openWin(sourceId, mode);
+        QVERIFY(window);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        if (mode == WriterReply) {
+            QVERIFY(QMetaObject::invokeMethod(window, "slotSaveDraft"));
+            const int draft = window->mailId();
+            QVERIFY(draft > 0);
+            QCOMPARE(Singleton<IMail>::instance()->getMailFolderType(draft), int(MF_DRAFTS));
+            window->close();
+            QTRY_VERIFY(!MailWriterWindow::windows().contains(window));
+            window = MailWriterWindow::openWin(draft, WriterOpenDraft);
+            QVERIFY(window);
+            window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+            // The reopened draft shows both pictures from its own parts.
+            QWebView* body = window->mailWriter()->bodyEdit()->getWebView();
+            const auto shownPictures = [body]() {
+                body->settings()->setAttribute(QWebSettings::JavascriptEnabled, true);
+                const int n = body->page()->mainFrame()->evaluateJavaScript(QStringLiteral(
+                    "(function(){var n=0;var i=document.images;for(var k=0;k<i.length;k++)"
+                    "if(i[k].complete&&i[k].naturalWidth>0)n++;return n;})()")).toInt();
+                body->settings()->setAttribute(QWebSettings::JavascriptEnabled, false);
+                return n;
+            };
+            QTRY_COMPARE(shownPictures(), 2);
+            QVERIFY2(closer->seen.isEmpty(), qPrintable(closer->seen.join("\n")));
+        }
+        MailWriter* writer = window->mailWriter();
+        writer->toEdit()->appendAddresses({QStringLiteral("bob+%1@example.org").arg(marker)});
+        QTest::mouseClick(writer->findChild<QPushButton*>("m_sendBtn"), Qt::LeftButton);
+        QVERIFY2(closer->seen.isEmpty(), qPrintable(closer->seen.join("\n")));
+        QVERIFY(!MailWriterWindow::windows().contains(window));
+
+        QList<SinkMessage> stored;
+        QTRY_VERIFY_WITH_TIMEOUT(!(stored = TestServers::sinkMessages(servers.file("smtps_store"), marker)).isEmpty(),
+                                 120000);
+        QCOMPARE(stored.size(), 1);
+        const QByteArray raw = stored.first().raw;
+        QVERIFY(!raw.contains("file:"));
+        QVERIFY(!raw.contains(GetDataRoot().toUtf8()));
+        const SentPictures::Reading sent = SentPictures::read(raw);
+        QVERIFY2(sent.error.isEmpty(), qPrintable(sent.error));
+        QCOMPARE(sent.unresolved, 0);
+        QCOMPARE(sent.pictureParts, 2);
+        QCOMPARE(sent.named, pictures);
     }
 
     // With sensitive words in subject, body and an attachment name, the send button stops at the

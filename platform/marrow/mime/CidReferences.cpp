@@ -183,13 +183,25 @@ ReadText styleSheet(const QString& html, int from, int to)
     return out;
 }
 
-// The URL text[from, to) after trimming: a reference when it is a cid: URL naming an id.
-void addUrl(const ReadText& read, int from, int to, QVector<CidReference>& out)
+// Where the scanner puts what it finds: the cid: references only, or every picture URL.
+struct UrlSink {
+    QVector<CidReference> refs;
+    bool everyUrl = false;
+};
+
+// The URL text[from, to) after trimming: a reference when it is a cid: URL naming an id (or, for a sink
+// that takes every URL, when it is not empty).
+void addUrl(const ReadText& read, int from, int to, UrlSink& out)
 {
     while (from < to && isUrlTrim(read.text.at(from)))
         ++from;
     while (to > from && isUrlTrim(read.text.at(to - 1)))
         --to;
+    if (out.everyUrl) {
+        if (to > from)
+            out.refs << CidReference{read.at.at(from), read.at.at(to) - read.at.at(from), read.text.mid(from, to - from)};
+        return;
+    }
     static const QLatin1String scheme("cid:");
     if (to - from < scheme.size() || !startsWithAt(read.text, from, scheme))
         return;
@@ -202,7 +214,7 @@ void addUrl(const ReadText& read, int from, int to, QVector<CidReference>& out)
     ref.start = read.at.at(from);
     ref.length = read.at.at(to) - ref.start;
     ref.id = id;
-    out << ref;
+    out.refs << ref;
 }
 
 // Characters that make an unquoted url() invalid in CSS.
@@ -274,7 +286,7 @@ int afterBadUrl(const QString& s, int i)
 // The url(...) whose value starts at `i` (after "url(" and the white space that follows), read as a CSS
 // tokenizer does: a string, or an unquoted URL that ends at white space or ")" and names nothing when it
 // holds a quote, a "(", white space or a control character. Returns where it ends.
-int cssUrl(const ReadText& read, int i, QVector<CidReference>& out)
+int cssUrl(const ReadText& read, int i, UrlSink& out)
 {
     const QString& s = read.text;
     const int n = s.size();
@@ -342,7 +354,7 @@ int cssUrl(const ReadText& read, int i, QVector<CidReference>& out)
 }
 
 // url(...) of a style sheet or a style attribute; comments and strings elsewhere load nothing.
-void cssUrls(const ReadText& read, QVector<CidReference>& out)
+void cssUrls(const ReadText& read, UrlSink& out)
 {
     const QString& s = read.text;
     const int n = s.size();
@@ -468,7 +480,7 @@ int srcsetDescriptors(const QString& s, int i, QStringList* descriptors)
 
 // A srcset's candidates as HTML splits them: a URL up to white space, then descriptors up to a comma. A
 // candidate whose descriptors are not valid loads nothing.
-void srcsetUrls(const ReadText& read, QVector<CidReference>& out)
+void srcsetUrls(const ReadText& read, UrlSink& out)
 {
     const QString& s = read.text;
     const int n = s.size();
@@ -557,7 +569,7 @@ int endOfRawText(const QString& html, int from, const QStringRef& tag)
     return n;
 }
 
-void pictureUrlsOf(const QString& html, PictureAttribute kind, int from, int to, QVector<CidReference>& out)
+void pictureUrlsOf(const QString& html, PictureAttribute kind, int from, int to, UrlSink& out)
 {
     const ReadText value = attributeValue(html, from, to);
     switch (kind) {
@@ -575,7 +587,7 @@ void pictureUrlsOf(const QString& html, PictureAttribute kind, int from, int to,
 
 // Reads the start tag at `at` ("<" and a letter there) and its picture attributes; returns where it ends
 // (after its ">") and its name.
-int startTag(const QString& html, int at, QStringRef* name, QVector<CidReference>& out)
+int startTag(const QString& html, int at, QStringRef* name, UrlSink& out)
 {
     const int n = html.size();
     int i = at + 1;
@@ -626,11 +638,8 @@ int startTag(const QString& html, int at, QStringRef* name, QVector<CidReference
     return n;
 }
 
-} // namespace
-
-QVector<CidReference> cidReferences(const QString& html)
+void scanPictureUrls(const QString& html, UrlSink& out)
 {
-    QVector<CidReference> out;
     const int n = html.size();
     int i = 0;
     while (i < n) {
@@ -660,7 +669,23 @@ QVector<CidReference> cidReferences(const QString& html)
             i = lt + 1;
         }
     }
-    return out;
+}
+
+} // namespace
+
+QVector<CidReference> cidReferences(const QString& html)
+{
+    UrlSink out;
+    scanPictureUrls(html, out);
+    return out.refs;
+}
+
+QVector<CidReference> pictureUrls(const QString& html)
+{
+    UrlSink out;
+    out.everyUrl = true;
+    scanPictureUrls(html, out);
+    return out.refs;
 }
 
 namespace {

@@ -28,6 +28,11 @@ struct CidReference {
 // attributes is none.
 QVector<CidReference> cidReferences(const QString& html);
 
+// Every URL of the HTML that a browser loads as a picture, read by the same rule as cidReferences(), of
+// any scheme (cid:, file:, http:, a relative path, ...): `id` holds the URL as read (character references
+// and CSS escapes undone, surrounding white space dropped), `start` and `length` where it is written.
+QVector<CidReference> pictureUrls(const QString& html);
+
 // The id a Content-ID header value gives a part: what stands inside its angle brackets, with the comments
 // and white space around them (RFC 5322 CFWS) dropped. A value without brackets is taken as written, less
 // the white space and comments that end it.

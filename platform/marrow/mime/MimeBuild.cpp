@@ -1,6 +1,7 @@
 // Building outgoing messages and read receipts with vmime.
 #include "MimeMessage.h"
 #include "MimeInternal.h"
+#include "LocalPictures.h"
 
 #include "tessel/Log.h"
 #include "tessel/SafeText.h"
@@ -18,6 +19,7 @@
 #include <vmime/defaultAttachment.hpp>
 #include <vmime/parameter.hpp>
 #include <vmime/disposition.hpp>
+#include <vmime/emptyContentHandler.hpp>
 #include <vmime/header.hpp>
 #include <vmime/htmlTextPart.hpp>
 #include <vmime/mailbox.hpp>
@@ -467,6 +469,56 @@ void addLegacyNames(vmime::body& body)
     }
 }
 
+// The text/html part the builder made: the message itself or one of its parts.
+vmime::bodyPart* htmlPartOf(vmime::bodyPart& part)
+{
+    const auto ctf = vmime::dynamicCast<vmime::contentTypeField>(part.getHeader()->findField(vmime::fields::CONTENT_TYPE));
+    if (ctf) {
+        const auto type = ctf->getValue<vmime::mediaType>();
+        if (type && type->getType() == vmime::mediaTypes::TEXT && type->getSubType() == vmime::mediaTypes::TEXT_HTML)
+            return &part;
+    }
+    for (const auto& child : part.getBody()->getPartList())
+        if (vmime::bodyPart* found = htmlPartOf(*child))
+            return found;
+    return nullptr;
+}
+
+// The HTML part becomes multipart/related (RFC 2387): the HTML first, then each picture it names by
+// Content-ID. A reader that knows no related parts still finds the HTML where it was.
+void relatePictures(vmime::bodyPart& html, const QList<EmbeddedPicture>& pictures)
+{
+    auto header = html.getHeader();
+    auto body = html.getBody();
+    auto text = std::make_shared<vmime::bodyPart>();
+    for (const char* name : {vmime::fields::CONTENT_TYPE, vmime::fields::CONTENT_TRANSFER_ENCODING}) {
+        if (auto field = header->findField(name)) {
+            text->getHeader()->appendField(vmime::dynamicCast<vmime::headerField>(field->clone()));
+            header->removeField(field);
+        }
+    }
+    text->getBody()->setContents(body->getContents());
+    body->setContents(std::make_shared<vmime::emptyContentHandler>());
+    auto related = header->getField<vmime::contentTypeField>(vmime::fields::CONTENT_TYPE);
+    related->setValue(vmime::mediaType(vmime::mediaTypes::MULTIPART, "related"));
+    related->appendParameter(std::make_shared<vmime::parameter>("type", "text/html"));
+    body->appendPart(text);
+    for (const EmbeddedPicture& p : pictures) {
+        auto part = std::make_shared<vmime::bodyPart>();
+        auto h = part->getHeader();
+        h->ContentType()->setValue(vmime::mediaType(p.contentType.toStdString()));
+        h->ContentTransferEncoding()->setValue(vmime::encoding("base64"));
+        h->ContentId()->setValue(vmime::messageId("<" + p.contentId.toStdString() + ">"));
+        auto disposition = h->getField<vmime::contentDispositionField>(vmime::fields::CONTENT_DISPOSITION);
+        disposition->setValue(vmime::contentDisposition(vmime::contentDispositionTypes::INLINE));
+        const QString name = SafeFileName(p.name, QStringLiteral("picture"));
+        disposition->setFilename(vmime::word(name.toUtf8().toStdString(), vmime::charset("utf-8")));
+        part->getBody()->setContents(
+            std::make_shared<vmime::stringContentHandler>(base64Lines(p.data), vmime::encoding("base64")));
+        body->appendPart(part);
+    }
+}
+
 QByteArray generate(const vmime::message& msg, size_t sizeHint = 0)
 {
     std::string out;
@@ -478,10 +530,12 @@ QByteArray generate(const vmime::message& msg, size_t sizeHint = 0)
 
 } // namespace
 
-QByteArray build(const OutgoingMail& mail, QString* error)
+QByteArray build(const OutgoingMail& mail, QString* error, QStringList* picturesLeftOut)
 {
     if (error)
         error->clear();
+    if (picturesLeftOut)
+        picturesLeftOut->clear();
     try {
         vmime::messageBuilder mb;
         auto from = toMailbox(mail.from);
@@ -498,14 +552,25 @@ QByteArray build(const OutgoingMail& mail, QString* error)
         // written after construction (setTextField).
         mb.setSubject(vmime::text());
 
+        // Pictures the body shows from this computer go with it; no local path leaves it.
+        const LocalPictures local = embedLocalPictures(mail.html, mail.pictureSources, domainOf(mail.from));
+        for (const QString& url : local.refused)
+            LOG_INFO(1, "mime: a local picture reference the mail carried is left out: %s",
+                     SafeDisplayText(url.left(300)).toUtf8().constData());
+        for (const QString& path : local.unreadable)
+            LOG_ERROR(1, "mime: the picture %s cannot be read; it is left out", path.toUtf8().constData());
+        if (picturesLeftOut)
+            *picturesLeftOut = local.unreadable;
         mb.constructTextPart(vmime::mediaType(vmime::mediaTypes::TEXT, vmime::mediaTypes::TEXT_HTML));
         auto part = vmime::dynamicCast<vmime::htmlTextPart>(mb.getTextPart());
         part->setCharset(vmime::charset("utf-8"));
-        part->setText(std::make_shared<vmime::stringContentHandler>(mail.html.toUtf8().toStdString()));
-        part->setPlainText(std::make_shared<vmime::stringContentHandler>(Html2Text(mail.html).toUtf8().toStdString()));
+        part->setText(std::make_shared<vmime::stringContentHandler>(local.html.toUtf8().toStdString()));
+        part->setPlainText(std::make_shared<vmime::stringContentHandler>(Html2Text(local.html).toUtf8().toStdString()));
 
         QMimeDatabase mimeDb;
         size_t sizeHint = size_t(mail.html.size()) * 6;
+        for (const EmbeddedPicture& p : local.pictures)
+            sizeHint += size_t(p.data.size()) / 3 * 4 + size_t(p.data.size()) / 38 + 512;
         for (const OutgoingAttachment& a : mail.attachments) {
             QFile file(a.path);
             if (!file.open(QIODevice::ReadOnly)) {
@@ -533,6 +598,15 @@ QByteArray build(const OutgoingMail& mail, QString* error)
         }
 
         auto msg = mb.construct();
+        if (!local.pictures.isEmpty()) {
+            vmime::bodyPart* html = htmlPartOf(*msg);
+            if (!html) {
+                if (error)
+                    *error = QStringLiteral("The message could not be built: no HTML part for its pictures.");
+                return QByteArray();
+            }
+            relatePictures(*html, local.pictures);
+        }
         addLegacyNames(*msg->getBody());
         auto header = msg->getHeader();
         if (noSender)

@@ -82,14 +82,18 @@ struct OutgoingMail {
     QString subject;
     QString html;                         // body; a text/plain alternative is made from it
     QList<OutgoingAttachment> attachments;
+    // Files and folders the body's local pictures may be read from (see LocalPictures.h): each picture
+    // the body names there goes as a related part shown by cid:; other local references are left out.
+    QStringList pictureSources;
     bool requestReadReceipt = false;
     QDateTime date;                       // now when invalid
     QString messageId;                    // generated when empty
     QString inReplyTo, references;
 };
 // Builds the RFC 5322 message (Bcc is not written into the headers). Empty + error text on failure
-// (e.g. an attachment file that cannot be read).
-QByteArray build(const OutgoingMail& mail, QString* error = nullptr);
+// (e.g. an attachment file that cannot be read). *picturesLeftOut: the pictures of pictureSources that the
+// body names but that could not be read (the message goes without them).
+QByteArray build(const OutgoingMail& mail, QString* error = nullptr, QStringList* picturesLeftOut = nullptr);
 // A read receipt (MDN, multipart/report) for `original` from `from`.
 QByteArray buildReadReceipt(const QByteArray& original, const QString& from, QString* error = nullptr);
 
