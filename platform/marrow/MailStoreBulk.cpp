@@ -38,6 +38,33 @@ QByteArray joined(const QStringList& list)
     return list.join(QLatin1Char('\n')).toUtf8();
 }
 
+// The columns of a mail's record, in the order readMailColumns takes them.
+const char* const kMailColumns = "SELECT id, folder, account, subject, sender, recipients, cc, bcc, time, size, flags, "
+                                 "attachments, message_id, group_sent FROM mails";
+
+// A mail's record from the current row of a statement over kMailColumns (the id, column 0, is the caller's);
+// `text` and `list` decode the sender and recipient columns.
+template <class Text, class List>
+void readMailColumns(sqlite3_stmt* s, MailRecord& r, const Text& text, const List& list)
+{
+    auto plain = [s](int c) {
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, c)), sqlite3_column_bytes(s, c));
+    };
+    r.folder = sqlite3_column_int(s, 1);
+    r.account = sqlite3_column_int(s, 2);
+    r.subject = plain(3);
+    r.from = text(4);
+    r.to = list(5);
+    r.cc = list(6);
+    r.bcc = list(7);
+    r.time = sqlite3_column_int64(s, 8);
+    r.size = sqlite3_column_int64(s, 9);
+    r.flags = quint32(sqlite3_column_int64(s, 10));
+    r.attachments = sqlite3_column_int(s, 11);
+    r.messageId = plain(12);
+    r.groupSent = plain(13);
+}
+
 sqlite3* handleOf(const QSqlDatabase& d)
 {
     const QVariant handle = d.driver() ? d.driver()->handle() : QVariant();
@@ -277,10 +304,8 @@ MailStore::MailsRead MailStore::loadMails(const std::function<void(MailRecord&)>
     }
     // In the table's own order, the order of the ids. A read that stops at a damaged page goes on from an
     // id past it, with the same columns from that id on.
-    static const char* const kColumns = "SELECT id, folder, account, subject, sender, recipients, cc, bcc, time, "
-                                        "size, flags, attachments, message_id, group_sent FROM mails";
     sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v2(raw, kColumns, -1, &s, nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v2(raw, kMailColumns, -1, &s, nullptr) != SQLITE_OK) {
         out.whole = false;
         out.error = QString::fromUtf8(sqlite3_errmsg(raw));
         LOG_ERROR(1, "store: mails not readable: %s", qPrintable(out.error));
@@ -310,7 +335,7 @@ MailStore::MailsRead MailStore::loadMails(const std::function<void(MailRecord&)>
     auto seek = [&](qint64 from) {
         if (!seeking) {
             sqlite3_stmt* next = nullptr;
-            const QByteArray sql = QByteArray(kColumns) + " WHERE id >= ?1 ORDER BY id";
+            const QByteArray sql = QByteArray(kMailColumns) + " WHERE id >= ?1 ORDER BY id";
             if (sqlite3_prepare_v2(raw, sql.constData(), -1, &next, nullptr) != SQLITE_OK)
                 return sqlite3_errcode(raw);
             sqlite3_finalize(s);
@@ -344,19 +369,7 @@ MailStore::MailsRead MailStore::loadMails(const std::function<void(MailRecord&)>
             last = id;
             MailRecord r;
             r.id = int(id);
-            r.folder = sqlite3_column_int(s, 1);
-            r.account = sqlite3_column_int(s, 2);
-            r.subject = QString::fromUtf8(column(3));
-            r.from = text(4);
-            r.to = list(5);
-            r.cc = list(6);
-            r.bcc = list(7);
-            r.time = sqlite3_column_int64(s, 8);
-            r.size = sqlite3_column_int64(s, 9);
-            r.flags = quint32(sqlite3_column_int64(s, 10));
-            r.attachments = sqlite3_column_int(s, 11);
-            r.messageId = QString::fromUtf8(column(12));
-            r.groupSent = QString::fromUtf8(column(13));
+            readMailColumns(s, r, text, list);
             each(r);
             ++out.rows;
             rc = sqlite3_step(s);
@@ -408,11 +421,7 @@ int MailStore::loadMailsById(const QVector<int>& ids, const std::function<void(M
 {
     sqlite3* raw = handleOf(db());
     sqlite3_stmt* s = nullptr;
-    if (!raw
-        || sqlite3_prepare_v2(raw,
-                              "SELECT id, folder, account, subject, sender, recipients, cc, bcc, time, size, flags, "
-                              "attachments, message_id, group_sent FROM mails WHERE id = ?1",
-                              -1, &s, nullptr) != SQLITE_OK)
+    if (!raw || sqlite3_prepare_v2(raw, (QByteArray(kMailColumns) + " WHERE id = ?1").constData(), -1, &s, nullptr) != SQLITE_OK)
         return 0;
     auto text = [s](int c) {
         return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, c)), sqlite3_column_bytes(s, c));
@@ -429,19 +438,7 @@ int MailStore::loadMailsById(const QVector<int>& ids, const std::function<void(M
             continue;
         MailRecord r;
         r.id = id;
-        r.folder = sqlite3_column_int(s, 1);
-        r.account = sqlite3_column_int(s, 2);
-        r.subject = text(3);
-        r.from = text(4);
-        r.to = list(5);
-        r.cc = list(6);
-        r.bcc = list(7);
-        r.time = sqlite3_column_int64(s, 8);
-        r.size = sqlite3_column_int64(s, 9);
-        r.flags = quint32(sqlite3_column_int64(s, 10));
-        r.attachments = sqlite3_column_int(s, 11);
-        r.messageId = text(12);
-        r.groupSent = text(13);
+        readMailColumns(s, r, text, list);
         each(r);
         ++found;
     }
