@@ -17,7 +17,10 @@
 #   nilbody  BODY[] NIL: the server could not hand the message
 #   split    the answer in two parts, FLAGS first and the rest after it (RFC 3501 allows it)
 #   noflags  the FLAGS item left out
-import os, re, socket, ssl, sys, threading
+import re, socket, sys, threading
+
+sys.dont_write_bytecode = True   # no cache files in the source tree
+from tls_relay import close, serve_tls
 
 args = sys.argv[5:]
 fault_file = None
@@ -125,13 +128,6 @@ def to_server(line):
                 line = line.replace(b" " + form, b' "' + ours + b'"')
     return line
 
-def close(*socks):
-    for s in socks:
-        try:
-            s.shutdown(socket.SHUT_RDWR)
-        except OSError:
-            pass
-
 SELECT = re.compile(rb'^\S+ (?:SELECT|EXAMINE) (?:"([^"]*)"|(\S+))', re.I)
 
 def pump_commands(src, dst, state):
@@ -198,19 +194,4 @@ def serve(client):
     threading.Thread(target=pump_answers, args=(server, client, current_fault(), state), daemon=True).start()
     pump_commands(client, server, state)
 
-ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-ctx.load_cert_chain(cert, key)
-listener = socket.socket()
-listener.bind(("127.0.0.1", 0))
-listener.listen(8)
-with open(port_file + ".tmp", "w") as f:
-    f.write(str(listener.getsockname()[1]))
-os.rename(port_file + ".tmp", port_file)
-while True:
-    raw, _ = listener.accept()
-    try:
-        client = ctx.wrap_socket(raw, server_side=True)
-    except (ssl.SSLError, OSError):
-        raw.close()
-        continue
-    threading.Thread(target=serve, args=(client,), daemon=True).start()
+serve_tls(port_file, cert, key, serve)

@@ -12,7 +12,10 @@
 #   pop3_relay.py PORT_FILE DOVECOT_POP3_PORT CERT KEY MODE_FILE
 # The listening port is written to PORT_FILE (under a temporary name, then renamed) once it accepts. The test
 # writes MODE_FILE the same way, so the relay never reads half of it.
-import os, socket, ssl, sys, threading
+import socket, sys, threading
+
+sys.dont_write_bytecode = True   # no cache files in the source tree
+from tls_relay import close as shut, serve_tls
 
 port_file, dovecot_port, cert, key, mode_file = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4], sys.argv[5]
 
@@ -104,11 +107,8 @@ class Connection:
 
 
 def close(*socks):
+    shut(*socks)
     for s in socks:
-        try:
-            s.shutdown(socket.SHUT_RDWR)
-        except OSError:
-            pass
         s.close()
 
 
@@ -132,19 +132,4 @@ def serve(client):
     run(c.from_client)
 
 
-ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-ctx.load_cert_chain(cert, key)
-listener = socket.socket()
-listener.bind(("127.0.0.1", 0))
-listener.listen(8)
-with open(port_file + ".tmp", "w") as f:
-    f.write(str(listener.getsockname()[1]))
-os.rename(port_file + ".tmp", port_file)
-while True:
-    raw, _ = listener.accept()
-    try:
-        client = ctx.wrap_socket(raw, server_side=True)
-    except (ssl.SSLError, OSError):
-        raw.close()
-        continue
-    threading.Thread(target=serve, args=(client,), daemon=True).start()
+serve_tls(port_file, cert, key, serve)
