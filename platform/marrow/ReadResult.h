@@ -1,0 +1,61 @@
+#pragma once
+// What a read brought back, and whether it was whole: every item it should hold is there, counted against
+// what the same answer or store says it holds (a message count, a table's row count, a listing's EXISTS),
+// never "nothing went wrong that was noticed". A remover takes a WholeRead, which only a whole ReadResult
+// hands out: code that would remove on a short read does not compile without asking for the proof.
+#include <QString>
+
+#include <optional>
+#include <utility>
+
+namespace marrow {
+
+// The proof that a read was whole. Only ReadResult makes one; a remover takes it by reference.
+class WholeRead {
+public:
+    WholeRead(const WholeRead&) = default;
+    WholeRead& operator=(const WholeRead&) = default;
+
+private:
+    WholeRead() = default;
+    template <typename T>
+    friend struct ReadResult;
+    friend WholeRead wholeReadOfBoth(const WholeRead&, const WholeRead&);
+};
+
+// Two whole reads together (a table and its index, a listing and its count) are one proof.
+inline WholeRead wholeReadOfBoth(const WholeRead&, const WholeRead&) { return WholeRead(); }
+
+template <typename T>
+struct ReadResult {
+    T rows{};
+    bool whole = false;
+    QString whyNot;   // empty when whole: what stopped the read short, for the log and the person
+
+    static ReadResult complete(T rows)
+    {
+        ReadResult r;
+        r.rows = std::move(rows);
+        r.whole = true;
+        return r;
+    }
+    static ReadResult partial(T rows, QString why)
+    {
+        ReadResult r;
+        r.rows = std::move(rows);
+        r.whole = false;
+        r.whyNot = why.isEmpty() ? QStringLiteral("read stopped short") : std::move(why);
+        return r;
+    }
+    static ReadResult failed(QString why) { return partial(T{}, std::move(why)); }
+
+    // The proof a remover asks for; none when the read was short.
+    std::optional<WholeRead> proof() const
+    {
+        if (!whole)
+            return std::nullopt;
+        return WholeRead();
+    }
+};
+
+}
