@@ -9,7 +9,10 @@
 #                                               INBOX (no special-use folders, no MOVE capability, personal
 #                                               namespace "INBOX." with "." as separator); "refusing": the same
 #                                               server, but its access rules let no user make a folder, so the
-#                                               special folders it lacks stay missing
+#                                               special folders it lacks stay missing; "try": for trying
+#                                               the program by hand, every user also logs in by its whole
+#                                               address (alice@localhost: Dovecot drops the domain) and the
+#                                               SMTP sinks with AUTH take alice@localhost
 #   servers.sh stop STATE_DIR                   stop every server by its recorded pid, remove the runtime folder
 #   servers.sh fixture-start ROOT [dovecot-only|all] [bare]
 #   servers.sh fixture-stop ROOT                start/stop in ROOT/run-<pid>-<start time> of the calling process:
@@ -109,6 +112,10 @@ stop_pid() {
 # The namespace block and capability line of the Dovecot variant this state folder runs.
 dovecot_variant_conf() {
   local variant; variant="$(cat "$state/variant" 2>/dev/null)"
+  if [ "$variant" = try ]; then
+    # For a person trying the program: the client logs in with the whole address, the users are bare names.
+    echo 'auth_username_format = %n'
+  fi
   if [ "$variant" = refusing ]; then
     # Every folder lies below INBOX; the owner keeps every right on it but "k" (make folders below it).
     printf 'INBOX owner lrwstipe\n' > "$rt/global-acl"
@@ -294,12 +301,14 @@ start_all() {
   "$PY" -m aiosmtpd -n -l "127.0.0.1:$(cat "$state/ports/smtp")" -c aiosmtpd.handlers.Mailbox "$rt/smtp-plain" \
     </dev/null >"$rt/smtp.out" 2>&1 &
   echo $! > "$state/pids/smtp"
+  local smtp_user=alice
+  [ "${2:-}" = try ] && smtp_user=alice@localhost
   "$PY" "$HERE/smtp_sink.py" --port "$(cat "$state/ports/smtp_auth")" --store "$rt/smtp-auth" \
-    --user alice --password "$PASSWORD" --cert "$rt/tls/cert.pem" --key "$rt/tls/key.pem" \
+    --user "$smtp_user" --password "$PASSWORD" --cert "$rt/tls/cert.pem" --key "$rt/tls/key.pem" \
     </dev/null >"$rt/smtp_auth.out" 2>&1 &
   echo $! > "$state/pids/smtp_auth"
   "$PY" "$HERE/smtp_sink.py" --port "$(cat "$state/ports/smtps")" --store "$rt/smtps" --implicit-tls \
-    --user alice --password "$PASSWORD" --cert "$rt/tls/cert.pem" --key "$rt/tls/key.pem" \
+    --user "$smtp_user" --password "$PASSWORD" --cert "$rt/tls/cert.pem" --key "$rt/tls/key.pem" \
     </dev/null >"$rt/smtps.out" 2>&1 &
   echo $! > "$state/pids/smtps"
   for u in smtp smtp_auth smtps; do
