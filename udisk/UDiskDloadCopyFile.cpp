@@ -192,6 +192,7 @@ void UDiskDloadCopyFile::replayOutcome()
         break;
     }
     case UDiskMail::Failed:
+    case UDiskMail::Incomplete:
     case UDiskMail::DiskFull:
     case UDiskMail::NotEnoughSpace: emit sigInstallFailed(false); break;
     case UDiskMail::DriveRemoved: emit sigUdiskRemove(); break;
@@ -357,6 +358,8 @@ void UDiskDloadCopyFile::slotInstallFailed(bool bExitFlag)
             text = tr("current status:install failed(udisk full)");
         else if (udisk->lastOutcome() == UDiskMail::NotEnoughSpace)
             text = tr("current status:install failed(not enough free space on the udisk)");
+        else if (udisk->lastOutcome() == UDiskMail::Incomplete)
+            text = tr("current status:install failed(not every mail could be copied whole; the udisk was left as it was)");
     }
     setFailedLook(text);
     m_pCancleBtn->setText(tr("close"));
