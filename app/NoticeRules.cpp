@@ -5,6 +5,22 @@
 
 namespace NoticeRules {
 
+namespace {
+// The cascade's step in an area: kNoticeCascadeStep each way where a notice leaves room for four of them;
+// else down a quarter of the height left (at least a pixel), so that five notices cascade within the
+// area, and right as much more as the width leaves, up to three steps, so that the start of each title
+// stays readable.
+QPoint noticeStep(const QRect& available, const QSize& size)
+{
+    const int roomX = qMax(0, available.width() - size.width());
+    const int roomY = qMax(0, available.height() - size.height());
+    const int down = qBound(1, roomY / 4, kNoticeCascadeStep);
+    const int right = down == kNoticeCascadeStep ? qBound(1, roomX / 4, kNoticeCascadeStep)
+                                                 : qBound(1, roomX / 4, 3 * kNoticeCascadeStep);
+    return QPoint(right, down);
+}
+}
+
 QVector<QPoint> tipPositions(const QRect& available, int count)
 {
     QVector<QPoint> out;
@@ -46,29 +62,23 @@ QRect noticeArea(const QRect& available, const QRect& mainWindow, const QSize& s
     return QRect(x.first, y.first, x.second, y.second);
 }
 
-int noticeStep(const QRect& available, const QSize& size)
-{
-    const int roomY = qMax(0, available.height() - size.height());
-    return qBound(1, roomY / 4, kNoticeCascadeStep);
-}
-
 QPoint noticePosition(const QRect& available, const QSize& size, const QVector<QPoint>& open)
 {
     const QPoint origin = available.topLeft();
     // How far a notice can move from the corner and stay in the area; none where it is larger.
     const int roomX = qMax(0, available.width() - size.width());
     const int roomY = qMax(0, available.height() - size.height());
-    const int step = noticeStep(available, size);
+    const QPoint step = noticeStep(available, size);
     // The first as near the middle as leaves four steps below and right of it.
     if (open.isEmpty())
-        return origin + QPoint(qMin(roomX / 2, qMax(0, roomX - 4 * step)), qMin(roomY / 2, qMax(0, roomY - 4 * step)));
+        return origin + QPoint(qMin(roomX / 2, qMax(0, roomX - 4 * step.x())), qMin(roomY / 2, qMax(0, roomY - 4 * step.y())));
     // A step below the lowest one open (whatever order they opened in), and right as far as the area
     // goes: a notice below every other one covers none of their title strips.
     QPoint lowest = open.first();
     for (const QPoint& p : open)
         if (p.y() > lowest.y() || (p.y() == lowest.y() && p.x() > lowest.x()))
             lowest = p;
-    const QPoint below = lowest - origin + QPoint(step, step);
+    const QPoint below = lowest - origin + step;
     if (below.y() <= roomY)
         return origin + QPoint(qBound(0, below.x(), roomX), below.y());
     // The area has no room below: the first free place of the cascade from the area's top-left corner.

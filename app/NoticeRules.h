@@ -22,7 +22,8 @@ inline constexpr int kTipInset = 20;     // from the right edge of the available
 QVector<QPoint> tipPositions(const QRect& available, int count);
 
 // Pushed notices: each further one opens a step right of and below the lowest one open, so that the title
-// strips of those beneath stay in view. A step is this much where the area has room for four of them.
+// strips of those beneath stay in view. A step is this much where the area has room for four of them;
+// where it has less, the step down is a quarter of that room and the step right longer (up to three).
 inline constexpr int kNoticeCascadeStep = 32;
 
 // The area pushed notices of `size` stand in: the main window's, within the available screen area
@@ -30,10 +31,6 @@ inline constexpr int kNoticeCascadeStep = 32;
 // the area grows on that side to that room (at most the screen's) around the main window's middle, kept
 // on the screen. Without a main window, or one off the screen: the screen's area.
 QRect noticeArea(const QRect& available, const QRect& mainWindow, const QSize& size);
-
-// The cascade's step in an area: kNoticeCascadeStep, or a quarter of the height a notice leaves free where
-// that is less (at least one pixel), so that five notices always cascade within the area.
-int noticeStep(const QRect& available, const QSize& size);
 
 // Top-left corner of a pushed notice of `size` opened while notices stand at `open` (any order): the first
 // as near the middle of the area as leaves four steps below and right of it; a further one a step below

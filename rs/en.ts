@@ -4170,7 +4170,7 @@ Send it anyway?</translation>
         </message>
         <message>
             <source>current status:install failed(not every mail could be copied whole; the udisk was left as it was)</source>
-            <translation>Status: failed (not every mail could be copied whole; the drive was left as it was)</translation>
+            <translation>Status: failed (some mail could not be copied whole; the drive is unchanged)</translation>
         </message>
         <message>
             <source>current status:install success</source>

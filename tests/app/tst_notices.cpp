@@ -260,18 +260,20 @@ void TestNotices::noticePosition_data()
                                                                      << QPoint(0, 0);
     QTest::newRow("the corner taken: the next place") << full << QVector<QPoint>{{0, 0}, {1000, 490}}
                                                       << QPoint(32, 32);
-    // 1024x600: 60 px of height left by a notice, steps of 15 px; the first as high as leaves four.
+    // 1024x600: 60 px of height and 314 of width left by a notice: steps of 15 px down and 78 right; the
+    // first as near the middle as leaves four of them.
     const QRect small(0, 0, 1024, 600);
-    QTest::newRow("1024x600, first: high enough for four more") << small << QVector<QPoint>{} << QPoint(157, 0);
-    QTest::newRow("1024x600, second: a finer step") << small << QVector<QPoint>{{157, 0}} << QPoint(172, 15);
+    QTest::newRow("1024x600, first: room for four more") << small << QVector<QPoint>{} << QPoint(2, 0);
+    QTest::newRow("1024x600, second: a shorter step down, a longer one right") << small << QVector<QPoint>{{2, 0}}
+                                                                               << QPoint(80, 15);
     QTest::newRow("1024x600, fifth: on the bottom edge")
-        << small << QVector<QPoint>{{157, 0}, {172, 15}, {187, 30}, {202, 45}} << QPoint(217, 60);
+        << small << QVector<QPoint>{{2, 0}, {80, 15}, {158, 30}, {236, 45}} << QPoint(314, 60);
     QTest::newRow("below the lowest, whatever order they opened in")
-        << small << QVector<QPoint>{{187, 30}, {157, 0}, {172, 15}} << QPoint(202, 45);
+        << small << QVector<QPoint>{{158, 30}, {2, 0}, {80, 15}} << QPoint(236, 45);
     QTest::newRow("the first one closed: the others keep their places, the next below them")
-        << small << QVector<QPoint>{{172, 15}, {187, 30}} << QPoint(202, 45);
+        << small << QVector<QPoint>{{80, 15}, {158, 30}} << QPoint(236, 45);
     QTest::newRow("no room below the lowest: the first free place from the corner")
-        << small << QVector<QPoint>{{157, 0}, {172, 15}, {187, 30}, {202, 45}, {217, 60}} << QPoint(0, 0);
+        << small << QVector<QPoint>{{2, 0}, {80, 15}, {158, 30}, {236, 45}, {314, 60}} << QPoint(0, 0);
     QTest::newRow("right edge reached: straight down") << full << QVector<QPoint>{{1200, 100}} << QPoint(1210, 132);
     QTest::newRow("little room: a finer step") << QRect(10, 20, 720, 540) << QVector<QPoint>{{10, 20}} << QPoint(18, 20);
 }
