@@ -243,8 +243,9 @@ void TestNotices::tipPositions()
     QCOMPARE(NoticeRules::tipPositions(available, count), positions);
 }
 
-// A pushed notice (710x540): the first centred in the available area, each further one 32 px right and
-// down of the one opened last, back to the area's corner where it would leave the area.
+// A pushed notice (710x540): the first centred in the available area (where that leaves four steps below
+// it), each further one 32 px right and down of the lowest one open; the first free place from the area's
+// corner only where no room is left below.
 void TestNotices::noticePosition_data()
 {
     QTest::addColumn<QRect>("available");
