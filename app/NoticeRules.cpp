@@ -5,6 +5,22 @@
 
 namespace NoticeRules {
 
+namespace {
+// The cascade's step in an area: kNoticeCascadeStep each way where a notice leaves room for four of them;
+// else down a quarter of the height left (at least a pixel), so that five notices cascade within the
+// area, and right as much more as the width leaves, up to three steps, so that the start of each title
+// stays readable.
+QPoint noticeStep(const QRect& available, const QSize& size)
+{
+    const int roomX = qMax(0, available.width() - size.width());
+    const int roomY = qMax(0, available.height() - size.height());
+    const int down = qBound(1, roomY / 4, kNoticeCascadeStep);
+    const int right = down == kNoticeCascadeStep ? qBound(1, roomX / 4, kNoticeCascadeStep)
+                                                 : qBound(1, roomX / 4, 3 * kNoticeCascadeStep);
+    return QPoint(right, down);
+}
+}
+
 QVector<QPoint> tipPositions(const QRect& available, int count)
 {
     QVector<QPoint> out;
@@ -52,30 +68,35 @@ QPoint noticePosition(const QRect& available, const QSize& size, const QVector<Q
     // How far a notice can move from the corner and stay in the area; none where it is larger.
     const int roomX = qMax(0, available.width() - size.width());
     const int roomY = qMax(0, available.height() - size.height());
+    const QPoint step = noticeStep(available, size);
+    // The first as near the middle as leaves four steps below and right of it.
     if (open.isEmpty())
-        return origin + QPoint(roomX / 2, roomY / 2);
-    const auto fits = [&](const QPoint& p) {
-        const QPoint d = p - origin;
-        return d.x() >= 0 && d.y() >= 0 && d.x() <= roomX && d.y() <= roomY;
-    };
-    const QPoint next = open.last() + QPoint(kNoticeCascadeStep, kNoticeCascadeStep);
-    if (fits(next) && !open.contains(next))
-        return next;
-    for (int step = kNoticeCascadeStep; step >= 1; step /= 2) {
+        return origin + QPoint(qMin(roomX / 2, qMax(0, roomX - 4 * step.x())), qMin(roomY / 2, qMax(0, roomY - 4 * step.y())));
+    // A step below the lowest one open (whatever order they opened in), and right as far as the area
+    // goes: a notice below every other one covers none of their title strips.
+    QPoint lowest = open.first();
+    for (const QPoint& p : open)
+        if (p.y() > lowest.y() || (p.y() == lowest.y() && p.x() > lowest.x()))
+            lowest = p;
+    const QPoint below = lowest - origin + step;
+    if (below.y() <= roomY)
+        return origin + QPoint(qBound(0, below.x(), roomX), below.y());
+    // The area has no room below: the first free place of the cascade from the area's top-left corner.
+    for (int run = kNoticeCascadeStep; run >= 1; run /= 2) {
         // Runs starting on the top edge, then runs starting on the left edge below the corner; every
         // other run first, so that the next run's notices stand clear of the last one's.
         for (int pass = 0; pass < 2; ++pass) {
-            for (int start = pass * step; start <= roomX; start += 2 * step)
-                for (int i = 0; start + i * step <= roomX && i * step <= roomY; ++i) {
-                    const QPoint p = origin + QPoint(start + i * step, i * step);
+            for (int start = pass * run; start <= roomX; start += 2 * run)
+                for (int i = 0; start + i * run <= roomX && i * run <= roomY; ++i) {
+                    const QPoint p = origin + QPoint(start + i * run, i * run);
                     if (!open.contains(p))
                         return p;
                 }
         }
         for (int pass = 0; pass < 2; ++pass) {
-            for (int start = (2 - pass) * step; start <= roomY; start += 2 * step)
-                for (int i = 0; i * step <= roomX && start + i * step <= roomY; ++i) {
-                    const QPoint p = origin + QPoint(i * step, start + i * step);
+            for (int start = (2 - pass) * run; start <= roomY; start += 2 * run)
+                for (int i = 0; i * run <= roomX && start + i * run <= roomY; ++i) {
+                    const QPoint p = origin + QPoint(i * run, start + i * run);
                     if (!open.contains(p))
                         return p;
                 }

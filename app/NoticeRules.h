@@ -21,8 +21,9 @@ inline constexpr int kTipInset = 20;     // from the right edge of the available
 // area: the first tip lowest. Tips that would leave the top of the area start a new column to the left.
 QVector<QPoint> tipPositions(const QRect& available, int count);
 
-// Pushed notices: each further one opens this far right of and below the one opened last, so that the
-// title bars of those beneath stay in view.
+// Pushed notices: each further one opens a step right of and below the lowest one open, so that the title
+// strips of those beneath stay in view. A step is this much where the area has room for four of them;
+// where it has less, the step down is a quarter of that room and the step right longer (up to three).
 inline constexpr int kNoticeCascadeStep = 32;
 
 // The area pushed notices of `size` stand in: the main window's, within the available screen area
@@ -31,12 +32,13 @@ inline constexpr int kNoticeCascadeStep = 32;
 // on the screen. Without a main window, or one off the screen: the screen's area.
 QRect noticeArea(const QRect& available, const QRect& mainWindow, const QSize& size);
 
-// Top-left corner of a pushed notice of `size` opened while notices stand at `open` (in the order they
-// opened): the first centred in the area; a further one a step down and right of the last. Where that
-// leaves the area or is taken, the first free place of the cascade from the area's top-left corner:
-// diagonal runs from the top edge (every other one first, then those between), then from the left edge;
-// then the same with half the step, down to one pixel. No two notices open on the same spot while the
-// area has room for one more.
+// Top-left corner of a pushed notice of `size` opened while notices stand at `open` (any order): the first
+// as near the middle of the area as leaves four steps below and right of it; a further one a step below
+// the lowest one open and a step right of it (no further than the area's right edge), so that it covers
+// no title strip (the top step) of another. Only where the area has no room below the lowest: the first
+// free place of the cascade from the area's top-left corner: diagonal runs from the top edge (every other
+// one first, then those between), then from the left edge; then the same with half the step, down to one
+// pixel. No two notices open on the same spot while the area has room for one more.
 QPoint noticePosition(const QRect& available, const QSize& size, const QVector<QPoint>& open);
 
 // What decides whether a pushed notice shows now. It stands over the main window, where the person

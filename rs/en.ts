@@ -4169,6 +4169,10 @@ Send it anyway?</translation>
             <translation>Status: failed (the drive was removed)</translation>
         </message>
         <message>
+            <source>current status:install failed(not every mail could be copied whole; the udisk was left as it was)</source>
+            <translation>Status: failed (some mail could not be copied whole; the drive is unchanged)</translation>
+        </message>
+        <message>
             <source>current status:install success</source>
             <translation>Status: installed</translation>
         </message>

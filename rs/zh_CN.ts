@@ -4151,6 +4151,10 @@
             <translation>当前状态：安装失败（U盘已拔出）</translation>
         </message>
         <message>
+            <source>current status:install failed(not every mail could be copied whole; the udisk was left as it was)</source>
+            <translation>当前状态：安装失败（有邮件未能完整复制，U盘保持原样）</translation>
+        </message>
+        <message>
             <source>current status:install success</source>
             <translation>当前状态：安装成功</translation>
         </message>

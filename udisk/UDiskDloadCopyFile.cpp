@@ -192,6 +192,7 @@ void UDiskDloadCopyFile::replayOutcome()
         break;
     }
     case UDiskMail::Failed:
+    case UDiskMail::Incomplete:
     case UDiskMail::DiskFull:
     case UDiskMail::NotEnoughSpace: emit sigInstallFailed(false); break;
     case UDiskMail::DriveRemoved: emit sigUdiskRemove(); break;
@@ -357,6 +358,11 @@ void UDiskDloadCopyFile::slotInstallFailed(bool bExitFlag)
             text = tr("current status:install failed(udisk full)");
         else if (udisk->lastOutcome() == UDiskMail::NotEnoughSpace)
             text = tr("current status:install failed(not enough free space on the udisk)");
+        else if (udisk->lastOutcome() == UDiskMail::Incomplete) {
+            // The longest of the reasons: on two lines rather than cut.
+            text = tr("current status:install failed(not every mail could be copied whole; the udisk was left as it was)");
+            m_pCopyLab->setWordWrap(true);
+        }
     }
     setFailedLook(text);
     m_pCancleBtn->setText(tr("close"));

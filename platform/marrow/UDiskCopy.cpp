@@ -9,6 +9,7 @@
 #include "tessel/Log.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -29,6 +30,50 @@ constexpr int kMailsPerTransaction = 200;
 QString stagingName()
 {
     return QStringLiteral(".") + UDiskCopy::folderName() + QStringLiteral(".partial");
+}
+
+QString backupName()
+{
+    return UDiskCopy::folderName() + QStringLiteral(".bak");
+}
+
+// Where the older backup waits while the new copy takes its place: back to ".bak" if that fails, removed
+// once the new copy is in place.
+QString retiringName()
+{
+    return QStringLiteral(".") + UDiskCopy::folderName() + QStringLiteral(".bak.old");
+}
+
+// The older backup goes only on the proof that the copy replacing it was whole.
+bool removeRetired(const marrow::WholeRead&, const QString& path)
+{
+    return !QFileInfo::exists(path) || QDir(path).removeRecursively();
+}
+
+QByteArray digestOf(const QByteArray& data)
+{
+    return QCryptographicHash::hash(data, QCryptographicHash::Md5);
+}
+
+// A file read whole: a plain file and every byte its size says it holds.
+marrow::ReadResult<QByteArray> readWhole(const QString& path)
+{
+    using Read = marrow::ReadResult<QByteArray>;
+    const QFileInfo info(path);
+    if (!info.exists())
+        return Read::failed(QStringLiteral("the file is gone"));
+    if (!info.isFile())
+        return Read::failed(QStringLiteral("not a plain file"));
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return Read::failed(f.errorString());
+    const qint64 size = f.size();
+    QByteArray data = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        return Read::partial(std::move(data), f.errorString());
+    if (data.size() != size)
+        return Read::partial(std::move(data), QStringLiteral("%1 of %2 bytes read").arg(data.size()).arg(size));
+    return Read::complete(std::move(data));
 }
 
 bool syncFolderVolume(const QString& path)
@@ -180,19 +225,47 @@ bool UDiskCopy::write(const QString& path, const QByteArray& data, QString* erro
         return false;
     }
     f.close();
+    m_written.append({path, qint64(data.size()), digestOf(data)});
     advance(data.size());
     return true;
 }
 
 bool UDiskCopy::copyFile(const QString& from, const QString& to, QString* error)
 {
-    QFile in(from);
-    if (!in.open(QIODevice::ReadOnly)) {
+    const marrow::ReadResult<QByteArray> in = readWhole(from);
+    if (!in.whole) {
         if (error)
-            *error = QStringLiteral("%1: %2").arg(from, in.errorString());
+            *error = QStringLiteral("%1: %2").arg(from, in.whyNot);
         return false;
     }
-    return write(to, in.readAll(), error);
+    return write(to, in.rows, error);
+}
+
+void UDiskCopy::notWhole(const QString& path, const QString& why)
+{
+    LOG_ERROR(1, "portable copy: %s was not read whole: %s", qPrintable(path), qPrintable(why));
+    if (m_notWhole++ == 0)
+        m_firstNotWhole = QStringLiteral("%1: %2").arg(path, why);
+}
+
+marrow::ReadResult<int> UDiskCopy::verifyWritten()
+{
+    int same = 0;
+    for (const Written& w : qAsConst(m_written)) {
+        const marrow::ReadResult<QByteArray> back = readWhole(w.path);
+        if (!back.whole)
+            notWhole(w.path, QStringLiteral("read back from the drive: ") + back.whyNot);
+        else if (back.rows.size() != w.size || digestOf(back.rows) != w.digest)
+            notWhole(w.path, QStringLiteral("the drive holds other bytes than were written (%1 of %2 bytes)")
+                                 .arg(back.rows.size())
+                                 .arg(w.size));
+        else
+            ++same;
+    }
+    if (m_notWhole > 0)
+        return marrow::ReadResult<int>::partial(
+            same, QStringLiteral("%1 file(s) not copied whole; the first: %2").arg(m_notWhole).arg(m_firstNotWhole));
+    return marrow::ReadResult<int>::complete(same);
 }
 
 bool UDiskCopy::copyProgram(QString* error)
@@ -211,7 +284,7 @@ bool UDiskCopy::copyProgram(QString* error)
     return write(QDir(m_staging).filePath(QString::fromLatin1(PortableMarkerName())), QByteArray(), error);
 }
 
-bool UDiskCopy::copyStore(QString* error)
+bool UDiskCopy::copyStore(QString* error, std::optional<marrow::WholeRead>* foldersRead)
 {
     MarrowCore* core = MarrowCore::get();
     if (!core) {
@@ -225,6 +298,29 @@ bool UDiskCopy::copyStore(QString* error)
     for (const AccountPick& pick : qAsConst(m_plan.accounts)) {
         accountIds.insert(pick.accountId);
         mails += mailsOf(pick.accountId, pick.days);
+    }
+    // Folders shared by every account (root, common folders, label folders) and the chosen accounts' own.
+    // They decide which mail goes onto the drive: read short, the copy would leave mail out.
+    bool foldersWhole = false;
+    QVector<FolderRow> allFolders = from.loadFolders(&foldersWhole);
+    const auto folderRead = foldersWhole
+        ? marrow::ReadResult<QVector<FolderRow>>::complete(std::move(allFolders))
+        : marrow::ReadResult<QVector<FolderRow>>::partial(std::move(allFolders),
+                                                          QStringLiteral("the folders of the store were not read whole"));
+    *foldersRead = folderRead.proof();
+    if (!folderRead.whole) {
+        notWhole(QStringLiteral("store.db"), folderRead.whyNot);
+        if (error)
+            *error = folderRead.whyNot;
+        return false;
+    }
+    QVector<FolderRow> folderRows;
+    QSet<int> folders;
+    for (const FolderRow& row : folderRead.rows) {
+        if (row.account >= 0 && !accountIds.contains(row.account))
+            continue;
+        folderRows.append(row);
+        folders.insert(row.id);
     }
     const QString mailRoot = QDir(m_staging).filePath(QStringLiteral("marrow/mails"));
     MailStore to;
@@ -244,15 +340,6 @@ bool UDiskCopy::copyStore(QString* error)
         bool result = false;
         return writer.call([&](const StoreWrite& w) { result = fn(w); }) && result;
     };
-    // Folders shared by every account (root, common folders, label folders) and the chosen accounts' own.
-    QVector<FolderRow> folderRows;
-    QSet<int> folders;
-    for (const FolderRow& row : from.loadFolders()) {
-        if (row.account >= 0 && !accountIds.contains(row.account))
-            continue;
-        folderRows.append(row);
-        folders.insert(row.id);
-    }
     QVector<MailAccount> accounts;
     QVector<ImapFolderRow> imapFolders;
     for (const MailAccount& account : core->accounts()) {
@@ -293,19 +380,19 @@ bool UDiskCopy::copyStore(QString* error)
         const MailRecord r = core->mail(mails.at(i));
         if (r.id < 0 || !folders.contains(r.folder))
             continue;
-        bool read = false;
-        const QByteArray raw = MessageFiles::read(core->rawPath(r.id), &read);
-        if (!read) {
-            LOG_ERROR(1, "portable copy: the message file of mail %d cannot be read; left out", r.id);
+        const marrow::ReadResult<QByteArray> raw = readWhole(core->rawPath(r.id));
+        if (!raw.whole) {
+            // Counted and told at the end; the other mails are still read so that the log names every one.
+            notWhole(QStringLiteral("the message file of mail %1").arg(r.id), raw.whyNot);
+            advance(qint64(kStoreBytesPerMail));
             continue;
         }
-        if (!write(MessageFiles::pathFor(mailRoot, r.id), raw, error)) {
+        if (!write(MessageFiles::pathFor(mailRoot, r.id), raw.rows, error)) {
             ok = false;
             break;
         }
         const QList<AttachmentRecord> attachments = from.attachments(r.id);
         const ImapBinding binding = from.imapBinding(r.id);
-        const bool last = i + 1 == mails.size();
         ok = onDriveWriter([&](const StoreWrite& w) {
             bool fine = inTransaction > 0 || to.begin(w);
             fine = fine && to.insertMail(w, r) == r.id;
@@ -315,13 +402,19 @@ bool UDiskCopy::copyStore(QString* error)
                     fine = fine && to.attachLabel(w, labelIds.value(label), r.id);
             if (binding.mail == r.id && binding.state == 0)
                 fine = fine && to.bindImap(w, binding);
-            if (++inTransaction >= kMailsPerTransaction || last) {
+            if (++inTransaction >= kMailsPerTransaction) {
                 fine = fine && to.commit(w);
                 inTransaction = 0;
             }
             return fine;
         });
         advance(qint64(kStoreBytesPerMail));
+    }
+    // The last batch, also when its last mails were passed over.
+    if (ok && inTransaction > 0) {
+        ok = onDriveWriter([&](const StoreWrite& w) { return to.commit(w); });
+        if (ok)
+            inTransaction = 0;
     }
     if (!ok) {
         if (error && error->isEmpty())
@@ -354,23 +447,41 @@ UDiskCopy::Outcome UDiskCopy::failure(QString* error)
             *error = QStringLiteral("the drive is full");
         return DiskFull;
     }
+    if (m_notWhole > 0) {
+        if (error)
+            *error = QStringLiteral("%1 file(s) not copied whole, the drive keeps what it held; the first: %2")
+                         .arg(m_notWhole)
+                         .arg(m_firstNotWhole);
+        return Incomplete;
+    }
     return Failed;
 }
 
-UDiskCopy::Outcome UDiskCopy::putInPlace(QString* error)
+UDiskCopy::Outcome UDiskCopy::putInPlace(const marrow::WholeRead& proof, QString* error)
 {
-    const QString target = targetPath();
-    const QString backup = target + QStringLiteral(".bak");
     QDir root(m_plan.driveRoot);
+    const QString target = targetPath();
+    const QString backup = root.filePath(backupName());
+    const QString retiring = root.filePath(retiringName());
+    // The copy already there may hold mail received on the road: it is kept beside the new one. The
+    // backup before it steps aside until the new copy is in place.
+    bool retired = false;
+    bool movedAside = false;
     if (QFileInfo::exists(target)) {
-        // The copy already there may hold mail received on the road: it is kept beside the new one.
-        if (QFileInfo::exists(backup) && !QDir(backup).removeRecursively()) {
-            if (error)
-                *error = QStringLiteral("the older backup %1 cannot be removed").arg(backup);
-            failure(nullptr);
-            return BackupFailed;
+        if (QFileInfo::exists(backup)) {
+            // A name left by a run cut off after the older backup stepped aside: that one had to go too.
+            retired = removeRetired(proof, retiring) && root.rename(backupName(), retiringName());
+            if (!retired) {
+                if (error)
+                    *error = QStringLiteral("the older backup %1 cannot be moved aside").arg(backup);
+                failure(nullptr);
+                return BackupFailed;
+            }
         }
-        if (!root.rename(folderName(), QFileInfo(backup).fileName())) {
+        movedAside = root.rename(folderName(), backupName());
+        if (!movedAside) {
+            if (retired)
+                root.rename(retiringName(), backupName());
             if (error)
                 *error = QStringLiteral("the copy already on the drive cannot be moved aside");
             failure(nullptr);
@@ -378,8 +489,10 @@ UDiskCopy::Outcome UDiskCopy::putInPlace(QString* error)
         }
     }
     if (!root.rename(stagingName(), folderName())) {
-        if (QFileInfo::exists(backup))
-            root.rename(QFileInfo(backup).fileName(), folderName());
+        if (movedAside)
+            root.rename(backupName(), folderName());
+        if (retired)
+            root.rename(retiringName(), backupName());
         if (error)
             *error = QStringLiteral("the new copy cannot be put in place");
         return failure(nullptr) == DriveRemoved ? DriveRemoved : BackupFailed;
@@ -387,7 +500,11 @@ UDiskCopy::Outcome UDiskCopy::putInPlace(QString* error)
     if (!syncFolderVolume(target)) {
         if (m_gone && m_gone())
             return DriveRemoved;
+        LOG_ERROR(1, "portable copy: the drive was not synced after the copy was put in place; the older backup stays");
+        return Finished;
     }
+    if (!removeRetired(proof, retiring))
+        LOG_ERROR(1, "portable copy: the older backup %s could not be removed", qPrintable(retiring));
     return Finished;
 }
 
@@ -395,6 +512,9 @@ UDiskCopy::Outcome UDiskCopy::run(const Progress& progress, const DriveGone& gon
 {
     m_progress = progress;
     m_gone = gone;
+    m_written.clear();
+    m_notWhole = 0;
+    m_firstNotWhole.clear();
     if (m_gone && m_gone())
         return DriveRemoved;
     // Left over from a copy that a crash or an unplugged drive cut off.
@@ -418,15 +538,28 @@ UDiskCopy::Outcome UDiskCopy::run(const Progress& progress, const DriveGone& gon
     advance(0);
     if (!copyProgram(error))
         return failure(error);
-    if (!m_plan.copyOnly && !copyStore(error))
+    std::optional<marrow::WholeRead> foldersRead;
+    if (!m_plan.copyOnly && !copyStore(error, &foldersRead))
         return failure(error);
     if (stopped() || (m_gone && m_gone()))
         return failure(error);
     if (!syncFolderVolume(m_staging)) {
-        if (m_gone && m_gone()) {
+        if (m_gone && m_gone())
             m_driveGone = true;
-            return failure(error);
-        }
+        else if (error)
+            *error = QStringLiteral("the copy could not be synced to the drive");
+        return failure(error);
     }
-    return putInPlace(error);
+    // Whole only when every file was read whole here and the drive gives back what was written.
+    const marrow::ReadResult<int> written = verifyWritten();
+    std::optional<marrow::WholeRead> proof = written.proof();
+    if (proof && !m_plan.copyOnly)
+        proof = foldersRead ? std::optional<marrow::WholeRead>(marrow::wholeReadOfBoth(*proof, *foldersRead))
+                            : std::nullopt;
+    if (!proof) {
+        if (m_notWhole == 0)
+            notWhole(m_staging, written.whyNot);
+        return failure(error);
+    }
+    return putInPlace(*proof, error);
 }

@@ -4,7 +4,13 @@
 // its own with the portable marker, so that the program started from the drive takes that folder as its
 // data root. Everything is written into a hidden staging folder on the drive first and renamed into place
 // at the end: a cancel, a full drive or any failure removes the staging folder and leaves the drive as it
-// was. Account passwords are never copied: the copy asks for them.
+// was. The new copy takes the place of the one already there only when it is whole: every file read whole
+// from this computer, written, synced and read back the same; the older backup goes only after that. A
+// copy that is not whole is an Incomplete copy and changes nothing on the drive. Account passwords are
+// never copied: the copy asks for them.
+#include "ReadResult.h"
+
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -14,7 +20,7 @@
 class UDiskCopy {
 public:
     // How a copy ended.
-    enum Outcome { Finished, Cancelled, Failed, DiskFull, DriveRemoved, BackupFailed, NotEnoughSpace };
+    enum Outcome { Finished, Cancelled, Failed, DiskFull, DriveRemoved, BackupFailed, NotEnoughSpace, Incomplete };
 
     struct AccountPick {
         int accountId = -1;
@@ -59,16 +65,29 @@ public:
     void cancel() { m_cancel = true; }
     QString stagingPath() const { return m_staging; }
     QString targetPath() const;
+    // The files a finished or incomplete run could not read whole here, or found otherwise on the drive.
+    int filesNotWhole() const { return m_notWhole; }
 
 private:
     bool copyProgram(QString* error);
-    bool copyStore(QString* error);
+    bool copyStore(QString* error, std::optional<marrow::WholeRead>* foldersRead);
     bool copyFile(const QString& from, const QString& to, QString* error);
     bool write(const QString& path, const QByteArray& data, QString* error);
+    // A file read here is short: counted and logged; the copy goes on but will not take the drive's copy's place.
+    void notWhole(const QString& path, const QString& why);
+    // Every file written, read back from the drive after the sync: whole when each has its size and bytes.
+    marrow::ReadResult<int> verifyWritten();
     bool stopped() const;
     Outcome failure(QString* error);
-    Outcome putInPlace(QString* error);
+    Outcome putInPlace(const marrow::WholeRead& proof, QString* error);
     void advance(qint64 bytes);
+
+    // A file written to the staging folder and what it must hold.
+    struct Written {
+        QString path;
+        qint64 size = 0;
+        QByteArray digest;
+    };
 
     Plan m_plan;
     QString m_staging;
@@ -80,4 +99,7 @@ private:
     DriveGone m_gone;
     bool m_diskFull = false;
     bool m_driveGone = false;
+    QVector<Written> m_written;
+    int m_notWhole = 0;
+    QString m_firstNotWhole;
 };

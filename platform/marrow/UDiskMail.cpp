@@ -332,6 +332,7 @@ void UDiskMail::runCopy(UDISK_PARAMS params, std::shared_ptr<UDiskCopy> copy)
     case UDiskCopy::NotEnoughSpace: result = NotEnoughSpace; break;
     case UDiskCopy::DriveRemoved: result = DriveRemoved; break;
     case UDiskCopy::BackupFailed: result = BackupFailed; break;
+    case UDiskCopy::Incomplete: result = Incomplete; break;
     }
     {
         std::lock_guard<std::mutex> lock(m_mutex);

@@ -74,7 +74,8 @@ public:
         int done = 0;
     };
     // How the last install ended, for the words of the progress dialog.
-    enum Outcome { None, Running, Finished, Cancelled, Failed, DiskFull, NotEnoughSpace, DriveRemoved, BackupFailed };
+    // Incomplete: not every file was read or written whole; the drive keeps what it held.
+    enum Outcome { None, Running, Finished, Cancelled, Failed, DiskFull, NotEnoughSpace, DriveRemoved, BackupFailed, Incomplete };
 
     // The free space the drive page asks of a drive (500 MiB).
     static constexpr unsigned long long kMinimumFreeBytes = 524288000ULL;

@@ -113,6 +113,8 @@ private slots:
     void noticePosition();
     void noticeCascade_data();
     void noticeCascade();
+    void noticesKeepTitleStripsInView_data();
+    void noticesKeepTitleStripsInView();
     void noticeArea_data();
     void noticeArea();
     void noticeMayShow_data();
@@ -241,8 +243,9 @@ void TestNotices::tipPositions()
     QCOMPARE(NoticeRules::tipPositions(available, count), positions);
 }
 
-// A pushed notice (710x540): the first centred in the available area, each further one 32 px right and
-// down of the one opened last, back to the area's corner where it would leave the area.
+// A pushed notice (710x540): the first centred in the available area (where that leaves four steps below
+// it), each further one 32 px right and down of the lowest one open; the first free place from the area's
+// corner only where no room is left below.
 void TestNotices::noticePosition_data()
 {
     QTest::addColumn<QRect>("available");
@@ -258,17 +261,21 @@ void TestNotices::noticePosition_data()
                                                                      << QPoint(0, 0);
     QTest::newRow("the corner taken: the next place") << full << QVector<QPoint>{{0, 0}, {1000, 490}}
                                                       << QPoint(32, 32);
-    // 1024x600: room for two steps down only.
+    // 1024x600: 60 px of height and 314 of width left by a notice: steps of 15 px down and 78 right; the
+    // first as near the middle as leaves four of them.
     const QRect small(0, 0, 1024, 600);
-    QTest::newRow("1024x600, second: back to the corner") << small << QVector<QPoint>{{157, 30}} << QPoint(0, 0);
-    QTest::newRow("1024x600, third: a step from the second") << small << QVector<QPoint>{{157, 30}, {0, 0}}
-                                                             << QPoint(32, 32);
-    QTest::newRow("1024x600, fourth: not on the third, a run further right")
-        << small << QVector<QPoint>{{157, 30}, {0, 0}, {32, 32}} << QPoint(64, 0);
-    QTest::newRow("1024x600, fifth: a step from the fourth")
-        << small << QVector<QPoint>{{157, 30}, {0, 0}, {32, 32}, {64, 0}} << QPoint(96, 32);
-    QTest::newRow("the first one closed: the others keep their places")
-        << small << QVector<QPoint>{{0, 0}, {32, 32}} << QPoint(64, 0);
+    QTest::newRow("1024x600, first: room for four more") << small << QVector<QPoint>{} << QPoint(2, 0);
+    QTest::newRow("1024x600, second: a shorter step down, a longer one right") << small << QVector<QPoint>{{2, 0}}
+                                                                               << QPoint(80, 15);
+    QTest::newRow("1024x600, fifth: on the bottom edge")
+        << small << QVector<QPoint>{{2, 0}, {80, 15}, {158, 30}, {236, 45}} << QPoint(314, 60);
+    QTest::newRow("below the lowest, whatever order they opened in")
+        << small << QVector<QPoint>{{158, 30}, {2, 0}, {80, 15}} << QPoint(236, 45);
+    QTest::newRow("the first one closed: the others keep their places, the next below them")
+        << small << QVector<QPoint>{{80, 15}, {158, 30}} << QPoint(236, 45);
+    QTest::newRow("no room below the lowest: the first free place from the corner")
+        << small << QVector<QPoint>{{2, 0}, {80, 15}, {158, 30}, {236, 45}, {314, 60}} << QPoint(0, 0);
+    QTest::newRow("right edge reached: straight down") << full << QVector<QPoint>{{1200, 100}} << QPoint(1210, 132);
     QTest::newRow("little room: a finer step") << QRect(10, 20, 720, 540) << QVector<QPoint>{{10, 20}} << QPoint(18, 20);
 }
 
@@ -299,6 +306,58 @@ void TestNotices::noticeCascade()
         QVERIFY2(available.contains(notice) && (size.height() <= available.height() || p.y() == available.y()),
                  qPrintable(QStringLiteral("notice %1 at %2,%3 leaves the area").arg(i + 1).arg(p.x()).arg(p.y())));
         open << p;
+    }
+}
+
+// Notices opened one after the other over the main window, at the common screen sizes (with and without a
+// panel) and main windows: each stands within the screen's available area and the area over the main
+// window, and none covers the title strip (the top `strip` pixels) of one opened before it. The strip is
+// 32 px where a notice leaves the area room for four such steps, else a quarter of that room.
+void TestNotices::noticesKeepTitleStripsInView_data()
+{
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QRect>("mainWindow");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("strip");
+    QTest::newRow("1024x600, maximized, 5") << QRect(0, 0, 1024, 600) << QRect(0, 0, 1024, 600) << 5 << 15;
+    QTest::newRow("1024x600 with a panel, maximized, 5") << QRect(0, 24, 1024, 576) << QRect(0, 24, 1024, 576) << 5 << 9;
+    QTest::newRow("1024x600, no main window, 5") << QRect(0, 0, 1024, 600) << QRect() << 5 << 15;
+    QTest::newRow("1366x768 with a panel, 1100x650 window, 5")
+        << QRect(0, 0, 1366, 740) << QRect(100, 50, 1100, 650) << 5 << 32;
+    QTest::newRow("1366x768, maximized, 5") << QRect(0, 0, 1366, 768) << QRect(0, 0, 1366, 768) << 5 << 32;
+    QTest::newRow("1600x900, 1000x700 window, 5") << QRect(0, 0, 1600, 900) << QRect(300, 100, 1000, 700) << 5 << 32;
+    QTest::newRow("1600x900, maximized, 6") << QRect(0, 0, 1600, 900) << QRect(0, 0, 1600, 900) << 6 << 32;
+    QTest::newRow("1600x900, small window, 5") << QRect(0, 0, 1600, 900) << QRect(400, 200, 600, 400) << 5 << 32;
+    QTest::newRow("1920x1080 with a panel, maximized, 8")
+        << QRect(0, 0, 1920, 1040) << QRect(0, 0, 1920, 1040) << 8 << 32;
+    QTest::newRow("1920x1080, 1200x800 window, 5") << QRect(0, 0, 1920, 1080) << QRect(200, 100, 1200, 800) << 5 << 32;
+    QTest::newRow("1920x1080, no main window, 9") << QRect(0, 0, 1920, 1080) << QRect() << 9 << 32;
+}
+
+void TestNotices::noticesKeepTitleStripsInView()
+{
+    QFETCH(QRect, available);
+    QFETCH(QRect, mainWindow);
+    QFETCH(int, count);
+    QFETCH(int, strip);
+    const QSize size(710, 540);
+    const QRect area = NoticeRules::noticeArea(available, mainWindow, size);
+    QVector<QRect> opened;
+    for (int i = 0; i < count; ++i) {
+        QVector<QPoint> open;
+        for (const QRect& r : qAsConst(opened))
+            open << r.topLeft();
+        const QRect notice(NoticeRules::noticePosition(area, size, open), size);
+        QVERIFY2(available.contains(notice) && area.contains(notice),
+                 qPrintable(QStringLiteral("notice %1 at %2,%3 leaves the area").arg(i + 1).arg(notice.x()).arg(notice.y())));
+        for (int k = 0; k < opened.size(); ++k) {
+            const QRect title(opened.at(k).topLeft(), QSize(size.width(), strip));
+            QVERIFY2(!notice.intersects(title),
+                     qPrintable(QStringLiteral("notice %1 at %2,%3 covers the title of notice %4 at %5,%6")
+                                    .arg(i + 1).arg(notice.x()).arg(notice.y())
+                                    .arg(k + 1).arg(opened.at(k).x()).arg(opened.at(k).y())));
+        }
+        opened << notice;
     }
 }
 

@@ -15,6 +15,7 @@
 #include "tessel/Notify.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QProcess>
 #include <QStorageInfo>
 #include <QtTest>
@@ -63,6 +64,19 @@ struct SmallVolume {
             ::umount2(QFile::encodeName(dir.path()).constData(), MNT_DETACH);
     }
 };
+
+bool writeFile(const QString& path, const QByteArray& data)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
+
+QByteArray contentOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
+}
 
 QStringList listAll(const QString& root)
 {
@@ -200,6 +214,92 @@ private slots:
         QCOMPARE(int(copy.run(nullptr, nullptr, &error)), int(UDiskCopy::Finished));
         QVERIFY(QFileInfo::exists(root + QStringLiteral("/NimboRadud.bak/received-on-the-road.txt")));
         QVERIFY(!QFileInfo::exists(root + QStringLiteral("/NimboRadud/received-on-the-road.txt")));
+    }
+
+    // A copy that is not whole changes nothing on the drive: the copy there and its backup stay as they
+    // were, and the outcome says the copy was not whole.
+    void aShortCopyLeavesTheDriveAsItWas_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("a message file vanishes during the copy") << "vanish";
+        QTest::newRow("a message file that is a folder") << "folder";
+        QTest::newRow("a written file changes on the drive before the end") << "tamper";
+    }
+    void aShortCopyLeavesTheDriveAsItWas()
+    {
+        QFETCH(QString, fault);
+        QTemporaryDir dir;
+        const QString root = dir.path();
+        QVERIFY(writeFile(root + QStringLiteral("/NimboRadud/received-on-the-road.txt"), "road"));
+        QVERIFY(writeFile(root + QStringLiteral("/NimboRadud.bak/older.txt"), "older"));
+        const QString raw = MarrowCore::get()->rawPath(m_recentFirst.last());
+        const QByteArray rawBytes = contentOf(raw);
+        QVERIFY(!rawBytes.isEmpty());
+        // The message file comes back whatever the test does.
+        struct Restore {
+            QString path;
+            QByteArray bytes;
+            ~Restore()
+            {
+                if (QFileInfo(path).isDir())
+                    QDir(path).removeRecursively();
+                writeFile(path, bytes);
+            }
+        } restore{raw, rawBytes};
+        if (fault == QLatin1String("folder")) {
+            QVERIFY(QFile::remove(raw));
+            QVERIFY(QDir().mkpath(raw));
+        }
+        const QString written = root + QStringLiteral("/.NimboRadud.partial/marrow/mails");
+        bool acted = false;
+        // Asked before each file: the fault happens once the copy is under way.
+        auto gone = [&]() {
+            if (acted)
+                return false;
+            if (fault == QLatin1String("vanish"))
+                acted = QFile::remove(raw);
+            if (fault == QLatin1String("tamper")) {
+                QDirIterator it(written, QDir::Files, QDirIterator::Subdirectories);
+                if (it.hasNext()) {
+                    QFile f(it.next());
+                    acted = f.resize(f.size() - 1);
+                }
+            }
+            return false;
+        };
+        UDiskCopy copy(plan(root));
+        QString error;
+        QCOMPARE(int(copy.run(nullptr, gone, &error)), int(UDiskCopy::Incomplete));
+        QVERIFY(acted || fault == QLatin1String("folder"));
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(listAll(root), QStringList({QStringLiteral("NimboRadud"), QStringLiteral("NimboRadud.bak")}));
+        QCOMPARE(listAll(root + QStringLiteral("/NimboRadud")), QStringList{QStringLiteral("received-on-the-road.txt")});
+        QCOMPARE(contentOf(root + QStringLiteral("/NimboRadud/received-on-the-road.txt")), QByteArray("road"));
+        QCOMPARE(listAll(root + QStringLiteral("/NimboRadud.bak")), QStringList{QStringLiteral("older.txt")});
+        QCOMPARE(contentOf(root + QStringLiteral("/NimboRadud.bak/older.txt")), QByteArray("older"));
+    }
+
+    // A whole copy takes the place of the one there, which becomes the backup; the older backup is gone.
+    void aWholeCopyReplacesTheOlderBackup()
+    {
+        QTemporaryDir dir;
+        const QString root = dir.path();
+        QVERIFY(writeFile(root + QStringLiteral("/NimboRadud/received-on-the-road.txt"), "road"));
+        QVERIFY(writeFile(root + QStringLiteral("/NimboRadud.bak/older.txt"), "older"));
+        UDiskCopy copy(plan(root));
+        QString error;
+        QCOMPARE(int(copy.run(nullptr, nullptr, &error)), int(UDiskCopy::Finished));
+        QCOMPARE(listAll(root), QStringList({QStringLiteral("NimboRadud"), QStringLiteral("NimboRadud.bak")}));
+        QCOMPARE(listAll(root + QStringLiteral("/NimboRadud.bak")), QStringList{QStringLiteral("received-on-the-road.txt")});
+        QVERIFY(QFileInfo::exists(root + QStringLiteral("/NimboRadud/") + QString::fromLatin1(PortableMarkerName())));
+        // Each chosen mail's message file on the drive holds the bytes of the one here.
+        for (int id : m_recentFirst) {
+            const QString here = MarrowCore::get()->rawPath(id);
+            QDirIterator it(root + QStringLiteral("/NimboRadud/marrow/mails"), {QFileInfo(here).fileName()}, QDir::Files,
+                            QDirIterator::Subdirectories);
+            QVERIFY2(it.hasNext(), qPrintable(QFileInfo(here).fileName()));
+            QCOMPARE(contentOf(it.next()), contentOf(here));
+        }
     }
 
     void faults_data()

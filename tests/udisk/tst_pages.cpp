@@ -21,6 +21,7 @@
 #include "gantry/UiHelpers.h"
 #include "marrow/CConfigMgr.h"
 #include "marrow/EngineEvents.h"
+#include "marrow/MarrowCore.h"
 #include "marrow/UDiskDrives.h"
 #include "marrow/UDiskMail.h"
 #include "tessel/Notify.h"
@@ -752,6 +753,51 @@ private slots:
         QCOMPARE(prompt.button(QMessageBox::Ok)->text(), QStringLiteral("send all"));
         // Nothing failed: nothing is asked or sent.
         QCOMPARE(UDiskSendAllDialog::offerToSend(), 0);
+    }
+
+    // ---- a copy that is not whole (last: it adds an account and mail)
+    // A mail whose message file cannot be read here: the install ends as failed, the progress page says
+    // the copy was not whole and the drive kept what it held, and the copy already there stays.
+    void progressDialogIncompleteCopy()
+    {
+        const int account = Env::addAccount(QStringLiteral("short@example.com"));
+        QVERIFY(account > 0);
+        const QDateTime now = QDateTime::currentDateTime();
+        const int kept = Env::store(Env::inbox(account), message(QStringLiteral("kept"), now.addSecs(-60)));
+        const int lost = Env::store(Env::inbox(account), message(QStringLiteral("unreadable"), now.addSecs(-30)));
+        QVERIFY(kept > 0 && lost > 0);
+        QVERIFY(QFile::remove(MarrowCore::get()->rawPath(lost)));
+        const QString root = m_drives.path() + QStringLiteral("/one");
+        QVERIFY(QDir().mkpath(root + QStringLiteral("/NimboRadud")));
+        QFile road(root + QStringLiteral("/NimboRadud/road.txt"));
+        QVERIFY(road.open(QIODevice::WriteOnly) && road.write("road") == 4);
+        road.close();
+
+        UDiskMail* udisk = UDiskMail::instance();
+        std::vector<U_STORAGE> drives;
+        QCOMPARE(udisk->driverlist(drives), 1);
+        UDiskMail::UDISK_PARAMS order;
+        order.driveLetter = drives.front().driveLetter;
+        UMIAL_EXPORT e;
+        e.accountId = account;
+        e.days = 7;
+        order.copyList = {e};
+        udisk->resetThreadAndTask();
+        udisk->setup(order, false);
+        QVERIFY(udisk->waitIdle(120000));
+        QCOMPARE(int(udisk->lastOutcome()), int(UDiskMail::Incomplete));
+        QVERIFY(QFileInfo::exists(root + QStringLiteral("/NimboRadud/road.txt")));
+        QVERIFY(!QFileInfo::exists(root + QStringLiteral("/NimboRadud.bak")));
+
+        // The page opens after the end, as the wizard opens it, and shows it.
+        UDiskDloadCopyFile dialog(order, 0, false, false, QString());
+        dialog.show();
+        QTRY_COMPARE(dialog.phase(), UDiskDloadCopyFile::Ended);
+        QCOMPARE(dialog.statusLabel()->text(),
+                 QStringLiteral("current status:install failed(not every mail could be copied whole; the udisk was left as it was)"));
+        QCOMPARE(dialog.statusLabel()->objectName(), QStringLiteral("failedLab"));
+        QVERIFY(dialog.returnButton()->isVisible());
+        udisk->resetThreadAndTask();
     }
 };
 
