@@ -6,6 +6,8 @@
 //      another letter case than the parts' ids: parse and the body made for the reader. Target: parse in at most 0.2 s.
 //   3. Realistic mail (RealisticMail, ~19 KB on average): parse of each, and the body made for the reader,
 //      so the ordinary mail does not pay for the above.
+//   4. 900 small pictures of this computer taken into a mail being sent: the time, the room their bytes
+//      hold, and how much the process's address space grew (its peak).
 // Usage: pictures_bench [REALISTIC MAILS, default 2000] [RUNS, default 3]
 #include "RealisticMail.h"
 
@@ -15,11 +17,15 @@
 #include "marrow/MailParsing.h"
 #include "marrow/MarrowCore.h"
 #include "marrow/MarrowEnv.h"
+#include "marrow/mime/LocalPictures.h"
 #include "tessel/AppPaths.h"
 #include "tessel/Singleton.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QUrl>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -77,6 +83,18 @@ QByteArray longIdsMail()
         html += "<p><img src=\"cid:" + longId(r % 1000).toUpper() + "\"></p>\n";
     html += "</body></html>\n";
     return pictureMail(html, pictures);
+}
+
+// The process's peak address space (VmPeak), in KiB.
+long long peakAddressSpaceKib()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmPeak:"))
+            return line.mid(7).trimmed().split(' ').value(0).toLongLong();
+    return -1;
 }
 
 double median(std::vector<double> v)
@@ -178,6 +196,34 @@ int main(int argc, char** argv)
             show(id);
     });
     std::printf("%*s body shown in %9.3f ms per mail\n", 43, "", showAll / std::max(1, realistic));
+
+    {
+        const QString folder = root.path() + QStringLiteral("/pictures");
+        QDir().mkpath(folder);
+        QString html = QStringLiteral("<html><body>\n");
+        for (int i = 0; i < 900; ++i) {
+            const QString path = QStringLiteral("%1/p%2.png").arg(folder).arg(i);
+            QFile f(path);
+            if (!f.open(QIODevice::WriteOnly) || f.write(kPng + QByteArray::number(i)) <= 0)
+                return 1;
+            html += QStringLiteral("<p><img src=\"%1\"></p>\n").arg(QUrl::fromLocalFile(path).toString());
+        }
+        const long long peakBefore = peakAddressSpaceKib();
+        qint64 held = 0;
+        int taken = 0;
+        const double ms = timed(runs, [&] {
+            const marrow::mime::LocalPictures local =
+                marrow::mime::embedLocalPictures(html, {folder}, QStringLiteral("example.com"));
+            held = 0;
+            for (const marrow::mime::EmbeddedPicture& p : local.pictures)
+                held += p.data.capacity();
+            taken = local.pictures.size();
+            sink += local.html.size();
+        });
+        std::printf("900 small pictures taken into a mail: %d taken in %9.1f ms, their bytes hold %.1f MiB,"
+                    " peak address space grew %.1f MiB\n",
+                    taken, ms, held / 1048576.0, (peakAddressSpaceKib() - peakBefore) / 1024.0);
+    }
     std::printf("(checksum %lld)\n", sink);
     ShutdownMarrowEnv();
     return 0;

@@ -2,9 +2,11 @@
 // MailReader::setMailID until the body's view has loaded with every picture.
 //   1. HTML naming one picture over and over (a grid of the same small picture), 256 KiB to 2 MiB, and the
 //      same HTML without the picture: what the window waits for, and how many requests the view makes.
-//   2. Realistic mail (RealisticMail, ~19 KB on average), each opened in turn: the ordinary mail does not
+//   2. A picture carrying one large descriptive (ancillary) chunk, 1 to 32 MiB: how long until the body is
+//      shown, and the longest the window's thread answered nothing meanwhile (opened once each).
+//   3. Realistic mail (RealisticMail, ~19 KB on average), each opened in turn: the ordinary mail does not
 //      pay for the above.
-// Usage: reader_pictures_bench [REALISTIC MAILS, default 300] [RUNS, default 3] [--realistic-only]
+// Usage: reader_pictures_bench [REALISTIC MAILS, default 300] [RUNS, default 3] [--realistic-only|--hostile-only]
 #include "RealisticMail.h"
 
 #include "MailContentNetwork.h"
@@ -58,6 +60,44 @@ QByteArray gridMail(int bytes, bool pictures)
     return m + "--B--\r\n";
 }
 
+quint32 crc32(const QByteArray& data)
+{
+    quint32 crc = 0xffffffffu;
+    for (char c : data) {
+        crc ^= uchar(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+QByteArray bigEndian(quint32 v)
+{
+    QByteArray out(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        out[i] = char(v >> (24 - 8 * i));
+    return out;
+}
+
+// A mail showing one small picture that carries a private chunk of `bytes` after its header chunk.
+QByteArray largeChunkMail(int bytes)
+{
+    const QByteArray data(bytes, '\0');
+    const QByteArray chunk = bigEndian(quint32(bytes)) + "prVt" + data + bigEndian(crc32("prVt" + data));
+    const QByteArray picture = kPng.left(33) + chunk + kPng.mid(33);
+    QByteArray m = "From: news@example.com\r\nTo: me@example.com\r\nSubject: one picture\r\n"
+                   "Date: Mon, 14 Dec 2026 06:16:23 +0000\r\nMIME-Version: 1.0\r\n"
+                   "Content-Type: multipart/related; boundary=\"B\"\r\n\r\n"
+                   "--B\r\nContent-Type: text/html; charset=utf-8\r\n\r\n"
+                   "<html><body><p>One picture:</p><img src=\"cid:large@example.com\"></body></html>\r\n"
+                   "--B\r\nContent-Type: image/png\r\nContent-ID: <large@example.com>\r\n"
+                   "Content-Disposition: inline; filename=\"large.png\"\r\nContent-Transfer-Encoding: base64\r\n\r\n";
+    const QByteArray encoded = picture.toBase64();
+    for (int i = 0; i < encoded.size(); i += 76)
+        m += encoded.mid(i, 76) + "\r\n";
+    return m + "--B--\r\n";
+}
+
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -73,6 +113,7 @@ int main(int argc, char** argv)
     const int realistic = argc > 1 && QByteArray(argv[1]).toInt() > 0 ? QByteArray(argv[1]).toInt() : 300;
     const int runs = argc > 2 && QByteArray(argv[2]).toInt() > 0 ? QByteArray(argv[2]).toInt() : 3;
     const bool realisticOnly = argc > 3 && QByteArray(argv[3]) == "--realistic-only";
+    const bool hostileOnly = argc > 3 && QByteArray(argv[3]) == "--hostile-only";
     QTemporaryDir root;
     qputenv("ZEDO_HOME", root.path().toUtf8());
     ResetDataRootForTests();
@@ -119,6 +160,24 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "mail %d: the body did not finish loading\n", id);
         return ms;
     };
+    // As open(), with the longest time the window's thread let a 10 ms timer wait meanwhile.
+    auto openWatched = [&](int id, double* longestWait) {
+        QElapsedTimer clock;
+        clock.start();
+        qint64 last = 0;
+        qint64 longest = 0;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            const qint64 now = clock.elapsed();
+            longest = std::max(longest, now - last);
+            last = now;
+        });
+        tick.start(10);
+        const double ms = open(id);
+        longest = std::max(longest, clock.elapsed() - last);
+        *longestWait = double(longest);
+        return ms;
+    };
     auto openTimed = [&](int id) {
         std::vector<double> ms;
         for (int run = 0; run < runs; ++run) {
@@ -130,7 +189,7 @@ int main(int argc, char** argv)
 
     std::printf("median of %d runs\n", runs);
     for (int kib : {256, 1024, 2048}) {
-        if (realisticOnly)
+        if (realisticOnly || hostileOnly)
             break;
         const int withPictures = store(gridMail(kib * 1024, true));
         const int without = store(gridMail(kib * 1024, false));
@@ -146,6 +205,24 @@ int main(int argc, char** argv)
         std::printf("one picture named over and over, %4d KiB of HTML: opened in %8.1f ms (%5d requests served);"
                     " without the picture %8.1f ms\n",
                     kib, ms, perOpening, plain);
+    }
+
+    for (int mib : {1, 4, 16, 32}) {
+        if (realisticOnly)
+            break;
+        const int id = store(largeChunkMail(mib * 1024 * 1024));
+        if (id < 0)
+            return 1;
+        open(blank);
+        double longestWait = 0;
+        const double ms = openWatched(id, &longestWait);
+        std::printf("one picture with a %2d MiB descriptive chunk: opened in %9.1f ms, the window waited at most"
+                    " %9.1f ms\n",
+                    mib, ms, longestWait);
+    }
+    if (hostileOnly) {
+        ShutdownMarrowEnv();
+        return 0;
     }
 
     RealisticMail generator;

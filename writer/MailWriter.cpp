@@ -363,11 +363,15 @@ void MailWriter::initContent(int mode)
     QByteArray bytes;
     mail->htmlText(id, bytes, source.charset);
     source.body = Composer::safeSourceBody(bytes, source.charset);
-    // The quoted body's inline pictures point into the source mail's part folder; the editor reads
-    // those files and nothing else of the disk.
-    m_bodyEdit->contentNetwork()->setLocalPartFolder(mail->inlinePartFolder(id));
-    // The same pictures go with the mail: from that folder and from nowhere else the body may name.
-    m_pictureSources = QStringList{mail->inlinePartFolder(id)};
+    // The quoted body's inline pictures point into the source mail's part folder, which goes with that
+    // mail: the composer shows (and sends) copies of its own, kept in its own folder while it is open.
+    QString pictureFolder = mail->inlinePartFolder(id);
+    if (m_pictures.adopt(source.body, pictureFolder) && !m_pictures.folder().isEmpty())
+        pictureFolder = m_pictures.folder();
+    // The editor reads those files and nothing else of the disk; the same pictures go with the mail,
+    // from that folder and from nowhere else the body may name.
+    m_bodyEdit->contentNetwork()->setLocalPartFolder(pictureFolder);
+    m_pictureSources = QStringList{pictureFolder};
     source.charset = source.charset.isEmpty() ? QStringLiteral("utf-8") : source.charset;
     m_quoteHtml = Composer::quoteHtml(source);
     m_autoQuote = SettingsReaders::switchText(SettingsReaders::autoRefer());

@@ -3,6 +3,7 @@
 // read-receipt notice and the HTML body editor. It serves one mail record of the engine: creates it
 // when first needed, fills it from a source mail by writer mode, tracks changes, saves drafts and
 // hands the finished mail to the engine.
+#include "ComposerPictures.h"
 #include "ComposerRules.h"
 #include "gantry/QssWidget.h"
 
@@ -140,6 +141,7 @@ private:
     QStringList m_savedBcc;
     QStringList m_savedAttachments;
     QStringList m_pictureSources;   // where the body's local pictures may be read from (see MAIL_INFO)
+    ComposerPictures m_pictures;    // the copies of the pictures it shows
     bool m_savedMassToSingle = false;
     QVariant m_autoQuote;
     QString m_quoteHtml;

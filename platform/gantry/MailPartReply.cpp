@@ -1,5 +1,8 @@
 #include "MailPartReply.h"
 
+#include "PictureBytes.h"
+#include "tessel/Log.h"
+
 #include <QTimer>
 
 MailPartReply::MailPartReply(const QNetworkRequest& request, QNetworkAccessManager::Operation op,
@@ -16,10 +19,22 @@ MailPartReply::MailPartReply(const QNetworkRequest& request, QNetworkAccessManag
                              const QByteArray& bytes, const QString& contentType, QObject* parent)
     : MailPartReply(request, op, parent)
 {
-    m_bytes = bytes;
+    // The view reads a picture by what its bytes are, not by the type given: each is bounded so.
+    const PictureBytes::Bounded safe = PictureBytes::bounded(bytes);
+    if (safe.verdict == PictureBytes::Verdict::Refused) {
+        LOG_INFO(0, "MailPartReply: a picture of %lld bytes refused: a chunk it needs is too large",
+                 static_cast<long long>(bytes.size()));
+        setError(QNetworkReply::ContentAccessDenied, QStringLiteral("the picture holds a part too large to read"));
+        QTimer::singleShot(0, this, [this] { fail(); });
+        return;
+    }
+    if (safe.verdict == PictureBytes::Verdict::Trimmed)
+        LOG_INFO(0, "MailPartReply: a picture of %lld bytes shown without its large descriptive chunks (%lld bytes)",
+                 static_cast<long long>(bytes.size()), static_cast<long long>(safe.bytes.size()));
+    m_bytes = safe.bytes;
     setHeader(QNetworkRequest::ContentTypeHeader,
               contentType.isEmpty() ? QStringLiteral("application/octet-stream") : contentType);
-    setHeader(QNetworkRequest::ContentLengthHeader, QVariant::fromValue<qint64>(bytes.size()));
+    setHeader(QNetworkRequest::ContentLengthHeader, QVariant::fromValue<qint64>(m_bytes.size()));
     // Readers connect after createRequest() returns, so every signal comes from the event loop.
     QTimer::singleShot(0, this, [this] { deliver(); });
 }

@@ -253,11 +253,14 @@ bool IMailSender::saveDraft(MAIL_INFO& info)
         return false;
     }
     QString error;
-    const QByteArray raw = buildRaw(info, &error);
+    QStringList picturesLeftOut;
+    const QByteArray raw = buildRaw(info, &error, &picturesLeftOut);
     if (raw.isEmpty()) {
         LOG_ERROR(1, "draft not saved: %s", qPrintable(error));
         return false;
     }
+    if (!picturesLeftOut.isEmpty())   // never silently: the draft opened again would send without them
+        reportFailure(EngineTexts::picturesLeftOut(SafeDisplayText(info.subject), picturesLeftOut));
     const MailRecord old = core->mail(info.mailId);
     const bool replace = old.id > 0 && !old.has(MAIL_TEMP) && old.folder == drafts;
     const quint32 flags = MAIL_READ | (info.massToSingle ? MAIL_GROUP_SINGLE : 0u);

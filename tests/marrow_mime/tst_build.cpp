@@ -360,6 +360,25 @@ private slots:
             << QStringList{"cache/inline/7/a/one.png"} << 0 << 1;
         QTest::newRow("no picture") << QStringLiteral("<img src=\"file://%D/cache/inline/7/a/notes.txt\">")
                                     << QStringList() << 0 << 1;
+        // What a page loads by itself beyond its pictures, and a scheme a browser reads through a tab.
+        QTest::newRow("lowsrc") << QStringLiteral("<img lowsrc=\"file://%D/secret.png\" src=\"%1\">").arg(one)
+                                << QStringList{"cache/inline/7/a/one.png"} << 1 << 0;
+        QTest::newRow("a link's style sheet") << QStringLiteral("<link rel=stylesheet href=\"file://%D/secret.css\">")
+                                              << QStringList() << 1 << 0;
+        QTest::newRow("a link's icon, even a vouched-for one") << QStringLiteral("<LINK rel=icon HREF='%1'>").arg(one)
+                                                               << QStringList() << 1 << 0;
+        QTest::newRow("lowsrc, even a vouched-for one")
+            << QStringLiteral("<img lowsrc='%1' src='%2'>").arg(one, two) << QStringList{"cache/inline/7/b/two two.png"}
+            << 1 << 0;
+        QTest::newRow("tab inside the scheme") << QStringLiteral("<img src=\"fi\tle://%D/secret.png\">")
+                                               << QStringList() << 1 << 0;
+        QTest::newRow("tab written as a reference") << QStringLiteral("<img src=\"fi&#9;le://%D/secret.png\">")
+                                                    << QStringList() << 1 << 0;
+        QTest::newRow("line break inside the scheme") << QStringLiteral("<img src=\"f\nile://%D/secret.png\">")
+                                                      << QStringList() << 1 << 0;
+        QTest::newRow("tab inside a vouched-for one")
+            << QStringLiteral("<img src=\"fil\te://%D/cache/inline/7/a/one.png\">") << QStringList{"cache/inline/7/a/one.png"}
+            << 0 << 0;
         QTest::newRow("remote and data: stay") << QStringLiteral("<img src=\"https://example.com/x.png\"><img src=\"data:image/png;base64,AAAA\">")
                                              << QStringList() << 0 << 0;
     }
@@ -439,6 +458,72 @@ private slots:
         const LocalPictures fits = embedLocalPictures(html, {path}, QStringLiteral("example.com"), 8192);
         QCOMPARE(fits.pictures.size(), 1);
         QCOMPARE(fits.html, QStringLiteral("<img src=\"cid:%1\">").arg(fits.pictures.first().contentId));
+    }
+
+    // A picture is what its bytes are, whatever its name says; its name counts only for bytes of no
+    // known kind.
+    void picturesAreTypedByTheirBytes_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("type");   // empty: left out
+        const QByteArray png = QByteArray::fromBase64(
+            "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==");
+        const QByteArray jpeg = QByteArray("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00", 11) + "pic";
+        const QByteArray gif = QByteArray("GIF89a\x01\x00\x01\x00\x00\x00\x00;", 14);
+        QTest::newRow("png named .txt") << "pic.txt" << png << "image/png";
+        QTest::newRow("png named .p") << "pic.p" << png << "image/png";
+        QTest::newRow("png named .html") << "pic.html" << png << "image/png";
+        QTest::newRow("png without a name's end") << "pic" << png << "image/png";
+        QTest::newRow("jpeg named .png") << "pic.png" << jpeg << "image/jpeg";
+        QTest::newRow("gif named .png") << "pic.png" << gif << "image/gif";
+        QTest::newRow("html named .png") << "pic.png" << QByteArray("<!DOCTYPE html><html><body>hi</body></html>")
+                                         << QString();
+        QTest::newRow("words named .png") << "pic.png" << QByteArray("just words\n") << QString();
+        QTest::newRow("script named .jpg") << "pic.jpg" << QByteArray("#!/bin/sh\necho hi\n") << QString();
+        QTest::newRow("empty file named .png") << "pic.png" << QByteArray() << QString();
+    }
+    void picturesAreTypedByTheirBytes()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, type);
+        const QString path = m_dir.filePath(QStringLiteral("typed/%1/%2").arg(QTest::currentDataTag(), name));
+        QVERIFY(writeFile(path, bytes));
+        const QString html = QStringLiteral("<img src=\"%1\">").arg(QUrl::fromLocalFile(path).toString());
+        const LocalPictures local = embedLocalPictures(html, {path}, QStringLiteral("example.com"));
+        QVERIFY(!local.html.contains(path));
+        if (type.isEmpty()) {
+            QCOMPARE(local.pictures.size(), 0);
+            QCOMPARE(local.unreadable, QStringList{path});
+            return;
+        }
+        QCOMPARE(local.pictures.size(), 1);
+        QCOMPARE(local.pictures.first().contentType, type);
+        QCOMPARE(local.pictures.first().data, bytes);
+    }
+
+    // Each picture read holds its own bytes and no more room than they take, however large the bound on
+    // a picture: a message of hundreds of small pictures holds their size, not hundreds of bounds.
+    void picturesHoldTheirOwnSize()
+    {
+        const QByteArray png = QByteArray::fromBase64(
+            "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==");
+        const QString folder = m_dir.filePath(QStringLiteral("many"));
+        QString html;
+        QList<QByteArray> written;
+        for (int i = 0; i < 20; ++i) {
+            const QByteArray bytes = png + QByteArray(i * 100, char('a' + i));
+            QVERIFY(writeFile(QStringLiteral("%1/p%2.png").arg(folder).arg(i), bytes));
+            written << bytes;
+            html += QStringLiteral("<img src=\"%1\">").arg(QUrl::fromLocalFile(QStringLiteral("%1/p%2.png").arg(folder).arg(i)).toString());
+        }
+        const LocalPictures local = embedLocalPictures(html, {folder}, QStringLiteral("example.com"));
+        QCOMPARE(local.pictures.size(), written.size());
+        for (int i = 0; i < written.size(); ++i) {
+            QCOMPARE(local.pictures.at(i).data, written.at(i));
+            QCOMPARE(local.pictures.at(i).data.capacity(), written.at(i).size());
+        }
     }
 
     void readReceipt()

@@ -3,6 +3,7 @@
 // a draft, the send checks and closing all composers.
 #include "../app/ModalCloser.h"
 #include "../marrow/MarrowTestEnv.h"
+#include "../shared/SentPictures.h"
 #include "../shared/TypedKeys.h"
 
 #include "gantry/QWebViewEdit.h"
@@ -14,10 +15,12 @@
 #include "marrow/AccountMgr.h"
 #include "marrow/IMailSender.h"
 #include "marrow/MailParsing.h"
+#include "marrow/MarrowCore.h"
 #include "tessel/Singleton.h"
 #include "writer/AddressBar.h"
 #include "writer/AddressLineEdit.h"
 #include "writer/AttachmentEdit.h"
+#include "writer/ComposerPictures.h"
 #include "writer/CustomTextEdit.h"
 #include "writer/MailWriter.h"
 #include "writer/MailWriterToolBar.h"
@@ -71,6 +74,25 @@ void typeRecipient(AddressBar* bar, const QString& text, Qt::Key finish = Qt::Ke
     QTest::keyClicks(editor, text);
     if (finish != Qt::Key_unknown)
         QTest::keyClick(editor, finish);
+}
+
+const QByteArray kPng = QByteArray::fromBase64(
+    "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==");
+
+// A mail showing two pictures of its own (related parts named by cid:).
+QByteArray mailWithPictures(const QByteArray& first, const QByteArray& second)
+{
+    QByteArray m = "From: Carol <carol@example.org>\r\nTo: me@example.com\r\nSubject: pictures\r\n"
+                   "Date: Mon, 14 Dec 2026 06:16:23 +0000\r\nMIME-Version: 1.0\r\n"
+                   "Content-Type: multipart/related; boundary=\"B\"\r\n\r\n"
+                   "--B\r\nContent-Type: text/html; charset=utf-8\r\n\r\n"
+                   "<html><body><p>Look</p><img src=\"cid:one@example.org\"><p>and</p>"
+                   "<img src=\"cid:two@example.org\"></body></html>\r\n";
+    for (const auto& part : {qMakePair(QByteArray("one"), first), qMakePair(QByteArray("two"), second)})
+        m += "--B\r\nContent-Type: image/png\r\nContent-ID: <" + part.first + "@example.org>\r\n"
+             "Content-Disposition: inline; filename=\"image.png\"\r\nContent-Transfer-Encoding: base64\r\n\r\n"
+             + part.second.toBase64() + "\r\n";
+    return m + "--B--\r\n";
 }
 
 // Answers every modal box with this button.
@@ -149,6 +171,8 @@ private slots:
     void massToSingleBarAloneIsNoChangeWithoutRecord();
     void refusedSendKeepsTheWindow();
     void failedSaveOnCloseKeepsTheWindow();
+    void picturesStayWhenTheSourceGoes_data();
+    void picturesStayWhenTheSourceGoes();
     void keysTypedAtOnce_data();
     void keysTypedAtOnce();
 };
@@ -1034,6 +1058,56 @@ void TestWindow::failedSaveOnCloseKeepsTheWindow()
 
 // Opened as the program opens a composer (showWin, activateWindow), the text typed at once goes into
 // the body, where the answer starts: before the signature and the quote.
+// The mail a composer comes from is deleted for good while it is open (its inline part folder goes with
+// it): the draft saved afterwards still carries the pictures the composer shows, as parts of its own,
+// and so does the draft opened again and saved once more. The composer's own copies go when it closes.
+void TestWindow::picturesStayWhenTheSourceGoes_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("reply") << int(WriterReply);
+    QTest::newRow("reply all") << int(WriterReplyAll);
+    QTest::newRow("forward") << int(WriterForward);
+    QTest::newRow("draft opened again") << int(WriterOpenDraft);
+}
+
+void TestWindow::picturesStayWhenTheSourceGoes()
+{
+    QFETCH(int, mode);
+    const QByteArray first = kPng + "first " + QTest::currentDataTag();
+    const QByteArray second = kPng + "second " + QTest::currentDataTag();
+    const int source = env->store(mode == WriterOpenDraft ? drafts : inbox, mailWithPictures(first, second));
+    QVERIFY(source > 0);
+    IMail* mail = Singleton<IMail>::instance();
+    MailWriterWindow* window = MailWriterWindow::openWin(source, mode);
+    QVERIFY(QFileInfo::exists(mail->inlinePartFolder(source)));
+    QVERIFY(MarrowCore::get()->removeMails({source}));
+    QTRY_VERIFY(!QFileInfo::exists(mail->inlinePartFolder(source)));
+
+    window->slotSaveDraft();
+    const int draft = window->mailId();
+    QVERIFY(draft > 0 && draft != source);
+    QCOMPARE(mail->Folder(draft), drafts);
+    SentPictures::Reading saved = SentPictures::read(MarrowCore::get()->rawMessage(draft));
+    QVERIFY2(saved.error.isEmpty(), qPrintable(saved.error));
+    QCOMPARE(saved.named, (QList<QByteArray>{first, second}));
+    QCOMPARE(saved.unresolved, 0);
+    QVERIFY2(!saved.html.contains("about:blank"), qPrintable(saved.html));
+
+    closer->answer = press(QMessageBox::Discard);
+    QVERIFY(window->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(QDir(ComposerPictures::parentFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+
+    MailWriterWindow* reopened = MailWriterWindow::openWin(draft, WriterOpenDraft);
+    reopened->mailWriter()->subjectEdit()->setPlainText("pictures kept");
+    reopened->slotSaveDraft();
+    QCOMPARE(reopened->mailId(), draft);
+    QCOMPARE(mail->Subject(draft), QString("pictures kept"));
+    saved = SentPictures::read(MarrowCore::get()->rawMessage(draft));
+    QVERIFY2(saved.error.isEmpty(), qPrintable(saved.error));
+    QCOMPARE(saved.named, (QList<QByteArray>{first, second}));
+}
+
 void TestWindow::keysTypedAtOnce_data()
 {
     QTest::addColumn<int>("mode");

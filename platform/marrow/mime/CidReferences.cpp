@@ -187,6 +187,7 @@ ReadText styleSheet(const QString& html, int from, int to)
 struct UrlSink {
     QVector<CidReference> refs;
     bool everyUrl = false;
+    bool picture = true;   // whether the URLs read now load a picture shown today
 };
 
 // The URL text[from, to) after trimming: a reference when it is a cid: URL naming an id (or, for a sink
@@ -199,7 +200,8 @@ void addUrl(const ReadText& read, int from, int to, UrlSink& out)
         --to;
     if (out.everyUrl) {
         if (to > from)
-            out.refs << CidReference{read.at.at(from), read.at.at(to) - read.at.at(from), read.text.mid(from, to - from)};
+            out.refs << CidReference{read.at.at(from), read.at.at(to) - read.at.at(from), read.text.mid(from, to - from),
+                                     out.picture};
         return;
     }
     static const QLatin1String scheme("cid:");
@@ -518,10 +520,21 @@ enum PictureAttribute : unsigned {
     AttrStyle = 1u << 4,
     AttrHref = 1u << 5,   // an SVG <image>'s picture
     AttrXlinkHref = 1u << 6,
+    AttrLowsrc = 1u << 7,   // an older browser's first picture
+    AttrLinkHref = 1u << 8, // a <link>'s style sheet or icon
 };
 
-PictureAttribute pictureAttribute(const QStringRef& name, const QStringRef& tag)
+// `everyUrl`: the URLs a page loads itself beyond its pictures count too (a lowsrc, a <link>'s style sheet
+// or icon): what an outgoing body may not point at on this computer.
+PictureAttribute pictureAttribute(const QStringRef& name, const QStringRef& tag, bool everyUrl)
 {
+    if (everyUrl) {
+        if (name.compare(QLatin1String("lowsrc"), Qt::CaseInsensitive) == 0)
+            return AttrLowsrc;
+        if (name.compare(QLatin1String("href"), Qt::CaseInsensitive) == 0
+            && tag.compare(QLatin1String("link"), Qt::CaseInsensitive) == 0)
+            return AttrLinkHref;
+    }
     struct Known {
         const char* name;
         PictureAttribute kind;
@@ -629,10 +642,12 @@ int startTag(const QString& html, int at, QStringRef* name, UrlSink& out)
                 ++valueTo;
             i = valueTo;
         }
-        const PictureAttribute kind = pictureAttribute(attribute, *name);
+        const PictureAttribute kind = pictureAttribute(attribute, *name, out.everyUrl);
         if (kind != AttrNone && !(seen & kind)) {
             seen |= kind;
+            out.picture = kind != AttrLowsrc && kind != AttrLinkHref;
             pictureUrlsOf(html, kind, valueFrom, valueTo, out);
+            out.picture = true;
         }
     }
     return n;

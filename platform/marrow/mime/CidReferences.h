@@ -18,6 +18,7 @@ struct CidReference {
     int start = 0;    // position of the URL ("cid:..." as written, character references included) in the HTML
     int length = 0;   // the URL's length as written
     QString id;       // the Content-ID it names: character references and %HH undone, without angle brackets
+    bool picture = true;   // pictureUrls(): false for a URL loaded beside the pictures (lowsrc, <link href>)
 };
 
 // Every cid: URL of the HTML that a browser loads as a picture, in the order written: the src, srcset,
@@ -29,8 +30,9 @@ struct CidReference {
 QVector<CidReference> cidReferences(const QString& html);
 
 // Every URL of the HTML that a browser loads as a picture, read by the same rule as cidReferences(), of
-// any scheme (cid:, file:, http:, a relative path, ...): `id` holds the URL as read (character references
-// and CSS escapes undone, surrounding white space dropped), `start` and `length` where it is written.
+// any scheme (cid:, file:, http:, a relative path, ...), and the other URLs a page loads by itself (a lowsrc,
+// a <link>'s href; `picture` false): `id` holds the URL as read (character references and CSS escapes
+// undone, surrounding white space dropped), `start` and `length` where it is written.
 QVector<CidReference> pictureUrls(const QString& html);
 
 // The id a Content-ID header value gives a part: what stands inside its angle brackets, with the comments

@@ -82,12 +82,52 @@ struct Vouched {
     }
 };
 
+// The file's bytes, read by its size: what is kept holds no more than the picture (a message of many
+// pictures holds each once). Empty when it cannot be read whole, is larger than `maxBytes` or changed
+// size while read.
+QByteArray readPicture(const QString& path, qint64 maxBytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    const qint64 size = file.size();
+    if (size <= 0 || size > maxBytes)
+        return QByteArray();
+    QByteArray data;
+    data.resize(int(size));
+    qint64 got = 0;
+    while (got < size) {
+        const qint64 n = file.read(data.data() + got, size - got);
+        if (n <= 0)
+            return QByteArray();
+        got += n;
+    }
+    char more;
+    if (file.read(&more, 1) != 0)   // grown while read: not the picture the size named
+        return QByteArray();
+    return data;
+}
+
+// A picture's type by its bytes (their magic); by its name only where the bytes name no type at all.
+QString pictureType(const QMimeDatabase& db, const QString& name, const QByteArray& data)
+{
+    const QMimeType byBytes = db.mimeTypeForData(data.left(4096));
+    if (!byBytes.isDefault())
+        return byBytes.name();
+    return db.mimeTypeForFile(name, QMimeDatabase::MatchExtension).name();
+}
+
 } // namespace
 
-bool isLocalPictureUrl(const QString& url, QString* path)
+bool isLocalPictureUrl(const QString& written, QString* path)
 {
     if (path)
         path->clear();
+    // A browser drops every tab and line break of a URL before reading it: "fi\tle:" is "file:".
+    QString url = written;
+    url.remove(QLatin1Char('\t'));
+    url.remove(QLatin1Char('\n'));
+    url.remove(QLatin1Char('\r'));
     if (url.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
         const QUrl u(url, QUrl::TolerantMode);
         const QString host = u.host();
@@ -122,7 +162,9 @@ LocalPictures embedLocalPictures(const QString& html, const QStringList& sources
     QString rewritten;
     int copied = 0;
     for (const CidReference& ref : urls) {
-        auto known = urlAnswers.constFind(ref.id);
+        // A URL named as a picture and beside one (a lowsrc) is answered for each way apart.
+        const QString key = ref.picture ? ref.id : QLatin1Char('\0') + ref.id;
+        auto known = urlAnswers.constFind(key);
         if (known == urlAnswers.cend()) {
             QString path;
             if (!isLocalPictureUrl(ref.id, &path))
@@ -130,8 +172,9 @@ LocalPictures embedLocalPictures(const QString& html, const QStringList& sources
             QString answer = kDropped;
             // A path outside what the composer vouches for is turned away by its text alone: nothing of it
             // is looked up on the disk on the mail's behalf. Inside, links are resolved before reading.
-            const QString real = vouched.namesWritten(path) ? QFileInfo(path).canonicalFilePath() : QString();
-            if (path.isEmpty() || !vouched.namesWritten(path)) {
+            const QString real = ref.picture && vouched.namesWritten(path) ? QFileInfo(path).canonicalFilePath() : QString();
+            if (!ref.picture || path.isEmpty() || !vouched.namesWritten(path)) {
+                // Nothing but a picture shown today is read: a lowsrc or a <link>'s file is dropped unread.
                 out.refused << ref.id;
             } else if (real.isEmpty()) {
                 out.unreadable << path;   // a vouched-for picture that is gone
@@ -140,16 +183,9 @@ LocalPictures embedLocalPictures(const QString& html, const QStringList& sources
             } else if (const auto seen = byFile.constFind(real); seen != byFile.cend()) {
                 answer = QStringLiteral("cid:") + out.pictures.at(*seen).contentId;
             } else {
-                QFile file(real);
                 const QFileInfo fi(real);
-                QByteArray data;
-                if (fi.isFile() && fi.size() <= maxPictureBytes && file.open(QIODevice::ReadOnly)) {
-                    data = file.read(maxPictureBytes + 1);
-                    if (file.error() != QFileDevice::NoError || data.size() > maxPictureBytes)
-                        data.clear();
-                }
-                const QString type =
-                    data.isEmpty() ? QString() : mimeDb.mimeTypeForFileNameAndData(fi.fileName(), data.left(4096)).name();
+                const QByteArray data = fi.isFile() ? readPicture(real, maxPictureBytes) : QByteArray();
+                const QString type = data.isEmpty() ? QString() : pictureType(mimeDb, fi.fileName(), data);
                 if (type.startsWith(QLatin1String("image/"))) {
                     EmbeddedPicture p;
                     p.path = real;
@@ -166,7 +202,7 @@ LocalPictures embedLocalPictures(const QString& html, const QStringList& sources
                     out.unreadable << path;
                 }
             }
-            known = urlAnswers.insert(ref.id, answer);
+            known = urlAnswers.insert(key, answer);
         }
         if (rewritten.isNull())
             rewritten.reserve(html.size() + 256);

@@ -29,16 +29,20 @@ struct EmbeddedPicture {
 struct LocalPictures {
     QString html;                    // the body with every local picture reference rewritten
     QList<EmbeddedPicture> pictures; // one per file, in the order the body first names them
-    QStringList refused;             // local references outside what the composer vouches for (dropped)
+    QStringList refused;             // local references outside what the composer vouches for, or that
+                                     // load no picture shown today (a lowsrc, a <link>'s href): dropped unread
     QStringList unreadable;          // vouched-for pictures that could not be read (dropped): missing,
                                      // unreadable, too large or no picture
 };
 
 // Whether a picture URL names a file on this computer: a file: URL (without a host, or "localhost"), an
-// absolute path, or a drive letter path. The path it names is put in *path (empty for a drive letter).
+// absolute path, or a drive letter path, read as a browser reads it (tabs and line breaks anywhere in it
+// dropped). The path it names is put in *path (empty for a drive letter).
 bool isLocalPictureUrl(const QString& url, QString* path = nullptr);
 
-// The body's local pictures as parts: `sources` are the files and folders they may be read from.
+// The body's local pictures as parts: `sources` are the files and folders they may be read from. Each is
+// typed by its bytes (by its name only when its bytes name no type) and must be a picture.
+// Every local URL the body loads by itself (its pictures, a lowsrc, a <link>'s href) is rewritten.
 // Content-IDs are new ones of the domain `idDomain`. A body without local pictures comes back unchanged.
 LocalPictures embedLocalPictures(const QString& html, const QStringList& sources, const QString& idDomain,
                                  qint64 maxPictureBytes = kMaxLocalPictureBytes);
