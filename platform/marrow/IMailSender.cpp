@@ -9,6 +9,8 @@
 #include "MailTransport.h"
 #include "NetTransport.h"
 #include "NetworkState.h"
+#include "StoreRefusal.h"
+#include "StoreWriter.h"
 #include "TransportMessages.h"
 #include "MarrowCore.h"
 #include "IWork.h"
@@ -67,6 +69,45 @@ void finishMailWork(const QSharedPointer<WorkInfo>& w, bool ok, const QString& f
     w->status = ok ? WorkInfo::Success : WorkInfo::Fail;
     w->touch();
     raiseWorkEvent(WorkFinished, w);
+}
+
+// Why the composer's mail was not taken, as a clause its window shows.
+const char kSenderContext[] = "IMailSender";
+
+QString accountGone()
+{
+    return QCoreApplication::translate(kSenderContext, "the account it is written from no longer exists");
+}
+
+QString notPutTogether()
+{
+    return QCoreApplication::translate(kSenderContext,
+                                       "it could not be put together (an attachment or picture cannot be read)");
+}
+
+// The store did not take a mail of `bytes` bytes (why: the store's answer): the engine stops, or the
+// store refused it (its disk is full, it cannot write).
+QString notKept(MarrowCore& core, qint64 bytes, const QString& why)
+{
+    if (!core.writer().isRunning())
+        return EngineTexts::engineNotRunning();
+    return StoreRefusal::keepText(StoreRefusal::examine(core, bytes, why));
+}
+
+// A refusal that comes again at every attempt: the server's 5xx answer, an address it cannot take.
+bool refusedForGood(int errorCode)
+{
+    return errorCode == int(marrow::net::TransportErrorCode::RejectedForGood)
+        || errorCode == int(marrow::net::TransportErrorCode::BadInput);
+}
+
+// The line of a failed-send warning that says where the mail is kept and whether it goes out again by
+// itself; empty when it is no longer in Drafts (a mass mail that reached somebody is in Sent already).
+QString keptLine(MarrowCore& core, int mailId, bool forGood)
+{
+    if (core.folderType(core.mail(mailId).folder) != MF_DRAFTS)
+        return QString();
+    return QLatin1Char('\n') + TransportMessages::keptInDrafts(!forGood);
 }
 
 void reportFailure(const QString& text)
@@ -243,19 +284,23 @@ MailParsing::Threading IMailSender::threadingFor(int recordId) const
     return t;
 }
 
-bool IMailSender::saveDraft(MAIL_INFO& info)
+bool IMailSender::saveDraft(MAIL_INFO& info, QString* why)
 {
     MarrowCore* core = MarrowCore::get();
     const int account = accountFor(info);
     const int drafts = core ? core->systemFolder(account, MF_DRAFTS) : -1;
     if (drafts < 0) {
         LOG_ERROR(1, "draft not saved: no account for it");
+        if (why)
+            *why = core ? accountGone() : EngineTexts::engineNotRunning();
         return false;
     }
     QString error;
     const QByteArray raw = buildRaw(info, &error);
     if (raw.isEmpty()) {
         LOG_ERROR(1, "draft not saved: %s", qPrintable(error));
+        if (why)
+            *why = notPutTogether();
         return false;
     }
     const MailRecord old = core->mail(info.mailId);
@@ -272,7 +317,10 @@ bool IMailSender::saveDraft(MAIL_INFO& info)
                                                  && ImapSync::draftSaved(w, mailId, r.account);
                                       });
     if (id < 0) {
-        LOG_ERROR(1, "draft not saved: %s", qPrintable(error.isEmpty() ? store.lastError() : error));
+        const QString reason = error.isEmpty() ? store.lastError() : error;
+        LOG_ERROR(1, "draft not saved: %s", qPrintable(reason));
+        if (why)
+            *why = notKept(*core, raw.size(), reason);
         return false;
     }
     if (!replace && old.id > 0 && old.has(MAIL_TEMP))
@@ -286,7 +334,7 @@ bool IMailSender::saveDraft(MAIL_INFO& info)
     return true;
 }
 
-bool IMailSender::send(MAIL_INFO& info)
+bool IMailSender::send(MAIL_INFO& info, QString* why)
 {
     MarrowCore* core = MarrowCore::get();
     if (!core)
@@ -299,6 +347,8 @@ bool IMailSender::send(MAIL_INFO& info)
     const int drafts = core->systemFolder(account, MF_DRAFTS);
     if (drafts < 0) {
         LOG_ERROR(1, "send refused: unknown sending account");
+        if (why)
+            *why = accountGone();
         return false;
     }
     const MAIL_INFO outgoing = outgoingForm(info);
@@ -311,6 +361,8 @@ bool IMailSender::send(MAIL_INFO& info)
     const QByteArray raw = buildRaw(outgoing, &error, &picturesLeftOut);
     if (raw.isEmpty()) {
         LOG_ERROR(1, "send refused: %s", qPrintable(error));
+        if (why)
+            *why = notPutTogether();
         return false;
     }
     if (!picturesLeftOut.isEmpty())
@@ -335,7 +387,10 @@ bool IMailSender::send(MAIL_INFO& info)
                                                  && store.enqueue(w, mailId, account, bcc);
                                       });
     if (id < 0) {
-        LOG_ERROR(1, "send refused: %s", qPrintable(error.isEmpty() ? store.lastError() : error));
+        const QString reason = error.isEmpty() ? store.lastError() : error;
+        LOG_ERROR(1, "send refused: %s", qPrintable(reason));
+        if (why)
+            *why = notKept(*core, raw.size(), reason);
         return false;
     }
     if (!replace && old.id > 0 && old.has(MAIL_TEMP))
@@ -353,6 +408,28 @@ bool IMailSender::send(MAIL_INFO& info)
     ExecNotify(NOTIFY_SEND, EV_MAIL_QUEUED, &v);
     sendQueued(id);
     return true;
+}
+
+// A mail that went out goes to the account's Sent folder; without one known here it stays where it is
+// (in Drafts, no longer queued) and the person is told: only an account that keeps no sent mail drops it.
+// lastCopy: nobody waits for it any more (a mass mail may still have recipients to serve).
+static void keepSentCopy(MarrowCore* core, const MailAccount& a, int mailId, bool lastCopy)
+{
+    const int sent = core->systemFolder(a.id, MF_SENT);
+    if (sent > 0 && core->mail(mailId).folder == sent)
+        return;
+    if (!a.saveSentMail) {
+        if (lastCopy)
+            core->removeMails({mailId});
+        return;
+    }
+    if (sent > 0) {
+        core->moveMails({mailId}, sent, nullptr);
+        return;
+    }
+    LOG_ERROR(1, "mail %d: sent, and kept where it is: the Sent folder of account %d is not known", mailId, a.id);
+    reportFailure(TransportMessages::sentCopyKeptInDrafts(a.address,
+                                                          SafeDisplayText(core->mail(mailId).subject)));
 }
 
 // Mass-to-single delivery on the worker thread: a copy for each recipient not served yet. Who was served
@@ -396,13 +473,8 @@ static void deliverOneByOne(MailTransport& transport, const MailRecord& r, const
                 [&store, mailId, &error](const StoreWrite& w) { return store.noteSendAttempt(w, mailId, error); }))
             LOG_ERROR(1, "mass mail %d: its failure was not recorded", mailId);
     }
-    const int sent = core->systemFolder(a.id, MF_SENT);
-    if (!served.isEmpty() && core->mail(mailId).folder != sent) {
-        if (a.saveSentMail && sent > 0)
-            core->moveMails({mailId}, sent, nullptr);
-        else if (failures.isEmpty())
-            core->removeMails({mailId});
-    }
+    if (!served.isEmpty())
+        keepSentCopy(core, a, mailId, failures.isEmpty());
     // The person reads who did not get it and why, in their language; the servers' answers per recipient
     // are in the log.
     QStringList missed;
@@ -413,7 +485,8 @@ static void deliverOneByOne(MailTransport& transport, const MailRecord& r, const
         ? QString()
         : QCoreApplication::translate("TransportMessages", "The mail from %1 did not reach every recipient:\n%2")
                   .arg(a.address, missed.join(QLatin1Char('\n')))
-            + QLatin1Char('\n') + TransportMessages::failure(TransportMessages::Work::Send, a, errorCode);
+            + QLatin1Char('\n') + TransportMessages::failure(TransportMessages::Work::Send, a, errorCode)
+            + keptLine(*core, mailId, false);
     finishMailWork(work, failures.isEmpty(), shown);
     if (!failures.isEmpty()) {
         LOG_ERROR(1, "mass mail %d: %d recipient(s) not served: %s", mailId, int(failures.size()),
@@ -451,11 +524,17 @@ void IMailSender::sendQueued(int mailId)
         const bool sentOk = transport->send(a, core->rawMessage(mailId), recipients, &error, &loginFailed, &errorCode);
         NetworkState::report(sentOk, errorCode);
         if (!sentOk) {
-            // The mail stays queued with its error; continueSend tries again.
+            // The mail stays in the outbox with its error. A refusal for good comes again at every attempt:
+            // such a mail is no longer queued, so that no start or return of the network sends it again by
+            // itself (and warns again); the person mends it in Drafts, or sends it again (continueSend).
+            // Any other failure stays queued and goes out again.
             LOG_ERROR(1, "sending mail %d failed: %s", mailId, qPrintable(error));
             const QString why = error.isEmpty() ? QStringLiteral("Sending failed.") : error;
-            if (!core->written(
-                    [&store, mailId, &why](const StoreWrite& w) { return store.noteSendAttempt(w, mailId, why); }))
+            const bool forGood = refusedForGood(errorCode);
+            const auto note = [&store, mailId, &why](const StoreWrite& w) {
+                return store.noteSendAttempt(w, mailId, why);
+            };
+            if (!(forGood ? core->setFlags({mailId}, MAIL_QUEUED, false, note) : core->written(note)))
                 LOG_ERROR(1, "sending mail %d: its failure was not recorded", mailId);
             // A refused password (EV_LOGIN_FAILED, whose dialog shows the server's reason) and an untrusted
             // certificate (EV_CERTIFICATE_REFUSED) are asked about rather than reported.
@@ -465,18 +544,15 @@ void IMailSender::sendQueued(int mailId)
                 NetTransport::reportRefusedCertificate(a, marrow::net::Protocol::Smtp, errorCode,
                                                        LoginFailData::SendService, mailId, error);
             else
-                reportFailure(TransportMessages::failure(TransportMessages::Work::Send, a, errorCode));
+                reportFailure(TransportMessages::failure(TransportMessages::Work::Send, a, errorCode)
+                              + keptLine(*core, mailId, forGood));
             return;
         }
         // Out of the outbox and no longer queued in one commit.
         if (!core->setFlags({mailId}, MAIL_QUEUED, false,
                             [&store, mailId](const StoreWrite& w) { return store.dequeue(w, mailId); }))
             LOG_ERROR(1, "mail %d: sent, but not taken out of the outbox", mailId);
-        const int sent = core->systemFolder(a.id, MF_SENT);
-        if (a.saveSentMail && sent > 0)
-            core->moveMails({mailId}, sent, nullptr);
-        else
-            core->removeMails({mailId});
+        keepSentCopy(core, a, mailId, true);
     });
 }
 
@@ -531,9 +607,9 @@ bool IMailSender::continueSend(int accountId, int mailId, bool resend)
     if (!core || !core->hasMail(mailId))
         return false;
     const MailRecord r = core->mail(mailId);
-    // Only mail still waiting in the outbox goes out again; a mail already sent would reach every
-    // recipient a second time.
-    if (!r.has(MAIL_QUEUED)) {
+    // Only mail still in the outbox (queued, or refused for good) goes out again; a mail already sent
+    // would reach every recipient a second time.
+    if (!r.has(MAIL_QUEUED) && core->store().outboxRow(mailId).mail < 0) {
         LOG_INFO(1, "continueSend refused for mail %d: it is not waiting to be sent", mailId);
         return false;
     }

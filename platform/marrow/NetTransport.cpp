@@ -8,6 +8,7 @@
 #include "MailParsing.h"
 #include "MarrowTypes.h"
 #include "ServerCopyWork.h"
+#include "StoreRefusal.h"
 #include "TransportMessages.h"
 #include "net/AccountCheck.h"
 #include "net/CertificateVerifier.h"
@@ -453,7 +454,7 @@ int NetTransport::receivePop3(const MailAccount& account, QString* error, int* e
     }
     QVector<int> stored;
     QString storeError;
-    const MessageSink sink = [&](const FetchedMessage& m) {
+    const MessageSink sink = [&](const FetchedMessage& m) -> SinkAnswer {
         // Recorded with each message, in its commit: a broken connection never brings a stored message twice.
         const QString withThis = (known + QStringList{m.uidl}).join(QLatin1Char('\n'));
         if (m.tooLarge) {
@@ -470,7 +471,7 @@ int NetTransport::receivePop3(const MailAccount& account, QString* error, int* e
                                                   return core->store().setSetting(w, uidlKey, withThis);
                                               });
             if (id < 0)
-                return false;
+                return StoreRefusal::notTaken(core, m.raw.size(), storeError);
             stored << id;
         }
         known << m.uidl;
