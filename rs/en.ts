@@ -2529,6 +2529,10 @@
     <context>
         <name>MailWriter</name>
         <message>
+            <source>The mail was neither sent nor kept in Drafts: %1. It is only in this window.</source>
+            <translation>The mail was neither sent nor kept in Drafts: %1. It is only in this window.</translation>
+        </message>
+        <message>
             <source>the mail engine did not take it</source>
             <translation>the mail engine did not take it</translation>
         </message>

@@ -2515,6 +2515,10 @@
     <context>
         <name>MailWriter</name>
         <message>
+            <source>The mail was neither sent nor kept in Drafts: %1. It is only in this window.</source>
+            <translation>邮件既未发送，也未能保存到草稿箱：%1。它目前只在此窗口中。</translation>
+        </message>
+        <message>
             <source>the mail engine did not take it</source>
             <translation>邮件引擎未能接受它</translation>
         </message>

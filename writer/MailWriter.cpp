@@ -996,7 +996,11 @@ void MailWriter::slotSendLetter()
                                                 : tr("The mail was not sent: %1.").arg(refused);
         const QString where = kept ? tr("The mail is kept in Drafts.")
                                    : tr("It could not be kept in Drafts either: %1. It is only in this window.").arg(why);
-        Messagebox::critical(tr("tips"), first + QLatin1Char('\n') + where, QMessageBox::Ok);
+        // One reason for both (the store refusing it) is said once.
+        const QString text = !kept && why == refused
+            ? tr("The mail was neither sent nor kept in Drafts: %1. It is only in this window.").arg(refused)
+            : first + QLatin1Char('\n') + where;
+        Messagebox::critical(tr("tips"), text, QMessageBox::Ok);
         return;
     }
     m_mailId = record.mailId;   // the queued mail; the composer's blank record is gone

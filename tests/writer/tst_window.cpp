@@ -990,11 +990,10 @@ void TestWindow::refusedSendKeepsTheWindow()
     closer->answer = press(QMessageBox::Ok);
     writer->slotSendLetter();
     closer->answer = nullptr;
-    // The box says why: its account is gone.
-    QVERIFY2(closer->seen.join("\n").contains("was not sent: the account it is written from no longer exists"),
+    // Its account is gone, so there are no Drafts to keep it in either: the box says so, and why.
+    QVERIFY2(closer->seen.join("\n").contains(
+                 "neither sent nor kept in Drafts: the account it is written from no longer exists"),
              qPrintable(closer->seen.join("\n")));
-    // Its account is gone, so there are no Drafts to keep it in either, and the box says so.
-    QVERIFY2(closer->seen.join("\n").contains("could not be kept in Drafts"), qPrintable(closer->seen.join("\n")));
     QCOMPARE(Singleton<IMailSender>::instance()->outbox().size(), queued);
     // The reason is the box's: the window's title is not overwritten by it.
     QCOMPARE(window->titleBar()->middleTitle(), titleBefore);
