@@ -15,6 +15,7 @@
 #include "MarrowCore.h"
 #include "IWork.h"
 #include "net/HeaderEdit.h"
+#include "net/RetryPolicy.h"
 #include "net/SmtpSender.h"
 #include "net/TransportError.h"
 #include "tessel/Log.h"
@@ -94,11 +95,9 @@ QString notKept(MarrowCore& core, qint64 bytes, const QString& why)
     return StoreRefusal::keepText(StoreRefusal::examine(core, bytes, why));
 }
 
-// A refusal that comes again at every attempt: the server's 5xx answer, an address it cannot take.
 bool refusedForGood(int errorCode)
 {
-    return errorCode == int(marrow::net::TransportErrorCode::RejectedForGood)
-        || errorCode == int(marrow::net::TransportErrorCode::BadInput);
+    return marrow::net::isRefusedForGood(marrow::net::TransportErrorCode(errorCode));
 }
 
 // The line of a failed-send warning that says where the mail is kept and whether it goes out again by
@@ -468,9 +467,13 @@ static void deliverOneByOne(MailTransport& transport, const MailRecord& r, const
                             [&store, mailId](const StoreWrite& w) { return store.dequeue(w, mailId); }))
             LOG_ERROR(1, "mass mail %d: sent, but not taken out of the outbox", mailId);
     } else {
-        // Still queued for the recipients who did not get it: continueSend serves only them.
-        if (!core->written(
-                [&store, mailId, &error](const StoreWrite& w) { return store.noteSendAttempt(w, mailId, error); }))
+        // Still in the outbox for the recipients who did not get it: continueSend serves only them. Queued
+        // (sent again by itself) unless every one of them was refused for good (errorCode is then such a
+        // refusal), as sendQueued does.
+        const auto note = [&store, mailId, &error](const StoreWrite& w) {
+            return store.noteSendAttempt(w, mailId, error);
+        };
+        if (!(refusedForGood(errorCode) ? core->setFlags({mailId}, MAIL_QUEUED, false, note) : core->written(note)))
             LOG_ERROR(1, "mass mail %d: its failure was not recorded", mailId);
     }
     if (!served.isEmpty())
@@ -486,7 +489,7 @@ static void deliverOneByOne(MailTransport& transport, const MailRecord& r, const
         : QCoreApplication::translate("TransportMessages", "The mail from %1 did not reach every recipient:\n%2")
                   .arg(a.address, missed.join(QLatin1Char('\n')))
             + QLatin1Char('\n') + TransportMessages::failure(TransportMessages::Work::Send, a, errorCode)
-            + keptLine(*core, mailId, false);
+            + keptLine(*core, mailId, refusedForGood(errorCode));
     finishMailWork(work, failures.isEmpty(), shown);
     if (!failures.isEmpty()) {
         LOG_ERROR(1, "mass mail %d: %d recipient(s) not served: %s", mailId, int(failures.size()),

@@ -15,6 +15,7 @@
 #include "net/HeaderEdit.h"
 #include "net/ImapSession.h"
 #include "net/Pop3Session.h"
+#include "net/RetryPolicy.h"
 #include "net/SmtpSender.h"
 #include "net/RoleFolders.h"
 #include "tessel/Log.h"
@@ -319,7 +320,11 @@ QStringList NetTransport::sendEach(const MailAccount& account, const QByteArray&
                                 served(o.recipient);
                             return;
                         }
-                        if (errorCode && *errorCode == 0)
+                        // The first failure's code; one refused for good gives way to a later one worth
+                        // another attempt, so that the mail is sent again by itself for that recipient.
+                        if (errorCode
+                            && (*errorCode == 0
+                                || (isRefusedForGood(TransportErrorCode(*errorCode)) && !isRefusedForGood(o.error.code))))
                             *errorCode = int(o.error.code);
                         if (loginFailed && isLoginFailure(o.error))
                             *loginFailed = true;

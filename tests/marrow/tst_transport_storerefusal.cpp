@@ -365,12 +365,15 @@ private slots:
     void failedSendSaysDrafts_data()
     {
         QTest::addColumn<bool>("forGood");
-        QTest::newRow("server unreachable") << false;
-        QTest::newRow("recipient refused for good (550)") << true;
+        QTest::addColumn<bool>("oneByOne");
+        QTest::newRow("server unreachable") << false << false;
+        QTest::newRow("recipient refused for good (550)") << true << false;
+        QTest::newRow("recipient refused for good (550), a copy for each") << true << true;
     }
     void failedSendSaysDrafts()
     {
         QFETCH(bool, forGood);
+        QFETCH(bool, oneByOne);
         env = std::make_unique<Env>();
         QVERIFY(env->started);
         const QString user = QStringLiteral("alice");
@@ -390,6 +393,7 @@ private slots:
         }
         g_warnings.clear();
         MAIL_INFO info = mail(account, user, marker, refused);
+        info.massToSingle = oneByOne;
         IMailSender* s = Singleton<IMailSender>::instance();
         QVERIFY(s->send(info));
         const int id = info.mailId;
