@@ -58,6 +58,9 @@
 
 namespace {
 
+// Room in the title bar for a notice of the composer (a draft not saved).
+constexpr int kTitleNoticeWidth = 480;
+
 CConfigMgr* config()
 {
     return Singleton<CConfigMgr>::instance();
@@ -815,8 +818,14 @@ void MailWriter::slotAddSaveMail()
     // an auto-save would otherwise fail unseen.
     QString why;
     if (!saveDraft(&why)) {
-        if (auto* window = qobject_cast<MailWriterWindow*>(writerWindow()))
-            window->titleBar()->setMiddleTitle(tr("The draft was not saved: %1").arg(why));
+        // A long reason (the store's folder, its free space) is cut to the title's room; the whole of it is
+        // the tool tip's, and the box's when the window is closed or the mail sent.
+        if (auto* window = qobject_cast<MailWriterWindow*>(writerWindow())) {
+            const QString text = tr("The draft was not saved: %1").arg(why);
+            window->titleBar()->setMiddleTitle(
+                window->titleBar()->fontMetrics().elidedText(text, Qt::ElideRight, kTitleNoticeWidth));
+            window->titleBar()->setToolTip(text);
+        }
     }
 }
 
@@ -872,6 +881,7 @@ bool MailWriter::saveDraft(QString* why)
         window->setMailId(mailId());
         window->setMode(WriterOpenDraft);
         window->titleBar()->setMiddleTitle(tr("at %1 save draft").arg(QTime::currentTime().toString()));
+        window->titleBar()->setToolTip(QString());
     }
     setModify(false);
     m_mode = WriterOpenDraft;
