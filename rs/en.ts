@@ -1268,6 +1268,17 @@
         </message>
     </context>
     <context>
+        <name>IMailSender</name>
+        <message>
+            <source>the account it is written from no longer exists</source>
+            <translation>the account it is written from no longer exists</translation>
+        </message>
+        <message>
+            <source>it could not be put together (an attachment or picture cannot be read)</source>
+            <translation>it could not be put together (an attachment or picture cannot be read)</translation>
+        </message>
+    </context>
+    <context>
         <name>ImportDialog</name>
         <message>
             <source>%1: %2 of %3</source>
@@ -2518,6 +2529,18 @@
     <context>
         <name>MailWriter</name>
         <message>
+            <source>The mail was neither sent nor kept in Drafts: %1. It is only in this window.</source>
+            <translation>The mail was neither sent nor kept in Drafts: %1. It is only in this window.</translation>
+        </message>
+        <message>
+            <source>the mail engine did not take it</source>
+            <translation>the mail engine did not take it</translation>
+        </message>
+        <message>
+            <source>The mail was not sent: %1.</source>
+            <translation>The mail was not sent: %1.</translation>
+        </message>
+        <message>
             <source>%1 has opened,please close it make sure send mail success!</source>
             <translation>%1 is open in another program. Please close it so that the mail can be sent.</translation>
         </message>
@@ -2648,10 +2671,6 @@ Send it anyway?</translation>
         <message>
             <source>subject</source>
             <translation>Subject</translation>
-        </message>
-        <message>
-            <source>the mail store refused it (is its account still there?)</source>
-            <translation>the mail store refused it (does its account still exist?)</translation>
         </message>
         <message>
             <source>time</source>
@@ -3511,6 +3530,41 @@ Send it anyway?</translation>
         </message>
     </context>
     <context>
+        <name>StoreRefusal</name>
+        <message>
+            <source>the mail store in %1 is damaged or cannot be written</source>
+            <translation>the mail store in %1 is damaged or cannot be written</translation>
+        </message>
+        <message>
+            <source>the disk that holds the mail store (%1) is full</source>
+            <translation>the disk that holds the mail store (%1) is full</translation>
+        </message>
+        <message>
+            <source>the disk that holds the mail store (%1) is full (%2 free, about %3 needed)</source>
+            <translation>the disk that holds the mail store (%1) is full (%2 free, about %3 needed)</translation>
+        </message>
+        <message>
+            <source>New mail for %1 cannot be stored: %2.</source>
+            <translation>New mail for %1 cannot be stored: %2.</translation>
+        </message>
+        <message>
+            <source>Free some space on that disk: the mail stays on the server and arrives at the next receive.</source>
+            <translation>Free some space on that disk: the mail stays on the server and arrives at the next receive.</translation>
+        </message>
+        <message>
+            <source>The mail stays on the server until the store takes mail again; if it keeps refusing, restore the data folder from a backup. This warning comes again at the next start while the store refuses.</source>
+            <translation>The mail stays on the server until the store takes mail again; if it keeps refusing, restore the data folder from a backup. This warning comes again at the next start while the store refuses.</translation>
+        </message>
+        <message>
+            <source>New mail cannot be stored</source>
+            <translation>New mail cannot be stored</translation>
+        </message>
+        <message>
+            <source>the mail store did not take it, because %1</source>
+            <translation>the mail store did not take it, because %1</translation>
+        </message>
+    </context>
+    <context>
         <name>SysSettingDialog</name>
         <message>
             <source>Advanced</source>
@@ -3893,6 +3947,26 @@ Send it anyway?</translation>
     </context>
     <context>
         <name>TransportMessages</name>
+        <message>
+            <source>Sending mail from %1 failed: the server %2 refused the mail or one of its recipients for good.</source>
+            <translation>Sending mail from %1 failed: the server %2 refused the mail or one of its recipients for good.</translation>
+        </message>
+        <message>
+            <source>Receiving mail for %1 from the server %2 failed: the mail store did not take it (a full disk or a damaged store).</source>
+            <translation>Receiving mail for %1 from the server %2 failed: the mail store did not take it (a full disk or a damaged store).</translation>
+        </message>
+        <message>
+            <source>The mail is kept in Drafts and is sent again at the next start or when the network comes back.</source>
+            <translation>The mail is kept in Drafts and is sent again at the next start or when the network comes back.</translation>
+        </message>
+        <message>
+            <source>The mail is kept in Drafts and is not sent again by itself: correct it there and send it again.</source>
+            <translation>The mail is kept in Drafts and is not sent again by itself: correct it there and send it again.</translation>
+        </message>
+        <message>
+            <source>The mail "%2" from %1 was sent. It stays in Drafts, as the account's Sent folder is not known here: do not send it again.</source>
+            <translation>The mail "%2" from %1 was sent. It stays in Drafts, as the account's Sent folder is not known here: do not send it again.</translation>
+        </message>
         <message>
             <source>Receiving mail for %1 failed: a folder or message is missing on the server %2.</source>
             <translation>Receiving mail for %1 failed: a folder or message is missing on the server %2.</translation>

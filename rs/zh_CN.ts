@@ -1258,6 +1258,17 @@
         </message>
     </context>
     <context>
+        <name>IMailSender</name>
+        <message>
+            <source>the account it is written from no longer exists</source>
+            <translation>撰写它所用的账户已不存在</translation>
+        </message>
+        <message>
+            <source>it could not be put together (an attachment or picture cannot be read)</source>
+            <translation>无法生成邮件（某个附件或图片无法读取）</translation>
+        </message>
+    </context>
+    <context>
         <name>ImportDialog</name>
         <message>
             <source>%1: %2 of %3</source>
@@ -2504,6 +2515,18 @@
     <context>
         <name>MailWriter</name>
         <message>
+            <source>The mail was neither sent nor kept in Drafts: %1. It is only in this window.</source>
+            <translation>邮件既未发送，也未能保存到草稿箱：%1。它目前只在此窗口中。</translation>
+        </message>
+        <message>
+            <source>the mail engine did not take it</source>
+            <translation>邮件引擎未能接受它</translation>
+        </message>
+        <message>
+            <source>The mail was not sent: %1.</source>
+            <translation>邮件未发送：%1。</translation>
+        </message>
+        <message>
             <source>%1 has opened,please close it make sure send mail success!</source>
             <translation>%1 已被打开，请关闭它以确保邮件发送成功！</translation>
         </message>
@@ -2634,10 +2657,6 @@
         <message>
             <source>subject</source>
             <translation>主题</translation>
-        </message>
-        <message>
-            <source>the mail store refused it (is its account still there?)</source>
-            <translation>邮件存储拒绝了它（其账户是否仍然存在？）</translation>
         </message>
         <message>
             <source>time</source>
@@ -3493,6 +3512,41 @@
         </message>
     </context>
     <context>
+        <name>StoreRefusal</name>
+        <message>
+            <source>the mail store in %1 is damaged or cannot be written</source>
+            <translation>%1 中的邮件存储已损坏或无法写入</translation>
+        </message>
+        <message>
+            <source>the disk that holds the mail store (%1) is full</source>
+            <translation>存放邮件存储的磁盘（%1）已满</translation>
+        </message>
+        <message>
+            <source>the disk that holds the mail store (%1) is full (%2 free, about %3 needed)</source>
+            <translation>存放邮件存储的磁盘（%1）已满（剩余 %2，约需 %3）</translation>
+        </message>
+        <message>
+            <source>New mail for %1 cannot be stored: %2.</source>
+            <translation>无法保存 %1 的新邮件：%2。</translation>
+        </message>
+        <message>
+            <source>Free some space on that disk: the mail stays on the server and arrives at the next receive.</source>
+            <translation>请在该磁盘上释放一些空间：邮件会保留在服务器上，并在下次收信时到达。</translation>
+        </message>
+        <message>
+            <source>The mail stays on the server until the store takes mail again; if it keeps refusing, restore the data folder from a backup. This warning comes again at the next start while the store refuses.</source>
+            <translation>在邮件存储能够再次保存邮件之前，邮件会保留在服务器上；如果一直无法保存，请从备份恢复数据文件夹。只要存储仍然无法保存，下次启动时会再次显示此警告。</translation>
+        </message>
+        <message>
+            <source>New mail cannot be stored</source>
+            <translation>无法保存新邮件</translation>
+        </message>
+        <message>
+            <source>the mail store did not take it, because %1</source>
+            <translation>邮件存储未能保存它，因为%1</translation>
+        </message>
+    </context>
+    <context>
         <name>SysSettingDialog</name>
         <message>
             <source>Advanced</source>
@@ -3875,6 +3929,26 @@
     </context>
     <context>
         <name>TransportMessages</name>
+        <message>
+            <source>Sending mail from %1 failed: the server %2 refused the mail or one of its recipients for good.</source>
+            <translation>从 %1 发送邮件失败：服务器 %2 永久拒绝了该邮件或其某个收件人。</translation>
+        </message>
+        <message>
+            <source>Receiving mail for %1 from the server %2 failed: the mail store did not take it (a full disk or a damaged store).</source>
+            <translation>从服务器 %2 收取 %1 的邮件失败：邮件存储未能保存它（磁盘已满或存储已损坏）。</translation>
+        </message>
+        <message>
+            <source>The mail is kept in Drafts and is sent again at the next start or when the network comes back.</source>
+            <translation>邮件保存在草稿箱中，将在下次启动或网络恢复时重新发送。</translation>
+        </message>
+        <message>
+            <source>The mail is kept in Drafts and is not sent again by itself: correct it there and send it again.</source>
+            <translation>邮件保存在草稿箱中，不会自动重新发送：请在草稿箱中修改后重新发送。</translation>
+        </message>
+        <message>
+            <source>The mail "%2" from %1 was sent. It stays in Drafts, as the account's Sent folder is not known here: do not send it again.</source>
+            <translation>来自 %1 的邮件“%2”已发送。由于此处找不到该账户的已发送文件夹，它仍保留在草稿箱中：请勿再次发送。</translation>
+        </message>
         <message>
             <source>Receiving mail for %1 failed: a folder or message is missing on the server %2.</source>
             <translation>收取 %1 的邮件失败：服务器 %2 上缺少某个文件夹或邮件。</translation>

@@ -58,6 +58,9 @@
 
 namespace {
 
+// Room in the title bar for a notice of the composer (a draft not saved).
+constexpr int kTitleNoticeWidth = 480;
+
 CConfigMgr* config()
 {
     return Singleton<CConfigMgr>::instance();
@@ -819,8 +822,14 @@ void MailWriter::slotAddSaveMail()
     // an auto-save would otherwise fail unseen.
     QString why;
     if (!saveDraft(&why)) {
-        if (auto* window = qobject_cast<MailWriterWindow*>(writerWindow()))
-            window->titleBar()->setMiddleTitle(tr("The draft was not saved: %1").arg(why));
+        // A long reason (the store's folder, its free space) is cut to the title's room; the whole of it is
+        // the tool tip's, and the box's when the window is closed or the mail sent.
+        if (auto* window = qobject_cast<MailWriterWindow*>(writerWindow())) {
+            const QString text = tr("The draft was not saved: %1").arg(why);
+            window->titleBar()->setMiddleTitle(
+                window->titleBar()->fontMetrics().elidedText(text, Qt::ElideRight, kTitleNoticeWidth));
+            window->titleBar()->setToolTip(text);
+        }
     }
 }
 
@@ -849,10 +858,12 @@ bool MailWriter::saveDraft(QString* why)
         MAIL_INFO record = Composer::toMailInfo(f, false, QDateTime::currentDateTime());
         const int id0 = mailId();
         record.mailId = id0;
-        if (!mailSender->saveDraft(record)) {
-            // The flags stay set, so closing still asks.
+        QString refused;
+        if (!mailSender->saveDraft(record, &refused)) {
+            // The flags stay set, so closing still asks. The engine says why (the account gone, the store
+            // refusing it); a reason it does not give is not guessed.
             if (why)
-                *why = tr("the mail store refused it (is its account still there?)");
+                *why = refused.isEmpty() ? tr("the mail engine did not take it") : refused;
             return false;
         }
         if (record.mailId != id0)
@@ -874,6 +885,7 @@ bool MailWriter::saveDraft(QString* why)
         window->setMailId(mailId());
         window->setMode(WriterOpenDraft);
         window->titleBar()->setMiddleTitle(tr("at %1 save draft").arg(QTime::currentTime().toString()));
+        window->titleBar()->setToolTip(QString());
     }
     setModify(false);
     m_mode = WriterOpenDraft;
@@ -984,22 +996,25 @@ void MailWriter::slotSendLetter()
     }
     const int id = record.mailId;
     LOG_INFO(0, "before IMailSender::instance()->send: %d", id);
-    const bool sent = mailSender->send(record);
+    QString refused;
+    const bool sent = mailSender->send(record, &refused);
     LOG_INFO(0, "after IMailSender::instance()->send: %d", id);
     if (!sent) {
-        // Refused (its account gone, a file unreadable): the window stays open with the mail, which is
-        // also kept as a draft where the store takes it. The box says which of the two is true.
+        // Refused (its account gone, a file unreadable, the store refusing it): the window stays open with
+        // the mail, which is also kept as a draft where the store takes it. The box says why and which of
+        // the two is true; the window's title stays the mail's.
         setModify(true);
         QString why;
         const bool kept = saveDraft(&why);
-        if (!kept) {
-            if (auto* window = qobject_cast<MailWriterWindow*>(writerWindow()))
-                window->titleBar()->setMiddleTitle(tr("The draft was not saved: %1").arg(why));
-        }
+        const QString first = refused.isEmpty() ? tr("send mail failed, please contact supporter.")
+                                                : tr("The mail was not sent: %1.").arg(refused);
         const QString where = kept ? tr("The mail is kept in Drafts.")
                                    : tr("It could not be kept in Drafts either: %1. It is only in this window.").arg(why);
-        Messagebox::critical(tr("tips"), tr("send mail failed, please contact supporter.") + QLatin1Char('\n') + where,
-                             QMessageBox::Ok);
+        // One reason for both (the store refusing it) is said once.
+        const QString text = !kept && why == refused
+            ? tr("The mail was neither sent nor kept in Drafts: %1. It is only in this window.").arg(refused)
+            : first + QLatin1Char('\n') + where;
+        Messagebox::critical(tr("tips"), text, QMessageBox::Ok);
         return;
     }
     m_mailId = record.mailId;   // the queued mail; the composer's blank record is gone

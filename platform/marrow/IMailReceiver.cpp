@@ -8,6 +8,7 @@
 #include "MarrowCore.h"
 #include "NetworkState.h"
 #include "ReceiveScheduler.h"
+#include "StoreRefusal.h"
 #include "TransportMessages.h"
 #include "net/TransportError.h"
 #include "tessel/Log.h"
@@ -27,6 +28,26 @@ QHash<int, int> g_historyWorks;   // folder -> work id of its running collection
 
 // The work list's kind for collecting older mail.
 constexpr int kHistoryWorkType = 7;
+// The work list's kind for a store that did not take received mail: listed as failed, so that the status
+// strip does not show all well while no mail can arrive.
+constexpr int kStoreRefusedWorkType = 9;
+
+// Tells the person that the store did not take received mail, once per cause (see StoreRefusal): a
+// warning and a failed work in the work list. On the owner's thread.
+void tellStoreRefused(int accountId, const QString& text)
+{
+    QSharedPointer<WorkInfo> w(new WorkInfo());
+    w->type = kStoreRefusedWorkType;
+    w->accountID = accountId;
+    w->setDescription(StoreRefusal::workText());
+    w->addFailedDetail(text);
+    w->status = WorkInfo::Fail;
+    AddWorkInfo(w);
+    raiseWorkEvent(WorkAdded, w);
+    raiseWorkEvent(WorkFinished, w);
+    QString t = text;
+    ExecNotify(NOTIFY_RESULT, EV_OPT_RESULT_WARNING, &t);
+}
 
 bool claim(int accountId)
 {
@@ -49,6 +70,7 @@ void IMailReceiver::forgetReceives()
     QMutexLocker locker(&g_busyLock);
     g_busy.clear();
     g_historyWorks.clear();
+    StoreRefusal::cleared();
 }
 
 bool IMailReceiver::isReceiving(int accountId) const
@@ -80,7 +102,8 @@ bool IMailReceiver::runReceive(int accountId)
     core->postForAccount(a.id, [transport, a, generation]() {
         QString error;
         int code = 0;
-        const bool ok = transport->receive(a, &error, &code) >= 0;
+        const int received = transport->receive(a, &error, &code);
+        const bool ok = received >= 0;
         NetworkState::report(ok, code);
         release(a.id);
         const bool retryable = !ok && NetworkState::isConnectionFailure(code);
@@ -93,18 +116,30 @@ bool IMailReceiver::runReceive(int accountId)
         const bool stopped = !ok && code == int(marrow::net::TransportErrorCode::Stopped);
         const bool askedAbout = code == int(marrow::net::TransportErrorCode::UntrustedCertificate)
             || code == int(marrow::net::TransportErrorCode::WrongPassword);
+        // A store that does not take new mail fails every receive the same way: told once per cause, and
+        // again once it took mail and refuses anew.
+        const bool storeRefused = !ok && code == int(marrow::net::TransportErrorCode::StoreRefused);
+        if (received > 0)
+            StoreRefusal::cleared();
+        const StoreRefusal::Finding refusal = storeRefused ? StoreRefusal::last() : StoreRefusal::Finding();
+        const bool tellRefusal = storeRefused && StoreRefusal::firstOfItsCause(refusal);
         // The person reads which account and server failed and how, in their language; the transport's
         // own wording (library and system texts) stays in the log line above.
-        const QString shown = ok ? QString() : TransportMessages::failure(TransportMessages::Work::Receive, a, code);
-        MarrowCore::toOwnerThread([ok, retryable, stopped, askedAbout, shown, accountId, generation]() {
-            ReceiveScheduler* scheduler = ReceiveScheduler::get();
-            if (scheduler && scheduler->generation() == generation)
-                scheduler->receiveEnded(accountId, ok, retryable);
-            if (!ok && !stopped && !askedAbout) {
-                QString t = shown;
-                ExecNotify(NOTIFY_RESULT, EV_OPT_RESULT_WARNING, &t);
-            }
-        });
+        const QString shown = ok ? QString()
+            : storeRefused       ? StoreRefusal::receiveText(a.address, refusal)
+                                 : TransportMessages::failure(TransportMessages::Work::Receive, a, code);
+        MarrowCore::toOwnerThread(
+            [ok, retryable, stopped, askedAbout, storeRefused, tellRefusal, shown, accountId, generation]() {
+                ReceiveScheduler* scheduler = ReceiveScheduler::get();
+                if (scheduler && scheduler->generation() == generation)
+                    scheduler->receiveEnded(accountId, ok, retryable);
+                if (tellRefusal) {
+                    tellStoreRefused(accountId, shown);
+                } else if (!ok && !stopped && !askedAbout && !storeRefused) {
+                    QString t = shown;
+                    ExecNotify(NOTIFY_RESULT, EV_OPT_RESULT_WARNING, &t);
+                }
+            });
     });
     return true;
 }

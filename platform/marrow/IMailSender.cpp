@@ -9,10 +9,13 @@
 #include "MailTransport.h"
 #include "NetTransport.h"
 #include "NetworkState.h"
+#include "StoreRefusal.h"
+#include "StoreWriter.h"
 #include "TransportMessages.h"
 #include "MarrowCore.h"
 #include "IWork.h"
 #include "net/HeaderEdit.h"
+#include "net/RetryPolicy.h"
 #include "net/SmtpSender.h"
 #include "net/TransportError.h"
 #include "tessel/Log.h"
@@ -67,6 +70,43 @@ void finishMailWork(const QSharedPointer<WorkInfo>& w, bool ok, const QString& f
     w->status = ok ? WorkInfo::Success : WorkInfo::Fail;
     w->touch();
     raiseWorkEvent(WorkFinished, w);
+}
+
+// Why the composer's mail was not taken, as a clause its window shows.
+const char kSenderContext[] = "IMailSender";
+
+QString accountGone()
+{
+    return QCoreApplication::translate(kSenderContext, "the account it is written from no longer exists");
+}
+
+QString notPutTogether()
+{
+    return QCoreApplication::translate(kSenderContext,
+                                       "it could not be put together (an attachment or picture cannot be read)");
+}
+
+// The store did not take a mail of `bytes` bytes (why: the store's answer): the engine stops, or the
+// store refused it (its disk is full, it cannot write).
+QString notKept(MarrowCore& core, qint64 bytes, const QString& why)
+{
+    if (!core.writer().isRunning())
+        return EngineTexts::engineNotRunning();
+    return StoreRefusal::keepText(StoreRefusal::examine(core, bytes, why));
+}
+
+bool refusedForGood(int errorCode)
+{
+    return marrow::net::isRefusedForGood(marrow::net::TransportErrorCode(errorCode));
+}
+
+// The line of a failed-send warning that says where the mail is kept and whether it goes out again by
+// itself; empty when it is no longer in Drafts (a mass mail that reached somebody is in Sent already).
+QString keptLine(MarrowCore& core, int mailId, bool forGood)
+{
+    if (core.folderType(core.mail(mailId).folder) != MF_DRAFTS)
+        return QString();
+    return QLatin1Char('\n') + TransportMessages::keptInDrafts(!forGood);
 }
 
 void reportFailure(const QString& text)
@@ -243,13 +283,15 @@ MailParsing::Threading IMailSender::threadingFor(int recordId) const
     return t;
 }
 
-bool IMailSender::saveDraft(MAIL_INFO& info)
+bool IMailSender::saveDraft(MAIL_INFO& info, QString* why)
 {
     MarrowCore* core = MarrowCore::get();
     const int account = accountFor(info);
     const int drafts = core ? core->systemFolder(account, MF_DRAFTS) : -1;
     if (drafts < 0) {
         LOG_ERROR(1, "draft not saved: no account for it");
+        if (why)
+            *why = core ? accountGone() : EngineTexts::engineNotRunning();
         return false;
     }
     QString error;
@@ -257,6 +299,8 @@ bool IMailSender::saveDraft(MAIL_INFO& info)
     const QByteArray raw = buildRaw(info, &error, &picturesLeftOut);
     if (raw.isEmpty()) {
         LOG_ERROR(1, "draft not saved: %s", qPrintable(error));
+        if (why)
+            *why = notPutTogether();
         return false;
     }
     if (!picturesLeftOut.isEmpty())   // never silently: the draft opened again would send without them
@@ -275,7 +319,10 @@ bool IMailSender::saveDraft(MAIL_INFO& info)
                                                  && ImapSync::draftSaved(w, mailId, r.account);
                                       });
     if (id < 0) {
-        LOG_ERROR(1, "draft not saved: %s", qPrintable(error.isEmpty() ? store.lastError() : error));
+        const QString reason = error.isEmpty() ? store.lastError() : error;
+        LOG_ERROR(1, "draft not saved: %s", qPrintable(reason));
+        if (why)
+            *why = notKept(*core, raw.size(), reason);
         return false;
     }
     if (!replace && old.id > 0 && old.has(MAIL_TEMP))
@@ -289,7 +336,7 @@ bool IMailSender::saveDraft(MAIL_INFO& info)
     return true;
 }
 
-bool IMailSender::send(MAIL_INFO& info)
+bool IMailSender::send(MAIL_INFO& info, QString* why)
 {
     MarrowCore* core = MarrowCore::get();
     if (!core)
@@ -302,6 +349,8 @@ bool IMailSender::send(MAIL_INFO& info)
     const int drafts = core->systemFolder(account, MF_DRAFTS);
     if (drafts < 0) {
         LOG_ERROR(1, "send refused: unknown sending account");
+        if (why)
+            *why = accountGone();
         return false;
     }
     const MAIL_INFO outgoing = outgoingForm(info);
@@ -314,6 +363,8 @@ bool IMailSender::send(MAIL_INFO& info)
     const QByteArray raw = buildRaw(outgoing, &error, &picturesLeftOut);
     if (raw.isEmpty()) {
         LOG_ERROR(1, "send refused: %s", qPrintable(error));
+        if (why)
+            *why = notPutTogether();
         return false;
     }
     if (!picturesLeftOut.isEmpty())
@@ -338,7 +389,10 @@ bool IMailSender::send(MAIL_INFO& info)
                                                  && store.enqueue(w, mailId, account, bcc);
                                       });
     if (id < 0) {
-        LOG_ERROR(1, "send refused: %s", qPrintable(error.isEmpty() ? store.lastError() : error));
+        const QString reason = error.isEmpty() ? store.lastError() : error;
+        LOG_ERROR(1, "send refused: %s", qPrintable(reason));
+        if (why)
+            *why = notKept(*core, raw.size(), reason);
         return false;
     }
     if (!replace && old.id > 0 && old.has(MAIL_TEMP))
@@ -356,6 +410,28 @@ bool IMailSender::send(MAIL_INFO& info)
     ExecNotify(NOTIFY_SEND, EV_MAIL_QUEUED, &v);
     sendQueued(id);
     return true;
+}
+
+// A mail that went out goes to the account's Sent folder; without one known here it stays where it is
+// (in Drafts, no longer queued) and the person is told: only an account that keeps no sent mail drops it.
+// lastCopy: nobody waits for it any more (a mass mail may still have recipients to serve).
+static void keepSentCopy(MarrowCore* core, const MailAccount& a, int mailId, bool lastCopy)
+{
+    const int sent = core->systemFolder(a.id, MF_SENT);
+    if (sent > 0 && core->mail(mailId).folder == sent)
+        return;
+    if (!a.saveSentMail) {
+        if (lastCopy)
+            core->removeMails({mailId});
+        return;
+    }
+    if (sent > 0) {
+        core->moveMails({mailId}, sent, nullptr);
+        return;
+    }
+    LOG_ERROR(1, "mail %d: sent, and kept where it is: the Sent folder of account %d is not known", mailId, a.id);
+    reportFailure(TransportMessages::sentCopyKeptInDrafts(a.address,
+                                                          SafeDisplayText(core->mail(mailId).subject)));
 }
 
 // Mass-to-single delivery on the worker thread: a copy for each recipient not served yet. Who was served
@@ -394,18 +470,17 @@ static void deliverOneByOne(MailTransport& transport, const MailRecord& r, const
                             [&store, mailId](const StoreWrite& w) { return store.dequeue(w, mailId); }))
             LOG_ERROR(1, "mass mail %d: sent, but not taken out of the outbox", mailId);
     } else {
-        // Still queued for the recipients who did not get it: continueSend serves only them.
-        if (!core->written(
-                [&store, mailId, &error](const StoreWrite& w) { return store.noteSendAttempt(w, mailId, error); }))
+        // Still in the outbox for the recipients who did not get it: continueSend serves only them. Queued
+        // (sent again by itself) unless every one of them was refused for good (errorCode is then such a
+        // refusal), as sendQueued does.
+        const auto note = [&store, mailId, &error](const StoreWrite& w) {
+            return store.noteSendAttempt(w, mailId, error);
+        };
+        if (!(refusedForGood(errorCode) ? core->setFlags({mailId}, MAIL_QUEUED, false, note) : core->written(note)))
             LOG_ERROR(1, "mass mail %d: its failure was not recorded", mailId);
     }
-    const int sent = core->systemFolder(a.id, MF_SENT);
-    if (!served.isEmpty() && core->mail(mailId).folder != sent) {
-        if (a.saveSentMail && sent > 0)
-            core->moveMails({mailId}, sent, nullptr);
-        else if (failures.isEmpty())
-            core->removeMails({mailId});
-    }
+    if (!served.isEmpty())
+        keepSentCopy(core, a, mailId, failures.isEmpty());
     // The person reads who did not get it and why, in their language; the servers' answers per recipient
     // are in the log.
     QStringList missed;
@@ -416,7 +491,8 @@ static void deliverOneByOne(MailTransport& transport, const MailRecord& r, const
         ? QString()
         : QCoreApplication::translate("TransportMessages", "The mail from %1 did not reach every recipient:\n%2")
                   .arg(a.address, missed.join(QLatin1Char('\n')))
-            + QLatin1Char('\n') + TransportMessages::failure(TransportMessages::Work::Send, a, errorCode);
+            + QLatin1Char('\n') + TransportMessages::failure(TransportMessages::Work::Send, a, errorCode)
+            + keptLine(*core, mailId, refusedForGood(errorCode));
     finishMailWork(work, failures.isEmpty(), shown);
     if (!failures.isEmpty()) {
         LOG_ERROR(1, "mass mail %d: %d recipient(s) not served: %s", mailId, int(failures.size()),
@@ -454,11 +530,17 @@ void IMailSender::sendQueued(int mailId)
         const bool sentOk = transport->send(a, core->rawMessage(mailId), recipients, &error, &loginFailed, &errorCode);
         NetworkState::report(sentOk, errorCode);
         if (!sentOk) {
-            // The mail stays queued with its error; continueSend tries again.
+            // The mail stays in the outbox with its error. A refusal for good comes again at every attempt:
+            // such a mail is no longer queued, so that no start or return of the network sends it again by
+            // itself (and warns again); the person mends it in Drafts, or sends it again (continueSend).
+            // Any other failure stays queued and goes out again.
             LOG_ERROR(1, "sending mail %d failed: %s", mailId, qPrintable(error));
             const QString why = error.isEmpty() ? QStringLiteral("Sending failed.") : error;
-            if (!core->written(
-                    [&store, mailId, &why](const StoreWrite& w) { return store.noteSendAttempt(w, mailId, why); }))
+            const bool forGood = refusedForGood(errorCode);
+            const auto note = [&store, mailId, &why](const StoreWrite& w) {
+                return store.noteSendAttempt(w, mailId, why);
+            };
+            if (!(forGood ? core->setFlags({mailId}, MAIL_QUEUED, false, note) : core->written(note)))
                 LOG_ERROR(1, "sending mail %d: its failure was not recorded", mailId);
             // A refused password (EV_LOGIN_FAILED, whose dialog shows the server's reason) and an untrusted
             // certificate (EV_CERTIFICATE_REFUSED) are asked about rather than reported.
@@ -468,18 +550,15 @@ void IMailSender::sendQueued(int mailId)
                 NetTransport::reportRefusedCertificate(a, marrow::net::Protocol::Smtp, errorCode,
                                                        LoginFailData::SendService, mailId, error);
             else
-                reportFailure(TransportMessages::failure(TransportMessages::Work::Send, a, errorCode));
+                reportFailure(TransportMessages::failure(TransportMessages::Work::Send, a, errorCode)
+                              + keptLine(*core, mailId, forGood));
             return;
         }
         // Out of the outbox and no longer queued in one commit.
         if (!core->setFlags({mailId}, MAIL_QUEUED, false,
                             [&store, mailId](const StoreWrite& w) { return store.dequeue(w, mailId); }))
             LOG_ERROR(1, "mail %d: sent, but not taken out of the outbox", mailId);
-        const int sent = core->systemFolder(a.id, MF_SENT);
-        if (a.saveSentMail && sent > 0)
-            core->moveMails({mailId}, sent, nullptr);
-        else
-            core->removeMails({mailId});
+        keepSentCopy(core, a, mailId, true);
     });
 }
 
@@ -534,9 +613,9 @@ bool IMailSender::continueSend(int accountId, int mailId, bool resend)
     if (!core || !core->hasMail(mailId))
         return false;
     const MailRecord r = core->mail(mailId);
-    // Only mail still waiting in the outbox goes out again; a mail already sent would reach every
-    // recipient a second time.
-    if (!r.has(MAIL_QUEUED)) {
+    // Only mail still in the outbox (queued, or refused for good) goes out again; a mail already sent
+    // would reach every recipient a second time.
+    if (!r.has(MAIL_QUEUED) && core->store().outboxRow(mailId).mail < 0) {
         LOG_INFO(1, "continueSend refused for mail %d: it is not waiting to be sent", mailId);
         return false;
     }

@@ -12,15 +12,18 @@ class IMailSender {
 public:
     // A new composer record (for a reply or forward of source when given); the id of the record.
     int New(int sourceMailId, bool isReply, bool isForward);
-    // Stores the draft in the account's drafts folder; info.mailId becomes the stored draft's id.
-    bool saveDraft(MAIL_INFO& info);
-    // Accepts the mail for sending: it is stored and queued in the outbox. False when refused.
-    bool send(MAIL_INFO& info);
+    // Stores the draft in the account's drafts folder; info.mailId becomes the stored draft's id. False
+    // when refused, with why (a clause the composer shows) when its account is gone or the store refused it.
+    bool saveDraft(MAIL_INFO& info, QString* why = nullptr);
+    // Accepts the mail for sending: it is stored and queued in the outbox. False when refused (why: as
+    // saveDraft's).
+    bool send(MAIL_INFO& info, QString* why = nullptr);
     int preCalcMailSize(MAIL_INFO& info);
     bool deleteAllAttachment(int mailId);
     bool deleteAttachment(int mailId, const QString& name);
-    // Sends a queued mail again; a mass-to-single mail only to the recipients it has not reached yet.
-    // False when the mail is not waiting to be sent (it has gone out to everybody).
+    // Sends a queued mail again, or one the server refused for good (kept in the outbox, no longer queued);
+    // a mass-to-single mail only to the recipients it has not reached yet. False when the mail is not in
+    // the outbox (it has gone out to everybody).
     bool continueSend(int accountId, int mailId, bool resend);
     // A mail that came in: whether its read-receipt prompt stands. Our own mail not sent yet: whether the
     // message asks its recipients for a read receipt (its Disposition-Notification-To).
@@ -32,7 +35,8 @@ public:
     // our own mail, no single valid address, no transport). Success sets isHadReadReceipt; a failure ends
     // the work with status 2 and raises EV_OPT_RESULT_WARNING with the reason.
     int sendReadReceipt(int accountId, int mailId);
-    // Hands every queued mail of the outbox to the transport again (at start-up). Returns their number.
+    // Hands every queued mail of the outbox to the transport again (at start-up); a mail the server refused
+    // for good waits for the person (continueSend). Returns the number of mails of the outbox.
     int resumeOutbox();
     // Why the last attempt to send a queued mail failed; empty when it did not fail.
     QString sendError(int mailId) const;

@@ -8,6 +8,7 @@
 #include "ImapOperations.h"
 #include "MarrowCore.h"
 #include "NetTransport.h"
+#include "StoreRefusal.h"
 #include "net/ImapSession.h"
 #include "net/MailboxNames.h"
 #include "net/RoleFolders.h"
@@ -538,7 +539,7 @@ TransportError syncFolder(ImapSession& s, MarrowCore* core, const MailAccount& a
     // before it, so that it is asked for again next time; the messages after it are taken all the same.
     quint32 notHanded = 0;
     int notHandedCount = 0;
-    const MessageSink sink = [&](const FetchedMessage& m) {
+    const MessageSink sink = [&](const FetchedMessage& m) -> SinkAnswer {
         if (m.unavailable) {
             LOG_ERROR(1, "account %d: the server handed no message for UID %u of %s; asked for again next time",
                       account.id, m.uid, qPrintable(shownMailboxPath(path).join(QLatin1Char('/'))));
@@ -550,8 +551,9 @@ TransportError syncFolder(ImapSession& s, MarrowCore* core, const MailAccount& a
         ImapFolderRow next = row;
         if (notHanded == 0)
             next.lastUid = std::max(next.lastUid, m.uid);
+        // Not taken: row.lastUid stays before it, and it is fetched again next time.
         if (!takeMessage(core, account, next, candidates, m, stored, storeError))
-            return false;   // row.lastUid stays before it: fetched again next time
+            return StoreRefusal::notTaken(core, m.raw.size(), storeError ? *storeError : QString());
         row = next;
         return true;
     };
@@ -643,7 +645,8 @@ int syncPass(MarrowCore* core, const MailAccount& account, QVector<int>* newInbo
                       qPrintable(f.remote.path.join(QLatin1Char('/'))), qPrintable(e.message));
             if (firstError.ok())
                 firstError = e;
-            if (isConnectionLevel(e) || e.code == TransportErrorCode::Stopped)
+            if (isConnectionLevel(e) || e.code == TransportErrorCode::Stopped
+                || e.code == TransportErrorCode::StoreRefused)
                 break;
         }
     }
@@ -725,7 +728,7 @@ int ImapSync::syncOld(const MailAccount& account, int folderId, int count,
     Candidates candidates(core, account.id, row.folder, row.path);
     QString storeError;
     int done = 0;
-    const MessageSink sink = [&](const FetchedMessage& m) {
+    const MessageSink sink = [&](const FetchedMessage& m) -> SinkAnswer {
         // A message the server did not hand stops the collection before it: what is older waits for the next.
         if (m.unavailable) {
             storeError = QStringLiteral("The server handed message %1 without its content; it is asked for again"
@@ -737,7 +740,7 @@ int ImapSync::syncOld(const MailAccount& account, int folderId, int count,
         next.firstUid = std::min(next.firstUid, m.uid);
         next.older = std::max(0, next.older - 1);
         if (!takeMessage(core, account, next, candidates, m, nullptr, &storeError))
-            return false;
+            return StoreRefusal::notTaken(core, m.raw.size(), storeError);
         row = next;
         ++done;
         return !progress || progress(done, pick.size());

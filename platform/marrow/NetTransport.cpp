@@ -8,12 +8,14 @@
 #include "MailParsing.h"
 #include "MarrowTypes.h"
 #include "ServerCopyWork.h"
+#include "StoreRefusal.h"
 #include "TransportMessages.h"
 #include "net/AccountCheck.h"
 #include "net/CertificateVerifier.h"
 #include "net/HeaderEdit.h"
 #include "net/ImapSession.h"
 #include "net/Pop3Session.h"
+#include "net/RetryPolicy.h"
 #include "net/SmtpSender.h"
 #include "net/RoleFolders.h"
 #include "tessel/Log.h"
@@ -318,7 +320,11 @@ QStringList NetTransport::sendEach(const MailAccount& account, const QByteArray&
                                 served(o.recipient);
                             return;
                         }
-                        if (errorCode && *errorCode == 0)
+                        // The first failure's code; one refused for good gives way to a later one worth
+                        // another attempt, so that the mail is sent again by itself for that recipient.
+                        if (errorCode
+                            && (*errorCode == 0
+                                || (isRefusedForGood(TransportErrorCode(*errorCode)) && !isRefusedForGood(o.error.code))))
                             *errorCode = int(o.error.code);
                         if (loginFailed && isLoginFailure(o.error))
                             *loginFailed = true;
@@ -453,7 +459,7 @@ int NetTransport::receivePop3(const MailAccount& account, QString* error, int* e
     }
     QVector<int> stored;
     QString storeError;
-    const MessageSink sink = [&](const FetchedMessage& m) {
+    const MessageSink sink = [&](const FetchedMessage& m) -> SinkAnswer {
         // Recorded with each message, in its commit: a broken connection never brings a stored message twice.
         const QString withThis = (known + QStringList{m.uidl}).join(QLatin1Char('\n'));
         if (m.tooLarge) {
@@ -470,7 +476,7 @@ int NetTransport::receivePop3(const MailAccount& account, QString* error, int* e
                                                   return core->store().setSetting(w, uidlKey, withThis);
                                               });
             if (id < 0)
-                return false;
+                return StoreRefusal::notTaken(core, m.raw.size(), storeError);
             stored << id;
         }
         known << m.uidl;

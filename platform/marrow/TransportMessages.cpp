@@ -62,6 +62,13 @@ const Sentence kSentences[] = {
      {QT_TRANSLATE_NOOP("TransportMessages", "Receiving mail for %1 failed: the server %2 refused a request."),
       QT_TRANSLATE_NOOP("TransportMessages", "Sending mail from %1 failed: the server %2 refused the mail or one of its recipients."),
       QT_TRANSLATE_NOOP("TransportMessages", "The account %1 could not be checked: the server %2 refused a request.")}},
+    {TransportErrorCode::RejectedForGood,
+     {QT_TRANSLATE_NOOP("TransportMessages", "Receiving mail for %1 failed: the server %2 refused a request."),
+      QT_TRANSLATE_NOOP("TransportMessages", "Sending mail from %1 failed: the server %2 refused the mail or one of its recipients for good."),
+      QT_TRANSLATE_NOOP("TransportMessages", "The account %1 could not be checked: the server %2 refused a request.")}},
+    {TransportErrorCode::StoreRefused,
+     {QT_TRANSLATE_NOOP("TransportMessages", "Receiving mail for %1 from the server %2 failed: the mail store did not take it (a full disk or a damaged store)."),
+      nullptr, nullptr}},
     {TransportErrorCode::BadInput,
      {QT_TRANSLATE_NOOP("TransportMessages", "Receiving mail for %1 from the server %2 failed: the account's settings cannot be used as they are."),
       QT_TRANSLATE_NOOP("TransportMessages", "Sending mail from %1 through the server %2 failed: a recipient or the sender address is not valid."),
@@ -115,6 +122,22 @@ QString failure(Work work, const QString& account, const QString& server, int co
 QString failure(Work work, const MailAccount& account, int code)
 {
     return failure(work, account.address, serverOf(account, work), code);
+}
+
+QString keptInDrafts(bool sentAgain)
+{
+    return sentAgain
+        ? tr(QT_TRANSLATE_NOOP("TransportMessages", "The mail is kept in Drafts and is sent again at the next start"
+                                                    " or when the network comes back."))
+        : tr(QT_TRANSLATE_NOOP("TransportMessages", "The mail is kept in Drafts and is not sent again by itself:"
+                                                    " correct it there and send it again."));
+}
+
+QString sentCopyKeptInDrafts(const QString& account, const QString& subject)
+{
+    return tr(QT_TRANSLATE_NOOP("TransportMessages", "The mail \"%2\" from %1 was sent. It stays in Drafts, as the"
+                                                     " account's Sent folder is not known here: do not send it again."))
+        .arg(account, subject);
 }
 
 }

@@ -21,4 +21,10 @@ QString serverOf(const MailAccount& account, Work work);
 QString failure(Work work, const QString& account, const QString& server, int code);
 QString failure(Work work, const MailAccount& account, int code);
 
+// The line of a failed send's warning that says where the mail is kept: in Drafts, sent again by itself
+// later (sentAgain) or waiting for the person (a refusal for good).
+QString keptInDrafts(bool sentAgain);
+// A mail that went out but stays in Drafts, because no Sent folder of its account is known here.
+QString sentCopyKeptInDrafts(const QString& account, const QString& subject);
+
 }

@@ -17,6 +17,7 @@
 #include "folders/MailFolderModel.h"
 #include "marrow/IMailList.h"
 #include "marrow/MailRecord.h"
+#include "marrow/StoreRefusal.h"
 #include "marrow/TransportMessages.h"
 #include "net/CertificateVerifier.h"
 #include "settings/CertificatePrompt.h"
@@ -307,9 +308,25 @@ void TestChinese::dialogs()
     // What the engine reports about an account's servers.
     using TransportMessages::Work;
     for (Work work : {Work::Receive, Work::Send, Work::Check})
-        for (int code = 0; code <= 12; ++code)
+        for (int code = 0; code <= int(marrow::net::TransportErrorCode::RejectedForGood); ++code)
             found.add(QStringLiteral("server failure %1 %2").arg(int(work)).arg(code),
                       TransportMessages::failure(work, QStringLiteral("li.lei@example.cn"), QStringLiteral("mail.example.com:993"), code));
+    for (bool sentAgain : {false, true})
+        found.add(QStringLiteral("failed send kept in Drafts"), TransportMessages::keptInDrafts(sentAgain));
+    found.add(QStringLiteral("sent copy kept in Drafts"),
+              TransportMessages::sentCopyKeptInDrafts(QStringLiteral("li.lei@example.cn"), QString::fromUtf8("周报")));
+    // What the engine says of a store that does not take new mail (the data folder's path is a name).
+    for (StoreRefusal::Cause cause : {StoreRefusal::Cause::DiskFull, StoreRefusal::Cause::CannotWrite})
+        for (qint64 available : {qint64(-1), qint64(4096)}) {
+            StoreRefusal::Finding f;
+            f.cause = cause;
+            f.available = available;
+            f.needed = 1 << 20;
+            f.where = QString::fromUtf8("/数据");
+            found.add(QStringLiteral("store refused new mail"), StoreRefusal::receiveText(QStringLiteral("li.lei@example.cn"), f));
+            found.add(QStringLiteral("store refused a mail to keep"), StoreRefusal::keepText(f));
+        }
+    found.add(QStringLiteral("store refused, work list"), StoreRefusal::workText());
     marrow::net::CertificateInfo certificate;
     certificate.subject = certificate.issuer = QStringLiteral("CN=mail.example.com");
     certificate.problem = QStringLiteral("The certificate is NOT trusted.");

@@ -1009,14 +1009,18 @@ void TestWindow::refusedSendKeepsTheWindow()
     writer->bodyEdit()->insertHtml("<p>precious words</p>");
     QVERIFY(AccountMgr::Instance()->Delete(gone) >= 0);
     const int queued = Singleton<IMailSender>::instance()->outbox().size();
+    const QString titleBefore = window->titleBar()->middleTitle();
     closer->seen.clear();
     closer->answer = press(QMessageBox::Ok);
     writer->slotSendLetter();
     closer->answer = nullptr;
-    QVERIFY(closer->seen.join("\n").contains("send mail failed"));
-    // Its account is gone, so there are no Drafts to keep it in either, and the box says so.
-    QVERIFY2(closer->seen.join("\n").contains("could not be kept in Drafts"), qPrintable(closer->seen.join("\n")));
+    // Its account is gone, so there are no Drafts to keep it in either: the box says so, and why.
+    QVERIFY2(closer->seen.join("\n").contains(
+                 "neither sent nor kept in Drafts: the account it is written from no longer exists"),
+             qPrintable(closer->seen.join("\n")));
     QCOMPARE(Singleton<IMailSender>::instance()->outbox().size(), queued);
+    // The reason is the box's: the window's title is not overwritten by it.
+    QCOMPARE(window->titleBar()->middleTitle(), titleBefore);
     // The window stays with the mail in it, and closing it still asks.
     QVERIFY(MailWriterWindow::windows().contains(window));
     QVERIFY(writer->bodyEdit()->getPlainText().contains("precious words"));

@@ -355,9 +355,8 @@ struct ImapSession::Private {
             } catch (...) {
                 return fail(operation);
             }
-            if (sink && !sink(fetched))
-                return TransportError::make(TransportErrorCode::Stopped,
-                                            QStringLiteral("Receiving stopped after message %1.").arg(fetched.uid));
+            if (const SinkAnswer answer = sink ? sink(fetched) : SinkAnswer(true); !answer.goOn())
+                return answer.endedAfter(QString::number(fetched.uid));
         }
         return TransportError::none();
     }
@@ -448,9 +447,8 @@ struct ImapSession::Private {
             } catch (...) {
                 return fail(operation);
             }
-            if (sink && !sink(fetched))
-                return TransportError::make(TransportErrorCode::Stopped,
-                                            QStringLiteral("Receiving stopped after message %1.").arg(fetched.uid));
+            if (const SinkAnswer answer = sink ? sink(fetched) : SinkAnswer(true); !answer.goOn())
+                return answer.endedAfter(QString::number(fetched.uid));
         }
         return TransportError::none();
     }

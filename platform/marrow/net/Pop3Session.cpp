@@ -302,9 +302,8 @@ TransportError Pop3Session::fetchNew(const QSet<QString>& knownUidls, const Mess
         } catch (...) {
             return d->fail("pop3 fetch");
         }
-        if (sink && !sink(fetched))
-            return TransportError::make(TransportErrorCode::Stopped,
-                                        QStringLiteral("Receiving stopped after message %1.").arg(uidl));
+        if (const SinkAnswer answer = sink ? sink(fetched) : SinkAnswer(true); !answer.goOn())
+            return answer.endedAfter(uidl);
         ++delivered;
         if (deleteFetched && !fetched.tooLarge) {
             try {

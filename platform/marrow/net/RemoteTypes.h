@@ -1,5 +1,7 @@
 #pragma once
 // Plain values the transport hands to the engine: folders, folder states and fetched messages.
+#include "net/TransportError.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -55,8 +57,26 @@ struct FetchedMessage {
                                  // and none to pass over; it is asked for again
 };
 
-// Receives each message as soon as it is complete. Return false to stop (e.g. the local store failed):
-// the operation then ends with a "stopped" error and nothing after that message is fetched.
-using MessageSink = std::function<bool(const FetchedMessage&)>;
+// What a sink answers for one message: go on, stop (the caller asked: the engine stops, the person stopped
+// the work), or stop because the local store did not take it (a full disk, a damaged store). true and false
+// answer go on and stop.
+class SinkAnswer {
+public:
+    enum Kind { Go, Stop, StoreRefused };
+    SinkAnswer(bool goOn) : m_kind(goOn ? Go : Stop) {}
+    SinkAnswer(Kind kind) : m_kind(kind) {}
+    bool goOn() const { return m_kind == Go; }
+    Kind kind() const { return m_kind; }
+    // The error that ends the operation after the message `which` (an answer that does not go on): "stopped",
+    // or "the store refused it".
+    TransportError endedAfter(const QString& which) const;
+
+private:
+    Kind m_kind;
+};
+
+// Receives each message as soon as it is complete. An answer other than Go ends the operation with the
+// answer's error (SinkAnswer::endedAfter) and nothing after that message is fetched.
+using MessageSink = std::function<SinkAnswer(const FetchedMessage&)>;
 
 }

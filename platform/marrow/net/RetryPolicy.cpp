@@ -15,6 +15,11 @@ bool isRetryable(TransportErrorCode code)
     }
 }
 
+bool isRefusedForGood(TransportErrorCode code)
+{
+    return code == TransportErrorCode::RejectedForGood || code == TransportErrorCode::BadInput;
+}
+
 int retryDelaySeconds(int attempt)
 {
     if (attempt < 1)

@@ -3,6 +3,7 @@
 #include "net/OperationGuard.h"
 #include "net/VmimeService.h"
 
+#include <vmime/net/smtp/SMTPExceptions.hpp>
 #include <vmime/vmime.hpp>
 
 namespace marrow::net {
@@ -117,6 +118,13 @@ TransportError SmtpSender::sendOne(const QByteArray& rawIn, const QString& from,
                                                         size_t(raw.size()));
         d->service.transport()->send(vmime::mailbox(vmime::emailAddress(sender.toStdString())), to, in,
                                      size_t(raw.size()));
+    } catch (const vmime::net::smtp::SMTPCommandError& x) {
+        e = d->service.errorFromCurrentException("smtp send");
+        // A 5xx reply is the server's last word (RFC 5321 4.2.1): the same mail is refused again.
+        if (e.code == TransportErrorCode::Rejected && x.statusCode() >= 500 && x.statusCode() < 600)
+            e.code = TransportErrorCode::RejectedForGood;
+        d->service.disconnect();
+        return e;
     } catch (...) {
         e = d->service.errorFromCurrentException("smtp send");
         // The server's state after a failed transaction is unknown: start over next time.

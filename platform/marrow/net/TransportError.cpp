@@ -1,4 +1,5 @@
 #include "net/TransportError.h"
+#include "net/RemoteTypes.h"
 
 namespace marrow::net {
 
@@ -18,8 +19,18 @@ QString errorCodeName(TransportErrorCode code)
     case TransportErrorCode::Rejected: return QStringLiteral("rejected");
     case TransportErrorCode::BadInput: return QStringLiteral("bad input");
     case TransportErrorCode::Stopped: return QStringLiteral("stopped");
+    case TransportErrorCode::StoreRefused: return QStringLiteral("store refused");
+    case TransportErrorCode::RejectedForGood: return QStringLiteral("rejected for good");
     }
     return QStringLiteral("unknown");
+}
+
+TransportError SinkAnswer::endedAfter(const QString& which) const
+{
+    if (m_kind == StoreRefused)
+        return TransportError::make(TransportErrorCode::StoreRefused,
+                                    QStringLiteral("The local store did not take message %1.").arg(which));
+    return TransportError::make(TransportErrorCode::Stopped, QStringLiteral("Receiving stopped after message %1.").arg(which));
 }
 
 QString sanitizeServerText(const QString& text, int maxLength)

@@ -17,7 +17,9 @@ enum class TransportErrorCode {
     NotFound,               // folder or message does not exist on the server
     Rejected,               // the server refused the command (a recipient, a folder name, ...)
     BadInput,               // the caller's data cannot be sent as it is (an invalid address, ...)
-    Stopped                 // the caller asked to stop
+    Stopped,                // the caller asked to stop
+    StoreRefused,           // the local store did not take a received message (a full disk, a damaged store)
+    RejectedForGood         // the server refused for good (an SMTP 5xx reply): the same request is refused again
 };
 
 struct TransportError {
