@@ -411,6 +411,7 @@ private slots:
         QVERIFY(!user.isEmpty());
         QVERIFY(makeFolder(user, ".Caf&AOk-", 2));
         QVERIFY(makeFolder(user, ".Keep", 1));
+        QVERIFY(makeFolder(user, ".Keep.Deep", 1));   // synchronised after both, whatever the listing's order
         QTemporaryDir relayDir;
         QVERIFY(relayDir.isValid());
         const QString faults = relayDir.filePath(QStringLiteral("fault"));
@@ -421,9 +422,11 @@ private slots:
         QVERIFY(account > 0);
         QVERIFY(receive(account));
         const int inbox = MarrowCore::get()->systemFolder(account, MF_INBOX);
-        const QList<QStringList> paths{{"INBOX"}, {"INBOX", "Caf\u00e9"}, {"INBOX", "Keep"}};
-        const QStringList dovecotNames{QStringLiteral("INBOX"), QStringLiteral("INBOX.Caf&AOk-"), QStringLiteral("INBOX.Keep")};
-        const QList<int> folders{inbox, childNamed(inbox, QStringLiteral("Caf\u00e9")), childNamed(inbox, QStringLiteral("Keep"))};
+        const int keep = childNamed(inbox, QStringLiteral("Keep"));
+        const QList<QStringList> paths{{"INBOX"}, {"INBOX", "Caf\u00e9"}, {"INBOX", "Keep"}, {"INBOX", "Keep", "Deep"}};
+        const QStringList dovecotNames{QStringLiteral("INBOX"), QStringLiteral("INBOX.Caf&AOk-")};
+        const QList<int> folders{inbox, childNamed(inbox, QStringLiteral("Caf\u00e9")), keep,
+                                 keep > 0 ? childNamed(keep, QStringLiteral("Deep")) : -1};
         QList<int> counts;
         for (int f = 0; f < folders.size(); ++f) {
             QVERIFY(folders.at(f) > 0);
