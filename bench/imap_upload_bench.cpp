@@ -4,7 +4,8 @@
 // Dovecot on loopback (tests/marrow_net/servers.sh: throwaway config in a temporary folder, stopped by its
 // pid at the end); the server is asked with STATUS every 100 ms. One line per figure; the load average goes
 // next to each, since the machine may be busy with other work, and so does this process's CPU time over the
-// same span (the engine's threads and the asking), which depends less on that load.
+// same span (the engine's threads and the asking), which depends less on that load. Then three receives that
+// find every mail known (the folder's states compared with the mirror), timed the same way.
 #include "RealisticMail.h"
 
 #include "marrow/AccountMgr.h"
@@ -282,7 +283,21 @@ int main(int argc, char** argv)
                     n, after / 1000.0, double(after) / n, end / 1000.0, double(end) / n, loadAverage());
         std::printf("CPU time of this process from the import's end until then: %.2f s (%.2f ms a mail)\n",
                     cpu / 1000.0, cpu / n);
-        status = drainEngine(600000) ? 0 : 1;
+        if (!drainEngine(600000))
+            return;
+        // A receive that finds every mail known: the folder's states compared with what is here.
+        for (int round = 1; round <= 3; ++round) {
+            const double cpuBefore = processCpuMs();
+            QElapsedTimer receiveClock;
+            receiveClock.start();
+            if (!Singleton<IMailReceiver>::instance()->syncAccount(account) || !drainEngine(600000)) {
+                std::fprintf(stderr, "a receive did not end\n");
+                return;
+            }
+            std::printf("receive %d with all %d known: %.3f s, CPU %.3f s; load %.2f\n", round, before + n,
+                        receiveClock.elapsed() / 1000.0, (processCpuMs() - cpuBefore) / 1000.0, loadAverage());
+        }
+        status = 0;
     }();
     ShutdownMarrowEnv();
     return status;

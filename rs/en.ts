@@ -1043,6 +1043,17 @@
             <source>The server refused to make the folder "%1". It stays on this computer only, and so does mail you move into it: on the server that mail stays in the folder it was in. The same holds for any other folder of this account the server refuses to make.</source>
             <translation>The server refused to make the folder "%1". It stays on this computer only, and so does mail you move into it: on the server that mail stays in the folder it was in. The same holds for any other folder of this account the server refuses to make.</translation>
         </message>
+        <message numerus="yes">
+            <source>%n change(s) made on this computer were not made on the server: the folder they concern was made anew on the server since, so its messages are not the ones you changed. Nothing was deleted there; the folder's mail is received again.</source>
+            <translation>
+                <numerusform>%n change made on this computer was not made on the server: the folder it concerns was made anew on the server since, so its messages are not the ones you changed. Nothing was deleted there; the folder's mail is received again.</numerusform>
+                <numerusform>%n changes made on this computer were not made on the server: the folder they concern was made anew on the server since, so its messages are not the ones you changed. Nothing was deleted there; the folder's mail is received again.</numerusform>
+            </translation>
+        </message>
+        <message>
+            <source>The folder "%1" was not deleted on the server: not all of its mail could be moved to the server's Trash first. It stays on the server with its mail and comes back at the next receive.</source>
+            <translation>The folder "%1" was not deleted on the server: not all of its mail could be moved to the server's Trash first. It stays on the server with its mail and comes back at the next receive.</translation>
+        </message>
     </context>
     <context>
         <name>EventDialog</name>

@@ -1036,6 +1036,16 @@
             <source>The server refused to make the folder "%1". It stays on this computer only, and so does mail you move into it: on the server that mail stays in the folder it was in. The same holds for any other folder of this account the server refuses to make.</source>
             <translation>服务器拒绝创建文件夹“%1”。该文件夹只保存在本机，移入其中的邮件也只在本机：这些邮件在服务器上仍留在原来的文件夹中。此账户中服务器拒绝创建的其他文件夹也是如此。</translation>
         </message>
+        <message numerus="yes">
+            <source>%n change(s) made on this computer were not made on the server: the folder they concern was made anew on the server since, so its messages are not the ones you changed. Nothing was deleted there; the folder's mail is received again.</source>
+            <translation>
+                <numerusform>本机所做的 %n 项更改未在服务器上执行：它们涉及的文件夹此后已在服务器上重新创建，其中的邮件已不是您更改的那些。服务器上没有删除任何邮件；该文件夹的邮件将重新接收。</numerusform>
+            </translation>
+        </message>
+        <message>
+            <source>The folder "%1" was not deleted on the server: not all of its mail could be moved to the server's Trash first. It stays on the server with its mail and comes back at the next receive.</source>
+            <translation>文件夹“%1”未在服务器上删除：未能先将其中的全部邮件移到服务器的垃圾箱。它连同邮件保留在服务器上，并会在下次收信时重新出现。</translation>
+        </message>
     </context>
     <context>
         <name>EventDialog</name>

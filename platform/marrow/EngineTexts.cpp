@@ -93,6 +93,24 @@ QString serverHasNoTrash()
                                        "\"Delete Permanently\" removes it from the server too.");
 }
 
+QString serverChangesVoided(int count)
+{
+    return QCoreApplication::translate("EngineTexts",
+                                       "%n change(s) made on this computer were not made on the server: the folder they "
+                                       "concern was made anew on the server since, so its messages are not the ones "
+                                       "you changed. Nothing was deleted there; the folder's mail is received again.",
+                                       nullptr, count);
+}
+
+QString serverFolderKept(const QString& folder)
+{
+    return QCoreApplication::translate("EngineTexts",
+                                       "The folder \"%1\" was not deleted on the server: not all of its mail could be "
+                                       "moved to the server's Trash first. It stays on the server with its mail and "
+                                       "comes back at the next receive.")
+        .arg(folder);
+}
+
 QString folderKeptHereOnly(const QString& folder)
 {
     return QCoreApplication::translate("EngineTexts",

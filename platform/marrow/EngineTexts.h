@@ -30,6 +30,10 @@ QString storingImportedMail();
 QString serverHasNoTrash();
 // Told once per account: a folder made here that the server refused to make.
 QString folderKeptHereOnly(const QString& folder);
+// Changes queued for the server that named messages of a folder the server has made anew since: not made.
+QString serverChangesVoided(int count);
+// A folder deleted here whose server folder could not be emptied into Trash first: it stays on the server.
+QString serverFolderKept(const QString& folder);
 
 // A mail that went without pictures of its body that could not be read (missing, unreadable, too large).
 QString picturesLeftOut(const QString& subject, const QStringList& files);

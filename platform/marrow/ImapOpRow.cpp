@@ -62,6 +62,13 @@ ImapPendingOp ImapPendingOp::append(int account, int mail, const QString& path)
     return row(account, ImapOpKind::Append, mail, path);
 }
 
+ImapPendingOp ImapPendingOp::under(quint32 validity) const
+{
+    ImapPendingOp o = *this;
+    o.uidValidity = validity;
+    return o;
+}
+
 ImapPendingOp ImapPendingOp::fromEarlierForm(qint64 id, int account, const QString& op, int mail, const QString& arg)
 {
     ImapPendingOp o = row(account, ImapOpKind::Unknown, mail);
@@ -125,5 +132,5 @@ bool ImapPendingOp::sameChange(const ImapPendingOp& o) const
 
 bool ImapPendingOp::operator==(const ImapPendingOp& o) const
 {
-    return id == o.id && account == o.account && mail == o.mail && sameChange(o);
+    return id == o.id && account == o.account && mail == o.mail && uidValidity == o.uidValidity && sameChange(o);
 }

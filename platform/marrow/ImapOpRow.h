@@ -29,6 +29,8 @@ struct ImapPendingOp {
     quint32 uid = 0;         // Delete: the UID of the copy that goes
     int flags = 0;           // Flags: the server's flag bits (see marrow::net::MessageFlag)
     bool set = false;        // Flags: set (true) or clear them
+    quint32 uidValidity = 0; // Flags, Move, Delete, Draft: the UIDVALIDITY of the server folder whose UID the
+                             // change names (the one it was read under); 0: not known, so the change is not made
 
     static ImapPendingOp flagsChange(int account, int mail, int flags, bool set);
     static ImapPendingOp move(int account, int mail, const QString& target);
@@ -38,6 +40,8 @@ struct ImapPendingOp {
     static ImapPendingOp renameFolder(int account, int folder, const QString& oldPath, const QString& newPath);
     static ImapPendingOp deleteFolder(int account, const QString& path);
     static ImapPendingOp append(int account, int mail, const QString& path);
+    // The same change, naming a UID read under this UIDVALIDITY.
+    ImapPendingOp under(quint32 validity) const;
 
     // A row of a store of an earlier version, which kept the kind as a word ("flags", "move", ...) and the
     // fields joined in one text; Unknown when the word is not one of them.

@@ -1,14 +1,20 @@
 #include "ImapOperations.h"
 
+#include "EngineEvents.h"
+#include "EngineTexts.h"
 #include "ImapSync.h"
 #include "MarrowCore.h"
 #include "ServerCopyWork.h"
 #include "net/ImapSession.h"
+#include "net/MailboxNames.h"
 #include "net/RoleFolders.h"
 #include "net/SmtpSender.h"
 #include "tessel/Log.h"
+#include "tessel/Notify.h"
 #include "tessel/SafeText.h"
 #include "tessel/WorkInfo.h"
+
+#include "ReadResult.h"
 
 #include <QDateTime>
 #include <QSet>
@@ -16,6 +22,7 @@
 #include <algorithm>
 
 using namespace marrow::net;
+using marrow::ReadResult;
 
 namespace ImapOperations {
 
@@ -90,6 +97,72 @@ QString asNamedHere(Context& c, qint64 id, QString path)
     return path;
 }
 
+// The server folder's UIDVALIDITY now, asked (STATUS) once per folder and flush.
+TransportError serverValidity(Context& c, const QStringList& serverPath, quint32* now)
+{
+    const QString key = ImapSync::encodePath(serverPath);
+    auto known = c.validity.constFind(key);
+    if (known != c.validity.cend()) {
+        *now = known.value();
+        return TransportError::none();
+    }
+    FolderStatus st;
+    const TransportError e = c.session.folderStatus(serverPath, &st);
+    if (!e.ok())
+        return e;
+    *now = st.uidValidity;
+    c.validity.insert(key, *now);
+    return TransportError::none();
+}
+
+// Whether the UID a change names still names the message it was read as: the server folder's UIDVALIDITY
+// now is the one the UID was read under (readUnder). Not known on either side (0) is not the same.
+TransportError stillValid(Context& c, const QStringList& serverPath, quint32 readUnder, bool* valid)
+{
+    *valid = false;
+    quint32 now = 0;
+    const TransportError e = serverValidity(c, serverPath, &now);
+    if (!e.ok())
+        return e;
+    *valid = readUnder != 0 && now == readUnder;
+    if (!*valid)
+        LOG_ERROR(1, "account %d: a change queued for UIDs of %s under UIDVALIDITY %u is not made: the server's is %u",
+                  c.account.id, qPrintable(shownMailboxPath(serverPath).join(QLatin1Char('/'))), readUnder, now);
+    return TransportError::none();
+}
+
+// True for a mail this flush bound to a copy the server just named: its UID needs no older validity.
+bool freshCopy(const Context& c, int mail)
+{
+    return c.rebound.contains(mail);
+}
+
+// A copy the server just named in a folder (encoded, as named here) whose validity the mirror has not learnt
+// yet (a folder made here and not received since): the validity it has now is the one its UIDs are read
+// under, so changes queued for them can be checked. Asked before the writer's command; 0 when not read.
+quint32 validityToLearn(Context& c, const QString& path, const QStringList& serverPath)
+{
+    for (const ImapFolderRow& r : c.core->store().imapFolders(c.account.id))
+        if (r.path == path && r.uidValidity == 0) {
+            quint32 now = 0;
+            return serverValidity(c, serverPath, &now).ok() ? now : 0;
+        }
+    return 0;
+}
+
+// In the writer's command that binds the copies: the folder's row takes that validity, if it still has none.
+bool learnValidity(const StoreWrite& w, MailStore& store, int account, const QString& path, quint32 validity)
+{
+    if (validity == 0)
+        return true;
+    for (ImapFolderRow r : store.imapFolders(account))
+        if (r.path == path && r.uidValidity == 0) {
+            r.uidValidity = validity;
+            return store.saveImapFolder(w, r);
+        }
+    return true;
+}
+
 // Takes the rows after `at` that make the same change to copies in the server folder of ops[at]'s
 // (first) binding while fits says their copies can take it; their UIDs go to uids.
 void takeSameChange(Context& c, const QVector<ImapPendingOp>& ops, int at, const ImapBinding& first,
@@ -97,7 +170,8 @@ void takeSameChange(Context& c, const QVector<ImapPendingOp>& ops, int at, const
 {
     MailStore& store = c.core->store();
     int j = at + 1;
-    while (j < ops.size() && ops[j].sameChange(ops[at])) {
+    while (j < ops.size() && ops[j].sameChange(ops[at]) && ops[j].uidValidity == ops[at].uidValidity
+           && freshCopy(c, ops[j].mail) == freshCopy(c, ops[at].mail)) {
         const ImapBinding b = store.imapBinding(ops[j].mail);
         if (b.mail < 0 || b.path != first.path || !fits(b))
             break;
@@ -121,7 +195,18 @@ public:
             return TransportError::none();   // no copy to change (any more)
         QList<quint32> uids{b.uid};
         takeSameChange(c, ops, at, b, fits, batch, &uids);
-        return c.session.setFlags(asServerNamesIt(c, op.id, b.path), uids, op.flags, op.set);
+        const QStringList serverPath = asServerNamesIt(c, op.id, b.path);
+        bool valid = freshCopy(c, op.mail);
+        if (!valid) {
+            const TransportError e = stillValid(c, serverPath, op.uidValidity, &valid);
+            if (!e.ok())
+                return e;
+        }
+        if (!valid) {
+            c.voided += batch->done.size();
+            return TransportError::none();
+        }
+        return c.session.setFlags(serverPath, uids, op.flags, op.set);
     }
 };
 
@@ -156,6 +241,25 @@ public:
         }
         QList<quint32> uids{b.uid};
         takeSameChange(c, ops, at, b, fits, batch, &uids);
+        const QStringList serverPath = asServerNamesIt(c, op.id, b.path);
+        bool valid = freshCopy(c, op.mail);
+        if (!valid) {
+            const TransportError e = stillValid(c, serverPath, op.uidValidity, &valid);
+            if (!e.ok())
+                return e;
+        }
+        if (!valid) {
+            // The copy those UIDs named is not known any more: the mails here are no longer mirrored, and the
+            // folder's mail comes again with its next receive.
+            c.voided += batch->done.size();
+            batch->local = [&store, mails = batch->mails](const StoreWrite& w) {
+                bool ok = true;
+                for (int mail : mails)
+                    ok = store.unbindImap(w, mail) && ok;
+                return ok;
+            };
+            return TransportError::none();
+        }
         // Sorted, so the UIDs the server reports for the copies line up with the originals.
         QVector<QPair<quint32, int>> pairs;
         for (int k = 0; k < uids.size(); ++k)
@@ -165,9 +269,11 @@ public:
         for (const auto& p : qAsConst(pairs))
             sorted << p.first;
         QList<quint32> newUids;
-        const TransportError e = c.session.moveMessages(asServerNamesIt(c, op.id, b.path), sorted,
-                                                        ImapSync::decodePath(op.path), &newUids);
+        const TransportError e = c.session.moveMessages(serverPath, sorted, ImapSync::decodePath(op.path), &newUids);
         if (e.ok()) {
+            for (const auto& p : qAsConst(pairs))
+                c.rebound.insert(p.second);
+            const quint32 learnt = validityToLearn(c, asNamedHere(c, op.id, op.path), ImapSync::decodePath(op.path));
             QVector<ImapBinding> moved;
             for (int k = 0; k < pairs.size(); ++k) {
                 ImapBinding nb;
@@ -176,10 +282,10 @@ public:
                 nb.uid = newUids.size() == pairs.size() ? newUids[k] : 0;
                 moved.append(nb);
             }
-            batch->local = [&c, &store, moved, op](const StoreWrite& w) {
+            batch->local = [&c, &store, moved, op, learnt](const StoreWrite& w) {
                 // Bound to the copy under the name its folder has here by now.
                 const QString path = asNamedHere(c, op.id, op.path);
-                bool ok = true;
+                bool ok = learnValidity(w, store, c.account.id, path, learnt);
                 for (ImapBinding nb : moved) {
                     nb.path = path;
                     ok = store.bindImap(w, nb) && ok;
@@ -203,14 +309,22 @@ public:
         if (named(op)) {
             QList<quint32> doomed{op.uid};
             int j = at + 1;
-            while (j < ops.size() && ops[j].kind == op.kind && named(ops[j]) && ops[j].path == op.path) {
+            while (j < ops.size() && ops[j].kind == op.kind && named(ops[j]) && ops[j].path == op.path
+                   && ops[j].uidValidity == op.uidValidity) {
                 doomed << ops[j].uid;
                 batch->done << ops[j].id;
                 batch->mails << ops[j].mail;
                 ++j;
             }
             batch->next = j;
-            e = c.session.deleteMessages(ImapSync::decodePath(op.path), doomed);
+            // Only where the UIDs still name the messages deleted here: a folder made anew since holds others.
+            const QStringList serverPath = ImapSync::decodePath(op.path);
+            bool valid = false;
+            e = stillValid(c, serverPath, op.uidValidity, &valid);
+            if (e.ok() && valid)
+                e = c.session.deleteMessages(serverPath, doomed);
+            else if (e.ok())
+                c.voided += doomed.size();
         }
         if (!isConnectionLevel(e)) {
             MailStore& store = c.core->store();
@@ -284,18 +398,28 @@ private:
             return e;
         const ImapBinding old = store.imapBinding(mail);
         if (old.mail >= 0 && old.uid > 0 && old.state != 2) {
-            const TransportError d = c.session.deleteMessages(asServerNamesIt(c, op.id, old.path), {old.uid});
+            // The copy this save replaces, where its UID still names it.
+            const QStringList oldPath = asServerNamesIt(c, op.id, old.path);
+            bool valid = freshCopy(c, mail);
+            TransportError d = valid ? TransportError::none() : stillValid(c, oldPath, op.uidValidity, &valid);
+            if (d.ok() && valid)
+                d = c.session.deleteMessages(oldPath, {old.uid});
+            else if (d.ok())
+                ++c.voided;
             if (!d.ok())
                 LOG_ERROR(1, "account %d: the previous server copy of draft %d stays: %s", account.id, mail,
                           qPrintable(d.message));
         }
+        c.rebound.insert(mail);
         ImapBinding b;
         b.mail = mail;
         b.account = account.id;
         b.uid = uid;
-        batch->local = [&c, &store, b, op, sent = ImapSync::encodePath(serverPath)](const StoreWrite& w) mutable {
+        const QString sent = ImapSync::encodePath(serverPath);
+        const quint32 learnt = validityToLearn(c, asNamedHere(c, op.id, sent), serverPath);
+        batch->local = [&c, &store, b, op, sent, learnt](const StoreWrite& w) mutable {
             b.path = asNamedHere(c, op.id, sent);
-            return store.bindImap(w, b);
+            return learnValidity(w, store, c.account.id, b.path, learnt) && store.bindImap(w, b);
         };
         return TransportError::none();
     }
@@ -399,11 +523,84 @@ public:
     }
 };
 
+// A server folder deleted, never with mail in it: every message it holds, known here or not (one that came
+// after the last receive, an older one never collected), goes to the server's Trash first, and the folder goes
+// only once a whole read finds it empty. Otherwise it stays, and the person is told.
 class DeleteFolderOperation final : public Operation {
 public:
     TransportError run(Context& c, const QVector<ImapPendingOp>& ops, int at, Batch*) const override
     {
-        return c.session.deleteFolder(ImapSync::decodePath(ops[at].path));
+        const ImapPendingOp& op = ops[at];
+        if (op.path.isEmpty())
+            return TransportError::none();   // names no folder
+        const QStringList path = ImapSync::decodePath(op.path);
+        // Not there (deleted by another client): nothing to do.
+        FolderStatus st;
+        TransportError e = c.session.folderStatus(path, &st);
+        if (!e.ok())
+            return isConnectionLevel(e) ? e : TransportError::none();
+        const ReadResult<QList<quint32>> held = messagesOf(c, path, &e);
+        if (isConnectionLevel(e))
+            return e;
+        if (!held.whole)
+            return kept(c, path, held.whyNot);
+        if (!held.rows.isEmpty()) {
+            const QStringList trash = trashOf(c, op.id);
+            if (trash.isEmpty() || trash == path)
+                return kept(c, path, QStringLiteral("the server has no Trash folder to take its mail"));
+            e = c.session.moveMessages(path, held.rows, trash);
+            if (isConnectionLevel(e))
+                return e;
+            if (!e.ok())
+                return kept(c, path, QStringLiteral("its mail was not moved to Trash: ") + e.message);
+            const ReadResult<QList<quint32>> after = messagesOf(c, path, &e);
+            if (isConnectionLevel(e))
+                return e;
+            if (!after.whole || !after.rows.isEmpty())
+                return kept(c, path, after.whole ? QStringLiteral("it still holds %1 message(s)").arg(after.rows.size())
+                                                 : after.whyNot);
+            LOG_INFO(1, "account %d: %d message(s) of server folder %s moved to Trash before the folder goes",
+                     c.account.id, int(held.rows.size()), qPrintable(shownMailboxPath(path).join(QLatin1Char('/'))));
+        }
+        return c.session.deleteFolder(path);
+    }
+
+private:
+    // The UIDs of every message of the folder, whole when they are as many as the folder holds.
+    static ReadResult<QList<quint32>> messagesOf(Context& c, const QStringList& path, TransportError* e)
+    {
+        QList<MessageState> states;
+        int total = -1;
+        *e = c.session.listMessagesIn(path, 1, 0, &states, &total);
+        if (!e->ok())
+            return ReadResult<QList<quint32>>::failed(e->message);
+        QList<quint32> uids;
+        for (const MessageState& m : qAsConst(states))
+            uids << m.uid;
+        if (int(uids.size()) != total)
+            return ReadResult<QList<quint32>>::partial(
+                uids, QStringLiteral("%1 message(s) listed of the %2 it holds").arg(uids.size()).arg(total));
+        return ReadResult<QList<quint32>>::complete(uids);
+    }
+
+    // The server's Trash folder as the server names it while row `id` runs; empty when it has none mirrored.
+    static QStringList trashOf(Context& c, qint64 id)
+    {
+        const int trash = c.core->systemFolder(c.account.id, MF_DELETED);
+        for (const ImapFolderRow& r : c.core->store().imapFolders(c.account.id))
+            if (trash >= 0 && r.folder == trash)
+                return asServerNamesIt(c, id, r.path);
+        return {};
+    }
+
+    // The folder stays on the server with its mail: logged, told at the end of the flush.
+    static TransportError kept(Context& c, const QStringList& path, const QString& why)
+    {
+        const QStringList shown = shownMailboxPath(path);
+        LOG_ERROR(1, "account %d: server folder %s not deleted: %s", c.account.id,
+                  qPrintable(shown.join(QLatin1Char('/'))), qPrintable(why));
+        c.keptFolders << (shown.isEmpty() ? QString() : shown.last());
+        return TransportError::make(TransportErrorCode::Rejected, why);
     }
 };
 
@@ -453,6 +650,27 @@ bool uploadStopped(const Context& c)
 
 // Writes the queue as it stands; ops gets the rows it found.
 TransportError runQueue(Context& c, QVector<ImapPendingOp>* ops);
+
+void tellAccount(int account, const QString& message)
+{
+    MarrowCore::toOwnerThread([account, message]() {
+        LoginFailData d;
+        d.accountid = account;
+        d.message = message;
+        ExecNotify(NOTIFY_ACCOUNT, EV_ACCOUNT_ERROR, &d);
+    });
+}
+
+// What this flush did not make on the server, told once: the changes voided, each folder kept.
+void tellWhatWasNotMade(Context& c)
+{
+    if (c.voided > 0)
+        tellAccount(c.account.id, EngineTexts::serverChangesVoided(c.voided));
+    for (const QString& folder : qAsConst(c.keptFolders))
+        tellAccount(c.account.id, EngineTexts::serverFolderKept(folder));
+    c.voided = 0;
+    c.keptFolders.clear();
+}
 
 QSet<qint64> appendRows(const QVector<ImapPendingOp>& ops)
 {
@@ -560,6 +778,7 @@ TransportError flush(Context& c)
     if (c.upload)
         ServerCopyWork::finishUpload(c.upload, e.ok() && !c.upload->stopRequested.load());
     c.upload.reset();
+    tellWhatWasNotMade(c);
     return e;
 }
 
@@ -598,6 +817,10 @@ TransportError runQueue(Context& c, QVector<ImapPendingOp>* found)
         else
             LOG_ERROR(1, "account %d: a queued server change of an unknown kind (%d) dropped", c.account.id,
                       int(op.kind));
+        // A folder made, renamed or deleted may be a folder made anew: its validity is asked again.
+        if (op.kind == ImapOpKind::CreateFolder || op.kind == ImapOpKind::RenameFolder
+            || op.kind == ImapOpKind::DeleteFolder)
+            c.validity.clear();
         if (isConnectionLevel(e))
             return e;
         if (!e.ok())

@@ -6,7 +6,9 @@
 #include "net/TransportError.h"
 #include "tessel/MailAccount.h"
 
+#include <QHash>
 #include <QList>
+#include <QStringList>
 #include <QSet>
 #include <QSharedPointer>
 #include <QVector>
@@ -44,6 +46,15 @@ struct Context {
     // The renames of the queue this flush runs (see QueuedRenames). Used on the flush's thread and by a
     // step's local change, which runs on the writer while the flush's thread waits for it.
     QueuedRenames renames = {};
+    // The UIDVALIDITY of server folders (encoded, as the server names them) as the server answered in this
+    // flush; forgotten when a folder change runs.
+    QHash<QString, quint32> validity = {};
+    // Mails bound in this flush to a copy the server just named (a move's, a draft's): their UIDs are fresh.
+    QSet<int> rebound = {};
+    // Changes not made because the folder they name was made anew on the server since they were queued.
+    int voided = 0;
+    // Server folders (as shown) that were not deleted because their mail could not all go to Trash first.
+    QStringList keptFolders = {};
 };
 
 // The rows one run step took: what it wrote (or found nothing to write for) and the row after them, and

@@ -11,7 +11,9 @@
 #include "tessel/Log.h"
 #include "tessel/Notify.h"
 
+#include <QHash>
 #include <QMutex>
+#include <QPair>
 #include <QMutexLocker>
 #include <QSet>
 #include <algorithm>
@@ -131,12 +133,35 @@ bool endOps(const StoreWrite& w, MailStore& store, bool ok, const QSet<int>& acc
     return store.commit(w);
 }
 
+// The UIDVALIDITY the mirror keeps for a server folder: the one the UIDs bound in it were read under (0:
+// never learnt). Read once per folder for the changes one hook queues.
+class MirroredValidity {
+public:
+    explicit MirroredValidity(MailStore& store) : m_store(store) {}
+
+    quint32 of(int account, const QString& path)
+    {
+        if (!m_read.contains(account)) {
+            m_read.insert(account);
+            for (const ImapFolderRow& r : m_store.imapFolders(account))
+                m_validity.insert(qMakePair(account, r.path), r.uidValidity);
+        }
+        return m_validity.value(qMakePair(account, path), 0);
+    }
+
+private:
+    MailStore& m_store;
+    QSet<int> m_read;
+    QHash<QPair<int, QString>, quint32> m_validity;
+};
+
 // The server copy of a mail goes: its binding is marked as on its way out and the delete waits for the
 // account's next flush.
-bool queueServerDelete(const StoreWrite& w, MailStore& store, const ImapBinding& b)
+bool queueServerDelete(const StoreWrite& w, MailStore& store, MirroredValidity& validity, const ImapBinding& b)
 {
     return store.setImapBindingState(w, b.mail, 2)
-           && store.addImapOp(w, ImapPendingOp::removal(b.account, b.mail, b.path, b.uid)) > 0;
+           && store.addImapOp(w, ImapPendingOp::removal(b.account, b.mail, b.path, b.uid)
+                                     .under(validity.of(b.account, b.path))) > 0;
 }
 
 QString noTrashToldKey(int account)
@@ -187,6 +212,7 @@ bool ImapSync::localFlagsChanged(const StoreWrite& w, const QVector<int>& ids, q
     MailStore& store = core->store();
     const int remote = remoteFromLocal(bits);
     QSet<int> accounts;
+    MirroredValidity validity(store);
     if (!store.begin(w))
         return false;
     bool ok = true;
@@ -194,7 +220,8 @@ bool ImapSync::localFlagsChanged(const StoreWrite& w, const QVector<int>& ids, q
         const ImapBinding b = store.imapBinding(id);
         if (b.mail < 0 || b.state != 0)
             continue;
-        ok = ok && store.addImapOp(w, ImapPendingOp::flagsChange(b.account, id, remote, on)) > 0;
+        ok = ok && store.addImapOp(w, ImapPendingOp::flagsChange(b.account, id, remote, on)
+                                          .under(validity.of(b.account, b.path))) > 0;
         accounts.insert(b.account);
     }
     return endOps(w, store, ok, accounts, &ImapSync::scheduleFlush);
@@ -213,6 +240,7 @@ bool ImapSync::localMoved(const StoreWrite& w, const QVector<int>& ids, const QV
         if (r.folder == toFolder)
             target = r.path;
     QSet<int> accounts;
+    MirroredValidity validity(store);
     if (!store.begin(w))
         return false;
     bool ok = true;
@@ -225,7 +253,7 @@ bool ImapSync::localMoved(const StoreWrite& w, const QVector<int>& ids, const QV
         const int fromType = i < fromFolders.size() ? core->folderType(fromFolders[i]) : -1;
         if (fromType == MF_DRAFTS && toType == MF_SENT) {
             // A sent draft: the transport stores the sent copy on the server itself; the draft copy goes.
-            ok = queueServerDelete(w, store, b);
+            ok = queueServerDelete(w, store, validity, b);
         } else if (target.isEmpty()) {
             // A folder of this computer only: the mail stays on the server, no longer mirrored.
             ok = store.setImapBindingState(w, b.mail, 1);
@@ -235,7 +263,8 @@ bool ImapSync::localMoved(const StoreWrite& w, const QVector<int>& ids, const QV
                 ok = store.setImapBindingState(w, b.mail, 0);
             continue;
         } else {
-            ok = store.addImapOp(w, ImapPendingOp::move(b.account, b.mail, target)) > 0;
+            ok = store.addImapOp(w, ImapPendingOp::move(b.account, b.mail, target).under(validity.of(b.account, b.path)))
+                 > 0;
         }
         accounts.insert(b.account);
     }
@@ -251,6 +280,7 @@ bool ImapSync::localRemoved(const StoreWrite& w, const QVector<int>& ids)
         return true;
     MailStore& store = core->store();
     QSet<int> accounts;
+    MirroredValidity validity(store);
     if (!store.begin(w))
         return false;
     bool ok = true;
@@ -265,7 +295,7 @@ bool ImapSync::localRemoved(const StoreWrite& w, const QVector<int>& ids)
             ok = store.unbindImap(w, id);   // not mirrored (or not identifiable): the server copy is left alone
             continue;
         }
-        ok = queueServerDelete(w, store, b);
+        ok = queueServerDelete(w, store, validity, b);
         accounts.insert(b.account);
     }
     return endOps(w, store, ok, accounts, &ImapSync::scheduleFlush);
@@ -278,6 +308,7 @@ bool ImapSync::serverCopiesDropped(const StoreWrite& w, const QVector<int>& ids)
         return true;
     MailStore& store = core->store();
     QSet<int> accounts;
+    MirroredValidity validity(store);
     if (!store.begin(w))
         return false;
     bool ok = true;
@@ -286,7 +317,7 @@ bool ImapSync::serverCopiesDropped(const StoreWrite& w, const QVector<int>& ids)
         // A copy already on its way out, or one that cannot be named, is left as it is.
         if (b.mail < 0 || b.state == 2 || b.uid == 0)
             continue;
-        ok = ok && queueServerDelete(w, store, b);
+        ok = ok && queueServerDelete(w, store, validity, b);
         accounts.insert(b.account);
     }
     return endOps(w, store, ok, accounts, &ImapSync::scheduleFlush);
@@ -300,7 +331,11 @@ bool ImapSync::draftSaved(const StoreWrite& w, int mailId, int accountId)
     MailStore& store = core->store();
     if (!store.begin(w))
         return false;
-    const bool ok = store.addImapOp(w, ImapPendingOp::draft(accountId, mailId)) > 0;
+    // The server copy this save replaces (if any) goes once the new one is there: named under its folder's validity.
+    const ImapBinding old = store.imapBinding(mailId);
+    MirroredValidity validity(store);
+    const quint32 under = old.mail >= 0 ? validity.of(old.account, old.path) : 0;
+    const bool ok = store.addImapOp(w, ImapPendingOp::draft(accountId, mailId).under(under)) > 0;
     return endOps(w, store, ok, {accountId}, &ImapSync::scheduleFlush);
 }
 

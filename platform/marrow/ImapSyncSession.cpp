@@ -8,6 +8,7 @@
 #include "ImapOperations.h"
 #include "MarrowCore.h"
 #include "NetTransport.h"
+#include "ReadResult.h"
 #include "StoreRefusal.h"
 #include "net/ImapSession.h"
 #include "net/MailboxNames.h"
@@ -20,8 +21,11 @@
 #include <QMultiHash>
 #include <QSet>
 #include <algorithm>
+#include <optional>
 
 using namespace marrow::net;
+using marrow::ReadResult;
+using marrow::WholeRead;
 
 namespace {
 
@@ -446,6 +450,59 @@ bool setOlder(ImapFolderRow& row, int older)
     return changed;
 }
 
+// The folder's messages from its first local UID on (every message in a first receive), sorted by UID, and
+// whether the answer was whole: as many messages as the server says the folder holds, with those below the
+// first local UID. These are counted by the older mail kept from the last receive; when that does not add up,
+// or when the answer would take a known mail as gone, they are listed too (the proof must be exact).
+ReadResult<QList<MessageState>> listFolderMessages(ImapSession& s, const QStringList& path, const ImapFolderRow& row,
+                                                   const std::function<bool(const QList<MessageState>&)>& takesAsGone,
+                                                   int* olderCount, TransportError* e)
+{
+    QList<MessageState> states;
+    int total = 0;
+    const quint32 from = std::max<quint32>(1, row.firstUid);
+    *e = s.listMessagesIn(path, from, 0, &states, &total);
+    if (!e->ok())
+        return ReadResult<QList<MessageState>>::failed(e->message);
+    int counted = int(states.size());
+    *olderCount = total - counted;
+    if (from > 1 && !(row.older >= 0 && counted + row.older == total && !takesAsGone(states))) {
+        QList<MessageState> below;
+        *e = s.listMessagesIn(path, 1, from - 1, &below, nullptr);
+        if (!e->ok())
+            return ReadResult<QList<MessageState>>::failed(e->message);
+        counted += int(below.size());
+        *olderCount = 0;   // the unknown ones among them are counted by the caller
+        states = below + states;
+    }
+    if (counted != total)
+        return ReadResult<QList<MessageState>>::partial(
+            states, QStringLiteral("%1 message(s) listed of the %2 the folder holds").arg(counted).arg(total));
+    return ReadResult<QList<MessageState>>::complete(states);
+}
+
+// Known mails of the folder (from its first local UID on) that a listing does not name. A mail with a change
+// of its own on the way is left for that change.
+QVector<int> knownNotListed(const QList<MessageState>& states, const QHash<quint32, ImapBinding>& known,
+                            quint32 firstUid, const QSet<int>& busyMails)
+{
+    QSet<quint32> onServer;
+    for (const MessageState& m : states)
+        onServer.insert(m.uid);
+    QVector<int> out;
+    for (const ImapBinding& b : known)
+        if (b.state == 0 && b.uid >= firstUid && !busyMails.contains(b.mail) && !onServer.contains(b.uid))
+            out.append(b.mail);
+    return out;
+}
+
+// The mails deleted on the server: those a whole listing does not name.
+QVector<int> goneFromServer(const WholeRead&, const QList<MessageState>& states,
+                            const QHash<quint32, ImapBinding>& known, quint32 firstUid, const QSet<int>& busyMails)
+{
+    return knownNotListed(states, known, firstUid, busyMails);
+}
+
 TransportError syncFolder(ImapSession& s, MarrowCore* core, const MailAccount& account, const QStringList& path,
                           ImapFolderRow& row, const QSet<int>& busyMails, QVector<int>* stored, QString* storeError)
 {
@@ -472,11 +529,20 @@ TransportError syncFolder(ImapSession& s, MarrowCore* core, const MailAccount& a
             if (b.uid > 0)
                 known.insert(b.uid, b);
     const bool first = row.firstUid == 0;
-    QList<MessageState> states;
-    int total = 0;
-    e = s.listMessagesIn(path, first ? 1 : row.firstUid, 0, &states, &total);
+    int older = 0;
+    const ReadResult<QList<MessageState>> listing = listFolderMessages(
+        s, path, row,
+        [&](const QList<MessageState>& listed) {
+            return !first && !knownNotListed(listed, known, row.firstUid, busyMails).isEmpty();
+        },
+        &older, &e);
     if (!e.ok())
         return e;
+    const QList<MessageState>& states = listing.rows;
+    if (!listing.whole)
+        LOG_ERROR(1, "account %d: the server's list of %s was not whole (%s): nothing is taken as gone, and its"
+                     " new mail is asked for again next time", account.id,
+                  qPrintable(shownMailboxPath(path).join(QLatin1Char('/'))), qPrintable(listing.whyNot));
     QList<quint32> wanted;
     QVector<int> gone;
     QHash<int, quint32> flags;
@@ -489,30 +555,33 @@ TransportError syncFolder(ImapSession& s, MarrowCore* core, const MailAccount& a
         row.firstUid = !wanted.isEmpty() ? wanted.first() : (states.isEmpty() ? 1 : states.first().uid);
         if (states.isEmpty())
             row.firstUid = std::max<quint32>(1, st.uidNext);
+        // A window that is not full would have held what the answer left out: the folder's mail is all new
+        // mail, asked for again from its start next time.
+        if (!listing.whole && unknown.size() < ImapSync::initialWindow())
+            row.firstUid = 1;
     } else {
-        // The answer was read whole (a line that could not be read fails the listing): a UID it does not
-        // name is gone from the server. A message whose answer named no flags keeps its own.
+        // A message whose answer named no flags keeps its own.
         QHash<quint32, const MessageState*> onServer;
         for (const MessageState& m : qAsConst(states))
             onServer.insert(m.uid, &m);
         for (const ImapBinding& b : qAsConst(known)) {
             if (b.state != 0 || b.uid < row.firstUid || busyMails.contains(b.mail))
                 continue;
-            const MessageState* m = onServer.value(b.uid);
-            if (!m)
-                gone.append(b.mail);
-            else if (m->hasFlags)
-                flags.insert(b.mail, localFromRemote(m->flags));
+            if (const MessageState* m = onServer.value(b.uid)) {
+                if (m->hasFlags)
+                    flags.insert(b.mail, localFromRemote(m->flags));
+            }
         }
+        if (const std::optional<WholeRead> proof = listing.proof())
+            gone = goneFromServer(*proof, states, known, row.firstUid, busyMails);
         for (const MessageState& m : qAsConst(states))
-            if (m.uid > row.lastUid && !known.contains(m.uid))
+            if (m.uid >= row.firstUid && m.uid > row.lastUid && !known.contains(m.uid))
                 wanted.append(m.uid);
     }
-    int older = total - int(states.size());
     for (const MessageState& m : qAsConst(states))
         if (m.uid < row.firstUid && !known.contains(m.uid))
             ++older;
-    const bool olderChanged = setOlder(row, older);
+    const bool olderChanged = listing.whole && setOlder(row, older);
     // What the listing says changes here in one command: bindings voided, mail deleted on the server
     // removed, server flags taken, the folder's row saved.
     core->runOnWriter([&](const StoreWrite& w) {
@@ -535,21 +604,36 @@ TransportError syncFolder(ImapSession& s, MarrowCore* core, const MailAccount& a
     if (wanted.isEmpty())
         return TransportError::none();
     Candidates candidates(core, account.id, row.folder, row.path);
-    // The first message the server did not hand (BODY[] NIL, an empty body): the folder's progress stays
-    // before it, so that it is asked for again next time; the messages after it are taken all the same.
-    quint32 notHanded = 0;
+    // The folder's progress (lastUid) stays before the first wanted message that did not come: one the server
+    // did not hand (BODY[] NIL, an empty body), or one the fetch's own answer left out (gone meanwhile, or a
+    // line missing); it is asked for again next time, while the messages after it are taken all the same. A
+    // listing that was not whole moves it not at all: a message it left out may lie anywhere.
+    quint32 heldBack = listing.whole ? 0 : 1;
     int notHandedCount = 0;
+    int nextWanted = 0;
+    auto passedOver = [&](quint32 uid) {
+        while (nextWanted < wanted.size() && wanted.at(nextWanted) != uid) {
+            LOG_INFO(1, "account %d: UID %u of %s did not come with the fetch; asked for again next time", account.id,
+                     wanted.at(nextWanted), qPrintable(shownMailboxPath(path).join(QLatin1Char('/'))));
+            if (heldBack == 0)
+                heldBack = wanted.at(nextWanted);
+            ++nextWanted;
+        }
+        if (nextWanted < wanted.size())
+            ++nextWanted;
+    };
     const MessageSink sink = [&](const FetchedMessage& m) -> SinkAnswer {
+        passedOver(m.uid);
         if (m.unavailable) {
             LOG_ERROR(1, "account %d: the server handed no message for UID %u of %s; asked for again next time",
                       account.id, m.uid, qPrintable(shownMailboxPath(path).join(QLatin1Char('/'))));
-            if (notHanded == 0)
-                notHanded = m.uid;
+            if (heldBack == 0)
+                heldBack = m.uid;
             ++notHandedCount;
             return true;
         }
         ImapFolderRow next = row;
-        if (notHanded == 0)
+        if (heldBack == 0)
             next.lastUid = std::max(next.lastUid, m.uid);
         // Not taken: row.lastUid stays before it, and it is fetched again next time.
         if (!takeMessage(core, account, next, candidates, m, stored, storeError))
@@ -558,11 +642,8 @@ TransportError syncFolder(ImapSession& s, MarrowCore* core, const MailAccount& a
         return true;
     };
     e = s.fetchMessages(path, wanted, sink);
-    // UIDs that vanished between the list and the fetch are passed over.
-    if (e.ok() && notHanded == 0 && !wanted.isEmpty() && row.lastUid < wanted.last()) {
-        row.lastUid = wanted.last();
-        core->runOnWriter([&](const StoreWrite& w) { store.saveImapFolder(w, row); });
-    }
+    if (e.ok())
+        passedOver(0);
     if (e.ok() && notHandedCount > 0)
         e = TransportError::make(TransportErrorCode::NotFound,
                                  QStringLiteral("The server handed %1 message(s) of the folder without their content;"
@@ -614,8 +695,9 @@ namespace {
 // One pass over the account with one connection: the queued changes, the folder list, every folder.
 // connected tells whether the server was reached at all.
 int syncPass(MarrowCore* core, const MailAccount& account, QVector<int>* newInbox, QString* error, int* errorCode,
-             bool* connected)
+             bool* connected, bool* cutShort)
 {
+    *cutShort = false;
     ImapSession s(NetTransport::configFor(account, Protocol::Imap));
     TransportError e = s.connect();
     *connected = e.ok();
@@ -627,6 +709,7 @@ int syncPass(MarrowCore* core, const MailAccount& account, QVector<int>* newInbo
     if (!e.ok()) {
         s.disconnect();
         setError(e, error, errorCode);
+        *cutShort = true;
         return -1;
     }
     const int inbox = core->systemFolder(account.id, MF_INBOX);
@@ -640,14 +723,25 @@ int syncPass(MarrowCore* core, const MailAccount& account, QVector<int>* newInbo
         fetched += stored.size();
         if (f.row.folder == inbox && newInbox)
             *newInbox += stored;
-        if (!e.ok()) {
-            LOG_ERROR(1, "account %d: folder %s not synchronised: %s", account.id,
-                      qPrintable(f.remote.path.join(QLatin1Char('/'))), qPrintable(e.message));
-            if (firstError.ok())
-                firstError = e;
-            if (isConnectionLevel(e) || e.code == TransportErrorCode::Stopped
-                || e.code == TransportErrorCode::StoreRefused)
+        if (e.ok())
+            continue;
+        LOG_ERROR(1, "account %d: folder %s not synchronised: %s", account.id,
+                  qPrintable(f.remote.path.join(QLatin1Char('/'))), qPrintable(e.message));
+        if (firstError.ok())
+            firstError = e;
+        if (e.code == TransportErrorCode::Stopped || e.code == TransportErrorCode::StoreRefused)
+            break;
+        // A folder that fails costs that folder only. Where its answer left the stream beyond following (an
+        // answer that could not be read, a broken line) the next folder goes on a new connection; when none
+        // can be made, the pass ends here.
+        if (isConnectionLevel(e) && !s.isConnected()) {
+            const TransportError again = s.connect();
+            if (!again.ok()) {
+                LOG_ERROR(1, "account %d: no new connection after folder %s failed: %s", account.id,
+                          qPrintable(f.remote.path.join(QLatin1Char('/'))), qPrintable(again.message));
+                *cutShort = true;
                 break;
+            }
         }
     }
     s.disconnect();
@@ -669,14 +763,15 @@ int ImapSync::syncAccount(const MailAccount& account, QVector<int>* newInbox, QS
     if (!core)
         return -1;
     bool connected = false;
+    bool cutShort = false;
     int code = 0;
-    const int n = syncPass(core, account, newInbox, error, &code, &connected);
-    // A connection that breaks part-way (the server restarted, a router forgot it) is made once more before
-    // the receive counts as failed: each message taken so far committed with its folder's progress, so the
-    // second pass brings only the rest.
-    if (n < 0 && connected && code == int(TransportErrorCode::ConnectionLost)) {
+    const int n = syncPass(core, account, newInbox, error, &code, &connected, &cutShort);
+    // A connection that breaks part-way (the server restarted, a router forgot it) and cannot be made again
+    // at once is tried once more before the receive counts as failed: each message taken so far committed
+    // with its folder's progress, so the second pass brings only the rest.
+    if (n < 0 && connected && cutShort && code == int(TransportErrorCode::ConnectionLost)) {
         LOG_INFO(1, "account %d: the connection to the IMAP server broke; connecting again", account.id);
-        return syncPass(core, account, newInbox, error, errorCode, &connected);
+        return syncPass(core, account, newInbox, error, errorCode, &connected, &cutShort);
     }
     if (errorCode)
         *errorCode = code;

@@ -205,6 +205,18 @@ const char* kSchemaV7[] = {
     " DEFAULT 0)",
     nullptr
 };
+
+// Version 8: each queued change that names a server copy keeps the UIDVALIDITY its UID was read under, so
+// that a folder made anew on the server since voids it. A change queued before takes the validity the
+// mirror keeps for the folder of that copy (a delete's own folder, the mail's binding for the others): the
+// one its UID was read under; none known stays 0, and such a change is not made.
+const char* kSchemaV8[] = {
+    "ALTER TABLE imap_ops ADD COLUMN uidvalidity INTEGER NOT NULL DEFAULT 0",
+    "UPDATE imap_ops SET uidvalidity=coalesce((SELECT f.uidvalidity FROM imap_folders f WHERE f.account=imap_ops.account"
+    " AND f.path=CASE WHEN imap_ops.kind=3 THEN imap_ops.path ELSE (SELECT u.path FROM imap_uids u"
+    " WHERE u.mail=imap_ops.mail) END), 0) WHERE kind IN (1, 2, 3, 4)",
+    nullptr
+};
 }
 
 namespace {
@@ -457,6 +469,7 @@ bool MailStore::migrate(int from, QString* error)
         {5, kSchemaV5, "Cannot update the mail store's outbox: %1", nullptr},
         {6, kSchemaV6, "Cannot update the mail store: %1", nullptr},
         {7, kSchemaV7, "Cannot update the mail store's queue of server changes: %1", &MailStore::typeImapOps},
+        {8, kSchemaV8, "Cannot update the mail store's queue of server changes: %1", nullptr},
     };
     for (const Step& step : steps) {
         if (from >= step.version)

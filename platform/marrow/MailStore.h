@@ -73,7 +73,7 @@ struct FolderRow {
 
 class MailStore {
 public:
-    static const int SchemaVersion = 7;
+    static const int SchemaVersion = 8;
 
     MailStore();
     ~MailStore();

@@ -242,9 +242,10 @@ qint64 MailStore::addImapOp(const StoreWrite&, const ImapPendingOp& op)
 {
     StoreWriteLocker lock(&m_writeMutex);
     QSqlQuery q(db());
-    q.prepare(QStringLiteral("INSERT INTO imap_ops(account, kind, mail, path, new_path, uid, flags, flags_set)"
-                             " VALUES(?,?,?,?,?,?,?,?)"));
+    q.prepare(QStringLiteral("INSERT INTO imap_ops(account, kind, mail, path, new_path, uid, flags, flags_set,"
+                             " uidvalidity) VALUES(?,?,?,?,?,?,?,?,?)"));
     bindOpFields(q, op);
+    q.addBindValue(qint64(op.uidValidity));
     const bool rename = op.kind == ImapOpKind::RenameFolder;
     if (rename)
         imapRenamesChanging();
@@ -258,8 +259,8 @@ QVector<ImapPendingOp> MailStore::imapOps(int account)
 {
     StoreWriteLocker lock(&m_writeMutex);
     QSqlQuery q(db());
-    q.prepare(QStringLiteral("SELECT id, account, kind, mail, path, new_path, uid, flags, flags_set FROM imap_ops"
-                             " WHERE account=? ORDER BY id"));
+    q.prepare(QStringLiteral("SELECT id, account, kind, mail, path, new_path, uid, flags, flags_set, uidvalidity"
+                             " FROM imap_ops WHERE account=? ORDER BY id"));
     q.addBindValue(account);
     QVector<ImapPendingOp> out;
     if (!run(q, &m_lastError, "reading queued server changes"))
@@ -277,6 +278,7 @@ QVector<ImapPendingOp> MailStore::imapOps(int account)
         o.uid = q.value(6).toUInt();
         o.flags = q.value(7).toInt();
         o.set = q.value(8).toInt() != 0;
+        o.uidValidity = q.value(9).toUInt();
         out.append(o);
     }
     return out;

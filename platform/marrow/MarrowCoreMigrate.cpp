@@ -100,9 +100,15 @@ int MarrowCore::storeMigratedMail(const MigratedMail& m, QString* error)
                 b.path = m.imapPath;
                 b.uid = m.imapUid;
                 ok = m_store.bindImap(w, b);
-                // A move the older version had not sent yet: queued with the mail, sent with the next changes.
-                if (ok && !m.imapMoveTo.isEmpty() && m.imapMoveTo != m.imapPath)
-                    ok = m_store.addImapOp(w, ImapPendingOp::move(account, m.id, m.imapMoveTo)) > 0;
+                // A move the older version had not sent yet: queued with the mail, sent with the next changes,
+                // under the validity the mirror keeps for the folder its UID was read in (none: not sent).
+                if (ok && !m.imapMoveTo.isEmpty() && m.imapMoveTo != m.imapPath) {
+                    quint32 validity = 0;
+                    for (const ImapFolderRow& f : m_store.imapFolders(account))
+                        if (f.path == m.imapPath)
+                            validity = f.uidValidity;
+                    ok = m_store.addImapOp(w, ImapPendingOp::move(account, m.id, m.imapMoveTo).under(validity)) > 0;
+                }
             }
             return ok;
         });

@@ -17,6 +17,7 @@
 #   nilbody  BODY[] NIL: the server could not hand the message
 #   split    the answer in two parts, FLAGS first and the rest after it (RFC 3501 allows it)
 #   noflags  the FLAGS item left out
+#   drop     the whole answer left out (the rest of the answer and its tagged OK as they are)
 import re, socket, sys, threading
 
 sys.dont_write_bytecode = True   # no cache files in the source tree
@@ -80,6 +81,8 @@ def with_fault(response, fault, selected):
     if target != "*" and (not uid or uid.group(1) != target.encode()):
         return response
     rest = response[len(head):]
+    if kind == "drop":
+        return b""
     if kind == "badflag":
         flags = FLAGS.search(head)
         if flags:

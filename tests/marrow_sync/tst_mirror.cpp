@@ -390,10 +390,20 @@ private slots:
             op.id = id;
             return op;
         };
+        // The changes naming a UID take the validity the mirror keeps for the inbox, which their UIDs were read
+        // under.
+        quint32 inboxValidity = 0;
+        for (const ImapFolderRow& r : store.imapFolders(account))
+            if (r.path == QLatin1String("INBOX"))
+                inboxValidity = r.uidValidity;
+        QVERIFY(inboxValidity > 0);
         QCOMPARE(ops.size(), 4);
-        QCOMPARE(ops[0], withId(ImapPendingOp::flagsChange(account, lunch, FlagFlagged, true), ops[0].id));
-        QCOMPARE(ops[1], withId(ImapPendingOp::removal(account, budget, QStringLiteral("INBOX"), budgetUid), ops[1].id));
-        QCOMPARE(ops[2], withId(ImapPendingOp::move(account, invoice, QStringLiteral("Work")), ops[2].id));
+        QCOMPARE(ops[0], withId(ImapPendingOp::flagsChange(account, lunch, FlagFlagged, true).under(inboxValidity),
+                                ops[0].id));
+        QCOMPARE(ops[1], withId(ImapPendingOp::removal(account, budget, QStringLiteral("INBOX"), budgetUid)
+                                    .under(inboxValidity), ops[1].id));
+        QCOMPARE(ops[2], withId(ImapPendingOp::move(account, invoice, QStringLiteral("Work")).under(inboxValidity),
+                                ops[2].id));
         QCOMPARE(ops[3], withId(ImapPendingOp::createFolder(account, -1, QStringLiteral("Kept")), ops[3].id));
         QVERIFY(ops[0].id < ops[1].id && ops[1].id < ops[2].id && ops[2].id < ops[3].id);
         QVERIFY(receive(account));   // the queued changes go out first

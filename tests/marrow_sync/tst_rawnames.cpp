@@ -322,6 +322,142 @@ private slots:
         relay.waitForFinished();
     }
 
+    // One message's FETCH answer left out of a listing that ends with OK, in the inbox (vmime) or the 8-bit
+    // "Café" (our own reader): in a first receive, or in a later one for a mail known here or for the first of
+    // two new ones. Nothing is taken as gone and nothing is passed over: the receive removes nothing, and the
+    // next sound receive brings every mail the server holds, once.
+    void aMissingFetchAnswerLosesNothing_data()
+    {
+        QTest::addColumn<QString>("fault");   // as name_relay.py reads it: KIND UID FOLDER
+        QTest::addColumn<bool>("later");
+        for (const char* folder : {"INBOX", "INBOX.Caf&AOk-"}) {
+            const QByteArray where = qstrcmp(folder, "INBOX") == 0 ? ", inbox (vmime)" : ", 8-bit folder (own reader)";
+            const QString in = QLatin1Char(' ') + QLatin1String(folder);
+            QTest::newRow(QByteArray("first receive" + where).constData()) << QStringLiteral("drop 3") + in << false;
+            QTest::newRow(QByteArray("later receive, a known mail" + where).constData())
+                << QStringLiteral("drop 3") + in << true;
+            QTest::newRow(QByteArray("later receive, a new mail" + where).constData())
+                << QStringLiteral("drop 6") + in << true;
+        }
+    }
+
+    void aMissingFetchAnswerLosesNothing()
+    {
+        QFETCH(QString, fault);
+        QFETCH(bool, later);
+        const QString user = freshUser();
+        QVERIFY(!user.isEmpty());
+        QVERIFY(makeFolder(user, ".Caf&AOk-", 5));
+        QTemporaryDir relayDir;
+        QVERIFY(relayDir.isValid());
+        const QString faults = relayDir.filePath(QStringLiteral("fault"));
+        QProcess relay;
+        const int port = startRelay(&relay, relayDir, {QStringLiteral("INBOX.Caf&AOk-=INBOX.Caf\u00e9")}, faults);
+        QVERIFY(port > 0);
+        const int account = relayAccount(user, port);
+        QVERIFY(account > 0);
+        const int inbox = MarrowCore::get()->systemFolder(account, MF_INBOX);
+        const QList<QStringList> paths{{"INBOX"}, {"INBOX", "Caf\u00e9"}};
+        auto localFolder = [&](int f) { return f == 0 ? inbox : childNamed(inbox, QStringLiteral("Caf\u00e9")); };
+        QList<HeldMails> before{{}, {}};
+        if (later) {
+            QVERIFY(receive(account));
+            ImapSession imap(config(user));
+            QVERIFY(imap.connect().ok());
+            for (int f = 0; f < paths.size(); ++f) {
+                QVERIFY(localFolder(f) > 0);
+                before[f] = localMails(localFolder(f));
+                QCOMPARE(before.at(f).size(), 5);
+                for (int n = 0; n < 2; ++n)
+                    QVERIFY(imap.appendMessage(paths.at(f),
+                                               QStringLiteral("From: a@example.com\r\nSubject: new %1 in %2\r\n\r\nNew.\r\n")
+                                                   .arg(n).arg(f).toUtf8(), 0).ok());
+            }
+        }
+        QVERIFY(setFault(faults, fault));
+        QVERIFY(receive(account));
+        for (int f = 0; f < paths.size(); ++f) {
+            const HeldMails here = localFolder(f) > 0 ? localMails(localFolder(f)) : HeldMails();
+            for (auto it = before.at(f).cbegin(); it != before.at(f).cend(); ++it)
+                QVERIFY2(here.contains(it.key()), qPrintable(QStringLiteral("folder %1: UID %2 removed").arg(f).arg(it.key())));
+            for (quint32 uid : here.uniqueKeys())
+                QCOMPARE(here.count(uid), 1);
+        }
+        QVERIFY(setFault(faults, QString()));
+        QVERIFY(receive(account));
+        for (int f = 0; f < paths.size(); ++f) {
+            QVERIFY(localFolder(f) > 0);
+            const QString sameAsServer = difference(localMails(localFolder(f)), serverMails(user, paths.at(f)));
+            QVERIFY2(sameAsServer.isEmpty(), qPrintable(QStringLiteral("folder %1: %2").arg(f).arg(sameAsServer)));
+        }
+        relay.kill();
+        relay.waitForFinished();
+    }
+
+    // A folder whose answers cannot be read at any receive (the inbox, read first, or the 8-bit "Café")
+    // costs that folder only: every other folder receives its new mail in the same receive, the person is
+    // told once, and the failing folder keeps what it has until it answers soundly again.
+    void aFolderThatFailsLeavesTheOthersReceiving_data()
+    {
+        QTest::addColumn<int>("failing");   // index into the folders below
+        QTest::newRow("the inbox fails (vmime)") << 0;
+        QTest::newRow("the 8-bit folder fails (own reader)") << 1;
+    }
+
+    void aFolderThatFailsLeavesTheOthersReceiving()
+    {
+        QFETCH(int, failing);
+        const QString user = freshUser();
+        QVERIFY(!user.isEmpty());
+        QVERIFY(makeFolder(user, ".Caf&AOk-", 2));
+        QVERIFY(makeFolder(user, ".Keep", 1));
+        QVERIFY(makeFolder(user, ".Keep.Deep", 1));   // synchronised after both, whatever the listing's order
+        QTemporaryDir relayDir;
+        QVERIFY(relayDir.isValid());
+        const QString faults = relayDir.filePath(QStringLiteral("fault"));
+        QProcess relay;
+        const int port = startRelay(&relay, relayDir, {QStringLiteral("INBOX.Caf&AOk-=INBOX.Caf\u00e9")}, faults);
+        QVERIFY(port > 0);
+        const int account = relayAccount(user, port);
+        QVERIFY(account > 0);
+        QVERIFY(receive(account));
+        const int inbox = MarrowCore::get()->systemFolder(account, MF_INBOX);
+        const int keep = childNamed(inbox, QStringLiteral("Keep"));
+        const QList<QStringList> paths{{"INBOX"}, {"INBOX", "Caf\u00e9"}, {"INBOX", "Keep"}, {"INBOX", "Keep", "Deep"}};
+        const QStringList dovecotNames{QStringLiteral("INBOX"), QStringLiteral("INBOX.Caf&AOk-")};
+        const QList<int> folders{inbox, childNamed(inbox, QStringLiteral("Caf\u00e9")), keep,
+                                 keep > 0 ? childNamed(keep, QStringLiteral("Deep")) : -1};
+        QList<int> counts;
+        for (int f = 0; f < folders.size(); ++f) {
+            QVERIFY(folders.at(f) > 0);
+            counts << count(folders.at(f));
+        }
+        {
+            ImapSession imap(config(user));
+            QVERIFY(imap.connect().ok());
+            for (int f = 0; f < paths.size(); ++f)
+                QVERIFY(imap.appendMessage(paths.at(f),
+                                           QStringLiteral("From: a@example.com\r\nSubject: new in %1\r\n\r\nNew.\r\n")
+                                               .arg(f).toUtf8(), 0).ok());
+        }
+        QVERIFY(setFault(faults, QStringLiteral("badflag * ") + dovecotNames.at(failing)));
+        g_warnings.clear();
+        QVERIFY(receive(account));
+        QCOMPARE(g_warnings.size(), 1);
+        for (int f = 0; f < folders.size(); ++f)
+            QCOMPARE(count(folders.at(f)), counts.at(f) + (f == failing ? 0 : 1));
+        QVERIFY(setFault(faults, QString()));
+        g_warnings.clear();
+        QVERIFY(receive(account));
+        QCOMPARE(g_warnings.size(), 0);
+        for (int f = 0; f < folders.size(); ++f) {
+            const QString sameAsServer = difference(localMails(folders.at(f)), serverMails(user, paths.at(f)));
+            QVERIFY2(sameAsServer.isEmpty(), qPrintable(QStringLiteral("folder %1: %2").arg(f).arg(sameAsServer)));
+        }
+        relay.kill();
+        relay.waitForFinished();
+    }
+
     // A server folder named in 8-bit beside its valid namesake ("Café" as INBOX.Caf&AOk- and as an 8-bit
     // INBOX.Caf\xc3\xa9): two local folders, each with its own mail, none downloaded twice, whether the valid one
     // was received before the other appeared or both came in one listing.

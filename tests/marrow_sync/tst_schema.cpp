@@ -75,6 +75,8 @@ private slots:
         QTest::newRow("move") << ImapPendingOp::move(0, 8, deep);
         QTest::newRow("delete, the highest UID") << ImapPendingOp::removal(0, 9, inbox, 4294967295u);
         QTest::newRow("delete of no local mail") << ImapPendingOp::removal(0, -1, odd, 12);
+        QTest::newRow("delete under the highest validity") << ImapPendingOp::removal(0, 9, inbox, 3).under(4294967295u);
+        QTest::newRow("flags under a validity") << ImapPendingOp::flagsChange(0, 7, 1, true).under(1700000000u);
         QTest::newRow("draft") << ImapPendingOp::draft(0, 10);
         QTest::newRow("folder made") << ImapPendingOp::createFolder(0, 20, deep);
         QTest::newRow("folder renamed") << ImapPendingOp::renameFolder(0, 20, deep, odd);
