@@ -1043,6 +1043,10 @@
             <source>The server refused to make the folder "%1". It stays on this computer only, and so does mail you move into it: on the server that mail stays in the folder it was in. The same holds for any other folder of this account the server refuses to make.</source>
             <translation>The server refused to make the folder "%1". It stays on this computer only, and so does mail you move into it: on the server that mail stays in the folder it was in. The same holds for any other folder of this account the server refuses to make.</translation>
         </message>
+        <message>
+            <source>Nothing was deleted on the server %2 for %1: the mail store on this computer could not write its latest mail to the disk for sure. The server keeps its copies. Check that the disk works and has free space.</source>
+            <translation>Nothing was deleted on the server %2 for %1: the mail store on this computer could not write its latest mail to the disk for sure. The server keeps its copies. Check that the disk works and has free space.</translation>
+        </message>
     </context>
     <context>
         <name>EventDialog</name>

@@ -1036,6 +1036,10 @@
             <source>The server refused to make the folder "%1". It stays on this computer only, and so does mail you move into it: on the server that mail stays in the folder it was in. The same holds for any other folder of this account the server refuses to make.</source>
             <translation>服务器拒绝创建文件夹“%1”。该文件夹只保存在本机，移入其中的邮件也只在本机：这些邮件在服务器上仍留在原来的文件夹中。此账户中服务器拒绝创建的其他文件夹也是如此。</translation>
         </message>
+        <message>
+            <source>Nothing was deleted on the server %2 for %1: the mail store on this computer could not write its latest mail to the disk for sure. The server keeps its copies. Check that the disk works and has free space.</source>
+            <translation>服务器 %2 上没有为 %1 删除任何邮件：本机的邮件存储无法确保最新的邮件已写入磁盘。服务器保留其副本。请检查磁盘是否正常并有剩余空间。</translation>
+        </message>
     </context>
     <context>
         <name>EventDialog</name>
