@@ -107,28 +107,35 @@ std::string canonical(const QString& path)
 bool powerCutCopy(const QString& to)
 {
     const QString root = GetDataRoot();
-    std::lock_guard<std::mutex> lock(g_lock);
+    // Taken at once: the copies below sync too (QFile::copy does), and that must not change what is taken.
+    std::map<std::string, std::string> logs;
+    std::map<std::string, std::set<std::string>> names;
+    {
+        std::lock_guard<std::mutex> lock(g_lock);
+        logs = g_logAtSync;
+        names = g_namesAtSync;
+    }
     if (!QDir().mkpath(to + QStringLiteral("/marrow/mails")))
         return false;
     const QString store = root + QStringLiteral("/marrow/store.db");
     if (!QFile::copy(store, to + QStringLiteral("/marrow/store.db")))
         return false;
-    const auto log = g_logAtSync.find(canonical(store + QStringLiteral("-wal")));
-    if (log != g_logAtSync.end()) {
+    const auto log = logs.find(canonical(store + QStringLiteral("-wal")));
+    if (log != logs.end()) {
         QFile f(to + QStringLiteral("/marrow/store.db-wal"));
         if (!f.open(QIODevice::WriteOnly)
             || f.write(log->second.data(), qint64(log->second.size())) != qint64(log->second.size()))
             return false;
     }
     const QString mails = root + QStringLiteral("/marrow/mails");
-    const std::set<std::string> folders = g_namesAtSync[canonical(mails)];
+    const std::set<std::string> folders = names[canonical(mails)];
     for (const QString& folder : QDir(mails).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         if (!folders.count(folder.toStdString()))
             continue;
-        const std::set<std::string> names = g_namesAtSync[canonical(mails + QLatin1Char('/') + folder)];
+        const std::set<std::string> files = names[canonical(mails + QLatin1Char('/') + folder)];
         QDir().mkpath(to + QStringLiteral("/marrow/mails/") + folder);
         for (const QString& file : QDir(mails + QLatin1Char('/') + folder).entryList(QDir::Files))
-            if (names.count(file.toStdString())
+            if (files.count(file.toStdString())
                 && !QFile::copy(mails + QLatin1Char('/') + folder + QLatin1Char('/') + file,
                                 to + QStringLiteral("/marrow/mails/") + folder + QLatin1Char('/') + file))
                 return false;

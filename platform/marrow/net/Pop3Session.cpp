@@ -116,10 +116,10 @@ qint64 leadingNumber(const QByteArray& field, int* end)
 // Whether a RETR reply is the whole message: its length agrees with the size LIST gave and, where the reply's
 // first line says "+OK n octets", with n. Sizes count CRLF line ends (RFC 1939); a server that sends or counts
 // bare LF line ends is taken at its word too: a length agrees when it matches the body as it came, with every
-// line end counted as CRLF, or with every line end counted as LF.
+// line end counted as CRLF, or with every line end counted as LF. A message that does not end with a line end
+// comes with one the server added before the end line, which its size does not count (Dovecot does so).
 bool retrievedWhole(const QByteArray& raw, qint64 listed, const QByteArray& status)
 {
-    const qint64 asCame = raw.size();
     qint64 crlfs = 0;
     qint64 bareLfs = 0;
     for (int i = raw.indexOf('\n'); i >= 0; i = raw.indexOf('\n', i + 1)) {
@@ -128,7 +128,13 @@ bool retrievedWhole(const QByteArray& raw, qint64 listed, const QByteArray& stat
         else
             ++bareLfs;
     }
-    const auto agrees = [&](qint64 size) { return size == asCame || size == asCame + bareLfs || size == asCame - crlfs; };
+    const auto agreesWith = [bareLfs](qint64 size, qint64 bytes, qint64 lineEnds) {
+        return size == bytes || size == bytes + bareLfs || size == bytes - lineEnds;
+    };
+    const bool addedLineEnd = raw.endsWith("\r\n");
+    const auto agrees = [&](qint64 size) {
+        return agreesWith(size, raw.size(), crlfs) || (addedLineEnd && agreesWith(size, raw.size() - 2, crlfs - 1));
+    };
     if (!agrees(listed))
         return false;
     // "+OK 842 octets": the count is the first word after +OK, followed by "octets".
@@ -377,12 +383,10 @@ TransportError Pop3Session::deleteMessages(const QStringList& uidls)
     try {
         d->ensureListed();
         const QSet<QString> doomed(uidls.begin(), uidls.end());
-        std::vector<size_t> numbers;
+        // One DELE per message (vmime's set of several numbers is not used).
         for (const Pop3Entry& m : qAsConst(d->entries))
             if (doomed.contains(m.uidl))
-                numbers.push_back(size_t(m.number));
-        if (!numbers.empty())
-            d->inbox->deleteMessages(messageSet::byNumber(numbers));
+                d->inbox->deleteMessages(messageSet::byNumber(size_t(m.number)));
     } catch (...) {
         return d->fail("pop3 delete");
     }
