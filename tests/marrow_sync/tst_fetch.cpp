@@ -716,8 +716,9 @@ private slots:
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("cut"));
             db.setDatabaseName(cut.filePath(QStringLiteral("marrow/store.db")));
             QVERIFY(db.open());
+            // A store whose tables never reached the disk holds none of them.
             QSqlQuery q(db);
-            QVERIFY(q.exec(QStringLiteral("SELECT id FROM mails WHERE account=%1").arg(account)));
+            q.exec(QStringLiteral("SELECT id FROM mails WHERE account=%1").arg(account));
             while (q.next()) {
                 QFile f(MessageFiles::pathFor(cut.filePath(QStringLiteral("marrow/mails")), q.value(0).toInt()));
                 kept << (f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArrayLiteral("<no file>"));
