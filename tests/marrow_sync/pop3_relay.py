@@ -9,6 +9,8 @@
 #   control N    a control byte (0x01) in the UIDL of message N
 #   renumber N   the line of message N under a number beyond the maildrop
 #   twice N      the line of message N given twice
+#   tab N        a tab after the number of message N ("N\t uidl")
+#   nul N        a NUL byte after the number of message N ("N\0 uidl")
 # The answers to LIST and UIDL:
 #   extra        " 1 extra fields" after the value of every line (RFC 1939 lets a server add more)
 # The answer to RETR N:
@@ -52,6 +54,8 @@ def spoil(lines, how, n):
             out.append(str(n + 1000).encode() + line[len(number):])
         elif how == "twice":
             out += [line, line]
+        elif how in ("tab", "nul"):
+            out.append(number + (b"\t" if how == "tab" else b"\x00") + line[len(number):])
         elif how != "drop":
             out.append(line)
     return out

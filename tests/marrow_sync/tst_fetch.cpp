@@ -579,6 +579,8 @@ private slots:
         QTest::newRow("a control byte in a UIDL") << "control 3";
         QTest::newRow("a number beyond the maildrop") << "renumber 3";
         QTest::newRow("a message listed twice") << "twice 3";
+        QTest::newRow("a tab after a message number") << "tab 3";
+        QTest::newRow("a NUL byte after a message number") << "nul 3";
         QTest::newRow("the new message's line left out") << "drop 6";
     }
     void pop3ListingNotReadWholeForgetsNothing()
