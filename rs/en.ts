@@ -1054,6 +1054,10 @@
             <source>The folder "%1" was not deleted on the server: not all of its mail could be moved to the server's Trash first. It stays on the server with its mail and comes back at the next receive.</source>
             <translation>The folder "%1" was not deleted on the server: not all of its mail could be moved to the server's Trash first. It stays on the server with its mail and comes back at the next receive.</translation>
         </message>
+        <message>
+            <source>Nothing was deleted on the server %2 for %1: the mail store on this computer could not write its latest mail to the disk for sure. The server keeps its copies. Check that the disk works and has free space.</source>
+            <translation>Nothing was deleted on the server %2 for %1: the mail store on this computer could not write its latest mail to the disk for sure. The server keeps its copies. Check that the disk works and has free space.</translation>
+        </message>
     </context>
     <context>
         <name>EventDialog</name>

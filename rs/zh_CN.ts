@@ -1046,6 +1046,10 @@
             <source>The folder "%1" was not deleted on the server: not all of its mail could be moved to the server's Trash first. It stays on the server with its mail and comes back at the next receive.</source>
             <translation>文件夹“%1”未在服务器上删除：未能先将其中的全部邮件移到服务器的垃圾箱。它连同邮件保留在服务器上，并会在下次收信时重新出现。</translation>
         </message>
+        <message>
+            <source>Nothing was deleted on the server %2 for %1: the mail store on this computer could not write its latest mail to the disk for sure. The server keeps its copies. Check that the disk works and has free space.</source>
+            <translation>服务器 %2 上没有为 %1 删除任何邮件：本机的邮件存储无法确保最新的邮件已写入磁盘。服务器保留其副本。请检查磁盘是否正常并有剩余空间。</translation>
+        </message>
     </context>
     <context>
         <name>EventDialog</name>

@@ -121,6 +121,15 @@ QString folderKeptHereOnly(const QString& folder)
         .arg(folder);
 }
 
+QString serverCopiesKept(const QString& address, const QString& server)
+{
+    return QCoreApplication::translate("EngineTexts",
+                                       "Nothing was deleted on the server %2 for %1: the mail store on this computer "
+                                       "could not write its latest mail to the disk for sure. The server keeps its "
+                                       "copies. Check that the disk works and has free space.")
+        .arg(address, server);
+}
+
 QString picturesLeftOut(const QString& subject, const QStringList& files)
 {
     return QCoreApplication::translate("EngineTexts", "\"%1\" goes without %n picture(s) that could not be read:\n%2",

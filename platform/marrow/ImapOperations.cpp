@@ -4,6 +4,7 @@
 #include "EngineTexts.h"
 #include "ImapSync.h"
 #include "MarrowCore.h"
+#include "NetTransport.h"
 #include "ServerCopyWork.h"
 #include "net/ImapSession.h"
 #include "net/MailboxNames.h"
@@ -792,6 +793,14 @@ TransportError runQueue(Context& c, QVector<ImapPendingOp>* found)
     const quint64 renamesMark = store.imapRenamesMark();
     const QVector<ImapPendingOp> ops = store.imapOps(c.account.id);
     *found = ops;
+    // A removal there (a delete, a move out, a replaced draft, a folder) may take the only other copy of mail
+    // committed here moments ago: those commits are on the disk first, or nothing goes.
+    const auto removes = [](const ImapPendingOp& op) {
+        return op.kind == ImapOpKind::Move || op.kind == ImapOpKind::Delete || op.kind == ImapOpKind::Draft
+               || op.kind == ImapOpKind::DeleteFolder;
+    };
+    if (std::any_of(ops.cbegin(), ops.cend(), removes) && !NetTransport::durableBeforeServerRemoval(c.account))
+        return TransportError::make(TransportErrorCode::Stopped, QStringLiteral("the store could not sync"));
     c.renames.rows = renamesOf(ops);
     c.renames.mark = renamesMark;
     if (const int appends = appendRows(ops).size()) {

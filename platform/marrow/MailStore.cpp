@@ -351,6 +351,7 @@ bool MailStore::open(const QString& path, QString* error)
     configureSqliteOnce();
     close();
     m_path = path;
+    m_logFolderSynced = false;
     QDir().mkpath(QFileInfo(path).absolutePath());
     if (!QFileInfo::exists(path)) {
         QFile f(path);
@@ -1245,6 +1246,20 @@ QString MailStore::setting(const QString& key)
     if (q.exec() && q.next())
         return q.value(0).toString();
     return QString();
+}
+
+marrow::ReadResult<QString> MailStore::readSetting(const QString& key)
+{
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("SELECT value FROM settings WHERE key=?"));
+    q.addBindValue(text(key));
+    if (!q.exec())
+        return marrow::ReadResult<QString>::failed(q.lastError().text());
+    if (q.next())
+        return marrow::ReadResult<QString>::complete(q.value(0).toString());
+    if (q.lastError().isValid())
+        return marrow::ReadResult<QString>::failed(q.lastError().text());
+    return marrow::ReadResult<QString>::complete(QString());
 }
 
 bool MailStore::setSetting(const StoreWrite&, const QString& key, const QString& value)

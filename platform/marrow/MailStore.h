@@ -7,6 +7,7 @@
 #include "ImapOpRow.h"
 #include "MailRecord.h"
 #include "MarrowTypes.h"
+#include "ReadResult.h"
 #include "ServiceRecords.h"
 #include "StoreWrite.h"
 #include "WordIndex.h"
@@ -86,6 +87,10 @@ public:
     void releaseThisThread();
     bool isOpen() const { return m_open; }
     QString path() const { return m_path; }
+    // Makes every transaction committed so far durable (commits do not wait for the disk: synchronous=NORMAL
+    // in WAL mode): the write-ahead log is synced, and its folder once per opening. Waits for the disk: call
+    // it with no lock held, off the window's thread. False, with the reason, when that could not be done.
+    bool syncCommitted(QString* why);
     int schemaVersion();
 
     // A transaction of the calling thread. Begun again inside a running one, it is part of it: the inner
@@ -191,6 +196,9 @@ public:
 
     // settings
     QString setting(const QString& key);
+    // The same read, told apart from a failure: whole with an empty value when the key is not set, not whole
+    // when the store could not be read (a caller that forgets or fetches again on it must not take "not set").
+    marrow::ReadResult<QString> readSetting(const QString& key);
     bool setSetting(const StoreWrite&, const QString& key, const QString& value);
 
     // outbox: a mail waiting to be sent, with what its message does not carry
@@ -324,6 +332,7 @@ private:
     class Checkpointer;
     std::shared_ptr<Checkpointer> m_checkpointer;   // shared: its type is complete in one file only
     void watchLog(QSqlDatabase& d);
+    std::atomic<bool> m_logFolderSynced{false};   // the log's name in its folder is on the disk
     void startCheckpointer();
     void stopCheckpointer();
     // Words and removals of the running transaction, handed to the word index when it commits.

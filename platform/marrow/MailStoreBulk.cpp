@@ -7,6 +7,7 @@
 #include "tessel/Log.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QVariant>
@@ -18,6 +19,11 @@
 #include <type_traits>
 
 #include <sqlite3.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 const char* const kInsertMail = "INSERT INTO mails(id, folder, account, subject, sender, recipients, cc, bcc, time, "
@@ -159,6 +165,47 @@ void MailStore::watchLog(QSqlDatabase& d)
             return SQLITE_OK;
         },
         m_checkpointer.get());
+}
+
+bool MailStore::syncCommitted(QString* why)
+{
+    // A commit has written its frames to the log before it returns; syncing the log's file makes them all
+    // durable, whoever writes next. The log is never closed while the store is open (the writer's connection
+    // keeps it), so a log that is missing is a fault, not "nothing to sync". The file is only opened to
+    // sync it: SQLite keeps no lock on it (its locks are on the store and the index file).
+    const QString log = m_path + QStringLiteral("-wal");
+    const auto fail = [&](const QString& what) {
+        const QString reason = QStringLiteral("%1 %2: %3").arg(what, log, QString::fromLocal8Bit(strerror(errno)));
+        LOG_ERROR(1, "store: %s", qPrintable(reason));
+        if (why)
+            *why = reason;
+        return false;
+    };
+    const int fd = ::open(QFile::encodeName(log).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return fail(QStringLiteral("cannot open the store's log"));
+    const bool synced = ::fdatasync(fd) == 0;
+    const int syncErrno = errno;
+    ::close(fd);
+    if (!synced) {
+        errno = syncErrno;
+        return fail(QStringLiteral("cannot sync the store's log"));
+    }
+    // The log was made when the store opened: its name is on the disk once its folder was synced.
+    if (!m_logFolderSynced.load()) {
+        const QString folder = QFileInfo(m_path).absolutePath();
+        const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const bool ok = dir >= 0 && ::fsync(dir) == 0;
+        const int dirErrno = errno;
+        if (dir >= 0)
+            ::close(dir);
+        if (!ok) {
+            errno = dirErrno;
+            return fail(QStringLiteral("cannot sync the folder of the store's log"));
+        }
+        m_logFolderSynced = true;
+    }
+    return true;
 }
 
 struct MailStore::BulkStatements {

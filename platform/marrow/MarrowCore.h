@@ -26,6 +26,7 @@
 #include "tessel/MailAccount.h"
 
 #include <QHash>
+#include <QMutex>
 #include <QReadWriteLock>
 #include <QSet>
 #include <QString>
@@ -120,6 +121,12 @@ public:
     using SameCommit = std::function<bool(const StoreWrite&, int, MailRecord&)>;
     int storeMessage(int folderId, const QByteArray& raw, quint32 flags, QString* error, bool notify = true,
                      int replaceId = -1, bool keepUnreadable = false, const SameCommit& sameCommit = nullptr);
+    // Makes what was stored so far durable: the names of the message files storeMessage wrote (their data is
+    // synced before their rows, but a name waits for its folder's sync) and every committed transaction.
+    // Called before a server's copy that may be the only other one of a mail is removed (DELE, EXPUNGE,
+    // DELETE). Waits for the disk: no lock held, never on the window's thread. False, with the reason, when
+    // the disk would not take it; the caller then removes nothing on the server.
+    bool syncCommitted(QString* why = nullptr);
     // Bulk form used by imports: one transaction, one memory update, one notification.
     QVector<int> storeMessages(int folderId, const QList<QByteArray>& raws, quint32 flags, QStringList* errors,
                                const QVector<MailParsing::Parsed>* preParsed = nullptr);
@@ -333,6 +340,11 @@ private:
     mutable QReadWriteLock m_lock{QReadWriteLock::NonRecursive};
     QString m_mailRoot;
     QString m_cacheRoot;
+    // What storeMessage wrote that syncCommitted has not made durable yet: folders whose new names wait
+    // for a sync, and files the window wrote without waiting for the disk.
+    QMutex m_unsyncedLock;
+    QSet<QString> m_unsyncedFolders;
+    QStringList m_unsyncedFiles;
     MailIndex m_index;   // under m_lock
     QVector<MailAccount> m_accounts;    // secrets the keyring has not given yet are empty (see m_keyring)
     QSet<int> m_secretsInKeyring;       // as loaded

@@ -215,6 +215,12 @@ int MarrowCore::storeMessage(int folderId, const QByteArray& raw, quint32 flags,
         LOG_ERROR(1, "store: storing a message failed: %s", qPrintable(why));
         return -1;
     }
+    {
+        QMutexLocker lock(&m_unsyncedLock);
+        m_unsyncedFolders.insert(QFileInfo(path).absolutePath());
+        if (windowThread)
+            m_unsyncedFiles.append(path);
+    }
     if (windowThread)
         post([path]() { MessageFiles::sync(path); });
     const bool stored = written([&](const StoreWrite& w) {
@@ -244,6 +250,40 @@ int MarrowCore::storeMessage(int folderId, const QByteArray& raw, quint32 flags,
     if (notify)
         mailsChanged(replaceId > 0 ? ListMailsChanged : ListMailsAdded, {id}, !r.has(MAIL_READ), true);
     return id;
+}
+
+bool MarrowCore::syncCommitted(QString* why)
+{
+    QSet<QString> folders;
+    QStringList files;
+    {
+        QMutexLocker lock(&m_unsyncedLock);
+        folders.swap(m_unsyncedFolders);
+        files.swap(m_unsyncedFiles);
+    }
+    QString reason;
+    // A file removed since (a draft saved again) needs no sync.
+    for (const QString& f : qAsConst(files))
+        if (reason.isEmpty() && QFileInfo::exists(f) && !MessageFiles::sync(f))
+            reason = QStringLiteral("cannot sync %1").arg(f);
+    // The mail root names the folders, which may be new.
+    if (!folders.isEmpty())
+        folders.insert(m_mailRoot);
+    for (const QString& f : qAsConst(folders))
+        if (reason.isEmpty() && !MessageFiles::syncFolder(f))
+            reason = QStringLiteral("cannot sync the folder %1").arg(f);
+    if (!reason.isEmpty()) {
+        QMutexLocker lock(&m_unsyncedLock);
+        folders.remove(m_mailRoot);
+        m_unsyncedFolders += folders;
+        m_unsyncedFiles += files;
+        LOG_ERROR(1, "store: what was stored is not on the disk for sure: %s", qPrintable(reason));
+    } else {
+        m_store.syncCommitted(&reason);   // the rows that name the files
+    }
+    if (!reason.isEmpty() && why)
+        *why = reason;
+    return reason.isEmpty();
 }
 
 int MarrowCore::reserveMailIds(const StoreWrite&, int count)

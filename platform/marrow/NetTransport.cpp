@@ -434,6 +434,19 @@ void NetTransport::setPop3DeleteAfterFetch(int accountId, bool on)
     setSetting(accountKey(accountId, "pop3DeleteAfterFetch"), on ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
+bool NetTransport::durableBeforeServerRemoval(const MailAccount& account)
+{
+    MarrowCore* core = MarrowCore::get();
+    QString why = QStringLiteral("the engine has stopped");
+    if (core && core->syncCommitted(&why))
+        return true;
+    LOG_ERROR(1, "account %d: nothing removed on the server: %s", account.id, qPrintable(why));
+    QString shown = EngineTexts::serverCopiesKept(
+        account.address, TransportMessages::serverOf(account, TransportMessages::Work::Receive));
+    MarrowCore::toOwnerThread([shown]() mutable { ExecNotify(NOTIFY_RESULT, EV_OPT_RESULT_WARNING, &shown); });
+    return false;
+}
+
 int NetTransport::receivePop3(const MailAccount& account, QString* error, int* errorCode)
 {
     MarrowCore* core = MarrowCore::get();
@@ -443,8 +456,19 @@ int NetTransport::receivePop3(const MailAccount& account, QString* error, int* e
             *error = QStringLiteral("The account has no inbox.");
         return -1;
     }
+    // The UIDLs of the mail already here: a read that failed is not "none known" (that would bring the whole
+    // maildrop again), so the receive fails.
     const QString uidlKey = QStringLiteral("pop3/%1/uidls").arg(account.id);
-    QStringList known = setting(uidlKey).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const marrow::ReadResult<QString> knownRead = core->store().readSetting(uidlKey);
+    if (!knownRead.whole) {
+        LOG_ERROR(1, "account %d: the POP3 messages received before could not be read: %s", account.id,
+                  qPrintable(knownRead.whyNot));
+        if (error)
+            *error = QStringLiteral("The messages received before could not be read from the store: %1")
+                         .arg(knownRead.whyNot);
+        return -1;
+    }
+    QStringList known = knownRead.rows.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QSet<QString> knownSet(known.begin(), known.end());
     Pop3Session pop(configFor(account, Protocol::Pop3));
     TransportError e = pop.connect();
@@ -458,8 +482,18 @@ int NetTransport::receivePop3(const MailAccount& account, QString* error, int* e
         return -1;
     }
     QVector<int> stored;
+    QStringList storedUidls;
+    int notHanded = 0;
     QString storeError;
     const MessageSink sink = [&](const FetchedMessage& m) -> SinkAnswer {
+        // Empty, or not the length the server gave: no message. Its UIDL is not recorded, so it is asked for
+        // again next time, and it is not deleted on the server.
+        if (m.unavailable) {
+            LOG_ERROR(1, "account %d: the server handed POP3 message %s empty or cut short; asked for again next "
+                      "time", account.id, qPrintable(m.uidl));
+            ++notHanded;
+            return true;
+        }
         // Recorded with each message, in its commit: a broken connection never brings a stored message twice.
         const QString withThis = (known + QStringList{m.uidl}).join(QLatin1Char('\n'));
         if (m.tooLarge) {
@@ -467,7 +501,7 @@ int NetTransport::receivePop3(const MailAccount& account, QString* error, int* e
                       qPrintable(m.uidl), static_cast<long long>(m.size));
             setSetting(uidlKey, withThis);
         } else if (m.raw.trimmed().isEmpty()) {
-            LOG_ERROR(1, "account %d: POP3 message %s is empty, skipped", account.id, qPrintable(m.uidl));
+            LOG_ERROR(1, "account %d: POP3 message %s is blank, skipped", account.id, qPrintable(m.uidl));
             setSetting(uidlKey, withThis);
         } else {
             // A message that cannot be read is kept as its source: refusing it would stop every later poll here.
@@ -478,14 +512,14 @@ int NetTransport::receivePop3(const MailAccount& account, QString* error, int* e
             if (id < 0)
                 return StoreRefusal::notTaken(core, m.raw.size(), storeError);
             stored << id;
+            storedUidls << m.uidl;
         }
         known << m.uidl;
         return true;
     };
     // UIDLs of messages no longer on the server are forgotten, so the list stays as long as the mailbox; only a
     // listing read whole says a message is gone (one that is refused or cannot be read fails the receive, and
-    // every UIDL is kept). With the account's option, each message is deleted on the server once it is stored
-    // here (the deletions take effect when the session ends cleanly).
+    // every UIDL is kept).
     QList<Pop3Entry> entries;
     e = pop.listMessages(&entries);
     if (e.ok()) {
@@ -500,10 +534,24 @@ int NetTransport::receivePop3(const MailAccount& account, QString* error, int* e
             known = kept;
             setSetting(uidlKey, known.join(QLatin1Char('\n')));
         }
-        e = pop.fetchNew(knownSet, sink, pop3DeleteAfterFetch(account.id));
+        e = pop.fetchNew(knownSet, sink);
+    }
+    // With the account's option, the messages stored here are deleted on the server, and only once their
+    // commits are on the disk: a power cut then loses no mail that the server no longer has. The deletions take
+    // effect when the session ends cleanly.
+    if (pop3DeleteAfterFetch(account.id) && !storedUidls.isEmpty() && pop.isConnected()
+        && durableBeforeServerRemoval(account)) {
+        const TransportError d = pop.deleteMessages(storedUidls);
+        if (e.ok())
+            e = d;
     }
     pop.disconnect();
     announce(account.id, stored);
+    if (e.ok() && notHanded > 0)
+        e = TransportError::make(TransportErrorCode::NotFound,
+                                 QStringLiteral("The server handed %1 message(s) empty or cut short; they are asked "
+                                                "for again at the next receive.")
+                                     .arg(notHanded));
     if (!e.ok()) {
         if (errorCode)
             *errorCode = int(e.code);

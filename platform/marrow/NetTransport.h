@@ -51,6 +51,10 @@ public:
     static void setLoginUser(int accountId, const QString& user);
     static void setExtraCaFile(int accountId, const QString& path);
     // POP3: delete each message on the server once it is stored here (off by default: mail stays there).
+    // Before a removal on the account's server (DELE, EXPUNGE, DELETE): makes what is stored here durable
+    // (MarrowCore::syncCommitted). False when it could not: the person is told once, nothing may be removed.
+    static bool durableBeforeServerRemoval(const MailAccount& account);
+
     static bool pop3DeleteAfterFetch(int accountId);
     static void setPop3DeleteAfterFetch(int accountId, bool on);
 

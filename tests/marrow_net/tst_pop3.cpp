@@ -22,15 +22,13 @@ class Pop3Test : public QObject {
     }
 
     // Fetches what is not known yet and adds it to `known`, as the engine's store does.
-    static TransportError receive(const ServerConfig& c, QSet<QString>& known, QList<FetchedMessage>* got,
-                                  bool deleteFetched = false)
+    static TransportError receive(const ServerConfig& c, QSet<QString>& known, QList<FetchedMessage>* got)
     {
         Pop3Session s(c);
         TransportError e = s.connect();
         if (!e.ok())
             return e;
-        e = s.fetchNew(known, [&](const FetchedMessage& m) { known.insert(m.uidl); got->append(m); return true; },
-                       deleteFetched);
+        e = s.fetchNew(known, [&](const FetchedMessage& m) { known.insert(m.uidl); got->append(m); return true; });
         if (!e.ok())
             return e;
         return s.disconnect();
@@ -86,7 +84,7 @@ private slots:
         const ServerConfig c = configFor("gina");
         QSet<QString> known;
         QList<FetchedMessage> got;
-        // The sink refuses the third message: only the two before it may be deleted.
+        // The sink refuses the third message: only the two before it are deleted, in the same session.
         {
             Pop3Session s(c);
             VERIFY_OK(s.connect());
@@ -96,8 +94,9 @@ private slots:
                     return false;
                 known.insert(m.uidl);
                 return true;
-            }, true);
+            });
             QCOMPARE(errorCodeName(e.code), errorCodeName(TransportErrorCode::Stopped));
+            VERIFY_OK(s.deleteMessages(known.values()));
             VERIFY_OK(s.disconnect());
         }
         Pop3Session s(c);

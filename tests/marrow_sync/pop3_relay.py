@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-# A POP3 server whose UIDL listing is refused or spoilt, made of the test Dovecot: this relay (implicit TLS
-# towards the client, plain towards Dovecot's POP3 port) passes every command and answer as it is, except the
-# answer to UIDL, which it changes as the first line of MODE_FILE says when the command comes:
+# A POP3 server whose listings, messages or deletions go wrong, made of the test Dovecot: this relay (implicit
+# TLS towards the client, plain towards Dovecot's POP3 port) passes every command and answer as it is, except
+# what the first line of MODE_FILE names when a command comes. The answer to UIDL:
 #   whole        as Dovecot gave it
 #   refuse       "-ERR" instead (Dovecot never hears the command)
 #   drop N       the line of message N left out
@@ -9,10 +9,21 @@
 #   control N    a control byte (0x01) in the UIDL of message N
 #   renumber N   the line of message N under a number beyond the maildrop
 #   twice N      the line of message N given twice
+#   tab N        a tab after the number of message N ("N\t uidl")
+#   nul N        a NUL byte after the number of message N ("N\0 uidl")
+# The answers to LIST and UIDL:
+#   extra        " 1 extra fields" after the value of every line (RFC 1939 lets a server add more)
+# The answer to RETR N:
+#   empty N      "+OK" and the end line at once (Dovecot never hears the command)
+#   short N      the first three lines of the message only, under Dovecot's "+OK n octets"
+#   shortbare N  the same under a bare "+OK"
+# DELE:
+#   pause-dele   the first DELE waits: the relay writes the file dele-seen beside MODE_FILE (under a
+#                temporary name, then renamed) and sends the command on once the file dele-go is there
 #   pop3_relay.py PORT_FILE DOVECOT_POP3_PORT CERT KEY MODE_FILE
 # The listening port is written to PORT_FILE (under a temporary name, then renamed) once it accepts. The test
 # writes MODE_FILE the same way, so the relay never reads half of it.
-import socket, sys, threading
+import os, socket, sys, threading, time
 
 sys.dont_write_bytecode = True   # no cache files in the source tree
 from tls_relay import close as shut, serve_tls
@@ -43,15 +54,37 @@ def spoil(lines, how, n):
             out.append(str(n + 1000).encode() + line[len(number):])
         elif how == "twice":
             out += [line, line]
+        elif how in ("tab", "nul"):
+            out.append(number + (b"\t" if how == "tab" else b"\x00") + line[len(number):])
         elif how != "drop":
             out.append(line)
     return out
 
 
+def spoil_retr(status, body, how):
+    if how == "shortbare":
+        status = b"+OK\r\n"
+    return status + b"".join(body[:3])
+
+
+def wait_for_go():
+    folder = os.path.dirname(os.path.abspath(mode_file))
+    seen, go = os.path.join(folder, "dele-seen"), os.path.join(folder, "dele-go")
+    if os.path.exists(go):
+        return
+    with open(seen + ".part", "w") as f:
+        f.write("DELE\n")
+    os.rename(seen + ".part", seen)
+    while not os.path.exists(go):
+        time.sleep(0.05)
+
+
 class Connection:
     def __init__(self, client, server):
         self.client, self.server = client, server
-        self.uidl = None          # (how, n) while an answer to UIDL is awaited
+        # While a changed multi-line answer is awaited: a function of its first line and its body lines
+        # (the end line left out) that gives what the client gets instead.
+        self.rewrite = None
 
     def from_client(self):
         buf = b""
@@ -63,47 +96,59 @@ class Connection:
             while b"\n" in buf:
                 line, buf = buf.split(b"\n", 1)
                 line += b"\n"
-                if line.strip().upper() == b"UIDL":
-                    how, n = mode()
+                words = line.split()
+                verb = words[0].upper() if words else b""
+                how, n = mode()
+                if verb == b"UIDL" and len(words) == 1 and how not in ("whole", "extra", "empty", "short",
+                                                                       "shortbare", "pause-dele"):
                     if how == "refuse":
                         self.client.sendall(b"-ERR UIDL is not available now\r\n")
                         continue
-                    if how != "whole":
-                        self.uidl = (how, n)
+                    self.rewrite = lambda status, body, how=how, n=n: status + b"".join(spoil(body, how, n))
+                elif verb in (b"LIST", b"UIDL") and len(words) == 1 and how == "extra":
+                    self.rewrite = lambda status, body: status + b"".join(l[:-2] + b" 1 extra fields\r\n"
+                                                                          for l in body)
+                elif verb == b"RETR" and len(words) == 2 and words[1] == str(n).encode():
+                    if how == "empty":
+                        self.client.sendall(b"+OK\r\n.\r\n")
+                        continue
+                    if how in ("short", "shortbare"):
+                        self.rewrite = lambda status, body, how=how: spoil_retr(status, body, how)
+                elif verb == b"DELE" and how == "pause-dele":
+                    wait_for_go()
                 self.server.sendall(line)
 
     def from_server(self):
         buf = b""
-        listing = None
+        status = None
+        body = []
         while True:
             data = self.server.recv(65536)
             if not data:
                 return
             buf += data
-            if self.uidl is None:
+            if self.rewrite is None:
                 self.client.sendall(buf)
                 buf = b""
                 continue
             while b"\n" in buf:
                 line, buf = buf.split(b"\n", 1)
                 line += b"\n"
-                if listing is None:
+                if status is None:
                     if not line.startswith(b"+OK"):
-                        self.uidl = None
+                        self.rewrite = None
                         self.client.sendall(line + buf)
                         buf = b""
                         break
-                    self.client.sendall(line)
-                    listing = []
+                    status = line
                 elif line == b".\r\n":
-                    how, n = self.uidl
-                    self.client.sendall(b"".join(spoil(listing, how, n)) + line + buf)
+                    self.client.sendall(self.rewrite(status, body) + line + buf)
                     buf = b""
-                    listing = None
-                    self.uidl = None
+                    status, body = None, []
+                    self.rewrite = None
                     break
                 else:
-                    listing.append(line)
+                    body.append(line)
 
 
 def close(*socks):

@@ -1,14 +1,159 @@
 // Fetching against Dovecot on loopback: drafts are stored on the server, a new UIDVALIDITY brings no
-// duplicates, older mail is collected on request, POP3 deletes on the server only when asked to and forgets
-// nothing from a listing it could not read whole.
+// duplicates, older mail is collected on request, POP3 deletes on the server only when asked to, only what
+// is whole and on the disk here, and forgets nothing from a listing it could not read whole.
 #include "SyncTestBase.h"
 
 #include "../shared/RawStoreSql.h"
+#include "marrow/MessageFiles.h"
+#include "tessel/AppPaths.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
+
+#include <algorithm>
+#include <dirent.h>
+#include <dlfcn.h>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// What the disk holds after a power cut, as far as this process's syncs decide it: a store's write-ahead log
+// as it was when it was last synced (frames written after are lost), and in each folder the names it held
+// when it was last synced (a file renamed or made after is lost). Noted by the fsync() and fdatasync() below,
+// which stand in front of the C library's for the whole process (SQLite's syncs included).
+namespace Disk {
+
+std::mutex g_lock;
+std::map<std::string, std::string> g_logAtSync;                 // log file -> its bytes at its last sync
+std::map<std::string, std::set<std::string>> g_namesAtSync;     // folder -> its names at its last sync
+
+struct Noted {
+    std::string path;
+    bool folder = false;
+    bool log = false;
+    std::string bytes;
+    std::set<std::string> names;
+};
+
+// What fd holds now (taken before the sync: what was there when it began is what it makes durable).
+Noted look(int fd)
+{
+    Noted n;
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    char path[4096];
+    const ssize_t len = ::readlink(link, path, sizeof path - 1);
+    struct stat st;
+    if (len <= 0 || ::fstat(fd, &st) != 0)
+        return n;
+    n.path.assign(path, size_t(len));
+    if (S_ISDIR(st.st_mode)) {
+        n.folder = true;
+        if (DIR* d = ::opendir(n.path.c_str())) {
+            while (const dirent* e = ::readdir(d))
+                n.names.insert(e->d_name);
+            ::closedir(d);
+        }
+    } else if (n.path.size() > 4 && n.path.compare(n.path.size() - 4, 4, "-wal") == 0) {
+        n.log = true;
+        n.bytes.resize(size_t(st.st_size));
+        ssize_t got = 0;
+        while (got < st.st_size) {
+            const ssize_t r = ::pread(fd, &n.bytes[size_t(got)], size_t(st.st_size - got), got);
+            if (r <= 0)
+                break;
+            got += r;
+        }
+        n.bytes.resize(size_t(got));
+    }
+    return n;
+}
+
+void synced(Noted n)
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    if (n.folder)
+        g_namesAtSync[n.path] = std::move(n.names);
+    else if (n.log)
+        g_logAtSync[n.path] = std::move(n.bytes);
+}
+
+int syncThrough(const char* name, int fd)
+{
+    using Sync = int (*)(int);
+    const Sync real = reinterpret_cast<Sync>(::dlsym(RTLD_NEXT, name));
+    Noted n = look(fd);
+    const int rc = real(fd);
+    if (rc == 0)
+        synced(std::move(n));
+    return rc;
+}
+
+std::string canonical(const QString& path)
+{
+    return QFileInfo(path).canonicalFilePath().toStdString();
+}
+
+// Copies the data root as a power cut now would leave it into `to`: the store as it is, its log as it was
+// synced last (none: no log), the message files whose names are on the disk.
+bool powerCutCopy(const QString& to)
+{
+    const QString root = GetDataRoot();
+    // Taken at once: the copies below sync too (QFile::copy does), and that must not change what is taken.
+    std::map<std::string, std::string> logs;
+    std::map<std::string, std::set<std::string>> names;
+    {
+        std::lock_guard<std::mutex> lock(g_lock);
+        logs = g_logAtSync;
+        names = g_namesAtSync;
+    }
+    if (!QDir().mkpath(to + QStringLiteral("/marrow/mails")))
+        return false;
+    const QString store = root + QStringLiteral("/marrow/store.db");
+    if (!QFile::copy(store, to + QStringLiteral("/marrow/store.db")))
+        return false;
+    const auto log = logs.find(canonical(store + QStringLiteral("-wal")));
+    if (log != logs.end()) {
+        QFile f(to + QStringLiteral("/marrow/store.db-wal"));
+        if (!f.open(QIODevice::WriteOnly)
+            || f.write(log->second.data(), qint64(log->second.size())) != qint64(log->second.size()))
+            return false;
+    }
+    const QString mails = root + QStringLiteral("/marrow/mails");
+    const std::set<std::string> folders = names[canonical(mails)];
+    for (const QString& folder : QDir(mails).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (!folders.count(folder.toStdString()))
+            continue;
+        const std::set<std::string> files = names[canonical(mails + QLatin1Char('/') + folder)];
+        QDir().mkpath(to + QStringLiteral("/marrow/mails/") + folder);
+        for (const QString& file : QDir(mails + QLatin1Char('/') + folder).entryList(QDir::Files))
+            if (files.count(file.toStdString())
+                && !QFile::copy(mails + QLatin1Char('/') + folder + QLatin1Char('/') + file,
+                                to + QStringLiteral("/marrow/mails/") + folder + QLatin1Char('/') + file))
+                return false;
+    }
+    return true;
+}
+
+}
+
+extern "C" int fsync(int fd)
+{
+    return Disk::syncThrough("fsync", fd);
+}
+
+extern "C" int fdatasync(int fd)
+{
+    return Disk::syncThrough("fdatasync", fd);
+}
 
 namespace {
 
@@ -52,6 +197,13 @@ public:
         m_process.waitForFinished();
     }
     int port() const { return m_port; }
+    // A file the relay writes beside its mode file (dele-seen), or the test does (dele-go).
+    QString file(const QString& name) const { return m_dir.filePath(name); }
+    bool release()
+    {
+        QSaveFile f(m_dir.filePath(QStringLiteral("dele-go")));
+        return f.open(QIODevice::WriteOnly) && f.write("go\n") > 0 && f.commit();
+    }
     // Written under another name and renamed: the relay reads it whole or as it was.
     bool setMode(const QString& mode)
     {
@@ -69,6 +221,48 @@ private:
 
 class TestImapFetch : public SyncTestBase {
     Q_OBJECT
+
+    // A POP3 account of the user on the relay; -1 when it could not be added.
+    int relayedPop3Account(const QString& user, int port, bool deleteOnServer)
+    {
+        MailAccount a = EngineTest::serverAccount(servers, user + QStringLiteral("@example.com"), QStringLiteral("POP"),
+                                                  port);
+        a.recvInterval = 0;
+        const int account = EngineTest::addServerAccount(servers, a, user);
+        if (account > 0)
+            NetTransport::setPop3DeleteAfterFetch(account, deleteOnServer);
+        return account;
+    }
+
+    // The messages the user's maildrop holds, as Dovecot hands them (not through the relay), in its order;
+    // {"<failed>"} when they could not be read.
+    QList<QByteArray> serverMessages(const QString& user)
+    {
+        Pop3Session pop(servers.config("pop3s", Security::ImplicitTls, user));
+        QList<QByteArray> out;
+        if (!pop.connect().ok()
+            || !pop.fetchNew({}, [&](const FetchedMessage& m) { out << m.raw; return !m.unavailable; }).ok())
+            return {QByteArrayLiteral("<failed>")};
+        pop.disconnect();
+        return out;
+    }
+
+    // The messages stored in a folder here, sorted.
+    static QList<QByteArray> storedMessages(int folder)
+    {
+        QList<QByteArray> out;
+        for (int id : MarrowCore::get()->viewIds(folder))
+            out << MarrowCore::get()->rawMessage(id);
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    static QList<QByteArray> sorted(QList<QByteArray> list)
+    {
+        std::sort(list.begin(), list.end());
+        return list;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -385,6 +579,8 @@ private slots:
         QTest::newRow("a control byte in a UIDL") << "control 3";
         QTest::newRow("a number beyond the maildrop") << "renumber 3";
         QTest::newRow("a message listed twice") << "twice 3";
+        QTest::newRow("a tab after a message number") << "tab 3";
+        QTest::newRow("a NUL byte after a message number") << "nul 3";
         QTest::newRow("the new message's line left out") << "drop 6";
     }
     void pop3ListingNotReadWholeForgetsNothing()
@@ -424,6 +620,116 @@ private slots:
         QCOMPARE(count(inbox), 6);
         QVERIFY(idOf(inbox, QStringLiteral("Q1季度财务报告")) > 0);
         QCOMPARE(MarrowCore::get()->store().setting(uidlKey).split(QLatin1Char('\n')).size(), 6);
+    }
+
+    // A RETR that brings nothing, or less than LIST (and "+OK n octets") said, is no message: nothing of it is
+    // stored, it stays on the server although the account deletes there, the receive says so once, and the
+    // next sound receive brings it, once.
+    void pop3MessageNotHandedWholeStaysOnServer_data()
+    {
+        QTest::addColumn<QString>("fault");   // how the relay answers RETR of the third message (pop3_relay.py)
+        QTest::newRow("empty") << "empty 3";
+        QTest::newRow("cut short under +OK n octets") << "short 3";
+        QTest::newRow("cut short under a bare +OK") << "shortbare 3";
+    }
+    void pop3MessageNotHandedWholeStaysOnServer()
+    {
+        QFETCH(QString, fault);
+        const QString user = freshUser();
+        QVERIFY(!user.isEmpty());
+        Pop3Relay relay(servers);
+        QVERIFY(relay.port() > 0);
+        const int account = relayedPop3Account(user, relay.port(), true);
+        QVERIFY(account > 0);
+        const int inbox = MarrowCore::get()->systemFolder(account, MF_INBOX);
+        const QList<QByteArray> onServer = serverMessages(user);
+        QCOMPARE(onServer.size(), 5);
+
+        QVERIFY(relay.setMode(fault));
+        g_warnings.clear();
+        QVERIFY(receive(account));
+        QCOMPARE(g_warnings.size(), 1);
+        QCOMPARE(serverMessages(user), QList<QByteArray>{onServer.at(2)});
+        QList<QByteArray> others = onServer;
+        others.removeAt(2);
+        QCOMPARE(storedMessages(inbox), sorted(others));
+        QCOMPARE(MarrowCore::get()->store().setting(QStringLiteral("pop3/%1/uidls").arg(account)).split('\n').size(), 4);
+
+        QVERIFY(relay.setMode(QStringLiteral("whole")));
+        g_warnings.clear();
+        QVERIFY(receive(account));
+        QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.first()));
+        QCOMPARE(serverMessages(user), QList<QByteArray>{});
+        QCOMPARE(storedMessages(inbox), sorted(onServer));
+    }
+
+    // RFC 1939 lets a server put more after the size in LIST and after the unique-id in UIDL: it is passed
+    // over, and the maildrop is received whole, once.
+    void pop3ListingWithMoreAfterTheValue()
+    {
+        const QString user = freshUser();
+        QVERIFY(!user.isEmpty());
+        Pop3Relay relay(servers);
+        QVERIFY(relay.port() > 0);
+        QVERIFY(relay.setMode(QStringLiteral("extra")));
+        const int account = relayedPop3Account(user, relay.port(), false);
+        QVERIFY(account > 0);
+        const int inbox = MarrowCore::get()->systemFolder(account, MF_INBOX);
+        g_warnings.clear();
+        QVERIFY(receive(account));
+        QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.first()));
+        QCOMPARE(storedMessages(inbox), sorted(serverMessages(user)));
+        QVERIFY(receive(account));
+        QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.first()));
+        QCOMPARE(storedMessages(inbox), sorted(serverMessages(user)));
+        const QStringList known =
+            MarrowCore::get()->store().setting(QStringLiteral("pop3/%1/uidls").arg(account)).split('\n');
+        QCOMPARE(known.size(), 5);
+        for (const QString& uidl : known)
+            QVERIFY2(!uidl.contains(QLatin1Char(' ')), qPrintable(uidl));
+    }
+
+    // The server's copy goes only once ours is on the disk: the relay holds the first DELE back while the
+    // data root is copied as a power cut at that moment would leave it (log frames not synced lost, names not
+    // synced lost). The copy holds every mail the server then deletes, with its file.
+    void pop3DeletesOnlyWhatIsOnTheDisk()
+    {
+        const QString user = freshUser();
+        QVERIFY(!user.isEmpty());
+        Pop3Relay relay(servers);
+        QVERIFY(relay.port() > 0);
+        const int account = relayedPop3Account(user, relay.port(), true);
+        QVERIFY(account > 0);
+        const QList<QByteArray> onServer = serverMessages(user);
+        QCOMPARE(onServer.size(), 5);
+        QVERIFY(relay.setMode(QStringLiteral("pause-dele")));
+        QVERIFY(Singleton<IMailReceiver>::instance()->syncAccount(account));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(relay.file(QStringLiteral("dele-seen"))), 120000);
+        QTemporaryDir cut;
+        QVERIFY(cut.isValid());
+        const bool copied = Disk::powerCutCopy(cut.path());
+        QVERIFY(relay.release());
+        QVERIFY(drainWorker());
+        QVERIFY(copied);
+        QCOMPARE(serverMessages(user), QList<QByteArray>{});
+
+        QList<QByteArray> kept;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("cut"));
+            db.setDatabaseName(cut.filePath(QStringLiteral("marrow/store.db")));
+            QVERIFY(db.open());
+            // A store whose tables never reached the disk holds none of them.
+            QSqlQuery q(db);
+            q.exec(QStringLiteral("SELECT id FROM mails WHERE account=%1").arg(account));
+            while (q.next()) {
+                QFile f(MessageFiles::pathFor(cut.filePath(QStringLiteral("marrow/mails")), q.value(0).toInt()));
+                kept << (f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArrayLiteral("<no file>"));
+            }
+            q.finish();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("cut"));
+        QCOMPARE(sorted(kept), sorted(onServer));
     }
 };
 

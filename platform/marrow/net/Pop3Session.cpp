@@ -3,6 +3,7 @@
 #include "net/OperationGuard.h"
 #include "net/VmimeHelpers.h"
 #include "net/VmimeService.h"
+#include "tessel/Log.h"
 
 #include <stdexcept>
 #include <vmime/vmime.hpp>
@@ -22,7 +23,7 @@ namespace {
 // dot, and reads a reply of any length. The command itself and the connection stay vmime's; only the framing
 // is undone here. A first line other than +OK throws command_error; a body beyond `limit` bytes, length_error.
 QByteArray readMultiline(const vmime::shared_ptr<vmime::net::pop3::POP3Connection>& conn, const char* command,
-                         qint64 limit, const char* tooLong)
+                         qint64 limit, const char* tooLong, QByteArray* status = nullptr)
 {
     vmime::shared_ptr<vmime::net::socket> sock = conn->getSocket();
     vmime::shared_ptr<vmime::net::timeoutHandler> timeout = conn->getTimeoutHandler();
@@ -57,6 +58,8 @@ QByteArray readMultiline(const vmime::shared_ptr<vmime::net::pop3::POP3Connectio
             if (data.compare(0, 3, "+OK") != 0)
                 throw vmime::exceptions::command_error(command, data.substr(0, eol));
             bodyStart = eol + 2;
+            if (status)
+                *status = QByteArray(data.data(), int(eol));
         }
         if (qint64(data.size() - bodyStart) > limit + 1024)
             throw std::length_error(tooLong);
@@ -86,10 +89,61 @@ QByteArray readMultiline(const vmime::shared_ptr<vmime::net::pop3::POP3Connectio
     return out;
 }
 
-QByteArray retrieve(const vmime::shared_ptr<vmime::net::pop3::POP3Connection>& conn, size_t number, qint64 limit)
+// The message `number` as RETR hands it (stuffed dots undone, line ends as on the wire); status gets the
+// reply's first line.
+QByteArray retrieve(const vmime::shared_ptr<vmime::net::pop3::POP3Connection>& conn, size_t number, qint64 limit,
+                    QByteArray* status)
 {
     vmime::net::pop3::POP3Command::RETR(number)->send(conn);
-    return readMultiline(conn, "RETR", limit, "the message is larger than allowed or than the server announced");
+    return readMultiline(conn, "RETR", limit, "the message is larger than allowed or than the server announced",
+                         status);
+}
+
+// The leading run of ASCII digits of `field` as a number (at most 18 digits: no overflow); -1 when the field
+// does not start with a digit or the run is longer. *end gets the index after the run.
+qint64 leadingNumber(const QByteArray& field, int* end)
+{
+    int i = 0;
+    qint64 n = 0;
+    while (i < field.size() && field.at(i) >= '0' && field.at(i) <= '9' && i < 18)
+        n = n * 10 + (field.at(i++) - '0');
+    *end = i;
+    if (i == 0 || (i < field.size() && field.at(i) >= '0' && field.at(i) <= '9'))
+        return -1;
+    return n;
+}
+
+// Whether a RETR reply is the whole message: its length agrees with the size LIST gave and, where the reply's
+// first line says "+OK n octets", with n. Sizes count CRLF line ends (RFC 1939); a server that sends or counts
+// bare LF line ends is taken at its word too: a length agrees when it matches the body as it came, with every
+// line end counted as CRLF, or with every line end counted as LF. A message that does not end with a line end
+// comes with one the server added before the end line, which its size does not count (Dovecot does so).
+bool retrievedWhole(const QByteArray& raw, qint64 listed, const QByteArray& status)
+{
+    qint64 crlfs = 0;
+    qint64 bareLfs = 0;
+    for (int i = raw.indexOf('\n'); i >= 0; i = raw.indexOf('\n', i + 1)) {
+        if (i > 0 && raw.at(i - 1) == '\r')
+            ++crlfs;
+        else
+            ++bareLfs;
+    }
+    const auto agreesWith = [bareLfs](qint64 size, qint64 bytes, qint64 lineEnds) {
+        return size == bytes || size == bytes + bareLfs || size == bytes - lineEnds;
+    };
+    const bool addedLineEnd = raw.endsWith("\r\n");
+    const auto agrees = [&](qint64 size) {
+        return agreesWith(size, raw.size(), crlfs) || (addedLineEnd && agreesWith(size, raw.size() - 2, crlfs - 1));
+    };
+    if (!agrees(listed))
+        return false;
+    // "+OK 842 octets": the count is the first word after +OK, followed by "octets".
+    QByteArray rest = status.mid(3).trimmed();
+    int end = 0;
+    const qint64 said = leadingNumber(rest, &end);
+    if (said >= 0 && rest.mid(end).trimmed().toLower().startsWith("octets"))
+        return agrees(said);
+    return true;
 }
 
 // One listing line may hold at most this (RFC 1939 allows a unique-id of 70 characters; room for servers
@@ -98,7 +152,8 @@ constexpr qint64 kListingLineBytes = 1024;
 
 // Sends LIST or UIDL for the whole maildrop and returns the second field of each message's line, by message
 // number. The listing counts only when it was read whole: every message of the session (1..count) exactly
-// once, each line a number and one value of printable characters. Anything else throws, so that no caller
+// once, each line a number and one value of printable characters (what a server adds after another space is
+// passed over). Anything else throws, so that no caller
 // takes a message as gone, or as new, from a line that was refused, dropped or could not be read.
 std::vector<std::string> readListing(const vmime::shared_ptr<vmime::net::pop3::POP3Connection>& conn,
                                      bool uidl, size_t count)
@@ -120,32 +175,32 @@ std::vector<std::string> readListing(const vmime::shared_ptr<vmime::net::pop3::P
             eol = body.size();
         const QByteArray line = body.mid(from, eol - from);
         from = eol + 2;
-        const int space = line.indexOf(' ');
-        if (space <= 0)
+        // "number SP value", and whatever a server adds after another space (RFC 1939 lets it) is passed over.
+        // The number is ASCII digits only, up to the space.
+        int numberEnd = 0;
+        const qint64 number = leadingNumber(line, &numberEnd);
+        if (number < 0 || numberEnd >= line.size() || line.at(numberEnd) != ' ')
             throw bad(line, "a line without a message number and a value");
-        bool ok = false;
-        const qulonglong number = line.left(space).toULongLong(&ok);
-        if (!ok || line.at(0) < '0' || line.at(0) > '9' || number < 1 || number > count)
+        if (number < 1 || quint64(number) > count)
             throw bad(line, "a message number that is not in the maildrop");
-        if (seen[number - 1])
+        if (seen[size_t(number - 1)])
             throw bad(line, "a message listed twice");
-        // One value of printable characters; spaces after it are tolerated.
-        const QByteArray value = line.mid(space + 1);
-        int len = value.size();
-        while (len > 0 && value.at(len - 1) == ' ')
-            --len;
-        if (len == 0)
+        int valueEnd = line.indexOf(' ', numberEnd + 1);
+        if (valueEnd < 0)
+            valueEnd = line.size();
+        const QByteArray value = line.mid(numberEnd + 1, valueEnd - numberEnd - 1);
+        if (value.isEmpty())
             throw bad(line, "a line without a value");
-        for (int i = 0; i < len; ++i)
-            if (uchar(value.at(i)) < 0x21 || uchar(value.at(i)) > 0x7e)
+        for (const char c : value)
+            if (uchar(c) < 0x21 || uchar(c) > 0x7e)
                 throw bad(line, "a value with a byte that is not printable");
         if (!uidl) {
-            value.left(len).toLongLong(&ok);
-            if (!ok || value.at(0) < '0' || value.at(0) > '9')
+            int sizeEnd = 0;
+            if (leadingNumber(value, &sizeEnd) < 0 || sizeEnd != value.size())
                 throw bad(line, "a size that is not a number");
         }
-        seen[number - 1] = true;
-        values[number - 1] = value.left(len).toStdString();
+        seen[size_t(number - 1)] = true;
+        values[size_t(number - 1)] = value.toStdString();
     }
     for (size_t i = 0; i < count; ++i)
         if (!seen[i])
@@ -266,8 +321,7 @@ TransportError Pop3Session::listMessages(QList<Pop3Entry>* entries)
     return TransportError::none();
 }
 
-TransportError Pop3Session::fetchNew(const QSet<QString>& knownUidls, const MessageSink& sink, bool deleteFetched,
-                                     int maxCount)
+TransportError Pop3Session::fetchNew(const QSet<QString>& knownUidls, const MessageSink& sink, int maxCount)
 {
     if (!isConnected())
         return d->notConnected();
@@ -297,7 +351,18 @@ TransportError Pop3Session::fetchNew(const QSet<QString>& knownUidls, const Mess
                 fetched.tooLarge = true;
             } else {
                 auto store = vmime::dynamicCast<vmime::net::pop3::POP3Store>(d->service.store());
-                fetched.raw = retrieve(store->getConnection(), size_t(m.number), d->service.config().maxMessageBytes);
+                QByteArray status;
+                fetched.raw = retrieve(store->getConnection(), size_t(m.number), d->service.config().maxMessageBytes,
+                                       &status);
+                // Nothing, or not the length LIST (and the reply's "n octets") gave: what came is not the
+                // message, and nothing of it is kept.
+                if (fetched.raw.isEmpty() || !retrievedWhole(fetched.raw, m.size, status)) {
+                    LOG_ERROR(1, "pop3: RETR of message %d (%s) gave %d bytes where LIST says %lld (\"%s\")",
+                              m.number, qPrintable(uidl), fetched.raw.size(), static_cast<long long>(m.size),
+                              qPrintable(sanitizeServerText(QString::fromLatin1(status), 80)));
+                    fetched.raw.clear();
+                    fetched.unavailable = true;
+                }
             }
         } catch (...) {
             return d->fail("pop3 fetch");
@@ -305,13 +370,6 @@ TransportError Pop3Session::fetchNew(const QSet<QString>& knownUidls, const Mess
         if (const SinkAnswer answer = sink ? sink(fetched) : SinkAnswer(true); !answer.goOn())
             return answer.endedAfter(uidl);
         ++delivered;
-        if (deleteFetched && !fetched.tooLarge) {
-            try {
-                d->inbox->deleteMessages(messageSet::byNumber(size_t(m.number)));
-            } catch (...) {
-                return d->fail("pop3 delete");
-            }
-        }
     }
     return TransportError::none();
 }
@@ -323,12 +381,11 @@ TransportError Pop3Session::deleteMessages(const QStringList& uidls)
     d->service.beginOperation();
     try {
         d->ensureListed();
-        std::vector<size_t> numbers;
+        const QSet<QString> doomed(uidls.begin(), uidls.end());
+        // One DELE per message (vmime's set of several numbers is not used).
         for (const Pop3Entry& m : qAsConst(d->entries))
-            if (uidls.contains(m.uidl))
-                numbers.push_back(size_t(m.number));
-        if (!numbers.empty())
-            d->inbox->deleteMessages(messageSet::byNumber(numbers));
+            if (doomed.contains(m.uidl))
+                d->inbox->deleteMessages(messageSet::byNumber(size_t(m.number)));
     } catch (...) {
         return d->fail("pop3 delete");
     }

@@ -1,7 +1,6 @@
 #pragma once
-// One POP3 connection: the UIDL list, download of the messages not yet known, optional deletion on the
-// server. Only messages the sink accepted are marked for deletion, and the marks take effect at QUIT:
-// a broken connection never loses mail that was not handed over.
+// One POP3 connection: the UIDL list, download of the messages not yet known, deletion on the server of
+// the messages the caller names. The marks take effect at QUIT: a broken connection deletes nothing.
 #include "net/RemoteTypes.h"
 #include "net/ServerConfig.h"
 #include "net/TransportError.h"
@@ -34,9 +33,9 @@ public:
     // message left out fails (Rejected, ProtocolError), so no caller takes a message as gone or as new from it.
     TransportError listMessages(QList<Pop3Entry>* entries);
     // Downloads, in server order, the messages whose UIDL is not in knownUidls (at most maxCount, -1: all).
-    // With deleteFetched, each message the sink accepted is marked for deletion.
-    TransportError fetchNew(const QSet<QString>& knownUidls, const MessageSink& sink, bool deleteFetched = false,
-                            int maxCount = -1);
+    // A RETR that brings nothing, or not the length LIST gave (and the reply's "n octets"), reaches the sink
+    // as unavailable, without its bytes. Nothing is deleted here: the caller deletes what it has made safe.
+    TransportError fetchNew(const QSet<QString>& knownUidls, const MessageSink& sink, int maxCount = -1);
     // Marks these messages for deletion (taking effect at disconnect).
     TransportError deleteMessages(const QStringList& uidls);
 
