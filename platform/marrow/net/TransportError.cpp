@@ -18,6 +18,7 @@ QString errorCodeName(TransportErrorCode code)
     case TransportErrorCode::Rejected: return QStringLiteral("rejected");
     case TransportErrorCode::BadInput: return QStringLiteral("bad input");
     case TransportErrorCode::Stopped: return QStringLiteral("stopped");
+    case TransportErrorCode::Incomplete: return QStringLiteral("incomplete answer");
     }
     return QStringLiteral("unknown");
 }

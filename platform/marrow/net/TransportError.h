@@ -17,7 +17,9 @@ enum class TransportErrorCode {
     NotFound,               // folder or message does not exist on the server
     Rejected,               // the server refused the command (a recipient, a folder name, ...)
     BadInput,               // the caller's data cannot be sent as it is (an invalid address, ...)
-    Stopped                 // the caller asked to stop
+    Stopped,                // the caller asked to stop
+    Incomplete              // the server's answer was read to its end but lacked some of what it should hold (a
+                            // message of the folder): nothing is taken from it, the same read is made again later
 };
 
 struct TransportError {
