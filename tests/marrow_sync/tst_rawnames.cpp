@@ -296,14 +296,11 @@ private slots:
         relay.waitForFinished();
     }
 
-    // FETCH and SELECT answers a server breaks or writes in ways a reader must take, in the inbox or in the 8-bit
-    // "Café", in a first receive of the folders and in a later one (after a sound receive, with two new mails in
-    // each): a line that cannot be read, a states answer with a message's line left out, or a SELECT answer
-    // without EXISTS fails the folder, told once, and takes nothing as gone or passed over; BODY[] NIL, a body
-    // shorter than its RFC822.SIZE, and BODY[]<0> or BODY[1] in its place are no message, neither kept nor passed
-    // over; an answer in two parts, one without FLAGS, a keyword "$a[b", INTERNALDATE or X-GM items and the
-    // server's own FETCH news beside the answer change no mark and fail nothing. The next sound receive brings
-    // every mail the server holds, once, with its marks.
+    // FETCH answers a server breaks, in the inbox or in the 8-bit "Café" (one reader reads both), in a first
+    // receive of the folders and in a later one (after a sound receive, with two new mails in each): a line that
+    // cannot be read fails the folder, told once, and takes nothing as gone; BODY[] NIL is no message, neither
+    // kept nor passed over; an answer in two parts or one without FLAGS changes no mark. The next sound receive
+    // brings every mail the server holds, once, with its marks.
     void brokenFetchAnswersLoseNothing_data()
     {
         QTest::addColumn<QString>("fault");   // as name_relay.py reads it: KIND UID FOLDER
@@ -335,8 +332,12 @@ private slots:
         faultLosesNothing(fault, later, fails);
     }
 
-    // Answers a reader must take as a server writes them, or know for short: the same receives and checks as
-    // brokenFetchAnswersLoseNothing.
+    // Answers a reader must take as servers write them, or know for short, with the receives and checks of
+    // brokenFetchAnswersLoseNothing: a keyword "$a[b", INTERNALDATE or X-GM items and the server's own FETCH news
+    // beside the answer change no mark and fail nothing; a states answer with a message's line left out, or a
+    // SELECT answer without EXISTS, fails the folder, told once, and takes nothing as gone or passed over; a body
+    // shorter than its RFC822.SIZE, and BODY[]<0> or BODY[1] in place of BODY[], are no message, neither kept
+    // nor passed over, and come whole at the next sound receive.
     void answerShapesLoseNothing_data()
     {
         QTest::addColumn<QString>("fault");   // as name_relay.py reads it: KIND UID FOLDER

@@ -130,6 +130,9 @@ struct ImapSession::Private {
     // A SELECT went out since the connection was made or the last unselect: some folder may be selected on the
     // server (whatever selectedPath says after a failure).
     bool serverSelected = false;
+    // What receiveInto reads into.
+    static constexpr int kReadPiece = 64 * 1024;
+    QByteArray readBuffer;
 
     void dropFolder()
     {
@@ -203,14 +206,16 @@ struct ImapSession::Private {
         auto sock = std::const_pointer_cast<vmime::net::socket>(connection()->getSocket());
         OperationGuard& guard = service.guard();
         const auto idleSince = std::chrono::steady_clock::now();
-        std::string chunk;
+        // Read raw into a buffer of our own: the socket's string form copies byte by byte.
+        if (readBuffer.size() != kReadPiece)
+            readBuffer.resize(kReadPiece);
         for (;;) {
             if (guard.stopRequested() || guard.deadlinePassed()
                 || std::chrono::steady_clock::now() - idleSince > std::chrono::seconds(guard.idleSeconds()))
                 throw vmime::exceptions::operation_timed_out();
-            sock->receive(chunk);
-            if (!chunk.empty()) {
-                splitter->add(QByteArray::fromStdString(chunk));
+            const size_t got = sock->receiveRaw(reinterpret_cast<vmime::byte_t*>(readBuffer.data()), size_t(readBuffer.size()));
+            if (got > 0) {
+                splitter->add(QByteArray(readBuffer.constData(), int(got)));
                 return;
             }
             if (sock->getStatus() & vmime::net::socket::STATUS_WANT_WRITE)
