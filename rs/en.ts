@@ -4011,6 +4011,14 @@ Send it anyway?</translation>
             <translation>Receiving mail for %1 failed: the server %2 did not answer in time.</translation>
         </message>
         <message>
+            <source>Receiving mail for %1 failed: the server %2 answered without all of a folder's messages. Nothing was removed; the folder is read again at the next receive.</source>
+            <translation>Receiving mail for %1 failed: the server %2 answered without all of a folder's messages. Nothing was removed; the folder is read again at the next receive.</translation>
+        </message>
+        <message>
+            <source>The account %1 could not be checked: the server %2 answered without all of a folder's messages.</source>
+            <translation>The account %1 could not be checked: the server %2 answered without all of a folder's messages.</translation>
+        </message>
+        <message>
             <source>Receiving mail for %1 failed: the server %2 gave an answer that could not be understood.</source>
             <translation>Receiving mail for %1 failed: the server %2 gave an answer that could not be understood.</translation>
         </message>

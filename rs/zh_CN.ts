@@ -3992,6 +3992,14 @@
             <translation>收取 %1 的邮件失败：服务器 %2 未及时响应。</translation>
         </message>
         <message>
+            <source>Receiving mail for %1 failed: the server %2 answered without all of a folder's messages. Nothing was removed; the folder is read again at the next receive.</source>
+            <translation>收取 %1 的邮件失败：服务器 %2 的应答缺少文件夹中的部分邮件。没有删除任何邮件；下次收信时会重新读取该文件夹。</translation>
+        </message>
+        <message>
+            <source>The account %1 could not be checked: the server %2 answered without all of a folder's messages.</source>
+            <translation>无法检查帐户 %1：服务器 %2 的应答缺少文件夹中的部分邮件。</translation>
+        </message>
+        <message>
             <source>Receiving mail for %1 failed: the server %2 gave an answer that could not be understood.</source>
             <translation>收取 %1 的邮件失败：服务器 %2 的应答无法识别。</translation>
         </message>

@@ -205,8 +205,9 @@ private slots:
     }
 
     // The FETCH answers of one command as our own reader takes them: per message "UID flags size" (flags: S seen,
-    // F flagged, A answered, - none, ? the answer named none; size - when none came; "nil" for BODY[] NIL), or
-    // "unreadable" when a line cannot be read whole, so that no message is taken as absent for it.
+    // F flagged, A answered, - none, ? the answer named none; size - when none came; "nil" for BODY[] NIL, "body n"
+    // for the whole message's n bytes, "expunged" when an EXPUNGE took it away), or "unreadable" when a line
+    // cannot be read whole, so that no message is taken as absent for it.
     void fetchAnswers_data()
     {
         QTest::addColumn<QByteArrayList>("lines");
@@ -242,6 +243,28 @@ private slots:
         QTest::newRow("BODY[] NIL") << QByteArrayList{"* 1 FETCH (UID 5 BODY[] NIL)"} << "5 ? - nil";
         QTest::newRow("other answers between")
             << QByteArrayList{"* 3 EXISTS", "* OK [ALERT] \"unbalanced", seen5, "* 1 RECENT"} << "5 S 100";
+        QTest::newRow("keyword with '[' among the flags")
+            << QByteArrayList{"* 1 FETCH (UID 5 FLAGS ($a[b \\Seen) RFC822.SIZE 100)", "* 2 FETCH (UID 6 FLAGS ([x) RFC822.SIZE 1)"}
+            << "5 S 100|6 - 1";
+        QTest::newRow("INTERNALDATE and X-GM items")
+            << QByteArrayList{"* 1 FETCH (UID 5 INTERNALDATE \"17-Jul-1996 02:44:25 -0700\" X-GM-MSGID 1278455344230334865"
+                              " X-GM-THRID 1278455344230334865 X-GM-LABELS (\\Inbox \"a b\") FLAGS (\\Seen) RFC822.SIZE 3)"}
+            << "5 S 3";
+        QTest::newRow("BODY[] is the message") << QByteArrayList{"* 1 FETCH (UID 5 RFC822.SIZE 3 BODY[] {3}\r\nabc)"}
+                                               << "5 ? 3 body 3";
+        QTest::newRow("BODY[1] is not the message") << QByteArrayList{"* 1 FETCH (UID 5 BODY[1] {3}\r\nabc)"} << "5 ? -";
+        QTest::newRow("BODY[]<0> is not the message") << QByteArrayList{"* 1 FETCH (UID 5 BODY[]<0> {3}\r\nabc)"} << "5 ? -";
+        QTest::newRow("a section with spaces is not the message")
+            << QByteArrayList{"* 1 FETCH (UID 5 BODY[HEADER.FIELDS (SUBJECT FROM)] {3}\r\nabc FLAGS (\\Seen))"} << "5 S -";
+        QTest::newRow("one message, two UIDs across an EXPUNGE")
+            << QByteArrayList{"* 3 FETCH (UID 10 FLAGS ())", "* 5 EXPUNGE", "* 3 FETCH (UID 11 RFC822.SIZE 1)"} << "unreadable";
+        QTest::newRow("a part without UID after an EXPUNGE finds its message")
+            << QByteArrayList{"* 3 FETCH (UID 10 RFC822.SIZE 5)", "* 1 EXPUNGE", "* 2 FETCH (FLAGS (\\Seen))"} << "10 S 5";
+        QTest::newRow("a message taken away by an EXPUNGE")
+            << QByteArrayList{"* 2 FETCH (UID 6 RFC822.SIZE 1)", "* 2 EXPUNGE", "* 2 FETCH (UID 7 RFC822.SIZE 2)"}
+            << "6 ? 1 expunged|7 ? 2";
+        QTest::newRow("one UID under two numbers")
+            << QByteArrayList{"* 2 FETCH (UID 6 RFC822.SIZE 1)", "* 3 FETCH (UID 6 RFC822.SIZE 1)"} << "unreadable";
         QTest::newRow("lower case, more items") << QByteArrayList{"* 1 fetch (uid 5 MODSEQ (7) flags (\\seen) rfc822.size 3)"}
                                                 << "5 S 3";
     }
@@ -268,9 +291,41 @@ private slots:
             }
             out << QStringLiteral("%1 %2 %3%4").arg(f.uid).arg(flags)
                        .arg(f.size < 0 ? QStringLiteral("-") : QString::number(f.size))
-                       .arg(f.bodyNil ? QStringLiteral(" nil") : QString());
+                       .arg(f.bodyNil ? QStringLiteral(" nil") : QString())
+                   + (f.hasBody ? QStringLiteral(" body %1").arg(f.body.size()) : QString())
+                   + (f.expunged ? QStringLiteral(" expunged") : QString());
         }
         QCOMPARE(out.join(QLatin1Char('|')), read);
+    }
+
+    // A SELECT answer as the session reads it: "EXISTS UIDVALIDITY", or "none" when it names no message count
+    // that can be read (never an empty folder).
+    void selectAnswers_data()
+    {
+        QTest::addColumn<QByteArrayList>("lines");
+        QTest::addColumn<QString>("read");
+        const QByteArray validity("* OK [UIDVALIDITY 1700000000] UIDs valid");
+        QTest::newRow("Dovecot's") << QByteArrayList{"* FLAGS (\\Answered \\Seen)", "* 21 EXISTS", "* 0 RECENT", validity,
+                                                   "* OK [UIDNEXT 22] Predicted next UID"}
+                                   << "21 1700000000";
+        QTest::newRow("a keyword with '[' in FLAGS and PERMANENTFLAGS")
+            << QByteArrayList{"* FLAGS (\\Answered $a[b \\Seen)", "* OK [PERMANENTFLAGS (\\Answered $a[b \\Seen \\*)] Flags permitted.",
+                              "* 21 EXISTS", validity}
+            << "21 1700000000";
+        QTest::newRow("empty folder") << QByteArrayList{"* 0 EXISTS", validity} << "0 1700000000";
+        QTest::newRow("no EXISTS") << QByteArrayList{"* FLAGS (\\Seen)", "* 0 RECENT", validity} << "none";
+        QTest::newRow("EXISTS beyond 32 bits") << QByteArrayList{"* 4294967296 EXISTS", validity} << "none";
+        QTest::newRow("no UIDVALIDITY") << QByteArrayList{"* 3 EXISTS"} << "3 0";
+    }
+    void selectAnswers()
+    {
+        QFETCH(QByteArrayList, lines);
+        QFETCH(QString, read);
+        SelectedFolder selected;
+        QCOMPARE(readSelectAnswers(lines, &selected)
+                     ? QStringLiteral("%1 %2").arg(selected.exists).arg(selected.uidValidity)
+                     : QStringLiteral("none"),
+                 read);
     }
 };
 

@@ -18,6 +18,18 @@
 #   split    the answer in two parts, FLAGS first and the rest after it (RFC 3501 allows it)
 #   noflags  the FLAGS item left out
 #   drop     the whole answer left out (the rest of the answer and its tagged OK as they are)
+#   keyword  a keyword "$a[b" (legal: '[' is an atom's byte) among the flags, in FETCH answers and in SELECT's
+#            FLAGS and PERMANENTFLAGS
+#   items    INTERNALDATE, X-GM-MSGID and X-GM-LABELS items before the others
+#   unsolicited  beside the answer, the server's own news of the message: "* n FETCH (UID u FLAGS (...))" with
+#            the flags it holds (after a states answer, before a body's)
+#   noexists the SELECT answer without its "* n EXISTS"
+#   dropline the answer that holds no body left out (one line of a states answer)
+#   shortbody the BODY[] literal cut to its first three lines
+#   partial  BODY[] written as BODY[]<0> (a piece from an origin, not the message)
+#   section  BODY[] written as BODY[1] (a part, not the message)
+#   nouidplus UIDPLUS left out of every capability list (UID and FOLDER as for the others, not read): a server
+#            without UID EXPUNGE
 import re, socket, sys, threading
 
 sys.dont_write_bytecode = True   # no cache files in the source tree
@@ -69,26 +81,68 @@ FETCH = re.compile(rb"\* (\d+) FETCH \(", re.I)
 FLAGS = re.compile(rb"FLAGS \(([^)]*)\)", re.I)
 LITERAL = re.compile(rb"\{(\d+)\}\r?\n")
 
-def with_fault(response, fault, selected):
+EXISTS = re.compile(rb"\* \d+ EXISTS\r?\n$", re.I)
+SELECT_FLAGS = re.compile(rb"^\* (?:FLAGS \(|OK \[PERMANENTFLAGS \()", re.I)
+
+def with_fault(response, fault, state):
     """A whole FETCH answer (literals included) as the fault makes it; others as they are."""
-    m = FETCH.match(response)
-    if not fault or not m or fault[2].encode() != selected:
+    selected = state.get("selected")
+    if fault and fault[0] == "nouidplus":
+        return re.sub(rb" UIDPLUS\b", b"", response, flags=re.I) if b"CAPABILITY" in response.upper() else response
+    if not fault or fault[2].encode() != selected:
         return response
     kind, target, _ = fault
+    if kind == "noexists" and EXISTS.match(response):
+        return b""
+    if kind == "keyword" and SELECT_FLAGS.match(response):
+        at = SELECT_FLAGS.match(response).end()
+        return response[:at] + b"$a[b " + response[at:]
+    m = FETCH.match(response)
+    if not m:
+        return response
     literal = LITERAL.search(response)
     head = response[:literal.start()] if literal else response
     uid = re.search(rb"\bUID (\d+)", head, re.I)
+    flags = FLAGS.search(head)
+    if uid and flags:
+        state.setdefault("flags", {})[(selected, uid.group(1))] = flags.group(1)
     if target != "*" and (not uid or uid.group(1) != target.encode()):
         return response
     rest = response[len(head):]
     if kind == "drop":
         return b""
     if kind == "badflag":
-        flags = FLAGS.search(head)
         if flags:
             inner = b"Bad\x01Key" + (b" " + flags.group(1) if flags.group(1) else b"")
             head = head[:flags.start()] + b"FLAGS (" + inner + b")" + head[flags.end():]
         return head + rest
+    if kind == "keyword":
+        if flags:
+            head = head[:flags.start()] + b"FLAGS ($a[b" + (b" " + flags.group(1) if flags.group(1) else b"") + b")" + head[flags.end():]
+        return head + rest
+    if kind == "items":
+        return (head[:m.end()] + b'INTERNALDATE "17-Jul-1996 02:44:25 -0700" X-GM-MSGID 1278455344230334865'
+                + b' X-GM-LABELS (\\Inbox "a b") ' + head[m.end():] + rest)
+    if kind == "unsolicited":
+        known = state.get("flags", {}).get((selected, uid.group(1))) if uid else None
+        if known is None:
+            return response
+        news = b"* " + m.group(1) + b" FETCH (UID " + uid.group(1) + b" FLAGS (" + known + b"))\r\n"
+        return response + news if not literal else news + response
+    if kind == "dropline":
+        return response if literal else b""
+    if kind in ("shortbody", "partial", "section"):
+        body = re.search(rb"BODY\[\] \{(\d+)\}\r?\n", response, re.I)
+        if not body:
+            return response
+        if kind == "partial":
+            return response[:body.start()] + b"BODY[]<0>" + response[body.start() + 6:]
+        if kind == "section":
+            return response[:body.start()] + b"BODY[1]" + response[body.start() + 6:]
+        data = response[body.end():body.end() + int(body.group(1))]
+        cut = b"".join(data.splitlines(True)[:3])
+        return (response[:body.start()] + b"BODY[] {" + str(len(cut)).encode() + b"}\r\n" + cut
+                + response[body.end() + int(body.group(1)):])
     if kind == "biguid":
         return re.sub(rb"\bUID \d+", b"UID 4294967296", head, count=1, flags=re.I) + rest
     if kind == "nilbody":
@@ -96,7 +150,6 @@ def with_fault(response, fault, selected):
         if not body:
             return response
         return response[:body.start()] + b"BODY[] NIL" + response[body.end() + int(body.group(1)):]
-    flags = FLAGS.search(head)
     if literal or not flags:
         return response
     items = (head[m.end():flags.start()] + head[flags.end():]).rstrip(b"\r\n")
@@ -179,7 +232,7 @@ def pump_answers(src, dst, fault, state):
                         break
                     scan = after
                     continue
-                dst.sendall(with_fault(to_client(buf[start:end + 1]), fault, state.get("selected")))
+                dst.sendall(with_fault(to_client(buf[start:end + 1]), fault, state))
                 start = scan = end + 1
             buf = buf[start:]
     except OSError:

@@ -1,12 +1,14 @@
 // A server that names folders in 8-bit or in a broken modified UTF-7, end to end: the test Dovecot holds the
 // mail, and name_relay.py writes the names as such a server does (Dovecot itself lists every name in valid
 // modified UTF-7). The inbox and every other folder sync; the folders so named, and a valid child of one, are
-// opened by the server's own bytes and their mail arrives. The relay also breaks FETCH answers as servers do:
-// whichever reader takes a folder (vmime the inbox, our own the 8-bit "Café"), nothing is taken as gone, passed
-// over or unmarked from an answer that was not read whole; a LIST line it cannot read costs only its own folder.
+// opened by the server's own bytes and their mail arrives. The relay also breaks FETCH and SELECT answers as
+// servers do: in the inbox and in the 8-bit "Café" alike (one reader reads both), nothing is taken as gone,
+// passed over, unmarked or stored short from an answer that was not read whole; items and keywords a server may
+// write are read; a LIST line it cannot read costs only its own folder.
 #include "SyncTestBase.h"
 
 #include "marrow/MailStore.h"
+#include "net/MailboxNames.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -171,89 +173,11 @@ class RawNamesTest : public SyncTestBase {
         return out;
     }
 
-private slots:
-    void initTestCase()
+    // A receive with the relay writing `fault`, first or after a sound one (with two new mails in each folder):
+    // nothing removed or unmarked, what came is the server's mail once, `fails` tells whether the person is told;
+    // then a sound receive brings every mail.
+    void faultLosesNothing(const QString& fault, bool later, bool fails)
     {
-        setUp();
-        AddNotify(NOTIFY_RESULT, onResult, this);
-    }
-
-    void foldersNamedInEightBitAndBrokenUtf7Sync()
-    {
-        const QString user = freshUser();
-        QVERIFY(!user.isEmpty());
-        // On disk as Dovecot keeps them (in modified UTF-7); it lists them as INBOX.Caf&AOk-, INBOX.Bad&ZZY- and
-        // INBOX.Bad&ZZY-.Kind, and the relay as "INBOX.Caf\xc3\xa9", INBOX.Bad&ZZZ- and INBOX.Bad&ZZZ-.Kind.
-        QVERIFY(makeFolder(user, ".Caf&AOk-"));
-        QVERIFY(makeFolder(user, ".Bad&ZZY-"));
-        QVERIFY(makeFolder(user, ".Bad&ZZY-.Kind"));
-
-        QTemporaryDir relayDir;
-        QVERIFY(relayDir.isValid());
-        QProcess relay;
-        const int port = startRelay(&relay, relayDir,
-                                    {QStringLiteral("INBOX.Caf&AOk-=INBOX.Caf\u00e9"), QStringLiteral("INBOX.Bad&ZZY-=INBOX.Bad&ZZZ-"),
-                                     QStringLiteral("INBOX.Bad&ZZY-.Kind=INBOX.Bad&ZZZ-.Kind")});
-        QVERIFY(port > 0);
-
-        const int account = relayAccount(user, port);
-        QVERIFY(account > 0);
-        QVERIFY(receive(account));
-
-        const int inbox = MarrowCore::get()->systemFolder(account, MF_INBOX);
-        QCOMPARE(count(inbox), 5);
-        const int cafe = childNamed(inbox, QStringLiteral("Caf\u00e9"));
-        const int bad = childNamed(inbox, QStringLiteral("Bad&ZZZ-"));
-        QVERIFY(cafe > 0);
-        QVERIFY(bad > 0);
-        const int kind = childNamed(bad, QStringLiteral("Kind"));
-        QVERIFY(kind > 0);
-        QCOMPARE(count(cafe), 1);
-        QCOMPARE(count(bad), 1);
-        QCOMPARE(count(kind), 1);
-        // The next receive finds nothing new and keeps every folder.
-        QVERIFY(receive(account));
-        QCOMPARE(count(inbox), 5);
-        QCOMPARE(count(bad), 1);
-        QCOMPARE(count(kind), 1);
-
-        relay.kill();
-        relay.waitForFinished();
-    }
-
-    // FETCH answers a server breaks, in the inbox (read by vmime) or in the 8-bit "Café" (read by our own reader),
-    // in a first receive of the folders and in a later one (after a sound receive, with two new mails in each):
-    // a line that cannot be read fails the folder, told once, and takes nothing as gone; BODY[] NIL is no
-    // message, neither kept nor passed over; an answer in two parts or one without FLAGS changes no mark. The
-    // next sound receive brings every mail the server holds, once, with its marks.
-    void brokenFetchAnswersLoseNothing_data()
-    {
-        QTest::addColumn<QString>("fault");   // as name_relay.py reads it: KIND UID FOLDER
-        QTest::addColumn<bool>("later");
-        QTest::addColumn<bool>("fails");
-        for (const char* folder : {"INBOX", "INBOX.Caf&AOk-"}) {
-            for (bool later : {false, true}) {
-                const QByteArray where = QByteArray(later ? ", later receive, " : ", first receive, ")
-                    + (qstrcmp(folder, "INBOX") == 0 ? "inbox (vmime)" : "8-bit folder (own reader)");
-                const QString in = QLatin1Char(' ') + QLatin1String(folder);
-                QTest::newRow(QByteArray("control byte in a flag" + where).constData())
-                    << QStringLiteral("badflag *") + in << later << true;
-                QTest::newRow(QByteArray("UID of 2^32" + where).constData()) << QStringLiteral("biguid *") + in << later << true;
-                // A mail the first receive takes, or the first new one of the later.
-                QTest::newRow(QByteArray("BODY[] NIL" + where).constData())
-                    << (later ? QStringLiteral("nilbody 6") : QStringLiteral("nilbody 2")) + in << later << true;
-                QTest::newRow(QByteArray("FETCH answer in two parts" + where).constData())
-                    << QStringLiteral("split *") + in << later << false;
-                QTest::newRow(QByteArray("no FLAGS" + where).constData()) << QStringLiteral("noflags *") + in << later << false;
-            }
-        }
-    }
-
-    void brokenFetchAnswersLoseNothing()
-    {
-        QFETCH(QString, fault);
-        QFETCH(bool, later);
-        QFETCH(bool, fails);
         const QString user = freshUser();
         QVERIFY(!user.isEmpty());
         // Beside the inbox's five seed mails (read, read and starred, unread, unread, answered), a folder the
@@ -322,8 +246,191 @@ private slots:
         relay.waitForFinished();
     }
 
-    // One message's FETCH answer left out of a listing that ends with OK, in the inbox (vmime) or the 8-bit
-    // "Café" (our own reader): in a first receive, or in a later one for a mail known here or for the first of
+private slots:
+    void initTestCase()
+    {
+        setUp();
+        AddNotify(NOTIFY_RESULT, onResult, this);
+    }
+
+    void foldersNamedInEightBitAndBrokenUtf7Sync()
+    {
+        const QString user = freshUser();
+        QVERIFY(!user.isEmpty());
+        // On disk as Dovecot keeps them (in modified UTF-7); it lists them as INBOX.Caf&AOk-, INBOX.Bad&ZZY- and
+        // INBOX.Bad&ZZY-.Kind, and the relay as "INBOX.Caf\xc3\xa9", INBOX.Bad&ZZZ- and INBOX.Bad&ZZZ-.Kind.
+        QVERIFY(makeFolder(user, ".Caf&AOk-"));
+        QVERIFY(makeFolder(user, ".Bad&ZZY-"));
+        QVERIFY(makeFolder(user, ".Bad&ZZY-.Kind"));
+
+        QTemporaryDir relayDir;
+        QVERIFY(relayDir.isValid());
+        QProcess relay;
+        const int port = startRelay(&relay, relayDir,
+                                    {QStringLiteral("INBOX.Caf&AOk-=INBOX.Caf\u00e9"), QStringLiteral("INBOX.Bad&ZZY-=INBOX.Bad&ZZZ-"),
+                                     QStringLiteral("INBOX.Bad&ZZY-.Kind=INBOX.Bad&ZZZ-.Kind")});
+        QVERIFY(port > 0);
+
+        const int account = relayAccount(user, port);
+        QVERIFY(account > 0);
+        QVERIFY(receive(account));
+
+        const int inbox = MarrowCore::get()->systemFolder(account, MF_INBOX);
+        QCOMPARE(count(inbox), 5);
+        const int cafe = childNamed(inbox, QStringLiteral("Caf\u00e9"));
+        const int bad = childNamed(inbox, QStringLiteral("Bad&ZZZ-"));
+        QVERIFY(cafe > 0);
+        QVERIFY(bad > 0);
+        const int kind = childNamed(bad, QStringLiteral("Kind"));
+        QVERIFY(kind > 0);
+        QCOMPARE(count(cafe), 1);
+        QCOMPARE(count(bad), 1);
+        QCOMPARE(count(kind), 1);
+        // The next receive finds nothing new and keeps every folder.
+        QVERIFY(receive(account));
+        QCOMPARE(count(inbox), 5);
+        QCOMPARE(count(bad), 1);
+        QCOMPARE(count(kind), 1);
+
+        relay.kill();
+        relay.waitForFinished();
+    }
+
+    // FETCH answers a server breaks, in the inbox or in the 8-bit "Café" (one reader reads both), in a first
+    // receive of the folders and in a later one (after a sound receive, with two new mails in each): a line that
+    // cannot be read fails the folder, told once, and takes nothing as gone; BODY[] NIL is no message, neither
+    // kept nor passed over; an answer in two parts or one without FLAGS changes no mark. The next sound receive
+    // brings every mail the server holds, once, with its marks.
+    void brokenFetchAnswersLoseNothing_data()
+    {
+        QTest::addColumn<QString>("fault");   // as name_relay.py reads it: KIND UID FOLDER
+        QTest::addColumn<bool>("later");
+        QTest::addColumn<bool>("fails");
+        for (const char* folder : {"INBOX", "INBOX.Caf&AOk-"}) {
+            for (bool later : {false, true}) {
+                const QByteArray where = QByteArray(later ? ", later receive, " : ", first receive, ")
+                    + (qstrcmp(folder, "INBOX") == 0 ? "inbox" : "8-bit folder");
+                const QString in = QLatin1Char(' ') + QLatin1String(folder);
+                QTest::newRow(QByteArray("control byte in a flag" + where).constData())
+                    << QStringLiteral("badflag *") + in << later << true;
+                QTest::newRow(QByteArray("UID of 2^32" + where).constData()) << QStringLiteral("biguid *") + in << later << true;
+                // A mail the first receive takes, or the first new one of the later.
+                QTest::newRow(QByteArray("BODY[] NIL" + where).constData())
+                    << (later ? QStringLiteral("nilbody 6") : QStringLiteral("nilbody 2")) + in << later << true;
+                QTest::newRow(QByteArray("FETCH answer in two parts" + where).constData())
+                    << QStringLiteral("split *") + in << later << false;
+                QTest::newRow(QByteArray("no FLAGS" + where).constData()) << QStringLiteral("noflags *") + in << later << false;
+            }
+        }
+    }
+
+    void brokenFetchAnswersLoseNothing()
+    {
+        QFETCH(QString, fault);
+        QFETCH(bool, later);
+        QFETCH(bool, fails);
+        faultLosesNothing(fault, later, fails);
+    }
+
+    // Answers a reader must take as servers write them, or know for short, with the receives and checks of
+    // brokenFetchAnswersLoseNothing: a keyword "$a[b", INTERNALDATE or X-GM items and the server's own FETCH news
+    // beside the answer change no mark and fail nothing; a states answer with a message's line left out, or a
+    // SELECT answer without EXISTS, fails the folder, told once, and takes nothing as gone or passed over; a body
+    // shorter than its RFC822.SIZE, and BODY[]<0> or BODY[1] in place of BODY[], are no message, neither kept
+    // nor passed over, and come whole at the next sound receive.
+    void answerShapesLoseNothing_data()
+    {
+        QTest::addColumn<QString>("fault");   // as name_relay.py reads it: KIND UID FOLDER
+        QTest::addColumn<bool>("later");
+        QTest::addColumn<bool>("fails");
+        for (const char* folder : {"INBOX", "INBOX.Caf&AOk-"}) {
+            for (bool later : {false, true}) {
+                const QByteArray where = QByteArray(later ? ", later receive, " : ", first receive, ")
+                    + (qstrcmp(folder, "INBOX") == 0 ? "inbox" : "8-bit folder");
+                const QString in = QLatin1Char(' ') + QLatin1String(folder);
+                QTest::newRow(QByteArray("keyword $a[b" + where).constData()) << QStringLiteral("keyword *") + in << later << false;
+                QTest::newRow(QByteArray("INTERNALDATE and X-GM items" + where).constData())
+                    << QStringLiteral("items *") + in << later << false;
+                QTest::newRow(QByteArray("unsolicited FETCH with UID" + where).constData())
+                    << QStringLiteral("unsolicited *") + in << later << false;
+                QTest::newRow(QByteArray("SELECT without EXISTS" + where).constData())
+                    << QStringLiteral("noexists *") + in << later << true;
+                // A message here before (later) or one the first receive would take.
+                QTest::newRow(QByteArray("a states line left out" + where).constData())
+                    << (later ? QStringLiteral("dropline 3") : QStringLiteral("dropline 2")) + in << later << true;
+                for (const char* kind : {"shortbody", "partial", "section"})
+                    QTest::newRow(QByteArray(QByteArray(kind) + where).constData())
+                        << QString::fromLatin1(kind) + (later ? QStringLiteral(" 6") : QStringLiteral(" 2")) + in << later << true;
+            }
+        }
+    }
+
+    void answerShapesLoseNothing()
+    {
+        QFETCH(QString, fault);
+        QFETCH(bool, later);
+        QFETCH(bool, fails);
+        faultLosesNothing(fault, later, fails);
+    }
+
+    // Deleting on a server without UID EXPUNGE: only the messages asked for go; one another client marked
+    // deleted (not expunged) stays, still marked, in an 8-bit-named folder as in the inbox.
+    void deleteWithoutUidplusKeepsOthersMarked_data()
+    {
+        QTest::addColumn<bool>("eightBit");
+        QTest::newRow("inbox") << false;
+        QTest::newRow("8-bit folder") << true;
+    }
+
+    void deleteWithoutUidplusKeepsOthersMarked()
+    {
+        QFETCH(bool, eightBit);
+        // As the relay lists it (named by the server's own bytes), and as Dovecot names it.
+        const QStringList folder = eightBit ? QStringList{"INBOX", rawMailboxPart(QByteArray("Caf\xc3\xa9"))} : QStringList{"INBOX"};
+        const QStringList onDovecot = eightBit ? QStringList{"INBOX", "Caf\u00e9"} : QStringList{"INBOX"};
+        const QString user = freshUser();
+        QVERIFY(!user.isEmpty());
+        QVERIFY(makeFolder(user, ".Caf&AOk-", 5));
+        QTemporaryDir relayDir;
+        QVERIFY(relayDir.isValid());
+        const QString faults = relayDir.filePath(QStringLiteral("fault"));
+        QVERIFY(setFault(faults, QStringLiteral("nouidplus * INBOX")));
+        QProcess relay;
+        const int port = startRelay(&relay, relayDir, {QStringLiteral("INBOX.Caf&AOk-=INBOX.Caf\u00e9")}, faults);
+        QVERIFY(port > 0);
+
+        ImapSession other(config(user));
+        QVERIFY(other.connect().ok());
+        QList<MessageState> states;
+        QVERIFY(other.listMessages(onDovecot, &states).ok());
+        QCOMPARE(states.size(), 5);
+        const quint32 othersUid = states.at(0).uid;
+        const quint32 oursUid = states.at(1).uid;
+        QVERIFY(other.setFlags(onDovecot, {othersUid}, FlagDeleted, true).ok());
+
+        ServerConfig viaRelay = config(user);
+        viaRelay.port = port;
+        ImapSession ours(viaRelay);
+        QVERIFY(ours.connect().ok());
+        QVERIFY(!ours.hasCapability(QStringLiteral("UIDPLUS")));
+        QVERIFY(ours.deleteMessages(folder, {oursUid}).ok());
+
+        QVERIFY(other.listMessages(onDovecot, &states).ok());
+        QList<quint32> left;
+        for (const MessageState& m : qAsConst(states)) {
+            left << m.uid;
+            if (m.uid == othersUid)
+                QVERIFY(m.flags & FlagDeleted);
+        }
+        QCOMPARE(left.size(), 4);
+        QVERIFY(left.contains(othersUid));
+        QVERIFY(!left.contains(oursUid));
+        relay.kill();
+        relay.waitForFinished();
+    }
+
+    // One message's FETCH answer left out of a listing that ends with OK, in the inbox or the 8-bit
+    // "Café": in a first receive, or in a later one for a mail known here or for the first of
     // two new ones. Nothing is taken as gone and nothing is passed over: the receive removes nothing, and the
     // next sound receive brings every mail the server holds, once.
     void aMissingFetchAnswerLosesNothing_data()
@@ -331,7 +438,7 @@ private slots:
         QTest::addColumn<QString>("fault");   // as name_relay.py reads it: KIND UID FOLDER
         QTest::addColumn<bool>("later");
         for (const char* folder : {"INBOX", "INBOX.Caf&AOk-"}) {
-            const QByteArray where = qstrcmp(folder, "INBOX") == 0 ? ", inbox (vmime)" : ", 8-bit folder (own reader)";
+            const QByteArray where = qstrcmp(folder, "INBOX") == 0 ? ", inbox" : ", 8-bit folder";
             const QString in = QLatin1Char(' ') + QLatin1String(folder);
             QTest::newRow(QByteArray("first receive" + where).constData()) << QStringLiteral("drop 3") + in << false;
             QTest::newRow(QByteArray("later receive, a known mail" + where).constData())
@@ -400,8 +507,8 @@ private slots:
     void aFolderThatFailsLeavesTheOthersReceiving_data()
     {
         QTest::addColumn<int>("failing");   // index into the folders below
-        QTest::newRow("the inbox fails (vmime)") << 0;
-        QTest::newRow("the 8-bit folder fails (own reader)") << 1;
+        QTest::newRow("the inbox fails") << 0;
+        QTest::newRow("the 8-bit folder fails") << 1;
     }
 
     void aFolderThatFailsLeavesTheOthersReceiving()

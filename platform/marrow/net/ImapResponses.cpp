@@ -1,6 +1,7 @@
 #include "net/ImapResponses.h"
 
 #include <QHash>
+#include <QMap>
 #include <QPair>
 #include <QVector>
 
@@ -66,7 +67,7 @@ private:
             return readQuoted(item);
         if (c == '{')
             return readLiteral(item);
-        return readAtom(item);
+        return readAtom(item, depth);
     }
 
     bool readList(ResponseItem* item, int depth)
@@ -138,21 +139,38 @@ private:
         return true;
     }
 
-    bool readAtom(ResponseItem* item)
+    // A section opens only where the grammar has one: after a fetch item's name that takes it ("BODY[",
+    // "BINARY.PEEK[") and, at the answer's top level, as a response code ("[UIDVALIDITY 3]"). Anywhere else '['
+    // is a byte of the atom, as in a keyword "$a[b" (legal, and what some servers store): it opens nothing.
+    static bool opensSection(const QByteArray& text, int start, int at, int depth)
+    {
+        if (at == start)
+            return depth == 0;
+        const int length = at - start;
+        static const char* const names[] = {"BODY", "BODY.PEEK", "BINARY", "BINARY.PEEK", "BINARY.SIZE"};
+        for (const char* name : names)
+            if (int(qstrlen(name)) == length && qstrnicmp(text.constData() + start, name, uint(length)) == 0)
+                return true;
+        return false;
+    }
+
+    bool readAtom(ResponseItem* item, int depth)
     {
         item->kind = ResponseItem::Atom;
-        int brackets = 0;
+        bool inSection = false;
         const int start = m_pos;
         for (; m_pos < m_text.size(); ++m_pos) {
             const uchar c = uchar(m_text.at(m_pos));
             if (c < 0x20 || c == 0x7f)
                 return false;
-            if (c == '[')
-                ++brackets;
-            else if (c == ']' && brackets > 0)
-                --brackets;
-            else if (brackets == 0 && (c == ' ' || c == '(' || c == ')' || c == '"' || c == '{'))
+            if (inSection) {
+                if (c == ']')
+                    inSection = false;
+            } else if (c == '[' && opensSection(m_text, start, m_pos, depth)) {
+                inSection = true;
+            } else if (c == ' ' || c == '(' || c == ')' || c == '"' || c == '{') {
                 break;
+            }
         }
         if (m_pos == start)
             return false;
@@ -233,6 +251,12 @@ bool untagged(const QByteArray& response, const char* word, int at, QList<Respon
 {
     return readResponseItems(response, items) && items->size() > at && items->at(0).isAtom("*")
         && items->at(at).isAtom(word);
+}
+
+bool startsWithNoCase(const QByteArray& text, const char* start)
+{
+    const int length = int(qstrlen(start));
+    return text.size() >= length && qstrnicmp(text.constData(), start, uint(length)) == 0;
 }
 
 bool isName(const ResponseItem& item)
@@ -398,69 +422,120 @@ bool parseFetchResponse(const QByteArray& response, FetchItems* fetch)
                 else if (f.isAtom("\\Draft"))
                     out.flags |= FlagDraft;
             }
-        } else if (key.text.toUpper().startsWith("BODY[")) {
-            if (value.kind == ResponseItem::Nil) {
-                out.hasBody = false;
-                out.bodyNil = true;
-                out.body.clear();
-            } else if (value.kind == ResponseItem::String) {
-                out.hasBody = true;
-                out.bodyNil = false;
-                out.body = value.text;
-            } else {
+        } else if (startsWithNoCase(key.text, "BODY[") || startsWithNoCase(key.text, "BINARY[")) {
+            if (value.kind != ResponseItem::Nil && value.kind != ResponseItem::String)
                 return false;
-            }
+            // Only BODY[] is the whole message: a part ("BODY[1]", "BODY[TEXT]") or a piece from an origin
+            // ("BODY[]<0>") is not, whatever its bytes, and stands for nothing here.
+            if (!key.isAtom("BODY[]"))
+                continue;
+            out.hasBody = value.kind == ResponseItem::String;
+            out.bodyNil = !out.hasBody;
+            out.body = out.hasBody ? value.text : QByteArray();
         }
     }
     *fetch = out;
     return true;
 }
 
-bool readFetchAnswers(const QList<QByteArray>& answers, QVector<FetchItems>* fetches, QByteArray* unreadable)
+bool readFetchAnswers(const QList<QByteArray>& answers, QVector<FetchItems>* fetches, QByteArray* unreadable,
+                      FetchAnswerEvents* events)
 {
     fetches->clear();
     fetches->reserve(answers.size());
-    // Parts of one message are found by its sequence number. An EXPUNGE moves the numbers after it down: they
-    // are let go there rather than renumbered (a flood of them costs no more than reading it), and from then on
-    // parts are found by their UID too.
-    QHash<quint32, int> byNumber;
-    byNumber.reserve(answers.size());
+    if (events)
+        *events = FetchAnswerEvents();
+    // Parts of one message are found by its sequence number, as it stands at that point of the answer: an
+    // EXPUNGE takes its message's number away and moves the numbers after it down by one, so that a part after
+    // it finds the message it names and a message never holds two UIDs. Renumbering costs the messages read
+    // so far per EXPUNGE: past kMaxExpunges in one answer the answer is let go as unreadable (the server is
+    // asked again later) rather than read in time that grows without bound.
+    constexpr int kMaxExpunges = 1000;
+    QMap<quint32, int> byNumber;
     QHash<quint32, int> byUid;
-    bool expunged = false;
+    byUid.reserve(answers.size());
+    int expunges = 0;
+    auto fail = [&](const QByteArray& a) {
+        if (unreadable)
+            *unreadable = a;
+        return false;
+    };
     for (const QByteArray& a : answers) {
         if (!isNumberedAnswer(a, "FETCH")) {
-            if (isNumberedAnswer(a, "EXPUNGE")) {
-                byNumber.clear();
-                if (!expunged)
-                    for (int i = 0; i < fetches->size(); ++i)
-                        if (fetches->at(i).uid != 0)
-                            byUid.insert(fetches->at(i).uid, i);
-                expunged = true;
+            if (isNumberedAnswer(a, "EXPUNGE") || isNumberedAnswer(a, "EXISTS")) {
+                QList<ResponseItem> items;
+                quint32 n = 0;
+                const bool expunge = isNumberedAnswer(a, "EXPUNGE");
+                if (!readResponseItems(a, &items) || items.size() != 3 || !readNumber32(items.at(1), expunge, &n))
+                    return fail(a);
+                if (!expunge) {
+                    if (events)
+                        events->exists = qint64(n);
+                    continue;
+                }
+                if (++expunges > kMaxExpunges)
+                    return fail(a);
+                if (events)
+                    ++events->expunges;
+                auto it = byNumber.lowerBound(n);
+                if (it != byNumber.end() && it.key() == n) {
+                    (*fetches)[it.value()].expunged = true;
+                    it = byNumber.erase(it);
+                }
+                QVector<QPair<quint32, int>> after;
+                for (; it != byNumber.end(); it = byNumber.erase(it))
+                    after.append({it.key() - 1, it.value()});
+                for (const auto& p : qAsConst(after)) {
+                    byNumber.insert(p.first, p.second);
+                    (*fetches)[p.second].number = p.first;
+                }
             }
             continue;
         }
         FetchItems part;
-        bool ok = parseFetchResponse(a, &part);
-        if (ok) {
-            int at = expunged && part.uid != 0 ? byUid.value(part.uid, -1) : -1;
-            if (at < 0)
-                at = byNumber.value(part.number, -1);
-            if (at < 0) {
-                at = fetches->size();
-                fetches->append(part);
-            } else {
-                ok = mergeFetch(&(*fetches)[at], part);
-            }
+        if (!parseFetchResponse(a, &part))
+            return fail(a);
+        int at = byNumber.value(part.number, -1);
+        if (at < 0 && part.uid != 0 && byUid.contains(part.uid))
+            return fail(a);   // a UID known under another number: the answer does not hold together
+        if (at < 0) {
+            at = fetches->size();
+            fetches->append(part);
             byNumber.insert(part.number, at);
-            if (ok && expunged && fetches->at(at).uid != 0)
-                byUid.insert(fetches->at(at).uid, at);
+        } else if (!mergeFetch(&(*fetches)[at], part)) {
+            return fail(a);
         }
-        if (!ok) {
-            if (unreadable)
-                *unreadable = a;
-            return false;
+        if (fetches->at(at).uid != 0)
+            byUid.insert(fetches->at(at).uid, at);
+    }
+    return true;
+}
+
+bool readSelectAnswers(const QList<QByteArray>& answers, SelectedFolder* selected)
+{
+    SelectedFolder out;
+    for (const QByteArray& a : answers) {
+        QList<ResponseItem> items;
+        if (isNumberedAnswer(a, "EXISTS")) {
+            quint32 n = 0;
+            if (!readResponseItems(a, &items) || items.size() != 3 || !readNumber32(items.at(1), false, &n)
+                || n > quint32(std::numeric_limits<int>::max()))
+                return false;
+            out.exists = int(n);
+        } else if (a.size() > 6 && qstrnicmp(a.constData(), "* OK [", 6) == 0) {
+            const int end = a.indexOf(']', 6);
+            const QList<QByteArray> words = a.mid(6, end - 6).split(' ');
+            if (end < 0 || words.size() != 2 || words.first().compare("UIDVALIDITY", Qt::CaseInsensitive) != 0)
+                continue;
+            ResponseItem number;
+            number.text = words.last();
+            if (!readNumber32(number, true, &out.uidValidity))
+                return false;
         }
     }
+    if (out.exists < 0)
+        return false;
+    *selected = out;
     return true;
 }
 

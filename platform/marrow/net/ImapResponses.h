@@ -50,8 +50,9 @@ struct ResponseItem {
     bool isAtom(const char* name) const;
 };
 
-// The items of an answer ("*" and the rest); false when it is not well formed. Bracketed parts of atoms
-// ("BODY[]", "[READ-WRITE]") stay in their atom.
+// The items of an answer ("*" and the rest); false when it is not well formed. A section of a fetch item
+// ("BODY[HEADER.FIELDS (A B)]") and a response code at the answer's top level ("[READ-WRITE]") stay in their
+// atom; any other '[' is a byte of its atom (a keyword "$a[b").
 bool readResponseItems(const QByteArray& response, QList<ResponseItem>* items);
 
 struct ListEntry {
@@ -75,17 +76,37 @@ struct FetchItems {
     bool hasFlags = false;      // a FLAGS item came: flags is what the server holds
     int flags = 0;              // MessageFlag bits
     qint64 size = -1;
-    bool hasBody = false;       // a BODY[...] item came with the message's bytes
+    bool hasBody = false;       // a BODY[] item came with the message's bytes (a part or a piece is no BODY[])
     bool bodyNil = false;       // it came as NIL: the server could not hand the message
+    bool expunged = false;      // an EXPUNGE later in the answer took the message away
     QByteArray body;
 };
 bool parseFetchResponse(const QByteArray& response, FetchItems* fetch);
 
+// What else the untagged answers of one command told while FETCH answers came.
+struct FetchAnswerEvents {
+    int expunges = 0;           // "* n EXPUNGE" answers: the numbers moved
+    qint64 exists = -1;         // the last "* n EXISTS" (-1: none): mail came or the count changed
+};
+
 // The FETCH answers among the untagged answers of one command, a message's answers merged into one (a server may
-// answer for a message in parts, RFC 3501 7.4.2), in the order the messages first came. False, with the first
-// answer that could not be read in `unreadable`, when any FETCH answer is not well formed or two parts of one
-// message name different UIDs: a reader that passed over it would take its message as absent.
-bool readFetchAnswers(const QList<QByteArray>& answers, QVector<FetchItems>* fetches, QByteArray* unreadable = nullptr);
+// answer for a message in parts, RFC 3501 7.4.2), in the order the messages first came. Parts are matched by
+// their sequence number as EXPUNGEs before them left it (an EXPUNGE takes its number away and moves the ones
+// after it down), so one message never holds two UIDs. False, with the first answer that could not be read in
+// `unreadable`, when any FETCH, EXPUNGE or EXISTS answer is not well formed, two parts of one message name
+// different UIDs, or one UID comes under two numbers: a reader that passed over it would take its message as
+// absent.
+bool readFetchAnswers(const QList<QByteArray>& answers, QVector<FetchItems>* fetches, QByteArray* unreadable = nullptr,
+                      FetchAnswerEvents* events = nullptr);
+
+// What a SELECT answer says of the folder.
+struct SelectedFolder {
+    int exists = -1;            // "* n EXISTS"
+    quint32 uidValidity = 0;    // "* OK [UIDVALIDITY n]"; 0 when the answer gave none
+};
+// False when the answer names no message count (an answer without "* n EXISTS" is not an empty folder) or one of
+// its counts cannot be read.
+bool readSelectAnswers(const QList<QByteArray>& answers, SelectedFolder* selected);
 
 // A name (or any argument) as a command writes it: a quoted string, with '"' and '\' escaped. Bytes a
 // quoted string cannot hold (NUL, CR, LF) make ok false.

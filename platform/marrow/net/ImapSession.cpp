@@ -4,7 +4,6 @@
 #include "net/ImapResponses.h"
 #include "net/MailboxNames.h"
 #include "net/OperationGuard.h"
-#include "net/VmimeHelpers.h"
 #include "net/VmimeService.h"
 #include "tessel/Log.h"
 
@@ -14,26 +13,19 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <chrono>
+#include <limits>
 #include <stdexcept>
 #include <vmime/vmime.hpp>
 #include <vmime/net/imap/IMAPCommand.hpp>
 #include <vmime/net/imap/IMAPConnection.hpp>
-#include <vmime/net/imap/IMAPFolder.hpp>
-#include <vmime/net/imap/IMAPFolderStatus.hpp>
 #include <vmime/net/imap/IMAPStore.hpp>
 #include <vmime/net/imap/IMAPUtils.hpp>
 
 namespace marrow::net {
 
-using vmime::net::fetchAttributes;
-using vmime::net::folder;
-using vmime::net::folderAttributes;
-using vmime::net::message;
-using vmime::net::messageSet;
 using vmime::net::imap::IMAPCommand;
 using vmime::net::imap::IMAPParser;
 using vmime::net::imap::IMAPUtils;
-using MessageList = std::vector<vmime::shared_ptr<message>>;
 
 namespace {
 
@@ -42,6 +34,13 @@ constexpr qint64 kMaxNameAnswer = 64 * 1024;
 // A listing's literal is read whole up to a line's bound, so that one naming a folder beyond kMaxNameAnswer is
 // passed over as a bad line and the listing goes on.
 constexpr qint64 kMaxListLiteral = ResponseSplitter::kMaxLine;
+
+// An answer that was read but does not hold all it should (a message of the folder missing from it): the
+// connection is sound, the operation's result is not to be taken as the folder's.
+class IncompleteAnswer : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 // True the first time this server's session passes over this line since the program started: a bad line that
 // every listing repeats is logged once.
@@ -58,42 +57,65 @@ bool firstTimePassedOver(const QString& server, const QByteArray& line)
     return true;
 }
 
-bool hasRawPart(const QStringList& path)
+// "1:3,7": the UIDs as a set, runs written as ranges.
+QByteArray uidSetText(QList<quint32> uids)
 {
-    return std::any_of(path.cbegin(), path.cend(), [](const QString& p) { return isRawMailboxPart(p); });
-}
-
-QByteArray uidSetText(const QList<quint32>& uids)
-{
+    std::sort(uids.begin(), uids.end());
     QByteArray out;
-    for (quint32 uid : uids) {
+    for (int i = 0; i < uids.size();) {
+        int j = i;
+        while (j + 1 < uids.size() && (uids.at(j + 1) == uids.at(j) || uids.at(j + 1) == uids.at(j) + 1))
+            ++j;
         if (!out.isEmpty())
             out.append(',');
-        out.append(QByteArray::number(uid));
+        out.append(QByteArray::number(uids.at(i)));
+        if (uids.at(j) != uids.at(i))
+            out.append(':').append(QByteArray::number(uids.at(j)));
+        i = j + 1;
     }
     return out;
 }
 
-// A name for vmime's folder path with each UTF-16 unit of it as a character of its own (a surrogate as a
-// three-byte sequence): vmime writes one unit of modified UTF-7 per character it reads, so a letter beyond the
-// basic plane goes out as its surrogate pair.
-folder::path::component unitsOf(const QString& name)
+// The system flags of the MessageFlag bits, as a command names them.
+QByteArray flagNames(int flags)
 {
-    std::string out;
-    for (const QChar c : name) {
-        const ushort u = c.unicode();
-        if (u < 0x80) {
-            out += char(u);
-        } else if (u < 0x800) {
-            out += char(0xc0 | (u >> 6));
-            out += char(0x80 | (u & 0x3f));
-        } else {
-            out += char(0xe0 | (u >> 12));
-            out += char(0x80 | ((u >> 6) & 0x3f));
-            out += char(0x80 | (u & 0x3f));
+    QByteArrayList names;
+    if (flags & FlagSeen)
+        names << "\\Seen";
+    if (flags & FlagFlagged)
+        names << "\\Flagged";
+    if (flags & FlagAnswered)
+        names << "\\Answered";
+    if (flags & FlagDeleted)
+        names << "\\Deleted";
+    if (flags & FlagDraft)
+        names << "\\Draft";
+    return names.join(' ');
+}
+
+// Nothing, or nothing but blanks: what a server hands for a message it cannot read is no message.
+bool isBlank(const QByteArray& bytes)
+{
+    return std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
+}
+
+// The UIDs of "* SEARCH 1 2 3" answers.
+QList<quint32> searchedUids(const QList<QByteArray>& answers)
+{
+    QList<quint32> out;
+    for (const QByteArray& a : answers) {
+        QList<ResponseItem> items;
+        if (!readResponseItems(a, &items) || items.size() < 2 || !items.at(0).isAtom("*") || !items.at(1).isAtom("SEARCH"))
+            continue;
+        for (int i = 2; i < items.size(); ++i) {
+            bool ok = false;
+            const uint uid = items.at(i).kind == ResponseItem::Atom ? items.at(i).text.toUInt(&ok) : 0;
+            if (!ok || uid == 0)
+                throw vmime::exceptions::invalid_response("UID SEARCH", a.left(200).toStdString());
+            out << quint32(uid);
         }
     }
-    return folder::path::component(out, vmime::charsets::UTF_8);
+    return out;
 }
 
 }
@@ -102,63 +124,47 @@ struct ImapSession::Private {
     explicit Private(const ServerConfig& config) : service(config, Protocol::Imap) {}
 
     VmimeService service;
-    vmime::shared_ptr<folder> current;
-    QStringList currentPath;
+    // The folder the last SELECT chose and what its answer said (exists -1: none selected).
+    QStringList selectedPath;
+    SelectedFolder selected;
+    // A SELECT went out since the connection was made or the last unselect: some folder may be selected on the
+    // server (whatever selectedPath says after a failure).
+    bool serverSelected = false;
+    // What receiveInto reads into.
+    static constexpr int kReadPiece = 64 * 1024;
+    QByteArray readBuffer;
 
     void dropFolder()
     {
-        current.reset();
-        currentPath.clear();
+        selectedPath.clear();
+        selected = SelectedFolder();
     }
 
-    // The path vmime is to name a folder by. The wire form is encodeMailboxPath's: what vmime would write is
-    // compared with it, and a name that cannot be sent so is refused before anything reaches the server.
-    folder::path wirePath(const QStringList& path)
-    {
-        const char separator = connection()->hierarchySeparator();
-        bool ok = false;
-        const QByteArray wire = encodeMailboxPath(path, separator, &ok);
-        folder::path out;
-        for (const QString& part : path)
-            out /= unitsOf(part);
-        if (!ok || IMAPUtils::pathToString(separator, out) != wire.toStdString())
-            throw vmime::exceptions::invalid_folder_name(path.join(QLatin1Char(separator)).toStdString());
-        return out;
-    }
-
-    vmime::shared_ptr<folder> open(const QStringList& path)
-    {
-        if (current && currentPath == path && current->isOpen()) {
-            // The server reports mail that arrived since the last command only at a sync point.
-            service.store()->noop();
-            return current;
-        }
-        if (current && current->isOpen())
-            current->close(false);
-        dropFolder();
-        vmime::shared_ptr<folder> f = service.store()->getFolder(wirePath(path));
-        f->open(folder::MODE_READ_WRITE);
-        current = f;
-        currentPath = path;
-        return f;
-    }
-
-    // Errors that leave the connection in an unknown state end the session; a refused command does not.
+    // Errors that leave the connection in an unknown state end the session; a refused command, and an answer
+    // read to its end that did not hold all it should, do not.
     TransportError fail(const char* operation)
     {
-        TransportError e = service.errorFromCurrentException(operation);
-        if (e.code != TransportErrorCode::Rejected && e.code != TransportErrorCode::NotFound
-            && e.code != TransportErrorCode::BadInput) {
-            // The store goes first: it lets its open folder go without a word. A folder closed first would
-            // talk on its own connection, which vmime's TLS layer leaves broken mid-reply when the line
-            // dropped during a fetch, and that corrupts memory.
-            service.disconnect();
+        try {
+            throw;
+        } catch (const IncompleteAnswer& x) {
             dropFolder();
-        } else {
-            // A refused SELECT leaves no folder open.
+            const TransportError e = TransportError::make(
+                TransportErrorCode::Incomplete,
+                QStringLiteral("The server %1 answered %2 without all of the folder's messages (%3); nothing is"
+                               " taken from that answer, and the folder is read again at the next receive.")
+                    .arg(service.config().host, QString::fromLatin1(operation), QString::fromUtf8(x.what())));
+            LOG_ERROR(1, "%s %s failed (%s): %s", operation, service.config().describe(Protocol::Imap).toUtf8().constData(),
+                      errorCodeName(e.code).toUtf8().constData(), e.message.toUtf8().constData());
+            return e;
+        } catch (...) {
+            TransportError e = service.errorFromCurrentException(operation);
+            if (e.code != TransportErrorCode::Rejected && e.code != TransportErrorCode::NotFound
+                && e.code != TransportErrorCode::BadInput)
+                service.disconnect();
+            // A refused SELECT leaves no folder selected; any other failure may have changed what is.
             dropFolder();
+            return e;
         }
-        return e;
     }
 
     vmime::shared_ptr<vmime::net::imap::IMAPConnection> connection() const
@@ -179,10 +185,11 @@ struct ImapSession::Private {
         return answer;
     }
 
-    // ---- our own commands on the store's connection: for names vmime cannot write (a folder listed in
-    // 8-bit or in a broken modified UTF-7, kept as the server's bytes) and answers it cannot read.
+    // ---- every folder command is ours, on the store's connection: vmime logs in and holds the line; the
+    // answers are read by our own reader, which takes what servers write (names in 8-bit, keywords with '[',
+    // items vmime has no rule for) and tells a whole answer from a short one.
 
-    // The mailbox argument of a command: the server's own bytes for the raw parts of path.
+    // The mailbox argument of a command: modified UTF-7, or the server's own bytes for the raw parts of path.
     QByteArray mailboxArgument(const QStringList& path)
     {
         bool ok = false;
@@ -199,14 +206,16 @@ struct ImapSession::Private {
         auto sock = std::const_pointer_cast<vmime::net::socket>(connection()->getSocket());
         OperationGuard& guard = service.guard();
         const auto idleSince = std::chrono::steady_clock::now();
-        std::string chunk;
+        // Read raw into a buffer of our own: the socket's string form copies byte by byte.
+        if (readBuffer.size() != kReadPiece)
+            readBuffer.resize(kReadPiece);
         for (;;) {
             if (guard.stopRequested() || guard.deadlinePassed()
                 || std::chrono::steady_clock::now() - idleSince > std::chrono::seconds(guard.idleSeconds()))
                 throw vmime::exceptions::operation_timed_out();
-            sock->receive(chunk);
-            if (!chunk.empty()) {
-                splitter->add(QByteArray::fromStdString(chunk));
+            const size_t got = sock->receiveRaw(reinterpret_cast<vmime::byte_t*>(readBuffer.data()), size_t(readBuffer.size()));
+            if (got > 0) {
+                splitter->add(QByteArray(readBuffer.constData(), int(got)));
                 return;
             }
             if (sock->getStatus() & vmime::net::socket::STATUS_WANT_WRITE)
@@ -264,65 +273,187 @@ struct ImapSession::Private {
         }
     }
 
-    // Selects a folder vmime cannot name on the store's connection; its message count. An answer without a
-    // count that can be read fails: taken as 0, it would read as every message deleted on the server.
-    int selectRaw(const QStringList& path)
+    // Selects the folder (anew for every operation: the server tells what changed since, EXISTS included); its
+    // message count. An answer without a count that can be read fails: taken as 0, it would read as every
+    // message deleted on the server.
+    int select(const QStringList& path)
     {
-        int count = -1;
-        for (const QByteArray& a : exchange("SELECT " + mailboxArgument(path), kMaxNameAnswer)) {
-            QList<ResponseItem> items;
-            if (readResponseItems(a, &items) && items.size() == 3 && items.at(2).isAtom("EXISTS")) {
-                bool ok = false;
-                const uint n = items.at(1).text.toUInt(&ok);
-                if (!ok || n > uint(std::numeric_limits<int>::max()))
-                    throw vmime::exceptions::invalid_response("SELECT", a.left(200).toStdString());
-                count = int(n);
+        dropFolder();
+        serverSelected = true;
+        SelectedFolder s;
+        if (!readSelectAnswers(exchange("SELECT " + mailboxArgument(path), kMaxNameAnswer), &s))
+            throw vmime::exceptions::invalid_response("SELECT", "no message count that can be read");
+        selected = s;
+        selectedPath = path;
+        return s.exists;
+    }
+
+    // Leaves no folder selected, expunging nothing (CLOSE would): before a folder is deleted or renamed, which
+    // a server may answer by ending the session that has it selected. Without UNSELECT, a refused EXAMINE
+    // leaves none selected (RFC 3501 6.3.1).
+    void unselect()
+    {
+        dropFolder();
+        if (!serverSelected)
+            return;
+        if (connection()->hasCapability("UNSELECT")) {
+            exchange("UNSELECT", kMaxNameAnswer);
+        } else {
+            try {
+                exchange("EXAMINE \"\"", kMaxNameAnswer);
+            } catch (const vmime::exceptions::command_error&) {
             }
         }
-        if (count < 0)
-            throw vmime::exceptions::invalid_response("SELECT", "no message count");
-        return count;
+        serverSelected = false;
     }
 
     // The FETCH answers of a command, each message's parts merged; an answer that cannot be read fails the
-    // operation, as vmime's reader does: a message passed over would read as deleted on the server.
-    QVector<FetchItems> fetchAnswers(const QByteArray& command, qint64 maxLiteral)
+    // operation: a message passed over would read as deleted on the server.
+    QVector<FetchItems> fetchAnswers(const QByteArray& command, qint64 maxLiteral, FetchAnswerEvents* events = nullptr)
     {
         QVector<FetchItems> out;
         QByteArray unreadable;
-        if (!readFetchAnswers(exchange(command, maxLiteral), &out, &unreadable))
+        if (!readFetchAnswers(exchange(command, maxLiteral), &out, &unreadable, events))
             throw vmime::exceptions::invalid_response("FETCH", unreadable.left(200).toStdString());
         return out;
     }
 
-    // UID, flags and size of the messages of the folder selectRaw chose in a UID set, sorted by UID.
-    QList<MessageState> rawStates(const QByteArray& set)
+    // The messages a states answer gave what was asked for (UID and size), by sequence number. A FETCH answer
+    // that carries neither is the server's news of a flag change (RFC 3501 7.4.2), not an answer to this
+    // command: let be. One with a size and no UID is broken.
+    static QVector<QPair<quint32, MessageState>> answeredStates(const QVector<FetchItems>& fetched)
     {
-        QList<MessageState> out;
-        for (const FetchItems& f : fetchAnswers("UID FETCH " + set + " (UID FLAGS RFC822.SIZE)", kMaxNameAnswer)) {
-            if (f.uid == 0) {
-                // A server may tell of another client's flag change on its own, by number alone: nothing
-                // this command asked for. A message's answer with what was asked and no UID is broken.
-                if (f.size < 0 && !f.hasBody && !f.bodyNil)
-                    continue;
+        QVector<QPair<quint32, MessageState>> out;
+        out.reserve(fetched.size());
+        for (const FetchItems& f : fetched) {
+            if (f.size < 0)
+                continue;
+            if (f.uid == 0)
                 throw vmime::exceptions::invalid_response("UID FETCH", "an answer without the message's UID");
-            }
-            out.append({f.uid, f.flags, std::max<qint64>(0, f.size), f.hasFlags});
+            out.append({f.number, {f.uid, f.flags, f.size, f.hasFlags}});
         }
-        std::sort(out.begin(), out.end(), [](const MessageState& a, const MessageState& b) { return a.uid < b.uid; });
+        std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         for (int i = 1; i < out.size(); ++i)
-            if (out.at(i).uid == out.at(i - 1).uid)
-                throw vmime::exceptions::invalid_response("UID FETCH", "two messages under one UID");
+            if (out.at(i).second.uid <= out.at(i - 1).second.uid)
+                throw vmime::exceptions::invalid_response("UID FETCH", "two messages under one UID, or UIDs out of order");
         return out;
     }
 
-    // Nothing, or nothing but blanks: what a server hands for a message it cannot read is no message.
-    static bool isBlank(const QByteArray& bytes)
+    // The UIDs of the messages at these sequence numbers of the selected folder.
+    QHash<quint32, quint32> uidsAt(const QList<quint32>& numbers)
     {
-        return std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
+        QByteArray set;
+        for (quint32 n : numbers)
+            set += (set.isEmpty() ? "" : ",") + QByteArray::number(n);
+        QHash<quint32, quint32> out;
+        for (const FetchItems& f : fetchAnswers("FETCH " + set + " (UID)", kMaxNameAnswer))
+            if (f.uid != 0 && !f.expunged && numbers.contains(f.number))
+                out.insert(f.number, f.uid);
+        return out;
     }
 
-    FetchedMessage rawDownload(const MessageState& s)
+    // UID, flags and size of every message of the selected folder with fromUid <= UID <= toUid (toUid 0: no
+    // upper end), sorted by UID, and only from a whole answer: the messages answered must be a run of sequence
+    // numbers without a gap, the run's ends where the range's are (the message before it below fromUid, the one
+    // after it above toUid or none, the last at EXISTS for an open range). Else IncompleteAnswer: a message
+    // missing from the answer is never taken as gone, nor one after it as the first new. A folder that changed
+    // while it answered (EXPUNGE, EXISTS) is selected and asked once more.
+    QList<MessageState> wholeStates(const QStringList& path, quint32 fromUid, quint32 toUid)
+    {
+        fromUid = std::max<quint32>(1, fromUid);
+        if (toUid != 0 && toUid < fromUid)
+            return {};
+        const QByteArray set = QByteArray::number(fromUid) + ':' + (toUid == 0 ? QByteArray("*") : QByteArray::number(toUid));
+        QVector<QPair<quint32, MessageState>> answered;
+        for (int attempt = 0;; ++attempt) {
+            if (selected.exists == 0)
+                return {};
+            FetchAnswerEvents events;
+            const QVector<FetchItems> fetched = fetchAnswers("UID FETCH " + set + " (UID FLAGS RFC822.SIZE)",
+                                                             kMaxNameAnswer, &events);
+            const bool changed = events.expunges > 0 || (events.exists >= 0 && events.exists != selected.exists);
+            if (!changed) {
+                answered = answeredStates(fetched);
+                break;
+            }
+            if (attempt > 0)
+                throw IncompleteAnswer("the folder changed while it answered");
+            select(path);
+        }
+        const quint32 exists = quint32(selected.exists);
+        QList<quint32> neighbours;
+        if (answered.isEmpty()) {
+            // "n:*" always names the last message: an open range answered with none is short.
+            if (toUid == 0)
+                throw IncompleteAnswer("no message answered for an open range");
+        } else {
+            const quint32 first = answered.first().first;
+            const quint32 last = answered.last().first;
+            if (last - first + 1 != quint32(answered.size()) || last > exists)
+                throw IncompleteAnswer("the messages answered are not a run of the folder's");
+            if (toUid == 0 && last != exists)
+                throw IncompleteAnswer("the answer ends before the folder's last message");
+            if (first > 1 && fromUid > 1)
+                neighbours << first - 1;
+            else if (first > 1)
+                throw IncompleteAnswer("the answer starts after the folder's first message");
+            if (toUid != 0 && last < exists)
+                neighbours << last + 1;
+        }
+        if (answered.isEmpty()) {
+            // A bounded range without messages: the server's search says whether it holds any.
+            if (!searchedUids(exchange("UID SEARCH UID " + set, kMaxNameAnswer)).isEmpty())
+                throw IncompleteAnswer("messages the search names are missing from the answer");
+        } else if (!neighbours.isEmpty()) {
+            const QHash<quint32, quint32> uids = uidsAt(neighbours);
+            const quint32 first = answered.first().first;
+            for (quint32 n : qAsConst(neighbours)) {
+                const quint32 uid = uids.value(n);
+                if (uid == 0 || (n < first && uid >= fromUid) || (n > first && uid <= toUid))
+                    throw IncompleteAnswer("a message next to the answered ones belongs to the range");
+            }
+        }
+        QList<MessageState> out;
+        out.reserve(answered.size());
+        for (const auto& a : qAsConst(answered))
+            if (a.second.uid >= fromUid && (toUid == 0 || a.second.uid <= toUid))
+                out.append(a.second);
+        return out;
+    }
+
+    // UID, flags and size of these messages of the selected folder, sorted by UID. A UID the answer does not
+    // name is gone when the server's search does not name it either; one the search names (a line left out)
+    // is handed to `missing`, to be told as not handed and asked again.
+    QList<MessageState> statesOf(const QList<quint32>& uids, QList<quint32>* missing)
+    {
+        missing->clear();
+        if (uids.isEmpty() || selected.exists == 0)
+            return {};
+        QList<MessageState> out;
+        QSet<quint32> asked(uids.cbegin(), uids.cend());
+        QSet<quint32> answeredUids;
+        for (const auto& a : answeredStates(fetchAnswers("UID FETCH " + uidSetText(uids) + " (UID FLAGS RFC822.SIZE)",
+                                                          kMaxNameAnswer))) {
+            if (!asked.contains(a.second.uid))
+                continue;
+            out.append(a.second);
+            answeredUids.insert(a.second.uid);
+        }
+        std::sort(out.begin(), out.end(), [](const MessageState& a, const MessageState& b) { return a.uid < b.uid; });
+        QList<quint32> unanswered;
+        for (quint32 uid : asked)
+            if (!answeredUids.contains(uid))
+                unanswered << uid;
+        if (!unanswered.isEmpty())
+            for (quint32 uid : searchedUids(exchange("UID SEARCH UID " + uidSetText(unanswered), kMaxNameAnswer)))
+                if (asked.contains(uid) && !answeredUids.contains(uid))
+                    missing->append(uid);
+        return out;
+    }
+
+    // The message's bytes, asked with its size so that a body shorter than the size the same answer gives is
+    // known for what it is: no message (as BODY[] NIL), never stored as the mail.
+    FetchedMessage download(const MessageState& s)
     {
         FetchedMessage out;
         out.uid = s.uid;
@@ -334,26 +465,45 @@ struct ImapSession::Private {
             out.tooLarge = true;
             return out;
         }
-        for (const FetchItems& f : fetchAnswers("UID FETCH " + QByteArray::number(s.uid) + " (UID BODY.PEEK[])", limit))
-            if (f.hasBody && (f.uid == s.uid || f.uid == 0))
+        qint64 announced = -1;
+        for (const FetchItems& f : fetchAnswers("UID FETCH " + QByteArray::number(s.uid) + " (UID RFC822.SIZE BODY.PEEK[])", limit)) {
+            // Only an answer naming this message's UID holds its bytes: one without a UID may be another's.
+            if (f.uid != s.uid || f.expunged)
+                continue;
+            if (f.size >= 0)
+                announced = f.size;
+            if (f.hasBody)
                 out.raw = f.body;
-        // BODY[] NIL (the server could not read it) or no body is no message.
+        }
+        if (announced >= 0 && out.raw.size() < announced) {
+            LOG_ERROR(1, "imap fetch: the body of UID %u is %d bytes, its size in the same answer %lld; not taken",
+                      s.uid, int(out.raw.size()), static_cast<long long>(announced));
+            out.raw.clear();
+        }
+        // BODY[] NIL (the server could not read it), a short body or none is no message.
         out.unavailable = isBlank(out.raw);
         if (out.unavailable)
             out.raw.clear();
         return out;
     }
 
-    // Downloads one by one, each handed over before the next (as deliver).
-    TransportError deliverRaw(const QList<MessageState>& list, const MessageSink& sink, const char* operation)
+    // Downloads one by one in the order given, each handed over (and stored) before the next. A state without a
+    // size (-1) is a message the server did not answer for: handed as not handed, to be asked again.
+    TransportError deliver(const QList<MessageState>& list, const MessageSink& sink, const char* operation)
     {
         for (const MessageState& s : list) {
             service.beginOperation();
             FetchedMessage fetched;
-            try {
-                fetched = rawDownload(s);
-            } catch (...) {
-                return fail(operation);
+            if (s.size < 0) {
+                fetched.uid = s.uid;
+                fetched.hasFlags = false;
+                fetched.unavailable = true;
+            } else {
+                try {
+                    fetched = download(s);
+                } catch (...) {
+                    return fail(operation);
+                }
             }
             if (const SinkAnswer answer = sink ? sink(fetched) : SinkAnswer(true); !answer.goOn())
                 return answer.endedAfter(QString::number(fetched.uid));
@@ -365,92 +515,6 @@ struct ImapSession::Private {
     {
         return TransportError::make(TransportErrorCode::ConnectionLost,
                                     QStringLiteral("Not connected to %1.").arg(service.config().host));
-    }
-
-    // UID, flags and size of the messages in `set`, sorted by UID.
-    QList<MessageState> states(const vmime::shared_ptr<folder>& f, const messageSet& set, MessageList* messages)
-    {
-        MessageList list = f->getMessages(set);
-        if (!list.empty())
-            f->fetchMessages(list, fetchAttributes(fetchAttributes::UID | fetchAttributes::FLAGS | fetchAttributes::SIZE));
-        std::sort(list.begin(), list.end(), [](const vmime::shared_ptr<message>& a, const vmime::shared_ptr<message>& b) {
-            return uidValue(a->getUID()) < uidValue(b->getUID());
-        });
-        QList<MessageState> out;
-        for (const auto& m : list) {
-            // vmime reads a UID beyond 32 bits cut short or not at all: such a message, or two under one UID,
-            // is a broken answer, never one to take a message as missing from.
-            const quint32 uid = uidValue(m->getUID());
-            if (uid == 0 || (!out.isEmpty() && out.last().uid == uid))
-                throw vmime::exceptions::invalid_response("UID FETCH", "a message without a valid UID of its own");
-            bool hasFlags = false;
-            const int flags = flagsOf(m, &hasFlags);
-            out.append({uid, flags, qint64(m->getSize()), hasFlags});
-        }
-        if (messages)
-            *messages = std::move(list);
-        return out;
-    }
-
-    // A message's flags as the server's answer gave them; hasFlags false when it gave none.
-    static int flagsOf(const vmime::shared_ptr<message>& m, bool* hasFlags)
-    {
-        constexpr int notFetched = 9999;   // vmime's own mark for flags no answer gave
-        int vmimeFlags = notFetched;
-        try {
-            vmimeFlags = m->getFlags();
-        } catch (const vmime::exceptions::unfetched_object&) {
-        }
-        *hasFlags = vmimeFlags != notFetched && vmimeFlags >= 0;
-        return *hasFlags ? flagsFromVmime(vmimeFlags) : 0;
-    }
-
-    QList<MessageState> allStates(const vmime::shared_ptr<folder>& f, MessageList* messages)
-    {
-        if (f->getMessageCount() == 0) {
-            if (messages)
-                messages->clear();
-            return {};
-        }
-        return states(f, messageSet::byNumber(1, size_t(-1)), messages);
-    }
-
-    FetchedMessage download(const vmime::shared_ptr<message>& m)
-    {
-        FetchedMessage out;
-        out.uid = uidValue(m->getUID());
-        out.flags = flagsOf(m, &out.hasFlags);
-        out.size = qint64(m->getSize());
-        const qint64 limit = service.config().maxMessageBytes;
-        if (out.size > limit) {
-            out.tooLarge = true;
-            return out;
-        }
-        out.raw.reserve(int(out.size));
-        LimitedByteSink sink(&out.raw, limit);
-        m->extract(sink, nullptr, 0, size_t(-1), true);
-        // vmime hands BODY[] NIL as nothing.
-        out.unavailable = isBlank(out.raw);
-        if (out.unavailable)
-            out.raw.clear();
-        return out;
-    }
-
-    // Downloads the messages one by one so that each is handed over (and can be stored) before the next.
-    TransportError deliver(const MessageList& list, const MessageSink& sink, const char* operation)
-    {
-        for (const auto& m : list) {
-            service.beginOperation();
-            FetchedMessage fetched;
-            try {
-                fetched = download(m);
-            } catch (...) {
-                return fail(operation);
-            }
-            if (const SinkAnswer answer = sink ? sink(fetched) : SinkAnswer(true); !answer.goOn())
-                return answer.endedAfter(QString::number(fetched.uid));
-        }
-        return TransportError::none();
     }
 };
 
@@ -464,16 +528,12 @@ ImapSession::~ImapSession()
 TransportError ImapSession::connect()
 {
     d->dropFolder();
+    d->serverSelected = false;
     return d->service.connect();
 }
 
 void ImapSession::disconnect()
 {
-    try {
-        if (d->current && d->current->isOpen() && d->service.isConnected())
-            d->current->close(false);
-    } catch (...) {
-    }
     d->dropFolder();
     d->service.disconnect();
 }
@@ -660,8 +720,10 @@ TransportError ImapSession::folderStatus(const QStringList& path, FolderStatus* 
         return d->notConnected();
     d->service.beginOperation();
     try {
-        // STATUS needs no SELECT, so polling many folders for new mail stays cheap. Asked and read here: the
-        // answer repeats the name, which vmime cannot read when it is in 8-bit.
+        // STATUS needs no SELECT, so polling many folders for new mail stays cheap. Of the folder this session
+        // has selected the server tells what it has told the session so far: a NOOP first lets it tell the rest.
+        if (d->selectedPath == path)
+            d->exchange("NOOP", kMaxNameAnswer);
         FolderStatus out;
         bool answered = false;
         for (const QByteArray& a : d->exchange("STATUS " + d->mailboxArgument(path)
@@ -670,10 +732,8 @@ TransportError ImapSession::folderStatus(const QStringList& path, FolderStatus* 
             answered = parseStatusResponse(a, &out) || answered;
         if (!answered)
             throw vmime::exceptions::invalid_response("STATUS", "no STATUS answer");
-        if (out.uidValidity == 0 && d->current && d->currentPath == path) {
-            if (auto imapFolder = vmime::dynamicCast<vmime::net::imap::IMAPFolder>(d->current))
-                out.uidValidity = imapFolder->getUIDValidity();
-        }
+        if (out.uidValidity == 0 && d->selectedPath == path)
+            out.uidValidity = d->selected.uidValidity;
         *status = out;
     } catch (...) {
         return d->fail("imap folder status");
@@ -687,12 +747,8 @@ TransportError ImapSession::listMessages(const QStringList& path, QList<MessageS
         return d->notConnected();
     d->service.beginOperation();
     try {
-        if (hasRawPart(path)) {
-            *messages = d->selectRaw(path) > 0 ? d->rawStates("1:*") : QList<MessageState>();
-            return TransportError::none();
-        }
-        auto f = d->open(path);
-        *messages = d->allStates(f, nullptr);
+        d->select(path);
+        *messages = d->wholeStates(path, 1, 0);
     } catch (...) {
         return d->fail("imap list messages");
     }
@@ -706,30 +762,11 @@ TransportError ImapSession::listMessagesIn(const QStringList& path, quint32 from
         return d->notConnected();
     d->service.beginOperation();
     try {
-        const bool raw = hasRawPart(path);
-        vmime::shared_ptr<folder> f = raw ? nullptr : d->open(path);
-        const int count = raw ? d->selectRaw(path) : int(f->getMessageCount());
-        if (total)
-            *total = count;
         messages->clear();
-        if (count == 0 || (toUid != 0 && toUid < fromUid))
-            return TransportError::none();
-        const quint32 from = std::max<quint32>(1, fromUid);
-        if (raw) {
-            const QByteArray set = QByteArray::number(from) + ':' + (toUid == 0 ? QByteArray("*") : QByteArray::number(toUid));
-            for (const MessageState& s : d->rawStates(set))
-                if (s.uid >= from && (toUid == 0 || s.uid <= toUid))
-                    messages->append(s);
-            return TransportError::none();
-        }
-        const messageSet set = toUid == 0
-            ? messageSet::byUID(message::uid(static_cast<unsigned long>(from)), message::uid("*"))
-            : messageSet::byUID(message::uid(static_cast<unsigned long>(from)),
-                                message::uid(static_cast<unsigned long>(toUid)));
-        // "n:*" always names the last message, even when its UID is below n.
-        for (const MessageState& s : d->states(f, set, nullptr))
-            if (s.uid >= from && (toUid == 0 || s.uid <= toUid))
-                messages->append(s);
+        d->select(path);
+        *messages = d->wholeStates(path, fromUid, toUid);
+        if (total)
+            *total = d->selected.exists;
     } catch (...) {
         return d->fail("imap list messages");
     }
@@ -743,32 +780,18 @@ TransportError ImapSession::fetchMessages(const QStringList& path, const QList<q
     if (uids.isEmpty())
         return TransportError::none();
     d->service.beginOperation();
-    if (hasRawPart(path)) {
-        QList<MessageState> wantedRaw;
-        try {
-            d->selectRaw(path);
-            QHash<quint32, MessageState> byUid;
-            for (const MessageState& s : d->rawStates(uidSetText(uids)))
-                byUid.insert(s.uid, s);
-            for (quint32 uid : uids)
-                if (byUid.contains(uid))
-                    wantedRaw.append(byUid.value(uid));
-        } catch (...) {
-            return d->fail("imap fetch messages");
-        }
-        return d->deliverRaw(wantedRaw, sink, "imap fetch messages");
-    }
-    MessageList wanted;
+    QList<MessageState> wanted;
     try {
-        auto f = d->open(path);
-        MessageList list;
-        d->states(f, uidSet(uids), &list);
-        QHash<quint32, vmime::shared_ptr<message>> byUid;
-        for (const auto& m : list)
-            byUid.insert(uidValue(m->getUID()), m);
+        d->select(path);
+        QList<quint32> missing;
+        QHash<quint32, MessageState> byUid;
+        for (const MessageState& s : d->statesOf(uids, &missing))
+            byUid.insert(s.uid, s);
+        for (quint32 uid : missing)
+            byUid.insert(uid, {uid, 0, -1, false});
         for (quint32 uid : uids)
             if (byUid.contains(uid))
-                wanted.push_back(byUid.value(uid));
+                wanted.append(byUid.take(uid));
     } catch (...) {
         return d->fail("imap fetch messages");
     }
@@ -779,33 +802,15 @@ TransportError ImapSession::fetchNewSince(const QStringList& path, quint32 lastU
 {
     if (!isConnected())
         return d->notConnected();
+    if (lastUid == std::numeric_limits<quint32>::max())
+        return TransportError::none();
     d->service.beginOperation();
-    if (hasRawPart(path)) {
-        QList<MessageState> wantedRaw;
-        try {
-            if (d->selectRaw(path) == 0)
-                return TransportError::none();
-            for (const MessageState& s : d->rawStates(QByteArray::number(lastUid + 1) + ":*"))
-                if (s.uid > lastUid && (maxCount < 0 || wantedRaw.size() < maxCount))
-                    wantedRaw.append(s);
-        } catch (...) {
-            return d->fail("imap fetch new");
-        }
-        return d->deliverRaw(wantedRaw, sink, "imap fetch new");
-    }
-    MessageList wanted;
+    QList<MessageState> wanted;
     try {
-        auto f = d->open(path);
-        if (f->getMessageCount() == 0)
-            return TransportError::none();
-        MessageList list;
-        d->states(f, messageSet::byUID(message::uid(static_cast<unsigned long>(lastUid) + 1), message::uid("*")), &list);
-        // "n:*" always names the last message, even when its UID is below n.
-        for (const auto& m : list)
-            if (uidValue(m->getUID()) > lastUid)
-                wanted.push_back(m);
-        if (maxCount >= 0 && wanted.size() > size_t(maxCount))
-            wanted.resize(size_t(maxCount));
+        d->select(path);
+        wanted = d->wholeStates(path, lastUid + 1, 0);
+        if (maxCount >= 0 && wanted.size() > maxCount)
+            wanted.erase(wanted.begin() + maxCount, wanted.end());
     } catch (...) {
         return d->fail("imap fetch new");
     }
@@ -818,13 +823,9 @@ TransportError ImapSession::countOlder(const QStringList& path, quint32 oldestLo
         return d->notConnected();
     d->service.beginOperation();
     try {
-        QList<MessageState> all;
-        if (hasRawPart(path))
-            all = d->selectRaw(path) > 0 ? d->rawStates("1:*") : QList<MessageState>();
-        else
-            all = d->allStates(d->open(path), nullptr);
+        d->select(path);
         int n = 0;
-        for (const MessageState& s : qAsConst(all))
+        for (const MessageState& s : d->wholeStates(path, 1, 0))
             if (oldestLocalUid == 0 || s.uid < oldestLocalUid)
                 ++n;
         *count = n;
@@ -839,31 +840,15 @@ TransportError ImapSession::fetchOlder(const QStringList& path, quint32 oldestLo
     if (!isConnected())
         return d->notConnected();
     d->service.beginOperation();
-    if (hasRawPart(path)) {
-        QList<MessageState> wantedRaw;
-        try {
-            const QList<MessageState> all = d->selectRaw(path) > 0 ? d->rawStates("1:*") : QList<MessageState>();
-            for (auto it = all.crbegin(); it != all.crend(); ++it) {
-                if (count >= 0 && wantedRaw.size() >= count)
-                    break;
-                if (oldestLocalUid == 0 || it->uid < oldestLocalUid)
-                    wantedRaw.append(*it);
-            }
-        } catch (...) {
-            return d->fail("imap fetch older");
-        }
-        return d->deliverRaw(wantedRaw, sink, "imap fetch older");
-    }
-    MessageList wanted;
+    QList<MessageState> wanted;
     try {
-        auto f = d->open(path);
-        MessageList all;
-        d->allStates(f, &all);
-        for (auto it = all.rbegin(); it != all.rend(); ++it) {
-            if (count >= 0 && wanted.size() >= size_t(count))
+        d->select(path);
+        const QList<MessageState> all = d->wholeStates(path, 1, 0);
+        for (auto it = all.crbegin(); it != all.crend(); ++it) {
+            if (count >= 0 && wanted.size() >= count)
                 break;
-            if (oldestLocalUid == 0 || uidValue((*it)->getUID()) < oldestLocalUid)
-                wanted.push_back(*it);
+            if (oldestLocalUid == 0 || it->uid < oldestLocalUid)
+                wanted.append(*it);
         }
     } catch (...) {
         return d->fail("imap fetch older");
@@ -877,26 +862,16 @@ TransportError ImapSession::fetchMessage(const QStringList& path, quint32 uid, F
         return d->notConnected();
     d->service.beginOperation();
     try {
-        if (hasRawPart(path)) {
-            d->selectRaw(path);
-            for (const MessageState& s : d->rawStates(QByteArray::number(uid))) {
-                if (s.uid == uid) {
-                    *out = d->rawDownload(s);
-                    return TransportError::none();
-                }
-            }
-            return TransportError::make(TransportErrorCode::NotFound,
-                                        QStringLiteral("Message %1 no longer exists on the server.").arg(uid));
-        }
-        auto f = d->open(path);
-        MessageList list;
-        d->states(f, uidSet({uid}), &list);
-        for (const auto& m : list) {
-            if (uidValue(m->getUID()) == uid) {
-                *out = d->download(m);
+        d->select(path);
+        QList<quint32> missing;
+        for (const MessageState& s : d->statesOf({uid}, &missing)) {
+            if (s.uid == uid) {
+                *out = d->download(s);
                 return TransportError::none();
             }
         }
+        if (!missing.isEmpty())
+            throw IncompleteAnswer("the message the search names is missing from the answer");
     } catch (...) {
         return d->fail("imap fetch message");
     }
@@ -908,21 +883,13 @@ TransportError ImapSession::setFlags(const QStringList& path, const QList<quint3
 {
     if (!isConnected())
         return d->notConnected();
-    if (uids.isEmpty() || flagsToVmime(flags) == 0)
+    const QByteArray names = flagNames(flags);
+    if (uids.isEmpty() || names.isEmpty())
         return TransportError::none();
     d->service.beginOperation();
     try {
-        if (hasRawPart(path)) {
-            QByteArrayList names;
-            for (const std::string& n : IMAPUtils::messageFlagList(flagsToVmime(flags)))
-                names << QByteArray::fromStdString(n);
-            d->selectRaw(path);
-            d->exchange("UID STORE " + uidSetText(uids) + (add ? " +" : " -") + "FLAGS.SILENT (" + names.join(' ') + ")",
-                        kMaxNameAnswer);
-            return TransportError::none();
-        }
-        auto f = d->open(path);
-        f->setMessageFlags(uidSet(uids), flagsToVmime(flags), add ? message::FLAG_MODE_ADD : message::FLAG_MODE_REMOVE);
+        d->select(path);
+        d->exchange("UID STORE " + uidSetText(uids) + (add ? " +" : " -") + "FLAGS.SILENT (" + names + ")", kMaxNameAnswer);
     } catch (...) {
         return d->fail("imap set flags");
     }
@@ -940,18 +907,12 @@ TransportError ImapSession::copyMessages(const QStringList& path, const QList<qu
         return TransportError::none();
     d->service.beginOperation();
     try {
-        if (hasRawPart(path) || hasRawPart(target)) {
-            d->selectRaw(path);
-            QByteArray tagged;
-            d->exchange("UID COPY " + uidSetText(uids) + ' ' + d->mailboxArgument(target), kMaxNameAnswer, &tagged);
-            if (newUids)
-                *newUids = newUidsOf(tagged, "COPYUID", uids.size());
-            return TransportError::none();
-        }
-        auto f = d->open(path);
-        const messageSet created = f->copyMessages(d->wirePath(target), uidSet(uids));
+        const QByteArray targetArgument = d->mailboxArgument(target);
+        d->select(path);
+        QByteArray tagged;
+        d->exchange("UID COPY " + uidSetText(uids) + ' ' + targetArgument, kMaxNameAnswer, &tagged);
         if (newUids)
-            *newUids = uidsOf(created, uids.size());
+            *newUids = newUidsOf(tagged, "COPYUID", uids.size());
     } catch (...) {
         return d->fail("imap copy");
     }
@@ -976,41 +937,38 @@ TransportError ImapSession::deleteMessages(const QStringList& path, const QList<
         return TransportError::none();
     d->service.beginOperation();
     try {
-        auto conn = d->connection();
-        if (hasRawPart(path)) {
-            const QByteArray set = uidSetText(uids);
-            d->selectRaw(path);
-            d->exchange("UID STORE " + set + " +FLAGS.SILENT (\\Deleted)", kMaxNameAnswer);
-            d->exchange(conn->hasCapability("UIDPLUS") ? "UID EXPUNGE " + set : QByteArray("EXPUNGE"), kMaxNameAnswer);
+        const QByteArray set = uidSetText(uids);
+        d->select(path);
+        d->exchange("UID STORE " + set + " +FLAGS.SILENT (\\Deleted)", kMaxNameAnswer);
+        if (d->connection()->hasCapability("UIDPLUS")) {
+            // UID EXPUNGE removes only these messages: others in the folder that another client marked deleted stay.
+            d->exchange("UID EXPUNGE " + set, kMaxNameAnswer);
             return TransportError::none();
         }
-        if (conn->hasCapability("UIDPLUS")) {
-            // UID EXPUNGE removes only these messages: others in the folder that another client marked
-            // deleted stay. vmime has no call for it, so the folder is selected here and vmime's own open
-            // folder (whose message numbers this would make stale) is let go; the next command selects anew.
-            if (d->current && d->current->isOpen())
-                d->current->close(false);
-            d->dropFolder();
-            bool named = false;
-            const std::string mailbox = encodeMailboxPath(path, conn->hierarchySeparator(), &named).toStdString();
-            if (!named)
-                throw vmime::exceptions::invalid_folder_name(path.join(QLatin1Char('/')).toStdString());
-            const std::string set = IMAPUtils::messageSetToSequenceSet(uidSet(uids));
-            conn->sendCommand(IMAPCommand::SELECT(false, mailbox, {}));
-            d->expectOk("SELECT");
-            conn->sendCommand(IMAPCommand::createCommand("UID STORE " + set + " +FLAGS.SILENT (\\Deleted)"));
-            d->expectOk("UID STORE");
-            conn->sendCommand(IMAPCommand::createCommand("UID EXPUNGE " + set));
-            d->expectOk("UID EXPUNGE");
-            if (conn->hasCapability("UNSELECT")) {
-                conn->sendCommand(IMAPCommand::createCommand("UNSELECT"));
-                d->expectOk("UNSELECT");
-            }
-            return TransportError::none();
-        }
-        auto f = d->open(path);
-        f->setMessageFlags(uidSet(uids), message::FLAG_DELETED, message::FLAG_MODE_ADD);
-        f->expunge();
+        // A plain EXPUNGE removes every message marked deleted, another client's too. Those others lose the mark
+        // for the moment of the EXPUNGE and get it back after it; if the folder's marks change meanwhile (or the
+        // line breaks) nothing is expunged: the worst left is a mark taken off, never a message removed that was
+        // not ours to remove. Ours then stay marked deleted on the server, and it is logged.
+        const QSet<quint32> ours(uids.cbegin(), uids.cend());
+        auto othersMarked = [&]() {
+            QList<quint32> others;
+            for (quint32 uid : searchedUids(d->exchange("UID SEARCH DELETED", kMaxNameAnswer)))
+                if (!ours.contains(uid))
+                    others << uid;
+            return others;
+        };
+        const QList<quint32> others = othersMarked();
+        if (!others.isEmpty())
+            d->exchange("UID STORE " + uidSetText(others) + " -FLAGS.SILENT (\\Deleted)", kMaxNameAnswer);
+        const bool onlyOurs = others.isEmpty() || othersMarked().isEmpty();
+        if (onlyOurs)
+            d->exchange("EXPUNGE", kMaxNameAnswer);
+        if (!others.isEmpty())
+            d->exchange("UID STORE " + uidSetText(others) + " +FLAGS.SILENT (\\Deleted)", kMaxNameAnswer);
+        if (!onlyOurs)
+            LOG_ERROR(1, "imap delete: %s has no UID EXPUNGE and another client marked messages deleted meanwhile;"
+                         " %d message(s) stay marked deleted on the server, not expunged",
+                      qPrintable(d->service.config().host), int(uids.size()));
     } catch (...) {
         return d->fail("imap delete");
     }
@@ -1028,37 +986,17 @@ TransportError ImapSession::appendMessage(const QStringList& path, const QByteAr
         return TransportError::make(TransportErrorCode::BadInput, QStringLiteral("An empty message cannot be stored."));
     d->service.beginOperation();
     try {
-        if (hasRawPart(path)) {
-            QByteArrayList names;
-            for (const std::string& n : IMAPUtils::messageFlagList(flagsToVmime(flags)))
-                names << QByteArray::fromStdString(n);
-            QByteArray command = "APPEND " + d->mailboxArgument(path) + " (" + names.join(' ') + ')';
-            if (date.isValid()) {
-                const QDateTime utc = date.toUTC();
-                const vmime::datetime when(utc.date().year(), utc.date().month(), utc.date().day(), utc.time().hour(),
-                                           utc.time().minute(), utc.time().second(), vmime::datetime::GMT);
-                command += ' ' + QByteArray::fromStdString(IMAPUtils::dateTime(when));
-            }
-            command += " {" + QByteArray::number(raw.size()) + '}';
-            QByteArray tagged;
-            d->exchange(command, kMaxNameAnswer, &tagged, raw);
-            const QList<quint32> uids = newUidsOf(tagged, "APPENDUID", 1);
-            if (newUid && !uids.isEmpty())
-                *newUid = uids.first();
-            return TransportError::none();
-        }
-        auto f = d->open(path);
-        vmime::utility::inputStreamByteBufferAdapter in(reinterpret_cast<const vmime::byte_t*>(raw.constData()),
-                                                        size_t(raw.size()));
-        std::unique_ptr<vmime::datetime> when;
+        QByteArray command = "APPEND " + d->mailboxArgument(path) + " (" + flagNames(flags) + ')';
         if (date.isValid()) {
             const QDateTime utc = date.toUTC();
-            when.reset(new vmime::datetime(utc.date().year(), utc.date().month(), utc.date().day(),
-                                           utc.time().hour(), utc.time().minute(), utc.time().second(),
-                                           vmime::datetime::GMT));
+            const vmime::datetime when(utc.date().year(), utc.date().month(), utc.date().day(), utc.time().hour(),
+                                       utc.time().minute(), utc.time().second(), vmime::datetime::GMT);
+            command += ' ' + QByteArray::fromStdString(IMAPUtils::dateTime(when));
         }
-        const messageSet created = f->addMessage(in, size_t(raw.size()), flagsToVmime(flags), when.get());
-        const QList<quint32> uids = uidsOf(created, 1);
+        command += " {" + QByteArray::number(raw.size()) + '}';
+        QByteArray tagged;
+        d->exchange(command, kMaxNameAnswer, &tagged, raw);
+        const QList<quint32> uids = newUidsOf(tagged, "APPENDUID", 1);
         if (newUid && !uids.isEmpty())
             *newUid = uids.first();
     } catch (...) {
@@ -1076,23 +1014,16 @@ TransportError ImapSession::createFolder(const QStringList& path)
     d->service.beginOperation();
     try {
         // One that is there already (made by another client, or by an older version of this one) is what was
-        // asked for: vmime would refuse it as an illegal state, which reads as a broken connection. Asked
-        // here: the answer names the folder, in 8-bit below a parent the server named so.
+        // asked for. Asked here: the answer names the folder, in 8-bit below a parent the server named so.
         const QByteArray argument = d->mailboxArgument(path);
         for (const QByteArray& a : d->exchange("LIST \"\" " + argument, kMaxNameAnswer)) {
             ListEntry entry;
             if (parseListResponse(a, &entry) && quotedArgument(entry.name) == argument)
                 return TransportError::none();
         }
-        if (hasRawPart(path)) {
-            d->exchange("CREATE " + argument, kMaxNameAnswer);
-            return TransportError::none();
-        }
-        auto f = d->service.store()->getFolder(d->wirePath(path));
-        folderAttributes attrs;
-        // Messages only: vmime would add a trailing separator for a folder of folders, which servers refuse.
-        attrs.setType(folderAttributes::TYPE_CONTAINS_MESSAGES);
-        f->create(attrs);
+        // Made to hold messages: a name ending in the separator would ask for a folder of folders, which
+        // servers refuse.
+        d->exchange("CREATE " + argument, kMaxNameAnswer);
     } catch (...) {
         return d->fail("imap create folder");
     }
@@ -1107,15 +1038,10 @@ TransportError ImapSession::renameFolder(const QStringList& path, const QStringL
         return TransportError::make(TransportErrorCode::BadInput, QStringLiteral("No folder name given."));
     d->service.beginOperation();
     try {
-        if (d->currentPath == path) {
-            if (d->current && d->current->isOpen())
-                d->current->close(false);
-            d->dropFolder();
-        }
-        if (hasRawPart(path) || hasRawPart(newPath))
-            d->exchange("RENAME " + d->mailboxArgument(path) + ' ' + d->mailboxArgument(newPath), kMaxNameAnswer);
-        else
-            d->service.store()->getFolder(d->wirePath(path))->rename(d->wirePath(newPath));
+        const QByteArray from = d->mailboxArgument(path);
+        const QByteArray to = d->mailboxArgument(newPath);
+        d->unselect();
+        d->exchange("RENAME " + from + ' ' + to, kMaxNameAnswer);
     } catch (...) {
         return d->fail("imap rename folder");
     }
@@ -1130,15 +1056,9 @@ TransportError ImapSession::deleteFolder(const QStringList& path)
         return TransportError::make(TransportErrorCode::BadInput, QStringLiteral("No folder name given."));
     d->service.beginOperation();
     try {
-        if (d->currentPath == path) {
-            if (d->current && d->current->isOpen())
-                d->current->close(false);
-            d->dropFolder();
-        }
-        if (hasRawPart(path))
-            d->exchange("DELETE " + d->mailboxArgument(path), kMaxNameAnswer);
-        else
-            d->service.store()->getFolder(d->wirePath(path))->destroy();
+        const QByteArray argument = d->mailboxArgument(path);
+        d->unselect();
+        d->exchange("DELETE " + argument, kMaxNameAnswer);
     } catch (...) {
         return d->fail("imap delete folder");
     }

@@ -1,7 +1,16 @@
 #pragma once
 // One IMAP connection for the engine's worker thread: folder list, UID-based fetch of new and older mail,
 // flags both ways, copy/move/delete and APPEND. Every call returns a TransportError; after a connection
-// failure the session is disconnected and the caller connects again.
+// failure the session is disconnected and the caller connects again. vmime makes the connection (TLS, login);
+// every folder command is sent and its answer read by our own reader, one way for every folder.
+//
+// Whole answers: a call that lists a folder's messages (listMessages, listMessagesIn, fetchNewSince, countOlder,
+// fetchOlder) hands back a list only when the server's answer held every message of the range: the messages
+// answered are a run of the folder's sequence numbers without a gap, starting where the range starts (the
+// message before it has a lower UID) and ending where it ends (the last at EXISTS for an open range, the next
+// above the range for a closed one); a SELECT answer without EXISTS is no answer. Otherwise the call fails with
+// TransportErrorCode::Incomplete (the connection stays) and hands back no list: a message absent from a list
+// that came back is absent on the server, never left out by a short answer.
 #include "net/RemoteTypes.h"
 #include "net/ServerConfig.h"
 #include "net/TransportError.h"
@@ -36,14 +45,19 @@ public:
     // True when the logged-in session offers the capability (e.g. "UIDPLUS").
     bool hasCapability(const QString& name);
     TransportError folderStatus(const QStringList& folder, FolderStatus* status);
-    // UID, flags and size of every message: what the engine compares to mirror server-side changes.
+    // UID, flags and size of every message: what the engine compares to mirror server-side changes. Whole or
+    // an error (see above).
     TransportError listMessages(const QStringList& folder, QList<MessageState>* messages);
 
     // UID, flags and size of the messages with fromUid <= UID <= toUid (toUid 0: no upper end), sorted by UID;
-    // total gets the folder's message count. One FETCH, so a sync costs what is local, not the whole folder.
+    // total gets the folder's message count (EXISTS). One FETCH (and at most one more for the messages next to
+    // the range), so a sync costs what is local, not the whole folder. Whole or TransportErrorCode::Incomplete
+    // (see above): messages is then empty, and nothing may be taken as gone.
     TransportError listMessagesIn(const QStringList& folder, quint32 fromUid, quint32 toUid,
                                   QList<MessageState>* messages, int* total = nullptr);
-    // Downloads these messages in the order given (UIDs that no longer exist are skipped).
+    // Downloads these messages in the order given. A UID the server no longer has is skipped; one its search
+    // still names but its FETCH answer left out is handed to the sink as unavailable (in its place in the
+    // order), like a message whose body did not come whole (BODY[] NIL, a body shorter than its RFC822.SIZE).
     TransportError fetchMessages(const QStringList& folder, const QList<quint32>& uids, const MessageSink& sink);
     // Messages with a UID above lastUid, oldest first, at most maxCount (-1: all), each handed to sink as
     // soon as it is complete. Fetching does not mark messages as read.
@@ -62,8 +76,9 @@ public:
     // Copy, mark deleted, expunge (see deleteMessages).
     TransportError moveMessages(const QStringList& folder, const QList<quint32>& uids, const QStringList& target,
                                 QList<quint32>* newUids = nullptr);
-    // Mark deleted and expunge: only these messages where the server offers UIDPLUS (UID EXPUNGE), else
-    // every message of the folder marked deleted.
+    // Mark deleted and expunge only these messages: UID EXPUNGE where the server offers UIDPLUS; else the other
+    // messages another client marked deleted lose the mark for the moment of a plain EXPUNGE and get it back.
+    // If the marks change meanwhile nothing is expunged (ours stay marked deleted, logged).
     TransportError deleteMessages(const QStringList& folder, const QList<quint32>& uids);
     // Stores a message (a draft, a sent copy). newUid gets its UID when the server reports it; may be null.
     TransportError appendMessage(const QStringList& folder, const QByteArray& raw, int flags,

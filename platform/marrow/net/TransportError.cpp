@@ -21,6 +21,7 @@ QString errorCodeName(TransportErrorCode code)
     case TransportErrorCode::Stopped: return QStringLiteral("stopped");
     case TransportErrorCode::StoreRefused: return QStringLiteral("store refused");
     case TransportErrorCode::RejectedForGood: return QStringLiteral("rejected for good");
+    case TransportErrorCode::Incomplete: return QStringLiteral("incomplete answer");
     }
     return QStringLiteral("unknown");
 }

@@ -19,7 +19,9 @@ enum class TransportErrorCode {
     BadInput,               // the caller's data cannot be sent as it is (an invalid address, ...)
     Stopped,                // the caller asked to stop
     StoreRefused,           // the local store did not take a received message (a full disk, a damaged store)
-    RejectedForGood         // the server refused for good (an SMTP 5xx reply): the same request is refused again
+    RejectedForGood,        // the server refused for good (an SMTP 5xx reply): the same request is refused again
+    Incomplete              // the server's answer was read to its end but lacked some of what it should hold (a
+                            // message of the folder): nothing is taken from it, the same read is made again later
 };
 
 struct TransportError {
