@@ -446,15 +446,15 @@ private slots:
             QVERIFY(!told.mailsWhole);
             QCOMPARE(told.mailsRead + told.filesKept, before.size());
         }
-        // New mail takes no id of a file that stays.
+        // New mail takes no id of a file that stays (a store whose last leaf is lost takes none).
         const int fresh = env->store(inbox, makeMail(QStringLiteral("After the start"), QStringLiteral("c@example.com"),
                                                      QStringLiteral("me@example.com"), when.addDays(3), QStringLiteral("z")));
-        QVERIFY(fresh > 0);
+        QVERIFY(fresh > 0 || how == int(Older::LoweredSequenceLastLeaf));
         QVERIFY2(!after.contains(fresh), qPrintable(QStringLiteral("new mail took id %1").arg(fresh)));
         // The next start finds the same, removes nothing, and tells it again.
         env->restart();
         QVERIFY(env->started);
-        QCOMPARE(messageFiles(home).size(), after.size() + 1);
+        QCOMPARE(messageFiles(home).size(), after.size() + (fresh > 0 ? 1 : 0));
         QCOMPARE(MarrowCore::get()->storeDamage().filesKept, told.filesKept);
     }
 
