@@ -518,6 +518,9 @@ private slots:
         // Every mail is read and shown all the same.
         QCOMPARE(core->viewIds(inbox).size(), 40);
         QCOMPARE(told.filesKept, 0);
+        // The account the read missed is not made again (its mail would come a second time).
+        if (accounts)
+            QCOMPARE(Env::addAccount(QStringLiteral("me@example.com")), -1);
         ShutdownMarrowEnv();
         // Nothing was made again or dropped: the store holds what it held.
         QCOMPARE(queryOn(storeFile, accountsSql).size(), accountFolders);
