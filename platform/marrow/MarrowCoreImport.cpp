@@ -385,7 +385,7 @@ MarrowCore::StagedBatch MarrowCore::stageFiles(int folderId, const QList<QByteAr
         for (int k = 0; k < usable.size(); ++k)
             ids[size_t(k)] = b.prepared[usable[k]].rows.record.id;
         QString why;
-        b.record = MessageFiles::recordBatch(m_batchRoot, ids, &why);
+        b.record = MessageFiles::recordBatch(m_batchRoot, ids, true, &why);
         if (b.record.isEmpty()) {
             LOG_ERROR(1, "store: a batch of %d message(s) not written: %s", usable.size(), qPrintable(why));
             for (int i : qAsConst(usable))

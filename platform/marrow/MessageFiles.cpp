@@ -298,7 +298,7 @@ constexpr char kBatchMagic[] = "zedo message batch 1";
 constexpr char kBatchEnd[] = "end";
 }
 
-QString recordBatch(const QString& recordRoot, const std::vector<int>& ids, QString* error)
+QString recordBatch(const QString& recordRoot, const std::vector<int>& ids, bool durable, QString* error)
 {
     if (ids.empty())
         return QString();
@@ -316,17 +316,24 @@ QString recordBatch(const QString& recordRoot, const std::vector<int>& ids, QStr
     }
     text += kBatchEnd;
     text += '\n';
-    const QString path = QStringLiteral("%1/%2-%3.batch").arg(recordRoot).arg(ids.front()).arg(ids.size());
+    // Each record has a name of its own: two commands never write into one record.
+    static std::atomic<unsigned> records{0};
+    const QString path = QStringLiteral("%1/%2-%3-%4-%5.batch")
+                             .arg(recordRoot)
+                             .arg(ids.front())
+                             .arg(ids.size())
+                             .arg(qint64(::getpid()))
+                             .arg(++records);
     const QByteArray name = QFile::encodeName(path);
     const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    bool ok = fd >= 0 && writeAll(fd, text.constData(), text.size()) && ::fdatasync(fd) == 0;
+    bool ok = fd >= 0 && writeAll(fd, text.constData(), text.size()) && (!durable || ::fdatasync(fd) == 0);
     QString why = ok ? QString() : QStringLiteral("cannot write %1: %2").arg(path, errnoText());
     if (fd >= 0 && ::close(fd) != 0 && ok) {
         ok = false;
         why = QStringLiteral("cannot write %1: %2").arg(path, errnoText());
     }
     // The record's name is on disk too before any file it names.
-    if (ok && !syncFolder(recordRoot)) {
+    if (ok && durable && !syncFolder(recordRoot)) {
         ok = false;
         why = QStringLiteral("cannot sync the folder %1").arg(recordRoot);
     }

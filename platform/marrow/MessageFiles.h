@@ -47,11 +47,13 @@ struct Sweep {
 // temporaries go. Every file is taken as stored when isStored is empty.
 Sweep sweep(const QString& mailRoot, const std::function<bool(int)>& isStored);
 
-// The record of a batch of new message files (an import's): written and synced, its folder too, before the
-// first of the files, and removed once the batch's rows are committed. A start that finds one knows that
-// the files it names without a row are what a crash cut off; no other file without a row is taken as such.
-// "<recordRoot>/<first id>-<count>.batch"; the path, or empty (error says why) when it is not on disk.
-QString recordBatch(const QString& recordRoot, const std::vector<int>& ids, QString* error);
+// The record of a batch of message files whose rows are not committed yet: an import's new files (written
+// durably, its folder synced too, before the first of the files) or the files of mails being removed
+// (before their rows go; not synced: lost, it only keeps the files). It is removed once the rows are
+// committed and the files that lost theirs are gone. A start that finds one knows that the files it names
+// without a row are what a crash cut off; no other file without a row is taken as such.
+// "<recordRoot>/<first id>-<count>-<n>.batch"; the path, or empty (error says why) when it was not written.
+QString recordBatch(const QString& recordRoot, const std::vector<int>& ids, bool durable, QString* error);
 // The batch's rows are committed (or its files removed): its record goes.
 void dropBatchRecord(const QString& path);
 struct BatchRecord {

@@ -549,7 +549,7 @@ private slots:
         QTemporaryDir dir;
         const QString root = dir.filePath(QStringLiteral("batches"));
         QString error;
-        const QString path = MessageFiles::recordBatch(root, {41, 42, 43}, &error);
+        const QString path = MessageFiles::recordBatch(root, {41, 42, 43}, true, &error);
         QVERIFY2(!path.isEmpty(), qPrintable(error));
         if (!complete) {
             QFile f(path);

@@ -570,6 +570,38 @@ private slots:
                      .size(),
                  0);
     }
+
+    // Mail removed for good: its files go after its rows, named in a record until then. A crash between
+    // the two leaves files the next start removes, untold; a file no record names stays, told.
+    void removedMailsFiles()
+    {
+        std::unique_ptr<Env> env;
+        int account = -1;
+        int inbox = -1;
+        QVERIFY(freshEngineWithAccount(env, account, inbox));
+        const QString home = env->path();
+        const QString storeFile = home + QStringLiteral("/marrow/store.db");
+        const QString batches = home + QStringLiteral("/marrow/batches");
+        MarrowCore* core = MarrowCore::get();
+        const QVector<int> ids = core->storeMessages(
+            inbox, numberedMails(QStringLiteral("Mail %1"), 6, QDateTime(QDate(2026, 12, 1), QTime(9, 0), Qt::UTC)), 0,
+            nullptr);
+        QCOMPARE(ids.size(), 6);
+        QVERIFY(core->removeMails({ids[0], ids[1]}));
+        QCOMPARE(messageFiles(home).size(), 4);
+        QVERIFY(QDir(batches).entryList({QStringLiteral("*.batch")}, QDir::Files).isEmpty());
+        ShutdownMarrowEnv();
+        // As a crash leaves it: the rows of two mails removed, their record written, their files still there;
+        // and one more row gone that no record names.
+        QVERIFY(execOn(storeFile, {QStringLiteral("DELETE FROM mails WHERE id IN (%1,%2,%3)").arg(ids[2]).arg(ids[3]).arg(ids[4])}));
+        QVERIFY(!MessageFiles::recordBatch(batches, {ids[2], ids[3]}, false, nullptr).isEmpty());
+        env->restart();
+        QVERIFY(env->started);
+        const QHash<int, QByteArray> files = messageFiles(home);
+        QCOMPARE(QSet<int>(files.keyBegin(), files.keyEnd()), (QSet<int>{ids[4], ids[5]}));
+        QCOMPARE(MarrowCore::get()->storeDamage().filesKept, 1);
+        QVERIFY(QDir(batches).entryList({QStringLiteral("*.batch")}, QDir::Files).isEmpty());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestStoreDamage)
