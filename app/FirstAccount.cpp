@@ -5,6 +5,7 @@
 #include "gantry/Messagebox.h"
 #include "marrow/AccountMgr.h"
 #include "marrow/MarrowEnv.h"
+#include "marrow/StoreDamage.h"
 #include "reader/SourceViewFiles.h"
 #include "settings/NewAccountDlg.h"
 #include "tessel/Log.h"
@@ -31,11 +32,20 @@ void storeAccountList(const QStringList& addresses)
 
 } // namespace
 
-FirstAccountResult ensureFirstAccount(std::vector<MailAccount>& accounts)
+FirstAccountResult ensureFirstAccount(std::vector<MailAccount>& accounts, bool accountsWhole)
 {
     accounts.clear();
     AccountMgr::Instance()->GetAllBySeq(accounts);
     LOG_INFO(0, "after GetAllBySeq.");
+    // Accounts the read missed are not gone: asking for a "first" account would store one again and
+    // receive its mail twice. The person was told; the list of addresses stays as the last whole read left it.
+    if (!accountsWhole) {
+        LOG_ERROR(0, "the accounts were not read whole (%d read): no first account is asked for",
+                  int(accounts.size()));
+        if (accounts.empty())
+            Action(ACTION_LOCK_CLIENT)->setEnabled(false);
+        return FirstAccountResult::NotRead;
+    }
     if (!accounts.empty()) {
         QStringList addresses;
         for (const MailAccount& account : accounts)
@@ -92,30 +102,62 @@ void reportUnreadableOldStore(const QString& storeFile)
                         QMessageBox::Ok, QMessageBox::Ok);
 }
 
-QString damagedStoreText(int mailsRead, int filesKept, bool foldersWhole, const QString& mailFolder)
+QString damagedStoreText(const StoreDamage& damage, const QString& dataFolder, const QString& mailFolder)
 {
     QStringList parts;
+    if (damage.onlyFilesWithoutMail()) {
+        parts << QCoreApplication::translate("main",
+                                             "%n message file(s) in \"%1\" belong to no mail of the mail store: the "
+                                             "store is older than its files (it was put back from a backup, copied "
+                                             "without its log file, or a power cut lost its last changes). The files "
+                                             "are kept as they are; nothing was removed.",
+                                             nullptr, damage.filesKept)
+                     .arg(mailFolder);
+        parts << QCoreApplication::translate("main",
+                                             "What you can do: keep the data folder \"%1\" as it is. If you have a "
+                                             "newer backup of it, quit the program and put that backup back. You can "
+                                             "also copy these files elsewhere and import them as mail files.")
+                     .arg(dataFolder);
+        parts << QCoreApplication::translate("main", "This message comes again at each start while these files have "
+                                                     "no mail in the store.");
+        return parts.join(QStringLiteral("\n\n"));
+    }
     parts << QCoreApplication::translate("main", "The mail store is damaged: part of it could not be read. "
                                                  "Nothing was removed from it.");
-    parts << QCoreApplication::translate("main", "%n mail(s) could be read and are shown.", nullptr, mailsRead);
-    if (filesKept > 0)
+    parts << QCoreApplication::translate("main", "%n mail(s) could be read and are shown.", nullptr, damage.mailsRead);
+    if (damage.filesKept > 0)
         parts << QCoreApplication::translate("main",
                                              "%n message file(s) of mail that could not be read are kept as they "
                                              "are in \"%1\".",
-                                             nullptr, filesKept)
+                                             nullptr, damage.filesKept)
                      .arg(mailFolder);
-    if (!foldersWhole)
+    if (!damage.foldersWhole)
         parts << QCoreApplication::translate("main", "Some folders could not be read.");
+    if (!damage.accountsWhole)
+        parts << QCoreApplication::translate("main", "Some accounts could not be read and are not shown. Do not "
+                                                     "add them again: their mail would be received a second time.");
+    if (!damage.labelsWhole)
+        parts << QCoreApplication::translate("main", "Some labels could not be read and are not shown; they stay "
+                                                     "in the store.");
+    parts << QCoreApplication::translate("main",
+                                         "What you can do: keep the data folder \"%1\" as it is (copy it elsewhere "
+                                         "before anything else). If you have a backup of it, quit the program and "
+                                         "put the backup back; message files newer than the backup are kept and "
+                                         "named at the next start.")
+                 .arg(dataFolder);
+    parts << QCoreApplication::translate("main", "This message comes again at each start while the store is damaged.");
     return parts.join(QStringLiteral("\n\n"));
 }
 
-void reportDamagedStore(int mailsRead, int filesKept, bool foldersWhole, const QString& mailFolder)
+void reportDamagedStore(const StoreDamage& damage, const QString& dataFolder, const QString& mailFolder)
 {
-    LOG_ERROR(0, "the mail store is damaged; the user is told: %d mail(s) read, %d message file(s) kept, folders %s",
-              mailsRead, filesKept, foldersWhole ? "read whole" : "not read whole");
-    Messagebox::warning(QCoreApplication::translate("main", "tips"),
-                        damagedStoreText(mailsRead, filesKept, foldersWhole, mailFolder), QMessageBox::Ok,
-                        QMessageBox::Ok);
+    LOG_ERROR(0, "the mail store is damaged; the user is told: %d mail(s) read, %d message file(s) kept, folders "
+                 "%s, accounts %s, labels %s",
+              damage.mailsRead, damage.filesKept, damage.foldersWhole ? "read whole" : "not read whole",
+              damage.accountsWhole ? "read whole" : "not read whole",
+              damage.labelsWhole ? "read whole" : "not read whole");
+    Messagebox::warning(QCoreApplication::translate("main", "tips"), damagedStoreText(damage, dataFolder, mailFolder),
+                        QMessageBox::Ok, QMessageBox::Ok);
 }
 
 void cleanupBeforeExit(bool engineStarted)

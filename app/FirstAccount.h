@@ -7,6 +7,7 @@
 class QString;
 
 struct MailAccount;
+struct StoreDamage;
 
 namespace Startup {
 
@@ -26,14 +27,16 @@ struct WindowHooks {
 enum class FirstAccountResult {
     HadAccounts,   // the engine held accounts already
     Created,       // the dialog created the first account
-    Cancelled      // the user gave up: the program must end with -1
+    Cancelled,     // the user gave up: the program must end with -1
+    NotRead        // the store's accounts were not read whole: no first account is asked for
 };
 
 // Reads the accounts (into `accounts`, in the engine's order); without any, disables "Lock Client" and
-// runs the new-account dialog modally. Afterwards "acclist" holds the account addresses (after a first
-// creation only that account's), and the older mail of a newly created account is asked for (through
-// WindowHooks::collectOldMail).
-FirstAccountResult ensureFirstAccount(std::vector<MailAccount>& accounts);
+// runs the new-account dialog modally, unless the store's accounts were not read whole (accountsWhole
+// false: the store may hold accounts, and their mail, that the read missed). Afterwards "acclist" holds
+// the account addresses (after a first creation only that account's; untouched after a read that was not
+// whole), and the older mail of a newly created account is asked for (through WindowHooks::collectOldMail).
+FirstAccountResult ensureFirstAccount(std::vector<MailAccount>& accounts, bool accountsWhole = true);
 
 // Tells the user that the mail engine could not start (the reason names the store and the cause) and
 // logs it; the program then ends instead of running without its mail.
@@ -43,12 +46,14 @@ void reportEngineStartFailure(const QString& reason);
 // that version: its accounts came over, no mail, folders, rules or labels; the file is kept.
 void reportUnreadableOldStore(const QString& storeFile);
 
-// The words that tell the person the mail store is damaged: its reads stopped short, so nothing was taken
-// as gone; mailsRead mails are shown, filesKept message files of mail not read stay as they are in
-// mailFolder; foldersWhole is false when folders could not be read.
-QString damagedStoreText(int mailsRead, int filesKept, bool foldersWhole, const QString& mailFolder);
+// The words that tell the person the mail store is damaged (its reads stopped short, so nothing was taken
+// as gone: the mails read are shown, message files of mail not read stay as they are in mailFolder), or
+// that message files name mail the store does not hold (a store older than its files); what the person can
+// do (keep the data folder dataFolder as it is, restore a backup), and that the words come again at each
+// start while it stays so.
+QString damagedStoreText(const StoreDamage& damage, const QString& dataFolder, const QString& mailFolder);
 // Tells the person so (once, at the start) and logs it.
-void reportDamagedStore(int mailsRead, int filesKept, bool foldersWhole, const QString& mailFolder);
+void reportDamagedStore(const StoreDamage& damage, const QString& dataFolder, const QString& mailFolder);
 
 // Shut-down after the event loop or a cancelled first account: bus registrations, the main window's
 // shared resources (WindowHooks::releaseWindow), the engine (when it was started), the crash reporter.

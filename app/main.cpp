@@ -267,7 +267,7 @@ int main(int argc, char** argv)
     if (const MarrowCore* core = MarrowCore::get()) {
         const MarrowCore::StoreDamage& damage = core->storeDamage();
         if (damage.damaged())
-            Startup::reportDamagedStore(damage.mailsRead, damage.filesKept, damage.foldersWhole,
+            Startup::reportDamagedStore(damage, QDir::toNativeSeparators(GetDataRoot()),
                                         QDir::toNativeSeparators(core->mailRoot()));
     }
     if (startupStopped("after the damaged store's box")) {
@@ -287,7 +287,9 @@ int main(int argc, char** argv)
     // A signal ends the new-account dialog's loop as a cancel would: the program was asked to end, which is
     // no failure.
     std::vector<MailAccount> accounts;
-    const Startup::FirstAccountResult firstAccount = Startup::ensureFirstAccount(accounts);
+    const MarrowCore* engine = MarrowCore::get();
+    const Startup::FirstAccountResult firstAccount =
+        Startup::ensureFirstAccount(accounts, !engine || engine->storeDamage().accountsWhole);
     if (startupStopped("after the first account")) {
         Startup::cleanupBeforeExit(g_engineStarted);
         return 0;

@@ -4982,6 +4982,37 @@ Send it anyway?</translation>
             <source>Some folders could not be read.</source>
             <translation>Some folders could not be read.</translation>
         </message>
+        <message numerus="yes">
+            <source>%n message file(s) in "%1" belong to no mail of the mail store: the store is older than its files (it was put back from a backup, copied without its log file, or a power cut lost its last changes). The files are kept as they are; nothing was removed.</source>
+            <translation>
+                <numerusform>%n message file in "%1" belongs to no mail of the mail store: the store is older than its files (it was put back from a backup, copied without its log file, or a power cut lost its last changes). The file is kept as it is; nothing was removed.</numerusform>
+                <numerusform>%n message files in "%1" belong to no mail of the mail store: the store is older than its files (it was put back from a backup, copied without its log file, or a power cut lost its last changes). The files are kept as they are; nothing was removed.</numerusform>
+            </translation>
+        </message>
+        <message>
+            <source>What you can do: keep the data folder "%1" as it is. If you have a newer backup of it, quit the program and put that backup back. You can also copy these files elsewhere and import them as mail files.</source>
+            <translation>What you can do: keep the data folder "%1" as it is. If you have a newer backup of it, quit the program and put that backup back. You can also copy these files elsewhere and import them as mail files.</translation>
+        </message>
+        <message>
+            <source>This message comes again at each start while these files have no mail in the store.</source>
+            <translation>This message comes again at each start while these files have no mail in the store.</translation>
+        </message>
+        <message>
+            <source>Some accounts could not be read and are not shown. Do not add them again: their mail would be received a second time.</source>
+            <translation>Some accounts could not be read and are not shown. Do not add them again: their mail would be received a second time.</translation>
+        </message>
+        <message>
+            <source>Some labels could not be read and are not shown; they stay in the store.</source>
+            <translation>Some labels could not be read and are not shown; they stay in the store.</translation>
+        </message>
+        <message>
+            <source>What you can do: keep the data folder "%1" as it is (copy it elsewhere before anything else). If you have a backup of it, quit the program and put the backup back; message files newer than the backup are kept and named at the next start.</source>
+            <translation>What you can do: keep the data folder "%1" as it is (copy it elsewhere before anything else). If you have a backup of it, quit the program and put the backup back; message files newer than the backup are kept and named at the next start.</translation>
+        </message>
+        <message>
+            <source>This message comes again at each start while the store is damaged.</source>
+            <translation>This message comes again at each start while the store is damaged.</translation>
+        </message>
         <message>
             <source>The file "%1" is not a mail store of the older version, so no mail, folders, filter rules or labels could be taken from it. The accounts of the older version were taken over. The file is kept as it is.</source>
             <translation>The file "%1" is not a mail store of the older version, so no mail, folders, filter rules or labels could be taken from it. The accounts of the older version were taken over. The file is kept as it is.</translation>

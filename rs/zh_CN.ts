@@ -4954,6 +4954,36 @@
             <source>Some folders could not be read.</source>
             <translation>部分文件夹无法读取。</translation>
         </message>
+        <message numerus="yes">
+            <source>%n message file(s) in "%1" belong to no mail of the mail store: the store is older than its files (it was put back from a backup, copied without its log file, or a power cut lost its last changes). The files are kept as they are; nothing was removed.</source>
+            <translation>
+                <numerusform>“%1”中有 %n 个邮件文件不属于邮件存储中的任何邮件：存储比这些文件旧（它是从备份放回的、复制时没有带上日志文件，或停电丢失了最后的更改）。这些文件原样保留，未删除任何内容。</numerusform>
+            </translation>
+        </message>
+        <message>
+            <source>What you can do: keep the data folder "%1" as it is. If you have a newer backup of it, quit the program and put that backup back. You can also copy these files elsewhere and import them as mail files.</source>
+            <translation>您可以：原样保留数据文件夹“%1”。如果有它较新的备份，请退出程序并放回该备份。也可以把这些文件复制到别处，再作为邮件文件导入。</translation>
+        </message>
+        <message>
+            <source>This message comes again at each start while these files have no mail in the store.</source>
+            <translation>只要这些文件在存储中没有对应的邮件，每次启动时都会再次显示此消息。</translation>
+        </message>
+        <message>
+            <source>Some accounts could not be read and are not shown. Do not add them again: their mail would be received a second time.</source>
+            <translation>部分账户无法读取，未显示。请不要再次添加它们：否则其邮件会被再次收取。</translation>
+        </message>
+        <message>
+            <source>Some labels could not be read and are not shown; they stay in the store.</source>
+            <translation>部分标签无法读取，未显示；它们仍保留在存储中。</translation>
+        </message>
+        <message>
+            <source>What you can do: keep the data folder "%1" as it is (copy it elsewhere before anything else). If you have a backup of it, quit the program and put the backup back; message files newer than the backup are kept and named at the next start.</source>
+            <translation>您可以：原样保留数据文件夹“%1”（先把它复制到别处）。如果有它的备份，请退出程序并放回备份；比备份新的邮件文件会被保留，并在下次启动时列出。</translation>
+        </message>
+        <message>
+            <source>This message comes again at each start while the store is damaged.</source>
+            <translation>只要存储仍然损坏，每次启动时都会再次显示此消息。</translation>
+        </message>
         <message>
             <source>The file "%1" is not a mail store of the older version, so no mail, folders, filter rules or labels could be taken from it. The accounts of the older version were taken over. The file is kept as it is.</source>
             <translation>文件“%1”不是旧版本的邮件库，因此无法从中迁移邮件、文件夹、过滤规则或标签。旧版本的账户已迁移。该文件保持原样。</translation>

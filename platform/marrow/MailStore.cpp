@@ -739,14 +739,70 @@ bool MailStore::deleteFolder(const StoreWrite&, int id)
     return q.exec();
 }
 
+namespace {
+QString folderList(const QVector<int>& folders)
+{
+    QStringList ids;
+    for (int f : folders)
+        ids << QString::number(f);
+    return ids.join(QLatin1Char(','));
+}
+}
+
+int MailStore::moveFolderMails(const StoreWrite&, const QVector<int>& folders, int to)
+{
+    if (folders.isEmpty())
+        return 0;
+    StoreWriteLocker lock(&m_writeMutex);
+    QSqlQuery q(db());
+    // Folder ids are numbers this store gave: written into the statement, one statement for any count.
+    q.prepare(QStringLiteral("UPDATE mails SET folder=? WHERE folder IN (%1)").arg(folderList(folders)));
+    q.addBindValue(to);
+    if (!q.exec()) {
+        m_lastError = q.lastError().text();
+        LOG_ERROR(1, "store: moving the mails of folders %s failed: %s", qPrintable(folderList(folders)),
+                  qPrintable(m_lastError));
+        return -1;
+    }
+    return q.numRowsAffected();
+}
+
+int MailStore::folderMailsLeft(const QVector<int>& folders)
+{
+    if (folders.isEmpty())
+        return 0;
+    QSqlQuery q(db());
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT 1 FROM mails WHERE folder IN (%1) LIMIT 1").arg(folderList(folders))))
+        return -1;
+    if (q.next())
+        return 1;
+    return q.lastError().isValid() ? -1 : 0;
+}
+
 // ---- accounts
 
-QVector<MailAccount> MailStore::loadAccounts(QSet<int>* inKeyring)
+namespace {
+// A read through `q` that ended: whole when it ran to the table's end. next() answers false at the end and
+// at an error alike: the error tells them apart.
+template <typename T>
+marrow::ReadResult<T> endOfRead(const QSqlQuery& q, bool executed, T rows, const char* what)
+{
+    if (executed && !q.lastError().isValid())
+        return marrow::ReadResult<T>::complete(std::move(rows));
+    const QString why = q.lastError().text();
+    LOG_ERROR(1, "store: the %s were not read whole: %s", what, qPrintable(why));
+    return marrow::ReadResult<T>::partial(std::move(rows), why);
+}
+}
+
+marrow::ReadResult<QVector<MailAccount>> MailStore::loadAccounts(QSet<int>* inKeyring)
 {
     QVector<MailAccount> out;
     QSqlQuery q(db());
-    q.exec(QStringLiteral("SELECT id, data FROM accounts ORDER BY seq, id"));
-    while (q.next()) {
+    q.setForwardOnly(true);
+    const bool executed = q.exec(QStringLiteral("SELECT id, data FROM accounts ORDER BY seq, id"));
+    while (executed && q.next()) {
         const QJsonObject o = QJsonDocument::fromJson(q.value(1).toByteArray()).object();
         MailAccount a = accountFromJson(q.value(0).toInt(), o);
         if (o.value(QLatin1String(kSecretsKey)).toString() == QLatin1String(kSecretsInKeyring)) {
@@ -758,7 +814,7 @@ QVector<MailAccount> MailStore::loadAccounts(QSet<int>* inKeyring)
         }
         out.append(a);
     }
-    return out;
+    return endOfRead(q, executed, std::move(out), "accounts");
 }
 
 bool MailStore::saveAccount(const StoreWrite&, const MailAccount& a, int seq, bool secretsInKeyring)
@@ -1150,12 +1206,14 @@ QSet<int> MailStore::ftsContains(const QString& column, const QString& key, QSet
 
 // ---- labels
 
-QVector<MailLabel> MailStore::loadLabels()
+marrow::ReadResult<QVector<MailLabel>> MailStore::readLabels()
 {
     QVector<MailLabel> out;
     QSqlQuery q(db());
-    q.exec(QStringLiteral("SELECT id, name, color, seq, folder, editable FROM labels ORDER BY seq, id"));
-    while (q.next()) {
+    q.setForwardOnly(true);
+    const bool executed =
+        q.exec(QStringLiteral("SELECT id, name, color, seq, folder, editable FROM labels ORDER BY seq, id"));
+    while (executed && q.next()) {
         MailLabel l;
         l.id = q.value(0).toInt();
         l.name = q.value(1).toString();
@@ -1165,7 +1223,7 @@ QVector<MailLabel> MailStore::loadLabels()
         l.editable = q.value(5).toInt() != 0;
         out.append(l);
     }
-    return out;
+    return endOfRead(q, executed, std::move(out), "labels");
 }
 
 int MailStore::insertLabel(const StoreWrite&, const MailLabel& l)
@@ -1206,14 +1264,15 @@ bool MailStore::deleteLabel(const StoreWrite&, int id)
     return q.exec();
 }
 
-QHash<int, QVector<int>> MailStore::loadLabelRefs()
+marrow::ReadResult<QHash<int, QVector<int>>> MailStore::readLabelRefs()
 {
     QHash<int, QVector<int>> out;
     QSqlQuery q(db());
-    q.exec(QStringLiteral("SELECT mail, label FROM label_refs ORDER BY mail, label"));
-    while (q.next())
+    q.setForwardOnly(true);
+    const bool executed = q.exec(QStringLiteral("SELECT mail, label FROM label_refs ORDER BY mail, label"));
+    while (executed && q.next())
         out[q.value(0).toInt()].append(q.value(1).toInt());
-    return out;
+    return endOfRead(q, executed, std::move(out), "labels of mails");
 }
 
 bool MailStore::attachLabel(const StoreWrite&, int label, int mail)

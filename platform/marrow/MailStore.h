@@ -107,10 +107,16 @@ public:
     int insertFolder(const StoreWrite&, const FolderRow& row);          // new id or -1
     bool updateFolder(const StoreWrite&, const FolderRow& row);
     bool deleteFolder(const StoreWrite&, int id);
+    // Moves every mail row of these folders to folder `to`, whether memory holds it or not; how many rows
+    // moved, or -1 when the store refused.
+    int moveFolderMails(const StoreWrite&, const QVector<int>& folders, int to);
+    // Whether any mail row is in these folders; -1 when the store could not say.
+    int folderMailsLeft(const QVector<int>& folders);
 
     // accounts (seq keeps the user's order)
-    // Accounts whose secrets the keyring holds (inKeyring) come without them.
-    QVector<MailAccount> loadAccounts(QSet<int>* inKeyring);
+    // Accounts whose secrets the keyring holds (inKeyring) come without them. Not whole when the read
+    // stopped before the table's end.
+    marrow::ReadResult<QVector<MailAccount>> loadAccounts(QSet<int>* inKeyring);
     // secretsInKeyring: the row keeps no password, only the note that the keyring holds them.
     bool saveAccount(const StoreWrite&, const MailAccount& account, int seq, bool secretsInKeyring);
     bool deleteAccount(const StoreWrite&, int id);
@@ -186,11 +192,14 @@ public:
                             QSet<int>* hits, QSet<int>* queued);
 
     // labels
-    QVector<MailLabel> loadLabels();
+    // Not whole when the read stopped before the table's end.
+    marrow::ReadResult<QVector<MailLabel>> readLabels();
+    QVector<MailLabel> loadLabels() { return readLabels().rows; }
     int insertLabel(const StoreWrite&, const MailLabel& l);
     bool updateLabel(const StoreWrite&, const MailLabel& l);
     bool deleteLabel(const StoreWrite&, int id);
-    QHash<int, QVector<int>> loadLabelRefs();         // mail -> labels
+    marrow::ReadResult<QHash<int, QVector<int>>> readLabelRefs();   // mail -> labels
+    QHash<int, QVector<int>> loadLabelRefs() { return readLabelRefs().rows; }
     bool attachLabel(const StoreWrite&, int label, int mail);
     bool detachLabel(const StoreWrite&, int label, int mail);
 

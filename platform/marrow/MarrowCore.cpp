@@ -131,6 +131,7 @@ void MarrowCore::stop()
 bool MarrowCore::open(QString* error)
 {
     m_mailRoot = GetDataRoot() + QStringLiteral("/marrow/mails");
+    m_batchRoot = GetDataRoot() + QStringLiteral("/marrow/batches");
     m_cacheRoot = GetDataRoot() + QStringLiteral("/cache");
     QDir().mkpath(m_mailRoot);
     QDir().mkpath(m_cacheRoot);
@@ -151,21 +152,20 @@ bool MarrowCore::open(QString* error)
     const qint64 loaded = phase.restart();
     // The keyring is asked in the background: start-up never waits for it.
     m_keyring->loaded(m_accounts, m_secretsInKeyring);
-    // Nothing writes yet. Every temporary file is left over from a write a crash cut off, and so is every
-    // message file above every id a mail was ever stored under (the sequence rises in the commit that
-    // stores a mail): a batch a crash cut off. Any other file without a mail read is looked at again.
-    const qint64 sequence = m_mailSequence;
-    MessageFiles::Sweep swept = MessageFiles::sweep(
-        m_mailRoot, [this](int id) { return m_index.hasMail(id); },
-        [sequence](int id) { return sequence >= 0 && id > sequence; });
+    // Nothing writes yet. Every temporary file is left over from a write a crash cut off. A message file
+    // without a mail read goes only when the record of a batch a crash cut off names it; any other is
+    // kept, and told.
+    MessageFiles::Sweep swept = MessageFiles::sweep(m_mailRoot, [this](int id) { return m_index.hasMail(id); });
     // No new mail takes the id of a file that stays.
     m_nextMailId = std::max(m_nextMailId, swept.highestId + 1);
-    if (!swept.keptIds.empty())
-        settleFilesWithoutMail(swept.keptIds);
+    settleFilesWithoutMail(swept.withoutMail);
     if (m_damage.damaged())
-        LOG_ERROR(1, "store: damaged: mails %s (%d read), folders %s; %d message file(s) without a mail read kept",
+        LOG_ERROR(1, "store: damaged: mails %s (%d read), folders %s, accounts %s, labels %s; %d message file(s) "
+                  "without a mail read kept",
                   m_damage.mailsWhole ? "read whole" : "not read whole", m_damage.mailsRead,
-                  m_damage.foldersWhole ? "read whole" : "not read whole", m_damage.filesKept);
+                  m_damage.foldersWhole ? "read whole" : "not read whole",
+                  m_damage.accountsWhole ? "read whole" : "not read whole",
+                  m_damage.labelsWhole ? "read whole" : "not read whole", m_damage.filesKept);
     LOG_INFO(1, "store: opened in %lld ms, mails loaded in %lld ms, message files checked in %lld ms",
              static_cast<long long>(opened), static_cast<long long>(loaded), static_cast<long long>(phase.elapsed()));
     m_worker = new QThread();
@@ -323,9 +323,25 @@ void MarrowCore::loadAll()
         }
     }
     m_secretsInKeyring.clear();
-    m_accounts = m_store.loadAccounts(&m_secretsInKeyring);
-    m_labels = m_store.loadLabels();
-    const QHash<int, QVector<int>> refs = m_store.loadLabelRefs();
+    const marrow::ReadResult<QVector<MailAccount>> accounts = m_store.loadAccounts(&m_secretsInKeyring);
+    m_accounts = accounts.rows;
+    // Each account has its folder, made in the commit that stores the account: a folder of an account
+    // not read says the read missed it, whatever SQLite said.
+    QSet<int> accountIds;
+    for (const MailAccount& a : qAsConst(m_accounts))
+        accountIds.insert(a.id);
+    int accountFolders = 0;
+    for (auto it = m_index.folders().cbegin(); it != m_index.folders().cend(); ++it)
+        if (it->row.type == MF_ACCOUNT && !accountIds.contains(it.key()))
+            ++accountFolders;
+    m_damage.accountsWhole = accounts.whole && accountFolders == 0;
+    if (accountFolders > 0)
+        LOG_ERROR(1, "store: %d account folder(s) without an account read", accountFolders);
+    const marrow::ReadResult<QVector<MailLabel>> labels = m_store.readLabels();
+    m_labels = labels.rows;
+    const marrow::ReadResult<QHash<int, QVector<int>>> labelRefs = m_store.readLabelRefs();
+    const QHash<int, QVector<int>>& refs = labelRefs.rows;
+    m_damage.labelsWhole = labels.whole && labelRefs.whole;
     std::vector<MailRecord> rows;
     rows.reserve(1024);
     const MailStore::MailsRead read = m_store.loadMails([&](MailRecord& r) {
@@ -338,8 +354,6 @@ void MarrowCore::loadAll()
     m_damage.mailsRead = read.rows;
     bool sequenceRead = false;
     const qint64 sequence = m_store.mailSequence(&sequenceRead);
-    // A sequence below a mail read is no word on which ids were ever stored.
-    m_mailSequence = sequenceRead && (rows.empty() || sequence >= rows.back().id) ? sequence : -1;
     // The sort keys are the costly part of a large store's start: worked out on all cores, then looked up
     // in the table in one go.
     const int n = int(rows.size());
@@ -369,48 +383,76 @@ void MarrowCore::loadAll()
 
 void MarrowCore::settleFilesWithoutMail(const std::vector<int>& ids)
 {
-    // A damaged tree can hide rows from a read in order that a seek of their own still finds.
-    std::vector<MailRecord> found;
-    m_store.loadMailsById(QVector<int>(ids.cbegin(), ids.cend()), [&found](MailRecord& r) { found.push_back(std::move(r)); });
-    QSet<int> left(ids.cbegin(), ids.cend());
-    if (!found.empty()) {
-        m_damage.mailsWhole = false;
-        m_damage.mailsRead += int(found.size());
-        const QHash<int, QVector<int>> refs = m_store.loadLabelRefs();
-        EngineWriteLocker lock(&m_lock);
-        for (MailRecord& r : found) {
-            left.remove(r.id);
-            r.labels = refs.value(r.id);
-            fillSortKeys(r);
-            m_index.putMail(r);
+    // The records of batches a crash cut off before their rows: only the files they name may go.
+    const std::vector<MessageFiles::BatchRecord> records = MessageFiles::batchRecords(m_batchRoot);
+    QSet<int> recorded;
+    for (const MessageFiles::BatchRecord& r : records)
+        for (int id : r.ids) {
+            recorded.insert(id);
+            // No new mail takes an id a record names, whatever becomes of the record.
+            m_nextMailId = std::max(m_nextMailId, id + 1);
         }
-        LOG_ERROR(1, "store: %d mail(s) the read in order passed over found by their ids", int(found.size()));
+    QSet<int> left(ids.cbegin(), ids.cend());
+    if (!left.isEmpty()) {
+        // A damaged tree can hide rows from a read in order that a seek of their own still finds.
+        std::vector<MailRecord> found;
+        m_store.loadMailsById(QVector<int>(ids.cbegin(), ids.cend()),
+                              [&found](MailRecord& r) { found.push_back(std::move(r)); });
+        if (!found.empty()) {
+            m_damage.mailsWhole = false;
+            m_damage.mailsRead += int(found.size());
+            const QHash<int, QVector<int>> refs = m_store.loadLabelRefs();
+            EngineWriteLocker lock(&m_lock);
+            for (MailRecord& r : found) {
+                left.remove(r.id);
+                r.labels = refs.value(r.id);
+                fillSortKeys(r);
+                m_index.putMail(r);
+            }
+            LOG_ERROR(1, "store: %d mail(s) the read in order passed over found by their ids", int(found.size()));
+        }
     }
-    if (left.isEmpty())
-        return;
-    // The files are a crash's leftovers (a mail removed before its file, a batch cut off below a later
-    // one) only when the table was read whole and the index of the mails' folders, a tree of its own, names
-    // the same mails and none of these.
-    bool leftovers = false;
-    if (m_damage.mailsWhole) {
+    // Whether a row has an id, the index of the mails' folders says too: a tree of its own, written in the
+    // same commits, that names every mail even where the table's tree is damaged. Read whole (and, where the
+    // table was read whole, naming as many mails), it is the proof that a recorded file has no row.
+    marrow::ReadResult<QSet<int>> indexRead = marrow::ReadResult<QSet<int>>::failed(QStringLiteral("not read"));
+    if (!left.isEmpty() || !records.empty()) {
         bool indexWhole = false;
         const QVector<int> indexed = m_store.indexedMailIds(&indexWhole);
-        leftovers = indexWhole && indexed.size() == m_damage.mailsRead;
-        for (int i = 0; leftovers && i < indexed.size(); ++i)
-            leftovers = !left.contains(indexed.at(i));
-        if (!leftovers) {
+        QSet<int> named(indexed.cbegin(), indexed.cend());
+        if (indexWhole && (!m_damage.mailsWhole || indexed.size() == m_damage.mailsRead))
+            indexRead = marrow::ReadResult<QSet<int>>::complete(std::move(named));
+        else
+            indexRead = marrow::ReadResult<QSet<int>>::partial(std::move(named), QStringLiteral("the index disagrees"));
+        bool agree = indexRead.whole;
+        for (int id : qAsConst(left))
+            agree = agree && !indexRead.rows.contains(id);
+        if (m_damage.mailsWhole && !agree) {
             m_damage.mailsWhole = false;
             LOG_ERROR(1, "store: the mails read (%d) and their index (%d, %s) disagree", m_damage.mailsRead,
                       int(indexed.size()), indexWhole ? "read whole" : "not read whole");
         }
     }
-    const std::vector<int> files(left.cbegin(), left.cend());
-    if (leftovers) {
-        MessageFiles::removeIds(m_mailRoot, files);
-        return;
+    // A file a batch's record names goes when the index, read whole, names no row of its id; every other
+    // file without a mail read is kept.
+    std::vector<int> cutOff;
+    std::vector<int> kept;
+    for (int id : qAsConst(left))
+        (recorded.contains(id) && !indexRead.rows.contains(id) ? cutOff : kept).push_back(id);
+    if (const std::optional<marrow::WholeRead> proof = indexRead.proof()) {
+        MessageFiles::removeIds(m_mailRoot, cutOff, *proof);
+        cutOff.clear();
+        // Every file a record names is now a stored mail's or gone: the records have done their work.
+        for (const MessageFiles::BatchRecord& r : records)
+            MessageFiles::dropBatchRecord(r.path);
     }
-    m_damage.filesKept = int(files.size());
-    LOG_ERROR(1, "store: kept %d message file(s) without a mail read from the store", m_damage.filesKept);
+    kept.insert(kept.end(), cutOff.begin(), cutOff.end());
+    if (kept.empty())
+        return;
+    m_damage.filesKept = int(kept.size());
+    LOG_ERROR(1, "store: kept %d message file(s) without a mail read from the store (%s)", m_damage.filesKept,
+              m_damage.mailsWhole ? "the mails were read whole: the store is older than its files"
+                                  : "the mails were not read whole");
 }
 
 // ---------------------------------------------------------------- reads

@@ -23,6 +23,7 @@
 #include "MailStore.h"
 #include "MarrowTypes.h"
 #include "SortKeyTable.h"
+#include "StoreDamage.h"
 #include "tessel/MailAccount.h"
 
 #include <QHash>
@@ -56,16 +57,7 @@ public:
     MailStore& store() { return m_store; }
     QReadWriteLock& lock() { return m_lock; }
 
-    // What the start found of a store whose reads stopped short. Nothing is taken as gone from such a read:
-    // the rows past a damaged place are read by their ids, no message file without a row read is removed
-    // unless a whole read of the table and its index agree, and no folder is made anew.
-    struct StoreDamage {
-        bool mailsWhole = true;
-        bool foldersWhole = true;
-        int mailsRead = 0;    // mails read from the store (they are shown)
-        int filesKept = 0;    // message files without a mail read, kept as they are
-        bool damaged() const { return !mailsWhole || !foldersWhole; }
-    };
+    using StoreDamage = ::StoreDamage;
     // Set by the start, before the engine runs; the same until it stops.
     const StoreDamage& storeDamage() const { return m_damage; }
     QString mailRoot() const { return m_mailRoot; }
@@ -153,6 +145,7 @@ public:
         std::vector<QString> why;        // per message: why it did not go in
         std::vector<char> dropped;       // left out by the caller (see dropStaged)
         std::vector<char> fileWritten;
+        QString record;                  // the batch's record of its files (MessageFiles::recordBatch)
         // The person put these mails here (an import): a folder mirrored from a server gets them there too,
         // queued in the commit that stores them.
         bool mirrorToServer = false;
@@ -313,8 +306,9 @@ private:
     ~MarrowCore();
     bool open(QString* error);
     void loadAll();
-    // The start's look at message files without a mail read (ids at or below the sequence): rows a seek
-    // finds are loaded; the files go only when the whole table and its index agree they are no mail's.
+    // The start's look at message files without a mail read: rows a seek finds are loaded; a file goes only
+    // when a batch's record names it and the whole table and its index agree it is no mail's. The others
+    // are kept and counted in the store's damage.
     void settleFilesWithoutMail(const std::vector<int>& ids);
     void createCommonFolders(const StoreWrite& w);
     // Writes a new order in one transaction: writeRow(i) for every position below count, then the
@@ -345,6 +339,7 @@ private:
     QMutex m_unsyncedLock;
     QSet<QString> m_unsyncedFolders;
     QStringList m_unsyncedFiles;
+    QString m_batchRoot;   // the records of batches of message files not yet committed
     MailIndex m_index;   // under m_lock
     QVector<MailAccount> m_accounts;    // secrets the keyring has not given yet are empty (see m_keyring)
     QSet<int> m_secretsInKeyring;       // as loaded
@@ -355,6 +350,5 @@ private:
     std::unique_ptr<AccountThreads> m_accountThreads;
     int m_nextMailId = 1;   // the writer's: the next id a stored mail takes
     StoreDamage m_damage;
-    qint64 m_mailSequence = -1;   // as the start read it; -1 when it had no row or could not be read
     int m_commonGroup = -1, m_common = -1, m_star = -1, m_labelNode = -1;
 };

@@ -39,6 +39,20 @@ int MarrowCore::createAccountRows(const StoreWrite& w, MailAccount& account, boo
                     *error = QStringLiteral("The account %1 exists already.").arg(account.address);
                 return -1;
             }
+        // An account whose row the start could not read still has its folder, named by its address: made
+        // again, it would receive all its mail a second time.
+        for (auto it = m_index.folders().cbegin(); it != m_index.folders().cend(); ++it) {
+            if (it->row.type != MF_ACCOUNT || it->row.name.compare(account.address, Qt::CaseInsensitive) != 0
+                || std::any_of(m_accounts.cbegin(), m_accounts.cend(), [&](const MailAccount& a) { return a.id == it.key(); }))
+                continue;
+            if (error)
+                *error = QStringLiteral("The account %1 is in the mail store, but the store could not read it; it is "
+                                        "not added again.")
+                             .arg(account.address);
+            LOG_ERROR(1, "account %s not created: its folder %d is in the store, its row was not read",
+                      qPrintable(account.address), it.key());
+            return -1;
+        }
         seq = m_accounts.size();
     }
     // The rows first (only this thread writes), then memory under the lock for a moment.

@@ -5,6 +5,7 @@
 #include "AccountKeyring.h"
 #include "EngineEvents.h"
 #include "EngineLocks.h"
+#include "tessel/Log.h"
 #include "tessel/Notify.h"
 
 #include <QSet>
@@ -211,10 +212,23 @@ bool MarrowCore::deleteFolder(const StoreWrite& w, int id)
             if (subtree.contains(r.folder))
                 mails.append(r.id);
     }
-    // The mail's move and the folders' rows commit together.
+    // The mail's move and the folders' rows commit together. Memory's mail moves with what goes with it
+    // (its server copies); then every row left in the folders, which memory may lack (a damaged store's
+    // start), moves by the store: none goes with the folders' rows.
     if (!m_store.begin(w))
         return false;
     bool ok = mails.isEmpty() || (deleted >= 0 && moveMails(w, mails, deleted, nullptr));
+    if (ok && deleted >= 0) {
+        const int rest = m_store.moveFolderMails(w, subtree, deleted);
+        ok = rest >= 0;
+        if (rest > 0)
+            LOG_ERROR(1, "folder %d deleted: %d mail row(s) not in memory moved to folder %d", id, rest, deleted);
+    } else if (ok) {
+        // Nowhere to move mail: only folders that hold none go.
+        ok = m_store.folderMailsLeft(subtree) == 0;
+        if (!ok)
+            LOG_ERROR(1, "folder %d not deleted: it may hold mail and its account has no deleted folder", id);
+    }
     for (int i = subtree.size() - 1; i >= 0; --i)
         ok = ok && m_store.deleteFolder(w, subtree[i]);
     if (!ok) {

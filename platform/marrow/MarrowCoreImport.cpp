@@ -418,6 +418,21 @@ MarrowCore::StagedBatch MarrowCore::stageFiles(int folderId, const QList<QByteAr
     // The ids are fresh: each file is written under its own name and synced; then the folders that name
     // them are synced once each. When the system refuses either, no row of the batch names a file that may
     // not survive a crash.
+    // The batch's record is on disk before its first file: a crash before the rows leaves files that the
+    // next start knows as this batch's. Without it, no file is written.
+    if (!usable.isEmpty()) {
+        std::vector<int> ids(static_cast<size_t>(usable.size()));
+        for (int k = 0; k < usable.size(); ++k)
+            ids[size_t(k)] = b.prepared[usable[k]].rows.record.id;
+        QString why;
+        b.record = MessageFiles::recordBatch(m_batchRoot, ids, true, &why);
+        if (b.record.isEmpty()) {
+            LOG_ERROR(1, "store: a batch of %d message(s) not written: %s", usable.size(), qPrintable(why));
+            for (int i : qAsConst(usable))
+                b.why[i] = why;
+            usable.clear();
+        }
+    }
     std::vector<MessageFiles::FreshFile> files(static_cast<size_t>(usable.size()));
     for (int k = 0; k < usable.size(); ++k) {
         files[size_t(k)].path = MessageFiles::pathFor(m_mailRoot, b.prepared[usable[k]].rows.record.id);
@@ -501,6 +516,9 @@ QVector<int> MarrowCore::insertStaged(StagedBatch& staged, QStringList* errors)
         if (b.why[size_t(i)].isEmpty())
             b.why[size_t(i)] = QStringLiteral("the mail engine has stopped");   // the writer refused its slice
     }
+    // Every file of the batch is named by a committed row or removed: its record has done its work.
+    MessageFiles::dropBatchRecord(staged.record);
+    staged.record.clear();
     if (errors)
         for (int i = 0; i < n; ++i)
             if (out[i] < 0 && !staged.dropped[size_t(i)])

@@ -251,25 +251,34 @@ bool MarrowCore::removeMails(const StoreWrite& w, const QVector<int>& ids)
             (r->has(MAIL_TEMP) ? temps : stored).append(id);
         }
     }
+    // The files of the mails removed are named in a record before their rows go: a crash between the rows'
+    // commit and the files' removal leaves files the next start knows as removed mail's.
+    const QString record = stored.isEmpty()
+        ? QString()
+        : MessageFiles::recordBatch(m_batchRoot, std::vector<int>(stored.cbegin(), stored.cend()), false, nullptr);
     if (!stored.isEmpty()) {
-        if (!m_store.begin(w))
+        const auto fail = [&record]() {
+            MessageFiles::dropBatchRecord(record);
             return false;
+        };
+        if (!m_store.begin(w))
+            return fail();
         for (int id : qAsConst(stored))
             if (!m_store.deleteMail(w, id)) {
                 m_store.rollback(w);
-                return false;
+                return fail();
             }
         if (!ImapSync::localRemoved(w, stored)) {
             m_store.rollback(w);
-            return false;
+            return fail();
         }
         if (!m_store.commit(w))
-            return false;
+            return fail();
     }
     // Memory and files follow the commit (a caller's own transaction, an account removed with its mail,
     // may still take the removal back). Files go after the rows: a crash in between leaves a stray file,
     // never a row without its message.
-    m_store.afterCommit(w, [this, stored, temps]() {
+    m_store.afterCommit(w, [this, stored, temps, record]() {
         {
             EngineWriteLocker lock(&m_lock);
             for (int id : stored)
@@ -283,6 +292,7 @@ bool MarrowCore::removeMails(const StoreWrite& w, const QVector<int>& ids)
             QDir(m_cacheRoot + QStringLiteral("/attachments/") + QString::number(id)).removeRecursively();
             QDir(m_cacheRoot + QStringLiteral("/inline/") + QString::number(id)).removeRecursively();
         }
+        MessageFiles::dropBatchRecord(record);
         mailsChanged(ListMailsRemoved, stored + temps, true, true);
     });
     return true;

@@ -269,32 +269,10 @@ int storedId(const QByteArray& folderName, const char* name)
 
 int removeStaleTemporaries(const QString& mailRoot)
 {
-    return removeLeftovers(mailRoot, nullptr);
+    return sweep(mailRoot, nullptr).temporaries;
 }
 
-int removeOrphans(const QString& mailRoot, const std::function<bool(int)>& isStored)
-{
-    int n = 0;
-    forEachStoredName(mailRoot, [&](const QByteArray& folderName, const QByteArray& folder, const char* name) {
-        const int id = storedId(folderName, name);
-        if (id > 0 && !isStored(id) && removeName(folder, name))
-            ++n;
-    });
-    if (n)
-        LOG_INFO(1, "store: removed %d message files without a stored mail", n);
-    return n;
-}
-
-int removeLeftovers(const QString& mailRoot, const std::function<bool(int)>& isStored)
-{
-    if (!isStored)
-        return sweep(mailRoot, nullptr, nullptr).temporaries;
-    const Sweep done = sweep(mailRoot, isStored, [](int) { return true; });
-    return done.temporaries + done.removed;
-}
-
-Sweep sweep(const QString& mailRoot, const std::function<bool(int)>& isStored,
-            const std::function<bool(int)>& isLeftover)
+Sweep sweep(const QString& mailRoot, const std::function<bool(int)>& isStored)
 {
     Sweep out;
     forEachStoredName(mailRoot, [&](const QByteArray& folderName, const QByteArray& folder, const char* name) {
@@ -307,31 +285,112 @@ Sweep sweep(const QString& mailRoot, const std::function<bool(int)>& isStored,
         if (id <= 0)
             return;
         out.highestId = std::max(out.highestId, id);
-        if (!isStored || isStored(id))
-            return;
-        if (isLeftover && isLeftover(id)) {
-            if (removeName(folder, name))
-                ++out.removed;
-        } else {
-            ++out.kept;
-            out.keptIds.push_back(id);
-        }
+        if (isStored && !isStored(id))
+            out.withoutMail.push_back(id);
     });
     if (out.temporaries)
         LOG_INFO(1, "store: removed %d unfinished message files", out.temporaries);
-    if (out.removed)
-        LOG_INFO(1, "store: removed %d message files without a stored mail", out.removed);
     return out;
 }
 
-int removeIds(const QString& mailRoot, const std::vector<int>& ids)
+namespace {
+constexpr char kBatchMagic[] = "zedo message batch 1";
+constexpr char kBatchEnd[] = "end";
+}
+
+QString recordBatch(const QString& recordRoot, const std::vector<int>& ids, bool durable, QString* error)
+{
+    if (ids.empty())
+        return QString();
+    QDir().mkpath(recordRoot);
+    // One line per id between a head with their count and an end: a record a crash cut short is known as such.
+    QByteArray text;
+    text.reserve(int(ids.size()) * 8 + 64);
+    text += kBatchMagic;
+    text += '\n';
+    text += QByteArray::number(qint64(ids.size()));
+    text += '\n';
+    for (int id : ids) {
+        text += QByteArray::number(id);
+        text += '\n';
+    }
+    text += kBatchEnd;
+    text += '\n';
+    // Each record has a name of its own: two commands never write into one record.
+    static std::atomic<unsigned> records{0};
+    const QString path = QStringLiteral("%1/%2-%3-%4-%5.batch")
+                             .arg(recordRoot)
+                             .arg(ids.front())
+                             .arg(ids.size())
+                             .arg(qint64(::getpid()))
+                             .arg(++records);
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    bool ok = fd >= 0 && writeAll(fd, text.constData(), text.size()) && (!durable || ::fdatasync(fd) == 0);
+    QString why = ok ? QString() : QStringLiteral("cannot write %1: %2").arg(path, errnoText());
+    if (fd >= 0 && ::close(fd) != 0 && ok) {
+        ok = false;
+        why = QStringLiteral("cannot write %1: %2").arg(path, errnoText());
+    }
+    // The record's name is on disk too before any file it names.
+    if (ok && durable && !syncFolder(recordRoot)) {
+        ok = false;
+        why = QStringLiteral("cannot sync the folder %1").arg(recordRoot);
+    }
+    if (!ok) {
+        ::unlink(name.constData());
+        if (error)
+            *error = why;
+        return QString();
+    }
+    return path;
+}
+
+void dropBatchRecord(const QString& path)
+{
+    if (!path.isEmpty() && ::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT)
+        LOG_ERROR(1, "store: cannot remove the batch record %s: %s", qPrintable(path), strerror(errno));
+}
+
+std::vector<BatchRecord> batchRecords(const QString& recordRoot)
+{
+    std::vector<BatchRecord> out;
+    const QDir dir(recordRoot);
+    for (const QString& name : dir.entryList({QStringLiteral("*.batch")}, QDir::Files, QDir::Name)) {
+        BatchRecord r;
+        r.path = dir.filePath(name);
+        QFile f(r.path);
+        if (!f.open(QIODevice::ReadOnly)) {
+            LOG_ERROR(1, "store: cannot read the batch record %s", qPrintable(r.path));
+            continue;   // neither removed nor read: its files stay
+        }
+        const QList<QByteArray> lines = f.readAll().split('\n');
+        // magic, count, the ids, end, and the empty rest after the last line end
+        bool countOk = false;
+        const qint64 count = lines.size() >= 4 ? lines.at(1).toLongLong(&countOk) : -1;
+        r.complete = countOk && lines.at(0) == kBatchMagic && count == lines.size() - 4
+                     && lines.at(lines.size() - 2) == kBatchEnd && lines.last().isEmpty();
+        for (int i = 2; r.complete && i < lines.size() - 2; ++i) {
+            bool isNumber = false;
+            const int id = lines.at(i).toInt(&isNumber);
+            r.complete = isNumber && id > 0;
+            r.ids.push_back(id);
+        }
+        if (!r.complete)
+            r.ids.clear();
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
+int removeIds(const QString& mailRoot, const std::vector<int>& ids, const marrow::WholeRead&)
 {
     int n = 0;
     for (int id : ids)
         if (QFile::remove(pathFor(mailRoot, id)))
             ++n;
     if (n)
-        LOG_INFO(1, "store: removed %d message files without a stored mail", n);
+        LOG_INFO(1, "store: removed %d message files of batches a crash cut off", n);
     return n;
 }
 

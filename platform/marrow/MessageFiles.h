@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "ReadResult.h"
+
 #include <functional>
 #include <vector>
 
@@ -22,9 +24,10 @@ struct FreshFile {
     QString error;        // why, when not ok (the file is gone then)
 };
 // Writes new message files under their own names, each synced to disk: no row names such a file before it
-// is synced, so a crash leaves at most a file without a mail, which the start-up sweep removes (one left
-// under an id handed out again is overwritten). On `threads` threads, first every file with its write to
-// the disk started, then the syncs: the disk takes many files at once instead of one flush after the other.
+// is synced, so a crash leaves at most a file without a mail, which the start-up removes when the batch's
+// record names it (one left under an id handed out again is overwritten). On `threads` threads, first every
+// file with its write to the disk started, then the syncs: the disk takes many files at once instead of one
+// flush after the other.
 void writeFresh(std::vector<FreshFile>& files, int threads);
 // Syncs a file written earlier without durable (its data to disk).
 bool sync(const QString& path);
@@ -34,23 +37,34 @@ QByteArray read(const QString& path, bool* ok = nullptr);
 bool remove(const QString& path);
 // Deletes temporary files left by a crash in the mail folder tree.
 int removeStaleTemporaries(const QString& mailRoot);
-// Deletes message files that no stored mail owns (a batch cut off by a crash before its commit).
-int removeOrphans(const QString& mailRoot, const std::function<bool(int)>& isStored);
-// Both in one pass over the folder tree (only the temporaries when isStored is empty); the files removed.
-int removeLeftovers(const QString& mailRoot, const std::function<bool(int)>& isStored);
 // What the start-up pass over the folder tree did.
 struct Sweep {
     int temporaries = 0;   // unfinished files removed
-    int removed = 0;       // message files without a stored mail removed
-    int kept = 0;          // message files without a stored mail kept
     int highestId = 0;     // the highest id a message file has
-    std::vector<int> keptIds;
+    std::vector<int> withoutMail;   // message files whose id isStored denies (none is removed here)
 };
-// One pass: removes every temporary file, and each message file whose id isStored denies and isLeftover
-// affirms; the other files without a stored mail are kept. Only the temporaries go when isStored is empty.
-Sweep sweep(const QString& mailRoot, const std::function<bool(int)>& isStored,
-            const std::function<bool(int)>& isLeftover);
-// Removes the message files of these ids; how many went.
-int removeIds(const QString& mailRoot, const std::vector<int>& ids);
+// One pass: removes every temporary file and lists the message files without a stored mail; only the
+// temporaries go. Every file is taken as stored when isStored is empty.
+Sweep sweep(const QString& mailRoot, const std::function<bool(int)>& isStored);
+
+// The record of a batch of message files whose rows are not committed yet: an import's new files (written
+// durably, its folder synced too, before the first of the files) or the files of mails being removed
+// (before their rows go; not synced: lost, it only keeps the files). It is removed once the rows are
+// committed and the files that lost theirs are gone. A start that finds one knows that the files it names
+// without a row are what a crash cut off; no other file without a row is taken as such.
+// "<recordRoot>/<first id>-<count>-<n>.batch"; the path, or empty (error says why) when it was not written.
+QString recordBatch(const QString& recordRoot, const std::vector<int>& ids, bool durable, QString* error);
+// The batch's rows are committed (or its files removed): its record goes.
+void dropBatchRecord(const QString& path);
+struct BatchRecord {
+    QString path;
+    std::vector<int> ids;
+    bool complete = false;   // false: a crash cut the record itself off, before any file it names was written
+};
+// Every batch record left in recordRoot.
+std::vector<BatchRecord> batchRecords(const QString& recordRoot);
+// Removes the message files of these ids: only on the proof that the read which found them without a mail
+// was whole. How many went.
+int removeIds(const QString& mailRoot, const std::vector<int>& ids, const marrow::WholeRead& rowsReadWhole);
 
 }

@@ -115,6 +115,28 @@ bool damageMailsLeaf(const QString& path)
            && f.write(QByteArray(512, '\0')) == 512;
 }
 
+// The first sector of the accounts table's page zeroed (a table of a few rows is one page, its root).
+bool damageAccountsPage(const QString& path)
+{
+    int pageSize = 0;
+    int root = 0;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("damage"));
+        db.setDatabaseName(path);
+        QSqlQuery q(db);
+        if (db.open() && q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")) && q.exec(QStringLiteral("PRAGMA page_size"))
+            && q.next())
+            pageSize = q.value(0).toInt();
+        if (q.exec(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name='accounts'")) && q.next())
+            root = q.value(0).toInt();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("damage"));
+    QFile f(path);
+    return pageSize > 0 && root > 0 && f.open(QIODevice::ReadWrite) && f.seek(qint64(root - 1) * pageSize)
+           && f.write(QByteArray(512, '\0')) == 512;
+}
+
 } // namespace
 
 class TestFirstStart : public QObject {
@@ -160,6 +182,35 @@ private slots:
         QCOMPARE(closer.seen, QStringList());
         QCOMPARE(Singleton<SettingsSingleton>::instance()->getValue(QStringLiteral("acclist")).toString(),
                  QStringLiteral("first@example.com,second@example.org"));
+        ShutdownMarrowEnv();
+    }
+
+    void accountsNotReadAskNoFirstAccount()
+    {
+        QTemporaryDir dir;
+        QVERIFY(useFreshRoot(dir));
+        QVERIFY(addAccount(QStringLiteral("first@example.com")) > 0);
+        std::vector<MailAccount> accounts;
+        QCOMPARE(Startup::ensureFirstAccount(accounts), Startup::FirstAccountResult::HadAccounts);
+        ShutdownMarrowEnv();
+        QVERIFY(damageAccountsPage(dir.filePath(QStringLiteral("marrow/store.db"))));
+
+        QVERIFY(StartupMarrowEnv());
+        const MarrowCore::StoreDamage damage = MarrowCore::get()->storeDamage();
+        QVERIFY(!damage.accountsWhole);
+        // The box names what was not read, what the person can do, and that it comes again.
+        const QString text = Startup::damagedStoreText(damage, QStringLiteral("/data/root"),
+                                                       QStringLiteral("/data/root/marrow/mails"));
+        QVERIFY2(text.contains(QStringLiteral("Some accounts could not be read")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("\"/data/root\"")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("comes again at each start")), qPrintable(text));
+        // No dialog asks for a "first" account, and the list of addresses stays as it was.
+        ModalCloser closer;
+        QCOMPARE(Startup::ensureFirstAccount(accounts, damage.accountsWhole), Startup::FirstAccountResult::NotRead);
+        QTest::qWait(100);
+        QCOMPARE(closer.seen, QStringList());
+        QCOMPARE(Singleton<SettingsSingleton>::instance()->getValue(QStringLiteral("acclist")).toString(),
+                 QStringLiteral("first@example.com"));
         ShutdownMarrowEnv();
     }
 

@@ -525,6 +525,46 @@ private slots:
         QCOMPARE(MessageFiles::read(path), QByteArray("NEW MESSAGE"));
     }
 
+    // A batch's record names its ids only when it was written to its end: a record a crash cut short names
+    // none (no file of its batch was written before the record was synced).
+    void batchRecords_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("complete");
+        QTest::addColumn<QVector<int>>("ids");
+        QTest::newRow("written to its end") << QByteArray() << true << QVector<int>{41, 42, 43};
+        QTest::newRow("cut before its end line") << QByteArray("zedo message batch 1\n3\n41\n42\n43\n") << false
+                                                 << QVector<int>{};
+        QTest::newRow("cut inside an id") << QByteArray("zedo message batch 1\n3\n41\n4") << false << QVector<int>{};
+        QTest::newRow("fewer ids than its count") << QByteArray("zedo message batch 1\n3\n41\n42\nend\n") << false
+                                                  << QVector<int>{};
+        QTest::newRow("empty") << QByteArray("") << false << QVector<int>{};
+    }
+
+    void batchRecords()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, complete);
+        QFETCH(QVector<int>, ids);
+        QTemporaryDir dir;
+        const QString root = dir.filePath(QStringLiteral("batches"));
+        QString error;
+        const QString path = MessageFiles::recordBatch(root, {41, 42, 43}, true, &error);
+        QVERIFY2(!path.isEmpty(), qPrintable(error));
+        if (!complete) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(bytes);
+        }
+        const std::vector<MessageFiles::BatchRecord> records = MessageFiles::batchRecords(root);
+        QCOMPARE(int(records.size()), 1);
+        QCOMPARE(records.front().path, path);
+        QCOMPARE(records.front().complete, complete);
+        QCOMPARE(QVector<int>(records.front().ids.cbegin(), records.front().ids.cend()), ids);
+        MessageFiles::dropBatchRecord(path);
+        QVERIFY(MessageFiles::batchRecords(root).empty());
+    }
+
     void concurrentReplacementsNeverMix()
     {
         // Two threads replace one message file over and over (a draft saved while it is being sent): every

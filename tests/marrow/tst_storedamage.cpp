@@ -1,11 +1,16 @@
 // A store whose table of mails has a damaged page (as a bad sector leaves it): the next start removes no
 // message file of a stored mail, reads every row the damage spares, and says the store is damaged. The
-// files an import cut off by a kill left behind still go.
+// files an import cut off by a kill left behind still go, and only those: a store older than its message
+// files (put back from a backup) keeps and tells every newer file. Accounts or labels not read whole are
+// told and nothing is made or dropped for them; a deleted folder's mail goes to the deleted folder even
+// where memory does not hold it.
 #include "MarrowTestEnv.h"
 
 #include "marrow/MessageFiles.h"
 
+#include <QDir>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
@@ -14,6 +19,7 @@
 #include <QtTest>
 
 #include <sqlite3.h>
+#include <algorithm>
 #include <signal.h>
 
 using namespace MarrowTest;
@@ -147,6 +153,78 @@ int killImportBetweenFilesAndRows(const QString& home, int inbox, const QString&
     return messageFiles(home).size() - before;
 }
 
+// Runs statements on the store file through a connection of its own (the engine may hold another).
+bool execOn(const QString& file, const QStringList& statements)
+{
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+    sqlite3_busy_timeout(db, 10000);
+    for (const QString& sql : statements) {
+        char* error = nullptr;
+        if (ok && sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
+            qWarning("%s: %s", qPrintable(sql), error ? error : "?");
+            ok = false;
+        }
+        sqlite3_free(error);
+    }
+    sqlite3_close(db);
+    return ok;
+}
+
+// The first column of each row a query answers on the store file; empty when it cannot be read.
+QVector<qint64> queryOn(const QString& file, const QString& sql, bool* ok = nullptr)
+{
+    QVector<qint64> out;
+    sqlite3* db = nullptr;
+    sqlite3_stmt* s = nullptr;
+    bool fine = sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
+                && sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &s, nullptr) == SQLITE_OK;
+    int rc = SQLITE_DONE;
+    while (fine && (rc = sqlite3_step(s)) == SQLITE_ROW)
+        out.append(sqlite3_column_int64(s, 0));
+    fine = fine && rc == SQLITE_DONE;
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    if (ok)
+        *ok = fine;
+    return out;
+}
+
+// The root pages of a table and of its indexes (after the log went into the file).
+QVector<int> rootPagesOf(const QString& file, const QString& table, int* pageSize)
+{
+    if (!execOn(file, {QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")}))
+        return {};
+    const QVector<qint64> size = queryOn(file, QStringLiteral("PRAGMA page_size"));
+    *pageSize = size.isEmpty() ? 0 : int(size.first());
+    QVector<int> out;
+    for (qint64 page : queryOn(file, QStringLiteral("SELECT rootpage FROM sqlite_master WHERE tbl_name='%1' AND "
+                                                    "rootpage > 0")
+                                          .arg(table)))
+        out.append(int(page));
+    return out;
+}
+
+// Puts a message file's bytes under another id, as a file no row and no batch names.
+bool copyMessageFile(const QString& mailRoot, int from, int to)
+{
+    const QString target = MessageFiles::pathFor(mailRoot, to);
+    QDir().mkpath(QFileInfo(target).path());
+    return QFile::copy(MessageFiles::pathFor(mailRoot, from), target);
+}
+
+QList<QByteArray> numberedMails(const QString& subject, int count, const QDateTime& when)
+{
+    QList<QByteArray> raws;
+    for (int i = 0; i < count; ++i)
+        raws << makeMail(subject.arg(i), QStringLiteral("a@example.com"), QStringLiteral("me@example.com"),
+                         when.addSecs(i), QString(200, QLatin1Char('x')));
+    return raws;
+}
+
+enum class Older { BackupPutBack, LoweredSequenceLastLeaf, KilledImportAndStrayFile };
+enum class Unread { AccountsPage, AccountRowGone, LabelsPage, LabelRefsPages };
+
 } // namespace
 
 class TestStoreDamage : public QObject {
@@ -261,6 +339,268 @@ private slots:
         QVERIFY(env->started);
         QCOMPARE(MarrowCore::get()->storeDamage().mailsRead, told.mailsRead + (fresh > 0 ? 1 : 0));
         QCOMPARE(messageFiles(home).size(), total + (fresh > 0 ? 1 : 0));
+    }
+
+    // Message files whose rows the store does not hold: only a cut-off batch's go.
+    void filesWithoutRows_data()
+    {
+        QTest::addColumn<int>("how");
+        QTest::newRow("the store put back from a backup") << int(Older::BackupPutBack);
+        QTest::newRow("a lowered sequence, the last leaf unreadable") << int(Older::LoweredSequenceLastLeaf);
+        QTest::newRow("an import killed, and a file no batch names") << int(Older::KilledImportAndStrayFile);
+    }
+
+    void filesWithoutRows()
+    {
+        QFETCH(int, how);
+        std::unique_ptr<Env> env;
+        int account = -1;
+        int inbox = -1;
+        QVERIFY(freshEngineWithAccount(env, account, inbox));
+        const QString home = env->path();
+        const QString storeFile = home + QStringLiteral("/marrow/store.db");
+        const QString mailRoot = MarrowCore::get()->mailRoot();
+        const QDateTime when(QDate(2026, 12, 1), QTime(9, 0), Qt::UTC);
+        const int first = how == int(Older::LoweredSequenceLastLeaf) ? 400 : 150;
+        QCOMPARE(MarrowCore::get()->storeMessages(inbox, numberedMails(QStringLiteral("First %1"), first, when), 0,
+                                                  nullptr).size(),
+                 first);
+        ShutdownMarrowEnv();
+
+        int killedBatchFiles = 0;
+        if (how == int(Older::BackupPutBack)) {
+            // A backup of the data root's store, then more mail, then the backup put back.
+            const QString backup = home + QStringLiteral("/store.db.backup");
+            QVERIFY(QFile::copy(storeFile, backup));
+            QVERIFY(!QFile::exists(storeFile + QStringLiteral("-wal")) || QFileInfo(storeFile + QStringLiteral("-wal")).size() == 0);
+            env->restart();
+            QVERIFY(env->started);
+            QCOMPARE(MarrowCore::get()->storeMessages(inbox, numberedMails(QStringLiteral("Later %1"), 70, when.addDays(1)),
+                                                      0, nullptr).size(),
+                     70);
+            QVERIFY(env->store(inbox, makeMail(QStringLiteral("One more"), QStringLiteral("b@example.com"),
+                                               QStringLiteral("me@example.com"), when.addDays(2), QStringLiteral("y")))
+                    > 0);
+            ShutdownMarrowEnv();
+            QFile::remove(storeFile + QStringLiteral("-wal"));
+            QFile::remove(storeFile + QStringLiteral("-shm"));
+            QVERIFY(QFile::remove(storeFile));
+            QVERIFY(QFile::copy(backup, storeFile));
+        } else if (how == int(Older::LoweredSequenceLastLeaf)) {
+            // The sequence as an older store had it: just above the rows before the last leaf, which is lost.
+            TablePages pages;
+            QVERIFY(checkpointAndList(storeFile, &pages));
+            QVERIFY(pages.leavesInOrder.size() >= 4);
+            const int last = pages.leavesInOrder.last();
+            const QSet<int> onLast = idsOnLeaf(readPage(storeFile, last, pages.pageSize), last == 1);
+            QVERIFY(!onLast.isEmpty());
+            const int below = *std::min_element(onLast.cbegin(), onLast.cend()) - 1;
+            QVERIFY(execOn(storeFile, {QStringLiteral("UPDATE sqlite_sequence SET seq=%1 WHERE name='mails'").arg(below),
+                                       QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")}));
+            QVERIFY(zeroSector(storeFile, last, pages.pageSize, 0));
+        } else {
+            // A file without a row that no batch names (a mail the store lost), then an import killed between
+            // its files and their rows.
+            const int stray = first + 1000;
+            QVERIFY(copyMessageFile(mailRoot, messageFiles(home).keys().first(), stray));
+            QTemporaryDir source;
+            for (int i = 0; i < 300; ++i) {
+                QFile f(source.filePath(QStringLiteral("%1.eml").arg(i, 4, 10, QLatin1Char('0'))));
+                QVERIFY(f.open(QIODevice::WriteOnly));
+                f.write(makeMail(QStringLiteral("Imported %1").arg(i), QStringLiteral("b@example.com"),
+                                 QStringLiteral("me@example.com"), when.addDays(1).addSecs(i), QStringLiteral("y")));
+            }
+            killedBatchFiles = killImportBetweenFilesAndRows(home, inbox, source.path(), first + 1);
+            QVERIFY2(killedBatchFiles > 0, "the killed import left no file");
+        }
+        const QHash<int, QByteArray> before = messageFiles(home);
+        // The rows the store holds, counted on the store's own file; -1 when its read stops short.
+        bool rowsRead = false;
+        const QVector<qint64> rows = queryOn(storeFile, QStringLiteral("SELECT id FROM mails"), &rowsRead);
+
+        env->restart();
+        QVERIFY(env->started);
+        MarrowCore* core = MarrowCore::get();
+        const MarrowCore::StoreDamage told = core->storeDamage();
+        const QHash<int, QByteArray> after = messageFiles(home);
+        QVERIFY(told.damaged());
+        if (how == int(Older::KilledImportAndStrayFile)) {
+            // The killed batch's files went; every other file stayed, the stray one too, and is told.
+            QCOMPARE(after.size(), before.size() - killedBatchFiles);
+            QCOMPARE(told.filesKept, 1);
+            QVERIFY(told.onlyFilesWithoutMail());
+            QVERIFY(after.contains(first + 1000));
+        } else {
+            // Not one file went; each is as it was.
+            QCOMPARE(after.size(), before.size());
+            for (auto it = before.cbegin(); it != before.cend(); ++it)
+                QVERIFY2(after.value(it.key()) == it.value(), qPrintable(QStringLiteral("file %1").arg(it.key())));
+        }
+        if (how == int(Older::BackupPutBack)) {
+            QVERIFY(rowsRead);
+            QVERIFY(rows.size() < before.size());
+            QCOMPARE(told.filesKept, before.size() - rows.size());
+            QVERIFY(told.onlyFilesWithoutMail());
+            QCOMPARE(told.mailsRead, rows.size());
+        } else if (how == int(Older::LoweredSequenceLastLeaf)) {
+            QVERIFY(!told.mailsWhole);
+            QCOMPARE(told.mailsRead + told.filesKept, before.size());
+        }
+        // New mail takes no id of a file that stays (a store whose last leaf is lost takes none).
+        const int fresh = env->store(inbox, makeMail(QStringLiteral("After the start"), QStringLiteral("c@example.com"),
+                                                     QStringLiteral("me@example.com"), when.addDays(3), QStringLiteral("z")));
+        QVERIFY(fresh > 0 || how == int(Older::LoweredSequenceLastLeaf));
+        QVERIFY2(!after.contains(fresh), qPrintable(QStringLiteral("new mail took id %1").arg(fresh)));
+        // The next start finds the same, removes nothing, and tells it again.
+        env->restart();
+        QVERIFY(env->started);
+        QCOMPARE(messageFiles(home).size(), after.size() + (fresh > 0 ? 1 : 0));
+        QCOMPARE(MarrowCore::get()->storeDamage().filesKept, told.filesKept);
+    }
+
+    // Accounts or labels that were not read whole are told, and nothing is made again or dropped for them.
+    void startReadsNotWhole_data()
+    {
+        QTest::addColumn<int>("unread");
+        QTest::newRow("the accounts' page zeroed") << int(Unread::AccountsPage);
+        QTest::newRow("an account's row gone") << int(Unread::AccountRowGone);
+        QTest::newRow("the labels' page zeroed") << int(Unread::LabelsPage);
+        QTest::newRow("the pages of which mail has which label zeroed") << int(Unread::LabelRefsPages);
+    }
+
+    void startReadsNotWhole()
+    {
+        QFETCH(int, unread);
+        std::unique_ptr<Env> env;
+        int account = -1;
+        int inbox = -1;
+        QVERIFY(freshEngineWithAccount(env, account, inbox));
+        const QString storeFile = env->path() + QStringLiteral("/marrow/store.db");
+        const QDateTime when(QDate(2026, 12, 1), QTime(9, 0), Qt::UTC);
+        MarrowCore* core = MarrowCore::get();
+        const QVector<int> ids = core->storeMessages(inbox, numberedMails(QStringLiteral("Mail %1"), 40, when), 0, nullptr);
+        QCOMPARE(ids.size(), 40);
+        for (int k = 0; k < 3; ++k) {
+            const int label = core->addLabel(QStringLiteral("Label %1").arg(k), QStringLiteral("#ff0000"));
+            QVERIFY(label > 0);
+            QVERIFY(core->attachLabel(ids.mid(k * 10, 10), label));
+        }
+        ShutdownMarrowEnv();
+        const QString accountsSql = QStringLiteral("SELECT id FROM folders WHERE type=%1").arg(int(MF_ACCOUNT));
+        const int accountFolders = queryOn(storeFile, accountsSql).size();
+        const int labelRows = queryOn(storeFile, QStringLiteral("SELECT id FROM labels")).size();
+        const int refRows = queryOn(storeFile, QStringLiteral("SELECT mail FROM label_refs")).size();
+        QCOMPARE(labelRows, 3);
+        QCOMPARE(refRows, 30);
+
+        int pageSize = 0;
+        if (unread == int(Unread::AccountRowGone)) {
+            QVERIFY(execOn(storeFile, {QStringLiteral("DELETE FROM accounts")}));
+        } else {
+            const QString table = unread == int(Unread::AccountsPage) ? QStringLiteral("accounts")
+                                  : unread == int(Unread::LabelsPage)  ? QStringLiteral("labels")
+                                                                       : QStringLiteral("label_refs");
+            const QVector<int> roots = rootPagesOf(storeFile, table, &pageSize);
+            QVERIFY(!roots.isEmpty() && pageSize > 0);
+            for (int page : roots)
+                QVERIFY(zeroSector(storeFile, page, pageSize, 0));
+        }
+
+        env->restart();
+        QVERIFY(env->started);
+        core = MarrowCore::get();
+        const MarrowCore::StoreDamage told = core->storeDamage();
+        QVERIFY(told.damaged());
+        const bool accounts = unread == int(Unread::AccountsPage) || unread == int(Unread::AccountRowGone);
+        QCOMPARE(told.accountsWhole, !accounts);
+        QCOMPARE(told.labelsWhole, accounts);
+        QVERIFY(told.mailsWhole);
+        // Every mail is read and shown all the same.
+        QCOMPARE(core->viewIds(inbox).size(), 40);
+        QCOMPARE(told.filesKept, 0);
+        // The account the read missed is not made again (its mail would come a second time).
+        if (accounts)
+            QCOMPARE(Env::addAccount(QStringLiteral("me@example.com")), -1);
+        ShutdownMarrowEnv();
+        // Nothing was made again or dropped: the store holds what it held.
+        QCOMPARE(queryOn(storeFile, accountsSql).size(), accountFolders);
+        if (unread != int(Unread::LabelsPage))
+            QCOMPARE(queryOn(storeFile, QStringLiteral("SELECT id FROM labels")).size(), labelRows);
+        if (unread != int(Unread::LabelRefsPages))
+            QCOMPARE(queryOn(storeFile, QStringLiteral("SELECT mail FROM label_refs")).size(), refRows);
+        // It is told again at the next start.
+        env->restart();
+        QVERIFY(env->started);
+        QVERIFY(MarrowCore::get()->storeDamage().damaged());
+    }
+
+    // A folder deleted while the store holds mail of it that memory does not: every row goes to the deleted
+    // folder, none with the folder's row.
+    void deletedFolderMovesRowsMemoryLacks()
+    {
+        std::unique_ptr<Env> env;
+        int account = -1;
+        int inbox = -1;
+        QVERIFY(freshEngineWithAccount(env, account, inbox));
+        const QString storeFile = env->path() + QStringLiteral("/marrow/store.db");
+        MarrowCore* core = MarrowCore::get();
+        QString error;
+        const int folder = core->addFolder(account, QStringLiteral("Projects"), MF_USER, QString(), &error);
+        QVERIFY2(folder > 0, qPrintable(error));
+        const int child = core->addFolder(folder, QStringLiteral("Old"), MF_USER, QString(), &error);
+        QVERIFY2(child > 0, qPrintable(error));
+        const int deleted = Env::folder(account, MF_DELETED);
+        QVERIFY(deleted > 0);
+        const QDateTime when(QDate(2026, 12, 1), QTime(9, 0), Qt::UTC);
+        QCOMPARE(core->storeMessages(folder, numberedMails(QStringLiteral("Known %1"), 5, when), 0, nullptr).size(), 5);
+        // Rows memory never read: written beside the engine, in the folder and in its child.
+        QVERIFY(execOn(storeFile, {QStringLiteral("INSERT INTO mails(id, folder, account, subject) VALUES(900001, %1, %2, "
+                                                  "'unknown 1')").arg(folder).arg(account),
+                                   QStringLiteral("INSERT INTO mails(id, folder, account, subject) VALUES(900002, %1, %2, "
+                                                  "'unknown 2')").arg(child).arg(account)}));
+        QVERIFY(!core->hasMail(900001));
+        const int rowsBefore = queryOn(storeFile, QStringLiteral("SELECT id FROM mails")).size();
+        QCOMPARE(rowsBefore, 7);
+
+        QVERIFY(core->deleteFolder(folder));
+        QCOMPARE(queryOn(storeFile, QStringLiteral("SELECT id FROM mails")).size(), rowsBefore);
+        QCOMPARE(queryOn(storeFile, QStringLiteral("SELECT id FROM mails WHERE folder=%1").arg(deleted)).size(),
+                 rowsBefore);
+        QCOMPARE(queryOn(storeFile, QStringLiteral("SELECT id FROM folders WHERE id IN (%1,%2)").arg(folder).arg(child))
+                     .size(),
+                 0);
+    }
+
+    // Mail removed for good: its files go after its rows, named in a record until then. A crash between
+    // the two leaves files the next start removes, untold; a file no record names stays, told.
+    void removedMailsFiles()
+    {
+        std::unique_ptr<Env> env;
+        int account = -1;
+        int inbox = -1;
+        QVERIFY(freshEngineWithAccount(env, account, inbox));
+        const QString home = env->path();
+        const QString storeFile = home + QStringLiteral("/marrow/store.db");
+        const QString batches = home + QStringLiteral("/marrow/batches");
+        MarrowCore* core = MarrowCore::get();
+        const QVector<int> ids = core->storeMessages(
+            inbox, numberedMails(QStringLiteral("Mail %1"), 6, QDateTime(QDate(2026, 12, 1), QTime(9, 0), Qt::UTC)), 0,
+            nullptr);
+        QCOMPARE(ids.size(), 6);
+        QVERIFY(core->removeMails({ids[0], ids[1]}));
+        QCOMPARE(messageFiles(home).size(), 4);
+        QVERIFY(QDir(batches).entryList({QStringLiteral("*.batch")}, QDir::Files).isEmpty());
+        ShutdownMarrowEnv();
+        // As a crash leaves it: the rows of two mails removed, their record written, their files still there;
+        // and one more row gone that no record names.
+        QVERIFY(execOn(storeFile, {QStringLiteral("DELETE FROM mails WHERE id IN (%1,%2,%3)").arg(ids[2]).arg(ids[3]).arg(ids[4])}));
+        QVERIFY(!MessageFiles::recordBatch(batches, {ids[2], ids[3]}, false, nullptr).isEmpty());
+        env->restart();
+        QVERIFY(env->started);
+        const QHash<int, QByteArray> files = messageFiles(home);
+        QCOMPARE(QSet<int>(files.keyBegin(), files.keyEnd()), (QSet<int>{ids[4], ids[5]}));
+        QCOMPARE(MarrowCore::get()->storeDamage().filesKept, 1);
+        QVERIFY(QDir(batches).entryList({QStringLiteral("*.batch")}, QDir::Files).isEmpty());
     }
 };
 
