@@ -1,5 +1,6 @@
 #include "CisternAnswer.h"
 
+#include "CisternProtocol.h"
 #include "DumpFormat.h"
 #include "MigrateDecision.h"
 
@@ -60,6 +61,16 @@ int Damage::mailId() const
     return isNumber && id > 0 ? id : 0;
 }
 
+bool Damage::aboutWholeStore() const
+{
+    return table == QLatin1String(CisternProtocol::StoreTable);
+}
+
+bool Damage::storeNotOpened() const
+{
+    return aboutWholeStore() && where == QLatin1String(CisternProtocol::NotOpened);
+}
+
 QString Damage::key() const
 {
     return table + QLatin1Char('\n') + where + QLatin1Char('\n') + what;
@@ -105,7 +116,7 @@ bool DamageLog::add(const Damage& damage)
         rows = std::max(rows, damage.rowsNotRead);
     }
     if (const int mail = damage.mailId())
-        m_mails.insert(mail, damage.what);
+        m_mails.insert(mail, damage);
     const QString key = damage.key();
     if (m_keys.contains(key))
         return false;
