@@ -20,7 +20,7 @@ Result read(QProcess& process, int timeoutMs)
     for (;;) {
         while (process.canReadLine()) {
             const QString line = QString::fromLocal8Bit(process.readLine());
-            if (line.trimmed() == QLatin1String("crash")) {
+            if (line.trimmed() == QLatin1String(CisternProtocol::Crash)) {
                 r.kind = Kind::Crashed;
                 return r;
             }
@@ -37,7 +37,7 @@ Result read(QProcess& process, int timeoutMs)
     // The child ended after printing a last line without its line end: that line is the answer.
     if (process.state() == QProcess::NotRunning && process.bytesAvailable() > 0) {
         const QString rest = QString::fromLocal8Bit(process.readAll());
-        if (rest.trimmed() == QLatin1String("crash")) {
+        if (rest.trimmed() == QLatin1String(CisternProtocol::Crash)) {
             r.kind = Kind::Crashed;
             return r;
         }
@@ -126,12 +126,15 @@ bool DamageLog::add(const Damage& damage)
 
 qint64 DamageLog::rowsNotRead(const QString& except) const
 {
+    // Records of the store that no table can be named for (index entries that cannot be read) are no rows
+    // of a list: the records themselves are told, as they are.
+    const QLatin1String store(CisternProtocol::StoreTable);
     for (const QString& table : m_rowsNotCounted)
-        if (table != except)
+        if (table != except && table != store)
             return MigrateDecision::kRowsNotCounted;
     qint64 sum = 0;
     for (auto it = m_rowsNotRead.cbegin(); it != m_rowsNotRead.cend(); ++it)
-        if (it.key() != except)
+        if (it.key() != except && it.key() != store)
             sum += it.value();
     return sum;
 }

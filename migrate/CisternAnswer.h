@@ -77,7 +77,8 @@ public:
     // Problems known.
     int count() const { return m_keys.size(); }
     // Rows that could not be read, over all tables but `except` (the highest count told for each table);
-    // MigrateDecision::kRowsNotCounted when the count of one of those tables is not known.
+    // MigrateDecision::kRowsNotCounted when the count of one of those tables is not known. Records of the
+    // store whose table is not known ("store") are not counted: they are told as records, not list rows.
     qint64 rowsNotRead(const QString& except = QString()) const;
     // What Cistern said of a mail that answered "crash"; empty when it said nothing.
     QString whyMail(int mailId) const { return m_mails.value(mailId).what; }

@@ -1026,8 +1026,10 @@ private slots:
                 << QByteArray("which is no row of the table");
             row("a stray copy of a listed mail, deleted") << s << Spoil::StrayCopy << QByteArray("whole") << QByteArray("crash")
                                                           << QByteArray("holds the key of the listed row");
+            // No word of the store says either mail was deleted (a size or id word may be damaged): "crash".
             row("an IMAP message file shorter than its row says")
-                << s << Spoil::ShortImapFile << QByteArray("delete") << QByteArray("delete") << QByteArray();
+                << s << Spoil::ShortImapFile << QByteArray("crash") << QByteArray("crash")
+                << QByteArray("shorter than its row says");
         }
     }
 

@@ -337,8 +337,9 @@ private slots:
             QCOMPARE(MarrowCore::get()->store().imapBinding(offset + 11).path, QStringLiteral("Archive"));
             // The highest older id is moved too.
             QVERIFY(MarrowCore::get()->hasMail(int(OldStoreFixture::HighestMailId)));
-            // Two mails could not be moved (no folder, a folder of no account): the older store stays.
-            QCOMPARE(migrate.failedCount(), 2);
+            // Three mails could not be moved (no folder, a folder of no account, an IMAP file shorter than
+            // its row says): the older store stays.
+            QCOMPARE(migrate.failedCount(), 3);
             QVERIFY(QFile::exists(home.filePath(QStringLiteral("mailDb.fdb"))));
         }
         // New mail takes ids above the older ones.
@@ -677,8 +678,9 @@ private slots:
             verifyMails(c, expectedMails(c));
             for (std::uint32_t id : c.poisonMailIds)
                 QVERIFY(!MarrowCore::get()->hasMail(int(id)));
-            // Given up, not done: counted as failed, and the older store stays.
-            QCOMPARE(migrate.failedCount(), 2 + int(c.poisonMailIds.size()));
+            // Given up, not done: counted as failed, and the older store stays. Three more cannot move (no
+            // folder, a folder of no account, an IMAP file shorter than its row says).
+            QCOMPARE(migrate.failedCount(), 3 + int(c.poisonMailIds.size()));
             QCOMPARE(migrate.mailsNotMoved(), migrate.failedCount());
             QCOMPARE(statusValue(home.path(), QStringLiteral("SELECT state FROM message_progress WHERE mailID = 13")),
                      int(MessageState::Failed));
@@ -708,8 +710,10 @@ private slots:
         QString error;
         QVERIFY2(OldStoreFixture::write(home.path(), c, &error), qPrintable(error));
         const QString store = home.filePath(QStringLiteral("mailDb.fdb"));
-        // The mails that cannot move whatever the damage: one without a folder, one in a folder of no account.
-        QSet<int> notMoved{int(OldStoreFixture::MailInAccountRoot), int(OldStoreFixture::MailWithoutFolder)};
+        // The mails that cannot move whatever the damage: one without a folder, one in a folder of no account,
+        // an IMAP one whose file is shorter than its row says.
+        QSet<int> notMoved{int(OldStoreFixture::MailInAccountRoot), int(OldStoreFixture::MailWithoutFolder),
+                           int(OldStoreFixture::MailImapShortFile)};
         QSet<int> arrive = expectedMails(c);
         switch (damage) {
         case Damage::MailRow:
@@ -1173,8 +1177,9 @@ private slots:
                     if (f->iProtocol == 2)
                         expected.remove(int(m.row.uDbMailUid));
             verifyMails(c, expected);
-            // Its mails count as handled, not as failed; their dump files are gone.
-            QCOMPARE(migrate.failedCount(), 2);
+            // Its mails count as handled, not as failed; their dump files are gone. The IMAP file shorter
+            // than its row says fails before its account is known.
+            QCOMPARE(migrate.failedCount(), 3);
             QDirIterator left(home.filePath(QStringLiteral("import")), QDir::Files);
             while (left.hasNext()) {
                 const QString name = QFileInfo(left.next()).fileName();

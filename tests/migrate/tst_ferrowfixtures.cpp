@@ -289,7 +289,8 @@ private slots:
 
         QSet<std::uint32_t> expected;
         std::map<int, int> folderNumbers;
-        prepareHome(older, home.path(), rows == QLatin1String("large"), &expected, &folderNumbers);
+        int notMoved = 0;
+        prepareHome(older, home.path(), rows == QLatin1String("large"), &expected, &folderNumbers, &notMoved);
         if (QTest::currentTestFailed())
             return;
         QVERIFY(expected.size() < older.of("CMailInfo").size());   // some IMAP files were cut off
@@ -318,14 +319,17 @@ private slots:
             QVERIFY(migrate.waitForStage(limitMs));
             QCOMPARE(fileHash(storeFile), storeHash);
             QVERIFY(runToEnd(migrate, limitMs));
-            QCOMPARE(migrate.failedCount(), 0);
+            // An IMAP file cut off, or a message file whose row was removed, is no word of the store that
+            // the mail was deleted (an overwritten size or id word looks the same): not moved, and told.
+            QVERIFY(notMoved > 0);
+            QCOMPARE(migrate.failedCount(), notMoved);
             QMutexLocker lock(&hashLock);
             QCOMPARE(hashAtEnd, storeHash);
         }
         const qint64 migratedMs = clock.elapsed();
-        // Every mail moved: the older store goes. The older folder keeps every message file, also of the
-        // mails not moved (an IMAP file cut off, a row removed while its file stayed).
-        QVERIFY(!QFile::exists(storeFile));
+        // Every other mail moved; the older store stays as it was, for the mails not moved (an IMAP file cut
+        // off, a row removed while its file stayed). The older folder keeps every message file.
+        QCOMPARE(fileHash(storeFile), storeHash);
         for (const QString& file : messageFiles)
             QVERIFY2(QFile::exists(file), qPrintable(file));
 
@@ -366,7 +370,8 @@ private slots:
         const OlderRows older(rows);
         QSet<std::uint32_t> expected;
         std::map<int, int> folderNumbers;
-        prepareHome(older, home.path(), rows == QLatin1String("large"), &expected, &folderNumbers);
+        int notMoved = 0;
+        prepareHome(older, home.path(), rows == QLatin1String("large"), &expected, &folderNumbers, &notMoved);
         if (QTest::currentTestFailed())
             return;
 
@@ -482,7 +487,8 @@ private slots:
         const OlderRows older(rows);
         QSet<std::uint32_t> expected;
         std::map<int, int> folderNumbers;
-        prepareHome(older, home.path(), rows == QLatin1String("large"), &expected, &folderNumbers);
+        int notMoved = 0;
+        prepareHome(older, home.path(), rows == QLatin1String("large"), &expected, &folderNumbers, &notMoved);
         if (QTest::currentTestFailed())
             return;
         QByteArray bytes;
@@ -577,8 +583,9 @@ private:
     // The older client's files beside a store whose rows `older` names, in `home`: config.ini with the
     // accounts of its folders, the folder-number table and a message file for every mail; `expected`: the
     // mails that must arrive.
+    // notMoved: the message files of mails that cannot move (an IMAP file cut off, a file whose row was removed).
     void prepareHome(const OlderRows& older, const QString& home, bool large, QSet<std::uint32_t>* expected,
-                     std::map<int, int>* folderNumbers)
+                     std::map<int, int>* folderNumbers, int* notMoved = nullptr)
     {
         // The accounts the folders belong to, as the older client's config.ini named them.
         std::vector<OldStoreFixture::OldAccount> accounts;
@@ -637,10 +644,15 @@ private:
         };
         for (const QJsonObject& m : older.of("CMailInfo"))
             QVERIFY2(writeFile(m), qPrintable(error));
+        int removedFiles = 0;
         if (large)
             for (const QJsonObject& m : FastDbFixtures::expectedRows(QStringLiteral("large")))
-                if (FastDbFixtures::removedFromLarge(m))
+                if (FastDbFixtures::removedFromLarge(m)) {
                     QVERIFY2(writeFile(m), qPrintable(error));
+                    ++removedFiles;
+                }
+        if (notMoved)
+            *notMoved = removedFiles;
 
         // The mails that must arrive: not deleted for good nor of the kind never kept, in a folder of an
         // account, and an IMAP mail only with its whole message file (up to the 14 bytes the older client's
@@ -650,8 +662,11 @@ private:
             if (u32(m, "iDelFalg") == OlderDeletedForGood || u32(m, "iMailType") == OlderMailNotKept || !f ||
                 !pathOf(*f).contains(QLatin1Char('/')))
                 continue;
-            if (u32(*f, "iProtocol") == OlderImap && fileSizes.value(u32(m, "uDbMailUid")) - 4 < i64(m, "rAdudSize") - 10)
+            if (u32(*f, "iProtocol") == OlderImap && fileSizes.value(u32(m, "uDbMailUid")) - 4 < i64(m, "rAdudSize") - 10) {
+                if (notMoved)
+                    ++*notMoved;
                 continue;
+            }
             expected->insert(u32(m, "uDbMailUid"));
         }
     }
