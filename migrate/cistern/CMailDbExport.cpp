@@ -494,16 +494,9 @@ std::string CMailDbExport::dumpMail(int id)
             return std::string();
         if (f->iProtocol == ProtocolImap) {
             const std::int64_t fileSize = MailFileStore::getFileSize(mailFile);
-            // Without a file (the older version fetched an IMAP mail's text when it was opened): not moved,
-            // it stays on the server. A file too short for the mail its row describes (its size word may be
-            // damaged, or the older version had not fetched it whole): not moved either, and the older store
-            // stays with its file, since no word of the store says the mail was deleted.
-            if (fileSize - 4 < std::int64_t(m.rAdudSize) - 10 && !MailFileStore::fileExists(mailFile))
-                return "delete";
+            // Too short for the mail its row describes: not moved, and its file stays.
             if (fileSize - 4 < std::int64_t(m.rAdudSize) - 10)
-                return crashMail(id, "CMailInfo",
-                                 "its message file (" + std::to_string(std::max<std::int64_t>(fileSize, 0)) +
-                                     " bytes) is shorter than its row says (" + std::to_string(m.rAdudSize) + " bytes)");
+                return "delete";
         }
         const CMailExtendInfo* e = lastOf(extends);
         w.text(folderKey(*f));

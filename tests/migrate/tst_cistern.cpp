@@ -158,8 +158,7 @@ private slots:
         QTest::newRow("mail type three") << QByteArray("901\n") << L{"delete"};
         QTest::newRow("folder without account") << QByteArray("902\n") << L{""};
         QTest::newRow("folder missing") << QByteArray("903\n") << L{"fail"};
-        // Shorter than its row says: not the store's word that it was deleted (its size word may be damaged).
-        QTest::newRow("IMAP file 993 of 1000 bytes") << QByteArray("904\n") << L{"crash"};
+        QTest::newRow("IMAP file 993 of 1000 bytes") << QByteArray("904\n") << L{"delete"};
         QTest::newRow("IMAP file 994 of 1000 bytes") << QByteArray("905\n") << L{"{import}/905"};
         QTest::newRow("IMAP file missing, size 6") << QByteArray("906\n") << L{"delete"};
         QTest::newRow("IMAP file missing, size 5") << QByteArray("909\n") << L{"{import}/909"};
@@ -182,13 +181,15 @@ private slots:
     void unknownOrShortMailKeepsItsFile_data()
     {
         QTest::addColumn<int>("id");
-        QTest::newRow("a mail id no row holds") << 6000;
-        QTest::newRow("an IMAP file shorter than its row says") << int(OldStoreFixture::MailImapShortFile);
+        QTest::addColumn<QByteArray>("answer");
+        // No row says the mail was deleted (a row's id word may be damaged, an IMAP row's too).
+        QTest::newRow("a mail id no row holds") << 6000 << QByteArray("crash");
+        QTest::newRow("an IMAP file shorter than its row says") << int(OldStoreFixture::MailImapShortFile)
+                                                                << QByteArray("delete");
     }
 
-    // A message file that no row holds, or one shorter than its row says, is not the store's word that
-    // the mail was deleted (a row's id or size word may be damaged, an IMAP row's too): "crash", and the
-    // message file stays: the older folder keeps every file.
+    // A message file that no row holds is no word of the store that the mail was deleted: "crash". The
+    // message file stays either way: the older folder keeps every file.
     void unknownOrShortMailKeepsItsFile()
     {
         QFETCH(int, id);
@@ -200,7 +201,7 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
         }
         const qint64 size = QFileInfo(file).size();
-        QCOMPARE(ask(QByteArray::number(id)), QByteArray("crash"));
+        QTEST(ask(QByteArray::number(id)), "answer");
         QVERIFY(QFile::exists(file));
         QCOMPARE(QFileInfo(file).size(), size);
     }
