@@ -1,5 +1,6 @@
 #include "CisternAnswer.h"
 
+#include "CisternProtocol.h"
 #include "DumpFormat.h"
 #include "MigrateDecision.h"
 
@@ -19,7 +20,7 @@ Result read(QProcess& process, int timeoutMs)
     for (;;) {
         while (process.canReadLine()) {
             const QString line = QString::fromLocal8Bit(process.readLine());
-            if (line.trimmed() == QLatin1String("crash")) {
+            if (line.trimmed() == QLatin1String(CisternProtocol::Crash)) {
                 r.kind = Kind::Crashed;
                 return r;
             }
@@ -36,7 +37,7 @@ Result read(QProcess& process, int timeoutMs)
     // The child ended after printing a last line without its line end: that line is the answer.
     if (process.state() == QProcess::NotRunning && process.bytesAvailable() > 0) {
         const QString rest = QString::fromLocal8Bit(process.readAll());
-        if (rest.trimmed() == QLatin1String("crash")) {
+        if (rest.trimmed() == QLatin1String(CisternProtocol::Crash)) {
             r.kind = Kind::Crashed;
             return r;
         }
@@ -58,6 +59,16 @@ int Damage::mailId() const
     bool isNumber = false;
     const int id = where.mid(kMailPrefix.size()).toInt(&isNumber);
     return isNumber && id > 0 ? id : 0;
+}
+
+bool Damage::aboutWholeStore() const
+{
+    return table == QLatin1String(CisternProtocol::StoreTable);
+}
+
+bool Damage::storeNotOpened() const
+{
+    return aboutWholeStore() && where == QLatin1String(CisternProtocol::NotOpened);
 }
 
 QString Damage::key() const
@@ -105,7 +116,7 @@ bool DamageLog::add(const Damage& damage)
         rows = std::max(rows, damage.rowsNotRead);
     }
     if (const int mail = damage.mailId())
-        m_mails.insert(mail, damage.what);
+        m_mails.insert(mail, damage);
     const QString key = damage.key();
     if (m_keys.contains(key))
         return false;
@@ -115,12 +126,15 @@ bool DamageLog::add(const Damage& damage)
 
 qint64 DamageLog::rowsNotRead(const QString& except) const
 {
+    // Records of the store that no table can be named for (index entries that cannot be read) are no rows
+    // of a list: the records themselves are told, as they are.
+    const QLatin1String store(CisternProtocol::StoreTable);
     for (const QString& table : m_rowsNotCounted)
-        if (table != except)
+        if (table != except && table != store)
             return MigrateDecision::kRowsNotCounted;
     qint64 sum = 0;
     for (auto it = m_rowsNotRead.cbegin(); it != m_rowsNotRead.cend(); ++it)
-        if (it.key() != except)
+        if (it.key() != except && it.key() != store)
             sum += it.value();
     return sum;
 }

@@ -52,6 +52,11 @@ struct Damage {
 
     // N of "mail N": the mail that answered "crash"; 0 for other records.
     int mailId() const;
+    // About the store file as a whole (CisternProtocol::StoreTable), not one of its tables: a mail or list
+    // that failed with it failed for a passing cause (the store not open, memory short), not a damaged row.
+    bool aboutWholeStore() const;
+    // The Cistern that told it could not open the store.
+    bool storeNotOpened() const;
     // The record's identity: one problem is told once however often it is reported.
     QString key() const;
 };
@@ -72,17 +77,25 @@ public:
     // Problems known.
     int count() const { return m_keys.size(); }
     // Rows that could not be read, over all tables but `except` (the highest count told for each table);
-    // MigrateDecision::kRowsNotCounted when the count of one of those tables is not known.
+    // MigrateDecision::kRowsNotCounted when the count of one of those tables is not known. Records of the
+    // store whose table is not known ("store") are not counted: they are told as records, not list rows.
     qint64 rowsNotRead(const QString& except = QString()) const;
     // What Cistern said of a mail that answered "crash"; empty when it said nothing.
-    QString whyMail(int mailId) const { return m_mails.value(mailId); }
+    QString whyMail(int mailId) const { return m_mails.value(mailId).what; }
+    // True when what Cistern said of that mail's "crash" is about the store as a whole (a passing cause):
+    // the mail is asked again at a later start.
+    bool mailFailurePasses(int mailId) const
+    {
+        const auto it = m_mails.constFind(mailId);
+        return it != m_mails.cend() && it->aboutWholeStore();
+    }
 
 private:
     QSet<QString> m_keys;
     QHash<QString, qint64> m_rowsNotRead;   // table -> rows not read
     QSet<QString> m_rowsNotCounted;         // tables whose count told could not be true
     qint64 m_rowLimit = -1;
-    QHash<int, QString> m_mails;
+    QHash<int, Damage> m_mails;
 };
 
 } // namespace CisternAnswer

@@ -116,6 +116,8 @@ void OrlenMigrate::initStatusDb()
                   qPrintable(m_db.lastError().text()));
         break;
     case Start::MessagesPending:
+        if (askAgainLeftForLater(m_db))
+            LOG_INFO(0, "migration: older mails an earlier start could not move for a passing cause are asked again");
         m_stageEnded = countRows(m_db, QStringLiteral("SELECT messageStageEnded FROM %1 WHERE id == 1;").arg(kStateTable)) != 0;
         recountProgress(m_db);
         m_initFinished = true;
@@ -240,6 +242,20 @@ void OrlenMigrate::recountProgress(QSqlDatabase& db)
     m_alreadyDone = countRows(db, QStringLiteral("SELECT count(1) FROM %1 WHERE state != 0;").arg(kProgressTable));
 }
 
+bool OrlenMigrate::askAgainLeftForLater(QSqlDatabase& db)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("UPDATE %1 SET state = %2 WHERE state == %3;")
+                    .arg(kProgressTable)
+                    .arg(int(MessageState::Pending))
+                    .arg(int(MessageState::Later))) ||
+        q.numRowsAffected() <= 0)
+        return false;
+    // The message stage has their end to tell again, and a new Cistern gets its tries.
+    q.exec(QStringLiteral("UPDATE %1 SET messageStageEnded = 0, fastdbCrashNumberSta = 0 WHERE id == 1;").arg(kStateTable));
+    return true;
+}
+
 void OrlenMigrate::setText(const QString& text, bool announce)
 {
     {
@@ -254,9 +270,10 @@ int OrlenMigrate::failedCount()
 {
     if (!m_db.isOpen() || m_thread.isRunning())
         return 0;
-    return countRows(m_db, QStringLiteral("SELECT count(1) FROM %1 WHERE state == %2;")
+    return countRows(m_db, QStringLiteral("SELECT count(1) FROM %1 WHERE state IN (%2, %3);")
                                .arg(kProgressTable)
-                               .arg(int(MessageState::Failed)));
+                               .arg(int(MessageState::Failed))
+                               .arg(int(MessageState::Later)));
 }
 
 bool OrlenMigrate::isInitFinished()

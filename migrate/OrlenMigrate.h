@@ -47,8 +47,10 @@ enum class OldImapCommandType { Move = 2 };
 // offset, and new mail takes ids above them.
 constexpr int kHighestOldMailId = 1 << 30;
 
-// State of one row of the list of older mails.
-enum class MessageState { Pending = 0, Done = 1, Failed = 2 };
+// State of one row of the list of older mails. Failed: the older store could not give it (its rows are
+// damaged) or the engine refused it, told once. Later: not moved for a passing cause (Cistern could not
+// open the store, ended or fell silent, memory ran short): asked again at the next start.
+enum class MessageState { Pending = 0, Done = 1, Failed = 2, Later = 3 };
 
 class OrlenMigrate : public IFerrow {
     Q_OBJECT
@@ -77,7 +79,8 @@ public:
     bool isAccountToMigrate(int accountId) const;
     // Waits for the running stage to end (tests and shut-down).
     bool waitForStage(unsigned long ms);
-    // Mails given up (Cistern could not read them, or the engine refused them) since the list was made.
+    // Mails not moved (Cistern could not read them, or the engine refused them; also those left for the next
+    // start) since the list was made.
     int failedCount();
     // The mails given up, counted when the message stage ended (the number the person is told).
     int mailsNotMoved() const override { return m_notMoved; }
@@ -104,6 +107,9 @@ private:
     void createTables();
     int countRows(QSqlDatabase& db, const QString& statement);
     void recountProgress(QSqlDatabase& db);
+    // The mails an earlier start left for a passing cause are asked again (and Cistern with a clean count
+    // of failures); true when there were any.
+    bool askAgainLeftForLater(QSqlDatabase& db);
     // The older mails of the listed range that no row marks as moved; -1 when the rows cannot be read.
     int mailsNotKnownMoved(QSqlDatabase& database);
     void setText(const QString& text, bool announce);

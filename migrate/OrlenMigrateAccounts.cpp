@@ -171,9 +171,13 @@ void OrlenMigrate::migrateAccount(bool askCistern)
         if (!loadImapCommand())
             notRead << QStringLiteral("queued IMAP changes");
         m_commandCistern = nullptr;
-        if (!notRead.isEmpty())
+        if (!notRead.isEmpty()) {
             LOG_ERROR(0, "migration: the older %s could not be read (the lines above say why); the rest was taken over",
                       qPrintable(notRead.join(QStringLiteral(", "))));
+            // A list not read is never a list without rows: its rows count as not read (how many is not
+            // known), the person is told and the older store is kept.
+            storeRowsNotRead(MigrateDecision::kRowsNotCounted);
+        }
     }
     QSqlQuery q(db());
     q.exec(QStringLiteral("UPDATE %1 SET accountMigrateState = '' WHERE id == 1;").arg(kStateTable));
@@ -243,7 +247,8 @@ int OrlenMigrate::accountIdFromKey(const QString& key)
 bool OrlenMigrate::loadFolder()
 {
     QString answer;
-    if (!askCistern(QStringLiteral("loadFolder"), answer) || answer.isEmpty())
+    // An empty answer is a folder table without folders of its own (a list Cistern cannot read answers "crash").
+    if (!askCistern(QStringLiteral("loadFolder"), answer))
         return false;
     IMailFolder* folders = IMailFolder::Instance();
     int created = 0;

@@ -30,6 +30,10 @@ const QByteArray kDamageCommand = QByteArrayLiteral("loadDamage");
 
 QString describe(const CisternAnswer::Damage& d)
 {
+    // A record about the store as a whole names no row: its place is a mail, a command or the open.
+    if (d.aboutWholeStore())
+        return (d.where.isEmpty() ? QStringLiteral("the store") : QStringLiteral("the store (%1)").arg(d.where)) +
+               QStringLiteral(": ") + d.what;
     QString where = QStringLiteral("table %1").arg(d.table);
     if (!d.where.isEmpty())
         where += d.where.startsWith(QLatin1String("mail ")) ? QStringLiteral(", %1").arg(d.where)
@@ -45,10 +49,8 @@ QString describe(const CisternAnswer::Damage& d)
 const char* const kEndedHere = "zedoEndedHere";
 // Set once the child's first request ("loadDamage") was answered: what it wrote at its start is read.
 const char* const kGreeted = "zedoGreeted";
-// Set when the child wrote "crash" at its start: it could not open the older store.
+// Set when the child told in its first answer that it could not open the older store.
 const char* const kStoreNotOpened = "zedoStoreNotOpened";
-// More "crash" lines than this before the first answer: the child is taken as silent.
-constexpr int kStartCrashLinesLimit = 16;
 // A Cistern that could not open the older store is followed by up to this many more before the store is
 // taken as one that cannot be opened.
 constexpr int kOpenRetries = 2;
@@ -156,22 +158,23 @@ void OrlenMigrate::cisternAnswered()
 
 OrlenMigrate::CisternReply OrlenMigrate::greet(QProcess& process)
 {
-    // A Cistern that cannot open the older store writes "crash" before it has read anything. Its first
-    // request is "loadDamage", whose answer is never "crash": every "crash" before that answer belongs
-    // to its start, and no later answer is taken for the request before it.
+    // A Cistern's first request is "loadDamage". One that could not open the older store says so in that
+    // answer (a record about the store, CisternProtocol::NotOpened: memory or files ran short, the store
+    // was away) and answers every later request "crash". One that cannot even answer this request ("crash")
+    // has no store to read either.
     process.setProperty(kGreeted, true);
     process.write(kDamageCommand + '\n');
-    bool openFailed = false;
-    CisternAnswer::Result r;
-    for (int crashLines = 0;; ++crashLines) {
-        r = CisternAnswer::read(process, kAnswerTimeoutMs);
-        takeCisternErrors(process);
-        if (r.kind == CisternAnswer::Kind::NoAnswer || crashLines > kStartCrashLinesLimit)
-            return noAnswer(process);
-        if (r.kind != CisternAnswer::Kind::Crashed)
-            break;
-        openFailed = true;
-    }
+    const CisternAnswer::Result r = CisternAnswer::read(process, kAnswerTimeoutMs);
+    takeCisternErrors(process);
+    if (r.kind == CisternAnswer::Kind::NoAnswer)
+        return noAnswer(process);
+    QString why;
+    bool openFailed = r.kind == CisternAnswer::Kind::Crashed;
+    for (const CisternAnswer::Damage& d : CisternAnswer::parseDamage(r.line, nullptr))
+        if (d.storeNotOpened()) {
+            openFailed = true;
+            why += (why.isEmpty() ? QString() : QStringLiteral("; ")) + d.what;
+        }
     // The greeting is no answer to anything asked: a Cistern that starts and then fails on every request
     // must not start over with a clean count each time.
     if (openFailed && m_openRetries < kOpenRetries) {
@@ -179,11 +182,7 @@ OrlenMigrate::CisternReply OrlenMigrate::greet(QProcess& process)
         ++m_openRetries;
         noteCisternFailure();
         // Why it could not is logged; it is no damage of the store until the last try fails as well.
-        QString why;
-        for (const CisternAnswer::Damage& d : CisternAnswer::parseDamage(r.line, nullptr))
-            why += (why.isEmpty() ? QString() : QStringLiteral("; ")) + describe(d);
-        LOG_ERROR(0, "migration: Cistern could not open the older store %s (it answered \"crash\" at its start: %s); "
-                     "another Cistern is started",
+        LOG_ERROR(0, "migration: Cistern could not open the older store %s (%s); another Cistern is started",
                   qPrintable(m_loc.oldStoreFile()), qPrintable(why.isEmpty() ? QStringLiteral("no reason told") : why));
         endChild(process, true);
         takeCisternErrors(process);
@@ -200,9 +199,9 @@ OrlenMigrate::CisternReply OrlenMigrate::greet(QProcess& process)
         noteStoreDamage();
         if (!m_storeNotOpenedTold) {
             m_storeNotOpenedTold = true;
-            LOG_ERROR(0, "migration: Cistern cannot open the older store %s (it answered \"crash\" at its start); "
-                         "what it cannot read is not moved, and the older store is kept",
-                      qPrintable(m_loc.oldStoreFile()));
+            LOG_ERROR(0, "migration: Cistern cannot open the older store %s (%s); what it cannot read is not moved "
+                         "now, mails are asked again at a later start, and the older store is kept",
+                      qPrintable(m_loc.oldStoreFile()), qPrintable(why.isEmpty() ? QStringLiteral("no reason told") : why));
         }
     }
     takeDamage(r.line);
@@ -265,7 +264,9 @@ void OrlenMigrate::takeDamage(const QString& answer)
     const QVector<CisternAnswer::Damage> records = CisternAnswer::parseDamage(answer, &malformed);
     for (const CisternAnswer::Damage& d : records)
         if (m_damage.add(d))
-            LOG_ERROR(0, "migration: the older store is damaged: %s", qPrintable(describe(d)));
+            LOG_ERROR(0, d.aboutWholeStore() && !d.where.isEmpty() ? "migration: the older store could not be read: %s"
+                                                                   : "migration: the older store is damaged: %s",
+                      qPrintable(describe(d)));
     if (malformed > 0)
         LOG_ERROR(0, "migration: %d record(s) of Cistern's damage report could not be read: \"%s\"", malformed,
                   qPrintable(answer.trimmed().left(200)));

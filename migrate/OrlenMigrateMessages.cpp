@@ -289,7 +289,7 @@ void OrlenMigrate::migrateMessage()
             while (q.next())
                 ids.append(q.value(0).toInt());
         }
-        QVector<int> done, failed;
+        QVector<int> done, failed, later;
         QVector<MigratedMail> parsed;
         QVector<int> parsedIds;
         int counted = 0;
@@ -308,15 +308,20 @@ void OrlenMigrate::migrateMessage()
             }
             answer = answer.trimmed();
             bool handled = false;
+            // Not moved for a cause that passes (the store not open, memory short, Cistern gone): asked
+            // again at the next start. A mail whose rows are damaged is told once and not asked again.
+            bool passing = false;
             QString why;
             if (reply == CisternReply::ItemFailed) {
                 collectDamage(process);
+                passing = cisternLacksStore(process) || m_damage.mailFailurePasses(id);
                 const QString told = m_damage.whyMail(id);
                 why = QStringLiteral("the older store could not give it: %1")
                           .arg(!told.isEmpty()                  ? told
                                : cisternLacksStore(process) ? QStringLiteral("Cistern cannot open the older store")
                                                               : QStringLiteral("Cistern answered \"crash\" and told nothing more"));
             } else if (reply != CisternReply::Answered) {
+                passing = true;
                 why = QString::fromLatin1(replyText(reply));
             } else if (answer == QLatin1String("delete")) {
                 // On the store's own word: its row says so, or the whole list has no row of it.
@@ -347,14 +352,15 @@ void OrlenMigrate::migrateMessage()
                 }
             }
             if (parsedIds.isEmpty() || parsedIds.last() != id) {
-                (handled ? done : failed).append(id);
+                (handled ? done : passing ? later : failed).append(id);
                 if (!handled)
-                    LOG_ERROR(0, "migration: older mail %d not moved: %s", id, qPrintable(why));
+                    LOG_ERROR(0, "migration: older mail %d not moved: %s%s", id, qPrintable(why),
+                              passing ? "; it is asked again at the next start" : "");
             }
             // The line under the panes follows every mail, not only every batch.
             QMutexLocker lock(&m_mutex);
             m_text = tr("Being Migration From V2.2 %1/%2")
-                         .arg(done.size() + failed.size() + parsed.size() + m_finished + m_alreadyDone)
+                         .arg(done.size() + failed.size() + later.size() + parsed.size() + m_finished + m_alreadyDone)
                          .arg(m_total + m_alreadyDone);
             lock.unlock();
             emit progressChanged();
@@ -391,6 +397,11 @@ void OrlenMigrate::migrateMessage()
                             .arg(kProgressTable)
                             .arg(int(MessageState::Failed))
                             .arg(idList(failed)));
+        if (!later.isEmpty())
+            update.exec(QStringLiteral("UPDATE %1 SET state = %2 WHERE mailID in (%3)")
+                            .arg(kProgressTable)
+                            .arg(int(MessageState::Later))
+                            .arg(idList(later)));
         {
             QMutexLocker lock(&m_mutex);
             m_finished += counted;
@@ -422,18 +433,23 @@ void OrlenMigrate::finishMigration(QSqlDatabase& database)
         QMetaObject::invokeMethod(app, []() { Singleton<IMailList>::instance()->startAutoHistoryReceive(); },
                                   Qt::QueuedConnection);
     // The person is told once how many mails stayed behind; the log has each with its reason, and the list.
-    QVector<int> given;
+    QVector<int> given, later;
     {
         QSqlQuery q(database);
-        if (q.exec(QStringLiteral("SELECT mailID FROM %1 WHERE state == %2 order by mailID;")
+        if (q.exec(QStringLiteral("SELECT mailID, state FROM %1 WHERE state IN (%2, %3) order by mailID;")
                        .arg(kProgressTable)
-                       .arg(int(MessageState::Failed))))
+                       .arg(int(MessageState::Failed))
+                       .arg(int(MessageState::Later))))
             while (q.next())
-                given.append(q.value(0).toInt());
+                (q.value(1).toInt() == int(MessageState::Later) ? later : given).append(q.value(0).toInt());
     }
-    m_notMoved = int(given.size());
+    m_notMoved = int(given.size() + later.size());
     if (!given.isEmpty())
         LOG_ERROR(0, "migration: %d older mail(s) could not be moved: %s", int(given.size()), qPrintable(idList(given)));
+    if (!later.isEmpty())
+        LOG_ERROR(0, "migration: %d older mail(s) could not be moved now, for a passing cause; they are asked again at "
+                     "the next start: %s",
+                  int(later.size()), qPrintable(idList(later)));
     const MigrateDecision::StoreFindings findings = storeFindings(database);
     m_rowsNotRead = findings.listRowsNotRead;
     if (findings.listRowsNotRead > 0)

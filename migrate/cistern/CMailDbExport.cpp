@@ -1,5 +1,6 @@
 #include "CMailDbExport.h"
 
+#include "CisternProtocol.h"
 #include "CqrFileOject.h"
 #include "DumpFormat.h"
 #include "MailFileStore.h"
@@ -29,8 +30,7 @@ enum MailType : std::uint16_t { MailTypeNotMigrated = 3 };
 
 std::ostream* g_output = &std::cout;
 
-// The answer of a command that cannot be answered from the store.
-const char* const CrashAnswer = "crash";
+const char* const CrashAnswer = CisternProtocol::Crash;
 
 // The problems met since the start, in the order met, each once; "loadDamage" hands out the new ones.
 class DamageLog {
@@ -80,6 +80,24 @@ void noteLeftOut(const char* table, const char* command, const std::string& item
     damageLog().note(table, std::string(), std::string(command) + ": " + item + " left out: " + why);
 }
 
+// A list the store could not read to its end (memory ran short, ...) is no list: it answers "crash", and
+// "loadDamage" tells why, about the store as a whole. What was built so far is never the answer: a table
+// without its rows would read as a table that has none.
+template <typename Build>
+std::string wholeList(const char* command, Build build)
+{
+    std::string why;
+    try {
+        return build();
+    } catch (const std::exception& e) {
+        why = e.what();
+    } catch (...) {
+        why = "unknown failure";
+    }
+    damageLog().note(CisternProtocol::StoreTable, command, std::string("the list could not be read: ") + why);
+    return CrashAnswer;
+}
+
 std::string beforeFirstSlash(const std::string& path) { return path.substr(0, path.find('/')); }
 
 // The account a folder belongs to: its path's first segment, with "_POP" or "_IMAP" by its protocol.
@@ -108,12 +126,13 @@ const Row* lastOf(const std::vector<Row>& rows)
 void CMailDbExport::setOutput(std::ostream* out) { g_output = out ? out : &std::cout; }
 std::ostream& CMailDbExport::output() { return *g_output; }
 
-void CMailDbExport::onDbError(int, const char* message, int, void*)
+void CMailDbExport::onDbError(int error, const char* message, int, void*)
 {
     // No line of its own: each command answers in exactly one line, "crash" when the store cannot give
     // what it asks, so that every answer stays with its command.
     if (message && *message)
-        damageLog().note("store", std::string(), message);
+        damageLog().note(CisternProtocol::StoreTable,
+                         error == OldMailStore::OpenFailed ? CisternProtocol::NotOpened : std::string(), message);
 }
 
 std::string CMailDbExport::replaceAll(const std::string& source, const std::string& from, const std::string& to)
@@ -144,7 +163,8 @@ CMailDbExport::CMailDbExport()
     // Every fault the store finds is told once by "loadDamage"; a command that cannot be answered
     // answers "crash".
     m_store.setErrorHandler([](const OldMailStore::Problem& p) {
-        damageLog().note(p.table, p.where, p.message, p.rowsMissing);
+        damageLog().note(p.table, p.code == OldMailStore::OpenFailed ? CisternProtocol::NotOpened : p.where,
+                         p.message, p.rowsMissing);
     });
 }
 
@@ -174,7 +194,7 @@ bool CMailDbExport::open()
             onDbError(OldMailStore::OpenFailed, "the store cannot be opened", 0, nullptr);
         }
     } else {
-        onDbError(0, "no data folder", 0, nullptr);
+        onDbError(OldMailStore::OpenFailed, "no data folder", 0, nullptr);
     }
     return m_open;
 }
@@ -214,11 +234,11 @@ std::string CMailDbExport::writeImportFile(const std::string& name, const std::s
 
 std::string CMailDbExport::loadFolder()
 {
-    RecordWriter w;
-    try {
+    return wholeList("loadFolder", [this] {
         std::vector<CMailFolderInfo> rows;
         if (!m_store.folders(&rows))
-            return CrashAnswer;
+            return std::string(CrashAnswer);
+        RecordWriter w;
         for (const auto& f : rows) {
             const std::size_t lastSlash = f.sLocalPath.rfind('/');
             if (lastSlash == std::string::npos)
@@ -228,18 +248,17 @@ std::string CMailDbExport::loadFolder()
             w.text(f.sFolderName);
             w.endRecord();
         }
-    } catch (...) {
-    }
-    return w.result();
+        return w.result();
+    });
 }
 
 std::string CMailDbExport::loadFilterRule()
 {
-    RecordWriter w;
-    try {
+    return wholeList("loadFilterRule", [this] {
         std::vector<CRuleInfo> rows;
         if (!m_store.usable("CMailFolderInfo") || !m_store.rules(&rows))
-            return CrashAnswer;
+            return std::string(CrashAnswer);
+        RecordWriter w;
         for (const auto& r : rows) {
             std::vector<CMailFolderInfo> account, target;
             if (!m_store.foldersById(r.uAccountID, &account) ||
@@ -270,9 +289,8 @@ std::string CMailDbExport::loadFilterRule()
             w.number(r.uHasMove);
             w.endRecord();
         }
-    } catch (...) {
-    }
-    return w.result();
+        return w.result();
+    });
 }
 
 void CMailDbExport::readFolderNumbers(std::map<int, int>& out)
@@ -285,15 +303,15 @@ void CMailDbExport::readFolderNumbers(std::map<int, int>& out)
 
 std::string CMailDbExport::loadImapNumberControl()
 {
-    try {
+    return wholeList("loadImapNumberControl", [this] {
         std::map<int, int> numbers;
         readFolderNumbers(numbers);
         if (numbers.empty())
-            return "fail";
+            return std::string("fail");
         RecordWriter w;
         std::vector<CImapNumContol> rows;
         if (!m_store.usable("CMailFolderInfo") || !m_store.usable("CMailInfo") || !m_store.imapNumbers(&rows))
-            return CrashAnswer;
+            return std::string(CrashAnswer);
         for (const auto& row : rows) {
             const auto number = numbers.find(static_cast<int>(row.uFolderID));
             if (number == numbers.end())
@@ -332,18 +350,16 @@ std::string CMailDbExport::loadImapNumberControl()
             w.endRecord();
         }
         return w.result();
-    } catch (...) {
-        return std::string();
-    }
+    });
 }
 
 std::string CMailDbExport::loadLabel()
 {
-    try {
-        RecordWriter w;
+    return wholeList("loadLabel", [this] {
         std::vector<CMailLabel> rows;
         if (!m_store.labels(&rows))
-            return CrashAnswer;
+            return std::string(CrashAnswer);
+        RecordWriter w;
         for (const auto& l : rows) {
             w.text(l.sLabelName);
             w.text(l.sShortcutKey);
@@ -352,18 +368,16 @@ std::string CMailDbExport::loadLabel()
             w.endRecord();
         }
         return w.result();
-    } catch (...) {
-        return std::string();
-    }
+    });
 }
 
 std::string CMailDbExport::loadLabelRef()
 {
-    try {
-        RecordWriter w;
+    return wholeList("loadLabelRef", [this] {
         std::vector<CMailLabelRef> refs;
         if (!m_store.usable("CMailLabel") || !m_store.labelRefs(&refs))
-            return CrashAnswer;
+            return std::string(CrashAnswer);
+        RecordWriter w;
         for (const auto& ref : refs) {
             std::vector<CMailLabel> labels;
             if (!m_store.labelsById(ref.uLabelID, &labels)) {
@@ -380,20 +394,18 @@ std::string CMailDbExport::loadLabelRef()
             w.endRecord();
         }
         if (w.recordCount() == 0)
-            return "fail";
+            return std::string("fail");
         return writeImportFile("labelRefImport", w.result());
-    } catch (...) {
-        return std::string();
-    }
+    });
 }
 
 std::string CMailDbExport::loadImapCommand()
 {
-    try {
-        RecordWriter w;
+    return wholeList("loadImapCommand", [this] {
         std::vector<CImapCommand> rows;
         if (!m_store.usable("CMailFolderInfo") || !m_store.imapCommands(&rows))
-            return CrashAnswer;
+            return std::string(CrashAnswer);
+        RecordWriter w;
         for (const auto& c : rows) {
             std::vector<CMailFolderInfo> source, target;
             // Folder 0 is none (a command without a source or a target): nothing to look up.
@@ -418,23 +430,19 @@ std::string CMailDbExport::loadImapCommand()
             w.endRecord();
         }
         if (w.recordCount() == 0)
-            return "fail";
+            return std::string("fail");
         return writeImportFile("imapcommand", w.result());
-    } catch (...) {
-        return std::string();
-    }
+    });
 }
 
 std::string CMailDbExport::loadMaxMailID()
 {
-    try {
+    return wholeList("loadMaxMailID", [this] {
         std::optional<std::uint32_t> id;
         if (!m_store.maxMailId(&id))
-            return CrashAnswer;
+            return std::string(CrashAnswer);
         return id ? std::to_string(*id) : std::string();
-    } catch (...) {
-        return std::string();
-    }
+    });
 }
 
 std::string CMailDbExport::dumpMail(int id)
@@ -449,18 +457,18 @@ std::string CMailDbExport::dumpMail(int id)
         if (!m_store.mailsById(key, &mails))
             return crashMail(id, "CMailInfo");
         if (mails.empty()) {
-            // The message file always stays: the older folder is the only copy of a mail a damaged store
-            // no longer names.
+            // A message file without a row: no row says the mail was deleted, so it is not (an overwritten
+            // id of an IMAP row hides its mail as well as any other's). It is not moved, and the older store
+            // stays with the file, the only copy of a mail a damaged store no longer names.
             if (MailFileStore::fileExists(mailFile)) {
                 // A mail table without one row beside the mail's message file lost its rows.
                 if (m_store.holdsNoRows("CMailInfo"))
                     return crashMail(id, "CMailInfo", "the table holds no rows while message files exist");
                 // A file without its row beside a row without its file: a row's id may be damaged.
                 const std::string astray = rowsWithoutFile();
-                if (!astray.empty())
-                    return crashMail(id, "CMailInfo",
-                                     "no row holds this id while its message file exists, and " + astray +
-                                         ": an id may be damaged");
+                return crashMail(id, "CMailInfo",
+                                 "no row holds this id while its message file exists" +
+                                     (astray.empty() ? std::string() : ", and " + astray + ": an id may be damaged"));
             }
             return "delete";
         }
@@ -526,12 +534,11 @@ std::string CMailDbExport::dumpMail(int id)
         }
         return writeImportFile(std::to_string(id), w.result());
     } catch (const std::exception& e) {
-        // Nothing assembled yet: the store could not be read (memory ran out, ...), which is no answer
-        // of the store about this mail.
-        return w.recordCount() > 0 ? w.result()
-                                   : crashMail(id, "CMailInfo", std::string("the store could not be read: ") + e.what());
+        // The store could not be read (memory ran short, ...), which is no answer of the store about this
+        // mail: "crash" about the store as a whole, never the records built so far.
+        return crashMail(id, CisternProtocol::StoreTable, std::string("the store could not be read: ") + e.what());
     } catch (...) {
-        return w.recordCount() > 0 ? w.result() : crashMail(id, "CMailInfo", "the store could not be read");
+        return crashMail(id, CisternProtocol::StoreTable, "the store could not be read");
     }
 }
 
@@ -585,7 +592,7 @@ std::string CMailDbExport::crashMail(int id, const char* table, const std::strin
     const std::string why = !m_store.isOpen() ? std::string("the store cannot be read")
                             : reason.empty()  ? m_store.failure()
                                               : reason;
-    damageLog().note(m_store.isOpen() ? table : "store", "mail " + std::to_string(static_cast<std::uint32_t>(id)),
+    damageLog().note(m_store.isOpen() ? table : CisternProtocol::StoreTable, "mail " + std::to_string(static_cast<std::uint32_t>(id)),
                      why.empty() ? std::string("the mail cannot be read") : why);
     return CrashAnswer;
 }
@@ -635,8 +642,12 @@ int CisternMain()
         try {
             answer = answerOf(exporter, line);
         } catch (...) {
-            // A command that could not finish (memory ran out) still answers, in one line.
+            // A command that could not finish (memory ran out) still answers, in one line, and says why
+            // about the store as a whole: a mail's or a list's own rows are not known to be damaged.
             answer = CrashAnswer;
+            const bool mail = std::all_of(line.begin(), line.end(), [](char c) { return c >= '0' && c <= '9'; });
+            damageLog().note(CisternProtocol::StoreTable, mail ? "mail " + line : line,
+                             "the command could not be answered (memory ran short)");
         }
         // Standard output carries the protocol; only when it cannot be written is anything said on
         // standard error.

@@ -49,9 +49,9 @@ private:
     std::string importFolder(bool create) const;
     // "crash" for mail `id`, with why for "loadDamage" (the store's last failure unless `reason` says).
     std::string crashMail(int id, const char* table, const std::string& reason = std::string());
-    // What tells that a mail row's id may be damaged, in words: rows of mails that keep their message
-    // file (not deleted, not IMAP) without one, an id held by two rows; empty when nothing does. Looked
-    // at once, on the first mail whose message file has no row.
+    // What tells that a mail row's id may be damaged, in words (for the reason of a message file without
+    // a row): rows of mails that keep their message file (not deleted, not IMAP) without one, an id held
+    // by two rows; empty when nothing does. Looked at once, on the first mail whose message file has no row.
     std::string rowsWithoutFile();
     std::string writeImportFile(const std::string& name, const std::string& records) const;
 

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+
 using DumpFormat::Record;
 using namespace OldStoreFixture;
 
@@ -42,6 +44,8 @@ class TestCistern : public QObject {
     QTemporaryDir m_dir;
     Content m_content;
     QByteArray m_log;   // standard error of the last run
+    QList<QByteArray> m_wholeAnswers;        // of memoryRunsShort's commands, with memory enough
+    QHash<QString, QByteArray> m_wholeFiles; // the import files those answers name
 
     QString importFolder() const { return m_dir.path() + QStringLiteral("/import"); }
 
@@ -69,6 +73,57 @@ class TestCistern : public QObject {
         if (out.endsWith('\n'))
             out.chop(1);
         return out.split('\n');
+    }
+
+    // Runs Cistern with at most `kib` KiB of address space, as a machine short of memory leaves it; its
+    // output lines, also those of a Cistern that ended early.
+    QList<QByteArray> runCapped(const QByteArray& input, qint64 kib)
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ZEDO_HOME"), m_dir.path());
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(QDir::tempPath());
+        p.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("ulimit -v \"$1\" && exec \"$0\""),
+                                            QCoreApplication::applicationDirPath() + QStringLiteral("/cistern"),
+                                            QString::number(kib)});
+        if (!p.waitForStarted(10000))
+            return {"not started"};
+        p.write(input);
+        p.closeWriteChannel();
+        p.waitForFinished(60000);
+        QByteArray out = p.readAllStandardOutput();
+        if (out.isEmpty())
+            return {};
+        if (out.endsWith('\n'))
+            out.chop(1);
+        return out.split('\n');
+    }
+
+    // The address space (KiB) Cistern takes before it maps a store: started on a data root without one,
+    // read while it waits for its second request.
+    static qint64 addressSpaceWithoutStore()
+    {
+        QTemporaryDir empty;
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ZEDO_HOME"), empty.path());
+        p.setProcessEnvironment(env);
+        p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/cistern"), QStringList());
+        if (!p.waitForStarted(10000))
+            return -1;
+        p.write("loadDamage\n");
+        while (!p.canReadLine() && p.waitForReadyRead(10000)) {
+        }
+        qint64 kib = -1;
+        QFile status(QStringLiteral("/proc/%1/status").arg(p.processId()));
+        if (status.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : status.readAll().split('\n'))
+                if (line.startsWith("VmSize:"))
+                    kib = line.mid(7).trimmed().split(' ').front().toLongLong();
+        p.closeWriteChannel();
+        p.waitForFinished(10000);
+        return kib;
     }
 
     QByteArray ask(const QByteArray& command, const QString& home = QString())
@@ -126,11 +181,15 @@ private slots:
     void unknownOrShortMailKeepsItsFile_data()
     {
         QTest::addColumn<int>("id");
-        QTest::newRow("a mail id no row holds") << 6000;
-        QTest::newRow("an IMAP file shorter than its row says") << int(OldStoreFixture::MailImapShortFile);
+        QTest::addColumn<QByteArray>("answer");
+        // No row says the mail was deleted (a row's id word may be damaged, an IMAP row's too).
+        QTest::newRow("a mail id no row holds") << 6000 << QByteArray("crash");
+        QTest::newRow("an IMAP file shorter than its row says") << int(OldStoreFixture::MailImapShortFile)
+                                                                << QByteArray("delete");
     }
 
-    // Answered "delete" on the store's word, and the message file stays: the older folder keeps every file.
+    // A message file that no row holds is no word of the store that the mail was deleted: "crash". The
+    // message file stays either way: the older folder keeps every file.
     void unknownOrShortMailKeepsItsFile()
     {
         QFETCH(int, id);
@@ -142,7 +201,7 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
         }
         const qint64 size = QFileInfo(file).size();
-        QCOMPARE(ask(QByteArray::number(id)), QByteArray("delete"));
+        QTEST(ask(QByteArray::number(id)), "answer");
         QVERIFY(QFile::exists(file));
         QCOMPARE(QFileInfo(file).size(), size);
     }
@@ -364,6 +423,60 @@ private slots:
         QTEST(run("loadImapNumberControl\n", home.path()), "answer");
         QCOMPARE(m_log, QByteArray());
         QCOMPARE(QFileInfo(path).exists() ? int(QFileInfo(path).size()) : -1, size);
+    }
+
+    void memoryRunsShort_data()
+    {
+        QTest::addColumn<qint64>("kib");
+        // From too little to map the store, through reading it, to enough: every 32 KiB.
+        const qint64 base = addressSpaceWithoutStore();
+        const qint64 store = QFileInfo(m_dir.filePath(QStringLiteral("mailDb.fdb"))).size() / 1024;
+        QVERIFY(base > 0 && store > 0);
+        for (qint64 kib = base + store - 512; kib <= base + store + 2048; kib += 32)
+            QTest::newRow(qPrintable(QStringLiteral("%1 KiB").arg(kib))) << kib;
+    }
+
+    // A Cistern short of memory answers each command whole or "crash", and "loadDamage" tells why about
+    // the store as a whole: never a list without its rows, never a mail's records in place of its dump.
+    void memoryRunsShort()
+    {
+        QFETCH(qint64, kib);
+        const QList<QByteArray> commands{"loadFolder",  "loadFilterRule", "loadLabel", "loadLabelRef", "loadImapCommand",
+                                         "loadImapNumberControl", "loadMaxMailID", "7"};
+        const QByteArray input = commands.join('\n') + "\nloadDamage\n";
+        const QStringList files{QStringLiteral("labelRefImport"), QStringLiteral("imapcommand"), QStringLiteral("7")};
+        if (m_wholeAnswers.isEmpty()) {
+            m_wholeAnswers = run(input);
+            for (const QString& name : files)
+                m_wholeFiles.insert(name, fileBytes(importFolder() + '/' + name));
+        }
+        QCOMPARE(m_wholeAnswers.size(), commands.size() + 1);
+        for (const QString& name : files)
+            QFile::remove(importFolder() + '/' + name);
+        const QList<QByteArray> lines = runCapped(input, kib);
+        // A Cistern that ended early answered the rest with no answer (it is started again).
+        QVERIFY(lines.size() <= commands.size() + 1);
+        std::vector<Record> told;
+        if (lines.size() == commands.size() + 1)
+            told = records(lines.back());
+        for (int i = 0; i < lines.size() && i < commands.size(); ++i) {
+            const QByteArray context = commands[i] + " at " + QByteArray::number(kib) + " KiB: " + lines[i].left(60);
+            if (lines[i] == "crash") {
+                if (told.empty() && lines.size() <= commands.size())
+                    continue;
+                const bool aboutStore = std::any_of(told.begin(), told.end(), [&](const Record& r) {
+                    return r.size() == 4 && r[0] == "store" &&
+                           (r[1] == "not opened" || r[1] == commands[i].toStdString() ||
+                            r[1] == "mail " + commands[i].toStdString());
+                });
+                QVERIFY2(aboutStore, context.constData());
+                continue;
+            }
+            QVERIFY2(lines[i] == m_wholeAnswers[i], context.constData());
+            const QString name = QFileInfo(QString::fromUtf8(lines[i])).fileName();
+            if (files.contains(name) && lines[i].startsWith(importFolder().toUtf8()))
+                QVERIFY2(fileBytes(importFolder() + '/' + name) == m_wholeFiles.value(name), context.constData());
+        }
     }
 
     void emptyFolderNumberTable()

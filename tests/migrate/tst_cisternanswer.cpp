@@ -117,6 +117,12 @@ private slots:
         QTest::newRow("the mails' count beyond the file, the others counted")
             << QStringList{"CMailInfo||list not whole|4294967295", "CMailLabelRef||list not whole|519"} << 2
             << qint64(519) << MigrateDecision::kRowsNotCounted - 519 << QString() << qint64(699050);
+        // Index entries whose records cannot be read and whose table is not known (a mail's row, as like
+        // as any other's) are no rows of the folders, rules or labels.
+        QTest::newRow("records of no known table")
+            << QStringList{"store||50 entries of the object index name a record that cannot be read (oid 8225, ...): "
+                           "rows of any table may have been there|50"}
+            << 1 << qint64(0) << qint64(0) << QString() << qint64(699050);
     }
     void damageLog()
     {

@@ -63,6 +63,29 @@ bool writeFolderNumbers(const QString& path, const QList<QPair<qint32, qint32>>&
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(table) == table.size();
 }
 
+// What "loadDamage" told of a whole store beside message files that no row holds (mail 99999's; in
+// "large" those of the removed rows, which the older client left), less the records of those mails: no
+// row says they were deleted, so each answers "crash" and is told, the store itself whole. `mails` gets
+// their ids.
+QByteArray toldBesideTheFileWithoutRow(const QByteArray& told, QSet<QByteArray>* mails = nullptr)
+{
+    std::vector<DumpFormat::Record> records;
+    DumpFormat::parseRecords(told.toStdString(), &records);
+    DumpFormat::RecordWriter rest;
+    for (const DumpFormat::Record& r : records) {
+        if (r.size() == 4 && r[0] == "CMailInfo" && r[1].compare(0, 5, "mail ") == 0 &&
+            r[2].compare(0, 28, "no row holds this id while i") == 0) {
+            if (mails)
+                mails->insert(QByteArray::fromStdString(r[1].substr(5)));
+            continue;
+        }
+        for (const std::string& field : r)
+            rest.text(field);
+        rest.endRecord();
+    }
+    return records.empty() ? told.trimmed() : QByteArray::fromStdString(rest.result());
+}
+
 // How the tests damage a store the FastDB writer wrote.
 enum class Harm {
     ExtensionBeyondFile, MailBeyondFile, FolderBeyondFile, AttachmentBeyondFile, LabelListLoops, CutInsideMail,
@@ -342,7 +365,8 @@ class TestCisternStore : public QObject {
         if (!copyFolder(p.root, copy))
             return nullptr;
         Answer a = run(copy, p.commands.join('\n') + "\nloadDamage\n");
-        if (a.lines.size() != p.commands.size() + 1 || !a.lines.takeLast().isEmpty() || !a.log.isEmpty())
+        if (a.lines.size() != p.commands.size() + 1 || !toldBesideTheFileWithoutRow(a.lines.takeLast()).isEmpty() ||
+            !a.log.isEmpty())
             return nullptr;
         p.answers = comparable(copy, a.lines);
         for (int i = 0; i < p.answers.size(); ++i)
@@ -462,8 +486,9 @@ private slots:
         for (int i = 0; i < mails.size(); ++i) {
             const QJsonObject& m = mails[i];
             const qint64 id = qint64(m.value(QStringLiteral("uDbMailUid")).toDouble());
+            // A message file whose row was removed: no row says its mail was deleted.
             if (kind == QLatin1String("large") && FastDbFixtures::removedFromLarge(m)) {
-                QCOMPARE(answer.lines[i], QByteArray("delete"));
+                QCOMPARE(answer.lines[i], QByteArray("crash"));
                 continue;
             }
             const QString path = root + QStringLiteral("/import/") + QString::number(id);
@@ -901,7 +926,7 @@ private slots:
             Answer a = run(copy, commands.join('\n') + "\nloadDamage\n");
             QCOMPARE(a.log, QByteArray());
             QCOMPARE(a.lines.size(), commands.size() + 1);
-            QCOMPARE(a.lines.takeLast(), QByteArray());   // the whole store: nothing to tell
+            QCOMPARE(toldBesideTheFileWithoutRow(a.lines.takeLast()), QByteArray());   // the whole store: nothing to tell
             m_wholeAnswers.insert(store, comparable(copy, a.lines));
             QDir(copy).removeRecursively();
         }
@@ -1026,8 +1051,10 @@ private slots:
                 << QByteArray("which is no row of the table");
             row("a stray copy of a listed mail, deleted") << s << Spoil::StrayCopy << QByteArray("whole") << QByteArray("crash")
                                                           << QByteArray("holds the key of the listed row");
+            // No row says mail 99999 was deleted (a row's id word may be damaged): "crash".
             row("an IMAP message file shorter than its row says")
-                << s << Spoil::ShortImapFile << QByteArray("delete") << QByteArray("delete") << QByteArray();
+                << s << Spoil::ShortImapFile << QByteArray("delete") << QByteArray("crash")
+                << QByteArray("no row holds this id while its message file exists");
         }
     }
 
@@ -1191,8 +1218,12 @@ private slots:
         Answer a = run(copy, commands.join('\n') + "\nloadDamage\n");
         QCOMPARE(a.log, QByteArray());
         QCOMPARE(a.lines.size(), commands.size() + 1);
-        QCOMPARE(a.lines.takeLast(), QByteArray());
-        QVERIFY(!a.lines.contains("crash"));
+        QSet<QByteArray> withoutRow;
+        QCOMPARE(toldBesideTheFileWithoutRow(a.lines.takeLast(), &withoutRow), QByteArray());
+        // Only the message files without a row answer "crash".
+        QVERIFY(withoutRow.contains("99999"));
+        for (int i = 0; i < a.lines.size(); ++i)
+            QCOMPARE(a.lines[i] == "crash", withoutRow.contains(commands[i]));
         QDir(copy).removeRecursively();
     }
 

@@ -54,9 +54,83 @@ int statusValue(const QString& home, const QString& statement)
 // What a damaged older store holds wrong.
 enum class Damage { MailRow, FolderRow, CutInMailRows, NoRuleTable, LoopedLabelRefs };
 
+// A passing cause that keeps the message stage from reading the older store.
+enum class Passing {
+    NoRoomToMap,          // Cistern's address space too small to map the store
+    RoomRunsShort,        // room to map it, little more
+    StoreAway,            // the store renamed away for the whole stage, then back
+    StoreAwayOnce         // the store away for the first Cistern only
+};
+
+// Leaves out the standard content's mails that no account takes: with them gone, everything moves.
+void withoutMailsThatCannotMove(Content& c)
+{
+    c.mails.erase(std::remove_if(c.mails.begin(), c.mails.end(), [](const OldStoreFixture::Mail& m) {
+                      return m.row.uDbMailUid == OldStoreFixture::MailInAccountRoot ||
+                             m.row.uDbMailUid == OldStoreFixture::MailWithoutFolder;
+                  }),
+                  c.mails.end());
+}
+
+// The address space (KiB) the real Cistern takes before it maps a store: started on a data root without
+// one, read while it waits for its second request.
+qint64 cisternAddressSpace(const QString& program)
+{
+    QTemporaryDir empty;
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZEDO_HOME"), empty.path());
+    p.setProcessEnvironment(env);
+    p.start(program, QStringList());
+    if (!p.waitForStarted(10000))
+        return -1;
+    p.write("loadDamage\n");
+    while (!p.canReadLine() && p.waitForReadyRead(10000)) {
+    }
+    qint64 kib = -1;
+    QFile status(QStringLiteral("/proc/%1/status").arg(p.processId()));
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("VmSize:"))
+                kib = line.mid(7).trimmed().split(' ').front().toLongLong();
+    p.closeWriteChannel();
+    p.waitForFinished(10000);
+    return kib;
+}
+
+// A program that starts the real Cistern the way `cause` needs: with its address space capped, or
+// bringing the store back when it is the second Cistern started.
+QString writeCisternStarter(const QString& home, Passing cause, const QString& real)
+{
+    QString script = QStringLiteral("#!/bin/sh\n");
+    const QString store = home + QStringLiteral("/mailDb.fdb");
+    if (cause == Passing::NoRoomToMap || cause == Passing::RoomRunsShort) {
+        const qint64 base = cisternAddressSpace(real);
+        const qint64 storeKib = QFileInfo(store).size() / 1024;
+        if (base <= 0 || storeKib <= 0)
+            return QString();
+        const qint64 cap = cause == Passing::NoRoomToMap ? base + storeKib / 2 : base + storeKib + 160;
+        script += QStringLiteral("ulimit -v %1 || exit 1\n").arg(cap);
+    }
+    if (cause == Passing::StoreAwayOnce)
+        script += QStringLiteral("if [ -e '%1.started' ] && [ -e '%2.away' ]; then mv '%2.away' '%2'; fi\n"
+                                 "touch '%1.started'\n")
+                      .arg(home + QStringLiteral("/cistern"), store);
+    script += QStringLiteral("exec '%1'\n").arg(real);
+    const QString program = home + QStringLiteral("/cistern-starter");
+    QFile f(program);
+    if (!f.open(QIODevice::WriteOnly) || f.write(script.toUtf8()) < 0)
+        return QString();
+    f.close();
+    return QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)
+               ? program
+               : QString();
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Damage)
+Q_DECLARE_METATYPE(Passing)
 
 namespace {
 
@@ -81,8 +155,10 @@ struct StandIn {
     QString crashPattern = QStringLiteral("never");   // mails answered "crash" (a shell pattern)
     int endAfter = 0;             // the Cistern ends at this mail request, unanswered, once (0: never;
                                   // -1: every Cistern ends at its first mail request)
-    bool startCrash = false;      // each Cistern writes "crash" before it reads anything
-    bool startCrashOnce = false;  // only the first Cistern started does
+    bool startCrash = false;      // each Cistern cannot open the store, as the real one tells it: a record
+                                  // about the store ("not opened") in its first "loadDamage", then "crash"
+                                  // to every other request
+    bool startCrashOnce = false;  // only the first Cistern started cannot
     QString maxId = QStringLiteral("40");   // the answer to "loadMaxMailID"
     int damageWithMail = 0;       // asked for this mail, Cistern answers "delete" and meets damageRecord
     QString damageRecord;
@@ -96,10 +172,19 @@ QString writeStandIn(const QString& home, const StandIn& s)
         "#!/bin/sh\n"
         "echo started >> '%1'\n"
         "echo 'cistern: started on the older store' >&2\n"
-        "[ %9 = 1 ] && printf 'crash\\r\\n'\n"
-        "if [ %10 = 1 ] && [ ! -e '%1.crashed' ]; then touch '%1.crashed'; printf 'crash\\r\\n'; fi\n"
+        "closed=; [ %9 = 1 ] && closed=1\n"
+        "if [ %10 = 1 ] && [ ! -e '%1.crashed' ]; then touch '%1.crashed'; closed=1; fi\n"
         "told=; pending=; asked=0\n"
         "while IFS= read -r line; do\n"
+        "  if [ -n \"$closed\" ]; then\n"
+        "    case \"$line\" in\n"
+        "      loadDamage) out=; [ -z \"$told\" ] && out='store\\fnot opened\\fopen mailDb.fdb: cannot map mailDb.fdb: Cannot allocate memory\\f\\t'; told=1\n"
+        "                  printf '%b\\r\\n' \"$out$pending\"; pending= ;;\n"
+        "      load*) printf 'crash\\r\\n' ;;\n"
+        "      *) echo \"$line\" >> '%6'; printf 'crash\\r\\n'; pending=\"${pending}store\\fmail $line\\fthe store cannot be read\\f\\t\" ;;\n"
+        "    esac\n"
+        "    continue\n"
+        "  fi\n"
         "  case \"$line\" in\n"
         "    loadDamage) out=; [ -z \"$told\" ] && out='%2'; told=1; printf '%b\\r\\n' \"$out$pending\"; pending= ;;\n"
         "    loadMaxMailID) printf '%5\\r\\n' ;;\n"
@@ -329,11 +414,7 @@ private slots:
         QTemporaryDir home;
         Content c = OldStoreFixture::standard(20);
         // Without the mails no account can take, everything moves.
-        c.mails.erase(std::remove_if(c.mails.begin(), c.mails.end(), [](const OldStoreFixture::Mail& m) {
-                          return m.row.uDbMailUid == OldStoreFixture::MailInAccountRoot ||
-                                 m.row.uDbMailUid == OldStoreFixture::MailWithoutFolder;
-                      }),
-                      c.mails.end());
+        withoutMailsThatCannotMove(c);
         // A damaged message file: the mail still shows the subject and sender the older store knew.
         OldStoreFixture::Mail* damaged = nullptr;
         for (auto& m : c.mails) {
@@ -379,6 +460,137 @@ private slots:
         OrlenMigrate again(MigratePaths::standard());
         QVERIFY(again.isMigrateFinished());
         ShutdownMarrowEnv();
+    }
+
+    void passingFailureIsAskedAgain_data()
+    {
+        QTest::addColumn<Passing>("cause");
+        QTest::addColumn<bool>("movedInThatRun");
+        QTest::newRow("no room to map the store") << Passing::NoRoomToMap << false;
+        QTest::newRow("room to map the store, little more") << Passing::RoomRunsShort << false;
+        QTest::newRow("the store away for the stage") << Passing::StoreAway << false;
+        QTest::newRow("the store away for the first Cistern") << Passing::StoreAwayOnce << true;
+    }
+
+    // The real Cistern's message stage meets a passing cause (memory short, the store away for a moment):
+    // every mail moves in that run or at the next start; what cannot move for a lasting cause is told once
+    // and not asked again.
+    void passingFailureIsAskedAgain()
+    {
+        QFETCH(Passing, cause);
+        QFETCH(bool, movedInThatRun);
+        QTemporaryDir home;
+        Content c = OldStoreFixture::standard(40);
+        QString error;
+        QVERIFY2(OldStoreFixture::write(home.path(), c, &error), qPrintable(error));
+        const QString store = home.filePath(QStringLiteral("mailDb.fdb"));
+        const QString away = store + QStringLiteral(".away");
+        QVERIFY(startEngine(home.path()));
+        EngineStop stop;
+        QVERIFY(startLog());
+        // The first start takes the accounts, folders and lists over and lists the mails, the store whole.
+        {
+            OrlenMigrate first(MigratePaths::standard());
+            QVERIFY(first.waitForStage(120000));
+            QVERIFY(first.isInitFinished());
+        }
+        MigrateLocations where = MigratePaths::standard();
+        where.cisternProgram = writeCisternStarter(home.path(), cause, MigratePaths::standard().cisternProgram);
+        QVERIFY(!where.cisternProgram.isEmpty());
+        {
+            OrlenMigrate second(where);
+            QCOMPARE(second.startDecision(), MigrateDecision::Start::MessagesPending);
+            NotMovedReports reports(second);
+            if (cause == Passing::StoreAway || cause == Passing::StoreAwayOnce)
+                QVERIFY(QFile::rename(store, away));
+            QVERIFY(runToEnd(second));
+            if (cause == Passing::StoreAway)
+                QVERIFY(QFile::rename(away, store));
+            QCOMPARE(reports.told(), QList<int>{second.failedCount()});
+            QVERIFY(second.olderStoreKept());
+            if (movedInThatRun)
+                verifyMails(c, expectedMails(c));
+        }
+        QVERIFY(QFile::exists(store));
+        // The next start asks again what did not move for a passing cause.
+        {
+            OrlenMigrate third(MigratePaths::standard());
+            NotMovedReports reports(third);
+            QVERIFY(runToEnd(third));
+            verifyMails(c, expectedMails(c));
+            QCOMPARE(reports.told(), QList<int>{third.failedCount()});
+        }
+        // What cannot move for a lasting cause (a folder of no account, none) was told, and is not asked again.
+        OrlenMigrate fourth(MigratePaths::standard());
+        QVERIFY(fourth.isMigrateFinished());
+        QCOMPARE(logLines(home.path(), QStringLiteral("older mail %1 not moved: its folder belongs to no account")
+                                           .arg(int(OldStoreFixture::MailInAccountRoot)))
+                     .size(),
+                 1);
+        QVERIFY(QFile::exists(store));
+    }
+
+    void damagedImapRowKeepsTheStore_data()
+    {
+        QTest::addColumn<QByteArray>("column");
+        QTest::addColumn<quint32>("value");
+        QTest::newRow("its id word") << QByteArray("uDbMailUid") << quint32(77777);
+    }
+
+    // One IMAP mail's row overwritten in one word: the mail is not moved and is told, its file stays, and
+    // the older store is kept (no word of the store says the mail was deleted); everything else moves.
+    void damagedImapRowKeepsTheStore()
+    {
+        QFETCH(QByteArray, column);
+        QFETCH(quint32, value);
+        QTemporaryDir home;
+        Content c = OldStoreFixture::standard(40);
+        withoutMailsThatCannotMove(c);
+        QString error;
+        QVERIFY2(OldStoreFixture::write(home.path(), c, &error), qPrintable(error));
+        QSet<int> expected = expectedMails(c);
+        int imapMail = 0;
+        for (const auto& m : c.mails) {
+            const auto* folder = c.folder(m.row.uFolderID);
+            if (!imapMail && folder && folder->iProtocol == 2 && expected.contains(int(m.row.uDbMailUid)))
+                imapMail = int(m.row.uDbMailUid);
+        }
+        QVERIFY(imapMail > 0);
+        const QString store = home.filePath(QStringLiteral("mailDb.fdb"));
+        {
+            QFile f(store);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QByteArray bytes = f.readAll();
+            const DamagedStore::Place row = DamagedStore::rowWhere(bytes, "CMailInfo", "uDbMailUid", quint32(imapMail));
+            QVERIFY(row.offset >= 0);
+            FastDbFile file;
+            QVERIFY(file.openBytes(reinterpret_cast<const unsigned char*>(bytes.constData()), std::size_t(bytes.size())));
+            const FastDbFile::Column* word = file.table("CMailInfo")->column(column.toStdString());
+            QVERIFY(word);
+            DamagedStore::put32(bytes, row.offset + word->offset, value);
+            file.close();
+            QVERIFY(f.seek(0) && f.write(bytes) == bytes.size());
+        }
+        const QByteArray storeHash = fileHash(store);
+        const QString messageFile = home.filePath(QStringLiteral("storage/") +
+                                                  QString::fromStdString(MailFileStore::getMailRelativePath("all", imapMail)));
+        QVERIFY(QFile::exists(messageFile));
+        QVERIFY(startEngine(home.path()));
+        EngineStop stop;
+        QVERIFY(startLog());
+        {
+            OrlenMigrate migrate(MigratePaths::standard());
+            NotMovedReports reports(migrate);
+            QVERIFY(runToEnd(migrate));
+            QCOMPARE(migrate.failedCount(), 1);
+            QCOMPARE(reports.told(), QList<int>{1});
+            QVERIFY(migrate.olderStoreKept());
+        }
+        expected.remove(imapMail);
+        QCOMPARE(storedMails(), expected);
+        QCOMPARE(fileHash(store), storeHash);
+        QVERIFY(QFile::exists(messageFile));
+        QCOMPARE(logLines(home.path(), QStringLiteral("older mail %1 not moved").arg(imapMail)).size(), 1);
     }
 
     void killedDuringTheMessageStage()
@@ -745,14 +957,16 @@ private slots:
             << "40" << 2 << 0 << MigrateDecision::kRowsNotCounted << true << 0
             << QStringList{stderrLine, QStringLiteral("rows of the older store's folders, rules, labels and other lists "
                                                       "could not be read; how many is not known")};
-        // A Cistern that cannot open the store writes "crash" before it reads anything: every later answer
-        // still belongs to its own request (mail 13 fails, no other), and the failure is told once.
-        // Two more Cisterns try before the store is taken as one that cannot be opened (the message stage's
-        // then takes it so at once).
-        QTest::newRow("crash at the start, answers after it")
-            << 13 << QString() << 0 << true << "40" << 4 << 1 << qint64(0) << true << 0 << QStringList{stderrLine, notOpened};
-        QTest::newRow("crash at the start, every answer a crash")
-            << -1 << QString() << 0 << true << "crash" << 4 << -1 << qint64(0) << true << 0 << QStringList{stderrLine, notOpened};
+        // A Cistern that cannot open the store (the real one: memory or files ran short, the store away)
+        // tells so in its first "loadDamage" and answers every other request "crash". Two more Cisterns try
+        // before the store is taken as one that cannot be opened (the message stage's then takes it so at
+        // once); the failure is told once. Its lists are not read and are told so (never lists without
+        // rows); its mails are not moved now, for a passing cause (each is asked again at the next start).
+        QTest::newRow("no Cistern opens the store")
+            << 13 << QString() << 0 << true << "40" << 4 << -1 << MigrateDecision::kRowsNotCounted << true << 0
+            << QStringList{stderrLine, notOpened,
+                           QStringLiteral("older mail(s) could not be moved now, for a passing cause; they are asked "
+                                          "again at the next start")};
         // The store lists no mail while message files lie beside it (its table of mails renamed, or its
         // descriptor in an earlier state): no mail is asked for, each file counts as not moved, and the
         // person is told how many.

@@ -289,7 +289,8 @@ private slots:
 
         QSet<std::uint32_t> expected;
         std::map<int, int> folderNumbers;
-        prepareHome(older, home.path(), rows == QLatin1String("large"), &expected, &folderNumbers);
+        int notMoved = 0;
+        prepareHome(older, home.path(), rows == QLatin1String("large"), &expected, &folderNumbers, &notMoved);
         if (QTest::currentTestFailed())
             return;
         QVERIFY(expected.size() < older.of("CMailInfo").size());   // some IMAP files were cut off
@@ -318,14 +319,19 @@ private slots:
             QVERIFY(migrate.waitForStage(limitMs));
             QCOMPARE(fileHash(storeFile), storeHash);
             QVERIFY(runToEnd(migrate, limitMs));
-            QCOMPARE(migrate.failedCount(), 0);
+            // A message file whose row was removed is no word of the store that the mail was deleted (an
+            // overwritten id word looks the same): not moved, and told.
+            QCOMPARE(migrate.failedCount(), notMoved);
             QMutexLocker lock(&hashLock);
             QCOMPARE(hashAtEnd, storeHash);
         }
         const qint64 migratedMs = clock.elapsed();
-        // Every mail moved: the older store goes. The older folder keeps every message file, also of the
-        // mails not moved (an IMAP file cut off, a row removed while its file stayed).
-        QVERIFY(!QFile::exists(storeFile));
+        // Every mail moved: the older store goes; where a row was removed while its file stayed, it stays as
+        // it was. The older folder keeps every message file, also of the mails not moved (an IMAP file cut off).
+        if (notMoved > 0)
+            QCOMPARE(fileHash(storeFile), storeHash);
+        else
+            QVERIFY(!QFile::exists(storeFile));
         for (const QString& file : messageFiles)
             QVERIFY2(QFile::exists(file), qPrintable(file));
 
@@ -366,7 +372,8 @@ private slots:
         const OlderRows older(rows);
         QSet<std::uint32_t> expected;
         std::map<int, int> folderNumbers;
-        prepareHome(older, home.path(), rows == QLatin1String("large"), &expected, &folderNumbers);
+        int notMoved = 0;
+        prepareHome(older, home.path(), rows == QLatin1String("large"), &expected, &folderNumbers, &notMoved);
         if (QTest::currentTestFailed())
             return;
 
@@ -482,7 +489,8 @@ private slots:
         const OlderRows older(rows);
         QSet<std::uint32_t> expected;
         std::map<int, int> folderNumbers;
-        prepareHome(older, home.path(), rows == QLatin1String("large"), &expected, &folderNumbers);
+        int notMoved = 0;
+        prepareHome(older, home.path(), rows == QLatin1String("large"), &expected, &folderNumbers, &notMoved);
         if (QTest::currentTestFailed())
             return;
         QByteArray bytes;
@@ -577,8 +585,9 @@ private:
     // The older client's files beside a store whose rows `older` names, in `home`: config.ini with the
     // accounts of its folders, the folder-number table and a message file for every mail; `expected`: the
     // mails that must arrive.
+    // notMoved: the message files whose row was removed (no word of the store that their mail was deleted).
     void prepareHome(const OlderRows& older, const QString& home, bool large, QSet<std::uint32_t>* expected,
-                     std::map<int, int>* folderNumbers)
+                     std::map<int, int>* folderNumbers, int* notMoved = nullptr)
     {
         // The accounts the folders belong to, as the older client's config.ini named them.
         std::vector<OldStoreFixture::OldAccount> accounts;
@@ -637,10 +646,15 @@ private:
         };
         for (const QJsonObject& m : older.of("CMailInfo"))
             QVERIFY2(writeFile(m), qPrintable(error));
+        int removedFiles = 0;
         if (large)
             for (const QJsonObject& m : FastDbFixtures::expectedRows(QStringLiteral("large")))
-                if (FastDbFixtures::removedFromLarge(m))
+                if (FastDbFixtures::removedFromLarge(m)) {
                     QVERIFY2(writeFile(m), qPrintable(error));
+                    ++removedFiles;
+                }
+        if (notMoved)
+            *notMoved = removedFiles;
 
         // The mails that must arrive: not deleted for good nor of the kind never kept, in a folder of an
         // account, and an IMAP mail only with its whole message file (up to the 14 bytes the older client's

@@ -1,0 +1,16 @@
+#pragma once
+// Words of Cistern's line protocol that both ends read: the answer of a command the store cannot give,
+// and the places of the damage records ("loadDamage") that speak of the store file as a whole.
+namespace CisternProtocol {
+
+// The answer of a command that cannot be answered from the store.
+constexpr const char* Crash = "crash";
+// The table of a damage record about the store file itself rather than one of its tables. A mail or a
+// list that fails with such a record failed because the store as a whole could not be read (it is not
+// open, or memory ran short): a passing cause, not damage of a row.
+constexpr const char* StoreTable = "store";
+// The place of the record that tells that this Cistern could not open the store: it answers every
+// later command "crash". Told by the first "loadDamage".
+constexpr const char* NotOpened = "not opened";
+
+} // namespace CisternProtocol
