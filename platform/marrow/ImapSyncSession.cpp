@@ -717,12 +717,24 @@ int syncPass(MarrowCore* core, const MailAccount& account, QVector<int>* newInbo
     int fetched = 0;
     TransportError firstError;
     QString storeError;
+    // A line that breaks part-way is no fault of the folder's: the first time in a pass, the folder is read
+    // once more on a new connection (the pass as a whole is tried again only when it could not go on).
+    bool lineBroke = false;
     for (MappedFolder& f : folders) {
-        QVector<int> stored;
-        e = syncFolder(s, core, account, f.remote.path, f.row, busy, &stored, &storeError);
-        fetched += stored.size();
-        if (f.row.folder == inbox && newInbox)
-            *newInbox += stored;
+        for (;;) {
+            QVector<int> stored;
+            e = syncFolder(s, core, account, f.remote.path, f.row, busy, &stored, &storeError);
+            fetched += stored.size();
+            if (f.row.folder == inbox && newInbox)
+                *newInbox += stored;
+            if (e.ok() || e.code != TransportErrorCode::ConnectionLost || lineBroke || s.isConnected())
+                break;
+            lineBroke = true;
+            if (!s.connect().ok())
+                break;
+            LOG_INFO(1, "account %d: the connection broke in folder %s; read again on a new one", account.id,
+                     qPrintable(f.remote.path.join(QLatin1Char('/'))));
+        }
         if (e.ok())
             continue;
         LOG_ERROR(1, "account %d: folder %s not synchronised: %s", account.id,

@@ -340,11 +340,14 @@ void TestSkylet::noticePlacement()
         if (i > 0) {
             const SkyletDialog* before = receiver->dialogOf(accounts[i - 1]);
             QVERIFY(notice->pos() != before->pos());
-            // Where the screen has room for it, the later one stands below the earlier one's title bar.
-            const QRect below(before->pos() + QPoint(1, 1) * before->getTitleBar()->height(), notice->size());
-            if (QGuiApplication::primaryScreen()->availableGeometry().contains(below))
-                QVERIFY2(notice->x() > before->x() && notice->y() >= below.y(),
-                         qPrintable(QStringLiteral("%1,%2 after %3,%4").arg(notice->x()).arg(notice->y()).arg(before->x()).arg(before->y())));
+            // Where the screen has room for a cascade of five, the later one stands below the earlier one's
+            // title bar; on a screen too low for that, it still stands right of and below it, so the start of
+            // each title stays in view.
+            const int title = before->getTitleBar()->height();
+            const QRect fifth(receiver->dialogOf(accounts[0])->pos() + QPoint(1, 1) * (4 * title), notice->size());
+            const int down = QGuiApplication::primaryScreen()->availableGeometry().contains(fifth) ? title : 1;
+            QVERIFY2(notice->x() > before->x() && notice->y() >= before->y() + down,
+                     qPrintable(QStringLiteral("%1,%2 after %3,%4").arg(notice->x()).arg(notice->y()).arg(before->x()).arg(before->y())));
         }
     }
     for (int account : accounts)

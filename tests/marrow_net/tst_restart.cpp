@@ -121,9 +121,11 @@ private slots:
                 if (known.size() == 6)
                     servers.run("kill-dovecot");
                 return true;
-            }, true);   // even with delete-after-fetch, nothing is lost
+            });
             QVERIFY(!e.ok());
             QCOMPARE(known.size(), 6);
+            // Deleting what came is asked for all the same: the broken session sends nothing, nothing is lost.
+            QVERIFY(!s.deleteMessages(order).ok());
         }
         QVERIFY(servers.run("start-dovecot"));
         Pop3Session s(config("pop3", "alice"));
@@ -131,7 +133,7 @@ private slots:
         VERIFY_OK(s.fetchNew(known, [&](const FetchedMessage& m) { store(m); return true; }));
         QCOMPARE(known.size(), 5 + 8);
         QCOMPARE(order.size(), 13);
-        // The broken session could not QUIT, so its deletions never applied: everything is still there.
+        // Nothing was deleted: everything is still there.
         QList<Pop3Entry> entries;
         VERIFY_OK(s.listMessages(&entries));
         QCOMPARE(entries.size(), 13);
