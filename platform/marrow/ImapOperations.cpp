@@ -138,6 +138,14 @@ bool freshCopy(const Context& c, int mail)
     return c.rebound.contains(mail);
 }
 
+// Whether the UIDs of a change to `mail` may be used: a copy this flush bound, or any other whose folder's
+// validity is still the one they were read under.
+TransportError uidsStillHold(Context& c, int mail, const QStringList& serverPath, quint32 readUnder, bool* valid)
+{
+    *valid = freshCopy(c, mail);
+    return *valid ? TransportError::none() : stillValid(c, serverPath, readUnder, valid);
+}
+
 // A copy the server just named in a folder (encoded, as named here) whose validity the mirror has not learnt
 // yet (a folder made here and not received since): the validity it has now is the one its UIDs are read
 // under, so changes queued for them can be checked. Asked before the writer's command; 0 when not read.
@@ -197,12 +205,9 @@ public:
         QList<quint32> uids{b.uid};
         takeSameChange(c, ops, at, b, fits, batch, &uids);
         const QStringList serverPath = asServerNamesIt(c, op.id, b.path);
-        bool valid = freshCopy(c, op.mail);
-        if (!valid) {
-            const TransportError e = stillValid(c, serverPath, op.uidValidity, &valid);
-            if (!e.ok())
-                return e;
-        }
+        bool valid = false;
+        if (const TransportError e = uidsStillHold(c, op.mail, serverPath, op.uidValidity, &valid); !e.ok())
+            return e;
         if (!valid) {
             c.voided += batch->done.size();
             return TransportError::none();
@@ -243,12 +248,9 @@ public:
         QList<quint32> uids{b.uid};
         takeSameChange(c, ops, at, b, fits, batch, &uids);
         const QStringList serverPath = asServerNamesIt(c, op.id, b.path);
-        bool valid = freshCopy(c, op.mail);
-        if (!valid) {
-            const TransportError e = stillValid(c, serverPath, op.uidValidity, &valid);
-            if (!e.ok())
-                return e;
-        }
+        bool valid = false;
+        if (const TransportError e = uidsStillHold(c, op.mail, serverPath, op.uidValidity, &valid); !e.ok())
+            return e;
         if (!valid) {
             // The copy those UIDs named is not known any more: the mails here are no longer mirrored, and the
             // folder's mail comes again with its next receive.
@@ -401,8 +403,8 @@ private:
         if (old.mail >= 0 && old.uid > 0 && old.state != 2) {
             // The copy this save replaces, where its UID still names it.
             const QStringList oldPath = asServerNamesIt(c, op.id, old.path);
-            bool valid = freshCopy(c, mail);
-            TransportError d = valid ? TransportError::none() : stillValid(c, oldPath, op.uidValidity, &valid);
+            bool valid = false;
+            TransportError d = uidsStillHold(c, mail, oldPath, op.uidValidity, &valid);
             if (d.ok() && valid)
                 d = c.session.deleteMessages(oldPath, {old.uid});
             else if (d.ok())
