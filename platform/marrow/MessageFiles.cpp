@@ -302,7 +302,6 @@ QString recordBatch(const QString& recordRoot, const std::vector<int>& ids, bool
 {
     if (ids.empty())
         return QString();
-    QDir().mkpath(recordRoot);
     // One line per id between a head with their count and an end: a record a crash cut short is known as such.
     QByteArray text;
     text.reserve(int(ids.size()) * 8 + 64);
@@ -325,7 +324,10 @@ QString recordBatch(const QString& recordRoot, const std::vector<int>& ids, bool
                              .arg(qint64(::getpid()))
                              .arg(++records);
     const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // The folder is made once: a mail stored alone writes a record too, and looks for nothing more.
+    int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0 && errno == ENOENT && QDir().mkpath(recordRoot))
+        fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     bool ok = fd >= 0 && writeAll(fd, text.constData(), text.size()) && (!durable || ::fdatasync(fd) == 0);
     QString why = ok ? QString() : QStringLiteral("cannot write %1: %2").arg(path, errnoText());
     if (fd >= 0 && ::close(fd) != 0 && ok) {
