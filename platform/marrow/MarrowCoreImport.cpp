@@ -220,11 +220,11 @@ int MarrowCore::storeMessage(int folderId, const QByteArray& raw, quint32 flags,
     // A new mail's record goes before its file, not synced: a crash before its row leaves a file the next
     // start knows as cut off. Lost (with the power), the file is only kept and told; left while the row
     // was committed, the row keeps the file. A draft saved again keeps its row: no record.
-    QString record;
+    int record = -1;
     if (replaceId <= 0) {
         QString why;
-        record = MessageFiles::recordBatch(m_batchRoot, {id}, false, &why);
-        if (record.isEmpty())
+        record = MessageFiles::recordSingle(m_batchRoot, id, &why);
+        if (record < 0)
             LOG_ERROR(1, "store: no record of message file %d (a crash before its row keeps it): %s", id,
                       qPrintable(why));
     }
@@ -237,7 +237,7 @@ int MarrowCore::storeMessage(int folderId, const QByteArray& raw, quint32 flags,
         if (error)
             *error = QStringLiteral("The message could not be stored: %1").arg(why);
         LOG_ERROR(1, "store: storing a message failed: %s", qPrintable(why));
-        MessageFiles::dropBatchRecord(record);
+        MessageFiles::releaseSingle(record);
         return -1;
     }
     {
@@ -266,10 +266,10 @@ int MarrowCore::storeMessage(int folderId, const QByteArray& raw, quint32 flags,
         });
         // The row names the file once the outermost transaction committed (a caller's own may still take
         // it back): then the record has done its work.
-        if (committed && !record.isEmpty())
+        if (committed && record >= 0)
             m_store.afterCommit(w, [record]() {
                 pauseForTest("after-row");
-                MessageFiles::dropBatchRecord(record);
+                MessageFiles::releaseSingle(record);
             });
         return committed;
     });
@@ -279,7 +279,7 @@ int MarrowCore::storeMessage(int folderId, const QByteArray& raw, quint32 flags,
         LOG_ERROR(1, "store: storing a message failed: %s", qPrintable(m_store.lastError()));
         // A file that would not go stays named by its record: the next start removes it.
         if (replaceId <= 0 && MessageFiles::remove(path))
-            MessageFiles::dropBatchRecord(record);
+            MessageFiles::releaseSingle(record);
         return -1;
     }
     if (notify)

@@ -57,6 +57,14 @@ Sweep sweep(const QString& mailRoot, const std::function<bool(int)>& isStored);
 QString recordBatch(const QString& recordRoot, const std::vector<int>& ids, bool durable, QString* error);
 // The batch's rows are committed (or its files removed): its record goes.
 void dropBatchRecord(const QString& path);
+// The record of the file of one mail stored alone, in the same form, but written over in place in one file
+// of a small pool kept open (no file made or removed for each mail): the slot to release once the mail's
+// row committed, or -1 (error says why) when it was not written. Not synced.
+int recordSingle(const QString& recordRoot, int id, QString* error);
+// The slot's record written as naming nothing, and the slot free for the next mail.
+void releaseSingle(int slot);
+// The pool's files of that folder closed and forgotten (the start that reads the records removes them).
+void forgetSingles(const QString& recordRoot);
 struct BatchRecord {
     QString path;
     std::vector<int> ids;

@@ -31,9 +31,21 @@ class TestCrashStore : public QObject {
         }
         return out;
     }
+    // The records that name a mail: a head line, a count above 0, the ids, an end line. A record of a mail
+    // stored alone is written over in place and, once its row committed, names none (its count is 0).
     static QStringList records(const QString& home)
     {
-        return QDir(home + QStringLiteral("/marrow/batches")).entryList({QStringLiteral("*.batch")}, QDir::Files);
+        QStringList naming;
+        const QDir dir(home + QStringLiteral("/marrow/batches"));
+        for (const QString& name : dir.entryList({QStringLiteral("*.batch")}, QDir::Files)) {
+            QFile f(dir.filePath(name));
+            if (!f.open(QIODevice::ReadOnly))
+                continue;
+            const QList<QByteArray> lines = f.readAll().split('\n');
+            if (lines.size() >= 2 && lines.at(1).toLongLong() > 0)
+                naming << name;
+        }
+        return naming;
     }
 
 private slots:
