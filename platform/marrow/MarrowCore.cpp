@@ -384,6 +384,7 @@ void MarrowCore::loadAll()
 void MarrowCore::settleFilesWithoutMail(const std::vector<int>& ids)
 {
     // The records of batches a crash cut off before their rows: only the files they name may go.
+    MessageFiles::forgetSingles(m_batchRoot);
     const std::vector<MessageFiles::BatchRecord> records = MessageFiles::batchRecords(m_batchRoot);
     QSet<int> recorded;
     for (const MessageFiles::BatchRecord& r : records)
@@ -416,7 +417,7 @@ void MarrowCore::settleFilesWithoutMail(const std::vector<int>& ids)
     // same commits, that names every mail even where the table's tree is damaged. Read whole (and, where the
     // table was read whole, naming as many mails), it is the proof that a recorded file has no row.
     marrow::ReadResult<QSet<int>> indexRead = marrow::ReadResult<QSet<int>>::failed(QStringLiteral("not read"));
-    if (!left.isEmpty() || !records.empty()) {
+    if (!left.isEmpty() || !recorded.isEmpty()) {
         bool indexWhole = false;
         const QVector<int> indexed = m_store.indexedMailIds(&indexWhole);
         QSet<int> named(indexed.cbegin(), indexed.cend());
@@ -443,6 +444,10 @@ void MarrowCore::settleFilesWithoutMail(const std::vector<int>& ids)
         MessageFiles::removeIds(m_mailRoot, cutOff, *proof);
         cutOff.clear();
         // Every file a record names is now a stored mail's or gone: the records have done their work.
+        for (const MessageFiles::BatchRecord& r : records)
+            MessageFiles::dropBatchRecord(r.path);
+    } else if (recorded.isEmpty()) {
+        // Records that name nothing (the cleared records of mails stored alone, one cut short): done with.
         for (const MessageFiles::BatchRecord& r : records)
             MessageFiles::dropBatchRecord(r.path);
     }

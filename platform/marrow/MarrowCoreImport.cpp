@@ -22,11 +22,24 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 
 namespace {
 // Threads that write (and sync) an import batch's message files.
 constexpr int kFileWriters = 4;
+
+// Tests stop a store of one mail at a point to prove what a crash there leaves: "before-row" (its file
+// written, its row not committed) or "after-row" (its row committed, its record not removed yet).
+void pauseForTest(const char* point)
+{
+    const char* at = std::getenv("ZEDO_TEST_PAUSE_STORE");
+    if (!at || std::strcmp(at, point) != 0)
+        return;
+    std::fprintf(stdout, "paused-%s\n", point);
+    std::fflush(stdout);
+    ::sleep(60);
+}
 }
 
 MailRecord MarrowCore::recordFromParse(const MailParsing::Parsed& p, qint64 rawSize) const
@@ -204,6 +217,17 @@ int MarrowCore::storeMessage(int folderId, const QByteArray& raw, quint32 flags,
         return -1;
     }
     const QString path = MessageFiles::pathFor(m_mailRoot, id);
+    // A new mail's record goes before its file, not synced: a crash before its row leaves a file the next
+    // start knows as cut off. Lost (with the power), the file is only kept and told; left while the row
+    // was committed, the row keeps the file. A draft saved again keeps its row: no record.
+    int record = -1;
+    if (replaceId <= 0) {
+        QString why;
+        record = MessageFiles::recordSingle(m_batchRoot, id, &why);
+        if (record < 0)
+            LOG_ERROR(1, "store: no record of message file %d (a crash before its row keeps it): %s", id,
+                      qPrintable(why));
+    }
     // The window does not wait for the disk (a draft saved while typing): its file is synced right after,
     // on the worker. Everyone else syncs before the row is written.
     QCoreApplication* app = QCoreApplication::instance();
@@ -213,6 +237,7 @@ int MarrowCore::storeMessage(int folderId, const QByteArray& raw, quint32 flags,
         if (error)
             *error = QStringLiteral("The message could not be stored: %1").arg(why);
         LOG_ERROR(1, "store: storing a message failed: %s", qPrintable(why));
+        MessageFiles::releaseSingle(record);
         return -1;
     }
     {
@@ -223,6 +248,7 @@ int MarrowCore::storeMessage(int folderId, const QByteArray& raw, quint32 flags,
     }
     if (windowThread)
         post([path]() { MessageFiles::sync(path); });
+    pauseForTest("before-row");
     const bool stored = written([&](const StoreWrite& w) {
         const MailRecord old = replaceId > 0 ? mail(replaceId) : MailRecord();
         if (replaceId > 0 && old.id < 0)
@@ -234,17 +260,26 @@ int MarrowCore::storeMessage(int folderId, const QByteArray& raw, quint32 flags,
             r.groupSent = old.groupSent;
             r.flags |= old.flags & MAIL_STAR;   // a draft saved again stays starred
         }
-        return commitMail(w, r, [&]() {
+        const bool committed = commitMail(w, r, [&]() {
             return (replaceId > 0 ? m_store.updateMail(w, r) : m_store.insertMail(w, r) == id)
                    && indexParsed(w, id, r, p) && (!sameCommit || sameCommit(w, id, r));
         });
+        // The row names the file once the outermost transaction committed (a caller's own may still take
+        // it back): then the record has done its work.
+        if (committed && record >= 0)
+            m_store.afterCommit(w, [record]() {
+                pauseForTest("after-row");
+                MessageFiles::releaseSingle(record);
+            });
+        return committed;
     });
     if (!stored) {
         if (error)
             *error = QStringLiteral("The message could not be stored: %1").arg(m_store.lastError());
         LOG_ERROR(1, "store: storing a message failed: %s", qPrintable(m_store.lastError()));
-        if (replaceId <= 0)
-            MessageFiles::remove(path);
+        // A file that would not go stays named by its record: the next start removes it.
+        if (replaceId <= 0 && MessageFiles::remove(path))
+            MessageFiles::releaseSingle(record);
         return -1;
     }
     if (notify)

@@ -7,6 +7,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
 
 #include <algorithm>
 #include <atomic>
@@ -302,7 +304,6 @@ QString recordBatch(const QString& recordRoot, const std::vector<int>& ids, bool
 {
     if (ids.empty())
         return QString();
-    QDir().mkpath(recordRoot);
     // One line per id between a head with their count and an end: a record a crash cut short is known as such.
     QByteArray text;
     text.reserve(int(ids.size()) * 8 + 64);
@@ -325,7 +326,10 @@ QString recordBatch(const QString& recordRoot, const std::vector<int>& ids, bool
                              .arg(qint64(::getpid()))
                              .arg(++records);
     const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // The folder is made once: a mail stored alone writes a record too, and looks for nothing more.
+    int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0 && errno == ENOENT && QDir().mkpath(recordRoot))
+        fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     bool ok = fd >= 0 && writeAll(fd, text.constData(), text.size()) && (!durable || ::fdatasync(fd) == 0);
     QString why = ok ? QString() : QStringLiteral("cannot write %1: %2").arg(path, errnoText());
     if (fd >= 0 && ::close(fd) != 0 && ok) {
@@ -344,6 +348,106 @@ QString recordBatch(const QString& recordRoot, const std::vector<int>& ids, bool
         return QString();
     }
     return path;
+}
+
+namespace {
+// The pool of single-mail records: open files written over in place, each held by one store at a time.
+struct SingleSlot {
+    QString root;
+    int fd = -1;
+};
+QMutex g_singleLock;
+std::vector<SingleSlot> g_singleSlots;
+std::vector<int> g_freeSingles;
+
+// A single record and a cleared one have the same length, so that one write over the other leaves
+// nothing of it: "<magic>\n1\n<id in ten digits>\n<end>\n", and the count 0 padded with zeros.
+QByteArray singleRecordText(int id)
+{
+    QByteArray text = kBatchMagic;
+    text += '\n';
+    if (id > 0) {
+        text += "1\n";
+        text += QByteArray::number(id).rightJustified(10, '0');
+    } else {
+        text += QByteArray(12, '0');
+    }
+    text += '\n';
+    text += kBatchEnd;
+    text += '\n';
+    return text;
+}
+
+bool writeAt(int fd, const QByteArray& text)
+{
+    return ::pwrite(fd, text.constData(), size_t(text.size()), 0) == text.size();
+}
+}
+
+int recordSingle(const QString& recordRoot, int id, QString* error)
+{
+    const QByteArray text = singleRecordText(id);
+    QMutexLocker lock(&g_singleLock);
+    int slot = -1;
+    for (auto it = g_freeSingles.begin(); it != g_freeSingles.end(); ++it)
+        if (g_singleSlots[size_t(*it)].root == recordRoot) {
+            slot = *it;
+            g_freeSingles.erase(it);
+            break;
+        }
+    if (slot < 0) {
+        static std::atomic<unsigned> made{0};
+        const QString path = QStringLiteral("%1/single-%2-%3.batch").arg(recordRoot).arg(qint64(::getpid())).arg(++made);
+        const QByteArray name = QFile::encodeName(path);
+        int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0 && errno == ENOENT && QDir().mkpath(recordRoot))
+            fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (error)
+                *error = QStringLiteral("cannot write %1: %2").arg(path, errnoText());
+            return -1;
+        }
+        g_singleSlots.push_back({recordRoot, fd});
+        slot = int(g_singleSlots.size()) - 1;
+    }
+    if (!writeAt(g_singleSlots[size_t(slot)].fd, text)) {
+        if (error)
+            *error = QStringLiteral("cannot write a record in %1: %2").arg(recordRoot, errnoText());
+        g_freeSingles.push_back(slot);
+        return -1;
+    }
+    return slot;
+}
+
+void releaseSingle(int slot)
+{
+    if (slot < 0)
+        return;
+    const QByteArray cleared = singleRecordText(0);
+    QMutexLocker lock(&g_singleLock);
+    if (size_t(slot) >= g_singleSlots.size())
+        return;
+    // A record that would not clear keeps naming its file: its slot is not used again (the next start
+    // finds the row and keeps the file).
+    if (!writeAt(g_singleSlots[size_t(slot)].fd, cleared)) {
+        LOG_ERROR(1, "store: cannot clear a record of a stored mail: %s", strerror(errno));
+        return;
+    }
+    g_freeSingles.push_back(slot);
+}
+
+void forgetSingles(const QString& recordRoot)
+{
+    QMutexLocker lock(&g_singleLock);
+    for (size_t i = 0; i < g_singleSlots.size(); ++i) {
+        SingleSlot& slot = g_singleSlots[i];
+        if (slot.root != recordRoot || slot.fd < 0)
+            continue;
+        ::close(slot.fd);
+        slot.fd = -1;
+        slot.root.clear();   // never handed out again
+        g_freeSingles.erase(std::remove(g_freeSingles.begin(), g_freeSingles.end(), int(i)), g_freeSingles.end());
+    }
 }
 
 void dropBatchRecord(const QString& path)

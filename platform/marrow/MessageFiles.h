@@ -48,14 +48,23 @@ struct Sweep {
 Sweep sweep(const QString& mailRoot, const std::function<bool(int)>& isStored);
 
 // The record of a batch of message files whose rows are not committed yet: an import's new files (written
-// durably, its folder synced too, before the first of the files) or the files of mails being removed
-// (before their rows go; not synced: lost, it only keeps the files). It is removed once the rows are
+// durably, its folder synced too, before the first of the files), the file of one mail stored alone (a
+// receive, a draft; written before the file, not synced) or the files of mails being removed (before their
+// rows go; not synced). A record that is not synced and lost only keeps its files (told). It is removed once the rows are
 // committed and the files that lost theirs are gone. A start that finds one knows that the files it names
 // without a row are what a crash cut off; no other file without a row is taken as such.
 // "<recordRoot>/<first id>-<count>-<n>.batch"; the path, or empty (error says why) when it was not written.
 QString recordBatch(const QString& recordRoot, const std::vector<int>& ids, bool durable, QString* error);
 // The batch's rows are committed (or its files removed): its record goes.
 void dropBatchRecord(const QString& path);
+// The record of the file of one mail stored alone, in the same form, but written over in place in one file
+// of a small pool kept open (no file made or removed for each mail): the slot to release once the mail's
+// row committed, or -1 (error says why) when it was not written. Not synced.
+int recordSingle(const QString& recordRoot, int id, QString* error);
+// The slot's record written as naming nothing, and the slot free for the next mail.
+void releaseSingle(int slot);
+// The pool's files of that folder closed and forgotten (the start that reads the records removes them).
+void forgetSingles(const QString& recordRoot);
 struct BatchRecord {
     QString path;
     std::vector<int> ids;
