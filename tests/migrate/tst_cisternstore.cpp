@@ -689,7 +689,8 @@ private slots:
             Answer a = run(intact.path(), input);
             QCOMPARE(a.log, QByteArray());
             QCOMPARE(a.lines.size(), commands.size() + 1);
-            QCOMPARE(a.lines.takeLast(), QByteArray());   // nothing wrong
+            // Nothing wrong; the IMAP file shorter than its row says is told.
+            QCOMPARE(toldBesideTheFileWithoutRow(a.lines.takeLast()), QByteArray());
             m_intact.insert(widthKey, comparable(intact.path(), a.lines));
         }
         const QList<QByteArray> expected = m_intact.value(widthKey);
