@@ -71,6 +71,11 @@ bool Damage::storeNotOpened() const
     return aboutWholeStore() && where == QLatin1String(CisternProtocol::NotOpened);
 }
 
+bool Damage::imapFileShort() const
+{
+    return table == kMailTable && mailId() > 0 && what.startsWith(QLatin1String(CisternProtocol::ShortImapFile));
+}
+
 QString Damage::key() const
 {
     return table + QLatin1Char('\n') + where + QLatin1Char('\n') + what;

@@ -57,6 +57,9 @@ struct Damage {
     bool aboutWholeStore() const;
     // The Cistern that told it could not open the store.
     bool storeNotOpened() const;
+    // Of a mail that answered "delete" only because its IMAP message file is shorter than its row says:
+    // no word of the store that the mail was deleted (CisternProtocol::ShortImapFile).
+    bool imapFileShort() const;
     // The record's identity: one problem is told once however often it is reported.
     QString key() const;
 };
@@ -88,6 +91,13 @@ public:
     {
         const auto it = m_mails.constFind(mailId);
         return it != m_mails.cend() && it->aboutWholeStore();
+    }
+    // True when Cistern told that mail's "delete" rests on a message file shorter than its row says, not
+    // on the store's word: the mail is not moved, and the older store stays for it.
+    bool mailDeleteUnsure(int mailId) const
+    {
+        const auto it = m_mails.constFind(mailId);
+        return it != m_mails.cend() && it->imapFileShort();
     }
 
 private:

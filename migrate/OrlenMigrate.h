@@ -151,7 +151,7 @@ private:
     void loadCrashCount();
     void storeCrashCount();
     // Asks Cistern what it met in the store since its start ("loadDamage"); each problem reaches the log once.
-    void collectDamage(QProcess& process);
+    bool collectDamage(QProcess& process);   // false when Cistern did not answer "loadDamage"
     // Takes the records of a "loadDamage" answer: into the log (each once) and the status database.
     void takeDamage(const QString& answer);
     void storeRowsNotRead(qint64 rows);

@@ -243,7 +243,7 @@ OrlenMigrate::CisternReply OrlenMigrate::ask(QProcess& process, const QByteArray
     return CisternReply::Answered;
 }
 
-void OrlenMigrate::collectDamage(QProcess& process)
+bool OrlenMigrate::collectDamage(QProcess& process)
 {
     QString answer;
     const CisternReply reply = ask(process, kDamageCommand, answer);
@@ -251,9 +251,10 @@ void OrlenMigrate::collectDamage(QProcess& process)
         LOG_ERROR(0, "migration: Cistern did not tell what it met in the older store: %s", replyText(reply));
         if (reply == CisternReply::ItemFailed)
             noteStoreDamage();
-        return;
+        return false;
     }
     takeDamage(answer);
+    return true;
 }
 
 void OrlenMigrate::takeDamage(const QString& answer)

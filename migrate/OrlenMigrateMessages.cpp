@@ -324,9 +324,21 @@ void OrlenMigrate::migrateMessage()
                 passing = true;
                 why = QString::fromLatin1(replyText(reply));
             } else if (answer == QLatin1String("delete")) {
-                // On the store's own word: its row says so, or the whole list has no row of it.
-                LOG_INFO(0, "migration: older mail %d not moved: the older store has it deleted", id);
-                handled = true;
+                // On the store's own word: its row says so, or the whole list has no row of it. Cistern tells
+                // (at once, by "loadDamage") where it is not the store's word: an IMAP message file shorter than
+                // its row says, whose size word may be damaged. Such a mail is not moved and is told, and the
+                // older store stays for it.
+                if (!collectDamage(process)) {
+                    passing = true;
+                    why = QStringLiteral("Cistern answered \"delete\" but did not tell whether the older store "
+                                         "says so itself");
+                } else if (m_damage.mailDeleteUnsure(id)) {
+                    why = QStringLiteral("the older store has it deleted on no word of its own: %1")
+                              .arg(m_damage.whyMail(id));
+                } else {
+                    LOG_INFO(0, "migration: older mail %d not moved: the older store has it deleted", id);
+                    handled = true;
+                }
             } else {
                 const QString dump = answerFile(answer);
                 if (!dump.isEmpty() && QFileInfo(dump).fileName() == QString::number(id)) {
@@ -376,11 +388,14 @@ void OrlenMigrate::migrateMessage()
         QVector<int> added;
         for (int i = 0; i < parsed.size(); ++i) {
             QString error;
-            const int id = MigrationImport::addMail(parsed.at(i), &error);
+            bool passing = false;
+            const int id = MigrationImport::addMail(parsed.at(i), &error, &passing);
             LOG_DEBUG(0, "add new mail %d", id);
             if (id == -1) {
-                LOG_ERROR(0, "migration: older mail %d not added: %s", parsedIds.at(i), qPrintable(error));
-                failed.append(parsedIds.at(i));
+                // Refused for a cause that passes (a full disk, the engine stopping): asked again at the next start.
+                LOG_ERROR(0, "migration: older mail %d not added: %s%s", parsedIds.at(i), qPrintable(error),
+                          passing ? "; it is asked again at the next start" : "");
+                (passing ? later : failed).append(parsedIds.at(i));
             } else {
                 added.append(id);
                 done.append(parsedIds.at(i));

@@ -494,9 +494,15 @@ std::string CMailDbExport::dumpMail(int id)
             return std::string();
         if (f->iProtocol == ProtocolImap) {
             const std::int64_t fileSize = MailFileStore::getFileSize(mailFile);
-            // Too short for the mail its row describes: not moved, and its file stays.
-            if (fileSize - 4 < std::int64_t(m.rAdudSize) - 10)
+            // Too short for the mail its row describes: not moved, and its file stays. No word of the store
+            // says it was deleted (its size word may be damaged): told, so that the older store stays for it.
+            if (fileSize - 4 < std::int64_t(m.rAdudSize) - 10) {
+                if (fileSize >= 0)
+                    damageLog().note("CMailInfo", "mail " + std::to_string(static_cast<std::uint32_t>(id)),
+                                     std::string(CisternProtocol::ShortImapFile) + " (" + std::to_string(fileSize) +
+                                         " of " + std::to_string(m.rAdudSize) + " bytes)");
                 return "delete";
+            }
         }
         const CMailExtendInfo* e = lastOf(extends);
         w.text(folderKey(*f));

@@ -12,5 +12,9 @@ constexpr const char* StoreTable = "store";
 // The place of the record that tells that this Cistern could not open the store: it answers every
 // later command "crash". Told by the first "loadDamage".
 constexpr const char* NotOpened = "not opened";
+// The start of what a damage record of "mail N" says when that IMAP mail answered "delete" because its
+// message file is shorter than its row says. The older version may have cut the file, or the row's size
+// word may be damaged: not the store's word that the mail was deleted, so the store must stay for it.
+constexpr const char* ShortImapFile = "its message file is shorter than its row says";
 
 } // namespace CisternProtocol

@@ -2,6 +2,8 @@
 #include "ImapSync.h"
 
 #include "MarrowCore.h"
+#include "StoreRefusal.h"
+#include "StoreWriter.h"
 #include "tessel/Log.h"
 
 #include <algorithm>
@@ -40,15 +42,27 @@ int mailIdOffset()
     }, -1);
 }
 
-int addMail(const MigratedMail& mail, QString* error)
+int addMail(const MigratedMail& mail, QString* error, bool* passing)
 {
+    if (passing)
+        *passing = false;
     MarrowCore* core = MarrowCore::get();
     if (!core) {
         if (error)
             *error = QStringLiteral("The mail engine is not running.");
+        if (passing)
+            *passing = true;
         return -1;
     }
-    return core->storeMigratedMail(mail, error);
+    QString why;
+    const int id = core->storeMigratedMail(mail, &why);
+    if (error)
+        *error = why;
+    // A full disk passes once room is made; a store that cannot write for another cause is told as such.
+    if (id == -1 && passing)
+        *passing = !core->writer().isRunning() ||
+                   StoreRefusal::examine(*core, mail.raw.size(), why).cause == StoreRefusal::Cause::DiskFull;
+    return id;
 }
 
 void announce(const QVector<int>& ids)

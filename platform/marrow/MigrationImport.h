@@ -34,8 +34,10 @@ int reserveMailIds(int count);
 int mailIdOffset();
 // Stores the mail under its id: message file, index row, attachments, text index, labels and the IMAP
 // binding, in one transaction. A mail already stored under that id counts as stored (a run cut off
-// after the store took it). Returns the id, or -1 with the reason in error.
-int addMail(const MigratedMail& mail, QString* error);
+// after the store took it). Returns the id, or -1 with the reason in error; `passing` (when given) then
+// tells whether the cause may pass (the engine not running, the disk full), so the mail is worth asking
+// again later, or lies in the mail itself.
+int addMail(const MigratedMail& mail, QString* error, bool* passing = nullptr);
 // Tells the lists and the folder tree that these mails arrived (once per batch).
 void announce(const QVector<int>& ids);
 // Keeps the IMAP state of a migrated folder: its server path and the range of UIDs the older version

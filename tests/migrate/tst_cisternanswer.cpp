@@ -147,6 +147,36 @@ private slots:
         QTEST(log.rowsNotRead() - log.rowsNotRead(QStringLiteral("CMailInfo")), "mailRowsNotRead");
         QTEST(log.whyMail(17), "whyMail17");
     }
+
+    // A mail Cistern answered "delete" for is deleted on the store's word unless Cistern told, for that
+    // mail, that its IMAP message file is shorter than its row says (its size word may be damaged). An
+    // older Cistern that tells nothing of it reads as before.
+    void deleteOnTheStoresWord_data()
+    {
+        QTest::addColumn<QByteArray>("answer");   // of "loadDamage" after the "delete" of mail 904
+        QTest::addColumn<bool>("unsure");
+        QTest::newRow("nothing told") << QByteArray("\r\n") << false;
+        QTest::newRow("its file shorter than its row")
+            << QByteArray("CMailInfo\fmail 904\fits message file is shorter than its row says (993 of 1000 bytes)\f\t\r\n")
+            << true;
+        QTest::newRow("another mail's file short")
+            << QByteArray("CMailInfo\fmail 905\fits message file is shorter than its row says (3 of 2147483647 bytes)\f\t\r\n")
+            << false;
+        QTest::newRow("other damage of that mail")
+            << QByteArray("CMailInfo\fmail 904\frow not found: the list of CMailInfo is not whole\f\t\r\n") << false;
+        QTest::newRow("a table's damage") << QByteArray("CMailInfo\f\fits message file is shorter than its row says\f\t\r\n")
+                                          << false;
+        QTest::newRow("about the store") << QByteArray("store\fmail 904\fits message file is shorter than its row says\f\t\r\n")
+                                         << false;
+    }
+    void deleteOnTheStoresWord()
+    {
+        QFETCH(QByteArray, answer);
+        CisternAnswer::DamageLog log;
+        for (const CisternAnswer::Damage& d : CisternAnswer::parseDamage(QString::fromLatin1(answer)))
+            log.add(d);
+        QTEST(log.mailDeleteUnsure(904), "unsure");
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCisternAnswer)

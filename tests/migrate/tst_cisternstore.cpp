@@ -66,19 +66,22 @@ bool writeFolderNumbers(const QString& path, const QList<QPair<qint32, qint32>>&
 // What "loadDamage" told of a whole store beside message files that no row holds (mail 99999's; in
 // "large" those of the removed rows, which the older client left), less the records of those mails: no
 // row says they were deleted, so each answers "crash" and is told, the store itself whole. `mails` gets
-// their ids.
+// their ids. Left out as well: the records of IMAP mails whose message file is shorter than their row says
+// (the standard content holds one), which answer "delete" and are told, since no word of the store says so.
 QByteArray toldBesideTheFileWithoutRow(const QByteArray& told, QSet<QByteArray>* mails = nullptr)
 {
     std::vector<DumpFormat::Record> records;
     DumpFormat::parseRecords(told.toStdString(), &records);
     DumpFormat::RecordWriter rest;
     for (const DumpFormat::Record& r : records) {
-        if (r.size() == 4 && r[0] == "CMailInfo" && r[1].compare(0, 5, "mail ") == 0 &&
-            r[2].compare(0, 28, "no row holds this id while i") == 0) {
+        const bool ofMail = r.size() == 4 && r[0] == "CMailInfo" && r[1].compare(0, 5, "mail ") == 0;
+        if (ofMail && r[2].compare(0, 28, "no row holds this id while i") == 0) {
             if (mails)
                 mails->insert(QByteArray::fromStdString(r[1].substr(5)));
             continue;
         }
+        if (ofMail && r[2].compare(0, 46, "its message file is shorter than its row says ") == 0)
+            continue;
         for (const std::string& field : r)
             rest.text(field);
         rest.endRecord();
@@ -686,7 +689,8 @@ private slots:
             Answer a = run(intact.path(), input);
             QCOMPARE(a.log, QByteArray());
             QCOMPARE(a.lines.size(), commands.size() + 1);
-            QCOMPARE(a.lines.takeLast(), QByteArray());   // nothing wrong
+            // Nothing wrong; the IMAP file shorter than its row says is told.
+            QCOMPARE(toldBesideTheFileWithoutRow(a.lines.takeLast()), QByteArray());
             m_intact.insert(widthKey, comparable(intact.path(), a.lines));
         }
         const QList<QByteArray> expected = m_intact.value(widthKey);
@@ -1051,10 +1055,13 @@ private slots:
                 << QByteArray("which is no row of the table");
             row("a stray copy of a listed mail, deleted") << s << Spoil::StrayCopy << QByteArray("whole") << QByteArray("crash")
                                                           << QByteArray("holds the key of the listed row");
-            // No row says mail 99999 was deleted (a row's id word may be damaged): "crash".
+            // No row says mail 99999 was deleted (a row's id word may be damaged): "crash". Nor does a word of
+            // the store say the IMAP mail whose file is short was (its size word may be damaged): "delete" as
+            // the older version took it, and told, so that the older store stays for it.
             row("an IMAP message file shorter than its row says")
                 << s << Spoil::ShortImapFile << QByteArray("delete") << QByteArray("crash")
-                << QByteArray("no row holds this id while its message file exists");
+                << (QByteArray("CMailInfo | mail ") + QByteArray::number(int(OldStoreFixture::MailImapShortFile)) +
+                    " | its message file is shorter than its row says (");
         }
     }
 

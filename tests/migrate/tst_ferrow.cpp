@@ -62,12 +62,14 @@ enum class Passing {
     StoreAwayOnce         // the store away for the first Cistern only
 };
 
-// Leaves out the standard content's mails that no account takes: with them gone, everything moves.
+// Leaves out the standard content's mails that cannot move: no account takes them, or an IMAP file
+// shorter than its row says (no word of the store that it was deleted): with them gone, everything moves.
 void withoutMailsThatCannotMove(Content& c)
 {
     c.mails.erase(std::remove_if(c.mails.begin(), c.mails.end(), [](const OldStoreFixture::Mail& m) {
                       return m.row.uDbMailUid == OldStoreFixture::MailInAccountRoot ||
-                             m.row.uDbMailUid == OldStoreFixture::MailWithoutFolder;
+                             m.row.uDbMailUid == OldStoreFixture::MailWithoutFolder ||
+                             m.row.uDbMailUid == OldStoreFixture::MailImapShortFile;
                   }),
                   c.mails.end());
 }
@@ -335,8 +337,9 @@ private slots:
             QCOMPARE(MarrowCore::get()->store().imapBinding(offset + 11).path, QStringLiteral("Archive"));
             // The highest older id is moved too.
             QVERIFY(MarrowCore::get()->hasMail(int(OldStoreFixture::HighestMailId)));
-            // Two mails could not be moved (no folder, a folder of no account): the older store stays.
-            QCOMPARE(migrate.failedCount(), 2);
+            // Three mails could not be moved (no folder, a folder of no account, an IMAP file shorter than
+            // its row says): the older store stays.
+            QCOMPARE(migrate.failedCount(), 3);
             QVERIFY(QFile::exists(home.filePath(QStringLiteral("mailDb.fdb"))));
         }
         // New mail takes ids above the older ones.
@@ -413,7 +416,8 @@ private slots:
     {
         QTemporaryDir home;
         Content c = OldStoreFixture::standard(20);
-        // Without the mails no account can take, everything moves.
+        // Without the mails that cannot move (no account takes them; an IMAP file shorter than its row
+        // says, which is no word of the store that it was deleted), everything moves.
         withoutMailsThatCannotMove(c);
         // A damaged message file: the mail still shows the subject and sender the older store knew.
         OldStoreFixture::Mail* damaged = nullptr;
@@ -520,11 +524,13 @@ private slots:
             verifyMails(c, expectedMails(c));
             QCOMPARE(reports.told(), QList<int>{third.failedCount()});
         }
-        // What cannot move for a lasting cause (a folder of no account, none) was told, and is not asked again.
+        // What cannot move for a lasting cause (a folder of no account, none, a file shorter than its row)
+        // was told, and is not asked again.
         OrlenMigrate fourth(MigratePaths::standard());
         QVERIFY(fourth.isMigrateFinished());
-        QCOMPARE(logLines(home.path(), QStringLiteral("older mail %1 not moved: its folder belongs to no account")
-                                           .arg(int(OldStoreFixture::MailInAccountRoot)))
+        QCOMPARE(logLines(home.path(), QStringLiteral("older mail %1 not moved: the older store has it deleted on no word of its own")
+                                           .arg(int(OldStoreFixture::MailImapShortFile)))
+                     .filter(QStringLiteral("shorter than its row says"))
                      .size(),
                  1);
         QVERIFY(QFile::exists(store));
@@ -535,6 +541,7 @@ private slots:
         QTest::addColumn<QByteArray>("column");
         QTest::addColumn<quint32>("value");
         QTest::newRow("its id word") << QByteArray("uDbMailUid") << quint32(77777);
+        QTest::newRow("its size word") << QByteArray("rAdudSize") << quint32(0x7fffffff);
     }
 
     // One IMAP mail's row overwritten in one word: the mail is not moved and is told, its file stays, and
@@ -671,8 +678,9 @@ private slots:
             verifyMails(c, expectedMails(c));
             for (std::uint32_t id : c.poisonMailIds)
                 QVERIFY(!MarrowCore::get()->hasMail(int(id)));
-            // Given up, not done: counted as failed, and the older store stays.
-            QCOMPARE(migrate.failedCount(), 2 + int(c.poisonMailIds.size()));
+            // Given up, not done: counted as failed, and the older store stays. Three more cannot move (no
+            // folder, a folder of no account, an IMAP file shorter than its row says).
+            QCOMPARE(migrate.failedCount(), 3 + int(c.poisonMailIds.size()));
             QCOMPARE(migrate.mailsNotMoved(), migrate.failedCount());
             QCOMPARE(statusValue(home.path(), QStringLiteral("SELECT state FROM message_progress WHERE mailID = 13")),
                      int(MessageState::Failed));
@@ -702,8 +710,10 @@ private slots:
         QString error;
         QVERIFY2(OldStoreFixture::write(home.path(), c, &error), qPrintable(error));
         const QString store = home.filePath(QStringLiteral("mailDb.fdb"));
-        // The mails that cannot move whatever the damage: one without a folder, one in a folder of no account.
-        QSet<int> notMoved{int(OldStoreFixture::MailInAccountRoot), int(OldStoreFixture::MailWithoutFolder)};
+        // The mails that cannot move whatever the damage: one without a folder, one in a folder of no account,
+        // an IMAP one whose file is shorter than its row says.
+        QSet<int> notMoved{int(OldStoreFixture::MailInAccountRoot), int(OldStoreFixture::MailWithoutFolder),
+                           int(OldStoreFixture::MailImapShortFile)};
         QSet<int> arrive = expectedMails(c);
         switch (damage) {
         case Damage::MailRow:
@@ -1167,8 +1177,9 @@ private slots:
                     if (f->iProtocol == 2)
                         expected.remove(int(m.row.uDbMailUid));
             verifyMails(c, expected);
-            // Its mails count as handled, not as failed; their dump files are gone.
-            QCOMPARE(migrate.failedCount(), 2);
+            // Its mails count as handled, not as failed; their dump files are gone. The IMAP file shorter
+            // than its row says fails before its account is known.
+            QCOMPARE(migrate.failedCount(), 3);
             QDirIterator left(home.filePath(QStringLiteral("import")), QDir::Files);
             while (left.hasNext()) {
                 const QString name = QFileInfo(left.next()).fileName();

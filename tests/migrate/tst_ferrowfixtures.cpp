@@ -319,19 +319,17 @@ private slots:
             QVERIFY(migrate.waitForStage(limitMs));
             QCOMPARE(fileHash(storeFile), storeHash);
             QVERIFY(runToEnd(migrate, limitMs));
-            // A message file whose row was removed is no word of the store that the mail was deleted (an
-            // overwritten id word looks the same): not moved, and told.
+            // An IMAP file cut off, or a message file whose row was removed, is no word of the store that
+            // the mail was deleted (an overwritten size or id word looks the same): not moved, and told.
+            QVERIFY(notMoved > 0);
             QCOMPARE(migrate.failedCount(), notMoved);
             QMutexLocker lock(&hashLock);
             QCOMPARE(hashAtEnd, storeHash);
         }
         const qint64 migratedMs = clock.elapsed();
-        // Every mail moved: the older store goes; where a row was removed while its file stayed, it stays as
-        // it was. The older folder keeps every message file, also of the mails not moved (an IMAP file cut off).
-        if (notMoved > 0)
-            QCOMPARE(fileHash(storeFile), storeHash);
-        else
-            QVERIFY(!QFile::exists(storeFile));
+        // Every other mail moved; the older store stays as it was, for the mails not moved (an IMAP file cut
+        // off, a row removed while its file stayed). The older folder keeps every message file.
+        QCOMPARE(fileHash(storeFile), storeHash);
         for (const QString& file : messageFiles)
             QVERIFY2(QFile::exists(file), qPrintable(file));
 
@@ -585,7 +583,7 @@ private:
     // The older client's files beside a store whose rows `older` names, in `home`: config.ini with the
     // accounts of its folders, the folder-number table and a message file for every mail; `expected`: the
     // mails that must arrive.
-    // notMoved: the message files whose row was removed (no word of the store that their mail was deleted).
+    // notMoved: the message files of mails that cannot move (an IMAP file cut off, a file whose row was removed).
     void prepareHome(const OlderRows& older, const QString& home, bool large, QSet<std::uint32_t>* expected,
                      std::map<int, int>* folderNumbers, int* notMoved = nullptr)
     {
@@ -664,8 +662,11 @@ private:
             if (u32(m, "iDelFalg") == OlderDeletedForGood || u32(m, "iMailType") == OlderMailNotKept || !f ||
                 !pathOf(*f).contains(QLatin1Char('/')))
                 continue;
-            if (u32(*f, "iProtocol") == OlderImap && fileSizes.value(u32(m, "uDbMailUid")) - 4 < i64(m, "rAdudSize") - 10)
+            if (u32(*f, "iProtocol") == OlderImap && fileSizes.value(u32(m, "uDbMailUid")) - 4 < i64(m, "rAdudSize") - 10) {
+                if (notMoved)
+                    ++*notMoved;
                 continue;
+            }
             expected->insert(u32(m, "uDbMailUid"));
         }
     }
