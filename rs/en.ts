@@ -3970,6 +3970,13 @@ Send it anyway?</translation>
             <source>Receiving mail for %1 from the server %2 failed: the mail store did not take it (a full disk or a damaged store).</source>
             <translation>Receiving mail for %1 from the server %2 failed: the mail store did not take it (a full disk or a damaged store).</translation>
         </message>
+        <message numerus="yes">
+            <source>Not received: the folder(s) %1. The other folders received their mail.</source>
+            <translation>
+                <numerusform>Not received: the folder %1. The other folders received their mail.</numerusform>
+                <numerusform>Not received: the folders %1. The other folders received their mail.</numerusform>
+            </translation>
+        </message>
         <message>
             <source>The mail is kept in Drafts and is sent again at the next start or when the network comes back.</source>
             <translation>The mail is kept in Drafts and is sent again at the next start or when the network comes back.</translation>

@@ -3951,6 +3951,12 @@
             <source>Receiving mail for %1 from the server %2 failed: the mail store did not take it (a full disk or a damaged store).</source>
             <translation>从服务器 %2 收取 %1 的邮件失败：邮件存储未能保存它（磁盘已满或存储已损坏）。</translation>
         </message>
+        <message numerus="yes">
+            <source>Not received: the folder(s) %1. The other folders received their mail.</source>
+            <translation>
+                <numerusform>未能收取的文件夹：%1。其他文件夹的邮件已收取。</numerusform>
+            </translation>
+        </message>
         <message>
             <source>The mail is kept in Drafts and is sent again at the next start or when the network comes back.</source>
             <translation>邮件保存在草稿箱中，将在下次启动或网络恢复时重新发送。</translation>

@@ -859,7 +859,7 @@ bool MailWriter::saveDraft(QString* why)
         const int id0 = mailId();
         record.mailId = id0;
         QString refused;
-        if (!mailSender->saveDraft(record, &refused)) {
+        if (!mailSender->saveDraft(record, &refused, &m_picturesTold)) {
             // The flags stay set, so closing still asks. The engine says why (the account gone, the store
             // refusing it); a reason it does not give is not guessed.
             if (why)

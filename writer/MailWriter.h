@@ -6,6 +6,7 @@
 #include "ComposerPictures.h"
 #include "ComposerRules.h"
 #include "gantry/QssWidget.h"
+#include "marrow/PicturesToldOnce.h"
 
 #include <QStringList>
 #include <QVariant>
@@ -141,6 +142,7 @@ private:
     QStringList m_savedBcc;
     QStringList m_savedAttachments;
     QStringList m_pictureSources;   // where the body's local pictures may be read from (see MAIL_INFO)
+    PicturesToldOnce m_picturesTold;   // the pictures the drafts saved so far went without, told once
     ComposerPictures m_pictures;    // the copies of the pictures it shows
     bool m_savedMassToSingle = false;
     QVariant m_autoQuote;

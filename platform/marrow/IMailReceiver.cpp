@@ -13,8 +13,10 @@
 #include "net/TransportError.h"
 #include "tessel/Log.h"
 #include "tessel/Notify.h"
+#include "tessel/SafeText.h"
 #include "tessel/WorkInfo.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
@@ -56,6 +58,32 @@ bool claim(int accountId)
         return false;
     g_busy.insert(accountId);
     return true;
+}
+
+// A folder of an account as the folder list shows it: its parents' names and its own below the account, a
+// system folder by its type's name in the person's language.
+QString shownFolderPath(int folderId)
+{
+    MarrowCore* core = MarrowCore::get();
+    QStringList parts;
+    int guard = 0;
+    for (int id = folderId; core && id > 1 && guard < 64; ++guard) {
+        const FolderRow row = core->folder(id).row;
+        if (row.id < 0 || row.type == MF_ACCOUNT)
+            break;
+        QString name;
+        switch (row.type) {
+        case MF_INBOX: name = QCoreApplication::translate("MailFolderModel", "Inbox"); break;
+        case MF_DRAFTS: name = QCoreApplication::translate("MailFolderModel", "Drafts"); break;
+        case MF_SENT: name = QCoreApplication::translate("MailFolderModel", "Sent"); break;
+        case MF_DELETED: name = QCoreApplication::translate("MailFolderModel", "Deleted"); break;
+        case MF_JUNK: name = QCoreApplication::translate("MailFolderModel", "Junk"); break;
+        default: name = row.name; break;
+        }
+        parts.prepend(SafeDisplayText(name));
+        id = row.parent;
+    }
+    return parts.join(QLatin1Char('/'));
 }
 
 void release(int accountId)
@@ -102,7 +130,8 @@ bool IMailReceiver::runReceive(int accountId)
     core->postForAccount(a.id, [transport, a, generation]() {
         QString error;
         int code = 0;
-        const int received = transport->receive(a, &error, &code);
+        QVector<int> failedFolders;
+        const int received = transport->receive(a, &error, &code, &failedFolders);
         const bool ok = received >= 0;
         NetworkState::report(ok, code);
         release(a.id);
@@ -125,9 +154,16 @@ bool IMailReceiver::runReceive(int accountId)
         const bool tellRefusal = storeRefused && StoreRefusal::firstOfItsCause(refusal);
         // The person reads which account and server failed and how, in their language; the transport's
         // own wording (library and system texts) stays in the log line above.
-        const QString shown = ok ? QString()
-            : storeRefused       ? StoreRefusal::receiveText(a.address, refusal)
-                                 : TransportMessages::failure(TransportMessages::Work::Receive, a, code);
+        QString shown = ok ? QString()
+            : storeRefused ? StoreRefusal::receiveText(a.address, refusal)
+                           : TransportMessages::failure(TransportMessages::Work::Receive, a, code);
+        // A folder that failed while the others received is named, as the folder list shows it.
+        if (!ok && !storeRefused && !failedFolders.isEmpty()) {
+            QStringList names;
+            for (int folder : qAsConst(failedFolders))
+                names << shownFolderPath(folder);
+            shown += QLatin1Char('\n') + TransportMessages::foldersNotReceived(names);
+        }
         MarrowCore::toOwnerThread(
             [ok, retryable, stopped, askedAbout, storeRefused, tellRefusal, shown, accountId, generation]() {
                 ReceiveScheduler* scheduler = ReceiveScheduler::get();

@@ -283,7 +283,7 @@ MailParsing::Threading IMailSender::threadingFor(int recordId) const
     return t;
 }
 
-bool IMailSender::saveDraft(MAIL_INFO& info, QString* why)
+bool IMailSender::saveDraft(MAIL_INFO& info, QString* why, PicturesToldOnce* told)
 {
     MarrowCore* core = MarrowCore::get();
     const int account = accountFor(info);
@@ -303,7 +303,10 @@ bool IMailSender::saveDraft(MAIL_INFO& info, QString* why)
             *why = notPutTogether();
         return false;
     }
-    if (!picturesLeftOut.isEmpty())   // never silently: the draft opened again would send without them
+    // Never silently: the draft opened again would send without them. Once for the composer, though, not at
+    // each of its saves (the auto-save's included) while the same pictures stay missing.
+    const bool tell = told ? told->toTell(picturesLeftOut) : !picturesLeftOut.isEmpty();
+    if (tell)
         reportFailure(EngineTexts::picturesLeftOut(SafeDisplayText(info.subject), picturesLeftOut));
     const MailRecord old = core->mail(info.mailId);
     const bool replace = old.id > 0 && !old.has(MAIL_TEMP) && old.folder == drafts;

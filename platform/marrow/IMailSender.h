@@ -3,6 +3,7 @@
 // Sending itself is the transport's, run on the engine's worker thread when one is installed.
 #include "MailParsing.h"
 #include "MarrowTypes.h"
+#include "PicturesToldOnce.h"
 
 #include <QHash>
 #include <QMutex>
@@ -14,7 +15,9 @@ public:
     int New(int sourceMailId, bool isReply, bool isForward);
     // Stores the draft in the account's drafts folder; info.mailId becomes the stored draft's id. False
     // when refused, with why (a clause the composer shows) when its account is gone or the store refused it.
-    bool saveDraft(MAIL_INFO& info, QString* why = nullptr);
+    // Pictures of the body that could not be read are told as a warning; with told (the composer's own),
+    // only when told says so (once, and again when more go missing), not at every save of the same mail.
+    bool saveDraft(MAIL_INFO& info, QString* why = nullptr, PicturesToldOnce* told = nullptr);
     // Accepts the mail for sending: it is stored and queued in the outbox. False when refused (why: as
     // saveDraft's).
     bool send(MAIL_INFO& info, QString* why = nullptr);

@@ -61,7 +61,10 @@ public:
     // ---- worker thread
     // Writes the queued changes, maps the folders and fetches what is new in every mapped folder.
     // newInbox gets the ids of new inbox mail (the mail to announce). The number of mails fetched, or -1.
-    static int syncAccount(const MailAccount& account, QVector<int>* newInbox, QString* error, int* errorCode);
+    // failedFolders: the local folders that could not be received while every other folder was (empty when
+    // the receive failed as a whole or went well).
+    static int syncAccount(const MailAccount& account, QVector<int>* newInbox, QString* error, int* errorCode,
+                           QVector<int>* failedFolders = nullptr);
     // Writes the queued changes of the account only; false (changes kept) when the server is not reachable.
     static bool flush(const MailAccount& account, QString* error, int* errorCode);
     // Fetches up to count (-1: all) older messages of a folder, newest first. progress(done, total) after

@@ -693,11 +693,13 @@ bool ImapSync::flush(const MailAccount& account, QString* error, int* errorCode)
 namespace {
 
 // One pass over the account with one connection: the queued changes, the folder list, every folder.
-// connected tells whether the server was reached at all.
+// connected tells whether the server was reached at all; failed gets the folders that failed while the pass
+// went over every folder.
 int syncPass(MarrowCore* core, const MailAccount& account, QVector<int>* newInbox, QString* error, int* errorCode,
-             bool* connected, bool* cutShort)
+             bool* connected, bool* cutShort, QVector<int>* failed)
 {
     *cutShort = false;
+    failed->clear();
     ImapSession s(NetTransport::configFor(account, Protocol::Imap));
     TransportError e = s.connect();
     *connected = e.ok();
@@ -741,8 +743,11 @@ int syncPass(MarrowCore* core, const MailAccount& account, QVector<int>* newInbo
                   qPrintable(f.remote.path.join(QLatin1Char('/'))), qPrintable(e.message));
         if (firstError.ok())
             firstError = e;
-        if (e.code == TransportErrorCode::Stopped || e.code == TransportErrorCode::StoreRefused)
+        failed->append(f.row.folder);
+        if (e.code == TransportErrorCode::Stopped || e.code == TransportErrorCode::StoreRefused) {
+            failed->clear();   // the folders after it were not tried: the receive failed as a whole
             break;
+        }
         // A folder that fails costs that folder only. Where its answer left the stream beyond following (an
         // answer that could not be read, a broken line) the next folder goes on a new connection; when none
         // can be made, the pass ends here.
@@ -752,6 +757,7 @@ int syncPass(MarrowCore* core, const MailAccount& account, QVector<int>* newInbo
                 LOG_ERROR(1, "account %d: no new connection after folder %s failed: %s", account.id,
                           qPrintable(f.remote.path.join(QLatin1Char('/'))), qPrintable(again.message));
                 *cutShort = true;
+                failed->clear();
                 break;
             }
         }
@@ -769,7 +775,8 @@ int syncPass(MarrowCore* core, const MailAccount& account, QVector<int>* newInbo
 
 }
 
-int ImapSync::syncAccount(const MailAccount& account, QVector<int>* newInbox, QString* error, int* errorCode)
+int ImapSync::syncAccount(const MailAccount& account, QVector<int>* newInbox, QString* error, int* errorCode,
+                          QVector<int>* failedFolders)
 {
     MarrowCore* core = MarrowCore::get();
     if (!core)
@@ -777,14 +784,20 @@ int ImapSync::syncAccount(const MailAccount& account, QVector<int>* newInbox, QS
     bool connected = false;
     bool cutShort = false;
     int code = 0;
-    const int n = syncPass(core, account, newInbox, error, &code, &connected, &cutShort);
+    QVector<int> failed;
+    const int n = syncPass(core, account, newInbox, error, &code, &connected, &cutShort, &failed);
     // A connection that breaks part-way (the server restarted, a router forgot it) and cannot be made again
     // at once is tried once more before the receive counts as failed: each message taken so far committed
     // with its folder's progress, so the second pass brings only the rest.
     if (n < 0 && connected && cutShort && code == int(TransportErrorCode::ConnectionLost)) {
         LOG_INFO(1, "account %d: the connection to the IMAP server broke; connecting again", account.id);
-        return syncPass(core, account, newInbox, error, errorCode, &connected, &cutShort);
+        const int again = syncPass(core, account, newInbox, error, errorCode, &connected, &cutShort, &failed);
+        if (failedFolders)
+            *failedFolders = failed;
+        return again;
     }
+    if (failedFolders)
+        *failedFolders = failed;
     if (errorCode)
         *errorCode = code;
     return n;

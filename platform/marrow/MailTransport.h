@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 #include <functional>
 #include <memory>
 
@@ -29,7 +30,9 @@ public:
     virtual bool sendNotice(const MailAccount& account, const QByteArray& raw, const QString& recipient,
                             QString* error, bool* loginFailed, int* errorCode = nullptr) = 0;
     // Fetches new mail of one account into the store; the number fetched, -1 with the reason on failure.
-    virtual int receive(const MailAccount& account, QString* error, int* errorCode = nullptr) = 0;
+    // failedFolders: the local folders that could not be received while the others were.
+    virtual int receive(const MailAccount& account, QString* error, int* errorCode = nullptr,
+                        QVector<int>* failedFolders = nullptr) = 0;
 };
 
 namespace MailTransportRegistry {

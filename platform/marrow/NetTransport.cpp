@@ -363,15 +363,17 @@ void NetTransport::storeSentCopy(const MailAccount& account, const QByteArray& r
                                 SafeDisplayText(MailParsing::parse(raw).subject), a.message);
 }
 
-int NetTransport::receive(const MailAccount& account, QString* error, int* errorCode)
+int NetTransport::receive(const MailAccount& account, QString* error, int* errorCode, QVector<int>* failedFolders)
 {
     if (errorCode)
         *errorCode = 0;
+    if (failedFolders)
+        failedFolders->clear();
     if (passwordMissing(account, error, nullptr, errorCode)) {
         reportReceiveLoginFailure(account, TransportError::make(TransportErrorCode::WrongPassword, QString()));
         return -1;
     }
-    return account.IsImap() ? receiveImap(account, error, errorCode) : receivePop3(account, error, errorCode);
+    return account.IsImap() ? receiveImap(account, error, errorCode, failedFolders) : receivePop3(account, error, errorCode);
 }
 
 void NetTransport::announce(int accountId, const QVector<int>& ids)
@@ -398,7 +400,8 @@ void NetTransport::announce(int accountId, const QVector<int>& ids)
     });
 }
 
-int NetTransport::receiveImap(const MailAccount& account, QString* error, int* errorCode)
+int NetTransport::receiveImap(const MailAccount& account, QString* error, int* errorCode,
+                              QVector<int>* failedFolders)
 {
     MarrowCore* core = MarrowCore::get();
     if (!core || core->systemFolder(account.id, MF_INBOX) < 0) {
@@ -409,7 +412,7 @@ int NetTransport::receiveImap(const MailAccount& account, QString* error, int* e
     QVector<int> newInbox;
     QString why;
     int code = 0;
-    const int n = ImapSync::syncAccount(account, &newInbox, &why, &code);
+    const int n = ImapSync::syncAccount(account, &newInbox, &why, &code, failedFolders);
     // Mail stored before a failure is announced all the same.
     announce(account.id, newInbox);
     if (n < 0) {

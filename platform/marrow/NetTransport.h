@@ -15,7 +15,8 @@ class NetTransport : public MailTransport {
 public:
     bool send(const MailAccount& account, const QByteArray& raw, const QStringList& recipients, QString* error,
               bool* loginFailed, int* errorCode = nullptr) override;
-    int receive(const MailAccount& account, QString* error, int* errorCode = nullptr) override;
+    int receive(const MailAccount& account, QString* error, int* errorCode = nullptr,
+                QVector<int>* failedFolders = nullptr) override;
     QStringList sendEach(const MailAccount& account, const QByteArray& raw, const QStringList& recipients,
                          const std::function<void(const QString&)>& served, bool* loginFailed,
                          int* errorCode = nullptr) override;
@@ -61,7 +62,7 @@ public:
 private:
     bool sendOnly(const MailAccount& account, const QByteArray& raw, const QStringList& recipients, QString* error,
                   bool* loginFailed, int* errorCode);
-    int receiveImap(const MailAccount& account, QString* error, int* errorCode);
+    int receiveImap(const MailAccount& account, QString* error, int* errorCode, QVector<int>* failedFolders);
     int receivePop3(const MailAccount& account, QString* error, int* errorCode);
     void announce(int accountId, const QVector<int>& ids);
 };

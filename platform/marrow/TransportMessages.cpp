@@ -128,6 +128,13 @@ QString failure(Work work, const MailAccount& account, int code)
     return failure(work, account.address, serverOf(account, work), code);
 }
 
+QString foldersNotReceived(const QStringList& folders)
+{
+    return QCoreApplication::translate(kContext, "Not received: the folder(s) %1. The other folders received their mail.",
+                                       nullptr, folders.size())
+        .arg(folders.join(QStringLiteral(", ")));
+}
+
 QString keptInDrafts(bool sentAgain)
 {
     return sentAgain

@@ -21,6 +21,10 @@ QString serverOf(const MailAccount& account, Work work);
 QString failure(Work work, const QString& account, const QString& server, int code);
 QString failure(Work work, const MailAccount& account, int code);
 
+// The line of a receive's warning that names the folders which could not be received (by the names the folder
+// list shows) while the other folders were.
+QString foldersNotReceived(const QStringList& folders);
+
 // The line of a failed send's warning that says where the mail is kept: in Drafts, sent again by itself
 // later (sentAgain) or waiting for the person (a refusal for good).
 QString keptInDrafts(bool sentAgain);

@@ -551,6 +551,14 @@ private slots:
         g_warnings.clear();
         QVERIFY(receive(account));
         QCOMPARE(g_warnings.size(), 1);
+        // The warning names the folder that failed as the folder list shows it (never its wire name), and
+        // no folder that received.
+        const QString warning = g_warnings.first();
+        const QStringList shown{QStringLiteral("Inbox"), QStringLiteral("Inbox/Caf\u00e9")};
+        QVERIFY2(warning.contains(QLatin1Char(' ') + shown.at(failing) + QLatin1Char('.')), qPrintable(warning));
+        QVERIFY2(!warning.contains(QStringLiteral("&AOk-")) && !warning.contains(QStringLiteral("Keep"))
+                     && !warning.contains(QLatin1Char(' ') + shown.at(1 - failing) + QLatin1Char('.')),
+                 qPrintable(warning));
         for (int f = 0; f < folders.size(); ++f)
             QCOMPARE(count(folders.at(f)), counts.at(f) + (f == failing ? 0 : 1));
         QVERIFY(setFault(faults, QString()));

@@ -3,11 +3,14 @@
 // a draft, the send checks and closing all composers.
 #include "../app/ModalCloser.h"
 #include "../marrow/MarrowTestEnv.h"
+#include "../shared/BusRecord.h"
 #include "../shared/SentPictures.h"
 #include "../shared/TypedKeys.h"
 
 #include "gantry/QWebViewEdit.h"
 #include "gantry/TitleBar.h"
+#include "marrow/BusPayload.h"
+#include "marrow/EngineEvents.h"
 #include "marrow/CConfigMgr.h"
 #include "marrow/IContactInfo.h"
 #include "marrow/IMail.h"
@@ -16,6 +19,7 @@
 #include "marrow/IMailSender.h"
 #include "marrow/MailParsing.h"
 #include "marrow/MarrowCore.h"
+#include "tessel/Notify.h"
 #include "tessel/Singleton.h"
 #include "writer/AddressBar.h"
 #include "writer/AddressLineEdit.h"
@@ -29,6 +33,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDialog>
+#include <QDirIterator>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGuiApplication>
@@ -93,6 +98,17 @@ QByteArray mailWithPictures(const QByteArray& first, const QByteArray& second)
              "Content-Disposition: inline; filename=\"image.png\"\r\nContent-Transfer-Encoding: base64\r\n\r\n"
              + part.second.toBase64() + "\r\n";
     return m + "--B--\r\n";
+}
+
+// The warnings the engine raises (EV_OPT_RESULT_WARNING), in order.
+EngineTest::BusRecord<QString> g_warnings;
+
+void onResult(int event, void* data, void*)
+{
+    if (event != EV_OPT_RESULT_WARNING)
+        return;
+    if (const QString* warning = busPayload<EV_OPT_RESULT_WARNING>(data))
+        g_warnings.add(*warning);
 }
 
 // Answers every modal box with this button.
@@ -173,6 +189,8 @@ private slots:
     void failedSaveOnCloseKeepsTheWindow();
     void picturesStayWhenTheSourceGoes_data();
     void picturesStayWhenTheSourceGoes();
+    void picturesLeftOutAreToldOnce_data();
+    void picturesLeftOutAreToldOnce();
     void keysTypedAtOnce_data();
     void keysTypedAtOnce();
 };
@@ -187,10 +205,12 @@ void TestWindow::initTestCase()
     drafts = IMailFolder::Instance()->GetAccountSystemFolderID(account, MF_DRAFTS);
     QVERIFY(inbox > 0 && drafts > 0);
     closer = new ModalCloser;
+    AddNotify(NOTIFY_RESULT, onResult, this);
 }
 
 void TestWindow::cleanupTestCase()
 {
+    DeleteNotify(onResult, this);
     delete closer;
     env.reset();
 }
@@ -1110,6 +1130,75 @@ void TestWindow::picturesStayWhenTheSourceGoes()
     saved = SentPictures::read(MarrowCore::get()->rawMessage(draft));
     QVERIFY2(saved.error.isEmpty(), qPrintable(saved.error));
     QCOMPARE(saved.named, (QList<QByteArray>{first, second}));
+}
+
+// A picture of the composer that cannot be read when its draft is saved is told once, whether the save was the
+// person's or the auto-save's; saved again while the same pictures stay missing, it is not told again, and it
+// is told again when another one goes missing (or one read again is lost once more). Steps: "save" (by hand)
+// or "auto" (the auto-save timer's), after "-N" (picture N lost) or "+N" (picture N back); "!" where the step
+// is to be told.
+void TestWindow::picturesLeftOutAreToldOnce_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::newRow("by hand, then the auto-save") << QStringList{"-1 save !", "auto"};
+    QTest::newRow("by hand twice") << QStringList{"-1 save !", "save", "auto"};
+    QTest::newRow("another picture goes missing") << QStringList{"-1 save !", "auto", "-2 auto !", "save", "auto"};
+    QTest::newRow("the auto-save first") << QStringList{"-1 auto !", "auto", "save"};
+    QTest::newRow("read again, then lost again") << QStringList{"-1 save !", "+1 auto", "save", "-1 auto !"};
+    QTest::newRow("nothing missing") << QStringList{"save", "auto"};
+}
+
+void TestWindow::picturesLeftOutAreToldOnce()
+{
+    QFETCH(QStringList, steps);
+    const QByteArray first = kPng + "first told " + QTest::currentDataTag();
+    const QByteArray second = kPng + "second told " + QTest::currentDataTag();
+    const int source = env->store(inbox, mailWithPictures(first, second));
+    QVERIFY(source > 0);
+    MailWriterWindow* window = MailWriterWindow::openWin(source, WriterReply);
+    MailWriter* writer = window->mailWriter();
+    // The composer's own copies of the two pictures, found by their bytes.
+    const QList<QByteArray> pictures{first, second};
+    QStringList copies{QString(), QString()};
+    QDirIterator it(ComposerPictures::parentFolder(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const int n = pictures.indexOf(f.readAll());
+        if (n >= 0)
+            copies[n] = path;
+    }
+    QVERIFY2(!copies.contains(QString()), qPrintable(copies.join(", ")));
+
+    for (int i = 0; i < steps.size(); ++i) {
+        const QStringList words = steps.at(i).split(QLatin1Char(' '));
+        for (const QString& w : words) {
+            if (!w.startsWith(QLatin1Char('-')) && !w.startsWith(QLatin1Char('+')))
+                continue;
+            const int n = w.mid(1).toInt() - 1;
+            if (w.startsWith(QLatin1Char('-'))) {
+                QVERIFY(QFile::remove(copies.at(n)));
+            } else {
+                QFile f(copies.at(n));
+                QVERIFY(f.open(QIODevice::WriteOnly) && f.write(pictures.at(n)) == pictures.at(n).size());
+            }
+        }
+        writer->subjectEdit()->setPlainText(QStringLiteral("told once, step %1").arg(i));
+        g_warnings.clear();
+        if (words.contains(QStringLiteral("auto")))
+            writer->slotAddSaveMail();
+        else
+            window->slotSaveDraft();
+        QCOMPARE(MarrowCore::get()->mail(window->mailId()).folder, drafts);
+        QCOMPARE(Singleton<IMail>::instance()->Subject(window->mailId()), QStringLiteral("told once, step %1").arg(i));
+        // The engine tells on this thread, during the save.
+        const bool told = words.contains(QStringLiteral("!"));
+        QVERIFY2(g_warnings.size() == (told ? 1 : 0),
+                 qPrintable(QStringLiteral("step %1: %2").arg(steps.at(i), g_warnings.items().join(" | "))));
+        if (told)
+            QVERIFY2(g_warnings.first().contains(QStringLiteral("could not be read")), qPrintable(g_warnings.first()));
+    }
 }
 
 void TestWindow::keysTypedAtOnce_data()
