@@ -1,5 +1,6 @@
 // Cistern against a generated older data folder: every command of the line protocol, the dump
 // files, the hostile fields that must come back byte for byte, and a missing or broken store.
+#include "CisternAddressSpace.h"
 #include "DumpFormat.h"
 #include "MailFileStore.h"
 #include "OldStoreFixture.h"
@@ -100,30 +101,10 @@ class TestCistern : public QObject {
         return out.split('\n');
     }
 
-    // The address space (KiB) Cistern takes before it maps a store: started on a data root without one,
-    // read while it waits for its second request.
+    // The address space (KiB) Cistern takes before it maps a store.
     static qint64 addressSpaceWithoutStore()
     {
-        QTemporaryDir empty;
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("ZEDO_HOME"), empty.path());
-        p.setProcessEnvironment(env);
-        p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/cistern"), QStringList());
-        if (!p.waitForStarted(10000))
-            return -1;
-        p.write("loadDamage\n");
-        while (!p.canReadLine() && p.waitForReadyRead(10000)) {
-        }
-        qint64 kib = -1;
-        QFile status(QStringLiteral("/proc/%1/status").arg(p.processId()));
-        if (status.open(QIODevice::ReadOnly))
-            for (const QByteArray& line : status.readAll().split('\n'))
-                if (line.startsWith("VmSize:"))
-                    kib = line.mid(7).trimmed().split(' ').front().toLongLong();
-        p.closeWriteChannel();
-        p.waitForFinished(10000);
-        return kib;
+        return cisternAddressSpace(QCoreApplication::applicationDirPath() + QStringLiteral("/cistern"));
     }
 
     QByteArray ask(const QByteArray& command, const QString& home = QString())

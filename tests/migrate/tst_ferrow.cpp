@@ -1,5 +1,6 @@
 // The whole migration: an older client's data folder (store, message files, config.ini) in the data
 // root, the real Cistern reading it, the migration moving it, the real engine holding the result.
+#include "CisternAddressSpace.h"
 #include "DamagedStore.h"
 #include "FerrowTestEnv.h"
 
@@ -74,31 +75,6 @@ void withoutMailsThatCannotMove(Content& c)
                   c.mails.end());
 }
 
-// The address space (KiB) the real Cistern takes before it maps a store: started on a data root without
-// one, read while it waits for its second request.
-qint64 cisternAddressSpace(const QString& program)
-{
-    QTemporaryDir empty;
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ZEDO_HOME"), empty.path());
-    p.setProcessEnvironment(env);
-    p.start(program, QStringList());
-    if (!p.waitForStarted(10000))
-        return -1;
-    p.write("loadDamage\n");
-    while (!p.canReadLine() && p.waitForReadyRead(10000)) {
-    }
-    qint64 kib = -1;
-    QFile status(QStringLiteral("/proc/%1/status").arg(p.processId()));
-    if (status.open(QIODevice::ReadOnly))
-        for (const QByteArray& line : status.readAll().split('\n'))
-            if (line.startsWith("VmSize:"))
-                kib = line.mid(7).trimmed().split(' ').front().toLongLong();
-    p.closeWriteChannel();
-    p.waitForFinished(10000);
-    return kib;
-}
 
 // A program that starts the real Cistern the way `cause` needs: with its address space capped, or
 // bringing the store back when it is the second Cistern started.
