@@ -1058,6 +1058,10 @@
             <source>Nothing was deleted on the server %2 for %1: the mail store on this computer could not write its latest mail to the disk for sure. The server keeps its copies. Check that the disk works and has free space.</source>
             <translation>Nothing was deleted on the server %2 for %1: the mail store on this computer could not write its latest mail to the disk for sure. The server keeps its copies. Check that the disk works and has free space.</translation>
         </message>
+        <message>
+            <source>The server %2 lists several mails for %1 under one identity, which POP3 does not allow. Each of them is received; on the server only those received whole in the same connection are deleted, the others stay there.</source>
+            <translation>The server %2 lists several mails for %1 under one identity, which POP3 does not allow. Each of them is received; on the server only those received whole in the same connection are deleted, the others stay there.</translation>
+        </message>
     </context>
     <context>
         <name>EventDialog</name>

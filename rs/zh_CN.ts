@@ -1050,6 +1050,10 @@
             <source>Nothing was deleted on the server %2 for %1: the mail store on this computer could not write its latest mail to the disk for sure. The server keeps its copies. Check that the disk works and has free space.</source>
             <translation>服务器 %2 上没有为 %1 删除任何邮件：本机的邮件存储无法确保最新的邮件已写入磁盘。服务器保留其副本。请检查磁盘是否正常并有剩余空间。</translation>
         </message>
+        <message>
+            <source>The server %2 lists several mails for %1 under one identity, which POP3 does not allow. Each of them is received; on the server only those received whole in the same connection are deleted, the others stay there.</source>
+            <translation>服务器 %2 把 %1 的多封邮件列在同一个标识下，这不符合 POP3 的规定。这些邮件都会被接收；服务器上只删除在同一次连接中完整接收的邮件，其余的保留在服务器上。</translation>
+        </message>
     </context>
     <context>
         <name>EventDialog</name>

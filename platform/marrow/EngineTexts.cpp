@@ -130,6 +130,15 @@ QString serverCopiesKept(const QString& address, const QString& server)
         .arg(address, server);
 }
 
+QString sharedPop3Identity(const QString& address, const QString& server)
+{
+    return QCoreApplication::translate("EngineTexts",
+                                       "The server %2 lists several mails for %1 under one identity, which POP3 does "
+                                       "not allow. Each of them is received; on the server only those received "
+                                       "whole in the same connection are deleted, the others stay there.")
+        .arg(address, server);
+}
+
 QString picturesLeftOut(const QString& subject, const QStringList& files)
 {
     return QCoreApplication::translate("EngineTexts", "\"%1\" goes without %n picture(s) that could not be read:\n%2",

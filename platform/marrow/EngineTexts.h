@@ -37,6 +37,8 @@ QString serverFolderKept(const QString& folder);
 // A removal on the server (POP3 DELE, an IMAP delete or move) not sent: what it would remove may be the only
 // other copy of mail this computer could not make sure is on its disk.
 QString serverCopiesKept(const QString& address, const QString& server);
+// A POP3 server that lists one unique-id for several mails.
+QString sharedPop3Identity(const QString& address, const QString& server);
 
 // A mail that went without pictures of its body that could not be read (missing, unreadable, too large).
 QString picturesLeftOut(const QString& subject, const QStringList& files);

@@ -22,6 +22,8 @@
 #include "tessel/Notify.h"
 #include "tessel/SafeText.h"
 
+#include <QHash>
+#include <QMutex>
 #include <QSet>
 
 using namespace marrow::net;
@@ -450,6 +452,31 @@ bool NetTransport::durableBeforeServerRemoval(const MailAccount& account)
     return false;
 }
 
+// A server that lists one unique-id for several messages breaks POP3: told once per unique-id and account
+// while the program runs (each such message is still received; none goes from the server unless received in
+// that session).
+void NetTransport::tellSharedUidls(const MailAccount& account, const QStringList& uidls)
+{
+    static QMutex lock;
+    static QHash<int, QSet<QString>> told;
+    bool fresh = false;
+    {
+        QMutexLocker locker(&lock);
+        for (const QString& u : uidls)
+            if (!told[account.id].contains(u)) {
+                told[account.id].insert(u);
+                fresh = true;
+            }
+    }
+    if (!fresh)
+        return;
+    LOG_ERROR(1, "account %d: the POP3 server lists %d unique-id(s) for more than one message: %s", account.id,
+              int(uidls.size()), qPrintable(uidls.join(QStringLiteral(", ")).left(200)));
+    QString shown = EngineTexts::sharedPop3Identity(
+        account.address, TransportMessages::serverOf(account, TransportMessages::Work::Receive));
+    MarrowCore::toOwnerThread([shown]() mutable { ExecNotify(NOTIFY_RESULT, EV_OPT_RESULT_WARNING, &shown); });
+}
+
 int NetTransport::receivePop3(const MailAccount& account, QString* error, int* errorCode)
 {
     MarrowCore* core = MarrowCore::get();
@@ -473,6 +500,17 @@ int NetTransport::receivePop3(const MailAccount& account, QString* error, int* e
     }
     QStringList known = knownRead.rows.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QSet<QString> knownSet(known.begin(), known.end());
+    // The unique-ids of mail stored whole here whose deletion on the server was asked for and not known to be
+    // done (the line broke at DELE or before QUIT's answer): deleted at this receive. Unread: none asked for.
+    const bool deleteOnServer = pop3DeleteAfterFetch(account.id);
+    const QString pendingKey = QStringLiteral("pop3/%1/deletePending").arg(account.id);
+    const marrow::ReadResult<QString> pendingRead = core->store().readSetting(pendingKey);
+    QStringList pending = pendingRead.whole ? pendingRead.rows.split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                                            : QStringList();
+    if (!deleteOnServer && !pending.isEmpty()) {
+        pending.clear();
+        setSetting(pendingKey, QString());
+    }
     Pop3Session pop(configFor(account, Protocol::Pop3));
     TransportError e = pop.connect();
     if (!e.ok()) {
@@ -529,26 +567,60 @@ int NetTransport::receivePop3(const MailAccount& account, QString* error, int* e
         QSet<QString> onServer;
         for (const Pop3Entry& entry : qAsConst(entries))
             onServer.insert(entry.uidl);
+        // A message known by its unique-id and its bytes (one of several the server lists under one
+        // unique-id) is remembered while its unique-id is listed.
+        const auto listed = [&onServer](const QString& name) { return onServer.contains(Pop3Session::uidlOf(name)); };
         QStringList kept;
         for (const QString& u : qAsConst(known))
-            if (onServer.contains(u))
+            if (listed(u))
                 kept << u;
         if (kept.size() != known.size()) {
             known = kept;
             setSetting(uidlKey, known.join(QLatin1Char('\n')));
         }
+        QStringList stillPending;
+        for (const QString& u : qAsConst(pending))
+            if (listed(u))
+                stillPending << u;
+        if (stillPending.size() != pending.size()) {
+            pending = stillPending;
+            setSetting(pendingKey, pending.join(QLatin1Char('\n')));
+        }
         e = pop.fetchNew(knownSet, sink);
+        tellSharedUidls(account, pop.sharedUidls());
     }
     // With the account's option, the messages stored here are deleted on the server, and only once their
-    // commits are on the disk: a power cut then loses no mail that the server no longer has. The deletions take
-    // effect when the session ends cleanly.
-    if (pop3DeleteAfterFetch(account.id) && !storedUidls.isEmpty() && pop.isConnected()
+    // commits are on the disk: a power cut then loses no mail that the server no longer has. DELE names the
+    // messages stored whole in this session, and those stored before whose deletion is still pending when the
+    // listing gives their unique-id to them alone. The deletions take effect when the session ends cleanly;
+    // until its QUIT is answered they stay pending.
+    QStringList marked;
+    if (deleteOnServer && (!storedUidls.isEmpty() || !pending.isEmpty()) && pop.isConnected()
         && durableBeforeServerRemoval(account)) {
-        const TransportError d = pop.deleteMessages(storedUidls);
+        // A message known by its bytes is deleted only in the session that stored it: its number is not
+        // kept for later.
+        QStringList doomed = pending;
+        for (const QString& u : qAsConst(storedUidls))
+            if (!pending.contains(u))
+                doomed << u;
+        QStringList recorded = pending;
+        for (const QString& u : qAsConst(storedUidls))
+            if (!pending.contains(u) && !Pop3Session::isTwinName(u))
+                recorded << u;
+        if (recorded.size() != pending.size())
+            setSetting(pendingKey, recorded.join(QLatin1Char('\n')));
+        pending = recorded;
+        const TransportError d = pop.deleteMessages(doomed, &marked);
         if (e.ok())
             e = d;
     }
-    pop.disconnect();
+    if (pop.disconnect().ok() && !marked.isEmpty()) {
+        QStringList left;
+        for (const QString& u : qAsConst(pending))
+            if (!marked.contains(u))
+                left << u;
+        setSetting(pendingKey, left.join(QLatin1Char('\n')));
+    }
     announce(account.id, stored);
     if (e.ok() && notHanded > 0)
         e = TransportError::make(TransportErrorCode::NotFound,

@@ -64,5 +64,6 @@ private:
                   bool* loginFailed, int* errorCode);
     int receiveImap(const MailAccount& account, QString* error, int* errorCode, QVector<int>* failedFolders);
     int receivePop3(const MailAccount& account, QString* error, int* errorCode);
+    static void tellSharedUidls(const MailAccount& account, const QStringList& uidls);
     void announce(int accountId, const QVector<int>& ids);
 };

@@ -8,6 +8,7 @@
 #include "tessel/AppPaths.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -263,6 +264,25 @@ class TestImapFetch : public SyncTestBase {
         return list;
     }
 
+    // The rows of poisonMessageNeverStopsReceiving for one protocol.
+    static void poisonRows(bool imap)
+    {
+        QTest::addColumn<bool>("imap");
+        QTest::addColumn<QString>("poison");
+        QTest::addColumn<QByteArray>("marker");      // a line of the poison message's source
+        QTest::addColumn<QString>("subject");       // what the list shows for it (a pattern: Dovecot's IMAP
+                                                    // hands out a NUL as the byte 0x80)
+        const char* protocol = imap ? "IMAP" : "POP3";
+        QTest::newRow(qPrintable(QStringLiteral("%1, NUL in a header").arg(protocol)))
+            << imap << "poison_nul_header.eml" << QByteArray("The body after a NUL byte in a header.")
+            << QStringLiteral("^Nul.in the subject$");
+        QTest::newRow(qPrintable(QStringLiteral("%1, no header at all").arg(protocol)))
+            << imap << "poison_no_header.eml" << QByteArray("this message came without any header line at all.")
+            << QStringLiteral("^\\(no subject\\)$");
+        QTest::newRow(qPrintable(QStringLiteral("%1, binary junk").arg(protocol)))
+            << imap << "not_mail.bin" << QByteArray() << QStringLiteral("^\\(no subject\\)$");
+    }
+
 private slots:
     void initTestCase()
     {
@@ -478,25 +498,10 @@ private slots:
 
     // Three new messages, the middle one poison: all three arrive, the poison one with its source kept, and
     // the next receive neither stops at it nor brings anything twice.
-    void poisonMessageNeverStopsReceiving_data()
-    {
-        QTest::addColumn<bool>("imap");
-        QTest::addColumn<QString>("poison");
-        QTest::addColumn<QByteArray>("marker");      // a line of the poison message's source
-        QTest::addColumn<QString>("subject");       // what the list shows for it (a pattern: Dovecot's IMAP
-                                                    // hands out a NUL as the byte 0x80)
-        for (const bool imap : {false, true}) {
-            const char* protocol = imap ? "IMAP" : "POP3";
-            QTest::newRow(qPrintable(QStringLiteral("%1, NUL in a header").arg(protocol)))
-                << imap << "poison_nul_header.eml" << QByteArray("The body after a NUL byte in a header.")
-                << QStringLiteral("^Nul.in the subject$");
-            QTest::newRow(qPrintable(QStringLiteral("%1, no header at all").arg(protocol)))
-                << imap << "poison_no_header.eml" << QByteArray("this message came without any header line at all.")
-                << QStringLiteral("^\\(no subject\\)$");
-            QTest::newRow(qPrintable(QStringLiteral("%1, binary junk").arg(protocol)))
-                << imap << "not_mail.bin" << QByteArray() << QStringLiteral("^\\(no subject\\)$");
-        }
-    }
+    // The rows of each protocol are a function of their own, so that each runs in its share of the program.
+    void pop3PoisonMessageNeverStopsReceiving_data() { poisonRows(false); }
+    void pop3PoisonMessageNeverStopsReceiving() { poisonMessageNeverStopsReceiving(); }
+    void poisonMessageNeverStopsReceiving_data() { poisonRows(true); }
     void poisonMessageNeverStopsReceiving()
     {
         QFETCH(bool, imap);
@@ -730,6 +735,150 @@ private slots:
         }
         QSqlDatabase::removeDatabase(QStringLiteral("cut"));
         QCOMPARE(sorted(kept), sorted(onServer));
+    }
+
+    // A listing that gives one unique-id to two messages (RFC 1939 forbids it) says of neither which one is
+    // stored here: each arrives, known by its bytes, nothing comes twice, the server's copy goes only for a
+    // message stored whole in that session, and the person is told once.
+    void pop3SharedUidlDeletesOnlyWhatWasStored_data()
+    {
+        QTest::addColumn<QString>("fault");   // pop3_relay.py modes, one per line
+        QTest::addColumn<bool>("deleteOnServer");
+        QTest::addColumn<int>("cut");         // the message whose RETR comes cut short (from 1), 0: none
+        QTest::newRow("both whole, delete on") << "sameuid 2 4" << true << 0;
+        QTest::newRow("both whole, left on the server") << "sameuid 2 4" << false << 0;
+        QTest::newRow("the second twin cut, delete on") << "sameuid 2 4\nshort 4" << true << 4;
+        QTest::newRow("the first twin cut, delete on") << "sameuid 2 4\nshort 2" << true << 2;
+    }
+    void pop3SharedUidlDeletesOnlyWhatWasStored()
+    {
+        QFETCH(QString, fault);
+        QFETCH(bool, deleteOnServer);
+        QFETCH(int, cut);
+        const QString user = freshUser();
+        QVERIFY(!user.isEmpty());
+        Pop3Relay relay(servers);
+        QVERIFY(relay.port() > 0);
+        const int account = relayedPop3Account(user, relay.port(), deleteOnServer);
+        QVERIFY(account > 0);
+        const int inbox = MarrowCore::get()->systemFolder(account, MF_INBOX);
+        const QList<QByteArray> onServer = serverMessages(user);
+        QCOMPARE(onServer.size(), 5);
+
+        QVERIFY(relay.setMode(fault));
+        g_warnings.clear();
+        QVERIFY(receive(account));
+        QList<QByteArray> here = onServer;
+        if (cut > 0)
+            here.removeAt(cut - 1);
+        QCOMPARE(storedMessages(inbox), sorted(here));
+        QList<QByteArray> left;
+        if (!deleteOnServer)
+            left = onServer;
+        else if (cut > 0)
+            left << onServer.at(cut - 1);
+        QCOMPARE(serverMessages(user), left);
+        // Told: the shared unique-id, and the message not handed whole.
+        QCOMPARE(g_warnings.size(), cut > 0 ? 2 : 1);
+        for (const QString& w : g_warnings.items())
+            QVERIFY2(w.contains(user), qPrintable(w));
+
+        // The same listing again, whole: what was cut arrives, nothing comes twice, the shared unique-id is
+        // not told again.
+        QVERIFY(relay.setMode(QStringLiteral("sameuid 2 4")));
+        g_warnings.clear();
+        QVERIFY(receive(account));
+        QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.first()));
+        QCOMPARE(storedMessages(inbox), sorted(onServer));
+        QCOMPARE(serverMessages(user), deleteOnServer ? QList<QByteArray>{} : onServer);
+    }
+
+    // Courier's POP3 hands a client that did not ask for UTF8 (RFC 6856) a notice in place of a message with
+    // 8-bit headers, of another length than LIST gives. Asked for where CAPA offers it, every mail arrives
+    // whole and goes from the server; refused, the notice is not taken for the mail and the mail stays there.
+    void pop3SpeaksUtf8WhereOffered_data()
+    {
+        QTest::addColumn<QString>("server");   // pop3_relay.py mode
+        QTest::addColumn<bool>("taken");       // the server takes the UTF8 command
+        QTest::newRow("UTF8 offered and taken") << "courier" << true;
+        QTest::newRow("UTF8 offered, then refused") << "courier-refuse" << false;
+    }
+    void pop3SpeaksUtf8WhereOffered()
+    {
+        QFETCH(QString, server);
+        QFETCH(bool, taken);
+        const QString user = freshUser();
+        QVERIFY(!user.isEmpty());
+        const QString data = qEnvironmentVariable("ZEDO_SOURCE_DIR") + QStringLiteral("/tests/data/marrow/");
+        QVERIFY(servers.run(QStringLiteral("add-mail"),
+                            {user, QStringLiteral("INBOX"), data + QStringLiteral("utf8_raw_header.eml")}));
+        Pop3Relay relay(servers);
+        QVERIFY(relay.port() > 0);
+        QVERIFY(relay.setMode(server));
+        const int account = relayedPop3Account(user, relay.port(), true);
+        QVERIFY(account > 0);
+        const int inbox = MarrowCore::get()->systemFolder(account, MF_INBOX);
+        const QList<QByteArray> onServer = serverMessages(user);
+        QCOMPARE(onServer.size(), 6);
+        const QByteArray eightBit = onServer.last();
+        QVERIFY(eightBit.contains("Subject: \xe5\x91\xa8\xe4\xba\x94"));
+
+        g_warnings.clear();
+        QVERIFY(receive(account));
+        if (taken) {
+            QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.first()));
+            QCOMPARE(storedMessages(inbox), sorted(onServer));
+            QCOMPARE(serverMessages(user), QList<QByteArray>{});
+            QVERIFY(idOf(inbox, QStringLiteral("周五的会议改到三点")) > 0);
+        } else {
+            QCOMPARE(g_warnings.size(), 1);
+            QCOMPARE(serverMessages(user), QList<QByteArray>{eightBit});
+            QCOMPARE(storedMessages(inbox), sorted(onServer.mid(0, 5)));
+        }
+    }
+
+    // A deletion the server never took (the line lost at DELE, or QUIT not answered: a server deletes at QUIT)
+    // is made at the next receive, for the mail stored whole here, and never brings it twice. A QUIT that is
+    // not answered waits a few seconds, not the minute a transfer may stay silent.
+    void pop3DeletionLeftUndoneIsDoneNextTime_data()
+    {
+        QTest::addColumn<QString>("fault");   // pop3_relay.py mode
+        QTest::addColumn<int>("told");        // warnings of the first receive
+        QTest::newRow("the line lost at DELE") << "cut-dele" << 1;
+        QTest::newRow("QUIT never answered") << "stall-quit" << 0;
+    }
+    void pop3DeletionLeftUndoneIsDoneNextTime()
+    {
+        QFETCH(QString, fault);
+        QFETCH(int, told);
+        const QString user = freshUser();
+        QVERIFY(!user.isEmpty());
+        Pop3Relay relay(servers);
+        QVERIFY(relay.port() > 0);
+        const int account = relayedPop3Account(user, relay.port(), true);
+        QVERIFY(account > 0);
+        const int inbox = MarrowCore::get()->systemFolder(account, MF_INBOX);
+        const QList<QByteArray> onServer = serverMessages(user);
+        QCOMPARE(onServer.size(), 5);
+
+        QVERIFY(relay.setMode(fault));
+        g_warnings.clear();
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(receive(account));
+        const qint64 took = clock.elapsed();
+        QCOMPARE(storedMessages(inbox), sorted(onServer));
+        QCOMPARE(serverMessages(user), onServer);
+        QCOMPARE(g_warnings.size(), told);
+        // The idle limit of a transfer is 60 s; the end of a session waits 5 s for each answer.
+        QVERIFY2(took < 45000, qPrintable(QString::number(took)));
+
+        QVERIFY(relay.setMode(QStringLiteral("whole")));
+        g_warnings.clear();
+        QVERIFY(receive(account));
+        QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.first()));
+        QCOMPARE(serverMessages(user), QList<QByteArray>{});
+        QCOMPARE(storedMessages(inbox), sorted(onServer));
     }
 };
 

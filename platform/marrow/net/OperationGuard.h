@@ -22,6 +22,8 @@ public:
     bool overByteLimit() const { return m_overLimit; }
     bool deadlinePassed() const;
     int idleSeconds() const { return m_idleSeconds; }
+    // Changes the idle limit from now on (a session's polite end waits less than a transfer); <= 0: 60 s.
+    void limitIdle(int seconds) { m_idleSeconds = seconds > 0 ? seconds : 60; }
 
     void requestStop() { m_stop = true; }
     void clearStop() { m_stop = false; }
@@ -42,7 +44,7 @@ public:
 
 private:
     const qint64 m_maxBytes;
-    const int m_idleSeconds;
+    std::atomic<int> m_idleSeconds;
     const int m_operationSeconds;
     std::atomic<qint64> m_received{0};
     std::atomic<bool> m_overLimit{false};

@@ -5,10 +5,14 @@
 #include "net/VmimeService.h"
 #include "tessel/Log.h"
 
+#include <QCryptographicHash>
+#include <QHash>
+
 #include <stdexcept>
 #include <vmime/vmime.hpp>
 #include <vmime/net/pop3/POP3Command.hpp>
 #include <vmime/net/pop3/POP3Connection.hpp>
+#include <vmime/net/pop3/POP3Response.hpp>
 #include <vmime/net/pop3/POP3Store.hpp>
 
 namespace marrow::net {
@@ -113,38 +117,9 @@ qint64 leadingNumber(const QByteArray& field, int* end)
     return n;
 }
 
-// Whether a RETR reply is the whole message: its length agrees with the size LIST gave and, where the reply's
-// first line says "+OK n octets", with n. Sizes count CRLF line ends (RFC 1939); a server that sends or counts
-// bare LF line ends is taken at its word too: a length agrees when it matches the body as it came, with every
-// line end counted as CRLF, or with every line end counted as LF. A message that does not end with a line end
-// comes with one the server added before the end line, which its size does not count (Dovecot does so).
-bool retrievedWhole(const QByteArray& raw, qint64 listed, const QByteArray& status)
-{
-    qint64 crlfs = 0;
-    qint64 bareLfs = 0;
-    for (int i = raw.indexOf('\n'); i >= 0; i = raw.indexOf('\n', i + 1)) {
-        if (i > 0 && raw.at(i - 1) == '\r')
-            ++crlfs;
-        else
-            ++bareLfs;
-    }
-    const auto agreesWith = [bareLfs](qint64 size, qint64 bytes, qint64 lineEnds) {
-        return size == bytes || size == bytes + bareLfs || size == bytes - lineEnds;
-    };
-    const bool addedLineEnd = raw.endsWith("\r\n");
-    const auto agrees = [&](qint64 size) {
-        return agreesWith(size, raw.size(), crlfs) || (addedLineEnd && agreesWith(size, raw.size() - 2, crlfs - 1));
-    };
-    if (!agrees(listed))
-        return false;
-    // "+OK 842 octets": the count is the first word after +OK, followed by "octets".
-    QByteArray rest = status.mid(3).trimmed();
-    int end = 0;
-    const qint64 said = leadingNumber(rest, &end);
-    if (said >= 0 && rest.mid(end).trimmed().toLower().startsWith("octets"))
-        return agrees(said);
-    return true;
-}
+// How long the polite end of a session (RSET, QUIT) may wait for each answer: a server that stalls there has
+// nothing left to give us, and a QUIT whose answer is lost leaves its deletions to the next receive.
+constexpr int kLogoutSeconds = 5;
 
 // One listing line may hold at most this (RFC 1939 allows a unique-id of 70 characters; room for servers
 // that give longer ones).
@@ -211,27 +186,94 @@ std::vector<std::string> readListing(const vmime::shared_ptr<vmime::net::pop3::P
 
 }
 
+// Sizes count CRLF line ends (RFC 1939); servers that keep bare LF lines count them either way. A length is
+// taken only under a way of counting that the body's own bytes show, and only when it matches exactly:
+// - a body whose line ends are all CRLF (as Dovecot sends every message): its bytes as they came;
+// - a body whose every line but the last ends in a bare LF (a server that keeps and sends LF lines; the
+//   last line end is the CRLF before the end line): each bare LF counted as CRLF or as one byte;
+// - any body: its bytes as they came, or without its last CRLF, which a server adds to a message that has
+//   no last line end and does not count (Dovecot does so). A cut body is never longer than the message.
+// Counting CRLF as one byte is not taken for a CRLF body, nor the bytes as they came for a body of bare LF
+// lines: under them a body cut at a line end, or one or two bytes short of a message without a last line
+// end, would match the size the whole message has.
+bool pop3RetrievedWhole(const QByteArray& raw, qint64 listed, const QByteArray& status)
+{
+    qint64 crlfs = 0;
+    qint64 bareLfs = 0;
+    for (int i = raw.indexOf('\n'); i >= 0; i = raw.indexOf('\n', i + 1)) {
+        if (i > 0 && raw.at(i - 1) == '\r')
+            ++crlfs;
+        else
+            ++bareLfs;
+    }
+    const qint64 bytes = raw.size();
+    const bool endsWithCrlf = raw.endsWith("\r\n");
+    const bool bareLfLines = bareLfs > 0 && crlfs == 1 && endsWithCrlf;
+    const auto agrees = [&](qint64 size) {
+        if (endsWithCrlf && size == bytes - 2)
+            return true;
+        if (!bareLfLines)
+            return size == bytes;
+        return size == bytes + bareLfs || size == bytes - 2 + bareLfs || size == bytes - 1;
+    };
+    if (!agrees(listed))
+        return false;
+    // "+OK 842 octets": the count is the first word after +OK, followed by "octets".
+    QByteArray rest = status.mid(3).trimmed();
+    int end = 0;
+    const qint64 said = leadingNumber(rest, &end);
+    if (said >= 0 && rest.mid(end).trimmed().toLower().startsWith("octets"))
+        return agrees(said);
+    return true;
+}
+
 struct Pop3Session::Private {
     explicit Private(const ServerConfig& config) : service(config, Protocol::Pop3) {}
 
     VmimeService service;
     vmime::shared_ptr<folder> inbox;
-    QList<Pop3Entry> entries;   // listed once per session: numbers are stable until QUIT
+    QList<Pop3Entry> entries;          // listed once per session: numbers are stable until QUIT
+    QHash<QString, int> listedTimes;   // unique-id -> how many messages the listing gives it
+    QHash<QString, int> handed;        // name handed to the sink in this session -> its message number
     bool listed = false;
 
     void reset()
     {
         inbox.reset();
         entries.clear();
+        listedTimes.clear();
+        handed.clear();
         listed = false;
     }
+
+    vmime::shared_ptr<vmime::net::pop3::POP3Connection> connection() const
+    {
+        return vmime::dynamicCast<vmime::net::pop3::POP3Store>(service.store())->getConnection();
+    }
+
+    // The polite end of a session waits a few seconds for each answer, not the idle limit of a transfer.
+    void boundLogout() { service.guard().limitIdle(kLogoutSeconds); }
 
     TransportError fail(const char* operation)
     {
         TransportError e = service.errorFromCurrentException(operation);
         // The session state is unknown now. Only messages the sink accepted were ever marked for deletion,
-        // so whether the QUIT of the disconnect reaches the server or not, nothing is lost.
-        reset();
+        // so whether the QUIT of the disconnect reaches the server or not, nothing is lost. A server that
+        // stalled is not asked for more: the line is closed, which undoes the marks as RSET would.
+        if (e.code == TransportErrorCode::Timeout) {
+            try {
+                if (auto store = vmime::dynamicCast<vmime::net::pop3::POP3Store>(service.store()))
+                    if (auto conn = store->getConnection())
+                        if (auto sock = conn->getSocket())
+                            sock->disconnect();
+            } catch (...) {
+            }
+        }
+        boundLogout();
+        try {
+            reset();
+        } catch (...) {
+        }
         service.disconnect();
         return e;
     }
@@ -240,6 +282,30 @@ struct Pop3Session::Private {
     {
         return TransportError::make(TransportErrorCode::ConnectionLost,
                                     QStringLiteral("Not connected to %1.").arg(service.config().host));
+    }
+
+    // RFC 6856: a server that offers UTF8 hands a client that did not ask for it a notice in place of a
+    // message whose headers are 8-bit (Courier does), whose length LIST does not give. Asked for once after
+    // the login; a server that refuses it is read as before (the length check keeps such a notice out).
+    void speakUtf8()
+    {
+        bool offered = false;
+        vmime::net::pop3::POP3Command::CAPA()->send(connection());
+        try {
+            const QByteArray capabilities = readMultiline(connection(), "CAPA", 64 * 1024, "the CAPA answer is too long");
+            for (const QByteArray& line : capabilities.split('\n'))
+                if (line.trimmed().split(' ').value(0).toUpper() == "UTF8")
+                    offered = true;
+        } catch (const vmime::exceptions::command_error&) {
+            return;   // no CAPA after the login: nothing is offered
+        }
+        if (!offered)
+            return;
+        vmime::net::pop3::POP3Command::createCommand("UTF8")->send(connection());
+        const auto answer = vmime::net::pop3::POP3Response::readResponse(connection());
+        if (!answer->isSuccess())
+            LOG_INFO(1, "pop3: the server offers UTF8 but refused it: %s",
+                     qPrintable(sanitizeServerText(QString::fromStdString(answer->getFirstLine()), 80)));
     }
 
     void ensureListed()
@@ -251,14 +317,16 @@ struct Pop3Session::Private {
             inbox->open(folder::MODE_READ_WRITE);
         }
         entries.clear();
+        listedTimes.clear();
         const size_t count = inbox->getMessageCount();   // STAT, when the folder was opened
         if (count > 0) {
-            auto store = vmime::dynamicCast<vmime::net::pop3::POP3Store>(service.store());
-            const std::vector<std::string> sizes = readListing(store->getConnection(), false, count);
-            const std::vector<std::string> uidls = readListing(store->getConnection(), true, count);
+            const std::vector<std::string> sizes = readListing(connection(), false, count);
+            const std::vector<std::string> uidls = readListing(connection(), true, count);
             QList<Pop3Entry> out;
-            for (size_t i = 0; i < count; ++i)
+            for (size_t i = 0; i < count; ++i) {
                 out.append({int(i + 1), QString::fromStdString(uidls[i]), QByteArray::fromStdString(sizes[i]).toLongLong()});
+                ++listedTimes[out.last().uidl];
+            }
             entries = out;
         }
         listed = true;
@@ -275,7 +343,17 @@ Pop3Session::~Pop3Session()
 TransportError Pop3Session::connect()
 {
     d->reset();
-    return d->service.connect();
+    d->service.guard().limitIdle(d->service.config().timeoutSeconds);
+    TransportError e = d->service.connect();
+    if (!e.ok())
+        return e;
+    d->service.beginOperation();
+    try {
+        d->speakUtf8();
+    } catch (...) {
+        return d->fail("pop3 utf8");
+    }
+    return TransportError::none();
 }
 
 TransportError Pop3Session::disconnect()
@@ -285,6 +363,7 @@ TransportError Pop3Session::disconnect()
         return TransportError::none();
     }
     d->service.beginOperation();
+    d->boundLogout();
     try {
         if (d->inbox && d->inbox->isOpen())
             d->inbox->close(true);   // true: keep the deletions (vmime sends RSET otherwise)
@@ -321,6 +400,22 @@ TransportError Pop3Session::listMessages(QList<Pop3Entry>* entries)
     return TransportError::none();
 }
 
+QStringList Pop3Session::sharedUidls() const
+{
+    QStringList out;
+    for (auto it = d->listedTimes.cbegin(); it != d->listedTimes.cend(); ++it)
+        if (it.value() > 1)
+            out << it.key();
+    out.sort();
+    return out;
+}
+
+QString Pop3Session::twinName(const QString& uidl, const QByteArray& raw)
+{
+    return uidl + QLatin1Char(' ')
+        + QString::fromLatin1(QCryptographicHash::hash(raw, QCryptographicHash::Sha256).toHex());
+}
+
 TransportError Pop3Session::fetchNew(const QSet<QString>& knownUidls, const MessageSink& sink, int maxCount)
 {
     if (!isConnected())
@@ -332,16 +427,17 @@ TransportError Pop3Session::fetchNew(const QSet<QString>& knownUidls, const Mess
         return d->fail("pop3 list");
     }
     int delivered = 0;
-    QSet<QString> seenNow;
     const QList<Pop3Entry> entries = d->entries;
     for (const Pop3Entry& m : entries) {
         const QString uidl = m.uidl;
+        // A unique-id listed for several messages says which of them is stored here no more than the bytes
+        // do: each is fetched, and known by its unique-id and its bytes.
+        const bool twin = d->listedTimes.value(uidl) > 1;
         // A message without UIDL cannot be told apart from the next time: leave it rather than duplicate it.
-        if (uidl.isEmpty() || knownUidls.contains(uidl) || seenNow.contains(uidl))
+        if (uidl.isEmpty() || (!twin && knownUidls.contains(uidl)))
             continue;
         if (maxCount >= 0 && delivered >= maxCount)
             break;
-        seenNow.insert(uidl);
         FetchedMessage fetched;
         fetched.uidl = uidl;
         fetched.size = m.size;
@@ -349,24 +445,31 @@ TransportError Pop3Session::fetchNew(const QSet<QString>& knownUidls, const Mess
         try {
             if (fetched.size > d->service.config().maxMessageBytes) {
                 fetched.tooLarge = true;
+                if (twin)
+                    fetched.uidl = uidl + QStringLiteral(" large-%1").arg(m.size);
             } else {
-                auto store = vmime::dynamicCast<vmime::net::pop3::POP3Store>(d->service.store());
                 QByteArray status;
-                fetched.raw = retrieve(store->getConnection(), size_t(m.number), d->service.config().maxMessageBytes,
+                fetched.raw = retrieve(d->connection(), size_t(m.number), d->service.config().maxMessageBytes,
                                        &status);
                 // Nothing, or not the length LIST (and the reply's "n octets") gave: what came is not the
                 // message, and nothing of it is kept.
-                if (fetched.raw.isEmpty() || !retrievedWhole(fetched.raw, m.size, status)) {
+                if (fetched.raw.isEmpty() || !pop3RetrievedWhole(fetched.raw, m.size, status)) {
                     LOG_ERROR(1, "pop3: RETR of message %d (%s) gave %d bytes where LIST says %lld (\"%s\")",
                               m.number, qPrintable(uidl), fetched.raw.size(), static_cast<long long>(m.size),
                               qPrintable(sanitizeServerText(QString::fromLatin1(status), 80)));
                     fetched.raw.clear();
                     fetched.unavailable = true;
+                } else if (twin) {
+                    fetched.uidl = twinName(uidl, fetched.raw);
                 }
             }
         } catch (...) {
             return d->fail("pop3 fetch");
         }
+        if (twin && !fetched.unavailable && (knownUidls.contains(fetched.uidl) || d->handed.contains(fetched.uidl)))
+            continue;
+        if (!fetched.unavailable)
+            d->handed.insert(fetched.uidl, m.number);
         if (const SinkAnswer answer = sink ? sink(fetched) : SinkAnswer(true); !answer.goOn())
             return answer.endedAfter(uidl);
         ++delivered;
@@ -374,18 +477,28 @@ TransportError Pop3Session::fetchNew(const QSet<QString>& knownUidls, const Mess
     return TransportError::none();
 }
 
-TransportError Pop3Session::deleteMessages(const QStringList& uidls)
+TransportError Pop3Session::deleteMessages(const QStringList& uidls, QStringList* marked)
 {
     if (!isConnected())
         return d->notConnected();
     d->service.beginOperation();
     try {
         d->ensureListed();
-        const QSet<QString> doomed(uidls.begin(), uidls.end());
-        // One DELE per message (vmime's set of several numbers is not used).
+        QHash<QString, int> alone;   // unique-id -> the one message the listing gives it
         for (const Pop3Entry& m : qAsConst(d->entries))
-            if (doomed.contains(m.uidl))
-                d->inbox->deleteMessages(messageSet::byNumber(size_t(m.number)));
+            if (d->listedTimes.value(m.uidl) == 1)
+                alone.insert(m.uidl, m.number);
+        QSet<int> done;
+        // One DELE per message (vmime's set of several numbers is not used).
+        for (const QString& name : uidls) {
+            const int number = d->handed.value(name, alone.value(name, 0));
+            if (number <= 0 || done.contains(number))
+                continue;
+            d->inbox->deleteMessages(messageSet::byNumber(size_t(number)));
+            done.insert(number);
+            if (marked)
+                *marked << name;
+        }
     } catch (...) {
         return d->fail("pop3 delete");
     }

@@ -35,13 +35,29 @@ public:
     // Downloads, in server order, the messages whose UIDL is not in knownUidls (at most maxCount, -1: all).
     // A RETR that brings nothing, or not the length LIST gave (and the reply's "n octets"), reaches the sink
     // as unavailable, without its bytes. Nothing is deleted here: the caller deletes what it has made safe.
+    // A unique-id the listing gives to several messages (RFC 1939 forbids it) names none of them: each is
+    // fetched and handed over under twinName(), its unique-id and its bytes' digest, unless that is known.
     TransportError fetchNew(const QSet<QString>& knownUidls, const MessageSink& sink, int maxCount = -1);
-    // Marks these messages for deletion (taking effect at disconnect).
-    TransportError deleteMessages(const QStringList& uidls);
+    // Marks for deletion (taking effect at disconnect) each message named: one that fetchNew handed over in
+    // this session under that name (by its number: the message stored), or one whose unique-id this session's
+    // whole listing gives to it alone. Nothing else: not the twin of a unique-id listed twice. *marked gets
+    // the names whose DELE the server took.
+    TransportError deleteMessages(const QStringList& uidls, QStringList* marked = nullptr);
+    // The unique-ids this session's listing gives to more than one message.
+    QStringList sharedUidls() const;
+    // The name under which a message whose unique-id is shared is handed over and known.
+    static QString twinName(const QString& uidl, const QByteArray& raw);
+    static bool isTwinName(const QString& name) { return name.contains(QLatin1Char(' ')); }
+    // The unique-id of a name fetchNew handed over.
+    static QString uidlOf(const QString& name) { return name.section(QLatin1Char(' '), 0, 0); }
 
 private:
     struct Private;
     std::unique_ptr<Private> d;
 };
+
+// Whether a RETR reply `raw` (stuffed dots undone, line ends as they came) is the whole message whose size LIST
+// gave as `listed` and whose reply's first line is `status` ("+OK n octets" is checked too).
+bool pop3RetrievedWhole(const QByteArray& raw, qint64 listed, const QByteArray& status);
 
 }
