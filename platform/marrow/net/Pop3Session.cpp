@@ -368,7 +368,14 @@ TransportError Pop3Session::disconnect()
         if (d->inbox && d->inbox->isOpen())
             d->inbox->close(true);   // true: keep the deletions (vmime sends RSET otherwise)
         d->reset();
-        d->service.store()->disconnect();
+        // QUIT is sent and its answer read here: vmime's own logout passes over an answer that never came, and
+        // only that answer says the session's deletions were made.
+        const auto conn = d->connection();
+        vmime::net::pop3::POP3Command::QUIT()->send(conn);
+        const auto answer = vmime::net::pop3::POP3Response::readResponse(conn);
+        if (!answer->isSuccess())
+            throw vmime::exceptions::command_error("QUIT", answer->getFirstLine());
+        conn->getSocket()->disconnect();
     } catch (...) {
         return d->fail("pop3 quit");
     }
