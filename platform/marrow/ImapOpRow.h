@@ -1,6 +1,7 @@
 #pragma once
 // A local change waiting to be written to the server (see ImapSync), as the store keeps it: its kind and
 // the fields that kind uses. The account's changes go to the server in the order they were made.
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 
@@ -17,6 +18,14 @@ enum class ImapOpKind : int {
     Append = 8,         // a mail put into a mirrored folder here (an import) stored in its server folder
 };
 
+// How far a change that makes a copy on the server (Move, Draft, Append) got before its line broke. The
+// numbers are kept in the store: never change one.
+enum class ImapOpProgress : int {
+    NotSent = 0,     // nothing of it reached the server
+    AnswerLost = 1,  // its COPY or APPEND went out and its answer was not read: the copy may be there
+    CopyMade = 2,    // the copy is there (madeUid when the server named it); what is left is after it
+};
+
 struct ImapPendingOp {
     qint64 id = -1;          // the row's, in the order of the changes
     int account = -1;
@@ -31,6 +40,14 @@ struct ImapPendingOp {
     bool set = false;        // Flags: set (true) or clear them
     quint32 uidValidity = 0; // Flags, Move, Delete, Draft: the UIDVALIDITY of the server folder whose UID the
                              // change names (the one it was read under); 0: not known, so the change is not made
+    ImapOpProgress progress = ImapOpProgress::NotSent;
+    quint32 madeUid = 0;        // CopyMade: the copy's UID in the target (0: not named) ...
+    quint32 madeValidity = 0;   // ... under the target's UIDVALIDITY
+    // \Deleted marks of other clients' messages lifted for a plain EXPUNGE of this change and not yet put back
+    // (the line broke): the server folder (encoded, as the server named it then), their UIDs, its UIDVALIDITY.
+    QString liftedPath;
+    QList<quint32> liftedUids;
+    quint32 liftedValidity = 0;
 
     static ImapPendingOp flagsChange(int account, int mail, int flags, bool set);
     static ImapPendingOp move(int account, int mail, const QString& target);

@@ -172,6 +172,117 @@ bool learnValidity(const StoreWrite& w, MailStore& store, int account, const QSt
     return true;
 }
 
+// In a writer's command of its own: fn's rows committed, or nothing.
+bool writeNow(Context& c, const std::function<bool(const StoreWrite&)>& fn)
+{
+    MailStore& store = c.core->store();
+    bool ok = false;
+    c.core->runOnWriter([&](const StoreWrite& w) {
+        if (!store.begin(w))
+            return;
+        ok = fn(w);
+        if (ok)
+            ok = store.commit(w);
+        else
+            store.rollback(w);
+    });
+    if (!ok)
+        LOG_ERROR(1, "account %d: what a server change got done was not noted here: %s", c.account.id,
+                  qPrintable(store.lastError()));
+    return ok;
+}
+
+// Notes with the rows how far their change got: the n-th row's copy is uids[n] (0 or missing: not named).
+std::function<bool(const StoreWrite&)> noteProgress(MailStore& store, const QList<qint64>& rows,
+                                                    ImapOpProgress progress, const QList<quint32>& uids = {},
+                                                    quint32 validity = 0)
+{
+    return [&store, rows, progress, uids, validity](const StoreWrite& w) {
+        bool ok = true;
+        for (int k = 0; k < rows.size(); ++k)
+            ok = store.noteImapOpProgress(w, rows[k], progress, k < uids.size() ? uids[k] : 0, validity) && ok;
+        return ok;
+    };
+}
+
+// Notes the \Deleted marks a plain EXPUNGE of row `id`'s change is about to lift from other messages before
+// they are lifted: if the line breaks before the session puts them back, the next flush does.
+ImapSession::KeepLifted liftedKeeper(Context& c, qint64 id, const QStringList& serverPath)
+{
+    return [&c, id, path = ImapSync::encodePath(serverPath)](const QList<quint32>& uids, quint32 validity) {
+        MailStore& store = c.core->store();
+        const bool noted = writeNow(c, [&](const StoreWrite& w) {
+            return store.noteImapOpLifted(w, id, path, uids, validity);
+        });
+        if (noted)
+            c.lifted.insert(id, LiftedMarks{path, uids, validity});
+        return noted;
+    };
+}
+
+// Puts back the \Deleted marks row `id`'s change lifted, where the folder's UIDs still name those messages,
+// and forgets them. An error only when the connection is gone (the marks stay noted).
+TransportError putBackLifted(Context& c, qint64 id, const LiftedMarks& marks)
+{
+    const QStringList path = ImapSync::decodePath(marks.path);
+    const QString shown = shownMailboxPath(path).join(QLatin1Char('/'));
+    bool valid = false;
+    TransportError e = stillValid(c, path, marks.validity, &valid);
+    if (e.ok() && valid)
+        e = c.session.setFlags(path, marks.uids, FlagDeleted, true);
+    if (isConnectionLevel(e))
+        return e;
+    if (e.ok() && valid)
+        LOG_INFO(1, "account %d: the deleted mark of %d message(s) of server folder %s put back", c.account.id,
+                 int(marks.uids.size()), qPrintable(shown));
+    else
+        LOG_ERROR(1, "account %d: the deleted mark of %d message(s) of server folder %s not put back: %s",
+                  c.account.id, int(marks.uids.size()), qPrintable(shown),
+                  e.ok() ? "the folder was made anew" : qPrintable(e.message));
+    MailStore& store = c.core->store();
+    writeNow(c, [&](const StoreWrite& w) { return store.noteImapOpLifted(w, id, QString(), {}, 0); });
+    c.lifted.remove(id);
+    return TransportError::none();
+}
+
+// Whether the copy of `mail` that a COPY or APPEND whose answer was lost would have made is in the target:
+// its Message-ID searched there, the newest match taken (uid; 0: not there). A mail without a Message-ID
+// cannot be looked for: it is taken as not there, and logged.
+TransportError lookForCopy(Context& c, int mail, const QStringList& target, quint32* uid, quint32* validity)
+{
+    *uid = 0;
+    *validity = 0;
+    QString id = c.core->mail(mail).messageId.trimmed();
+    if (id.startsWith(QLatin1Char('<')) && id.endsWith(QLatin1Char('>')))
+        id = id.mid(1, id.size() - 2).trimmed();
+    const QString shown = shownMailboxPath(target).join(QLatin1Char('/'));
+    if (id.isEmpty()) {
+        LOG_ERROR(1, "account %d: mail %d has no Message-ID to tell whether the copy in %s whose answer was lost is"
+                     " there; it is stored again", c.account.id, mail, qPrintable(shown));
+        return TransportError::none();
+    }
+    QList<quint32> found;
+    TransportError e = c.session.findByMessageId(target, QLatin1Char('<') + id + QLatin1Char('>'), &found);
+    if (!e.ok())
+        return e;
+    if (found.isEmpty())
+        return TransportError::none();
+    e = serverValidity(c, target, validity);
+    if (!e.ok())
+        return e;
+    *uid = *std::max_element(found.cbegin(), found.cend());
+    LOG_INFO(1, "account %d: the copy of mail %d whose answer was lost is in %s as UID %u; not made again",
+             c.account.id, mail, qPrintable(shown), *uid);
+    return TransportError::none();
+}
+
+// A copy named under a validity the target no longer has names nothing there: 0 (the next receive finds it).
+quint32 madeUidNow(Context& c, const QStringList& target, quint32 uid, quint32 validity)
+{
+    quint32 now = 0;
+    return uid != 0 && validity != 0 && serverValidity(c, target, &now).ok() && now == validity ? uid : 0;
+}
+
 // Takes the rows after `at` that make the same change to copies in the server folder of ops[at]'s
 // (first) binding while fits says their copies can take it; their UIDs go to uids.
 void takeSameChange(Context& c, const QVector<ImapPendingOp>& ops, int at, const ImapBinding& first,
@@ -180,7 +291,7 @@ void takeSameChange(Context& c, const QVector<ImapPendingOp>& ops, int at, const
     MailStore& store = c.core->store();
     int j = at + 1;
     while (j < ops.size() && ops[j].sameChange(ops[at]) && ops[j].uidValidity == ops[at].uidValidity
-           && freshCopy(c, ops[j].mail) == freshCopy(c, ops[at].mail)) {
+           && ops[j].progress == ImapOpProgress::NotSent && freshCopy(c, ops[j].mail) == freshCopy(c, ops[at].mail)) {
         const ImapBinding b = store.imapBinding(ops[j].mail);
         if (b.mail < 0 || b.path != first.path || !fits(b))
             break;
@@ -246,7 +357,9 @@ public:
             return TransportError::none();
         }
         QList<quint32> uids{b.uid};
-        takeSameChange(c, ops, at, b, fits, batch, &uids);
+        // A move that got part of the way before its line broke goes on alone from where it got.
+        if (op.progress == ImapOpProgress::NotSent)
+            takeSameChange(c, ops, at, b, fits, batch, &uids);
         const QStringList serverPath = asServerNamesIt(c, op.id, b.path);
         bool valid = false;
         if (const TransportError e = uidsStillHold(c, op.mail, serverPath, op.uidValidity, &valid); !e.ok())
@@ -263,39 +376,58 @@ public:
             };
             return TransportError::none();
         }
-        // Sorted, so the UIDs the server reports for the copies line up with the originals.
-        QVector<QPair<quint32, int>> pairs;
-        for (int k = 0; k < uids.size(); ++k)
-            pairs.append({uids[k], batch->mails[k]});
-        std::sort(pairs.begin(), pairs.end());
-        QList<quint32> sorted;
-        for (const auto& p : qAsConst(pairs))
-            sorted << p.first;
+        const QStringList targetPath = ImapSync::decodePath(op.path);
+        // The copies' UIDs in the target, in the place of their originals' (0: not named).
         QList<quint32> newUids;
-        const TransportError e = c.session.moveMessages(serverPath, sorted, ImapSync::decodePath(op.path), &newUids);
-        if (e.ok()) {
-            for (const auto& p : qAsConst(pairs))
-                c.rebound.insert(p.second);
-            const quint32 learnt = validityToLearn(c, asNamedHere(c, op.id, op.path), ImapSync::decodePath(op.path));
-            QVector<ImapBinding> moved;
-            for (int k = 0; k < pairs.size(); ++k) {
-                ImapBinding nb;
-                nb.mail = pairs[k].second;
-                nb.account = c.account.id;
-                nb.uid = newUids.size() == pairs.size() ? newUids[k] : 0;
-                moved.append(nb);
-            }
-            batch->local = [&c, &store, moved, op, learnt](const StoreWrite& w) {
-                // Bound to the copy under the name its folder has here by now.
-                const QString path = asNamedHere(c, op.id, op.path);
-                bool ok = learnValidity(w, store, c.account.id, path, learnt);
-                for (ImapBinding nb : moved) {
-                    nb.path = path;
-                    ok = store.bindImap(w, nb) && ok;
-                }
-                return ok;
-            };
+        quint32 newValidity = 0;
+        bool copied = op.progress == ImapOpProgress::CopyMade;
+        if (copied) {
+            newUids = {madeUidNow(c, targetPath, op.madeUid, op.madeValidity)};
+            newValidity = op.madeValidity;
+        } else if (op.progress == ImapOpProgress::AnswerLost) {
+            // The COPY may have been made: the copy is looked for before it is made again.
+            quint32 found = 0;
+            const TransportError e = lookForCopy(c, op.mail, targetPath, &found, &newValidity);
+            if (isConnectionLevel(e))
+                return e;
+            copied = e.ok() && found != 0;
+            if (copied)
+                newUids = {found};
         }
+        if (!copied) {
+            const TransportError e = c.session.copyMessages(serverPath, uids, targetPath, &newUids, &newValidity);
+            if (isConnectionLevel(e))
+                batch->keep = noteProgress(store, batch->done, ImapOpProgress::AnswerLost);
+            if (!e.ok())
+                return e;
+        }
+        const TransportError e = c.session.deleteMessages(serverPath, uids, liftedKeeper(c, op.id, serverPath));
+        // The copies are made: the next flush only removes the originals, and binds the mails to them.
+        if (isConnectionLevel(e))
+            batch->keep = noteProgress(store, batch->done, ImapOpProgress::CopyMade, newUids, newValidity);
+        if (!e.ok())
+            return e;
+        for (int mail : qAsConst(batch->mails))
+            c.rebound.insert(mail);
+        const quint32 learnt = validityToLearn(c, asNamedHere(c, op.id, op.path), targetPath);
+        QVector<ImapBinding> moved;
+        for (int k = 0; k < batch->mails.size(); ++k) {
+            ImapBinding nb;
+            nb.mail = batch->mails[k];
+            nb.account = c.account.id;
+            nb.uid = newUids.size() == batch->mails.size() ? newUids[k] : 0;
+            moved.append(nb);
+        }
+        batch->local = [&c, &store, moved, op, learnt](const StoreWrite& w) {
+            // Bound to the copy under the name its folder has here by now.
+            const QString path = asNamedHere(c, op.id, op.path);
+            bool ok = learnValidity(w, store, c.account.id, path, learnt);
+            for (ImapBinding nb : moved) {
+                nb.path = path;
+                ok = store.bindImap(w, nb) && ok;
+            }
+            return ok;
+        };
         return e;
     }
 };
@@ -325,7 +457,7 @@ public:
             bool valid = false;
             e = stillValid(c, serverPath, op.uidValidity, &valid);
             if (e.ok() && valid)
-                e = c.session.deleteMessages(serverPath, doomed);
+                e = c.session.deleteMessages(serverPath, doomed, liftedKeeper(c, op.id, serverPath));
             else if (e.ok())
                 c.voided += doomed.size();
         }
@@ -352,9 +484,11 @@ public:
     TransportError run(Context& c, const QVector<ImapPendingOp>& ops, int at, Batch* batch) const override
     {
         const ImapPendingOp& op = ops[at];
-        for (int k = at + 1; k < ops.size(); ++k)
+        // A later save of the same draft replaces this one (unless this one made its copy already: it is bound
+        // to it first, so that the later one replaces it).
+        for (int k = at + 1; k < ops.size() && op.progress == ImapOpProgress::NotSent; ++k)
             if (ops[k].kind == op.kind && ops[k].mail == op.mail)
-                return TransportError::none();   // a later save of the same draft replaces this one
+                return TransportError::none();
         const TransportError e = push(c, op, batch);
         // Refused (no Drafts folder, or the server would not take it): the draft stays here only, and the
         // work list says so. A lost connection keeps it queued.
@@ -394,11 +528,26 @@ private:
         if (raw.isEmpty())
             return TransportError::none();
         quint32 uid = 0;
+        quint32 validity = 0;
         const QStringList serverPath = asServerNamesIt(c, op.id, path);
-        TransportError e = c.session.appendMessage(serverPath, normalizeLineEnds(raw), FlagSeen | FlagDraft, QDateTime(),
-                                                   &uid);
-        if (!e.ok())
-            return e;
+        bool made = op.progress == ImapOpProgress::CopyMade;
+        if (made) {
+            uid = madeUidNow(c, serverPath, op.madeUid, op.madeValidity);
+            validity = op.madeValidity;
+        } else if (op.progress == ImapOpProgress::AnswerLost) {
+            const TransportError e = lookForCopy(c, mail, serverPath, &uid, &validity);
+            if (isConnectionLevel(e))
+                return e;
+            made = e.ok() && uid != 0;
+        }
+        if (!made) {
+            const TransportError e = c.session.appendMessage(serverPath, normalizeLineEnds(raw), FlagSeen | FlagDraft,
+                                                             QDateTime(), &uid, &validity);
+            if (isConnectionLevel(e))
+                batch->keep = noteProgress(store, batch->done, ImapOpProgress::AnswerLost);
+            if (!e.ok())
+                return e;
+        }
         const ImapBinding old = store.imapBinding(mail);
         if (old.mail >= 0 && old.uid > 0 && old.state != 2) {
             // The copy this save replaces, where its UID still names it.
@@ -406,9 +555,14 @@ private:
             bool valid = false;
             TransportError d = uidsStillHold(c, mail, oldPath, op.uidValidity, &valid);
             if (d.ok() && valid)
-                d = c.session.deleteMessages(oldPath, {old.uid});
+                d = c.session.deleteMessages(oldPath, {old.uid}, liftedKeeper(c, op.id, oldPath));
             else if (d.ok())
                 ++c.voided;
+            // The new copy is made: the next flush only removes the old one, and binds the draft.
+            if (isConnectionLevel(d)) {
+                batch->keep = noteProgress(store, batch->done, ImapOpProgress::CopyMade, {uid}, validity);
+                return d;
+            }
             if (!d.ok())
                 LOG_ERROR(1, "account %d: the previous server copy of draft %d stays: %s", account.id, mail,
                           qPrintable(d.message));
@@ -454,13 +608,25 @@ public:
         if (r.has(MAIL_REPLIED))
             flags |= FlagAnswered;
         quint32 uid = 0;
+        quint32 validity = 0;
         const QStringList serverPath = asServerNamesIt(c, op.id, path);
-        const TransportError e = raw.isEmpty()
-            ? TransportError::make(TransportErrorCode::NotFound, QStringLiteral("the mail's message is not readable"))
-            : c.session.appendMessage(serverPath, normalizeLineEnds(raw), flags, QDateTime::fromMSecsSinceEpoch(r.time),
-                                      &uid);
-        if (isConnectionLevel(e))
+        TransportError e;
+        if (op.progress != ImapOpProgress::NotSent) {
+            // Its APPEND went out and the answer was lost: the copy is looked for before it is stored again.
+            e = lookForCopy(c, mail, serverPath, &uid, &validity);
+            if (isConnectionLevel(e))
+                return e;
+        }
+        if (uid == 0) {
+            e = raw.isEmpty()
+                ? TransportError::make(TransportErrorCode::NotFound, QStringLiteral("the mail's message is not readable"))
+                : c.session.appendMessage(serverPath, normalizeLineEnds(raw), flags,
+                                          QDateTime::fromMSecsSinceEpoch(r.time), &uid, &validity);
+        }
+        if (isConnectionLevel(e)) {
+            batch->keep = noteProgress(store, batch->done, ImapOpProgress::AnswerLost);
             return e;
+        }
         ServerCopyWork::uploadStep(c.upload, !e.ok(), SafeDisplayText(r.subject));
         if (e.ok()) {
             // Bound at once (UID 0 when the server does not name it: the next receive finds the copy).
@@ -551,7 +717,7 @@ public:
             const QStringList trash = trashOf(c, op.id);
             if (trash.isEmpty() || trash == path)
                 return kept(c, path, QStringLiteral("the server has no Trash folder to take its mail"));
-            e = c.session.moveMessages(path, held.rows, trash);
+            e = c.session.moveMessages(path, held.rows, trash, nullptr, liftedKeeper(c, op.id, path));
             if (isConnectionLevel(e))
                 return e;
             if (!e.ok())
@@ -811,6 +977,12 @@ TransportError runQueue(Context& c, QVector<ImapPendingOp>* found)
         else
             c.upload->totalProgress = c.upload->currentProgress.load() + appends;
     }
+    // Marks a change lifted for an EXPUNGE before its line broke go back before anything else runs.
+    for (const ImapPendingOp& op : ops)
+        if (!op.liftedUids.isEmpty())
+            if (const TransportError e = putBackLifted(c, op.id, {op.liftedPath, op.liftedUids, op.liftedValidity});
+                !e.ok())
+                return e;
     int i = 0;
     while (i < ops.size()) {
         const ImapPendingOp& op = ops[i];
@@ -832,11 +1004,24 @@ TransportError runQueue(Context& c, QVector<ImapPendingOp>* found)
         if (op.kind == ImapOpKind::CreateFolder || op.kind == ImapOpKind::RenameFolder
             || op.kind == ImapOpKind::DeleteFolder)
             c.validity.clear();
-        if (isConnectionLevel(e))
+        if (isConnectionLevel(e)) {
+            // Its rows stay queued, with what it got done.
+            if (batch.keep)
+                writeNow(c, batch.keep);
             return e;
+        }
         if (!e.ok())
             LOG_ERROR(1, "account %d: server refused a %s change of mail %d: %s", c.account.id,
                       ImapPendingOp::kindName(op.kind), op.mail, qPrintable(e.message));
+        // A change refused after it lifted marks: they go back now, before its rows go.
+        for (qint64 id : qAsConst(batch.done)) {
+            if (!c.lifted.contains(id))
+                continue;
+            const LiftedMarks lifted = c.lifted.take(id);
+            if (!e.ok())
+                if (const TransportError put = putBackLifted(c, id, lifted); !put.ok())
+                    return put;
+        }
         // What the step changes here and the rows it took go in one commit.
         c.core->runOnWriter([&](const StoreWrite& w) {
             if (!store.begin(w))

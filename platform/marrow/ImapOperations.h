@@ -31,6 +31,13 @@ struct QueuedRenames {
     quint64 mark = 0;   // the store's imapRenamesMark() taken before rows were read
 };
 
+// \Deleted marks of other messages a change lifted for a plain EXPUNGE, as noted with its row.
+struct LiftedMarks {
+    QString path;   // the server folder, encoded as the server named it then
+    QList<quint32> uids;
+    quint32 validity = 0;
+};
+
 // What a run step works with.
 struct Context {
     marrow::net::ImapSession& session;
@@ -55,6 +62,8 @@ struct Context {
     int voided = 0;
     // Server folders (as shown) that were not deleted because their mail could not all go to Trash first.
     QStringList keptFolders = {};
+    // Marks lifted in this flush and noted with the row of the change that lifted them, by row.
+    QHash<qint64, LiftedMarks> lifted = {};
 };
 
 // The rows one run step took: what it wrote (or found nothing to write for) and the row after them, and
@@ -65,6 +74,9 @@ struct Batch {
     QList<int> mails;
     int next = 0;
     std::function<bool(const StoreWrite&)> local;
+    // What the step got done on the server before the line broke, noted with the rows it took, which stay
+    // queued (run in a writer's command of its own when the step fails with the connection).
+    std::function<bool(const StoreWrite&)> keep = {};
 };
 
 class Operation {

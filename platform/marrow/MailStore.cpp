@@ -217,6 +217,19 @@ const char* kSchemaV8[] = {
     " WHERE u.mail=imap_ops.mail) END), 0) WHERE kind IN (1, 2, 3, 4)",
     nullptr
 };
+
+// Version 9: a queued change keeps what it got done on the server before its line broke: how far a copy it
+// makes got (and the copy's UID), and the \Deleted marks of other messages it lifted for an EXPUNGE, to be put
+// back. Queued changes of earlier versions got nothing done.
+const char* kSchemaV9[] = {
+    "ALTER TABLE imap_ops ADD COLUMN progress INTEGER NOT NULL DEFAULT 0",
+    "ALTER TABLE imap_ops ADD COLUMN made_uid INTEGER NOT NULL DEFAULT 0",
+    "ALTER TABLE imap_ops ADD COLUMN made_validity INTEGER NOT NULL DEFAULT 0",
+    "ALTER TABLE imap_ops ADD COLUMN lifted_path TEXT NOT NULL DEFAULT ''",
+    "ALTER TABLE imap_ops ADD COLUMN lifted_uids TEXT NOT NULL DEFAULT ''",
+    "ALTER TABLE imap_ops ADD COLUMN lifted_validity INTEGER NOT NULL DEFAULT 0",
+    nullptr
+};
 }
 
 namespace {
@@ -471,6 +484,7 @@ bool MailStore::migrate(int from, QString* error)
         {6, kSchemaV6, "Cannot update the mail store: %1", nullptr},
         {7, kSchemaV7, "Cannot update the mail store's queue of server changes: %1", &MailStore::typeImapOps},
         {8, kSchemaV8, "Cannot update the mail store's queue of server changes: %1", nullptr},
+        {9, kSchemaV9, "Cannot update the mail store's queue of server changes: %1", nullptr},
     };
     for (const Step& step : steps) {
         if (from >= step.version)

@@ -74,7 +74,7 @@ struct FolderRow {
 
 class MailStore {
 public:
-    static const int SchemaVersion = 8;
+    static const int SchemaVersion = 9;
 
     MailStore();
     ~MailStore();
@@ -272,6 +272,12 @@ public:
     QVector<ImapPendingOp> imapOps(int account);
     QSet<int> imapMailsWithOps(int account);
     bool removeImapOp(const StoreWrite&, qint64 id);
+    // What a queued change got done on the server before its line broke (see ImapOpProgress), kept with it.
+    bool noteImapOpProgress(const StoreWrite&, qint64 id, ImapOpProgress progress, quint32 madeUid = 0,
+                            quint32 madeValidity = 0);
+    // The \Deleted marks a queued change lifted from other messages (empty uids: all put back).
+    bool noteImapOpLifted(const StoreWrite&, qint64 id, const QString& path, const QList<quint32>& uids,
+                          quint32 validity);
     bool clearImapAccount(const StoreWrite&, int account);
     // Moves on with each change of the folder renames in any account's queue (a rename queued, the queue's
     // paths moved, an account's queue cleared; not the queue's run dropping a row it wrote): once as the

@@ -259,7 +259,8 @@ QVector<ImapPendingOp> MailStore::imapOps(int account)
 {
     StoreWriteLocker lock(&m_writeMutex);
     QSqlQuery q(db());
-    q.prepare(QStringLiteral("SELECT id, account, kind, mail, path, new_path, uid, flags, flags_set, uidvalidity"
+    q.prepare(QStringLiteral("SELECT id, account, kind, mail, path, new_path, uid, flags, flags_set, uidvalidity,"
+                             " progress, made_uid, made_validity, lifted_path, lifted_uids, lifted_validity"
                              " FROM imap_ops WHERE account=? ORDER BY id"));
     q.addBindValue(account);
     QVector<ImapPendingOp> out;
@@ -279,6 +280,17 @@ QVector<ImapPendingOp> MailStore::imapOps(int account)
         o.flags = q.value(7).toInt();
         o.set = q.value(8).toInt() != 0;
         o.uidValidity = q.value(9).toUInt();
+        const int progress = q.value(10).toInt();
+        o.progress = progress == int(ImapOpProgress::AnswerLost) || progress == int(ImapOpProgress::CopyMade)
+            ? ImapOpProgress(progress)
+            : ImapOpProgress::NotSent;
+        o.madeUid = q.value(11).toUInt();
+        o.madeValidity = q.value(12).toUInt();
+        o.liftedPath = q.value(13).toString();
+        for (const QString& uid : q.value(14).toString().split(QLatin1Char(','), Qt::SkipEmptyParts))
+            if (const uint n = uid.toUInt())
+                o.liftedUids.append(n);
+        o.liftedValidity = q.value(15).toUInt();
         out.append(o);
     }
     return out;
@@ -339,6 +351,35 @@ bool MailStore::removeImapOp(const StoreWrite&, qint64 id)
     q.prepare(QStringLiteral("DELETE FROM imap_ops WHERE id=?"));
     q.addBindValue(id);
     return run(q, &m_lastError, "removing a queued server change");
+}
+
+bool MailStore::noteImapOpProgress(const StoreWrite&, qint64 id, ImapOpProgress progress, quint32 madeUid,
+                                   quint32 madeValidity)
+{
+    StoreWriteLocker lock(&m_writeMutex);
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("UPDATE imap_ops SET progress=?, made_uid=?, made_validity=? WHERE id=?"));
+    q.addBindValue(int(progress));
+    q.addBindValue(qint64(madeUid));
+    q.addBindValue(qint64(madeValidity));
+    q.addBindValue(id);
+    return run(q, &m_lastError, "noting a server change's progress");
+}
+
+bool MailStore::noteImapOpLifted(const StoreWrite&, qint64 id, const QString& path, const QList<quint32>& uids,
+                                 quint32 validity)
+{
+    QStringList set;
+    for (quint32 uid : uids)
+        set << QString::number(uid);
+    StoreWriteLocker lock(&m_writeMutex);
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("UPDATE imap_ops SET lifted_path=?, lifted_uids=?, lifted_validity=? WHERE id=?"));
+    q.addBindValue(uids.isEmpty() ? QString(QLatin1String("")) : text(path));
+    q.addBindValue(set.join(QLatin1Char(',')));
+    q.addBindValue(qint64(uids.isEmpty() ? 0 : validity));
+    q.addBindValue(id);
+    return run(q, &m_lastError, "noting the marks a server change lifted");
 }
 
 bool MailStore::clearImapAccount(const StoreWrite&, int account)

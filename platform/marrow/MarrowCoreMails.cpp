@@ -211,12 +211,17 @@ QVector<int> MarrowCore::copyMails(const QVector<int>& ids, int folderId, const 
 {
     QVector<int> out;
     int done = 0;
+    // A copy into a folder mirrored from a server goes there too: queued in the commit that stores it here.
+    const SameCommit toServer = [folderId](const StoreWrite& w, int id, MailRecord&) {
+        return ImapSync::localImported(w, {id}, folderId);
+    };
     for (int id : ids) {
         const MailRecord r = mail(id);
         const QByteArray raw = rawMessage(id);
         int nid = -1;
         if (r.id > 0 && !raw.isEmpty())
-            nid = storeMessage(folderId, raw, r.flags & (MAIL_READ | MAIL_STAR | MAIL_REPLIED | MAIL_FORWARDED), nullptr, false);
+            nid = storeMessage(folderId, raw, r.flags & (MAIL_READ | MAIL_STAR | MAIL_REPLIED | MAIL_FORWARDED), nullptr,
+                               false, -1, false, toServer);
         out.append(nid);
         ++done;
         if (progress)

@@ -477,42 +477,75 @@ private slots:
     }
 
     // The new UIDs of a COPYUID or APPENDUID code (RFC 4315): taken only from a whole, well-formed code.
+    // Each new UID with the source UID in its place in the server's sets (RFC 4315: by position, not by value).
     void newUids_data()
     {
         QTest::addColumn<QByteArray>("tagged");
         QTest::addColumn<QByteArray>("code");
+        QTest::addColumn<QList<quint32>>("sources");   // 0 for APPENDUID
         QTest::addColumn<QList<quint32>>("uids");
         QTest::newRow("copy") << QByteArray("a1 OK [COPYUID 7 1:2,9 5:7] done") << QByteArray("COPYUID")
-                              << QList<quint32>{5, 6, 7};
+                              << QList<quint32>{1, 2, 9} << QList<quint32>{5, 6, 7};
+        QTest::newRow("copy, source set out of order") << QByteArray("a1 OK [COPYUID 38505 2,1 100:101] done")
+                                                       << QByteArray("COPYUID") << QList<quint32>{2, 1}
+                                                       << QList<quint32>{100, 101};
+        QTest::newRow("copy, both sets out of order") << QByteArray("a1 OK [COPYUID 7 9,1:2 7,5:6] done")
+                                                      << QByteArray("COPYUID") << QList<quint32>{9, 1, 2}
+                                                      << QList<quint32>{7, 5, 6};
         QTest::newRow("copy, range written high to low") << QByteArray("a1 OK [COPYUID 7 2:1 6:5] done")
-                                                         << QByteArray("COPYUID") << QList<quint32>{5, 6};
+                                                         << QByteArray("COPYUID") << QList<quint32>{1, 2}
+                                                         << QList<quint32>{5, 6};
+        QTest::newRow("copy, one range high to low, the other low to high")
+            << QByteArray("a1 OK [COPYUID 7 2:1 5:6] done") << QByteArray("COPYUID") << QList<quint32>{}
+            << QList<quint32>{};
+        QTest::newRow("copy, a range high to low among others") << QByteArray("a1 OK [COPYUID 7 3:2,9 5:7] done")
+                                                                << QByteArray("COPYUID") << QList<quint32>{}
+                                                                << QList<quint32>{};
+        QTest::newRow("copy, a source named twice") << QByteArray("a1 OK [COPYUID 7 1,1 5:6] done")
+                                                    << QByteArray("COPYUID") << QList<quint32>{} << QList<quint32>{};
+        QTest::newRow("copy, more than were copied") << QByteArray("a1 OK [COPYUID 7 1:11 5:15] done")
+                                                     << QByteArray("COPYUID") << QList<quint32>{} << QList<quint32>{};
         QTest::newRow("copy without the copied set") << QByteArray("a1 OK [COPYUID 7 5:6] done") << QByteArray("COPYUID")
-                                                     << QList<quint32>{};
+                                                     << QList<quint32>{} << QList<quint32>{};
         QTest::newRow("copy without either set") << QByteArray("a1 OK [COPYUID 7] done") << QByteArray("COPYUID")
-                                                 << QList<quint32>{};
+                                                 << QList<quint32>{} << QList<quint32>{};
         QTest::newRow("copy, sets of different sizes") << QByteArray("a1 OK [COPYUID 7 1:3 5:6] done")
-                                                       << QByteArray("COPYUID") << QList<quint32>{};
+                                                       << QByteArray("COPYUID") << QList<quint32>{} << QList<quint32>{};
         QTest::newRow("copy, uid 0") << QByteArray("a1 OK [COPYUID 7 1 0] done") << QByteArray("COPYUID")
-                                     << QList<quint32>{};
+                                     << QList<quint32>{} << QList<quint32>{};
         QTest::newRow("copy, uid beyond 32 bits") << QByteArray("a1 OK [COPYUID 7 1 4294967296] done")
-                                                  << QByteArray("COPYUID") << QList<quint32>{};
+                                                  << QByteArray("COPYUID") << QList<quint32>{} << QList<quint32>{};
         QTest::newRow("copy, a star") << QByteArray("a1 OK [COPYUID 7 1 5:*] done") << QByteArray("COPYUID")
-                                      << QList<quint32>{};
+                                      << QList<quint32>{} << QList<quint32>{};
         QTest::newRow("append") << QByteArray("a2 OK [APPENDUID 7 4294967295] done") << QByteArray("APPENDUID")
-                                << QList<quint32>{4294967295u};
+                                << QList<quint32>{0} << QList<quint32>{4294967295u};
+        QTest::newRow("append, a range for one message") << QByteArray("a2 OK [APPENDUID 7 5:6] done")
+                                                         << QByteArray("APPENDUID") << QList<quint32>{}
+                                                         << QList<quint32>{};
         QTest::newRow("append without a uid") << QByteArray("a2 OK [APPENDUID 7] done") << QByteArray("APPENDUID")
-                                              << QList<quint32>{};
+                                              << QList<quint32>{} << QList<quint32>{};
         QTest::newRow("append, validity 0") << QByteArray("a2 OK [APPENDUID 0 5] done") << QByteArray("APPENDUID")
-                                            << QList<quint32>{};
-        QTest::newRow("no code") << QByteArray("a2 OK done") << QByteArray("APPENDUID") << QList<quint32>{};
+                                            << QList<quint32>{} << QList<quint32>{};
+        QTest::newRow("no code") << QByteArray("a2 OK done") << QByteArray("APPENDUID") << QList<quint32>{}
+                                 << QList<quint32>{};
     }
 
     void newUids()
     {
         QFETCH(QByteArray, tagged);
         QFETCH(QByteArray, code);
+        QFETCH(QList<quint32>, sources);
         QFETCH(QList<quint32>, uids);
-        QCOMPARE(newUidsOf(tagged, code.constData(), 10), uids);
+        NewUids made;
+        QCOMPARE(newUidsOf(tagged, code.constData(), 10, &made), !uids.isEmpty());
+        QList<quint32> madeSources;
+        QList<quint32> madeUids;
+        for (const auto& p : qAsConst(made.pairs)) {
+            madeSources << p.first;
+            madeUids << p.second;
+        }
+        QCOMPARE(madeSources, sources);
+        QCOMPARE(madeUids, uids);
     }
 
     // A folder listed again with the separator at its end (the root of a namespace, as some servers list it)

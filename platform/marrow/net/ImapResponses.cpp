@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QMap>
 #include <QPair>
+#include <QSet>
 #include <QVector>
 
 #include <algorithm>
@@ -574,51 +575,66 @@ bool readUid(const QByteArray& text, quint32* out)
     return true;
 }
 
-// "1:3,7" as its ranges (each low to high); false when it is not a set of UIDs.
-bool readUidSet(const QByteArray& text, QList<QPair<quint32, quint32>>* ranges, qint64* count)
+// "1:3,7" as its UIDs in the order written, each range from low to high, at most `limit` of them; false when it
+// is not a set of UIDs or names one twice or more than limit. highToLow gets whether a range of several UIDs is
+// written high to low ("4:2").
+bool readOrderedUidSet(const QByteArray& text, int limit, QList<quint32>* out, bool* highToLow)
 {
-    *count = 0;
+    *highToLow = false;
+    QSet<quint32> seen;
     for (const QByteArray& range : text.split(',')) {
         const QList<QByteArray> ends = range.split(':');
         quint32 a = 0;
         quint32 b = 0;
         if (ends.size() > 2 || !readUid(ends.first(), &a) || !readUid(ends.last(), &b))
             return false;
-        ranges->append({std::min(a, b), std::max(a, b)});
-        *count += qint64(std::max(a, b)) - std::min(a, b) + 1;
+        *highToLow = *highToLow || a > b;
+        const quint32 low = std::min(a, b);
+        const quint32 high = std::max(a, b);
+        if (qint64(high) - low + 1 > qint64(limit) - out->size())
+            return false;
+        for (qint64 u = low; u <= high; ++u) {
+            if (seen.contains(quint32(u)))
+                return false;
+            seen.insert(quint32(u));
+            out->append(quint32(u));
+        }
     }
     return true;
 }
 
 }
 
-QList<quint32> newUidsOf(const QByteArray& tagged, const char* code, int limit)
+bool newUidsOf(const QByteArray& tagged, const char* code, int limit, NewUids* out)
 {
+    *out = NewUids();
     const int at = tagged.toUpper().indexOf(QByteArray("[") + code + ' ');
     const int end = tagged.indexOf(']', at);
     if (at < 0 || end < 0)
-        return {};
+        return false;
     const QList<QByteArray> words = tagged.mid(at + 1, end - at - 1).split(' ');
     // The code, the UID validity, then the new UIDs, after the copied ones' for COPYUID.
     const bool copy = qstricmp(code, "COPYUID") == 0;
     quint32 validity = 0;
     if (words.size() != (copy ? 4 : 3) || !readUid(words.at(1), &validity))
-        return {};
-    QList<QPair<quint32, quint32>> ranges;
-    qint64 count = 0;
-    if (!readUidSet(words.last(), &ranges, &count))
-        return {};
-    if (copy) {
-        QList<QPair<quint32, quint32>> from;
-        qint64 copied = 0;
-        if (!readUidSet(words.at(2), &from, &copied) || copied != count)
-            return {};
-    }
-    QList<quint32> out;
-    for (const auto& r : qAsConst(ranges))
-        for (qint64 u = r.first; u <= r.second && out.size() < limit; ++u)
-            out << quint32(u);
-    return out;
+        return false;
+    QList<quint32> made;
+    bool madeHighToLow = false;
+    if (!readOrderedUidSet(words.last(), limit, &made, &madeHighToLow))
+        return false;
+    QList<quint32> from;
+    bool fromHighToLow = false;
+    if (copy ? !readOrderedUidSet(words.at(2), limit, &from, &fromHighToLow) || from.size() != made.size()
+             : made.size() != 1)
+        return false;
+    // "2:1 6:5" pairs the same read either way; a range high to low beside anything else does not.
+    const bool oneRangeEach = !words.at(2).contains(',') && !words.last().contains(',');
+    if ((fromHighToLow || madeHighToLow) && !(fromHighToLow && madeHighToLow && oneRangeEach))
+        return false;
+    out->validity = validity;
+    for (int i = 0; i < made.size(); ++i)
+        out->pairs.append({copy ? from.at(i) : 0u, made.at(i)});
+    return true;
 }
 
 }

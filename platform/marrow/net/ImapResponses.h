@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QPair>
 #include <QVector>
 
 namespace marrow::net {
@@ -112,9 +113,17 @@ bool readSelectAnswers(const QList<QByteArray>& answers, SelectedFolder* selecte
 // quoted string cannot hold (NUL, CR, LF) make ok false.
 QByteArray quotedArgument(const QByteArray& bytes, bool* ok = nullptr);
 
-// The UIDs a COPYUID or APPENDUID code of a tagged answer names for the new messages ("[COPYUID 7 1:2 5:6]",
-// "[APPENDUID 7 5]"), at most `limit`; empty when there is none or it is not whole and well formed (a COPYUID
-// without both sets, or with sets of different sizes, names no new UID).
-QList<quint32> newUidsOf(const QByteArray& tagged, const char* code, int limit);
+// What a COPYUID or APPENDUID code of a tagged answer names (RFC 4315 section 3): the target folder's
+// UIDVALIDITY and, position by position, the source message's UID (0 for APPENDUID) and its new UID: the n-th
+// UID of the source set as the server wrote it goes with the n-th of the new set ("[COPYUID 7 2,1 5:6]" binds
+// 2 to 5 and 1 to 6).
+struct NewUids {
+    quint32 validity = 0;
+    QList<QPair<quint32, quint32>> pairs;
+};
+// False when there is none or it is not whole and well formed: sets of different sizes, a UID named twice in
+// one set, more than `limit` new UIDs, or a range written high to low unless each set is one such range (the
+// RFC reads "4:2" as "2:4", so its order against the other set is not known).
+bool newUidsOf(const QByteArray& tagged, const char* code, int limit, NewUids* out);
 
 }

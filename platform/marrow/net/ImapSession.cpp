@@ -99,14 +99,18 @@ bool isBlank(const QByteArray& bytes)
     return std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
 }
 
-// The UIDs of "* SEARCH 1 2 3" answers.
+// The UIDs of a search's "* SEARCH 1 2 3" answer. A search is answered by exactly one such line, an empty one
+// when nothing matches (RFC 3501 7.2.5): without it (or with two) the search has no answer, which must not read
+// as "no message matches".
 QList<quint32> searchedUids(const QList<QByteArray>& answers)
 {
     QList<quint32> out;
+    int lines = 0;
     for (const QByteArray& a : answers) {
         QList<ResponseItem> items;
         if (!readResponseItems(a, &items) || items.size() < 2 || !items.at(0).isAtom("*") || !items.at(1).isAtom("SEARCH"))
             continue;
+        ++lines;
         for (int i = 2; i < items.size(); ++i) {
             bool ok = false;
             const uint uid = items.at(i).kind == ResponseItem::Atom ? items.at(i).text.toUInt(&ok) : 0;
@@ -115,6 +119,9 @@ QList<quint32> searchedUids(const QList<QByteArray>& answers)
             out << quint32(uid);
         }
     }
+    if (lines != 1)
+        throw IncompleteAnswer(lines == 0 ? "the search was answered without its SEARCH line"
+                                          : "the search was answered with more than one SEARCH line");
     return out;
 }
 
@@ -897,12 +904,14 @@ TransportError ImapSession::setFlags(const QStringList& path, const QList<quint3
 }
 
 TransportError ImapSession::copyMessages(const QStringList& path, const QList<quint32>& uids, const QStringList& target,
-                                         QList<quint32>* newUids)
+                                         QList<quint32>* newUids, quint32* newValidity)
 {
     if (!isConnected())
         return d->notConnected();
     if (newUids)
         newUids->clear();
+    if (newValidity)
+        *newValidity = 0;
     if (uids.isEmpty())
         return TransportError::none();
     d->service.beginOperation();
@@ -911,8 +920,24 @@ TransportError ImapSession::copyMessages(const QStringList& path, const QList<qu
         d->select(path);
         QByteArray tagged;
         d->exchange("UID COPY " + uidSetText(uids) + ' ' + targetArgument, kMaxNameAnswer, &tagged);
-        if (newUids)
-            *newUids = newUidsOf(tagged, "COPYUID", uids.size());
+        // Each copy by the UID it was copied from: the server's sets pair by position, in the order it wrote
+        // them, which need not be the order of the UIDs. A source it names that was not asked for voids them.
+        NewUids made;
+        const QSet<quint32> asked(uids.cbegin(), uids.cend());
+        QHash<quint32, quint32> copyOf;
+        bool sound = newUidsOf(tagged, "COPYUID", int(uids.size()), &made);
+        for (const auto& p : qAsConst(made.pairs)) {
+            sound = sound && asked.contains(p.first);
+            copyOf.insert(p.first, p.second);
+        }
+        if (!sound && tagged.toUpper().contains("[COPYUID "))
+            LOG_ERROR(1, "imap copy: %s named copies that cannot be paired with the messages copied: %s",
+                      qPrintable(d->service.config().host), tagged.left(200).constData());
+        if (sound && newUids)
+            for (quint32 uid : uids)
+                newUids->append(copyOf.value(uid));
+        if (sound && newValidity)
+            *newValidity = made.validity;
     } catch (...) {
         return d->fail("imap copy");
     }
@@ -920,22 +945,24 @@ TransportError ImapSession::copyMessages(const QStringList& path, const QList<qu
 }
 
 TransportError ImapSession::moveMessages(const QStringList& path, const QList<quint32>& uids, const QStringList& target,
-                                         QList<quint32>* newUids)
+                                         QList<quint32>* newUids, const KeepLifted& keepLifted)
 {
     // Only once the copy exists may the original go: a failed copy leaves everything in place.
     TransportError e = copyMessages(path, uids, target, newUids);
     if (!e.ok())
         return e;
-    return deleteMessages(path, uids);
+    return deleteMessages(path, uids, keepLifted);
 }
 
-TransportError ImapSession::deleteMessages(const QStringList& path, const QList<quint32>& uids)
+TransportError ImapSession::deleteMessages(const QStringList& path, const QList<quint32>& uids,
+                                           const KeepLifted& keepLifted)
 {
     if (!isConnected())
         return d->notConnected();
     if (uids.isEmpty())
         return TransportError::none();
     d->service.beginOperation();
+    QList<quint32> lifted;
     try {
         const QByteArray set = uidSetText(uids);
         d->select(path);
@@ -946,9 +973,11 @@ TransportError ImapSession::deleteMessages(const QStringList& path, const QList<
             return TransportError::none();
         }
         // A plain EXPUNGE removes every message marked deleted, another client's too. Those others lose the mark
-        // for the moment of the EXPUNGE and get it back after it; if the folder's marks change meanwhile (or the
-        // line breaks) nothing is expunged: the worst left is a mark taken off, never a message removed that was
-        // not ours to remove. Ours then stay marked deleted on the server, and it is logged.
+        // for the moment of the EXPUNGE and get it back after it; if the folder's marks change meanwhile (or a
+        // search is not answered) nothing is expunged: the worst left is a mark taken off, never a message
+        // removed that was not ours to remove. The marks taken off are handed to keepLifted first, so that
+        // they can be put back even when the line breaks before this does it. Ours then stay marked deleted on
+        // the server, and it is logged.
         const QSet<quint32> ours(uids.cbegin(), uids.cend());
         auto othersMarked = [&]() {
             QList<quint32> others;
@@ -958,30 +987,48 @@ TransportError ImapSession::deleteMessages(const QStringList& path, const QList<
             return others;
         };
         const QList<quint32> others = othersMarked();
-        if (!others.isEmpty())
+        if (!others.isEmpty() && keepLifted && !keepLifted(others, d->selected.uidValidity)) {
+            LOG_ERROR(1, "imap delete: %s has no UID EXPUNGE and the marks of other messages could not be noted"
+                         " before they are lifted; %d message(s) stay marked deleted on the server, not expunged",
+                      qPrintable(d->service.config().host), int(uids.size()));
+            return TransportError::none();
+        }
+        if (!others.isEmpty()) {
+            lifted = others;
             d->exchange("UID STORE " + uidSetText(others) + " -FLAGS.SILENT (\\Deleted)", kMaxNameAnswer);
+        }
         const bool onlyOurs = others.isEmpty() || othersMarked().isEmpty();
         if (onlyOurs)
             d->exchange("EXPUNGE", kMaxNameAnswer);
         if (!others.isEmpty())
             d->exchange("UID STORE " + uidSetText(others) + " +FLAGS.SILENT (\\Deleted)", kMaxNameAnswer);
+        lifted.clear();
         if (!onlyOurs)
             LOG_ERROR(1, "imap delete: %s has no UID EXPUNGE and another client marked messages deleted meanwhile;"
                          " %d message(s) stay marked deleted on the server, not expunged",
                       qPrintable(d->service.config().host), int(uids.size()));
     } catch (...) {
+        // Refused, or a search not answered, with the line still up: the marks lifted go back at once.
+        if (!lifted.isEmpty() && isConnected()) {
+            try {
+                d->exchange("UID STORE " + uidSetText(lifted) + " +FLAGS.SILENT (\\Deleted)", kMaxNameAnswer);
+            } catch (...) {
+            }
+        }
         return d->fail("imap delete");
     }
     return TransportError::none();
 }
 
 TransportError ImapSession::appendMessage(const QStringList& path, const QByteArray& raw, int flags,
-                                          const QDateTime& date, quint32* newUid)
+                                          const QDateTime& date, quint32* newUid, quint32* newValidity)
 {
     if (!isConnected())
         return d->notConnected();
     if (newUid)
         *newUid = 0;
+    if (newValidity)
+        *newValidity = 0;
     if (raw.isEmpty())
         return TransportError::make(TransportErrorCode::BadInput, QStringLiteral("An empty message cannot be stored."));
     d->service.beginOperation();
@@ -996,11 +1043,39 @@ TransportError ImapSession::appendMessage(const QStringList& path, const QByteAr
         command += " {" + QByteArray::number(raw.size()) + '}';
         QByteArray tagged;
         d->exchange(command, kMaxNameAnswer, &tagged, raw);
-        const QList<quint32> uids = newUidsOf(tagged, "APPENDUID", 1);
-        if (newUid && !uids.isEmpty())
-            *newUid = uids.first();
+        // One message appended: its code names one UID, or none is taken.
+        NewUids made;
+        if (newUidsOf(tagged, "APPENDUID", 1, &made)) {
+            if (newUid)
+                *newUid = made.pairs.first().second;
+            if (newValidity)
+                *newValidity = made.validity;
+        }
     } catch (...) {
         return d->fail("imap append");
+    }
+    return TransportError::none();
+}
+
+TransportError ImapSession::findByMessageId(const QStringList& path, const QString& messageId, QList<quint32>* uids)
+{
+    uids->clear();
+    if (!isConnected())
+        return d->notConnected();
+    bool ok = false;
+    const QByteArray argument = quotedArgument(messageId.trimmed().toUtf8(), &ok);
+    if (!ok || messageId.trimmed().isEmpty())
+        return TransportError::make(TransportErrorCode::BadInput, QStringLiteral("No Message-ID to look for."));
+    d->service.beginOperation();
+    try {
+        d->select(path);
+        // A server that cannot search a header with 8-bit bytes refuses the charset: asked in ASCII then.
+        const bool ascii = std::all_of(argument.cbegin(), argument.cend(), [](char c) { return uchar(c) < 0x80; });
+        *uids = searchedUids(d->exchange(QByteArray("UID SEARCH ") + (ascii ? "" : "CHARSET UTF-8 ")
+                                             + "HEADER Message-ID " + argument,
+                                         kMaxNameAnswer));
+    } catch (...) {
+        return d->fail("imap search");
     }
     return TransportError::none();
 }

@@ -16,6 +16,7 @@
 #include "net/TransportError.h"
 
 #include <QDateTime>
+#include <functional>
 #include <memory>
 
 namespace marrow::net {
@@ -70,19 +71,32 @@ public:
 
     // Adds (add = true) or removes the MessageFlag bits on the messages.
     TransportError setFlags(const QStringList& folder, const QList<quint32>& uids, int flags, bool add);
-    // newUids gets the UIDs in the target when the server reports them (UIDPLUS); may be null.
+    // newUids (may be null) gets, in the place of each of uids, the UID of its copy in the target as the server
+    // names it (UIDPLUS's COPYUID), 0 for one it does not name; empty when it names none or its code cannot be
+    // paired with the messages copied. newValidity (may be null) gets the target's UIDVALIDITY the code names.
     TransportError copyMessages(const QStringList& folder, const QList<quint32>& uids, const QStringList& target,
-                                QList<quint32>* newUids = nullptr);
+                                QList<quint32>* newUids = nullptr, quint32* newValidity = nullptr);
+    // Where a plain EXPUNGE must lift the \Deleted marks of messages another client marked (see deleteMessages):
+    // handed their UIDs and the folder's UIDVALIDITY before the marks are lifted, so that they can be put back
+    // should the line break before the session does it; false: nothing is lifted, nothing expunged.
+    using KeepLifted = std::function<bool(const QList<quint32>& uids, quint32 validity)>;
     // Copy, mark deleted, expunge (see deleteMessages).
     TransportError moveMessages(const QStringList& folder, const QList<quint32>& uids, const QStringList& target,
-                                QList<quint32>* newUids = nullptr);
+                                QList<quint32>* newUids = nullptr, const KeepLifted& keepLifted = nullptr);
     // Mark deleted and expunge only these messages: UID EXPUNGE where the server offers UIDPLUS; else the other
     // messages another client marked deleted lose the mark for the moment of a plain EXPUNGE and get it back.
-    // If the marks change meanwhile nothing is expunged (ours stay marked deleted, logged).
-    TransportError deleteMessages(const QStringList& folder, const QList<quint32>& uids);
-    // Stores a message (a draft, a sent copy). newUid gets its UID when the server reports it; may be null.
+    // If the marks change meanwhile nothing is expunged (ours stay marked deleted, logged). A search of the
+    // marks answered without its SEARCH line is no answer: nothing is expunged, and it fails.
+    TransportError deleteMessages(const QStringList& folder, const QList<quint32>& uids,
+                                  const KeepLifted& keepLifted = nullptr);
+    // Stores a message (a draft, a sent copy). newUid gets its UID when the server reports it, newValidity the
+    // folder's UIDVALIDITY its code names; may be null.
     TransportError appendMessage(const QStringList& folder, const QByteArray& raw, int flags,
-                                 const QDateTime& date = QDateTime(), quint32* newUid = nullptr);
+                                 const QDateTime& date = QDateTime(), quint32* newUid = nullptr,
+                                 quint32* newValidity = nullptr);
+    // The UIDs of the folder's messages whose Message-ID header holds messageId (as "<a@b>"), from one whole
+    // search answer: whether a copy made by a command whose answer was lost is there.
+    TransportError findByMessageId(const QStringList& folder, const QString& messageId, QList<quint32>* uids);
     // Makes the folder; one that exists already counts as made.
     TransportError createFolder(const QStringList& folder);
     // Renames (or moves) a folder with the folders below it.
