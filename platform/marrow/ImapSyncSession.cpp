@@ -466,7 +466,11 @@ ReadResult<QList<MessageState>> listFolderMessages(ImapSession& s, const QString
         return ReadResult<QList<MessageState>>::failed(e->message);
     int counted = int(states.size());
     *olderCount = total - counted;
-    if (from > 1 && !(row.older >= 0 && counted + row.older == total && !takesAsGone(states))) {
+    if (from > 1 && row.older >= 0 && counted + row.older == total && !takesAsGone(states)) {
+        // The listing from the first local UID on is whole by itself; the older mail left on the server, as the
+        // last receive counted it, makes up the rest: a folder received in a window is whole too.
+        counted += row.older;
+    } else if (from > 1) {
         QList<MessageState> below;
         *e = s.listMessagesIn(path, 1, from - 1, &below, nullptr);
         if (!e->ok())
@@ -524,10 +528,19 @@ TransportError syncFolder(ImapSession& s, MarrowCore* core, const MailAccount& a
     }
     row.uidValidity = st.uidValidity;
     QHash<quint32, ImapBinding> known;
-    if (!validityChanged)
-        for (const ImapBinding& b : store.imapBindings(account.id, row.path))
-            if (b.uid > 0)
-                known.insert(b.uid, b);
+    // After a change of validity, the mails that were bound are matched again: the first window reaches back
+    // as far as they were many beside the usual window for new mail (what was here is the newest mail), so that
+    // none is left unbound.
+    int formerlyBound = 0;
+    for (const ImapBinding& b : store.imapBindings(account.id, row.path)) {
+        if (b.uid == 0)
+            continue;
+        if (validityChanged)
+            ++formerlyBound;
+        else
+            known.insert(b.uid, b);
+    }
+    const int window = ImapSync::initialWindow() + formerlyBound;
     const bool first = row.firstUid == 0;
     int older = 0;
     const ReadResult<QList<MessageState>> listing = listFolderMessages(
@@ -551,13 +564,13 @@ TransportError syncFolder(ImapSession& s, MarrowCore* core, const MailAccount& a
         for (const MessageState& m : qAsConst(states))
             if (!known.contains(m.uid))
                 unknown.append(m.uid);
-        wanted = unknown.mid(std::max(0, int(unknown.size()) - ImapSync::initialWindow()));
+        wanted = unknown.mid(std::max(0, int(unknown.size()) - window));
         row.firstUid = !wanted.isEmpty() ? wanted.first() : (states.isEmpty() ? 1 : states.first().uid);
         if (states.isEmpty())
             row.firstUid = std::max<quint32>(1, st.uidNext);
         // A window that is not full would have held what the answer left out: the folder's mail is all new
         // mail, asked for again from its start next time.
-        if (!listing.whole && unknown.size() < ImapSync::initialWindow())
+        if (!listing.whole && unknown.size() < window)
             row.firstUid = 1;
     } else {
         // A message whose answer named no flags keeps its own.

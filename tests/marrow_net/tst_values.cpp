@@ -253,7 +253,9 @@ private slots:
         QTest::newRow("BODY[] is the message") << QByteArrayList{"* 1 FETCH (UID 5 RFC822.SIZE 3 BODY[] {3}\r\nabc)"}
                                                << "5 ? 3 body 3";
         QTest::newRow("BODY[1] is not the message") << QByteArrayList{"* 1 FETCH (UID 5 BODY[1] {3}\r\nabc)"} << "5 ? -";
-        QTest::newRow("BODY[]<0> is not the message") << QByteArrayList{"* 1 FETCH (UID 5 BODY[]<0> {3}\r\nabc)"} << "5 ? -";
+        QTest::newRow("BODY[]<0> answering BODY[] is the message")
+            << QByteArrayList{"* 1 FETCH (UID 5 RFC822.SIZE 3 BODY[]<0> {3}\r\nabc)"} << "5 ? 3 body 3";
+        QTest::newRow("BODY[]<5> is not the message") << QByteArrayList{"* 1 FETCH (UID 5 BODY[]<5> {3}\r\nabc)"} << "5 ? -";
         QTest::newRow("a section with spaces is not the message")
             << QByteArrayList{"* 1 FETCH (UID 5 BODY[HEADER.FIELDS (SUBJECT FROM)] {3}\r\nabc FLAGS (\\Seen))"} << "5 S -";
         QTest::newRow("one message, two UIDs across an EXPUNGE")
@@ -296,6 +298,67 @@ private slots:
                    + (f.expunged ? QStringLiteral(" expunged") : QString());
         }
         QCOMPARE(out.join(QLatin1Char('|')), read);
+    }
+
+    // A STATUS answer as the session reads it: "MESSAGES UNSEEN UIDNEXT UIDVALIDITY", or "none".
+    void statusAnswers_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QString>("read");
+        const QByteArray items("(MESSAGES 21 UNSEEN 3 UIDNEXT 22 UIDVALIDITY 1700000000)");
+        QTest::newRow("quoted name") << "* STATUS \"INBOX.My Folder\" " + items << "21 3 22 1700000000";
+        QTest::newRow("atom") << "* STATUS INBOX " + items << "21 3 22 1700000000";
+        QTest::newRow("literal") << "* STATUS {15}\r\nINBOX.My Folder " + items << "21 3 22 1700000000";
+        QTest::newRow("an atom with spaces (GNU imap4d)") << "* STATUS INBOX.My Old Folder " + items << "21 3 22 1700000000";
+        QTest::newRow("8-bit atom with a space") << "* STATUS Caf\xc3\xa9 Noir " + items << "21 3 22 1700000000";
+        QTest::newRow("no item list") << QByteArray("* STATUS INBOX") << "none";
+        QTest::newRow("the list not last") << "* STATUS INBOX " + items + " X" << "none";
+        QTest::newRow("a list in the name") << "* STATUS INBOX (x) Folder " + items << "none";
+        QTest::newRow("UIDNEXT beyond 32 bits") << QByteArray("* STATUS INBOX (UIDNEXT 4294967296)") << "none";
+    }
+    void statusAnswers()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(QString, read);
+        FolderStatus status;
+        QCOMPARE(parseStatusResponse(line, &status)
+                     ? QStringLiteral("%1 %2 %3 %4").arg(status.messageCount).arg(status.unseenCount).arg(status.uidNext)
+                           .arg(status.uidValidity)
+                     : QStringLiteral("none"),
+                 read);
+    }
+
+    // A NAMESPACE answer as the session reads it: the first personal namespace's prefix and separator ("NIL"
+    // for none), or "none" when it names none or cannot be read.
+    void namespaceAnswers_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QString>("read");
+        QTest::newRow("Dovecot's, bare") << QByteArray("* NAMESPACE ((\"INBOX.\" \".\")) NIL NIL") << "INBOX. .";
+        QTest::newRow("top level") << QByteArray("* NAMESPACE ((\"\" \"/\")) ((\"~\" \"/\")) ((\"#shared/\" \"/\"))") << " /";
+        QTest::newRow("first of two, with extensions")
+            << QByteArray("* NAMESPACE ((\"INBOX/\" \"/\" \"X-PARAM\" (\"FLAG1\")) (\"\" \"/\")) NIL NIL") << "INBOX/ /";
+        QTest::newRow("a separator quoted with a backslash")
+            << QByteArray("* NAMESPACE ((\"INBOX\\\\\" \"\\\\\")) NIL NIL") << "INBOX\\ \\";
+        QTest::newRow("NIL separator") << QByteArray("* NAMESPACE ((\"Mail\" NIL)) NIL NIL") << "Mail NIL";
+        QTest::newRow("a literal prefix") << QByteArray("* NAMESPACE (({6}\r\nINBOX. \".\")) NIL NIL") << "INBOX. .";
+        QTest::newRow("8-bit prefix") << QByteArray("* NAMESPACE ((\"Bo\xc3\xaete.\" \".\")) NIL NIL") << "Bo\u00eete. .";
+        QTest::newRow("no personal namespace") << QByteArray("* NAMESPACE NIL NIL ((\"#shared/\" \"/\"))") << "none";
+        QTest::newRow("cut short") << QByteArray("* NAMESPACE ((\"INBOX.\" \".\"))") << "none";
+        QTest::newRow("unbalanced") << QByteArray("* NAMESPACE ((\"INBOX.\" \".\") NIL NIL") << "none";
+        QTest::newRow("another answer") << QByteArray("* OK [ALERT] ((\"INBOX.\" \".\")) NIL NIL") << "none";
+    }
+    void namespaceAnswers()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(QString, read);
+        QByteArray prefix;
+        char separator = '\0';
+        QCOMPARE(parseNamespaceResponse(line, &prefix, &separator)
+                     ? QString::fromUtf8(prefix) + QLatin1Char(' ')
+                           + (separator ? QString(QLatin1Char(separator)) : QStringLiteral("NIL"))
+                     : QStringLiteral("none"),
+                 read);
     }
 
     // A SELECT answer as the session reads it: "EXISTS UIDVALIDITY", or "none" when it names no message count

@@ -30,6 +30,14 @@
 #   section  BODY[] written as BODY[1] (a part, not the message)
 #   nouidplus UIDPLUS left out of every capability list (UID and FOLDER as for the others, not read): a server
 #            without UID EXPUNGE
+#   cutnosize the body's answer without its RFC822.SIZE, and the BODY[] literal cut to its first three lines
+#   longbody the BODY[] literal with a line more than the message (RFC822.SIZE as it was)
+#   zeroexists every "* n EXISTS" written as "* 0 EXISTS"
+#   olduid   the states answer (one with RFC822.SIZE, no body) of the message written with the UID below its own
+#   atomname (UID and FOLDER not read) a STATUS answer's name with a space in it written unquoted, as an atom
+#            (GNU imap4d)
+#   barelf   (UID and FOLDER not read) a continuation request ("+ ...") ended with a bare LF, as GNU imap4d
+#            answers AUTHENTICATE
 import re, socket, sys, threading
 
 sys.dont_write_bytecode = True   # no cache files in the source tree
@@ -89,11 +97,18 @@ def with_fault(response, fault, state):
     selected = state.get("selected")
     if fault and fault[0] == "nouidplus":
         return re.sub(rb" UIDPLUS\b", b"", response, flags=re.I) if b"CAPABILITY" in response.upper() else response
+    if fault and fault[0] == "atomname":
+        named = re.match(rb'\* STATUS "((?:[^"\\]|\\.)* (?:[^"\\]|\\.)*)" \(', response, re.I)
+        return b"* STATUS " + named.group(1) + response[named.end() - 2:] if named else response
+    if fault and fault[0] == "barelf":
+        return response[:-2] + b"\n" if response.startswith(b"+") and response.endswith(b"\r\n") else response
     if not fault or fault[2].encode() != selected:
         return response
     kind, target, _ = fault
     if kind == "noexists" and EXISTS.match(response):
         return b""
+    if kind == "zeroexists" and EXISTS.match(response):
+        return b"* 0 EXISTS\r\n"
     if kind == "keyword" and SELECT_FLAGS.match(response):
         at = SELECT_FLAGS.match(response).end()
         return response[:at] + b"$a[b " + response[at:]
@@ -131,6 +146,23 @@ def with_fault(response, fault, state):
         return response + news if not literal else news + response
     if kind == "dropline":
         return response if literal else b""
+    if kind == "olduid":
+        if literal or not re.search(rb"\bRFC822\.SIZE \d+", head, re.I):
+            return response
+        return re.sub(rb"\bUID \d+", b"UID " + str(int(target) - 1).encode(), head, count=1, flags=re.I) + rest
+    if kind in ("cutnosize", "longbody"):
+        body = re.search(rb"BODY\[\] \{(\d+)\}\r?\n", response, re.I)
+        if not body:
+            return response
+        data = response[body.end():body.end() + int(body.group(1))]
+        before = response[:body.start()]
+        if kind == "cutnosize":
+            data = b"".join(data.splitlines(True)[:3])
+            before = re.sub(rb"RFC822\.SIZE \d+ ?", b"", before, flags=re.I)
+        else:
+            data += b"X-Not-Of-The-Message: yes\r\n"
+        return (before + b"BODY[] {" + str(len(data)).encode() + b"}\r\n" + data
+                + response[body.end() + int(body.group(1)):])
     if kind in ("shortbody", "partial", "section"):
         body = re.search(rb"BODY\[\] \{(\d+)\}\r?\n", response, re.I)
         if not body:

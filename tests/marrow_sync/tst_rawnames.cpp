@@ -72,6 +72,14 @@ QString difference(const HeldMails& here, const HeldMails& server)
     return QString();
 }
 
+// The first receive's window of new mail set to `size` while it lives.
+struct WindowSetting {
+    explicit WindowSetting(int size) { MarrowCore::get()->setSetting(QStringLiteral("imap/initialWindow"), QString::number(size)); }
+    ~WindowSetting() { MarrowCore::get()->setSetting(QStringLiteral("imap/initialWindow"), QString()); }
+    WindowSetting(const WindowSetting&) = delete;
+    WindowSetting& operator=(const WindowSetting&) = delete;
+};
+
 }
 
 class RawNamesTest : public SyncTestBase {
@@ -231,6 +239,10 @@ class RawNamesTest : public SyncTestBase {
                 QVERIFY2(server.contains(uid), qPrintable(QStringLiteral("folder %1: UID %2 not on the server").arg(f).arg(uid)));
                 QCOMPARE(comparable(here.value(uid).raw), comparable(server.value(uid).raw));
             }
+            // An answer read as the server meant it brings every mail in this receive.
+            if (!fails)
+                for (quint32 uid : server.uniqueKeys())
+                    QVERIFY2(here.contains(uid), qPrintable(QStringLiteral("folder %1: UID %2 did not come").arg(f).arg(uid)));
         }
 
         QVERIFY(setFault(faults, QString()));
@@ -336,8 +348,9 @@ private slots:
     // brokenFetchAnswersLoseNothing: a keyword "$a[b", INTERNALDATE or X-GM items and the server's own FETCH news
     // beside the answer change no mark and fail nothing; a states answer with a message's line left out, or a
     // SELECT answer without EXISTS, fails the folder, told once, and takes nothing as gone or passed over; a body
-    // shorter than its RFC822.SIZE, and BODY[]<0> or BODY[1] in place of BODY[], are no message, neither kept
-    // nor passed over, and come whole at the next sound receive.
+    // shorter than its RFC822.SIZE, and BODY[1] in place of BODY[], are no message, neither kept nor passed
+    // over, and come whole at the next sound receive. BODY[]<0> for BODY[] is the message (RFC 3501 7.4.2): every
+    // mail comes in that receive.
     void answerShapesLoseNothing_data()
     {
         QTest::addColumn<QString>("fault");   // as name_relay.py reads it: KIND UID FOLDER
@@ -360,7 +373,8 @@ private slots:
                     << (later ? QStringLiteral("dropline 3") : QStringLiteral("dropline 2")) + in << later << true;
                 for (const char* kind : {"shortbody", "partial", "section"})
                     QTest::newRow(QByteArray(QByteArray(kind) + where).constData())
-                        << QString::fromLatin1(kind) + (later ? QStringLiteral(" 6") : QStringLiteral(" 2")) + in << later << true;
+                        << QString::fromLatin1(kind) + (later ? QStringLiteral(" 6") : QStringLiteral(" 2")) + in << later
+                        << (qstrcmp(kind, "partial") != 0);
             }
         }
     }
@@ -371,6 +385,197 @@ private slots:
         QFETCH(bool, later);
         QFETCH(bool, fails);
         faultLosesNothing(fault, later, fails);
+    }
+
+    // A body checked against every size the server gave, and a message count against the STATUS just made, with
+    // the receives and checks of brokenFetchAnswersLoseNothing: a body cut short whose own answer names no size
+    // (the states answer did), a body longer than its size, and a SELECT answering "* 0 EXISTS" for a folder
+    // STATUS counted as holding mail each fail the folder, told once; nothing is stored short or long, nothing
+    // removed, and the next sound receive brings every mail whole.
+    void sizesAndCountsLoseNothing_data()
+    {
+        QTest::addColumn<QString>("fault");   // as name_relay.py reads it: KIND UID FOLDER
+        QTest::addColumn<bool>("later");
+        for (const char* folder : {"INBOX", "INBOX.Caf&AOk-"}) {
+            for (bool later : {false, true}) {
+                const QByteArray where = QByteArray(later ? ", later receive, " : ", first receive, ")
+                    + (qstrcmp(folder, "INBOX") == 0 ? "inbox" : "8-bit folder");
+                const QString in = QLatin1Char(' ') + QLatin1String(folder);
+                const QString uid = later ? QStringLiteral(" 6") : QStringLiteral(" 2");
+                QTest::newRow(QByteArray("cut, no size in its answer" + where).constData())
+                    << QStringLiteral("cutnosize") + uid + in << later;
+                QTest::newRow(QByteArray("longer than its size" + where).constData())
+                    << QStringLiteral("longbody") + uid + in << later;
+                QTest::newRow(QByteArray("0 EXISTS after STATUS counted mail" + where).constData())
+                    << QStringLiteral("zeroexists *") + in << later;
+            }
+        }
+    }
+
+    void sizesAndCountsLoseNothing()
+    {
+        QFETCH(QString, fault);
+        QFETCH(bool, later);
+        faultLosesNothing(fault, later, true);
+    }
+
+    // The messages next to a range are checked against the run answered, not only against the range: the inbox
+    // (UIDs 1 to 5) asked for 5:* answered with its last message under UID 4, the UID of the message before it.
+    // The answer names nothing in the range, but it does not hold together: it is not taken as whole (a sync
+    // would take UID 5 as gone on its word).
+    void aRangeNeighbourIsCheckedAgainstTheRun()
+    {
+        const QString user = freshUser();
+        QVERIFY(!user.isEmpty());
+        QTemporaryDir relayDir;
+        QVERIFY(relayDir.isValid());
+        const QString faults = relayDir.filePath(QStringLiteral("fault"));
+        QVERIFY(setFault(faults, QStringLiteral("olduid 5 INBOX")));
+        QProcess relay;
+        const int port = startRelay(&relay, relayDir, {}, faults);
+        QVERIFY(port > 0);
+        ServerConfig viaRelay = config(user);
+        viaRelay.port = port;
+        ImapSession imap(viaRelay);
+        QVERIFY(imap.connect().ok());
+        QList<MessageState> states;
+        int total = 0;
+        const TransportError e = imap.listMessagesIn({"INBOX"}, 5, 0, &states, &total);
+        QCOMPARE(int(e.code), int(TransportErrorCode::Incomplete));
+        QVERIFY(states.isEmpty());
+        // Below the range, the same server's answer holds together and is whole.
+        QVERIFY(imap.listMessagesIn({"INBOX"}, 1, 4, &states, &total).ok());
+        QCOMPARE(states.size(), 4);
+        relay.kill();
+        relay.waitForFinished();
+    }
+
+    // A server that writes a STATUS answer's name unquoted with a space in it (GNU imap4d): the folder is
+    // received all the same, its mail whole, nobody told of a failure.
+    void aStatusNameWithSpacesIsRead()
+    {
+        const QString user = freshUser();
+        QVERIFY(!user.isEmpty());
+        QVERIFY(makeFolder(user, ".My Folder", 2));
+        QTemporaryDir relayDir;
+        QVERIFY(relayDir.isValid());
+        const QString faults = relayDir.filePath(QStringLiteral("fault"));
+        QVERIFY(setFault(faults, QStringLiteral("atomname * *")));
+        QProcess relay;
+        const int port = startRelay(&relay, relayDir, {}, faults);
+        QVERIFY(port > 0);
+        const int account = relayAccount(user, port);
+        QVERIFY(account > 0);
+        g_warnings.clear();
+        QVERIFY(receive(account));
+        QCOMPARE(g_warnings.size(), 0);
+        const int folder = childNamed(MarrowCore::get()->systemFolder(account, MF_INBOX), QStringLiteral("My Folder"));
+        QVERIFY(folder > 0);
+        const HeldMails server = serverMails(user, {"INBOX", "My Folder"});
+        QCOMPARE(server.size(), 2);
+        const QString same = difference(localMails(folder), server);
+        QVERIFY2(same.isEmpty(), qPrintable(same));
+        relay.kill();
+        relay.waitForFinished();
+    }
+
+    // A server whose AUTHENTICATE continuation ends with a bare LF (GNU imap4d with SASL) is logged in to with
+    // LOGIN: the receive brings the inbox.
+    void aBareLfAtLoginFallsBackToLogin()
+    {
+        const QString user = freshUser();
+        QVERIFY(!user.isEmpty());
+        QTemporaryDir relayDir;
+        QVERIFY(relayDir.isValid());
+        const QString faults = relayDir.filePath(QStringLiteral("fault"));
+        QVERIFY(setFault(faults, QStringLiteral("barelf * *")));
+        QProcess relay;
+        const int port = startRelay(&relay, relayDir, {}, faults);
+        QVERIFY(port > 0);
+        ServerConfig viaRelay = config(user);
+        viaRelay.port = port;
+        ImapSession imap(viaRelay);
+        const TransportError e = imap.connect();
+        QVERIFY2(e.ok(), qPrintable(e.message));
+        const int account = relayAccount(user, port);
+        QVERIFY(account > 0);
+        QVERIFY(receive(account));
+        const int inbox = MarrowCore::get()->systemFolder(account, MF_INBOX);
+        const QString same = difference(localMails(inbox), serverMails(user, {"INBOX"}));
+        QVERIFY2(same.isEmpty(), qPrintable(same));
+        relay.kill();
+        relay.waitForFinished();
+    }
+
+    // A folder received in a window (older mail left on the server) is read whole at every receive: a mail
+    // deleted on the server by another client goes here too, and new mail comes.
+    void aWindowedFolderTakesServerDeletions()
+    {
+        const QString user = freshUser();
+        QVERIFY(!user.isEmpty());
+        const WindowSetting window(2);
+        const int account = addAccount(user);
+        QVERIFY(account > 0);
+        QVERIFY(receive(account));
+        const int inbox = MarrowCore::get()->systemFolder(account, MF_INBOX);
+        QCOMPARE(count(inbox), 2);
+        QCOMPARE(Singleton<IMailReceiver>::instance()->unSyncOldNumber(inbox), 3);
+        quint32 newest = 0;
+        for (int id : MarrowCore::get()->viewIds(inbox))
+            newest = std::max(newest, uidOf(id));
+        QVERIFY(newest > 0);
+        {
+            ImapSession imap(config(user));
+            QVERIFY(imap.connect().ok());
+            QVERIFY(imap.deleteMessages({"INBOX"}, {newest}).ok());
+            QVERIFY(imap.appendMessage({"INBOX"}, "From: a@example.com\r\nSubject: new\r\n\r\nNew.\r\n", 0).ok());
+        }
+        QVERIFY(receive(account));
+        HeldMails here = localMails(inbox);
+        QVERIFY(!here.contains(newest));
+        QCOMPARE(here.size(), 2);
+        for (quint32 uid : here.uniqueKeys())
+            QVERIFY(serverMails(user, {"INBOX"}).contains(uid));
+        QCOMPARE(Singleton<IMailReceiver>::instance()->unSyncOldNumber(inbox), 3);
+    }
+
+    // A folder whose UIDVALIDITY changed (made anew on the server with the same mail and one more), after its
+    // older mail was collected: every mail here is bound to its new server copy again, none stored twice, the
+    // new one received.
+    void newUidValidityBindsEveryLocalMail()
+    {
+        const QString user = freshUser();
+        QVERIFY(!user.isEmpty());
+        QVERIFY(makeFolder(user, ".Work", 5));
+        const WindowSetting window(2);
+        const int account = addAccount(user);
+        QVERIFY(account > 0);
+        QVERIFY(receive(account));
+        const int work = childNamed(MarrowCore::get()->systemFolder(account, MF_INBOX), QStringLiteral("Work"));
+        QVERIFY(work > 0);
+        QCOMPARE(count(work), 2);
+        QVERIFY(Singleton<IMailReceiver>::instance()->syncOld(work, -1, false));
+        QVERIFY(drainWorker());
+        QCOMPARE(count(work), 5);
+        {
+            ImapSession imap(config(user));
+            QVERIFY(imap.connect().ok());
+            const HeldMails old = serverMails(user, {"INBOX", "Work"});
+            QCOMPARE(old.size(), 5);
+            QList<quint32> uids = old.keys();
+            std::sort(uids.begin(), uids.end());
+            QVERIFY(imap.deleteFolder({"INBOX", "Work"}).ok());
+            QVERIFY(imap.createFolder({"INBOX", "Work"}).ok());
+            for (quint32 uid : qAsConst(uids)) {
+                const quint32 marks = old.value(uid).marks;
+                QVERIFY(imap.appendMessage({"INBOX", "Work"}, old.value(uid).raw,
+                                           ((marks & MAIL_READ) ? int(FlagSeen) : 0) | ((marks & MAIL_STAR) ? int(FlagFlagged) : 0)).ok());
+            }
+            QVERIFY(imap.appendMessage({"INBOX", "Work"}, "From: a@example.com\r\nSubject: new\r\n\r\nNew.\r\n", 0).ok());
+        }
+        QVERIFY(receive(account));
+        const QString same = difference(localMails(work), serverMails(user, {"INBOX", "Work"}));
+        QVERIFY2(same.isEmpty(), qPrintable(same));
     }
 
     // Deleting on a server without UID EXPUNGE: only the messages asked for go; one another client marked

@@ -356,10 +356,14 @@ bool parseListResponse(const QByteArray& response, ListEntry* entry)
 bool parseStatusResponse(const QByteArray& response, FolderStatus* status)
 {
     QList<ResponseItem> items;
-    if (!untagged(response, "STATUS", 1, &items) || items.size() < 4 || !isName(items.at(2))
-        || items.at(3).kind != ResponseItem::List)
+    if (!untagged(response, "STATUS", 1, &items) || items.size() < 4 || items.last().kind != ResponseItem::List)
         return false;
-    const QList<ResponseItem>& pairs = items.at(3).items;
+    // The name, then the item list. A server that writes a name with a space as an atom (GNU imap4d) reads as
+    // several atoms before it: the list is the last group whatever came before it.
+    for (int i = 2; i + 1 < items.size(); ++i)
+        if (!isName(items.at(i)) || (items.size() > 4 && items.at(i).kind == ResponseItem::String))
+            return false;
+    const QList<ResponseItem>& pairs = items.last().items;
     FolderStatus out;
     for (int i = 0; i + 1 < pairs.size(); i += 2) {
         qint64 value = 0;
@@ -378,6 +382,29 @@ bool parseStatusResponse(const QByteArray& response, FolderStatus* status)
             out.uidValidity = quint32(value);
     }
     *status = out;
+    return true;
+}
+
+bool parseNamespaceResponse(const QByteArray& response, QByteArray* prefix, char* separator)
+{
+    QList<ResponseItem> items;
+    // "* NAMESPACE personal other shared", each NIL or a list of (prefix separator extensions...).
+    if (!untagged(response, "NAMESPACE", 1, &items) || items.size() < 5)
+        return false;
+    const ResponseItem& personal = items.at(2);
+    if (personal.kind != ResponseItem::List || personal.items.isEmpty())
+        return false;
+    const ResponseItem& first = personal.items.first();
+    if (first.kind != ResponseItem::List || first.items.size() < 2 || first.items.at(0).kind != ResponseItem::String)
+        return false;
+    const ResponseItem& sep = first.items.at(1);
+    if (sep.kind == ResponseItem::String && sep.text.size() == 1)
+        *separator = sep.text.at(0);
+    else if (sep.kind == ResponseItem::Nil)
+        *separator = '\0';
+    else
+        return false;
+    *prefix = first.items.at(0).text;
     return true;
 }
 
@@ -427,8 +454,10 @@ bool parseFetchResponse(const QByteArray& response, FetchItems* fetch)
             if (value.kind != ResponseItem::Nil && value.kind != ResponseItem::String)
                 return false;
             // Only BODY[] is the whole message: a part ("BODY[1]", "BODY[TEXT]") or a piece from an origin
-            // ("BODY[]<0>") is not, whatever its bytes, and stands for nothing here.
-            if (!key.isAtom("BODY[]"))
+            // past the first octet ("BODY[]<5>") is not, whatever its bytes, and stands for nothing here. A
+            // server may name the answer to BODY[] from its origin 0 ("BODY[]<0>", RFC 3501 7.4.2): no command
+            // of ours asks for a piece, so that is the whole message (its size is checked by the caller).
+            if (!key.isAtom("BODY[]") && !key.isAtom("BODY[]<0>"))
                 continue;
             out.hasBody = value.kind == ResponseItem::String;
             out.bodyNil = !out.hasBody;

@@ -65,8 +65,14 @@ struct ListEntry {
 // broken one.
 bool parseListResponse(const QByteArray& response, ListEntry* entry);
 
-// "* STATUS name (MESSAGES n UNSEEN n UIDNEXT n UIDVALIDITY n)"; false for any other answer.
+// "* STATUS name (MESSAGES n UNSEEN n UIDNEXT n UIDVALIDITY n)"; false for any other answer. The item list is
+// the answer's last group: a name a server wrote unquoted with spaces in it (GNU imap4d) is read too.
 bool parseStatusResponse(const QByteArray& response, FolderStatus* status);
+
+// The first personal namespace of a "* NAMESPACE" answer (RFC 2342): its prefix as the server wrote it
+// ("INBOX.") and its separator ('\0' for NIL). False for any other answer, a broken one, or one that names no
+// personal namespace.
+bool parseNamespaceResponse(const QByteArray& response, QByteArray* prefix, char* separator);
 
 // "* n FETCH (UID u FLAGS (...) RFC822.SIZE s BODY[] ...)": what of it came; false for any other answer and for
 // one that is not well formed (an item without its value, a number that is 0 where it may not be or beyond 32
@@ -77,7 +83,8 @@ struct FetchItems {
     bool hasFlags = false;      // a FLAGS item came: flags is what the server holds
     int flags = 0;              // MessageFlag bits
     qint64 size = -1;
-    bool hasBody = false;       // a BODY[] item came with the message's bytes (a part or a piece is no BODY[])
+    bool hasBody = false;       // a BODY[] (or BODY[]<0>) item came with the message's bytes (a part or a
+                                // piece from a later origin is no BODY[])
     bool bodyNil = false;       // it came as NIL: the server could not hand the message
     bool expunged = false;      // an EXPUNGE later in the answer took the message away
     QByteArray body;

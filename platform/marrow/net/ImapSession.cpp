@@ -10,7 +10,6 @@
 #include <QHash>
 #include <QMutex>
 #include <QSet>
-#include <QRegularExpression>
 #include <algorithm>
 #include <chrono>
 #include <limits>
@@ -24,7 +23,6 @@
 namespace marrow::net {
 
 using vmime::net::imap::IMAPCommand;
-using vmime::net::imap::IMAPParser;
 using vmime::net::imap::IMAPUtils;
 
 namespace {
@@ -137,6 +135,12 @@ struct ImapSession::Private {
     // A SELECT went out since the connection was made or the last unselect: some folder may be selected on the
     // server (whatever selectedPath says after a failure).
     bool serverSelected = false;
+    // The message count the last STATUS gave, and of which folder, until the next SELECT takes it as what the
+    // folder held just before (-1: none).
+    QStringList statusPath;
+    int statusCount = -1;
+    // What STATUS counted in the selected folder just before its SELECT (-1: no STATUS came between).
+    int countedBeforeSelect = -1;
     // What receiveInto reads into.
     static constexpr int kReadPiece = 64 * 1024;
     QByteArray readBuffer;
@@ -145,6 +149,7 @@ struct ImapSession::Private {
     {
         selectedPath.clear();
         selected = SelectedFolder();
+        countedBeforeSelect = -1;
     }
 
     // Errors that leave the connection in an unknown state end the session; a refused command, and an answer
@@ -180,16 +185,6 @@ struct ImapSession::Private {
         if (!imap || !imap->getConnection())
             throw vmime::exceptions::not_connected();
         return imap->getConnection();
-    }
-
-    // Reads the answer to a command sent here; throws command_error unless it ends with OK.
-    std::unique_ptr<IMAPParser::response> expectOk(const std::string& command)
-    {
-        std::unique_ptr<IMAPParser::response> answer(connection()->readResponse());
-        using State = IMAPParser::resp_cond_state;
-        if (answer->isBad() || answer->response_done()->response_tagged()->resp_cond_state()->status() != State::OK)
-            throw vmime::exceptions::command_error(command, answer->getErrorLog(), "refused");
-        return answer;
     }
 
     // ---- every folder command is ours, on the store's connection: vmime logs in and holds the line; the
@@ -286,12 +281,16 @@ struct ImapSession::Private {
     int select(const QStringList& path)
     {
         dropFolder();
+        const int counted = statusPath == path ? statusCount : -1;
+        statusPath.clear();
+        statusCount = -1;
         serverSelected = true;
         SelectedFolder s;
         if (!readSelectAnswers(exchange("SELECT " + mailboxArgument(path), kMaxNameAnswer), &s))
             throw vmime::exceptions::invalid_response("SELECT", "no message count that can be read");
         selected = s;
         selectedPath = path;
+        countedBeforeSelect = counted;
         return s.exists;
     }
 
@@ -312,6 +311,18 @@ struct ImapSession::Private {
             }
         }
         serverSelected = false;
+    }
+
+    // Whether the selected folder holds no message. "* 0 EXISTS" where the STATUS just before counted messages
+    // is not taken as every message gone: the two answers disagree, and the folder is read again later.
+    bool selectedIsEmpty() const
+    {
+        if (selected.exists != 0)
+            return false;
+        if (countedBeforeSelect > 0)
+            throw IncompleteAnswer(QStringLiteral("SELECT answered no message where STATUS just counted %1")
+                                       .arg(countedBeforeSelect).toStdString());
+        return true;
     }
 
     // The FETCH answers of a command, each message's parts merged; an answer that cannot be read fails the
@@ -373,7 +384,7 @@ struct ImapSession::Private {
         const QByteArray set = QByteArray::number(fromUid) + ':' + (toUid == 0 ? QByteArray("*") : QByteArray::number(toUid));
         QVector<QPair<quint32, MessageState>> answered;
         for (int attempt = 0;; ++attempt) {
-            if (selected.exists == 0)
+            if (selectedIsEmpty())
                 return {};
             FetchAnswerEvents events;
             const QVector<FetchItems> fetched = fetchAnswers("UID FETCH " + set + " (UID FLAGS RFC822.SIZE)",
@@ -414,10 +425,18 @@ struct ImapSession::Private {
         } else if (!neighbours.isEmpty()) {
             const QHash<quint32, quint32> uids = uidsAt(neighbours);
             const quint32 first = answered.first().first;
+            const quint32 runFirstUid = answered.first().second.uid;
+            const quint32 runLastUid = answered.last().second.uid;
             for (quint32 n : qAsConst(neighbours)) {
                 const quint32 uid = uids.value(n);
-                if (uid == 0 || (n < first && uid >= fromUid) || (n > first && uid <= toUid))
-                    throw IncompleteAnswer("a message next to the answered ones belongs to the range");
+                // UIDs rise with sequence numbers: the message before the run lies below the range and below
+                // the run's first UID, the one after it above the range and above the run's last. A neighbour
+                // that does not is one the run was answered for wrongly, and so may be the range.
+                const bool before = n < first;
+                if (uid == 0 || (before && (uid >= fromUid || uid >= runFirstUid))
+                    || (!before && (uid <= toUid || uid <= runLastUid)))
+                    throw IncompleteAnswer("a message next to the answered ones belongs to the range or breaks"
+                                           " the order of UIDs");
             }
         }
         QList<MessageState> out;
@@ -434,7 +453,7 @@ struct ImapSession::Private {
     QList<MessageState> statesOf(const QList<quint32>& uids, QList<quint32>* missing)
     {
         missing->clear();
-        if (uids.isEmpty() || selected.exists == 0)
+        if (uids.isEmpty() || selectedIsEmpty())
             return {};
         QList<MessageState> out;
         QSet<quint32> asked(uids.cbegin(), uids.cend());
@@ -458,10 +477,14 @@ struct ImapSession::Private {
         return out;
     }
 
-    // The message's bytes, asked with its size so that a body shorter than the size the same answer gives is
-    // known for what it is: no message (as BODY[] NIL), never stored as the mail.
-    FetchedMessage download(const MessageState& s)
+    // The message's bytes, asked with its size: a body whose length is not every size the server gave for it
+    // (the same answer's, and the states answer's in s) is cut or carries bytes that are not the message, and
+    // is known for what it is: no message (as BODY[] NIL), never stored as the mail. gone gets true (and
+    // nothing is to be handed) when the message went meanwhile: its answer was taken away by an EXPUNGE, or
+    // the server answered none for it and its search no longer names it.
+    FetchedMessage download(const MessageState& s, bool* gone)
     {
+        *gone = false;
         FetchedMessage out;
         out.uid = s.uid;
         out.flags = s.flags;
@@ -473,19 +496,45 @@ struct ImapSession::Private {
             return out;
         }
         qint64 announced = -1;
-        for (const FetchItems& f : fetchAnswers("UID FETCH " + QByteArray::number(s.uid) + " (UID RFC822.SIZE BODY.PEEK[])", limit)) {
+        bool answered = false;
+        bool expunged = false;
+        bool refused = false;
+        QVector<FetchItems> answers;
+        try {
+            answers = fetchAnswers("UID FETCH " + QByteArray::number(s.uid) + " (UID RFC822.SIZE BODY.PEEK[])", limit);
+        } catch (const vmime::exceptions::command_error&) {
+            // A refusal may tell that the message went meanwhile (RFC 5530's EXPUNGEISSUED); the search says.
+            refused = true;
+        }
+        for (const FetchItems& f : qAsConst(answers)) {
             // Only an answer naming this message's UID holds its bytes: one without a UID may be another's.
-            if (f.uid != s.uid || f.expunged)
+            if (f.uid != s.uid)
                 continue;
+            if (f.expunged) {
+                expunged = true;
+                continue;
+            }
+            answered = true;
             if (f.size >= 0)
                 announced = f.size;
             if (f.hasBody)
                 out.raw = f.body;
         }
-        if (announced >= 0 && out.raw.size() < announced) {
-            LOG_ERROR(1, "imap fetch: the body of UID %u is %d bytes, its size in the same answer %lld; not taken",
-                      s.uid, int(out.raw.size()), static_cast<long long>(announced));
-            out.raw.clear();
+        if (!answered && (expunged || searchedUids(exchange("UID SEARCH UID " + QByteArray::number(s.uid),
+                                                            kMaxNameAnswer)).isEmpty())) {
+            LOG_INFO(1, "imap fetch: UID %u went from the folder before its body came; passed over in this fetch",
+                     s.uid);
+            *gone = true;
+            return out;
+        }
+        if (refused)
+            LOG_ERROR(1, "imap fetch: the server refused the body of UID %u, which its search still names", s.uid);
+        for (const qint64 size : {announced, s.size}) {
+            if (size >= 0 && !out.raw.isEmpty() && out.raw.size() != size) {
+                LOG_ERROR(1, "imap fetch: the body of UID %u is %lld bytes, its size as the server gave it %lld; not"
+                             " taken", s.uid, static_cast<long long>(out.raw.size()), static_cast<long long>(size));
+                out.raw.clear();
+            }
         }
         // BODY[] NIL (the server could not read it), a short body or none is no message.
         out.unavailable = isBlank(out.raw);
@@ -506,11 +555,15 @@ struct ImapSession::Private {
                 fetched.hasFlags = false;
                 fetched.unavailable = true;
             } else {
+                bool gone = false;
                 try {
-                    fetched = download(s);
+                    fetched = download(s, &gone);
                 } catch (...) {
                     return fail(operation);
                 }
+                // Gone since it was listed: as a UID the server no longer has, it is not handed.
+                if (gone)
+                    continue;
             }
             if (const SinkAnswer answer = sink ? sink(fetched) : SinkAnswer(true); !answer.goOn())
                 return answer.endedAfter(QString::number(fetched.uid));
@@ -676,34 +729,19 @@ TransportError ImapSession::personalNamespace(QStringList* prefix)
         auto conn = d->connection();
         if (!conn->hasCapability("NAMESPACE"))
             return TransportError::none();
-        conn->sendCommand(vmime::net::imap::IMAPCommand::createCommand("NAMESPACE"));
-        std::string line;
-        try {
-            d->expectOk("NAMESPACE");
-        } catch (const vmime::exceptions::invalid_response& x) {
-            // vmime's parser has no rule for the NAMESPACE reply: it stops at that line, which the error
-            // carries; the command's own completion still waits to be read.
-            line = x.response();
-            d->expectOk("NAMESPACE");
-        }
-        // '* NAMESPACE (("INBOX." ".")) NIL NIL': the first personal namespace. The error's copy of the line
-        // has the parser's position marked in it.
-        const QString text = QString::fromStdString(line).remove(QStringLiteral("[^]"));
-        static const QRegularExpression personal(
-            QStringLiteral("\\* NAMESPACE \\(\\(\"((?:[^\"\\\\]|\\\\.)*)\" (?:\"((?:[^\"\\\\]|\\\\.)+)\"|NIL)"),
-            QRegularExpression::CaseInsensitiveOption);
-        const QRegularExpressionMatch m = personal.match(text);
-        if (!m.hasMatch())
+        // '* NAMESPACE (("INBOX." ".")) NIL NIL': the first personal namespace.
+        QByteArray name;
+        char separator = '\0';
+        bool named = false;
+        for (const QByteArray& a : d->exchange("NAMESPACE", kMaxNameAnswer))
+            named = named || parseNamespaceResponse(a, &name, &separator);
+        if (!named)
             return TransportError::none();
-        // Quoted strings escape '"' and '\\' with a backslash.
-        static const QRegularExpression escaped(QStringLiteral("\\\\(.)"));
-        QString name = m.captured(1).replace(escaped, QStringLiteral("\\1"));
-        const QString separator = m.captured(2).replace(escaped, QStringLiteral("\\1"));
-        if (!separator.isEmpty() && name.endsWith(separator))
-            name.chop(separator.size());
+        if (separator != '\0' && name.endsWith(separator))
+            name.chop(1);
         if (name.isEmpty())
             return TransportError::none();
-        *prefix = decodeMailboxPath(name.toUtf8(), separator.isEmpty() ? '\0' : separator.at(0).toLatin1());
+        *prefix = decodeMailboxPath(name, separator);
     } catch (...) {
         return d->fail("imap namespace");
     }
@@ -739,6 +777,8 @@ TransportError ImapSession::folderStatus(const QStringList& path, FolderStatus* 
             answered = parseStatusResponse(a, &out) || answered;
         if (!answered)
             throw vmime::exceptions::invalid_response("STATUS", "no STATUS answer");
+        d->statusPath = path;
+        d->statusCount = out.messageCount;
         if (out.uidValidity == 0 && d->selectedPath == path)
             out.uidValidity = d->selected.uidValidity;
         *status = out;
@@ -872,9 +912,11 @@ TransportError ImapSession::fetchMessage(const QStringList& path, quint32 uid, F
         d->select(path);
         QList<quint32> missing;
         for (const MessageState& s : d->statesOf({uid}, &missing)) {
+            bool gone = false;
             if (s.uid == uid) {
-                *out = d->download(s);
-                return TransportError::none();
+                *out = d->download(s, &gone);
+                if (!gone)
+                    return TransportError::none();
             }
         }
         if (!missing.isEmpty())

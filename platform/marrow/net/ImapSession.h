@@ -7,8 +7,9 @@
 // Whole answers: a call that lists a folder's messages (listMessages, listMessagesIn, fetchNewSince, countOlder,
 // fetchOlder) hands back a list only when the server's answer held every message of the range: the messages
 // answered are a run of the folder's sequence numbers without a gap, starting where the range starts (the
-// message before it has a lower UID) and ending where it ends (the last at EXISTS for an open range, the next
-// above the range for a closed one); a SELECT answer without EXISTS is no answer. Otherwise the call fails with
+// message before it has a UID below the range's and the run's) and ending where it ends (the last at EXISTS for
+// an open range, the next above the range and the run for a closed one); a SELECT answer without EXISTS is no
+// answer, nor is "0 EXISTS" for a folder the STATUS just before counted as holding mail. Otherwise the call fails with
 // TransportErrorCode::Incomplete (the connection stays) and hands back no list: a message absent from a list
 // that came back is absent on the server, never left out by a short answer.
 #include "net/RemoteTypes.h"
@@ -56,9 +57,10 @@ public:
     // (see above): messages is then empty, and nothing may be taken as gone.
     TransportError listMessagesIn(const QStringList& folder, quint32 fromUid, quint32 toUid,
                                   QList<MessageState>* messages, int* total = nullptr);
-    // Downloads these messages in the order given. A UID the server no longer has is skipped; one its search
-    // still names but its FETCH answer left out is handed to the sink as unavailable (in its place in the
-    // order), like a message whose body did not come whole (BODY[] NIL, a body shorter than its RFC822.SIZE).
+    // Downloads these messages in the order given. A UID the server no longer has (before its body was asked
+    // for, or while it was) is skipped; one its search still names but its FETCH answer left out is handed to
+    // the sink as unavailable (in its place in the order), like a message whose body did not come whole (BODY[]
+    // NIL, a body whose length is not every RFC822.SIZE the server gave for it).
     TransportError fetchMessages(const QStringList& folder, const QList<quint32>& uids, const MessageSink& sink);
     // Messages with a UID above lastUid, oldest first, at most maxCount (-1: all), each handed to sink as
     // soon as it is complete. Fetching does not mark messages as read.

@@ -112,7 +112,7 @@ TransportError VmimeService::connect()
         LOG_ERROR(1, "connect %s failed: %s", where.toUtf8().constData(), e.message.toUtf8().constData());
         return e;
     }
-    try {
+    auto open = [this](bool sasl) {
         m_session = vmime::net::session::create();
         const vmime::utility::url url(schemeFor(m_protocol, m_config.security), m_config.host.toStdString(),
                                       m_config.effectivePort(m_protocol));
@@ -127,7 +127,7 @@ TransportError VmimeService::connect()
         m_service->setProperty("connection.tls", startTls);
         // STARTTLS asked for but not offered must fail, never fall back to plain text.
         m_service->setProperty("connection.tls.required", startTls);
-        m_service->setProperty("options.sasl", true);
+        m_service->setProperty("options.sasl", sasl);
         m_service->setProperty("options.sasl.fallback", true);
         if (m_protocol == Protocol::Pop3)
             m_service->setProperty("options.apop", false);
@@ -142,6 +142,21 @@ TransportError VmimeService::connect()
         m_service->setSocketFactory(makeGuardedSocketFactory(m_guard));
         m_service->setTimeoutHandlerFactory(makeGuardedTimeoutFactory(m_guard));
         m_service->connect();
+    };
+    try {
+        try {
+            open(true);
+        } catch (const vmime::exceptions::invalid_response& x) {
+            // A server whose AUTHENTICATE answer vmime cannot read (GNU imap4d ends its continuation with a bare
+            // LF) would get no login at all: once more, with LOGIN.
+            if (m_protocol != Protocol::Imap || m_guard->stopRequested())
+                throw;
+            LOG_INFO(1, "connect %s: a reply at login could not be read (%s); logging in with LOGIN",
+                     where.toUtf8().constData(), sanitizeServerText(fromStd(x.response()), 120).toUtf8().constData());
+            disconnect();
+            beginOperation();
+            open(false);
+        }
     } catch (...) {
         const TransportError e = errorFromCurrentException("connect", true);
         disconnect();
