@@ -248,7 +248,10 @@ void MainWindow::buildLayout()
     }, Qt::QueuedConnection);
     connect(ferrow, &IFerrow::sigMigrateFinished, m_migrateLabel, &QLabel::hide, Qt::QueuedConnection);
     connect(ferrow, &IFerrow::sigMigrateFinished, this, [this, ferrow] {
-        tellMailsNotMoved(ferrow->mailsNotMoved(), ferrow->olderRowsNotRead(), ferrow->olderStoreKept());
+        // What an earlier start's box showed is not shown again.
+        const MigrationEnd end = ferrow->migrationEnd();
+        if (end.news)
+            tellMigrationEnd(MainWindowRules::migrationEndText(end), [ferrow] { ferrow->setEndTold(); });
     }, Qt::QueuedConnection);
     // The list of older mail may be made after the time to start moving it has come.
     connect(ferrow, &IFerrow::sigInitFinished, this, &MainWindow::startMigrationIfDue, Qt::QueuedConnection);
@@ -1108,20 +1111,24 @@ void MainWindow::startMigrationIfDue()
 
 Messagebox* MainWindow::tellMailsNotMoved(int count, qint64 rowsNotRead, bool storeKept)
 {
-    const QString text = MainWindowRules::mailsNotMovedText(count, rowsNotRead, storeKept);
+    return tellMigrationEnd(MainWindowRules::mailsNotMovedText(count, rowsNotRead, storeKept));
+}
+
+Messagebox* MainWindow::tellMigrationEnd(const QString& text, std::function<void()> shown)
+{
     if (text.isEmpty() || m_notMovedTold)
         return nullptr;
-    LOG_INFO(0, "migration ended: the person is told that the older store is kept, %d older mail(s) could not be "
-                "moved and %lld row(s) of older lists could not be read (negative: not known how many)",
-             count, static_cast<long long>(rowsNotRead));
-    if (ClientLockState::holdWhileLocked(QStringLiteral("older mails not moved"), [this, count, rowsNotRead, storeKept] {
-            tellMailsNotMoved(count, rowsNotRead, storeKept);
+    LOG_INFO(0, "migration ended: the person is told: %s", qPrintable(text));
+    if (ClientLockState::holdWhileLocked(QStringLiteral("older mails not moved"), [this, text, shown] {
+            tellMigrationEnd(text, shown);
         }))
         return nullptr;
     m_notMovedTold = true;
     m_notMovedBox = new Messagebox(QMessageBox::Warning, tr("tips"), text, QMessageBox::Ok, QMessageBox::Ok, this);
     m_notMovedBox->setAttribute(Qt::WA_DeleteOnClose);
     m_notMovedBox->show();
+    if (shown)
+        shown();
     return m_notMovedBox;
 }
 

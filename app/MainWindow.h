@@ -74,6 +74,8 @@ public:
     // the older store was kept, the person is told, once, in a box that does not stop the window (held
     // while the client is locked). Returns the box shown (null when none).
     Messagebox* tellMailsNotMoved(int count, qint64 rowsNotRead = 0, bool storeKept = false);
+    // The same for a text of the migration's end; `shown` runs once the box is up (also after a lock).
+    Messagebox* tellMigrationEnd(const QString& text, std::function<void()> shown = {});
     // The client lock: hides the windows, shrinks the tray menu; opened only with the lock password.
     void lockClient();
     void unlockClient();

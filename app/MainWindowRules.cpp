@@ -2,9 +2,11 @@
 
 #include "gantry/TextHelpers.h"
 #include "marrow/MarrowTypes.h"
+#include "migrate/IFerrow.h"
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <limits>
 
 namespace MainWindowRules {
@@ -49,6 +51,65 @@ QString mailsNotMovedText(int notMoved, qint64 rowsNotRead, bool storeKept)
                                                           "store and message files are kept as they are.",
                                                           nullptr, notMoved);
     return rowsText.isEmpty() ? mailsText : twoSentences(mailsText, rowsText);
+}
+
+QString migrationEndText(const MigrationEnd& end)
+{
+    const int damaged = std::max(0, end.givenUp - end.cutShort);
+    const bool lasting = end.lasting != LastingCause::None;
+    QStringList parts;
+    // Damage (or a store kept on what it met) is told as before; a store kept only for what is told below
+    // needs no sentence of its own about damage.
+    if (damaged > 0 || end.rowsNotRead != 0 || (end.storeKept && end.cutShort == 0 && !lasting && end.leftForLater == 0))
+        parts << mailsNotMovedText(damaged, end.rowsNotRead, end.storeKept);
+    if (end.cutShort > 0)
+        parts << QCoreApplication::translate("MainWindow",
+                                             "%n IMAP mail(s) of the older version were not moved because their message "
+                                             "file is shorter than the older version recorded: a download cut short, or "
+                                             "a mail the older version deleted itself. This is no damage; their files "
+                                             "are kept.",
+                                             nullptr, end.cutShort);
+    if (lasting) {
+        QString lead = end.leftForLater > 0
+                           ? QCoreApplication::translate("MainWindow",
+                                                         "%n mail(s) of the older version could not be moved at the "
+                                                         "last %1 starts, for the same cause.",
+                                                         nullptr, end.leftForLater)
+                                 .arg(end.lastingStarts)
+                           : tr("The older version's folders, rules and labels could not be read at the last %1 starts, "
+                                "for the same cause.")
+                                 .arg(end.lastingStarts);
+        QString cause, advice;
+        switch (end.lasting) {
+        case LastingCause::StoreNotRead:
+            cause = tr("The older mail store could not be opened or read: memory or open files ran short, or the file "
+                       "was away.");
+            advice = tr("Close programs that use much memory, make sure the file mailDb.fdb is in the data folder, and "
+                        "start Zedo again; the move goes on by itself.");
+            break;
+        case LastingCause::CisternFailed:
+            cause = tr("The program that reads the older store (cistern) could not be started or stopped answering.");
+            advice = tr("Make sure the program cistern installed with Zedo is in place and may run, and start Zedo "
+                        "again; the move goes on by itself.");
+            break;
+        case LastingCause::EngineRefused:
+            cause = tr("This computer's mail store refused them, for example because the disk is full.");
+            advice = tr("Free some disk space and start Zedo again; the move goes on by itself.");
+            break;
+        case LastingCause::None:
+            break;
+        }
+        parts << twoSentences(twoSentences(lead, cause), advice);
+    }
+    if (parts.isEmpty())
+        return QString();
+    // The sentence that the older store is kept closes the box when no part above said it.
+    if (damaged == 0 && end.rowsNotRead == 0 && (end.cutShort > 0 || lasting))
+        parts << tr("The older version's mail store and message files are kept as they are.");
+    QString text = parts.takeFirst();
+    for (const QString& part : qAsConst(parts))
+        text = twoSentences(text, part);
+    return text;
 }
 
 LoginFailureBox loginFailureBox(int code, const QString& accountName, const QString& message)

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+struct MigrationEnd;
+
 namespace MainWindowRules {
 
 // The failure codes of a failed login as the window tells them apart (LoginFailData::PasswordRefused, 5,
@@ -54,6 +56,10 @@ CloseAction closeAction(bool exitOnClose, bool lockPassword, bool locked, bool t
 // was kept although every mail moved and every row was read (it was found damaged). Empty when there is
 // nothing to tell.
 QString mailsNotMovedText(int notMoved, qint64 rowsNotRead = 0, bool storeKept = false);
+// The whole end of the migration: mails given up for damage as above, IMAP mails whose message file is
+// shorter than the older version recorded told apart from damage, and a passing cause that lasted several
+// starts with what to do about it. Empty when there is nothing to tell.
+QString migrationEndText(const MigrationEnd& end);
 
 // Title and text of an asynchronous operation's result ("title;text"); empty when fewer than two parts.
 QStringList asyncResultParts(const QString& text);

@@ -19,6 +19,9 @@
 //      (target: the damaged store in at most 1.5 times the whole one's time).
 //  (f) with --migrate DIR: the whole migration of an older data folder already written (make_old_store
 //      DIR N [--damage 5]), for stores too large to be written in this process beside the migration.
+//  (g) with --lasting L: an older data folder of L mails whose store holds none of the older tables (each
+//      descriptor renamed), moved at five starts in a row as the program runs them: seconds, log bytes
+//      and Cistern starts of each start (damage told once; the starts after it cost next to nothing).
 // --wide writes 8-byte offsets; --keep DIR keeps the stores in DIR.
 #include "RealisticMail.h"
 
@@ -33,11 +36,13 @@
 #include "marrow/MarrowCore.h"
 #include "marrow/MarrowEnv.h"
 #include "tessel/AppPaths.h"
+#include "tessel/Log.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -391,6 +396,75 @@ MigrationRun migrate(const QString& home)
 
 double perSecond(qint64 count, qint64 ns) { return ns > 0 ? double(count) * 1e9 / double(ns) : 0.0; }
 
+// (g) The older data in `home`, its store without the older tables, moved at `starts` starts in a row.
+bool lastingStarts(const QString& home, int starts)
+{
+    QByteArray bytes;
+    {
+        QFile f(home + QStringLiteral("/mailDb.fdb"));
+        if (!f.open(QIODevice::ReadOnly))
+            return false;
+        bytes = f.readAll();
+    }
+    if (!DamagedStore::renameEveryTable(bytes))
+        return false;
+    {
+        QFile f(home + QStringLiteral("/mailDb.fdb"));
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+            return false;
+    }
+    // Every Cistern start is counted by a starter in front of the real one.
+    const QString counted = home + QStringLiteral("/cistern-starts");
+    const QString starter = home + QStringLiteral("/cistern-starter");
+    {
+        QFile f(starter);
+        if (!f.open(QIODevice::WriteOnly) ||
+            f.write(QStringLiteral("#!/bin/sh\necho started >> '%1'\nexec '%2'\n")
+                        .arg(counted, MigratePaths::standard().cisternProgram)
+                        .toUtf8()) < 0)
+            return false;
+        f.close();
+        QFile::setPermissions(starter, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    qputenv("ZEDO_HOME", home.toLocal8Bit());
+    ResetDataRootForTests();
+    if (!StartupMarrowEnv())
+        return false;
+    std::string error;
+    LogInit::InitLog(error);
+    MigrateLocations where = MigratePaths::standard();
+    where.cisternProgram = starter;
+    auto sizeOf = [](const QString& path) { return QFileInfo(path).size(); };
+    auto lines = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? int(f.readAll().count('\n')) : 0;
+    };
+    const QString log = home + QStringLiteral("/log/main.log");
+    for (int start = 1; start <= starts; ++start) {
+        const qint64 logBefore = sizeOf(log);
+        const int cisternsBefore = lines(counted);
+        QElapsedTimer t;
+        t.start();
+        int notMoved = 0;
+        {
+            OrlenMigrate migrate(where);
+            migrate.waitForStage(3600000);
+            if (!migrate.isMigrateFinished() && migrate.startMigrate()) {
+                while (!migrate.waitForStage(20))
+                    QCoreApplication::processEvents();
+                QCoreApplication::processEvents();
+            }
+            notMoved = migrate.failedCount();
+        }
+        std::printf("(g) start %d: %.2f s, %lld bytes of log, %d Cistern start(s), %d mail(s) not moved\n", start,
+                    double(t.elapsed()) / 1000.0, static_cast<long long>(sizeOf(log) - logBefore),
+                    lines(counted) - cisternsBefore, notMoved);
+        std::fflush(stdout);
+    }
+    ShutdownMarrowEnv();
+    return true;
+}
+
 // What the real Cistern answered to every mail id, highest first, and how long it took from its start.
 struct CisternRun {
     qint64 ns = 0;
@@ -458,7 +532,7 @@ bool runCistern(const QString& home, int n, CisternRun* out)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    int n = 100000, m = 10000, damagedMails = 0;
+    int n = 100000, m = 10000, damagedMails = 0, lastingMails = 0;
     bool wide = false;
     QString keep, written;
     int plain = 0;
@@ -469,6 +543,8 @@ int main(int argc, char** argv)
             damagedMails = std::atoi(argv[++i]);
         else if (std::strcmp(argv[i], "--keep") == 0 && i + 1 < argc)
             keep = QString::fromLocal8Bit(argv[++i]);
+        else if (std::strcmp(argv[i], "--lasting") == 0 && i + 1 < argc)
+            lastingMails = std::atoi(argv[++i]);
         else if (std::strcmp(argv[i], "--migrate") == 0 && i + 1 < argc)
             written = QString::fromLocal8Bit(argv[++i]);
         else if (plain++ == 0)
@@ -634,6 +710,16 @@ int main(int argc, char** argv)
         }
         std::printf("(e) the damaged store took %.2f times the whole one's time (target <= 1.5)\n",
                     double(runs[1].msAll) / double(std::max<qint64>(runs[0].msAll, 1)));
+    }
+
+    // (g) A store without the older tables, at five starts in a row.
+    if (lastingMails > 0) {
+        const QString dir = root + QStringLiteral("/lasting");
+        qint64 bytes = 0;
+        if (!writeMigrationStore(dir, lastingMails, width, &bytes, &error) || !lastingStarts(dir, 5)) {
+            std::fprintf(stderr, "the store without tables did not run: %s\n", qPrintable(error));
+            return 1;
+        }
     }
     return 0;
 }

@@ -68,7 +68,19 @@ bool Damage::aboutWholeStore() const
 
 bool Damage::storeNotOpened() const
 {
-    return aboutWholeStore() && where == QLatin1String(CisternProtocol::NotOpened);
+    return aboutWholeStore() && (where == QLatin1String(CisternProtocol::NotOpened) || storeHoldsNoTables());
+}
+
+bool Damage::passes() const
+{
+    // A record about the store without a place (an object index entry that cannot be read, a table list
+    // that reads wrong) is damage of the file itself.
+    return aboutWholeStore() && !where.isEmpty() && !storeHoldsNoTables();
+}
+
+bool Damage::storeHoldsNoTables() const
+{
+    return aboutWholeStore() && where == QLatin1String(CisternProtocol::NoTables);
 }
 
 bool Damage::imapFileShort() const
@@ -122,6 +134,8 @@ bool DamageLog::add(const Damage& damage)
     }
     if (const int mail = damage.mailId())
         m_mails.insert(mail, damage);
+    else if (damage.passes())
+        m_passingCommands.insert(damage.where);
     const QString key = damage.key();
     if (m_keys.contains(key))
         return false;

@@ -55,8 +55,14 @@ struct Damage {
     // About the store file as a whole (CisternProtocol::StoreTable), not one of its tables: a mail or list
     // that failed with it failed for a passing cause (the store not open, memory short), not a damaged row.
     bool aboutWholeStore() const;
-    // The Cistern that told it could not open the store.
+    // The Cistern that told it could not open the store (for a cause that may pass, or for good).
     bool storeNotOpened() const;
+    // The Cistern that told it opened the file and found none of the older client's tables: the store is
+    // damaged for good, and no later start reads more of it.
+    bool storeHoldsNoTables() const;
+    // About the store as a whole for a cause that may pass (it was not opened, memory ran short while a
+    // command or mail was read): no damage of the store, the item is asked again later.
+    bool passes() const;
     // Of a mail that answered "delete" only because its IMAP message file is shorter than its row says:
     // no word of the store that the mail was deleted (CisternProtocol::ShortImapFile).
     bool imapFileShort() const;
@@ -92,6 +98,9 @@ public:
         const auto it = m_mails.constFind(mailId);
         return it != m_mails.cend() && it->aboutWholeStore();
     }
+    // True when Cistern told that the list command `command` could not be read for a passing cause
+    // (memory ran short while it was read): it is asked again at a later start.
+    bool commandFailurePasses(const QString& command) const { return m_passingCommands.contains(command); }
     // True when Cistern told that mail's "delete" rests on a message file shorter than its row says, not
     // on the store's word: the mail is not moved, and the older store stays for it.
     bool mailDeleteUnsure(int mailId) const
@@ -106,6 +115,7 @@ private:
     QSet<QString> m_rowsNotCounted;         // tables whose count told could not be true
     qint64 m_rowLimit = -1;
     QHash<int, Damage> m_mails;
+    QSet<QString> m_passingCommands;
 };
 
 } // namespace CisternAnswer

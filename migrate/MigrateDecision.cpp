@@ -36,7 +36,20 @@ QString olderStoreKeptBecause(const StoreFindings& f)
         why << QStringLiteral("rows of its lists could not be read (how many is not known)");
     if (f.cisternFailed)
         why << QStringLiteral("Cistern failed while reading it");
+    if (f.listsNotRead)
+        why << QStringLiteral("some of its lists were not read yet");
     return why.join(QStringLiteral("; "));
+}
+
+bool triesAtStart(int startsWithCause)
+{
+    if (startsWithCause < kLastingStarts)
+        return true;
+    constexpr int kLongestInterval = 32;
+    const int since = startsWithCause - kLastingStarts + 1;   // starts since the cause was told
+    if (since % kLongestInterval == 0)
+        return true;
+    return since < kLongestInterval && (since & (since - 1)) == 0;
 }
 
 qint64 mostRowsIn(qint64 storeFileBytes)

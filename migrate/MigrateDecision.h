@@ -24,7 +24,18 @@ struct StoreFindings {
     // some could not and their number is not known.
     qint64 listRowsNotRead = 0;
     bool cisternFailed = false;   // Cistern could not be started, ended or stayed silent
+    // Lists of the older store (folders, rules, labels, ...) not read yet for a passing cause: they are
+    // asked again at a later start, and the store is their only copy meanwhile.
+    bool listsNotRead = false;
 };
+
+// A passing cause met at this many starts in a row is told once, with what to do.
+constexpr int kLastingStarts = 3;
+// Whether the migration tries the older store again at a start, the same passing cause having kept it
+// back at `startsWithCause` starts in a row before it: every start until the cause is told, then at
+// ever longer intervals (1, 2, 4, ... 32 starts later, then every 32nd), so that a cause that stays costs
+// next to nothing while one that passes is still met.
+bool triesAtStart(int startsWithCause);
 
 // The most rows a store file of this size can hold: every row is a record with a 12-byte header. A count
 // of lost rows above it was read from damaged bytes and tells nothing.

@@ -116,8 +116,17 @@ void OrlenMigrate::initStatusDb()
                   qPrintable(m_db.lastError().text()));
         break;
     case Start::MessagesPending:
-        if (askAgainLeftForLater(m_db))
-            LOG_INFO(0, "migration: older mails an earlier start could not move for a passing cause are asked again");
+        // A cause that keeps coming back is not met at every start: this one may leave what waits for it.
+        if (triesThisStart(m_db)) {
+            if (askAgainLeftForLater(m_db))
+                LOG_INFO(0, "migration: older mails an earlier start could not move for a passing cause are asked again");
+            // Lists an earlier start could not read are asked again by the message stage, before any mail.
+            if (listsNotRead() != 0) {
+                QSqlQuery q(m_db);
+                q.exec(QStringLiteral("UPDATE %1 SET messageStageEnded = 0, fastdbCrashNumberSta = 0 WHERE id == 1;")
+                           .arg(kStateTable));
+            }
+        }
         m_stageEnded = countRows(m_db, QStringLiteral("SELECT messageStageEnded FROM %1 WHERE id == 1;").arg(kStateTable)) != 0;
         recountProgress(m_db);
         m_initFinished = true;
@@ -180,7 +189,9 @@ void OrlenMigrate::createTables()
     q.exec(QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY, accountMigrateState TEXT DEFAULT '', "
                           "fastdbCrashNumberSta INTEGER DEFAULT 0, recordMessageState INTEGER DEFAULT 0, "
                           "storeDamageMet INTEGER DEFAULT 0, cisternFailureMet INTEGER DEFAULT 0, "
-                          "listRowsNotRead INTEGER DEFAULT 0, messageStageEnded INTEGER DEFAULT 1);")
+                          "listRowsNotRead INTEGER DEFAULT 0, messageStageEnded INTEGER DEFAULT 1, "
+                          "listsNotRead INTEGER DEFAULT 0, lastingCause INTEGER DEFAULT 0, "
+                          "lastingStarts INTEGER DEFAULT 0, endTold TEXT DEFAULT '');")
                .arg(kStateTable));
     q.exec(QStringLiteral("INSERT INTO %1 (id) VALUES(1);").arg(kStateTable));
     q.exec(QStringLiteral("CREATE TABLE %1 (mailID INTEGER PRIMARY KEY, path TEXT DEFAULT '', "
@@ -192,8 +203,10 @@ void OrlenMigrate::addFindingColumns(QSqlDatabase& database)
 {
     // A status database of an earlier version lacks them; where they exist the statements fail harmlessly.
     QSqlQuery q(database);
-    for (const char* column : {"storeDamageMet", "cisternFailureMet", "listRowsNotRead"})
+    for (const char* column : {"storeDamageMet", "cisternFailureMet", "listRowsNotRead", "listsNotRead", "lastingCause",
+                               "lastingStarts"})
         q.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 INTEGER DEFAULT 0;").arg(kStateTable, QLatin1String(column)));
+    q.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN endTold TEXT DEFAULT '';").arg(kStateTable));
     // An earlier version ended its message stage when its last row was handled.
     q.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN messageStageEnded INTEGER DEFAULT 1;").arg(kStateTable));
 }
@@ -219,7 +232,75 @@ MigrateDecision::StoreFindings OrlenMigrate::storeFindings(QSqlDatabase& databas
         // Nothing says the older store was read whole.
         f.damageMet = true;
     }
+    f.listsNotRead = listsNotRead() != 0;
     return f;
+}
+
+bool OrlenMigrate::triesThisStart(QSqlDatabase& database)
+{
+    QSqlQuery q(database);
+    if (!q.exec(QStringLiteral("SELECT lastingCause, lastingStarts FROM %1 WHERE id == 1;").arg(kStateTable)) || !q.next())
+        return true;
+    const int cause = q.value(0).toInt();
+    const int starts = q.value(1).toInt();
+    q.finish();
+    if (cause == int(LastingCause::None) || MigrateDecision::triesAtStart(starts))
+        return true;
+    // Left as they are: the mails stay for later, the lists unread, and the start counts for the cause.
+    q.exec(QStringLiteral("UPDATE %1 SET lastingStarts = %2 WHERE id == 1;").arg(kStateTable).arg(starts + 1));
+    LOG_INFO(0, "migration: what waits for a passing cause met at the last %d starts (cause %d, told) is left at this "
+                "start; it is tried again at a later one",
+             starts, cause);
+    return false;
+}
+
+int OrlenMigrate::keepLastingCause(QSqlDatabase& database, bool leftBehind)
+{
+    QSqlQuery q(database);
+    if (!leftBehind) {
+        q.exec(QStringLiteral("UPDATE %1 SET lastingCause = 0, lastingStarts = 0 WHERE id == 1;").arg(kStateTable));
+        return 0;
+    }
+    int stored = int(LastingCause::None);
+    int starts = 0;
+    if (q.exec(QStringLiteral("SELECT lastingCause, lastingStarts FROM %1 WHERE id == 1;").arg(kStateTable)) && q.next()) {
+        stored = q.value(0).toInt();
+        starts = q.value(1).toInt();
+    }
+    q.finish();
+    // What was left behind without a cause of its own at this start waits for the one met before.
+    int cause = int(m_passingCause);
+    if (cause == int(LastingCause::None))
+        cause = stored != int(LastingCause::None) ? stored : int(LastingCause::StoreNotRead);
+    starts = cause == stored ? starts + 1 : 1;
+    q.exec(QStringLiteral("UPDATE %1 SET lastingCause = %2, lastingStarts = %3 WHERE id == 1;")
+               .arg(kStateTable)
+               .arg(cause)
+               .arg(starts));
+    m_passingCause = LastingCause(cause);
+    return starts;
+}
+
+MigrationEnd OrlenMigrate::migrationEnd() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_end;
+}
+
+void OrlenMigrate::setEndTold()
+{
+    QString key;
+    {
+        QMutexLocker lock(&m_mutex);
+        m_end.news = false;
+        key = m_endKey;
+    }
+    if (!m_db.isOpen() || key.isEmpty())
+        return;
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("UPDATE %1 SET endTold = ? WHERE id == 1;").arg(kStateTable));
+    q.addBindValue(key);
+    q.exec();
 }
 
 int OrlenMigrate::countRows(QSqlDatabase& db, const QString& statement)
@@ -270,10 +351,11 @@ int OrlenMigrate::failedCount()
 {
     if (!m_db.isOpen() || m_thread.isRunning())
         return 0;
-    return countRows(m_db, QStringLiteral("SELECT count(1) FROM %1 WHERE state IN (%2, %3);")
+    return countRows(m_db, QStringLiteral("SELECT count(1) FROM %1 WHERE state IN (%2, %3, %4);")
                                .arg(kProgressTable)
                                .arg(int(MessageState::Failed))
-                               .arg(int(MessageState::Later)));
+                               .arg(int(MessageState::Later))
+                               .arg(int(MessageState::CutShort)));
 }
 
 bool OrlenMigrate::isInitFinished()

@@ -49,8 +49,24 @@ constexpr int kHighestOldMailId = 1 << 30;
 
 // State of one row of the list of older mails. Failed: the older store could not give it (its rows are
 // damaged) or the engine refused it, told once. Later: not moved for a passing cause (Cistern could not
-// open the store, ended or fell silent, memory ran short): asked again at the next start.
-enum class MessageState { Pending = 0, Done = 1, Failed = 2, Later = 3 };
+// open the store, ended or fell silent, memory ran short, its folder or labels not read yet): asked again
+// at the next start. CutShort: an IMAP mail whose message file is shorter than its row says (a download
+// cut short, or the older version's own deletion of its text): not moved, no damage, told apart from it.
+enum class MessageState { Pending = 0, Done = 1, Failed = 2, Later = 3, CutShort = 4 };
+
+// The lists of the older store taken over before its mails (bits of the status database's listsNotRead:
+// the lists not read yet for a passing cause, asked again at a later start).
+enum class OlderList {
+    Folders = 1,
+    FilterRules = 2,
+    ImapState = 4,
+    Labels = 8,
+    LabelRefs = 16,
+    ImapCommands = 32,
+    All = 63,
+    // What the mails need before they move: their folder, their labels, their queued moves.
+    NeededByMails = Folders | Labels | LabelRefs | ImapCommands
+};
 
 class OrlenMigrate : public IFerrow {
     Q_OBJECT
@@ -89,6 +105,10 @@ public:
     qint64 olderRowsNotRead() const override { return m_rowsNotRead; }
     // Whether the older store was kept when the message stage ended.
     bool olderStoreKept() const override { return m_storeKept; }
+    MigrationEnd migrationEnd() const override;
+    void setEndTold() override;
+    // The older lists not read yet (OlderList bits), as the status database keeps them.
+    int listsNotRead();
 
     // ---- stages (the worker thread)
     void recordMessageList();
@@ -121,14 +141,21 @@ private:
     void takeAccountsOfUnreadableStore(const QString& why);
     // The account `name` from the older settings under `sectionName` (its list entry).
     int createAccount(const QString& name, const QString& sectionName, bool imap);
+    // How a list command went: read, not readable for good (damage), or not now (a passing cause).
+    enum class ListRead { Read, Damaged, NotNow };
     bool loadMaxMailID(bool seed);
-    bool loadFolder();
-    bool loadFilterRule();
-    bool loadImapNumberControl();
-    bool loadLabel();
-    bool loadLabelRef();
-    bool loadImapCommand();
+    ListRead loadFolder();
+    ListRead loadFilterRule();
+    ListRead loadImapNumberControl();
+    ListRead loadLabel();
+    ListRead loadLabelRef();
+    ListRead loadImapCommand();
     QString answerFile(const QString& answer) const;
+    // Asks Cistern for the lists of `wanted` (OlderList bits) in the order they need each other (a list
+    // whose folders or labels are not read waits with them); seedIds: the highest mail id is asked after
+    // the folders and the ids kept. Keeps the lists still not read in the status database and returns them.
+    int readOlderLists(int wanted, bool seedIds);
+    void storeListsNotRead(int lists);
 
     // Cistern
     // How one request went.
@@ -143,9 +170,10 @@ private:
     CisternReply ask(QProcess& process, const QByteArray& request, QString& answer);
     // ask, with a log line when the command got no answer.
     CisternReply sendCommand(const QString& command, QProcess& process, QString& answer);
-    // sendCommand to a Cistern started for this one command; true when it answered.
-    // One Cistern serves every command of the first run (a Cistern maps and indexes the store at its start).
-    bool askCistern(const QString& command, QString& answer);
+    // sendCommand to the Cistern of the list commands (or one started for this command), with what
+    // Cistern met while it read the list. One Cistern serves every list command of a start (a Cistern
+    // maps and indexes the store at its start).
+    ListRead askCistern(const QString& command, QString& answer);
     CisternReply requestMailDump(QProcess& process, int mailId, QString& answer);
     bool ensureCistern(QProcess& process);
     void loadCrashCount();
@@ -163,6 +191,12 @@ private:
     void cisternAnswered();
     // True when the Cistern wrote "crash" at its start: it cannot open the older store.
     static bool cisternLacksStore(const QProcess& process);
+    // True when the Cistern told the older store holds none of the older tables (damage for good).
+    static bool storeHoldsNoTables(const QProcess& process);
+    // True when the Cistern answered a request that reads the store (it walked its tables).
+    static bool cisternQueried(const QProcess& process);
+    // Notes why something was left for a later start (the first cause of a start names it).
+    void notePassingCause(LastingCause cause);
     // What Cistern wrote on its standard error, into the log (each line once).
     void takeCisternErrors(QProcess& process);
     // The store is damaged (Cistern said so, or answered "crash"): it is kept. Kept in the status database,
@@ -182,7 +216,16 @@ private:
     void loadLabelRefs();
     // The queued moves of the older version's IMAP changes file (the answer of "loadImapCommand").
     void loadImapMoves();
-    void finishMigration(QSqlDatabase& db);
+    // endReadWhole: the stage's last Cistern read the store and told what it met there to the end.
+    void finishMigration(QSqlDatabase& db, bool endReadWhole = false);
+    // Marks every row still pending `state` in one statement (a cause that holds for all of them); the
+    // number marked.
+    int markPending(MessageState state);
+    // The passing cause of this end, kept with the number of starts in a row it held; its count.
+    int keepLastingCause(QSqlDatabase& database, bool leftBehind);
+    // At a start with mails or lists left behind by a cause that lasts: false when this start leaves
+    // them (the back-off), after noting the start.
+    bool triesThisStart(QSqlDatabase& database);
     // The status database of the thread running now: the start-up connection on the GUI thread during
     // construction, the worker's own connection during a stage.
     QSqlDatabase& db() { return m_stageDb; }
@@ -227,6 +270,9 @@ private:
     bool m_cisternFailureNoted = false;
     std::atomic<qint64> m_rowsNotRead{0};   // rows of the older lists not read, counted at the end
     std::atomic<int> m_notMoved{0};     // mails given up, counted at the end of the message stage
+    LastingCause m_passingCause = LastingCause::None;   // why this start left something behind
+    MigrationEnd m_end;                 // what the end tells (guarded by m_mutex)
+    QString m_endKey;                   // its facts in one text, to know whether they were shown (m_mutex)
     int m_maxOldMailId = 0;
     int m_idOffset = -1;                // added to an older mail id to give its id here; -1 until read
     QHash<int, QVector<int>> m_labelRefs;   // older mail id -> label ids

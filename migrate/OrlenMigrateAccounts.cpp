@@ -151,42 +151,91 @@ void OrlenMigrate::migrateAccount(bool askCistern)
             m_accountsToMigrate.insert(id);
     }
     if (askCistern) {
-        // Each command stands on its own: what one cannot read (a damaged row, a missing table) leaves the
-        // others to do their part. The highest mail id is always known afterwards (from the message files
-        // when the store cannot tell it).
-        QStringList notRead;
+        // One Cistern serves every list command of the first run.
         CisternProcess cistern;
         m_commandCistern = &cistern;
-        if (!loadFolder())
-            notRead << QStringLiteral("folders");
-        loadMaxMailID(true);
-        if (!loadFilterRule())
-            notRead << QStringLiteral("filter rules");
-        if (!loadImapNumberControl())
-            notRead << QStringLiteral("IMAP folder state");
-        if (!loadLabel())
-            notRead << QStringLiteral("labels");
-        if (!loadLabelRef())
-            notRead << QStringLiteral("labels of mails");
-        if (!loadImapCommand())
-            notRead << QStringLiteral("queued IMAP changes");
+        readOlderLists(int(OlderList::All), true);
         m_commandCistern = nullptr;
-        if (!notRead.isEmpty()) {
-            LOG_ERROR(0, "migration: the older %s could not be read (the lines above say why); the rest was taken over",
-                      qPrintable(notRead.join(QStringLiteral(", "))));
-            // A list not read is never a list without rows: its rows count as not read (how many is not
-            // known), the person is told and the older store is kept.
-            storeRowsNotRead(MigrateDecision::kRowsNotCounted);
-        }
     }
     QSqlQuery q(db());
     q.exec(QStringLiteral("UPDATE %1 SET accountMigrateState = '' WHERE id == 1;").arg(kStateTable));
 }
 
+int OrlenMigrate::readOlderLists(int wanted, bool seedIds)
+{
+    // In the order they need each other: rules, IMAP state and queued changes name folders, the labels of
+    // mails name labels. A list whose folders or labels are not read is not asked: read without them its
+    // rows would be taken wrong (a rule moving to no folder), and it waits with them.
+    struct Step {
+        OlderList list;
+        ListRead (OrlenMigrate::*load)();
+        int needs;
+        const char* name;
+    };
+    static const Step steps[] = {
+        {OlderList::Folders, &OrlenMigrate::loadFolder, 0, "folders"},
+        {OlderList::FilterRules, &OrlenMigrate::loadFilterRule, int(OlderList::Folders), "filter rules"},
+        {OlderList::ImapState, &OrlenMigrate::loadImapNumberControl, int(OlderList::Folders), "IMAP folder state"},
+        {OlderList::Labels, &OrlenMigrate::loadLabel, 0, "labels"},
+        {OlderList::LabelRefs, &OrlenMigrate::loadLabelRef, int(OlderList::Labels), "labels of mails"},
+        {OlderList::ImapCommands, &OrlenMigrate::loadImapCommand, int(OlderList::Folders), "queued IMAP changes"},
+    };
+    int notNow = 0;
+    QStringList damaged, later;
+    for (const Step& step : steps) {
+        const int bit = int(step.list);
+        if ((wanted & bit) != 0 && (notNow & step.needs) != 0) {
+            notNow |= bit;
+            later << QLatin1String(step.name);
+        } else if ((wanted & bit) != 0) {
+            const ListRead read = (this->*step.load)();
+            if (read == ListRead::NotNow) {
+                notNow |= bit;
+                later << QLatin1String(step.name);
+            } else if (read == ListRead::Damaged) {
+                damaged << QLatin1String(step.name);
+            }
+        }
+        // The highest mail id is always known afterwards (from the message files when the store cannot
+        // tell it).
+        if (seedIds && step.list == OlderList::Folders)
+            loadMaxMailID(true);
+    }
+    if (!damaged.isEmpty()) {
+        LOG_ERROR(0, "migration: the older %s could not be read (the lines above say why); the rest was taken over",
+                  qPrintable(damaged.join(QStringLiteral(", "))));
+        // A list not read is never a list without rows: its rows count as not read (how many is not
+        // known), the person is told and the older store is kept.
+        storeRowsNotRead(MigrateDecision::kRowsNotCounted);
+    }
+    if (!later.isEmpty())
+        LOG_ERROR(0, "migration: the older %s could not be read now, for a passing cause; they are asked again at the "
+                     "next start, and mails wait for their folders and labels",
+                  qPrintable(later.join(QStringLiteral(", "))));
+    else if (!seedIds && wanted != 0)
+        LOG_INFO(0, "migration: the older lists an earlier start could not read were read now");
+    storeListsNotRead(notNow);
+    return notNow;
+}
+
+void OrlenMigrate::storeListsNotRead(int lists)
+{
+    QSqlQuery q(db());
+    q.exec(QStringLiteral("UPDATE %1 SET listsNotRead = %2 WHERE id == 1;").arg(kStateTable).arg(lists));
+}
+
+int OrlenMigrate::listsNotRead()
+{
+    QSqlQuery q(db());
+    return q.exec(QStringLiteral("SELECT listsNotRead FROM %1 WHERE id == 1;").arg(kStateTable)) && q.next()
+               ? q.value(0).toInt()
+               : 0;
+}
+
 bool OrlenMigrate::loadMaxMailID(bool seed)
 {
     QString answer;
-    const bool answered = askCistern(QStringLiteral("loadMaxMailID"), answer);
+    const bool answered = askCistern(QStringLiteral("loadMaxMailID"), answer) == ListRead::Read;
     const QString stored = answer.trimmed();
     bool isNumber = false;
     const qint64 storedHighest = stored.toLongLong(&isNumber);
@@ -244,12 +293,13 @@ int OrlenMigrate::accountIdFromKey(const QString& key)
     return m_accountsToMigrate.contains(id) ? id : -1;
 }
 
-bool OrlenMigrate::loadFolder()
+OrlenMigrate::ListRead OrlenMigrate::loadFolder()
 {
     QString answer;
     // An empty answer is a folder table without folders of its own (a list Cistern cannot read answers "crash").
-    if (!askCistern(QStringLiteral("loadFolder"), answer))
-        return false;
+    const ListRead read = askCistern(QStringLiteral("loadFolder"), answer);
+    if (read != ListRead::Read)
+        return read;
     IMailFolder* folders = IMailFolder::Instance();
     int created = 0;
     for (const auto& r : recordsOf(answer, 3)) {
@@ -267,14 +317,15 @@ bool OrlenMigrate::loadFolder()
             ++created;
     }
     LOG_INFO(0, "migration: %d older folder(s) created", created);
-    return true;
+    return ListRead::Read;
 }
 
-bool OrlenMigrate::loadFilterRule()
+OrlenMigrate::ListRead OrlenMigrate::loadFilterRule()
 {
     QString answer;
-    if (!askCistern(QStringLiteral("loadFilterRule"), answer))
-        return false;
+    const ListRead read = askCistern(QStringLiteral("loadFilterRule"), answer);
+    if (read != ListRead::Read)
+        return read;
     IFilterRule* rules = IFilterRule::getInstance();
     for (const auto& r : recordsOf(answer, 17)) {
         MailFiterBase rule;
@@ -315,14 +366,15 @@ bool OrlenMigrate::loadFilterRule()
         list.append(rule);
         rules->save(rule.accountId, list);
     }
-    return true;
+    return ListRead::Read;
 }
 
-bool OrlenMigrate::loadImapNumberControl()
+OrlenMigrate::ListRead OrlenMigrate::loadImapNumberControl()
 {
     QString answer;
-    if (!askCistern(QStringLiteral("loadImapNumberControl"), answer))
-        return false;
+    const ListRead read = askCistern(QStringLiteral("loadImapNumberControl"), answer);
+    if (read != ListRead::Read)
+        return read;
     for (const auto& r : recordsOf(answer, 5)) {
         const int account = accountIdFromKey(text(r[0]));
         if (account < 1)
@@ -335,14 +387,15 @@ bool OrlenMigrate::loadImapNumberControl()
         const quint32 lowest = text(r[4]).toUInt();
         MigrationImport::setImapFolderState(account, folder, FolderPaths::imapServerPath(path), lowest, highest);
     }
-    return true;
+    return ListRead::Read;
 }
 
-bool OrlenMigrate::loadLabel()
+OrlenMigrate::ListRead OrlenMigrate::loadLabel()
 {
     QString answer;
-    if (!askCistern(QStringLiteral("loadLabel"), answer))
-        return false;
+    const ListRead read = askCistern(QStringLiteral("loadLabel"), answer);
+    if (read != ListRead::Read)
+        return read;
     auto records = recordsOf(answer, 4);
     std::stable_sort(records.begin(), records.end(),
                      [](const DumpFormat::Record& a, const DumpFormat::Record& b) { return number(a[3]) < number(b[3]); });
@@ -357,7 +410,7 @@ bool OrlenMigrate::loadLabel()
             continue;
         labels.newMailLabels(color, name);
     }
-    return true;
+    return ListRead::Read;
 }
 
 QString OrlenMigrate::answerFile(const QString& answer) const
@@ -372,16 +425,17 @@ QString OrlenMigrate::answerFile(const QString& answer) const
     return file.absoluteFilePath();
 }
 
-bool OrlenMigrate::loadLabelRef()
+OrlenMigrate::ListRead OrlenMigrate::loadLabelRef()
 {
     QString answer;
-    if (!askCistern(QStringLiteral("loadLabelRef"), answer))
-        return false;
+    const ListRead read = askCistern(QStringLiteral("loadLabelRef"), answer);
+    if (read != ListRead::Read)
+        return read;
     // The file stays in the import folder: the message stage gives each mail its labels from it.
     if (answerFile(answer).isEmpty())
         QFile::remove(m_loc.importFolder + QStringLiteral("/labelRefImport"));   // no references: none of an earlier run
     loadLabelRefs();
-    return true;
+    return ListRead::Read;
 }
 
 void OrlenMigrate::loadLabelRefs()
@@ -432,14 +486,15 @@ void OrlenMigrate::loadImapMoves()
     LOG_INFO(0, "migration: %d queued IMAP move(s) of the older version follow their mails", int(m_imapMoves.size()));
 }
 
-bool OrlenMigrate::loadImapCommand()
+OrlenMigrate::ListRead OrlenMigrate::loadImapCommand()
 {
     QString answer;
-    if (!askCistern(QStringLiteral("loadImapCommand"), answer))
-        return false;
+    const ListRead read = askCistern(QStringLiteral("loadImapCommand"), answer);
+    if (read != ListRead::Read)
+        return read;
     const QString path = answerFile(answer);
     if (path.isEmpty())
-        return true;
+        return ListRead::Read;
     QFile file(path);
     std::vector<DumpFormat::Record> records;
     if (file.open(QIODevice::ReadOnly))
@@ -474,10 +529,10 @@ bool OrlenMigrate::loadImapCommand()
     if (!MigrationImport::addImapCommands(commands)) {
         LOG_ERROR(0, "migration: the older version's %d queued IMAP change(s) could not be kept; none is sent",
                   int(commands.size()));
-        return true;
+        return ListRead::Read;
     }
     LOG_INFO(0, "migration: kept %d queued IMAP change(s) of the older version for the record (kinds: %s); none is "
                 "sent to the server, a queued move follows its mail",
              int(commands.size()), qPrintable(kinds.join(QStringLiteral(", "))));
-    return true;
+    return ListRead::Read;
 }

@@ -16,6 +16,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <algorithm>
+
 namespace {
 const QString kStateTable = QStringLiteral("sta_state");
 // More failures than this in a row (no answer in between): Cistern is not asked again.
@@ -51,6 +53,11 @@ const char* const kEndedHere = "zedoEndedHere";
 const char* const kGreeted = "zedoGreeted";
 // Set when the child told in its first answer that it could not open the older store.
 const char* const kStoreNotOpened = "zedoStoreNotOpened";
+// Set with kStoreNotOpened when the child told the store holds none of the older tables (damage for good).
+const char* const kStoreHoldsNoTables = "zedoStoreHoldsNoTables";
+// Set once the child answered a request that reads the store (a list or a mail, not "loadDamage"): it
+// has walked the store's tables, so its "loadDamage" tells what a whole read meets.
+const char* const kQueried = "zedoQueried";
 // A Cistern that could not open the older store is followed by up to this many more before the store is
 // taken as one that cannot be opened.
 constexpr int kOpenRetries = 2;
@@ -115,6 +122,8 @@ bool OrlenMigrate::ensureCistern(QProcess& process)
         process.setProperty(kEndedHere, false);
         process.setProperty(kGreeted, false);
         process.setProperty(kStoreNotOpened, false);
+        process.setProperty(kStoreHoldsNoTables, false);
+        process.setProperty(kQueried, false);
         if (m_crashCount > kCrashLimit)
             return false;
         process.setProgram(m_loc.cisternProgram);
@@ -144,6 +153,7 @@ OrlenMigrate::CisternReply OrlenMigrate::noAnswer(QProcess& process)
     endChild(process, false);
     takeCisternErrors(process);
     noteCisternFailure();
+    notePassingCause(LastingCause::CisternFailed);
     return CisternReply::NoAnswer;
 }
 
@@ -170,14 +180,17 @@ OrlenMigrate::CisternReply OrlenMigrate::greet(QProcess& process)
         return noAnswer(process);
     QString why;
     bool openFailed = r.kind == CisternAnswer::Kind::Crashed;
+    bool forGood = false;
     for (const CisternAnswer::Damage& d : CisternAnswer::parseDamage(r.line, nullptr))
         if (d.storeNotOpened()) {
             openFailed = true;
+            forGood = forGood || d.storeHoldsNoTables();
             why += (why.isEmpty() ? QString() : QStringLiteral("; ")) + d.what;
         }
     // The greeting is no answer to anything asked: a Cistern that starts and then fails on every request
-    // must not start over with a clean count each time.
-    if (openFailed && m_openRetries < kOpenRetries) {
+    // must not start over with a clean count each time. A store that holds none of the older tables says
+    // so by its own bytes: another Cistern would read the same.
+    if (openFailed && !forGood && m_openRetries < kOpenRetries) {
         // Opening can fail for a passing cause: another Cistern tries before any mail is given up.
         ++m_openRetries;
         noteCisternFailure();
@@ -196,12 +209,25 @@ OrlenMigrate::CisternReply OrlenMigrate::greet(QProcess& process)
         m_openRetries = 0;   // a later failure to open is a passing one again
     if (openFailed) {
         process.setProperty(kStoreNotOpened, true);
-        noteStoreDamage();
+        process.setProperty(kStoreHoldsNoTables, forGood);
+        if (forGood) {
+            noteStoreDamage();
+        } else {
+            // No damage: a later start tries again. A Cistern that reads the store to its end then decides.
+            noteCisternFailure();
+            notePassingCause(LastingCause::StoreNotRead);
+        }
         if (!m_storeNotOpenedTold) {
             m_storeNotOpenedTold = true;
-            LOG_ERROR(0, "migration: Cistern cannot open the older store %s (%s); what it cannot read is not moved "
-                         "now, mails are asked again at a later start, and the older store is kept",
-                      qPrintable(m_loc.oldStoreFile()), qPrintable(why.isEmpty() ? QStringLiteral("no reason told") : why));
+            if (forGood)
+                LOG_ERROR(0, "migration: the older store %s holds none of the older version's tables (%s): it is "
+                             "damaged; none of its lists or mails can be read, and the store and every message file "
+                             "are kept",
+                          qPrintable(m_loc.oldStoreFile()), qPrintable(why));
+            else
+                LOG_ERROR(0, "migration: Cistern cannot open the older store %s (%s); what it cannot read is not moved "
+                             "now, mails are asked again at a later start, and the older store is kept",
+                          qPrintable(m_loc.oldStoreFile()), qPrintable(why.isEmpty() ? QStringLiteral("no reason told") : why));
         }
     }
     takeDamage(r.line);
@@ -213,12 +239,30 @@ bool OrlenMigrate::cisternLacksStore(const QProcess& process)
     return process.property(kStoreNotOpened).toBool();
 }
 
+bool OrlenMigrate::storeHoldsNoTables(const QProcess& process)
+{
+    return process.property(kStoreHoldsNoTables).toBool();
+}
+
+bool OrlenMigrate::cisternQueried(const QProcess& process)
+{
+    return process.property(kQueried).toBool();
+}
+
+void OrlenMigrate::notePassingCause(LastingCause cause)
+{
+    // The first cause met in a start names it: what followed may be its consequence.
+    if (m_passingCause == LastingCause::None)
+        m_passingCause = cause;
+}
+
 OrlenMigrate::CisternReply OrlenMigrate::ask(QProcess& process, const QByteArray& request, QString& answer)
 {
     answer.clear();
     loadCrashCount();
     if (m_crashCount > kCrashLimit || !ensureCistern(process)) {
         noteCisternFailure();
+        notePassingCause(LastingCause::CisternFailed);
         return CisternReply::NotAsked;
     }
     if (!process.property(kGreeted).toBool()) {
@@ -234,9 +278,13 @@ OrlenMigrate::CisternReply OrlenMigrate::ask(QProcess& process, const QByteArray
     if (r.kind == CisternAnswer::Kind::NoAnswer)
         return noAnswer(process);
     cisternAnswered();
+    if (request != kDamageCommand && !cisternLacksStore(process))
+        process.setProperty(kQueried, true);
     if (r.kind == CisternAnswer::Kind::Crashed) {
-        // Only this item failed; Cistern answers the next request as usual.
-        noteStoreDamage();
+        // Only this item failed; Cistern answers the next request as usual. Whether that is damage or a
+        // passing cause (memory short) its "loadDamage" tells: the caller asks it.
+        if (request == kDamageCommand)
+            noteStoreDamage();
         return CisternReply::ItemFailed;
     }
     answer = r.line;
@@ -271,7 +319,12 @@ void OrlenMigrate::takeDamage(const QString& answer)
     if (malformed > 0)
         LOG_ERROR(0, "migration: %d record(s) of Cistern's damage report could not be read: \"%s\"", malformed,
                   qPrintable(answer.trimmed().left(200)));
-    if (!records.isEmpty() || malformed > 0)
+    // A record of a passing cause (the store not opened, memory short) is no damage, nor is a message file
+    // of an IMAP mail shorter than its row (a download cut short): the mail itself stays behind for it.
+    const bool damaged = malformed > 0 || std::any_of(records.cbegin(), records.cend(), [](const CisternAnswer::Damage& d) {
+                             return !d.passes() && !d.imapFileShort();
+                         });
+    if (damaged)
         noteStoreDamage();
     // The mails' own rows are told as mails not moved; the other tables' rows are counted here, and kept
     // in the status database before any answer of this Cistern is taken as moved.
@@ -337,7 +390,7 @@ OrlenMigrate::CisternReply OrlenMigrate::sendCommand(const QString& command, QPr
     return reply;
 }
 
-bool OrlenMigrate::askCistern(const QString& command, QString& answer)
+OrlenMigrate::ListRead OrlenMigrate::askCistern(const QString& command, QString& answer)
 {
     CisternProcess own;
     QProcess& process = m_commandCistern ? *m_commandCistern : own;
@@ -345,7 +398,27 @@ bool OrlenMigrate::askCistern(const QString& command, QString& answer)
     // A list command answers what it could read; the damage report says what it could not.
     if (reply == CisternReply::Answered || reply == CisternReply::ItemFailed)
         collectDamage(process);
-    return reply == CisternReply::Answered;
+    switch (reply) {
+    case CisternReply::Answered:
+        return ListRead::Read;
+    case CisternReply::ItemFailed:
+        if (storeHoldsNoTables(process)) {
+            noteStoreDamage();
+            return ListRead::Damaged;
+        }
+        // Not opened, or memory ran short while this list was read: a later start asks again.
+        if (cisternLacksStore(process) || m_damage.commandFailurePasses(command)) {
+            notePassingCause(LastingCause::StoreNotRead);
+            return ListRead::NotNow;
+        }
+        noteStoreDamage();
+        return ListRead::Damaged;
+    case CisternReply::NoAnswer:
+    case CisternReply::NotAsked:
+        notePassingCause(LastingCause::CisternFailed);
+        return ListRead::NotNow;
+    }
+    return ListRead::NotNow;
 }
 
 OrlenMigrate::CisternReply OrlenMigrate::requestMailDump(QProcess& process, int mailId, QString& answer)

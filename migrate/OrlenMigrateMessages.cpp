@@ -26,6 +26,7 @@
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -266,6 +267,24 @@ void OrlenMigrate::migrateMessage()
     StageConnection connection(m_db, m_stageDb);
     recountProgress(db());
     LOG_DEBUG(0, "migrateMessage start. ");
+    // One Cistern for the whole stage: a new one maps and indexes the whole store again.
+    CisternProcess process;
+    // The lists an earlier start could not read come first: the mails need their folders and labels.
+    int listsLeft = listsNotRead();
+    if (listsLeft != 0) {
+        m_commandCistern = &process;
+        listsLeft = readOlderLists(listsLeft, false);
+        m_commandCistern = nullptr;
+    }
+    if ((listsLeft & int(OlderList::NeededByMails)) != 0 && !m_stopRequested) {
+        const int waiting = markPending(MessageState::Later);
+        if (waiting > 0)
+            LOG_ERROR(0, "migration: %d older mail(s) wait for their folders, labels or queued moves, not read yet; "
+                         "they are asked again at the next start",
+                      waiting);
+        finishMigration(db(), false);
+        return;
+    }
     if (m_labelRefs.isEmpty())
         loadLabelRefs();
     if (!m_imapMovesLoaded)
@@ -277,8 +296,10 @@ void OrlenMigrate::migrateMessage()
         if (q.exec(QStringLiteral("SELECT max(mailID) FROM %1;").arg(kProgressTable)) && q.next())
             m_maxOldMailId = q.value(0).toInt();
     }
-    // One Cistern for the whole stage: a new one maps and indexes the whole store again.
-    CisternProcess process;
+    // Set when Cistern cannot serve the rest of the list (it cannot open the store, or is not asked again):
+    // the rows left take this state at once, told in one line.
+    MessageState restAs = MessageState::Pending;
+    QString restWhy;
     for (;;) {
         QVector<int> ids;
         {
@@ -289,7 +310,7 @@ void OrlenMigrate::migrateMessage()
             while (q.next())
                 ids.append(q.value(0).toInt());
         }
-        QVector<int> done, failed, later;
+        QVector<int> done, failed, later, cutShort;
         QVector<MigratedMail> parsed;
         QVector<int> parsedIds;
         int counted = 0;
@@ -306,6 +327,23 @@ void OrlenMigrate::migrateMessage()
                 LOG_ERROR(0, "migration: older mail %d is asked again of a new Cistern", id);
                 reply = requestMailDump(process, id, answer);
             }
+            // Nothing more of the store can be read at this start: the rest is marked at once, not each
+            // asked of a Cistern that answers "crash" to all.
+            if (reply == CisternReply::NotAsked || (reply != CisternReply::Answered && cisternLacksStore(process))) {
+                if (storeHoldsNoTables(process)) {
+                    restAs = MessageState::Failed;
+                    restWhy = QStringLiteral("the older store is damaged (no table of the older version is in it)");
+                } else {
+                    restAs = MessageState::Later;
+                    notePassingCause(reply == CisternReply::NotAsked ? LastingCause::CisternFailed
+                                                                     : LastingCause::StoreNotRead);
+                    restWhy = reply == CisternReply::NotAsked ? QString::fromLatin1(replyText(reply))
+                                                              : QStringLiteral("Cistern cannot open the older store");
+                }
+                if (process.state() == QProcess::Running)
+                    collectDamage(process);
+                break;
+            }
             answer = answer.trimmed();
             bool handled = false;
             // Not moved for a cause that passes (the store not open, memory short, Cistern gone): asked
@@ -314,7 +352,11 @@ void OrlenMigrate::migrateMessage()
             QString why;
             if (reply == CisternReply::ItemFailed) {
                 collectDamage(process);
-                passing = cisternLacksStore(process) || m_damage.mailFailurePasses(id);
+                passing = m_damage.mailFailurePasses(id);
+                if (passing)
+                    notePassingCause(LastingCause::StoreNotRead);
+                else
+                    noteStoreDamage();
                 const QString told = m_damage.whyMail(id);
                 why = QStringLiteral("the older store could not give it: %1")
                           .arg(!told.isEmpty()                  ? told
@@ -333,8 +375,13 @@ void OrlenMigrate::migrateMessage()
                     why = QStringLiteral("Cistern answered \"delete\" but did not tell whether the older store "
                                          "says so itself");
                 } else if (m_damage.mailDeleteUnsure(id)) {
-                    why = QStringLiteral("the older store has it deleted on no word of its own: %1")
-                              .arg(m_damage.whyMail(id));
+                    // A download cut short, or the older version's own deletion of its text: no damage, and
+                    // not moved (the file is all there is of it); told apart from damage.
+                    LOG_ERROR(0, "migration: older mail %d not moved: the older store has it deleted on no word of "
+                                 "its own: %s; its message file stays",
+                              id, qPrintable(m_damage.whyMail(id)));
+                    cutShort.append(id);
+                    handled = true;
                 } else {
                     LOG_INFO(0, "migration: older mail %d not moved: the older store has it deleted", id);
                     handled = true;
@@ -363,7 +410,7 @@ void OrlenMigrate::migrateMessage()
                     why = QStringLiteral("unexpected answer \"%1\"").arg(answer.left(80));
                 }
             }
-            if (parsedIds.isEmpty() || parsedIds.last() != id) {
+            if ((parsedIds.isEmpty() || parsedIds.last() != id) && (cutShort.isEmpty() || cutShort.last() != id)) {
                 (handled ? done : passing ? later : failed).append(id);
                 if (!handled)
                     LOG_ERROR(0, "migration: older mail %d not moved: %s%s", id, qPrintable(why),
@@ -372,7 +419,8 @@ void OrlenMigrate::migrateMessage()
             // The line under the panes follows every mail, not only every batch.
             QMutexLocker lock(&m_mutex);
             m_text = tr("Being Migration From V2.2 %1/%2")
-                         .arg(done.size() + failed.size() + later.size() + parsed.size() + m_finished + m_alreadyDone)
+                         .arg(done.size() + failed.size() + later.size() + cutShort.size() + parsed.size() + m_finished +
+                              m_alreadyDone)
                          .arg(m_total + m_alreadyDone);
             lock.unlock();
             emit progressChanged();
@@ -395,6 +443,8 @@ void OrlenMigrate::migrateMessage()
                 // Refused for a cause that passes (a full disk, the engine stopping): asked again at the next start.
                 LOG_ERROR(0, "migration: older mail %d not added: %s%s", parsedIds.at(i), qPrintable(error),
                           passing ? "; it is asked again at the next start" : "");
+                if (passing)
+                    notePassingCause(LastingCause::EngineRefused);
                 (passing ? later : failed).append(parsedIds.at(i));
             } else {
                 added.append(id);
@@ -417,6 +467,11 @@ void OrlenMigrate::migrateMessage()
                             .arg(kProgressTable)
                             .arg(int(MessageState::Later))
                             .arg(idList(later)));
+        if (!cutShort.isEmpty())
+            update.exec(QStringLiteral("UPDATE %1 SET state = %2 WHERE mailID in (%3)")
+                            .arg(kProgressTable)
+                            .arg(int(MessageState::CutShort))
+                            .arg(idList(cutShort)));
         {
             QMutexLocker lock(&m_mutex);
             m_finished += counted;
@@ -426,18 +481,43 @@ void OrlenMigrate::migrateMessage()
         LOG_DEBUG(0, "migrateMsg %d, nValidCount %d.", counted, int(parsed.size()));
         // The lists show each batch as it arrives.
         MigrationImport::announce(added);
+        if (restAs != MessageState::Pending) {
+            const int rest = markPending(restAs);
+            LOG_ERROR(0, "migration: %d older mail(s) not moved%s: %s; %s", rest,
+                      restAs == MessageState::Later ? " now" : "", qPrintable(restWhy),
+                      restAs == MessageState::Later ? "they are asked again at the next start"
+                                                    : "the older store and every message file are kept");
+            break;
+        }
     }
     LOG_DEBUG(0, "migrateMessage end. ");
     if (m_stopRequested)
         return;
     // What the store hid that no request met (a list that is not whole) is told at the end, by the Cistern
     // that answered this stage (a new one would have met nothing).
+    // A Cistern that walked the store and tells what it met to the end read it whole, whatever Cisterns
+    // before it did: the end is decided on what it read.
+    bool endReadWhole = false;
     if (!process.program().isEmpty())
-        collectDamage(process);
-    finishMigration(db());
+        endReadWhole = collectDamage(process) && cisternQueried(process) && process.state() == QProcess::Running;
+    finishMigration(db(), endReadWhole);
 }
 
-void OrlenMigrate::finishMigration(QSqlDatabase& database)
+int OrlenMigrate::markPending(MessageState state)
+{
+    QSqlQuery q(db());
+    if (!q.exec(QStringLiteral("UPDATE %1 SET state = %2 WHERE state == %3;")
+                    .arg(kProgressTable)
+                    .arg(int(state))
+                    .arg(int(MessageState::Pending))))
+        return 0;
+    const int marked = q.numRowsAffected();
+    QMutexLocker lock(&m_mutex);
+    m_finished = m_total;
+    return std::max(0, marked);
+}
+
+void OrlenMigrate::finishMigration(QSqlDatabase& database, bool endReadWhole)
 {
     {
         QMutexLocker lock(&m_mutex);
@@ -448,24 +528,41 @@ void OrlenMigrate::finishMigration(QSqlDatabase& database)
         QMetaObject::invokeMethod(app, []() { Singleton<IMailList>::instance()->startAutoHistoryReceive(); },
                                   Qt::QueuedConnection);
     // The person is told once how many mails stayed behind; the log has each with its reason, and the list.
-    QVector<int> given, later;
+    QVector<int> given, later, cutShort;
     {
         QSqlQuery q(database);
-        if (q.exec(QStringLiteral("SELECT mailID, state FROM %1 WHERE state IN (%2, %3) order by mailID;")
+        if (q.exec(QStringLiteral("SELECT mailID, state FROM %1 WHERE state IN (%2, %3, %4) order by mailID;")
                        .arg(kProgressTable)
                        .arg(int(MessageState::Failed))
-                       .arg(int(MessageState::Later))))
-            while (q.next())
-                (q.value(1).toInt() == int(MessageState::Later) ? later : given).append(q.value(0).toInt());
+                       .arg(int(MessageState::Later))
+                       .arg(int(MessageState::CutShort))))
+            while (q.next()) {
+                const int state = q.value(1).toInt();
+                (state == int(MessageState::Later)      ? later
+                 : state == int(MessageState::CutShort) ? cutShort
+                                                         : given)
+                    .append(q.value(0).toInt());
+            }
     }
-    m_notMoved = int(given.size() + later.size());
+    m_notMoved = int(given.size() + later.size() + cutShort.size());
     if (!given.isEmpty())
         LOG_ERROR(0, "migration: %d older mail(s) could not be moved: %s", int(given.size()), qPrintable(idList(given)));
+    if (!cutShort.isEmpty())
+        LOG_ERROR(0, "migration: %d older IMAP mail(s) were not moved because their message file is shorter than the "
+                     "older store says (a download cut short, or the older version's own deletion); their files are "
+                     "kept: %s",
+                  int(cutShort.size()), qPrintable(idList(cutShort)));
     if (!later.isEmpty())
         LOG_ERROR(0, "migration: %d older mail(s) could not be moved now, for a passing cause; they are asked again at "
                      "the next start: %s",
                   int(later.size()), qPrintable(idList(later)));
-    const MigrateDecision::StoreFindings findings = storeFindings(database);
+    const int listsLeft = listsNotRead();
+    const bool leftBehind = !later.isEmpty() || listsLeft != 0;
+    const int starts = keepLastingCause(database, leftBehind);
+    MigrateDecision::StoreFindings findings = storeFindings(database);
+    // Cisterns that failed before it change nothing of what the last one read whole.
+    if (endReadWhole)
+        findings.cisternFailed = false;
     m_rowsNotRead = findings.listRowsNotRead;
     if (findings.listRowsNotRead > 0)
         LOG_ERROR(0, "migration: %lld row(s) of the older store's folders, rules, labels and other lists could not "
@@ -476,9 +573,41 @@ void OrlenMigrate::finishMigration(QSqlDatabase& database)
                      "how many is not known (the lines above name each damage)");
     const bool keep = !MigrateDecision::mayRemoveOlderStore(findings);
     m_storeKept = keep;
+
+    MigrationEnd end;
+    end.givenUp = int(given.size() + cutShort.size());
+    end.cutShort = int(cutShort.size());
+    end.leftForLater = int(later.size());
+    end.rowsNotRead = findings.listRowsNotRead;
+    end.storeKept = keep;
+    if (leftBehind && starts >= MigrateDecision::kLastingStarts) {
+        end.lasting = m_passingCause;
+        end.lastingStarts = starts;
+        LOG_ERROR(0, "migration: the same passing cause (%d) kept older mails or lists back at the last %d starts; the "
+                     "person is told what to do, and later starts try less often",
+                  int(m_passingCause), starts);
+    }
+    // What is left for later is told only once its cause lasts; what was shown at an earlier end is no news.
+    const QString key = QStringLiteral("%1/%2/%3/%4/%5")
+                            .arg(end.givenUp)
+                            .arg(end.cutShort)
+                            .arg(end.rowsNotRead)
+                            .arg(keep ? 1 : 0)
+                            .arg(int(end.lasting));
+    const bool tellable = end.givenUp > 0 || end.rowsNotRead != 0 || end.lasting != LastingCause::None ||
+                          (keep && !leftBehind);
+    QString told;
     {
         QSqlQuery q(database);
+        if (q.exec(QStringLiteral("SELECT endTold FROM %1 WHERE id == 1;").arg(kStateTable)) && q.next())
+            told = q.value(0).toString();
         q.exec(QStringLiteral("UPDATE %1 SET messageStageEnded = 1 WHERE id == 1;").arg(kStateTable));
+    }
+    end.news = tellable && key != told;
+    {
+        QMutexLocker lock(&m_mutex);
+        m_end = end;
+        m_endKey = key;
     }
     m_stageEnded = true;
     emit sigMigrateFinished();

@@ -2782,6 +2782,48 @@ Send it anyway?</translation>
             <source>The older version's mail store and message files are kept as they are.</source>
             <translation>The older version's mail store and message files are kept as they are.</translation>
         </message>
+        <message numerus="yes">
+            <source>%n IMAP mail(s) of the older version were not moved because their message file is shorter than the older version recorded: a download cut short, or a mail the older version deleted itself. This is no damage; their files are kept.</source>
+            <translation>
+                <numerusform>%n IMAP mail of the older version was not moved because its message file is shorter than the older version recorded: a download cut short, or a mail the older version deleted itself. This is no damage; its file is kept.</numerusform>
+                <numerusform>%n IMAP mails of the older version were not moved because their message files are shorter than the older version recorded: downloads cut short, or mails the older version deleted itself. This is no damage; their files are kept.</numerusform>
+            </translation>
+        </message>
+        <message numerus="yes">
+            <source>%n mail(s) of the older version could not be moved at the last %1 starts, for the same cause.</source>
+            <translation>
+                <numerusform>%n mail of the older version could not be moved at the last %1 starts, for the same cause.</numerusform>
+                <numerusform>%n mails of the older version could not be moved at the last %1 starts, for the same cause.</numerusform>
+            </translation>
+        </message>
+        <message>
+            <source>The older version's folders, rules and labels could not be read at the last %1 starts, for the same cause.</source>
+            <translation>The older version's folders, rules and labels could not be read at the last %1 starts, for the same cause.</translation>
+        </message>
+        <message>
+            <source>The older mail store could not be opened or read: memory or open files ran short, or the file was away.</source>
+            <translation>The older mail store could not be opened or read: memory or open files ran short, or the file was away.</translation>
+        </message>
+        <message>
+            <source>Close programs that use much memory, make sure the file mailDb.fdb is in the data folder, and start Zedo again; the move goes on by itself.</source>
+            <translation>Close programs that use much memory, make sure the file mailDb.fdb is in the data folder, and start Zedo again; the move goes on by itself.</translation>
+        </message>
+        <message>
+            <source>The program that reads the older store (cistern) could not be started or stopped answering.</source>
+            <translation>The program that reads the older store (cistern) could not be started or stopped answering.</translation>
+        </message>
+        <message>
+            <source>Make sure the program cistern installed with Zedo is in place and may run, and start Zedo again; the move goes on by itself.</source>
+            <translation>Make sure the program cistern installed with Zedo is in place and may run, and start Zedo again; the move goes on by itself.</translation>
+        </message>
+        <message>
+            <source>This computer's mail store refused them, for example because the disk is full.</source>
+            <translation>This computer's mail store refused them, for example because the disk is full.</translation>
+        </message>
+        <message>
+            <source>Free some disk space and start Zedo again; the move goes on by itself.</source>
+            <translation>Free some disk space and start Zedo again; the move goes on by itself.</translation>
+        </message>
         <message>
             <source>%1 %2</source>
             <comment>two sentences of one message, one after the other</comment>

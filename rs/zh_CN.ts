@@ -2765,6 +2765,46 @@
             <source>The older version's mail store and message files are kept as they are.</source>
             <translation>旧版本的邮件库和邮件文件均保持原样。</translation>
         </message>
+        <message numerus="yes">
+            <source>%n IMAP mail(s) of the older version were not moved because their message file is shorter than the older version recorded: a download cut short, or a mail the older version deleted itself. This is no damage; their files are kept.</source>
+            <translation>
+                <numerusform>有 %n 封旧版本的 IMAP 邮件未迁移，因为其邮件文件比旧版本记录的短：下载被中断，或是旧版本自己删除的邮件。这不是损坏，这些文件均予保留。</numerusform>
+            </translation>
+        </message>
+        <message numerus="yes">
+            <source>%n mail(s) of the older version could not be moved at the last %1 starts, for the same cause.</source>
+            <translation>
+                <numerusform>在最近 %1 次启动中，有 %n 封旧版本的邮件因同一原因未能迁移。</numerusform>
+            </translation>
+        </message>
+        <message>
+            <source>The older version's folders, rules and labels could not be read at the last %1 starts, for the same cause.</source>
+            <translation>在最近 %1 次启动中，旧版本的文件夹、规则和标签因同一原因未能读取。</translation>
+        </message>
+        <message>
+            <source>The older mail store could not be opened or read: memory or open files ran short, or the file was away.</source>
+            <translation>旧版本的邮件库无法打开或读取：内存或可打开的文件数不足，或文件不在原处。</translation>
+        </message>
+        <message>
+            <source>Close programs that use much memory, make sure the file mailDb.fdb is in the data folder, and start Zedo again; the move goes on by itself.</source>
+            <translation>请关闭占用大量内存的程序，确认文件 mailDb.fdb 位于数据文件夹中，然后重新启动 Zedo；迁移会自动继续。</translation>
+        </message>
+        <message>
+            <source>The program that reads the older store (cistern) could not be started or stopped answering.</source>
+            <translation>读取旧版本邮件库的程序（cistern）无法启动或停止了响应。</translation>
+        </message>
+        <message>
+            <source>Make sure the program cistern installed with Zedo is in place and may run, and start Zedo again; the move goes on by itself.</source>
+            <translation>请确认随 Zedo 安装的程序 cistern 在原处且可以运行，然后重新启动 Zedo；迁移会自动继续。</translation>
+        </message>
+        <message>
+            <source>This computer's mail store refused them, for example because the disk is full.</source>
+            <translation>本机的邮件库拒绝了这些邮件，例如因为磁盘已满。</translation>
+        </message>
+        <message>
+            <source>Free some disk space and start Zedo again; the move goes on by itself.</source>
+            <translation>请释放一些磁盘空间，然后重新启动 Zedo；迁移会自动继续。</translation>
+        </message>
         <message>
             <source>%1 %2</source>
             <comment>two sentences of one message, one after the other</comment>

@@ -98,6 +98,17 @@ std::string wholeList(const char* command, Build build)
     return CrashAnswer;
 }
 
+// The place of a record that tells the store was not opened: whether a later Cistern may open it
+// (NotOpened) or its bytes say it never will (NoTables); empty for the other errors.
+std::string openFailurePlace(int error)
+{
+    if (error == OldMailStore::OpenFailed)
+        return CisternProtocol::NotOpened;
+    if (error == OldMailStore::NoTables)
+        return CisternProtocol::NoTables;
+    return std::string();
+}
+
 std::string beforeFirstSlash(const std::string& path) { return path.substr(0, path.find('/')); }
 
 // The account a folder belongs to: its path's first segment, with "_POP" or "_IMAP" by its protocol.
@@ -131,8 +142,7 @@ void CMailDbExport::onDbError(int error, const char* message, int, void*)
     // No line of its own: each command answers in exactly one line, "crash" when the store cannot give
     // what it asks, so that every answer stays with its command.
     if (message && *message)
-        damageLog().note(CisternProtocol::StoreTable,
-                         error == OldMailStore::OpenFailed ? CisternProtocol::NotOpened : std::string(), message);
+        damageLog().note(CisternProtocol::StoreTable, openFailurePlace(error), message);
 }
 
 std::string CMailDbExport::replaceAll(const std::string& source, const std::string& from, const std::string& to)
@@ -163,8 +173,8 @@ CMailDbExport::CMailDbExport()
     // Every fault the store finds is told once by "loadDamage"; a command that cannot be answered
     // answers "crash".
     m_store.setErrorHandler([](const OldMailStore::Problem& p) {
-        damageLog().note(p.table, p.code == OldMailStore::OpenFailed ? CisternProtocol::NotOpened : p.where,
-                         p.message, p.rowsMissing);
+        const std::string place = openFailurePlace(p.code);
+        damageLog().note(p.table, place.empty() ? p.where : place, p.message, p.rowsMissing);
     });
 }
 

@@ -12,6 +12,10 @@ constexpr const char* StoreTable = "store";
 // The place of the record that tells that this Cistern could not open the store: it answers every
 // later command "crash". Told by the first "loadDamage".
 constexpr const char* NotOpened = "not opened";
+// The place of the record that tells that this Cistern opened the file and found none of the older
+// client's tables in a table list that reads whole: damage of the store, which no later start mends.
+// It answers every later command "crash", as after NotOpened.
+constexpr const char* NoTables = "no tables";
 // The start of what a damage record of "mail N" says when that IMAP mail answered "delete" because its
 // message file is shorter than its row says. The older version may have cut the file, or the row's size
 // word may be damaged: not the store's word that the mail was deleted, so the store must stay for it.

@@ -387,7 +387,7 @@ bool OldMailStore::checkTables(const std::string& what)
     // A store whose table list is damaged may have lost every descriptor, yet keep its rows.
     if (!known && m_file.tablesWhole()) {
         close();
-        reportError(OpenFailed, what + ": it holds none of the older client's tables");
+        reportError(NoTables, what + ": it holds none of the older client's tables");
         return false;
     }
     for (const std::string& problem : m_file.tableProblems())

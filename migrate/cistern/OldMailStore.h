@@ -26,7 +26,11 @@ class OldMailStore {
 public:
     // What kind of error the handler is told about.
     enum ErrorCode : int {
-        NotOpen = 1, OpenFailed = 2, SchemaMismatch = 3, ReadFailed = 4, TableMissing = 5, ListNotWhole = 6
+        NotOpen = 1, OpenFailed = 2, SchemaMismatch = 3, ReadFailed = 4, TableMissing = 5, ListNotWhole = 6,
+        // The file opened and its table list reads whole, yet it names none of the older client's tables:
+        // the store is damaged for good (its own bytes say so), unlike an open that failed (OpenFailed),
+        // which may pass (memory or files short, the file away for a moment).
+        NoTables = 7
     };
     // One fault of the store, told once: the table it concerns ("store" for the file itself), where in it
     // (a row's oid, or empty for the table), what is wrong (one line), and for a table whose list is not

@@ -23,6 +23,7 @@
 #include "settings/LockoutPwdDialog.h"
 #include "marrow/CConfigMgr.h"
 #include "marrow/MarrowEnv.h"
+#include "migrate/IFerrow.h"
 #include "tessel/AppPaths.h"
 #include "tessel/Notify.h"
 
@@ -80,6 +81,8 @@ private slots:
     void olderRowsNotReadText_data();
     void olderRowsNotReadText();
     void mailsNotMovedToldOnce();
+    void migrationEndText_data();
+    void migrationEndText();
 
 private:
     int m_account = -1;
@@ -564,6 +567,75 @@ void TestWindow::mailsNotMovedToldOnce()
     box->close();
     QTRY_VERIFY(!box);
     QVERIFY(!m_window->tellMailsNotMoved(2));
+}
+
+// The end of the migration tells IMAP mails whose message file was cut short apart from damage, and a
+// passing cause only once it held at several starts, with what to do.
+void TestWindow::migrationEndText_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("givenUp");
+    QTest::addColumn<int>("cutShort");
+    QTest::addColumn<int>("leftForLater");
+    QTest::addColumn<int>("lasting");   // LastingCause
+    QTest::addColumn<QString>("text");
+    const int none = int(LastingCause::None);
+    QTest::newRow("one IMAP file cut short, English")
+        << "en" << 1 << 1 << 0 << none
+        << "1 IMAP mail of the older version was not moved because its message file is shorter than the older version "
+           "recorded: a download cut short, or a mail the older version deleted itself. This is no damage; its file is "
+           "kept. The older version's mail store and message files are kept as they are.";
+    QTest::newRow("damage and a cut IMAP file, English")
+        << "en" << 3 << 1 << 0 << none
+        << "2 mails of the older version could not be moved. The log names each of them and says why. The older "
+           "version's mail store and message files are kept as they are. 1 IMAP mail of the older version was not moved "
+           "because its message file is shorter than the older version recorded: a download cut short, or a mail the "
+           "older version deleted itself. This is no damage; its file is kept.";
+    QTest::newRow("left for later, the cause not lasting yet") << "en" << 0 << 0 << 752 << none << QString();
+    QTest::newRow("the store not read at three starts, English")
+        << "en" << 0 << 0 << 752 << int(LastingCause::StoreNotRead)
+        << "752 mails of the older version could not be moved at the last 3 starts, for the same cause. The older mail "
+           "store could not be opened or read: memory or open files ran short, or the file was away. Close programs "
+           "that use much memory, make sure the file mailDb.fdb is in the data folder, and start Zedo again; the move "
+           "goes on by itself. The older version's mail store and message files are kept as they are.";
+    QTest::newRow("the store not read at three starts, Chinese")
+        << "zh_CN" << 0 << 0 << 752 << int(LastingCause::StoreNotRead)
+        << QString::fromUtf8("在最近 3 次启动中，有 752 封旧版本的邮件因同一原因未能迁移。旧版本的邮件库无法打开或读取："
+                             "内存或可打开的文件数不足，或文件不在原处。请关闭占用大量内存的程序，确认文件 mailDb.fdb "
+                             "位于数据文件夹中，然后重新启动 Zedo；迁移会自动继续。旧版本的邮件库和邮件文件均保持原样。");
+    QTest::newRow("the lists not read, Cistern failing, English")
+        << "en" << 0 << 0 << 0 << int(LastingCause::CisternFailed)
+        << "The older version's folders, rules and labels could not be read at the last 3 starts, for the same cause. "
+           "The program that reads the older store (cistern) could not be started or stopped answering. Make sure the "
+           "program cistern installed with Zedo is in place and may run, and start Zedo again; the move goes on by "
+           "itself. The older version's mail store and message files are kept as they are.";
+    QTest::newRow("a full disk, Chinese")
+        << "zh_CN" << 0 << 0 << 5 << int(LastingCause::EngineRefused)
+        << QString::fromUtf8("在最近 3 次启动中，有 5 封旧版本的邮件因同一原因未能迁移。本机的邮件库拒绝了这些邮件，"
+                             "例如因为磁盘已满。请释放一些磁盘空间，然后重新启动 Zedo；迁移会自动继续。"
+                             "旧版本的邮件库和邮件文件均保持原样。");
+}
+
+void TestWindow::migrationEndText()
+{
+    QFETCH(QString, language);
+    MigrationEnd end;
+    QFETCH(int, givenUp);
+    QFETCH(int, cutShort);
+    QFETCH(int, leftForLater);
+    QFETCH(int, lasting);
+    end.givenUp = givenUp;
+    end.cutShort = cutShort;
+    end.leftForLater = leftForLater;
+    end.lasting = LastingCause(lasting);
+    end.lastingStarts = 3;
+    end.storeKept = true;
+    QTranslator translator;
+    QVERIFY(translator.load(QStringLiteral(":/rs/%1.qm").arg(language)));
+    QCoreApplication::installTranslator(&translator);
+    const QString text = MainWindowRules::migrationEndText(end);
+    QCoreApplication::removeTranslator(&translator);
+    QTEST(text, "text");
 }
 
 QTEST_MAIN(TestWindow)

@@ -3,6 +3,7 @@
 // a record whose size reaches beyond the file, a row list that loops, a file cut inside a row, a table
 // or column the store does not hold as declared. Each edit finds its place through the reader.
 #include "FastDbFile.h"
+#include "OldStoreTables.h"
 
 #include <QByteArray>
 
@@ -162,6 +163,15 @@ inline bool renameTable(QByteArray& store, const char* table)
 {
     const Place d = descriptorOf(store, table);
     return d.offset >= 0 && changeLastLetter(store, d.offset + 12, d.offset, 'X');
+}
+
+// The store holds none of the older client's tables: each descriptor renamed, the table list whole.
+inline bool renameEveryTable(QByteArray& store)
+{
+    for (const char* table : OldStore::TableNames)
+        if (!renameTable(store, table))
+            return false;
+    return true;
 }
 
 // The column is stored under another name.

@@ -281,6 +281,24 @@ private slots:
         QVERIFY(QFile::exists(dir.filePath(QStringLiteral("mailDb.fdb"))));
     }
 
+    // A passing cause that held at several starts in a row: tried at every start until it is told, then
+    // 1, 2, 4, 8, 16 and 32 starts later, then every 32nd start.
+    void triesAtStart_data()
+    {
+        QTest::addColumn<QList<int>>("tried");   // the starts (counted from 0) at which the store is tried
+        QTest::newRow("the first 80 starts")
+            << QList<int>{0, 1, 2, 3, 4, 6, 10, 18, 34, 66};
+    }
+    void triesAtStart()
+    {
+        QFETCH(QList<int>, tried);
+        QList<int> seen;
+        for (int starts = 0; starts <= 80; ++starts)
+            if (MigrateDecision::triesAtStart(starts))
+                seen << starts;
+        QCOMPARE(seen, tried);
+    }
+
     void oldFolder_data()
     {
         QTest::addColumn<bool>("storeInRoot");

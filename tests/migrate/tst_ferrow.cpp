@@ -60,7 +60,9 @@ enum class Passing {
     NoRoomToMap,          // Cistern's address space too small to map the store
     RoomRunsShort,        // room to map it, little more
     StoreAway,            // the store renamed away for the whole stage, then back
-    StoreAwayOnce         // the store away for the first Cistern only
+    StoreAwayOnce,        // the store away for the first Cistern only
+    NoCistern,            // every Cistern ends at once, unanswered
+    Nothing               // no cause: the real Cistern as it is
 };
 
 // Leaves out the standard content's mails that cannot move: no account takes them, or an IMAP file
@@ -78,9 +80,12 @@ void withoutMailsThatCannotMove(Content& c)
 
 // A program that starts the real Cistern the way `cause` needs: with its address space capped, or
 // bringing the store back when it is the second Cistern started.
+// Every start is noted in "cistern-starts" beside the data root's files.
 QString writeCisternStarter(const QString& home, Passing cause, const QString& real)
 {
-    QString script = QStringLiteral("#!/bin/sh\n");
+    QString script = QStringLiteral("#!/bin/sh\necho started >> '%1'\n").arg(home + QStringLiteral("/cistern-starts"));
+    if (cause == Passing::NoCistern)
+        script += QStringLiteral("exit 0\n");
     const QString store = home + QStringLiteral("/mailDb.fdb");
     if (cause == Passing::NoRoomToMap || cause == Passing::RoomRunsShort) {
         const qint64 base = cisternAddressSpace(real);
@@ -124,6 +129,31 @@ bool runToEnd(OrlenMigrate& migrate)
         QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     return migrate.isMigrateFinished();
+}
+
+// Rows of the status database's list of older mails in `state`.
+int rowsIn(const QString& home, MessageState state)
+{
+    return statusValue(home, QStringLiteral("SELECT count(1) FROM message_progress WHERE state == %1").arg(int(state)));
+}
+
+// The store file with none of the older client's tables (each descriptor renamed): it still reads as a
+// FastDB store, whole.
+bool renameEveryTable(const QString& store)
+{
+    QFile f(store);
+    if (!f.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray bytes = f.readAll();
+    return DamagedStore::renameEveryTable(bytes) && f.seek(0) && f.write(bytes) == bytes.size();
+}
+
+// Runs one start of the migration as the program does: the message stage only when something waits.
+bool runStart(OrlenMigrate& migrate)
+{
+    if (!migrate.waitForStage(120000) || !migrate.isInitFinished())
+        return false;
+    return migrate.isMigrateFinished() || runToEnd(migrate);
 }
 
 // A stand-in Cistern: a shell script that answers each request as a case needs. Every start is noted
@@ -316,6 +346,10 @@ private slots:
             // Three mails could not be moved (no folder, a folder of no account, an IMAP file shorter than
             // its row says): the older store stays.
             QCOMPARE(migrate.failedCount(), 3);
+            // The IMAP mail whose file is shorter than its row says is told apart from damage.
+            QCOMPARE(migrate.migrationEnd().givenUp, 3);
+            QCOMPARE(migrate.migrationEnd().cutShort, 1);
+            QVERIFY(migrate.migrationEnd().news);
             QVERIFY(QFile::exists(home.filePath(QStringLiteral("mailDb.fdb"))));
         }
         // New mail takes ids above the older ones.
@@ -510,6 +544,146 @@ private slots:
                      .size(),
                  1);
         QVERIFY(QFile::exists(store));
+    }
+
+    void listsNotReadAtTheFirstStartAreReadLater_data()
+    {
+        QTest::addColumn<Passing>("cause");
+        QTest::addColumn<int>("failingStarts");
+        QTest::newRow("no room to map the store at the first start") << Passing::NoRoomToMap << 1;
+        QTest::newRow("no room to map the store at three starts") << Passing::NoRoomToMap << 3;
+        QTest::newRow("every Cistern of the first start ends") << Passing::NoCistern << 1;
+    }
+
+    // The older lists (folders, rules, labels, IMAP state, queued changes) that the first start could not
+    // read for a passing cause are asked again at a later start, as a mail is. Meanwhile no mail is given
+    // up for a folder not made yet: each waits, and moves into its folder with its labels once they are read.
+    void listsNotReadAtTheFirstStartAreReadLater()
+    {
+        QFETCH(Passing, cause);
+        QFETCH(int, failingStarts);
+        QTemporaryDir home;
+        Content c = OldStoreFixture::standard(40);
+        QString error;
+        QVERIFY2(OldStoreFixture::write(home.path(), c, &error), qPrintable(error));
+        QVERIFY(startEngine(home.path()));
+        EngineStop stop;
+        QVERIFY(startLog());
+        MigrateLocations failing = MigratePaths::standard();
+        failing.cisternProgram = writeCisternStarter(home.path(), cause, MigratePaths::standard().cisternProgram);
+        QVERIFY(!failing.cisternProgram.isEmpty());
+        const QString projects = QStringLiteral("alice@example.com/Inbox/Projects");
+        for (int start = 1; start <= failingStarts; ++start) {
+            OrlenMigrate migrate(failing);
+            QVERIFY(runStart(migrate));
+            const int alice = accountOf(QStringLiteral("alice@example.com"));
+            QVERIFY(alice > 0);
+            QCOMPARE(FolderPaths::folderByPath(alice, projects), -1);
+            QCOMPARE(FolderPaths::labelByName(QStringLiteral("Work")), -1);
+            QCOMPARE(rowsIn(home.path(), MessageState::Failed), 0);
+            QCOMPARE(rowsIn(home.path(), MessageState::Done), 0);
+            QVERIFY(rowsIn(home.path(), MessageState::Later) > 0);
+            QVERIFY(migrate.olderStoreKept());
+        }
+        OrlenMigrate migrate(MigratePaths::standard());
+        QCOMPARE(migrate.startDecision(), MigrateDecision::Start::MessagesPending);
+        NotMovedReports reports(migrate);
+        QVERIFY(runStart(migrate));
+        const int alice = accountOf(QStringLiteral("alice@example.com"));
+        const int bob = accountOf(QStringLiteral("bob@example.org"));
+        QVERIFY(FolderPaths::folderByPath(alice, QStringLiteral("alice@example.com/Inbox/Projects/2026 报告")) > 0);
+        QVERIFY(FolderPaths::folderByPath(bob, QStringLiteral("bob@example.org/Archive")) > 0);
+        QList<MailFiterBase> rules;
+        QCOMPARE(IFilterRule::getInstance()->all(alice, rules), 1);
+        QCOMPARE(rules.first().folderId, FolderPaths::folderByPath(alice, projects));
+        QCOMPARE(MarrowCore::get()->store().olderImapCommands().size(), 3);
+        // Every mail in its folder with its labels; only the three that never can move are not moved.
+        verifyMails(c, expectedMails(c));
+        QCOMPARE(migrate.failedCount(), 3);
+        QCOMPARE(reports.told(), QList<int>{3});
+        QCOMPARE(rowsIn(home.path(), MessageState::Later), 0);
+    }
+
+    void lastingCauseIsToldOnce_data()
+    {
+        QTest::addColumn<Passing>("cause");
+        QTest::addColumn<bool>("noTables");           // the store holds none of the older tables
+        QTest::addColumn<QList<bool>>("news");        // whether the end of each start has news for the person
+        QTest::addColumn<QList<bool>>("asked");       // whether each start started a Cistern
+        QTest::addColumn<int>("lasting");             // the LastingCause told with the news
+        // Damage: told once at the first end, every mail given up there; no later start reads the store.
+        QTest::newRow("a store without the older tables")
+            << Passing::Nothing << true << QList<bool>{true, false, false} << QList<bool>{true, false, false}
+            << int(LastingCause::None);
+        // A passing cause: not told while it may pass; told once, with what to do, at the third start in a
+        // row; then tried at longer intervals (the sixth start reads nothing), and once it passes every mail
+        // moves and the older store goes as after a run without failures.
+        QTest::newRow("no room to map the store at every start")
+            << Passing::NoRoomToMap << false << QList<bool>{false, false, true, false, false, false}
+            << QList<bool>{true, true, true, true, true, false} << int(LastingCause::StoreNotRead);
+    }
+
+    void lastingCauseIsToldOnce()
+    {
+        QFETCH(Passing, cause);
+        QFETCH(bool, noTables);
+        QFETCH(QList<bool>, news);
+        QFETCH(QList<bool>, asked);
+        QFETCH(int, lasting);
+        QTemporaryDir home;
+        Content c = OldStoreFixture::standard(40);
+        withoutMailsThatCannotMove(c);
+        QString error;
+        QVERIFY2(OldStoreFixture::write(home.path(), c, &error), qPrintable(error));
+        const QString store = home.filePath(QStringLiteral("mailDb.fdb"));
+        if (noTables)
+            QVERIFY(renameEveryTable(store));
+        QVERIFY(MigrateDecision::isOlderClientStore(store));
+        QVERIFY(startEngine(home.path()));
+        EngineStop stop;
+        QVERIFY(startLog());
+        MigrateLocations where = MigratePaths::standard();
+        where.cisternProgram = writeCisternStarter(home.path(), cause, MigratePaths::standard().cisternProgram);
+        QVERIFY(!where.cisternProgram.isEmpty());
+        const QString starts = home.filePath(QStringLiteral("cistern-starts"));
+        for (int start = 0; start < news.size(); ++start) {
+            const int before = linesOf(starts).size();
+            OrlenMigrate migrate(where);
+            QVERIFY(runStart(migrate));
+            const MigrationEnd end = migrate.migrationEnd();
+            QVERIFY2(end.news == news.at(start), qPrintable(QStringLiteral("start %1").arg(start + 1)));
+            QVERIFY2((linesOf(starts).size() > before) == asked.at(start), qPrintable(QStringLiteral("start %1").arg(start + 1)));
+            QCOMPARE(rowsIn(home.path(), MessageState::Done), 0);
+            QVERIFY(QFile::exists(store));
+            if (end.news) {
+                QCOMPARE(int(end.lasting), lasting);
+                if (noTables) {
+                    // Damage, not a passing cause: every mail given up, none left for later.
+                    QCOMPARE(end.givenUp, rowsIn(home.path(), MessageState::Failed));
+                    QVERIFY(end.givenUp > 0);
+                    QCOMPARE(end.leftForLater, 0);
+                } else {
+                    QCOMPARE(end.givenUp, 0);
+                    QCOMPARE(end.leftForLater, rowsIn(home.path(), MessageState::Later));
+                    QVERIFY(end.leftForLater > 0);
+                    QCOMPARE(end.lastingStarts, start + 1);
+                }
+                QVERIFY(end.storeKept);
+                migrate.setEndTold();   // the window showed it
+            }
+        }
+        if (noTables) {
+            QCOMPARE(logLines(home.path(), QStringLiteral("holds none of the older version's tables")).size(), 1);
+            return;
+        }
+        // The cause passes: everything moves, and the end is the normal one.
+        OrlenMigrate migrate(MigratePaths::standard());
+        QVERIFY(runStart(migrate));
+        verifyMails(c, expectedMails(c));
+        QCOMPARE(migrate.failedCount(), 0);
+        QVERIFY(!migrate.olderStoreKept());
+        QVERIFY(!migrate.migrationEnd().news);
+        QVERIFY(!QFile::exists(store));
     }
 
     void damagedImapRowKeepsTheStore_data()
@@ -934,8 +1108,8 @@ private slots:
         QTest::newRow("a crash and a list not whole") << 7 << labelRefs << 0 << false << "40" << 2 << 1 << qint64(519) << true
                                                       << 0 << QStringList{stderrLine, labelLine};
         // The mail being asked for when it ended is asked again of the next Cistern: neither moved nor lost
-        // on a Cistern's end. The older store stays (a Cistern failed while reading it).
-        QTest::newRow("the Cistern ends") << 0 << QString() << 5 << false << "40" << 3 << 0 << qint64(0) << true << 1
+        // on a Cistern's end. The Cistern after it read the store to its end: the older store goes.
+        QTest::newRow("the Cistern ends") << 0 << QString() << 5 << false << "40" << 3 << 0 << qint64(0) << false << 1
                                           << QStringList{stderrLine, QStringLiteral("Cistern ended (by itself, exit code 0)")};
         // A damaged descriptor's count of lost rows that no 8 MiB file could hold is no count.
         QTest::newRow("a count of lost rows no file holds")
@@ -946,10 +1120,10 @@ private slots:
         // A Cistern that cannot open the store (the real one: memory or files ran short, the store away)
         // tells so in its first "loadDamage" and answers every other request "crash". Two more Cisterns try
         // before the store is taken as one that cannot be opened (the message stage's then takes it so at
-        // once); the failure is told once. Its lists are not read and are told so (never lists without
-        // rows); its mails are not moved now, for a passing cause (each is asked again at the next start).
+        // once); the failure is told once. Its lists are not read now, for a passing cause (never lists
+        // without rows): they and its mails are asked again at the next start.
         QTest::newRow("no Cistern opens the store")
-            << 13 << QString() << 0 << true << "40" << 4 << -1 << MigrateDecision::kRowsNotCounted << true << 0
+            << 13 << QString() << 0 << true << "40" << 4 << -1 << qint64(0) << true << 0
             << QStringList{stderrLine, notOpened,
                            QStringLiteral("older mail(s) could not be moved now, for a passing cause; they are asked "
                                           "again at the next start")};
@@ -1034,16 +1208,30 @@ private slots:
                  endAfter < 0 ? 4 : 0);
     }
 
-    // A Cistern that could not open the store once (a passing cause) is followed by another: every mail
-    // moves, the log says why the first one failed, and the store is kept since a Cistern failed.
-    void openFailsOnceThenEveryMailMoves()
+    void retriedCisternThenEveryMailMoves_data()
     {
+        QTest::addColumn<bool>("openFailsOnce");
+        QTest::addColumn<int>("endAfter");
+        QTest::addColumn<QString>("retried");   // what the log says of the Cistern that failed
+        QTest::newRow("the first Cistern cannot open the store")
+            << true << 0 << QStringLiteral("Cistern could not open the older store");
+        QTest::newRow("a Cistern ends at a mail") << false << 5 << QStringLiteral("Cistern ended (by itself");
+    }
+
+    // A Cistern that could not open the store once (a passing cause), or that ended, is followed by another:
+    // every mail moves, the log says why the first one failed, and since the last Cistern read the store
+    // to its end, the end is the normal one: the older store goes.
+    void retriedCisternThenEveryMailMoves()
+    {
+        QFETCH(bool, openFailsOnce);
+        QFETCH(int, endAfter);
         QTemporaryDir home;
         Content c = OldStoreFixture::standard(40);
         QString error;
         QVERIFY2(OldStoreFixture::write(home.path(), c, &error), qPrintable(error));
         StandIn standIn;
-        standIn.startCrashOnce = true;
+        standIn.startCrashOnce = openFailsOnce;
+        standIn.endAfter = endAfter;
         const QString program = writeStandIn(home.path(), standIn);
         QVERIFY(!program.isEmpty());
         QVERIFY(startEngine(home.path()));
@@ -1057,13 +1245,18 @@ private slots:
             QVERIFY(runToEnd(migrate));
             QCOMPARE(migrate.failedCount(), 0);
             QCOMPARE(reports.told(), QList<int>{0});
-            QVERIFY(migrate.olderStoreKept());
+            QVERIFY(!migrate.olderStoreKept());
+            QVERIFY(!migrate.migrationEnd().news);
         }
-        // The first Cistern, the one after it, and the message stage's.
+        // The first Cistern, the one after it, and the message stage's (or the one after the message
+        // stage's ended).
         QCOMPARE(linesOf(home.filePath(QStringLiteral("cistern-starts"))).size(), 3);
-        QCOMPARE(logLines(home.path(), QStringLiteral("Cistern could not open the older store")).size(), 1);
+        QFETCH(QString, retried);
+        QCOMPARE(logLines(home.path(), retried).size(), 1);
         QCOMPARE(logLines(home.path(), QStringLiteral("Cistern cannot open the older store")).size(), 0);
         QCOMPARE(statusValue(home.path(), QStringLiteral("SELECT storeDamageMet FROM sta_state")), 0);
+        QCOMPARE(logLines(home.path(), QStringLiteral("the older store is removed")).size(), 1);
+        QVERIFY(!QFile::exists(home.filePath(QStringLiteral("mailDb.fdb"))));
     }
 
     // Damage a Cistern meets only while it dumps the last mail is kept before that mail's answer is taken:
