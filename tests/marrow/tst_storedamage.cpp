@@ -75,6 +75,19 @@ QByteArray readPage(const QString& file, int page, int size)
 }
 
 
+// The message files the start moved out of the mail folder ("kept files/<date>/<id>.eml"), by id.
+QHash<int, QByteArray> keptFiles(const QString& home)
+{
+    QHash<int, QByteArray> out;
+    QDirIterator it(home + QStringLiteral("/kept files"), {QStringLiteral("*.eml")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        out.insert(QFileInfo(path).completeBaseName().section(QLatin1Char('-'), 0, 0).toInt(), MessageFiles::read(path));
+    }
+    return out;
+}
+
 QHash<int, QByteArray> messageFiles(const QString& home)
 {
     QHash<int, QByteArray> out;
@@ -385,39 +398,47 @@ private slots:
         MarrowCore* core = MarrowCore::get();
         const MarrowCore::StoreDamage told = core->storeDamage();
         const QHash<int, QByteArray> after = messageFiles(home);
+        // Files without a row, on a whole read, left the mail folder for the folder the person is told of.
+        const QHash<int, QByteArray> moved = keptFiles(home);
         QVERIFY(told.damaged());
+        QCOMPARE(moved.size(), told.filesMoved);
         if (how == int(Older::KilledImportAndStrayFile)) {
-            // The killed batch's files went; every other file stayed, the stray one too, and is told.
-            QCOMPARE(after.size(), before.size() - killedBatchFiles);
+            // The killed batch's files went; every other file stayed, the stray one too (moved), and is told.
+            QCOMPARE(after.size() + moved.size(), before.size() - killedBatchFiles);
             QCOMPARE(told.filesKept, 1);
+            QCOMPARE(told.filesMoved, 1);
             QVERIFY(told.onlyFilesWithoutMail());
-            QVERIFY(after.contains(first + 1000));
+            QCOMPARE(moved.value(first + 1000), before.value(first + 1000));
         } else {
-            // Not one file went; each is as it was.
-            QCOMPARE(after.size(), before.size());
+            // Not one file went; each is as it was, in the mail folder or moved.
+            QCOMPARE(after.size() + moved.size(), before.size());
             for (auto it = before.cbegin(); it != before.cend(); ++it)
-                QVERIFY2(after.value(it.key()) == it.value(), qPrintable(QStringLiteral("file %1").arg(it.key())));
+                QVERIFY2(after.value(it.key(), moved.value(it.key())) == it.value(),
+                         qPrintable(QStringLiteral("file %1").arg(it.key())));
         }
         if (how == int(Older::BackupPutBack)) {
             QVERIFY(rowsRead);
             QVERIFY(rows.size() < before.size());
             QCOMPARE(told.filesKept, before.size() - rows.size());
+            QCOMPARE(told.filesMoved, told.filesKept);
             QVERIFY(told.onlyFilesWithoutMail());
             QCOMPARE(told.mailsRead, rows.size());
         } else if (how == int(Older::LoweredSequenceLastLeaf)) {
             QVERIFY(!told.mailsWhole);
             QCOMPARE(told.mailsRead + told.filesKept, before.size());
+            QCOMPARE(told.filesMoved, 0);   // not read whole: nothing leaves the mail folder
         }
         // New mail takes no id of a file that stays (a store whose last leaf is lost takes none).
         const int fresh = env->store(inbox, makeMail(QStringLiteral("After the start"), QStringLiteral("c@example.com"),
                                                      QStringLiteral("me@example.com"), when.addDays(3), QStringLiteral("z")));
         QVERIFY(fresh > 0 || how == int(Older::LoweredSequenceLastLeaf));
         QVERIFY2(!after.contains(fresh), qPrintable(QStringLiteral("new mail took id %1").arg(fresh)));
-        // The next start finds the same, removes nothing, and tells it again.
+        // The next start removes nothing; files moved are not told again, files left in place are.
         env->restart();
         QVERIFY(env->started);
         QCOMPARE(messageFiles(home).size(), after.size() + (fresh > 0 ? 1 : 0));
-        QCOMPARE(MarrowCore::get()->storeDamage().filesKept, told.filesKept);
+        QCOMPARE(keptFiles(home), moved);
+        QCOMPARE(MarrowCore::get()->storeDamage().filesKept, told.filesKept - told.filesMoved);
     }
 
     // Accounts or labels that were not read whole are told, and nothing is made again or dropped for them.
@@ -560,8 +581,12 @@ private slots:
         env->restart();
         QVERIFY(env->started);
         const QHash<int, QByteArray> files = messageFiles(home);
-        QCOMPARE(QSet<int>(files.keyBegin(), files.keyEnd()), (QSet<int>{ids[4], ids[5]}));
+        QCOMPARE(QSet<int>(files.keyBegin(), files.keyEnd()), (QSet<int>{ids[5]}));
+        // The file no record names stays, moved where the person is told to look.
+        const QHash<int, QByteArray> moved = keptFiles(home);
+        QCOMPARE(QSet<int>(moved.keyBegin(), moved.keyEnd()), (QSet<int>{ids[4]}));
         QCOMPARE(MarrowCore::get()->storeDamage().filesKept, 1);
+        QCOMPARE(MarrowCore::get()->storeDamage().filesMoved, 1);
         QVERIFY(QDir(batches).entryList({QStringLiteral("*.batch")}, QDir::Files).isEmpty());
     }
 };
