@@ -23,8 +23,12 @@
 #include "tessel/Singleton.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QTimer>
 #include <QtTest>
+
+#include <algorithm>
 
 #include <unistd.h>
 
@@ -108,6 +112,8 @@ void TestRefusalTold::cases()
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QString::fromLatin1(kCaseVariable), QString::number(which));
+    // The servers are found by the test run's process, which the child is not: it gets their folder.
+    env.insert(QStringLiteral("MARROW_NET_STATE"), m_servers.state);
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("inThisProcess")});

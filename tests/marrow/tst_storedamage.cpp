@@ -343,6 +343,7 @@ private slots:
         ShutdownMarrowEnv();
 
         int killedBatchFiles = 0;
+        QByteArray strayBytes;
         if (how == int(Older::BackupPutBack)) {
             // A backup of the data root's store, then more mail, then the backup put back.
             const QString backup = home + QStringLiteral("/store.db.backup");
@@ -377,6 +378,7 @@ private slots:
             // A file without a row that no batch names (a mail the store lost), then an import killed between
             // its files and their rows.
             const int stray = first + 1000;
+            strayBytes = messageFiles(home).values().first();
             QVERIFY(copyMessageFile(mailRoot, messageFiles(home).keys().first(), stray));
             QTemporaryDir source;
             for (int i = 0; i < 300; ++i) {
@@ -385,7 +387,8 @@ private slots:
                 f.write(makeMail(QStringLiteral("Imported %1").arg(i), QStringLiteral("b@example.com"),
                                  QStringLiteral("me@example.com"), when.addDays(1).addSecs(i), QStringLiteral("y")));
             }
-            killedBatchFiles = killImportBetweenFilesAndRows(home, inbox, source.path(), first + 1);
+            // The import's own start moves the stray file aside before the import writes (see below).
+            killedBatchFiles = killImportBetweenFilesAndRows(home, inbox, source.path(), first);
             QVERIFY2(killedBatchFiles > 0, "the killed import left no file");
         }
         const QHash<int, QByteArray> before = messageFiles(home);
@@ -400,16 +403,17 @@ private slots:
         const QHash<int, QByteArray> after = messageFiles(home);
         // Files without a row, on a whole read, left the mail folder for the folder the person is told of.
         const QHash<int, QByteArray> moved = keptFiles(home);
-        QVERIFY(told.damaged());
-        QCOMPARE(moved.size(), told.filesMoved);
         if (how == int(Older::KilledImportAndStrayFile)) {
-            // The killed batch's files went; every other file stayed, the stray one too (moved), and is told.
-            QCOMPARE(after.size() + moved.size(), before.size() - killedBatchFiles);
-            QCOMPARE(told.filesKept, 1);
-            QCOMPARE(told.filesMoved, 1);
-            QVERIFY(told.onlyFilesWithoutMail());
-            QCOMPARE(moved.value(first + 1000), before.value(first + 1000));
+            // The import's own start found the stray file (a whole read, no row, no record) and moved it
+            // aside, told there; this start finds the killed batch's files, which go, and nothing to tell.
+            QVERIFY(!told.damaged());
+            QCOMPARE(after.size(), before.size() - killedBatchFiles);
+            QCOMPARE(moved.size(), 1);
+            QCOMPARE(moved.value(first + 1000), strayBytes);
+            QVERIFY(!after.contains(first + 1000));
         } else {
+            QVERIFY(told.damaged());
+            QCOMPARE(moved.size(), told.filesMoved);
             // Not one file went; each is as it was, in the mail folder or moved.
             QCOMPARE(after.size() + moved.size(), before.size());
             for (auto it = before.cbegin(); it != before.cend(); ++it)

@@ -262,7 +262,7 @@ private slots:
             QVERIFY(EngineTest::drainEngine());
         }
         QCOMPARE(g_warnings.size(), 2);
-        QCOMPARE(g_warnings.at(1), g_warnings.first());
+        QCOMPARE(g_warnings.last(), g_warnings.first());
         QCOMPARE(StoreRefusal::untoldTexts(), QStringList{g_warnings.first()});
         StoreRefusal::shown(g_warnings.first());
         QVERIFY(StoreRefusal::untoldTexts().isEmpty());
