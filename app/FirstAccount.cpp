@@ -4,7 +4,10 @@
 #include "gantry/Action.h"
 #include "gantry/Messagebox.h"
 #include "marrow/AccountMgr.h"
+#include "marrow/MarrowCore.h"
 #include "marrow/MarrowEnv.h"
+#include "marrow/StoreRefusal.h"
+#include "tessel/AppPaths.h"
 #include "marrow/StoreDamage.h"
 #include "reader/SourceViewFiles.h"
 #include "settings/NewAccountDlg.h"
@@ -18,6 +21,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
 #include <QStringList>
 #include <QtDebug>
 
@@ -88,6 +92,31 @@ void reportEngineStartFailure(const QString& reason)
                          QMessageBox::Ok);
 }
 
+QString dataRootInUseText(const QString& dataFolder, const QString& holder)
+{
+    // The holder wrote "<process id> <program>".
+    const int blank = holder.indexOf(QLatin1Char(' '));
+    const QString pid = blank > 0 ? holder.left(blank) : holder;
+    const QString program = blank > 0 ? QDir::toNativeSeparators(holder.mid(blank + 1)) : QString();
+    QString first = program.isEmpty()
+        ? QCoreApplication::translate("main", "Another copy of the program uses the data folder \"%1\".").arg(dataFolder)
+        : QCoreApplication::translate("main", "Another copy of the program (\"%1\", process %2) uses the data folder "
+                                              "\"%3\".")
+              .arg(program, pid, dataFolder);
+    return first + QStringLiteral("\n\n")
+        + QCoreApplication::translate("main", "Two copies on one data folder would spoil each other's mail, so this "
+                                              "copy ends without opening anything in it. Use the copy that runs, or "
+                                              "quit it and start this one again.");
+}
+
+void reportDataRootInUse(const QString& dataFolder, const QString& holder)
+{
+    const QString text = dataRootInUseText(dataFolder, holder);
+    LOG_ERROR(0, "another copy of the program uses the data folder; the user is told: %s",
+              qPrintable(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '))));
+    Messagebox::warning(QCoreApplication::translate("main", "tips"), text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
 void reportUnreadableOldStore(const QString& storeFile)
 {
     LOG_INFO(0, "the file in the older version's mail store's place is not a store of that version; the user is "
@@ -106,12 +135,44 @@ QString damagedStoreText(const StoreDamage& damage, const QString& dataFolder, c
 {
     QStringList parts;
     if (damage.onlyFilesWithoutMail()) {
+        const QString why = QCoreApplication::translate("main",
+                                                        "The store is older than its files: it was put back from a "
+                                                        "backup, copied without its log file, or a power cut lost its "
+                                                        "last changes.");
+        if (damage.filesMoved > 0) {
+            const QString movedTo = QDir::toNativeSeparators(damage.movedTo);
+            parts << QCoreApplication::translate("main",
+                                                 "%n message file(s) belonged to no mail of the mail store. Nothing "
+                                                 "was removed: they were moved to the folder \"%1\".",
+                                                 nullptr, damage.filesMoved)
+                             .arg(movedTo)
+                         + QLatin1Char(' ') + why;
+            QStringList samples;
+            for (const QString& path : damage.movedSamples)
+                samples << QDir::toNativeSeparators(path);
+            QString named = QCoreApplication::translate("main", "Among them:") + QLatin1Char('\n')
+                + samples.join(QLatin1Char('\n'));
+            if (!damage.movedList.isEmpty())
+                named += QLatin1Char('\n')
+                    + QCoreApplication::translate("main", "Each of them, and where it was, is listed in \"%1\".")
+                          .arg(QDir::toNativeSeparators(damage.movedList));
+            parts << named;
+            parts << QCoreApplication::translate("main",
+                                                 "To put them into the mail store: select a folder in the folder "
+                                                 "list, choose \"%1\" (on the tool bar or in the folder's menu) and "
+                                                 "pick the folder \"%2\". This message does not come again for "
+                                                 "these files.")
+                         .arg(QCoreApplication::translate("MailFolder", "Import mail"), movedTo);
+        }
+        const int stayed = damage.filesKept - damage.filesMoved;
+        if (stayed <= 0)
+            return parts.join(QStringLiteral("\n\n"));
         parts << QCoreApplication::translate("main",
                                              "%n message file(s) in \"%1\" belong to no mail of the mail store: the "
                                              "store is older than its files (it was put back from a backup, copied "
                                              "without its log file, or a power cut lost its last changes). The files "
                                              "are kept as they are; nothing was removed.",
-                                             nullptr, damage.filesKept)
+                                             nullptr, stayed)
                      .arg(mailFolder);
         parts << QCoreApplication::translate("main",
                                              "What you can do: keep the data folder \"%1\" as it is. If you have a "
@@ -158,6 +219,40 @@ void reportDamagedStore(const StoreDamage& damage, const QString& dataFolder, co
               damage.labelsWhole ? "read whole" : "not read whole");
     Messagebox::warning(QCoreApplication::translate("main", "tips"), damagedStoreText(damage, dataFolder, mailFolder),
                         QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void reportFullDiskAtStart(const StoreRefusal::Finding& disk, const QString& why)
+{
+    LOG_ERROR(0, "the disk that holds the mail store is full (%lld bytes free); the user is told (the store said: %s)",
+              static_cast<long long>(disk.available), qPrintable(why));
+    Messagebox::critical(QCoreApplication::translate("main", "tips"), StoreRefusal::startText(disk), QMessageBox::Ok);
+}
+
+bool reportStoreAtStart(bool engineStarted, const QString& dataFolder)
+{
+    const MarrowCore* core = engineStarted ? MarrowCore::get() : nullptr;
+    const bool readShort = core && core->storeDamage().damaged() && !core->storeDamage().onlyFilesWithoutMail();
+    // A store that cannot be opened, or read whole, on a full disk is not taken for a damaged one: the person
+    // would put a backup back for nothing.
+    if (!engineStarted || readShort) {
+        const QString why = engineStarted ? QStringLiteral("reads stopped short") : MarrowStartupError();
+        const StoreRefusal::Finding disk = StoreRefusal::examineFolder(GetDataRoot() + QStringLiteral("/marrow"), why);
+        if (disk.cause == StoreRefusal::Cause::DiskFull) {
+            reportFullDiskAtStart(disk, why);
+            return false;
+        }
+    }
+    if (!engineStarted) {
+        // Without its store the program has nothing to show, and asking for a "first" account would
+        // suggest the accounts were lost: say what happened and end.
+        reportEngineStartFailure(MarrowStartupError());
+        return false;
+    }
+    // A store whose reads stopped short, or message files without a mail: the person hears what was kept,
+    // once, before anything else.
+    if (core && core->storeDamage().damaged())
+        reportDamagedStore(core->storeDamage(), dataFolder, QDir::toNativeSeparators(core->mailRoot()));
+    return true;
 }
 
 void cleanupBeforeExit(bool engineStarted)

@@ -42,6 +42,12 @@ FirstAccountResult ensureFirstAccount(std::vector<MailAccount>& accounts, bool a
 // logs it; the program then ends instead of running without its mail.
 void reportEngineStartFailure(const QString& reason);
 
+// The words that tell the person another copy of the program (holder: "<process id> <program>", as
+// DataRootLock wrote it; may be empty) uses the data folder, so this copy ends without opening it.
+QString dataRootInUseText(const QString& dataFolder, const QString& holder);
+// Tells the person so and logs it.
+void reportDataRootInUse(const QString& dataFolder, const QString& holder);
+
 // Tells the user that the file in the older version's mail store's place (storeFile) is not a store of
 // that version: its accounts came over, no mail, folders, rules or labels; the file is kept.
 void reportUnreadableOldStore(const QString& storeFile);
@@ -54,6 +60,12 @@ void reportUnreadableOldStore(const QString& storeFile);
 QString damagedStoreText(const StoreDamage& damage, const QString& dataFolder, const QString& mailFolder);
 // Tells the person so (once, at the start) and logs it.
 void reportDamagedStore(const StoreDamage& damage, const QString& dataFolder, const QString& mailFolder);
+
+// What the person hears of the store at the start, after the engine's start (engineStarted): a disk too
+// full to open or read the store (told as such, with the space left, not as damage), a store that could
+// not be opened (reportEngineStartFailure), a damaged store or message files without a mail
+// (reportDamagedStore). False when the program must end (the engine did not start, or the disk is full).
+bool reportStoreAtStart(bool engineStarted, const QString& dataFolder);
 
 // Shut-down after the event loop or a cancelled first account: bus registrations, the main window's
 // shared resources (WindowHooks::releaseWindow), the engine (when it was started), the crash reporter.

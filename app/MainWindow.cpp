@@ -3,6 +3,7 @@
 #include "CertificateTrustFlow.h"
 #include "ClientLockState.h"
 #include "EngineEventBridge.h"
+#include "ResultBoxes.h"
 #include "LabelMenu.h"
 #include "MainWindowRules.h"
 #include "NewMailTip.h"
@@ -49,6 +50,7 @@
 #include "marrow/CImapRecordInfo.h"
 #include "marrow/ICalendar.h"
 #include "marrow/ITaskInterface.h"
+#include "marrow/StoreRefusal.h"
 #include "marrow/IContactInfo.h"
 #include "marrow/IGroupFolderInfo.h"
 #include "marrow/IMail.h"
@@ -163,6 +165,7 @@ MainWindow::MainWindow()
     MailReaderWindow::setMainReader(reader);
     m_mailReader = reader;
 
+    m_resultBoxes = new ResultBoxes(this);
     m_events = new EngineEventBridge(this);
     EngineEventBridge::setMainPane(m_mailReader);
     connectEngineEvents();
@@ -1054,6 +1057,9 @@ void MainWindow::initAfterShown()
     });
     Action(ACTION_ADDRESSBOOK_LAYOUT)->setData(SettingsReaders::addressBookVertical());
     Singleton<ITaskInterface>::instance()->startUdiskThreadWinLoop();
+    // A store's refusal met before this window could show it (under a start-up box) is shown now.
+    for (const QString& text : StoreRefusal::untoldTexts())
+        emit sigOptResultMsg(int(EngineEventBridge::ResultLevel::Warning), text);
     m_isInited = true;
 }
 
@@ -1431,22 +1437,10 @@ void MainWindow::showOptResult(int level, QString errorInfo)
     if (ClientLockState::holdWhileLocked(QStringLiteral("result %1 ").arg(level) + errorInfo,
                                          [this, level, errorInfo] { showOptResult(level, errorInfo); }))
         return;
-    // A failure that repeats (a server that stays away, polled and retried every few minutes) shows one
-    // box, not a pile of the same box, and the same text again only after half an hour.
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    const qint64 kRepeatAfterMs = 30 * 60 * 1000;
-    if (m_shownResults.contains(errorInfo) && now - m_shownResults.value(errorInfo) < kRepeatAfterMs)
-        return;
-    m_shownResults.insert(errorInfo, now);
-    // The boxes carry no title: the text says it all.
-    const QString title;
-    if (level == int(EngineEventBridge::ResultLevel::Info))
-        Messagebox::information(title, errorInfo, QMessageBox::Ok, QMessageBox::Ok);
-    else if (level == int(EngineEventBridge::ResultLevel::Warning))
-        Messagebox::warning(title, errorInfo, QMessageBox::Ok, QMessageBox::Ok);
-    else
-        Messagebox::critical(title, errorInfo, QMessageBox::Ok, QMessageBox::NoButton);
-    m_shownResults.insert(errorInfo, QDateTime::currentMSecsSinceEpoch());
+    const ResultBoxes::Level shown = level == int(EngineEventBridge::ResultLevel::Info)      ? ResultBoxes::Level::Info
+                                     : level == int(EngineEventBridge::ResultLevel::Warning) ? ResultBoxes::Level::Warning
+                                                                                             : ResultBoxes::Level::Critical;
+    m_resultBoxes->show(shown, errorInfo);
 }
 
 void MainWindow::showErrorTip(NewMailTipData data)

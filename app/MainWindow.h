@@ -23,6 +23,7 @@ class MailList;
 class MailListView;
 class NoticeHub;
 class Messagebox;
+class ResultBoxes;
 class PageNavigation;
 class QAction;
 class QLabel;
@@ -217,7 +218,7 @@ private:
     void connectWorkStatus(QWidget* pane);
 
     bool m_reloginShowing = false;
-    QHash<QString, qint64> m_shownResults;   // result text -> when its box was last on the screen (ms)
+    ResultBoxes* m_resultBoxes = nullptr;   // the engine's results, one box at a time
     TitleBar* m_titleBar = nullptr;
     ToolBar* m_toolBar = nullptr;
     LeftNavigation* m_leftNavigation = nullptr;

@@ -14,6 +14,7 @@
 #include "gantry/KeyboardFocus.h"
 #include "gantry/WindowPositionSync.h"
 #include "marrow/AccountMgr.h"
+#include "marrow/DataRootLock.h"
 #include "marrow/MarrowCore.h"
 #include "marrow/MarrowEnv.h"
 #include "marrow/ReceiveScheduler.h"
@@ -227,6 +228,17 @@ int main(int argc, char** argv)
         guard.triggerShow(arguments);
         return 0;
     }
+    // A copy from another folder (another install, another version) passes the guard above; on the same data
+    // root it would share the store and its files with the first. The lock on the data root comes before
+    // anything below it is opened or removed, and is held until the program ends.
+    QString rootLockError;
+    DataRootLock::Hold rootLock(GetDataRoot(), &rootLockError);
+    if (rootLock.outcome() == DataRootLock::Outcome::InUse) {
+        Startup::reportDataRootInUse(QDir::toNativeSeparators(GetDataRoot()), DataRootLock::holder(GetDataRoot()));
+        return 1;
+    }
+    if (rootLock.outcome() == DataRootLock::Outcome::Failed)
+        LOG_ERROR(0, "the data root's lock was not taken: %s", qPrintable(rootLockError));
     // Source views a killed run left behind hold whole mails: they go before anything else.
     if (const int leftovers = SourceViewFiles::removeLeftovers())
         LOG_INFO(0, "removed %d source-view files left by an earlier run", leftovers);
@@ -255,20 +267,11 @@ int main(int argc, char** argv)
 #ifdef ZEDO_TEST_HOOKS
     g_engineUp = QDateTime::currentMSecsSinceEpoch();
 #endif
-    if (!g_engineStarted) {
-        // Without its store the program has nothing to show, and asking for a "first" account would
-        // suggest the accounts were lost: say what happened and end.
-        Startup::reportEngineStartFailure(MarrowStartupError());
-        Startup::cleanupBeforeExit(false);
+    // A full disk, a store that could not be opened or was read short: the person hears it before anything
+    // else; the program ends unless the store is there.
+    if (!Startup::reportStoreAtStart(g_engineStarted, QDir::toNativeSeparators(GetDataRoot()))) {
+        Startup::cleanupBeforeExit(g_engineStarted);
         return -1;
-    }
-
-    // A store whose reads stopped short: the person hears what was kept, once, before anything else.
-    if (const MarrowCore* core = MarrowCore::get()) {
-        const MarrowCore::StoreDamage& damage = core->storeDamage();
-        if (damage.damaged())
-            Startup::reportDamagedStore(damage, QDir::toNativeSeparators(GetDataRoot()),
-                                        QDir::toNativeSeparators(core->mailRoot()));
     }
     if (startupStopped("after the damaged store's box")) {
         Startup::cleanupBeforeExit(g_engineStarted);

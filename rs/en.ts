@@ -3624,6 +3624,14 @@ Send it anyway?</translation>
             <source>the mail store did not take it, because %1</source>
             <translation>the mail store did not take it, because %1</translation>
         </message>
+        <message>
+            <source>The mail store cannot be opened: %1.</source>
+            <translation>The mail store cannot be opened: %1.</translation>
+        </message>
+        <message>
+            <source>Free some space on that disk (empty the trash, move or delete large files), then start the program again. Nothing in the mail store was changed: once there is space, it opens as it was.</source>
+            <translation>Free some space on that disk (empty the trash, move or delete large files), then start the program again. Nothing in the mail store was changed: once there is space, it opens as it was.</translation>
+        </message>
     </context>
     <context>
         <name>SysSettingDialog</name>
@@ -5077,6 +5085,41 @@ Send it anyway?</translation>
         <message>
             <source>tips</source>
             <translation>Note</translation>
+        </message>
+        <message numerus="yes">
+            <source>%n message file(s) belonged to no mail of the mail store. Nothing was removed: they were moved to the folder "%1".</source>
+            <translation>
+                <numerusform>%n message file belonged to no mail of the mail store. Nothing was removed: it was moved to the folder "%1".</numerusform>
+                <numerusform>%n message files belonged to no mail of the mail store. Nothing was removed: they were moved to the folder "%1".</numerusform>
+            </translation>
+        </message>
+        <message>
+            <source>Among them:</source>
+            <translation>Among them:</translation>
+        </message>
+        <message>
+            <source>Another copy of the program ("%1", process %2) uses the data folder "%3".</source>
+            <translation>Another copy of the program ("%1", process %2) uses the data folder "%3".</translation>
+        </message>
+        <message>
+            <source>Another copy of the program uses the data folder "%1".</source>
+            <translation>Another copy of the program uses the data folder "%1".</translation>
+        </message>
+        <message>
+            <source>Each of them, and where it was, is listed in "%1".</source>
+            <translation>Each of them, and where it was, is listed in "%1".</translation>
+        </message>
+        <message>
+            <source>The store is older than its files: it was put back from a backup, copied without its log file, or a power cut lost its last changes.</source>
+            <translation>The store is older than its files: it was put back from a backup, copied without its log file, or a power cut lost its last changes.</translation>
+        </message>
+        <message>
+            <source>To put them into the mail store: select a folder in the folder list, choose "%1" (on the tool bar or in the folder's menu) and pick the folder "%2". This message does not come again for these files.</source>
+            <translation>To put them into the mail store: select a folder in the folder list, choose "%1" (on the tool bar or in the folder's menu) and pick the folder "%2". This message does not come again for these files.</translation>
+        </message>
+        <message>
+            <source>Two copies on one data folder would spoil each other's mail, so this copy ends without opening anything in it. Use the copy that runs, or quit it and start this one again.</source>
+            <translation>Two copies on one data folder would spoil each other's mail, so this copy ends without opening anything in it. Use the copy that runs, or quit it and start this one again.</translation>
         </message>
     </context>
 </TS>

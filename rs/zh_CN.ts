@@ -3603,6 +3603,14 @@
             <source>the mail store did not take it, because %1</source>
             <translation>邮件存储未能保存它，因为%1</translation>
         </message>
+        <message>
+            <source>The mail store cannot be opened: %1.</source>
+            <translation>无法打开邮件存储：%1。</translation>
+        </message>
+        <message>
+            <source>Free some space on that disk (empty the trash, move or delete large files), then start the program again. Nothing in the mail store was changed: once there is space, it opens as it was.</source>
+            <translation>请在该磁盘上腾出一些空间（清空回收站，移走或删除大文件），然后重新启动程序。邮件存储中没有任何改动：有了空间后，它会照原样打开。</translation>
+        </message>
     </context>
     <context>
         <name>SysSettingDialog</name>
@@ -5045,6 +5053,40 @@
         <message>
             <source>tips</source>
             <translation>提示</translation>
+        </message>
+        <message numerus="yes">
+            <source>%n message file(s) belonged to no mail of the mail store. Nothing was removed: they were moved to the folder "%1".</source>
+            <translation>
+                <numerusform>%n 个邮件文件不属于邮件存储中的任何邮件。没有删除任何内容：它们已移到文件夹“%1”。</numerusform>
+            </translation>
+        </message>
+        <message>
+            <source>Among them:</source>
+            <translation>其中包括：</translation>
+        </message>
+        <message>
+            <source>Another copy of the program ("%1", process %2) uses the data folder "%3".</source>
+            <translation>程序的另一个副本（“%1”，进程 %2）正在使用数据文件夹“%3”。</translation>
+        </message>
+        <message>
+            <source>Another copy of the program uses the data folder "%1".</source>
+            <translation>程序的另一个副本正在使用数据文件夹“%1”。</translation>
+        </message>
+        <message>
+            <source>Each of them, and where it was, is listed in "%1".</source>
+            <translation>每个文件及其原来的位置都列在“%1”中。</translation>
+        </message>
+        <message>
+            <source>The store is older than its files: it was put back from a backup, copied without its log file, or a power cut lost its last changes.</source>
+            <translation>邮件存储比这些文件旧：它是从备份恢复的、复制时缺少了日志文件，或者断电使它丢失了最后的更改。</translation>
+        </message>
+        <message>
+            <source>To put them into the mail store: select a folder in the folder list, choose "%1" (on the tool bar or in the folder's menu) and pick the folder "%2". This message does not come again for these files.</source>
+            <translation>要把它们放入邮件存储：在文件夹列表中选择一个文件夹，选择“%1”（在工具栏上或文件夹的菜单中），然后选取文件夹“%2”。对于这些文件，此消息不会再出现。</translation>
+        </message>
+        <message>
+            <source>Two copies on one data folder would spoil each other's mail, so this copy ends without opening anything in it. Use the copy that runs, or quit it and start this one again.</source>
+            <translation>两个副本使用同一个数据文件夹会互相损坏邮件，因此此副本不打开其中的任何内容便退出。请使用正在运行的副本，或者先退出它，再启动此副本。</translation>
         </message>
     </context>
 </TS>

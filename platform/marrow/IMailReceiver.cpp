@@ -34,19 +34,25 @@ constexpr int kHistoryWorkType = 7;
 // strip does not show all well while no mail can arrive.
 constexpr int kStoreRefusedWorkType = 9;
 
-// Tells the person that the store did not take received mail, once per cause (see StoreRefusal): a
-// warning and a failed work in the work list. On the owner's thread.
-void tellStoreRefused(int accountId, const QString& text)
+// Tells the person that the store did not take received mail (see StoreRefusal): a failed work in the
+// work list once per cause, and a warning at each refusal until a window showed one of its cause. On the
+// owner's thread.
+void tellStoreRefused(int accountId, const StoreRefusal::Finding& refusal, bool list, const QString& text)
 {
-    QSharedPointer<WorkInfo> w(new WorkInfo());
-    w->type = kStoreRefusedWorkType;
-    w->accountID = accountId;
-    w->setDescription(StoreRefusal::workText());
-    w->addFailedDetail(text);
-    w->status = WorkInfo::Fail;
-    AddWorkInfo(w);
-    raiseWorkEvent(WorkAdded, w);
-    raiseWorkEvent(WorkFinished, w);
+    if (list) {
+        QSharedPointer<WorkInfo> w(new WorkInfo());
+        w->type = kStoreRefusedWorkType;
+        w->accountID = accountId;
+        w->setDescription(StoreRefusal::workText());
+        w->addFailedDetail(text);
+        w->status = WorkInfo::Fail;
+        AddWorkInfo(w);
+        raiseWorkEvent(WorkAdded, w);
+        raiseWorkEvent(WorkFinished, w);
+    }
+    if (!StoreRefusal::untold(refusal))
+        return;
+    StoreRefusal::raised(refusal, text);
     QString t = text;
     ExecNotify(NOTIFY_RESULT, EV_OPT_RESULT_WARNING, &t);
 }
@@ -145,13 +151,13 @@ bool IMailReceiver::runReceive(int accountId)
         const bool stopped = !ok && code == int(marrow::net::TransportErrorCode::Stopped);
         const bool askedAbout = code == int(marrow::net::TransportErrorCode::UntrustedCertificate)
             || code == int(marrow::net::TransportErrorCode::WrongPassword);
-        // A store that does not take new mail fails every receive the same way: told once per cause, and
-        // again once it took mail and refuses anew.
+        // A store that does not take new mail fails every receive the same way: told once per cause once a
+        // window showed it, and again once it took mail and refuses anew.
         const bool storeRefused = !ok && code == int(marrow::net::TransportErrorCode::StoreRefused);
         if (received > 0)
             StoreRefusal::cleared();
         const StoreRefusal::Finding refusal = storeRefused ? StoreRefusal::last() : StoreRefusal::Finding();
-        const bool tellRefusal = storeRefused && StoreRefusal::firstOfItsCause(refusal);
+        const bool listRefusal = storeRefused && StoreRefusal::firstOfItsCause(refusal);
         // The person reads which account and server failed and how, in their language; the transport's
         // own wording (library and system texts) stays in the log line above.
         QString shown = ok ? QString()
@@ -165,13 +171,13 @@ bool IMailReceiver::runReceive(int accountId)
             shown += QLatin1Char('\n') + TransportMessages::foldersNotReceived(names);
         }
         MarrowCore::toOwnerThread(
-            [ok, retryable, stopped, askedAbout, storeRefused, tellRefusal, shown, accountId, generation]() {
+            [ok, retryable, stopped, askedAbout, storeRefused, refusal, listRefusal, shown, accountId, generation]() {
                 ReceiveScheduler* scheduler = ReceiveScheduler::get();
                 if (scheduler && scheduler->generation() == generation)
                     scheduler->receiveEnded(accountId, ok, retryable);
-                if (tellRefusal) {
-                    tellStoreRefused(accountId, shown);
-                } else if (!ok && !stopped && !askedAbout && !storeRefused) {
+                if (storeRefused) {
+                    tellStoreRefused(accountId, refusal, listRefusal, shown);
+                } else if (!ok && !stopped && !askedAbout) {
                     QString t = shown;
                     ExecNotify(NOTIFY_RESULT, EV_OPT_RESULT_WARNING, &t);
                 }

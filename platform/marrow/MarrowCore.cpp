@@ -4,10 +4,12 @@
 
 #include "AccountKeyring.h"
 #include "AccountThreads.h"
+#include "DataRootLock.h"
 #include "EngineLocks.h"
 #include "EngineEvents.h"
 #include "IMailList.h"
 #include "ImapSync.h"
+#include "KeptFiles.h"
 #include "MailListLogic.h"
 #include "MessageFiles.h"
 #include "ParallelFor.h"
@@ -95,6 +97,8 @@ MarrowCore::~MarrowCore()
     // What the works queued runs before the store closes.
     m_writer->stop();
     m_store.close();
+    if (m_rootLocked)
+        DataRootLock::release();
 }
 
 bool MarrowCore::start(QString* error)
@@ -120,16 +124,37 @@ void MarrowCore::stop()
     // that hangs) keeps the engine's memory, which it may still use, until the process ends.
     marrow::net::OperationGuard::stopAll();
     core->m_stopping.store(true, std::memory_order_release);
-    if (core->m_accountThreads->stop(kNetworkStopWaitMs))
+    if (core->m_accountThreads->stop(kNetworkStopWaitMs)) {
         delete core;
-    else
+    } else {
         LOG_ERROR(1, "engine stopped with network work still running");
+        // The lock is this process's: the next engine it starts (on this root or another) takes it anew.
+        if (core->m_rootLocked) {
+            core->m_rootLocked = false;
+            DataRootLock::release();
+        }
+    }
     // Sessions opened from now on (by the next start, or outside the engine) work again.
     marrow::net::OperationGuard::allowAll();
 }
 
 bool MarrowCore::open(QString* error)
 {
+    // Another engine on this data root would take the same mail ids and sweep the same files: the lock
+    // comes before anything under the root is opened, made or removed.
+    QString lockError;
+    const DataRootLock::Outcome locked = DataRootLock::acquire(GetDataRoot(), &lockError);
+    if (locked != DataRootLock::Outcome::Held) {
+        const QString why = locked == DataRootLock::Outcome::InUse
+            ? QStringLiteral("another copy of the program uses the data folder %1 (%2)")
+                  .arg(QDir::toNativeSeparators(GetDataRoot()), DataRootLock::holder(GetDataRoot()))
+            : lockError;
+        LOG_ERROR(1, "store: not opened: %s", qPrintable(why));
+        if (error)
+            *error = why;
+        return false;
+    }
+    m_rootLocked = true;
     m_mailRoot = GetDataRoot() + QStringLiteral("/marrow/mails");
     m_batchRoot = GetDataRoot() + QStringLiteral("/marrow/batches");
     m_cacheRoot = GetDataRoot() + QStringLiteral("/cache");
@@ -455,6 +480,15 @@ void MarrowCore::settleFilesWithoutMail(const std::vector<int>& ids)
     if (kept.empty())
         return;
     m_damage.filesKept = int(kept.size());
+    // Read whole and no row of theirs in the index: the files leave the mail folder for one the person is
+    // told of, and are not told again at every start.
+    if (const std::optional<marrow::WholeRead> proof = indexRead.proof(); proof && m_damage.mailsWhole) {
+        const KeptFiles::Moved moved = KeptFiles::moveAside(m_mailRoot, GetDataRoot(), kept, *proof);
+        m_damage.filesMoved = moved.count;
+        m_damage.movedTo = moved.folder;
+        m_damage.movedList = moved.list;
+        m_damage.movedSamples = moved.samples;
+    }
     LOG_ERROR(1, "store: kept %d message file(s) without a mail read from the store (%s)", m_damage.filesKept,
               m_damage.mailsWhole ? "the mails were read whole: the store is older than its files"
                                   : "the mails were not read whole");

@@ -350,5 +350,6 @@ private:
     std::unique_ptr<AccountThreads> m_accountThreads;
     int m_nextMailId = 1;   // the writer's: the next id a stored mail takes
     StoreDamage m_damage;
+    bool m_rootLocked = false;   // this engine holds the data root's lock (DataRootLock)
     int m_commonGroup = -1, m_common = -1, m_star = -1, m_labelNode = -1;
 };

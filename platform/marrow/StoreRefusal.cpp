@@ -27,7 +27,10 @@ constexpr qint64 kRowsRoom = 1024 * 1024;
 
 QMutex g_mutex;
 Finding g_last;
-Cause g_told = Cause::None;
+Cause g_met = Cause::None;     // the cause listed in the work list
+Cause g_told = Cause::None;    // the cause a window showed
+Cause g_raisedFor = Cause::None;
+QStringList g_raised;          // warnings of g_raisedFor raised, not shown yet
 
 // The store's answers that say the disk is full: the system's own words for it (as the message files
 // report them, in the system's language) and SQLite's.
@@ -53,11 +56,22 @@ QString tr(const char* text)
 
 Finding examine(MarrowCore& core, qint64 bytes, const QString& why)
 {
+    return examinePaths(QFileInfo(core.store().path()).absolutePath(), {core.store().path(), core.mailRoot()}, bytes, why);
+}
+
+Finding examineFolder(const QString& storeFolder, const QString& why)
+{
+    return examinePaths(storeFolder, {storeFolder + QStringLiteral("/store.db"), storeFolder + QStringLiteral("/mails/x")},
+                        0, why);
+}
+
+Finding examinePaths(const QString& storeFolder, const QStringList& paths, qint64 bytes, const QString& why)
+{
     Finding f;
-    f.where = QDir::toNativeSeparators(QFileInfo(core.store().path()).absolutePath());
+    f.where = QDir::toNativeSeparators(storeFolder);
     f.needed = std::max<qint64>(bytes, 0) + kRowsRoom;
     // The store and the message files may lie on two disks: the fuller one counts.
-    for (const QString& path : {core.store().path(), core.mailRoot()}) {
+    for (const QString& path : paths) {
         QStorageInfo disk(QFileInfo(path).absolutePath());
         if (!disk.isValid())
             continue;
@@ -93,17 +107,61 @@ Finding last()
 bool firstOfItsCause(const Finding& f)
 {
     QMutexLocker lock(&g_mutex);
-    if (f.cause == Cause::None || f.cause == g_told)
+    if (f.cause == Cause::None || f.cause == g_met)
         return false;
-    g_told = f.cause;
+    g_met = f.cause;
     return true;
 }
 
 void cleared()
 {
     QMutexLocker lock(&g_mutex);
+    g_met = Cause::None;
     g_told = Cause::None;
+    g_raisedFor = Cause::None;
+    g_raised.clear();
     g_last = Finding();
+}
+
+bool untold(const Finding& f)
+{
+    QMutexLocker lock(&g_mutex);
+    return f.cause != Cause::None && f.cause != g_told;
+}
+
+void raised(const Finding& f, const QString& text)
+{
+    QMutexLocker lock(&g_mutex);
+    if (f.cause == Cause::None || f.cause == g_told)
+        return;
+    if (g_raisedFor != f.cause) {
+        g_raisedFor = f.cause;
+        g_raised.clear();
+    }
+    if (!g_raised.contains(text))
+        g_raised.append(text);
+}
+
+bool awaitsShowing(const QString& text)
+{
+    QMutexLocker lock(&g_mutex);
+    return g_raisedFor != Cause::None && g_raisedFor != g_told && g_raised.contains(text);
+}
+
+QStringList untoldTexts()
+{
+    QMutexLocker lock(&g_mutex);
+    return g_raisedFor != Cause::None && g_raisedFor != g_told ? g_raised : QStringList();
+}
+
+void shown(const QString& text)
+{
+    QMutexLocker lock(&g_mutex);
+    if (g_raisedFor == Cause::None || !g_raised.contains(text))
+        return;
+    g_told = g_raisedFor;
+    g_raised.clear();
+    LOG_INFO(1, "store: the refusal to store mail was shown to the person");
 }
 
 QString reason(const Finding& f)
@@ -124,6 +182,13 @@ QString receiveText(const QString& account, const Finding& f)
         : tr("The mail stays on the server until the store takes mail again; if it keeps refusing, restore the"
              " data folder from a backup. This warning comes again at the next start while the store refuses.");
     return first + QLatin1Char('\n') + next;
+}
+
+QString startText(const Finding& f)
+{
+    return tr("The mail store cannot be opened: %1.").arg(reason(f)) + QStringLiteral("\n\n")
+        + tr("Free some space on that disk (empty the trash, move or delete large files), then start the program "
+             "again. Nothing in the mail store was changed: once there is space, it opens as it was.");
 }
 
 QString workText()

@@ -15,6 +15,8 @@ public:
     QStringList seen;   // "class|title|label texts joined by '|'"
     // Called with the modal widget before it is closed; may fill it in and end it itself.
     std::function<void(QWidget*)> answer;
+    // While it answers true for the modal widget, the widget stays open (a box the person still reads).
+    std::function<bool(QWidget*)> hold;
 
     ModalCloser()
     {
@@ -27,6 +29,8 @@ private:
     {
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal || !modal->isVisible())
+            return;
+        if (hold && hold(modal))
             return;
         QStringList texts{QString::fromLatin1(modal->metaObject()->className()), modal->windowTitle()};
         for (QLabel* label : modal->findChildren<QLabel*>()) {

@@ -8,6 +8,7 @@
 #include "ZedoProcess.h"
 #include "gantry/Action.h"
 #include "marrow/AccountMgr.h"
+#include "marrow/IMailFolder.h"
 #include "marrow/MarrowCore.h"
 #include "marrow/MarrowEnv.h"
 #include "settings/NewAccountDlg.h"
@@ -291,6 +292,70 @@ private slots:
         zedo.waitForFinished(5000);
         for (qint64 pid : ZedoProcess::guardHolders(home))
             ZedoProcess::killPid(pid);
+    }
+
+    // Message files no mail of the store names (rows a restored store lacks): the start moves them, bytes
+    // as they were, into a folder of the data root, and the box names it, a few of the files, the list of
+    // them all and how to import them; the next start tells nothing more.
+    void filesWithoutMailAreMovedAndNamed()
+    {
+        QTemporaryDir dir;
+        QVERIFY(useFreshRoot(dir));
+        const int account = addAccount(QStringLiteral("erin@example.com"));
+        QVERIFY(account > 0);
+        QList<QByteArray> raws;
+        for (int i = 0; i < 6; ++i)
+            raws << MarrowTest::makeMail(QStringLiteral("Mail %1").arg(i), QStringLiteral("a@example.com"),
+                                         QStringLiteral("erin@example.com"),
+                                         QDateTime(QDate(2026, 12, 1), QTime(9, 0), Qt::UTC).addSecs(i),
+                                         QStringLiteral("body %1").arg(i));
+        const QVector<int> ids = MarrowCore::get()->storeMessages(IMailFolder::Instance()->inboxID(account), raws, 0, nullptr);
+        QCOMPARE(ids.size(), raws.size());
+        ShutdownMarrowEnv();
+        // The store as a backup older than the last four mails has it: their rows gone, their files there.
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("older"));
+            db.setDatabaseName(dir.filePath(QStringLiteral("marrow/store.db")));
+            QSqlQuery q(db);
+            QVERIFY(db.open());
+            QVERIFY(q.exec(QStringLiteral("DELETE FROM mails WHERE id >= %1").arg(ids[2])));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("older"));
+
+        QVERIFY(StartupMarrowEnv());
+        const MarrowCore::StoreDamage damage = MarrowCore::get()->storeDamage();
+        QVERIFY(damage.onlyFilesWithoutMail());
+        QCOMPARE(damage.filesMoved, 4);
+        QCOMPARE(messageFileCount(dir.path()), 2);
+        // Each file is in the folder named, as it was written.
+        QDir kept(damage.movedTo);
+        QVERIFY(kept.absolutePath().startsWith(dir.path() + QStringLiteral("/kept files/")));
+        for (int i = 2; i < 6; ++i) {
+            QFile f(kept.filePath(QStringLiteral("%1.eml").arg(ids[i])));
+            QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(f.fileName()));
+            QCOMPARE(f.readAll(), raws[i]);
+        }
+        QFile list(damage.movedList);
+        QVERIFY(list.open(QIODevice::ReadOnly));
+        const QByteArray listed = list.readAll();
+        for (int i = 2; i < 6; ++i)
+            QVERIFY2(listed.contains(QFile::encodeName(kept.filePath(QStringLiteral("%1.eml").arg(ids[i])))), listed.constData());
+        // The box names the folder, some of the files, the list, and the way in.
+        const QString text = Startup::damagedStoreText(damage, QDir::toNativeSeparators(dir.path()),
+                                                       QDir::toNativeSeparators(MarrowCore::get()->mailRoot()));
+        QVERIFY2(text.contains(QDir::toNativeSeparators(damage.movedTo)), qPrintable(text));
+        QVERIFY2(text.contains(QDir::toNativeSeparators(damage.movedList)), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("%1.eml").arg(ids[2])), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("\"Import mail\"")), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("comes again")), qPrintable(text));
+        ShutdownMarrowEnv();
+
+        // The next start has nothing to tell; the files stay where they were moved.
+        QVERIFY(StartupMarrowEnv());
+        QVERIFY(!MarrowCore::get()->storeDamage().damaged());
+        QCOMPARE(kept.entryList({QStringLiteral("*.eml")}, QDir::Files).size(), 4);
+        ShutdownMarrowEnv();
     }
 
     void fileThatIsNoOlderStoreIsNamedOnScreen()

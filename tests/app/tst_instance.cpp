@@ -1,19 +1,98 @@
 // One Zedo per program folder: a second start hands its request to the running one and ends;
-// a guard left by a killed process does not block the next start.
+// a guard left by a killed process does not block the next start. One Zedo per data root: a copy from
+// another folder on the same data root is refused, told, and touches nothing.
 #include "ZedoProcess.h"
 
+#include "marrow/AccountMgr.h"
+#include "marrow/IMailFolder.h"
+#include "marrow/MarrowCore.h"
+#include "marrow/MarrowEnv.h"
+#include "tessel/AppPaths.h"
+#include "tessel/MailAccount.h"
+
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <csignal>
+#include <functional>
 
 using namespace ZedoProcess;
 
 namespace {
 const QByteArray kReady = "log module configure OK";
 const QByteArray kShow = "show request received";
+
+// The engine on home, in this process (no Zedo runs on it yet), its running as `fn` runs.
+bool withEngineOn(const QString& home, const std::function<bool()>& fn)
+{
+    const QByteArray previous = qgetenv("ZEDO_HOME");
+    const bool hadPrevious = qEnvironmentVariableIsSet("ZEDO_HOME");
+    qputenv("ZEDO_HOME", QFile::encodeName(home));
+    ResetDataRootForTests();
+    bool ok = StartupMarrowEnv();
+    if (ok)
+        ok = fn();
+    ShutdownMarrowEnv();
+    if (hadPrevious)
+        qputenv("ZEDO_HOME", previous);
+    else
+        qunsetenv("ZEDO_HOME");
+    ResetDataRootForTests();
+    return ok;
+}
+
+// An account (seedAccount) with `count` mails in its inbox.
+bool seedMails(const QString& home, int count)
+{
+    if (!seedAccount(home))
+        return false;
+    return withEngineOn(home, [count] {
+        std::vector<MailAccount> accounts;
+        AccountMgr::Instance()->GetAllBySeq(accounts);
+        if (accounts.empty())
+            return false;
+        for (int i = 0; i < count; ++i) {
+            const QByteArray raw = "From: a@example.com\r\nTo: seed@example.com\r\nSubject: Mail "
+                + QByteArray::number(i) + "\r\nMessage-ID: <seed" + QByteArray::number(i)
+                + "@example.com>\r\n\r\nBody " + QByteArray::number(i) + "\r\n";
+            if (MarrowCore::get()->storeMessage(IMailFolder::Instance()->inboxID(accounts.front().id), raw, 0, nullptr) < 0)
+                return false;
+        }
+        return true;
+    });
+}
+
+int storedMails(const QString& home)
+{
+    int n = -1;
+    withEngineOn(home, [&n] {
+        std::vector<MailAccount> accounts;
+        AccountMgr::Instance()->GetAllBySeq(accounts);
+        n = accounts.empty() ? -1 : int(MarrowCore::get()->viewIds(IMailFolder::Instance()->inboxID(accounts.front().id)).size());
+        return true;
+    });
+    return n;
+}
+
+// Each message file below home's mail folder, by its path there, with its bytes.
+QHash<QString, QByteArray> messageFiles(const QString& home)
+{
+    QHash<QString, QByteArray> out;
+    const QString root = home + QStringLiteral("/marrow/mails");
+    QDirIterator it(root, {QStringLiteral("*.eml")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        if (f.open(QIODevice::ReadOnly))
+            out.insert(path.mid(root.size()), f.readAll());
+    }
+    return out;
+}
 }
 
 class TestInstance : public QObject {
@@ -26,7 +105,7 @@ private slots:
     void pathHandedOver();
     void tooLongPathRefused();
     void killedHolderDoesNotBlock();
-    void copiesInOtherFoldersDoNotCollide();
+    void copyInOtherFolderOnSameRootIsRefused();
 
 private:
     // Starts the first instance and waits until it answers requests.
@@ -152,26 +231,61 @@ void TestInstance::killedHolderDoesNotBlock()
     QCOMPARE(next->state(), QProcess::Running);
 }
 
-void TestInstance::copiesInOtherFoldersDoNotCollide()
+// A copy in another folder (another install, a newer version unpacked elsewhere) passes the guard of the
+// program folder, but not the lock of the data root: two engines on one store would take the same mail ids,
+// and the second's start and failed inserts would remove the first's message files. So the second is refused
+// and told, and touches nothing: the first's mail, its message files and its source view stay.
+void TestInstance::copyInOtherFolderOnSameRootIsRefused()
 {
     const QString otherDir = m_tmp->filePath(QStringLiteral("other"));
     QVERIFY(QDir().mkpath(otherDir));
     const QString copy = otherDir + QStringLiteral("/Zedo");
     QVERIFY(QFile::copy(binary(), copy));
+    QVERIFY(seedMails(m_home, 3));
+    const QHash<QString, QByteArray> files = messageFiles(m_home);
+    QCOMPARE(files.size(), 3);
 
     auto* first = new QProcess;
     m_processes << first;
     QVERIFY(startFirst(*first));
+    // A source view the first has open: a second start would remove it as left over.
+    const QString sourceView = m_home + QStringLiteral("/tmp/source/mail-open.txt");
+    QVERIFY(QDir().mkpath(QFileInfo(sourceView).absolutePath()));
+    {
+        QFile f(sourceView);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("Subject: in view\r\n\r\nshown\r\n");
+    }
+    const int engineStarts = countInLog(m_home, "StartupMarrowEnv begin.");
+
     auto* second = new QProcess;
     m_processes << second;
-    QVERIFY2(startFirst(*second, copy), "a copy in another folder runs beside the first");
-    QCOMPARE(guardHolders(m_home).size(), 2);
-
-    // Each copy's second start reaches its own instance only.
-    QCOMPARE(runToEnd(m_home, {QStringLiteral("/from/copy.eml")}, copy), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(mainLog(m_home).contains("open request received: /from/copy.eml"), 20000);
-    QCOMPARE(first->state(), QProcess::Running);
+    start(*second, m_home, {}, {}, copy);
+    const QByteArray told = "another copy of the program uses the data folder; the user is told: ";
+    QTRY_VERIFY_WITH_TIMEOUT(countInLog(m_home, told) == 1 || second->state() == QProcess::NotRunning, 30000);
+    const QByteArray log = mainLog(m_home);
+    const int at = log.indexOf(told);
+    QVERIFY2(at >= 0, log.constData());
+    const QByteArray line = log.mid(at, log.indexOf('\n', at) - at);
+    // The box names the data folder and the copy that holds it.
+    QVERIFY2(line.contains(QDir::toNativeSeparators(m_home).toUtf8()), line.constData());
+    QVERIFY2(line.contains("process " + QByteArray::number(first->processId())), line.constData());
+    // The box waits for its Ok; the copy opened nothing meanwhile.
     QCOMPARE(second->state(), QProcess::Running);
+    second->kill();
+    QVERIFY(second->waitForFinished(10000));
+    QCOMPARE(countInLog(m_home, "StartupMarrowEnv begin."), engineStarts);
+    QCOMPARE(countInLog(m_home, "removed 1 source-view files left by an earlier run"), 0);
+    QVERIFY(QFile::exists(sourceView));
+    QCOMPARE(first->state(), QProcess::Running);
+    QCOMPARE(messageFiles(m_home), files);
+    QVERIFY(QFile::remove(sourceView));
+
+    // The first ends; its store holds its mail as before.
+    first->kill();
+    QVERIFY(first->waitForFinished(10000));
+    QCOMPARE(storedMails(m_home), 3);
+    QCOMPARE(messageFiles(m_home), files);
 }
 
 QTEST_GUILESS_MAIN(TestInstance)

@@ -75,6 +75,19 @@ QByteArray readPage(const QString& file, int page, int size)
 }
 
 
+// The message files the start moved out of the mail folder ("kept files/<date>/<id>.eml"), by id.
+QHash<int, QByteArray> keptFiles(const QString& home)
+{
+    QHash<int, QByteArray> out;
+    QDirIterator it(home + QStringLiteral("/kept files"), {QStringLiteral("*.eml")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        out.insert(QFileInfo(path).completeBaseName().section(QLatin1Char('-'), 0, 0).toInt(), MessageFiles::read(path));
+    }
+    return out;
+}
+
 QHash<int, QByteArray> messageFiles(const QString& home)
 {
     QHash<int, QByteArray> out;
@@ -330,6 +343,7 @@ private slots:
         ShutdownMarrowEnv();
 
         int killedBatchFiles = 0;
+        QByteArray strayBytes;
         if (how == int(Older::BackupPutBack)) {
             // A backup of the data root's store, then more mail, then the backup put back.
             const QString backup = home + QStringLiteral("/store.db.backup");
@@ -364,6 +378,7 @@ private slots:
             // A file without a row that no batch names (a mail the store lost), then an import killed between
             // its files and their rows.
             const int stray = first + 1000;
+            strayBytes = messageFiles(home).values().first();
             QVERIFY(copyMessageFile(mailRoot, messageFiles(home).keys().first(), stray));
             QTemporaryDir source;
             for (int i = 0; i < 300; ++i) {
@@ -372,7 +387,8 @@ private slots:
                 f.write(makeMail(QStringLiteral("Imported %1").arg(i), QStringLiteral("b@example.com"),
                                  QStringLiteral("me@example.com"), when.addDays(1).addSecs(i), QStringLiteral("y")));
             }
-            killedBatchFiles = killImportBetweenFilesAndRows(home, inbox, source.path(), first + 1);
+            // The import's own start moves the stray file aside before the import writes (see below).
+            killedBatchFiles = killImportBetweenFilesAndRows(home, inbox, source.path(), first);
             QVERIFY2(killedBatchFiles > 0, "the killed import left no file");
         }
         const QHash<int, QByteArray> before = messageFiles(home);
@@ -385,39 +401,48 @@ private slots:
         MarrowCore* core = MarrowCore::get();
         const MarrowCore::StoreDamage told = core->storeDamage();
         const QHash<int, QByteArray> after = messageFiles(home);
-        QVERIFY(told.damaged());
+        // Files without a row, on a whole read, left the mail folder for the folder the person is told of.
+        const QHash<int, QByteArray> moved = keptFiles(home);
         if (how == int(Older::KilledImportAndStrayFile)) {
-            // The killed batch's files went; every other file stayed, the stray one too, and is told.
+            // The import's own start found the stray file (a whole read, no row, no record) and moved it
+            // aside, told there; this start finds the killed batch's files, which go, and nothing to tell.
+            QVERIFY(!told.damaged());
             QCOMPARE(after.size(), before.size() - killedBatchFiles);
-            QCOMPARE(told.filesKept, 1);
-            QVERIFY(told.onlyFilesWithoutMail());
-            QVERIFY(after.contains(first + 1000));
+            QCOMPARE(moved.size(), 1);
+            QCOMPARE(moved.value(first + 1000), strayBytes);
+            QVERIFY(!after.contains(first + 1000));
         } else {
-            // Not one file went; each is as it was.
-            QCOMPARE(after.size(), before.size());
+            QVERIFY(told.damaged());
+            QCOMPARE(moved.size(), told.filesMoved);
+            // Not one file went; each is as it was, in the mail folder or moved.
+            QCOMPARE(after.size() + moved.size(), before.size());
             for (auto it = before.cbegin(); it != before.cend(); ++it)
-                QVERIFY2(after.value(it.key()) == it.value(), qPrintable(QStringLiteral("file %1").arg(it.key())));
+                QVERIFY2(after.value(it.key(), moved.value(it.key())) == it.value(),
+                         qPrintable(QStringLiteral("file %1").arg(it.key())));
         }
         if (how == int(Older::BackupPutBack)) {
             QVERIFY(rowsRead);
             QVERIFY(rows.size() < before.size());
             QCOMPARE(told.filesKept, before.size() - rows.size());
+            QCOMPARE(told.filesMoved, told.filesKept);
             QVERIFY(told.onlyFilesWithoutMail());
             QCOMPARE(told.mailsRead, rows.size());
         } else if (how == int(Older::LoweredSequenceLastLeaf)) {
             QVERIFY(!told.mailsWhole);
             QCOMPARE(told.mailsRead + told.filesKept, before.size());
+            QCOMPARE(told.filesMoved, 0);   // not read whole: nothing leaves the mail folder
         }
         // New mail takes no id of a file that stays (a store whose last leaf is lost takes none).
         const int fresh = env->store(inbox, makeMail(QStringLiteral("After the start"), QStringLiteral("c@example.com"),
                                                      QStringLiteral("me@example.com"), when.addDays(3), QStringLiteral("z")));
         QVERIFY(fresh > 0 || how == int(Older::LoweredSequenceLastLeaf));
         QVERIFY2(!after.contains(fresh), qPrintable(QStringLiteral("new mail took id %1").arg(fresh)));
-        // The next start finds the same, removes nothing, and tells it again.
+        // The next start removes nothing; files moved are not told again, files left in place are.
         env->restart();
         QVERIFY(env->started);
         QCOMPARE(messageFiles(home).size(), after.size() + (fresh > 0 ? 1 : 0));
-        QCOMPARE(MarrowCore::get()->storeDamage().filesKept, told.filesKept);
+        QCOMPARE(keptFiles(home), moved);
+        QCOMPARE(MarrowCore::get()->storeDamage().filesKept, told.filesKept - told.filesMoved);
     }
 
     // Accounts or labels that were not read whole are told, and nothing is made again or dropped for them.
@@ -560,8 +585,12 @@ private slots:
         env->restart();
         QVERIFY(env->started);
         const QHash<int, QByteArray> files = messageFiles(home);
-        QCOMPARE(QSet<int>(files.keyBegin(), files.keyEnd()), (QSet<int>{ids[4], ids[5]}));
+        QCOMPARE(QSet<int>(files.keyBegin(), files.keyEnd()), (QSet<int>{ids[5]}));
+        // The file no record names stays, moved where the person is told to look.
+        const QHash<int, QByteArray> moved = keptFiles(home);
+        QCOMPARE(QSet<int>(moved.keyBegin(), moved.keyEnd()), (QSet<int>{ids[4]}));
         QCOMPARE(MarrowCore::get()->storeDamage().filesKept, 1);
+        QCOMPARE(MarrowCore::get()->storeDamage().filesMoved, 1);
         QVERIFY(QDir(batches).entryList({QStringLiteral("*.batch")}, QDir::Files).isEmpty());
     }
 };

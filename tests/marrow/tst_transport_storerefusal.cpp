@@ -8,6 +8,7 @@
 #include "StorePages.h"
 #include "../marrow_net/TestServers.h"
 #include "../shared/BusRecord.h"
+#include "../shared/FullDisk.h"
 #include "../shared/RawStoreSql.h"
 
 #include "marrow/BusPayload.h"
@@ -18,6 +19,7 @@
 #include "marrow/MailTransport.h"
 #include "marrow/MarrowTypes.h"
 #include "marrow/NetTransport.h"
+#include "marrow/StoreRefusal.h"
 #include "net/ImapSession.h"
 #include "net/Pop3Session.h"
 #include "net/TransportError.h"
@@ -30,9 +32,6 @@
 #include <QTcpServer>
 #include <QUuid>
 
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/mount.h>
 #include <unistd.h>
 
 using namespace marrow::net;
@@ -52,47 +51,7 @@ void onResult(int event, void* data, void*)
 
 enum class Refusal { DiskFull, LastLeafDamaged, RootDamaged };
 
-// The data root's store folder on a small file system of its own (tmpfs), which fill() fills to the last
-// byte with a file of its own, as a full disk is. Unmounted when it goes (the engine stopped before).
-class FullDisk {
-public:
-    explicit FullDisk(const QString& folder) : m_folder(QFile::encodeName(folder)) {}
-    ~FullDisk()
-    {
-        if (m_mounted)
-            ::umount2(m_folder.constData(), MNT_DETACH);
-    }
-    FullDisk(const FullDisk&) = delete;
-    FullDisk& operator=(const FullDisk&) = delete;
-
-    bool mount()
-    {
-        m_mounted = ::mount("tmpfs", m_folder.constData(), "tmpfs", 0, "size=64m,mode=0700") == 0;
-        if (!m_mounted)
-            qWarning("tmpfs not mounted on %s: %s", m_folder.constData(), strerror(errno));
-        return m_mounted;
-    }
-    // Writes until the file system refuses one more byte.
-    bool fill()
-    {
-        const QByteArray filler = m_folder + "/filler";
-        const int fd = ::open(filler.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        if (fd < 0)
-            return false;
-        const QByteArray chunk(64 * 1024, 'f');
-        for (int size = chunk.size(); size > 0; size /= 2)
-            while (::write(fd, chunk.constData(), size_t(size)) > 0) {
-            }
-        const bool full = errno == ENOSPC;
-        ::close(fd);
-        return full;
-    }
-    bool empty() { return QFile::remove(QFile::decodeName(m_folder + "/filler")); }
-
-private:
-    QByteArray m_folder;
-    bool m_mounted = false;
-};
+using EngineTest::FullDisk;
 
 int closedPort()
 {
@@ -295,13 +254,23 @@ private slots:
         QVERIFY(MailTransportRegistry::current()->receive(MarrowCore::get()->account(account), &error, &code) < 0);
         QCOMPARE(code, int(TransportErrorCode::StoreRefused));
 
-        // Several receives, one warning: which account, that the mail cannot be stored, and why.
+        // The warning says which account, that the mail cannot be stored, and why. No window showed it here:
+        // it is not told, and the next receive raises it again; once a window showed it, no more.
         g_warnings.clear();
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 2; ++i) {
             QVERIFY(Singleton<IMailReceiver>::instance()->syncAccount(account));
             QVERIFY(EngineTest::drainEngine());
         }
-        QCOMPARE(g_warnings.size(), 1);
+        QCOMPARE(g_warnings.size(), 2);
+        QCOMPARE(g_warnings.last(), g_warnings.first());
+        QCOMPARE(StoreRefusal::untoldTexts(), QStringList{g_warnings.first()});
+        StoreRefusal::shown(g_warnings.first());
+        QVERIFY(StoreRefusal::untoldTexts().isEmpty());
+        for (int i = 0; i < 2; ++i) {
+            QVERIFY(Singleton<IMailReceiver>::instance()->syncAccount(account));
+            QVERIFY(EngineTest::drainEngine());
+        }
+        QCOMPARE(g_warnings.size(), 2);
         const QString told = g_warnings.first();
         QVERIFY2(told.contains(user + QStringLiteral("@example.com")), qPrintable(told));
         QVERIFY2(told.contains(QDir::toNativeSeparators(env->path() + QStringLiteral("/marrow"))), qPrintable(told));
@@ -320,8 +289,19 @@ private slots:
         QVERIFY(Singleton<IMailReceiver>::instance()->syncAccount(account));
         QVERIFY(EngineTest::drainEngine());
         QCOMPARE(IMailFolder::Instance()->mailNumber(inbox), before + 2);
-        QCOMPARE(g_warnings.size(), 1);
+        QCOMPARE(g_warnings.size(), 2);
         QCOMPARE(serverCount(user, pop3), pop3 ? 0 : onServer);
+
+        // Full again with new mail waiting: the cause ended (the store took mail) and came back, so it is
+        // raised again, and listed again.
+        QVERIFY(appendNew(user, 1));
+        QVERIFY(disk->fill());
+        QVERIFY(Singleton<IMailReceiver>::instance()->syncAccount(account));
+        QVERIFY(EngineTest::drainEngine());
+        QCOMPARE(g_warnings.size(), 3);
+        QCOMPARE(StoreRefusal::untoldTexts(), QStringList{g_warnings.last()});
+        QCOMPARE(failedWorks(account), 2);
+        QCOMPARE(IMailFolder::Instance()->mailNumber(inbox), before + 2);
     }
 
     void sendFromRefusingStore_data()
