@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDataStream>
+#include <QHostAddress>
 #include <QLocale>
 #include <QMimeData>
 #include <QRegExp>
@@ -21,12 +22,6 @@ QString tr(const char* text)
 {
     return QCoreApplication::translate("MailWriter", text);
 }
-
-// Letters and digits with runs of . _ , - + between them before the "@" (a "+" tags a mailbox:
-// "ann+shop@x.org"); a domain of 2 to 64 labels.
-// Written without nested repeats over the same characters, so a long entry without "@" is rejected
-// at once instead of backtracking for ever.
-const char* const kAddressPattern = "^[a-zA-Z0-9]+([\\._,\\-\\+]+[a-zA-Z0-9]+)*@([-_a-zA-Z0-9]+\\.){1,63}[a-zA-Z0-9]+$";
 
 // A source entry as a mailto link showing its display name; both parts escaped.
 QString addressLink(const QString& entry)
@@ -68,25 +63,105 @@ QString addressToCheck(const QString& entry)
     return entry;
 }
 
-bool isValidAddress(const QString& address)
+namespace {
+// RFC 5321's atext: what a local part may hold outside quotes.
+bool isAtext(QChar c)
 {
-    // An internationalised domain ("bücher.de") is checked in its ASCII form ("xn--bcher-kva.de").
-    QString ascii = address;
-    const int at = address.lastIndexOf(QLatin1Char('@'));
-    if (at > 0) {
-        const QString domain = address.mid(at + 1);
-        bool plain = true;
-        for (const QChar c : domain)
-            plain = plain && c.unicode() < 0x80;
-        if (!plain) {
-            const QByteArray ace = QUrl::toAce(domain);
-            if (ace.isEmpty())
+    const ushort u = c.unicode();
+    if (u >= 0x80)
+        return false;
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9')
+        || QByteArray("!#$%&'*+-/=?^_`{|}~").contains(char(u));
+}
+
+// A Dot-string: atoms of atext joined by single dots, at most 64 octets (RFC 5321 4.1.2, 4.5.3.1.1). A
+// quoted local part is not taken: the transport refuses quotes in an envelope address.
+bool isLocalPart(const QString& local)
+{
+    if (local.isEmpty() || local.size() > 64)
+        return false;
+    bool afterDot = true;   // no dot first, none twice
+    for (const QChar c : local) {
+        if (c == QLatin1Char('.')) {
+            if (afterDot)
                 return false;
-            ascii = address.left(at + 1) + QString::fromLatin1(ace);
+            afterDot = true;
+        } else if (isAtext(c)) {
+            afterDot = false;
+        } else {
+            return false;
         }
     }
-    QRegExp pattern(QString::fromLatin1(kAddressPattern));
-    return pattern.indexIn(ascii) >= 0;
+    return !afterDot;
+}
+
+// A domain of 1 to 64 labels, each starting and ending in a letter or digit with letters, digits, "-"
+// and "_" between (the underscore as this check always took it); a single label ("localhost") too.
+bool isDomain(const QString& domain)
+{
+    if (domain.isEmpty() || domain.size() > 255)
+        return false;
+    const QStringList labels = domain.split(QLatin1Char('.'));
+    if (labels.size() > 64)
+        return false;
+    for (const QString& label : labels) {
+        if (label.isEmpty() || label.size() > 63)
+            return false;
+        for (int i = 0; i < label.size(); ++i) {
+            const ushort u = label.at(i).unicode();
+            const bool letDig = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9');
+            const bool inner = i > 0 && i < label.size() - 1;
+            if (!letDig && !(inner && (u == '-' || u == '_')))
+                return false;
+        }
+    }
+    return true;
+}
+
+// An address literal: "[192.0.2.1]" or "[IPv6:2001:db8::1]". RFC 5321's general form names a tag
+// registered for it; none is registered but IPv6, so any other is refused.
+bool isAddressLiteral(const QString& domain)
+{
+    if (domain.size() < 3 || !domain.startsWith(QLatin1Char('[')) || !domain.endsWith(QLatin1Char(']')))
+        return false;
+    const QString inner = domain.mid(1, domain.size() - 2);
+    static const QString v6Tag = QStringLiteral("IPv6:");
+    if (inner.startsWith(v6Tag, Qt::CaseInsensitive)) {
+        const QString text = inner.mid(v6Tag.size());
+        QHostAddress a;
+        return !text.contains(QLatin1Char('%')) && a.setAddress(text) && a.protocol() == QAbstractSocket::IPv6Protocol;
+    }
+    // Four decimal parts of 1 to 3 digits, each at most 255 (QHostAddress would also take "127.1").
+    static const QRegularExpression v4(QStringLiteral("^(\\d{1,3})\\.(\\d{1,3})\\.(\\d{1,3})\\.(\\d{1,3})$"));
+    const QRegularExpressionMatch m = v4.match(inner);
+    if (!m.hasMatch())
+        return false;
+    for (int i = 1; i <= 4; ++i)
+        if (m.captured(i).toInt() > 255)
+            return false;
+    return true;
+}
+}
+
+bool isValidAddress(const QString& address)
+{
+    const int at = address.lastIndexOf(QLatin1Char('@'));
+    if (at <= 0 || at == address.size() - 1)
+        return false;
+    QString domain = address.mid(at + 1);
+    if (isAddressLiteral(domain))
+        return isLocalPart(address.left(at));
+    // An internationalised domain ("bücher.de") is checked in its ASCII form ("xn--bcher-kva.de").
+    bool plain = true;
+    for (const QChar c : domain)
+        plain = plain && c.unicode() < 0x80;
+    if (!plain) {
+        const QByteArray ace = QUrl::toAce(domain);
+        if (ace.isEmpty())
+            return false;
+        domain = QString::fromLatin1(ace);
+    }
+    return isLocalPart(address.left(at)) && isDomain(domain);
 }
 
 QByteArray encodeAddressList(const QStringList& entries)

@@ -60,6 +60,8 @@ namespace {
 
 // Room in the title bar for a notice of the composer (a draft not saved).
 constexpr int kTitleNoticeWidth = 480;
+// Characters of a refused recipient entry that the box shows.
+constexpr int kRefusedEntryShown = 120;
 
 CConfigMgr* config()
 {
@@ -322,7 +324,7 @@ void MailWriter::initConnections()
         emit sigSubjectChanged(text);
     });
     connect(m_subjectEdit, &CustomTextEdit::sigAddAttachmentList, this, &MailWriter::slotAddAttachmentList);
-    connect(m_autoSaveTimer, &QTimer::timeout, this, &MailWriter::slotAddSaveMail);
+    connect(m_autoSaveTimer, &QTimer::timeout, this, &MailWriter::slotAutoSave);
     connect(m_attachmentList, &AttachmentEdit::sigShow, this, [this]() {
         m_attachmentList->show();
         m_enclosureLabel->show();
@@ -412,8 +414,7 @@ void MailWriter::initContent(int mode)
     }
 
     // Saved state: what the composer starts with, in the form the fields hold it, so that an
-    // untouched draft closes without asking (a reply, forward or mail edited again always asks once it
-    // has its own record: isModify).
+    // untouched composer closes without asking (isModify).
     m_savedSender = m_addresserTextLabel->text().trimmed();
     m_savedSubject = content.subject;
     m_savedBody = m_bodyEdit->getContent();
@@ -794,10 +795,8 @@ bool MailWriter::isModify() const
         return true;
     if (attachmentPaths() != m_savedAttachments)
         return true;
-    // A reply, forward or mail edited again that has its own record is a mail of its own, not yet kept
-    // anywhere: closing it asks, and the auto-save keeps it, even before the first edit.
-    if (m_mode >= WriterReply && m_mode <= WriterEditAgain)
-        return true;
+    // A reply, forward or mail edited again that nobody touched is made again from its source at any
+    // time: closing it loses nothing and asks nothing, and the auto-save leaves Drafts alone.
     return m_attachmentList->isModify();
 }
 
@@ -818,10 +817,19 @@ void MailWriter::stopAutoSave()
 
 void MailWriter::slotAddSaveMail()
 {
-    // From the tool bar, Ctrl+S and the auto-save timer: a failure is said in the title bar, where
-    // an auto-save would otherwise fail unseen.
+    saveAndTell(true);
+}
+
+void MailWriter::slotAutoSave()
+{
+    saveAndTell(false);
+}
+
+void MailWriter::saveAndTell(bool asked)
+{
+    // A failure is said in the title bar, where an auto-save would otherwise fail unseen.
     QString why;
-    if (!saveDraft(&why)) {
+    if (!saveDraft(&why, asked)) {
         // A long reason (the store's folder, its free space) is cut to the title's room; the whole of it is
         // the tool tip's, and the box's when the window is closed or the mail sent.
         if (auto* window = qobject_cast<MailWriterWindow*>(writerWindow())) {
@@ -833,15 +841,19 @@ void MailWriter::slotAddSaveMail()
     }
 }
 
-bool MailWriter::saveDraft(QString* why)
+bool MailWriter::saveDraft(QString* why, bool asked)
 {
     commitRecipients();
+    // Asked by the person, a mail made from another is kept as it stands; otherwise only a change is.
+    const bool keep = isModify()
+        || (asked && ((m_mode >= WriterReply && m_mode <= WriterEditAgain) || !recordExists(m_mailId)));
     const int idBefore = m_mailId;
     m_mailId = mailId();
-    if (idBefore != m_mailId) {
+    if (idBefore != m_mailId)
         LOG_ERROR(0, "slotAddSaveMail oldmailid: %d, mailid: %d", idBefore, m_mailId);
+    // The new record (or the one the person asked to keep) receives everything.
+    if (keep && (idBefore != m_mailId || !isModify()))
         setModify(true);
-    }
     if (isModify()) {
         const Composer::Fields f = fields();
         // The engine builds the draft with its attachments: a file gone from disk stops the save.
@@ -903,8 +915,13 @@ bool MailWriter::checkAddresses(AddressBar* field, QStringList& out)
 {
     const QStringList entries = field->entries();
     out << entries;
-    if (Composer::firstInvalidEntry(entries) >= 0) {
-        Messagebox::information(tr("tips"), tr("The email address you entered is incorrect"),
+    const int invalid = Composer::firstInvalidEntry(entries);
+    if (invalid >= 0) {
+        // The box names the entry, so the person finds it among many; a very long one is cut.
+        QString entry = entries.at(invalid).trimmed();
+        if (entry.size() > kRefusedEntryShown)
+            entry = entry.left(kRefusedEntryShown - 1) + QChar(0x2026);
+        Messagebox::information(tr("tips"), tr("The mail address %1 is not valid.").arg(entry),
                                 QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
         return false;
     }

@@ -63,8 +63,10 @@ public:
     // list, marks what it finds and asks whether to remove the words (false: masked, not sent now) or
     // to send encrypted (not offered: the engine cannot encrypt). True at once when nothing is found.
     bool checkSensitiveWords(const QString& subject, const QString& attachmentText, QString& password);
-    // Stores the mail as a draft when it changed; false, with the reason, when it could not be stored.
-    bool saveDraft(QString* why = nullptr);
+    // Stores the mail as a draft when it changed (asked: also a reply, forward or mail edited again that
+    // did not); false, with the reason, when it could not be stored.
+    bool saveDraft(QString* why = nullptr, bool asked = false);
+    void saveAndTell(bool asked);
     void stopAutoSave();
 
     // What the fields hold now (recipient entries parsed, attachments in strip order).
@@ -105,7 +107,11 @@ public slots:
     void slotAddAttachment();
     void slotAddAttachmentList(QStringList& fileNames);
     void slotSendLetter();
+    // The person's save (tool bar, Ctrl+S): a mail made from another (reply, forward, edited again) is
+    // kept even when nothing was changed in it.
     void slotAddSaveMail();
+    // The auto-save timer's: keeps the mail only when it changed.
+    void slotAutoSave();
     // Removes the attachments selected in the strip.
     void slotRemoveSelectedAttachments();
 

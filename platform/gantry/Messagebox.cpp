@@ -1,13 +1,23 @@
 #include "Messagebox.h"
 #include "GantryResources.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtAlgorithms>
 #include <QTimer>
 
 namespace {
+constexpr int kTextMinWidth = 260;
+constexpr int kTextMaxWidth = 440;
+// Beside its text a box takes about this much of the screen's height (title bar, margins, buttons).
+constexpr int kBoxChrome = 200;
+constexpr int kTextMinRoom = 120;
+
 QString iconPath(QMessageBox::Icon kind)
 {
     switch (kind) {
@@ -52,18 +62,44 @@ Messagebox::Messagebox(QMessageBox::Icon kind, const QString& title, const QStri
     // Box texts carry server answers, file and folder names: shown as text, never as markup.
     m_textLabel->setTextFormat(Qt::PlainText);
     m_textLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_textLabel->setMinimumWidth(260);
-    m_textLabel->setMaximumWidth(440);
+    m_textLabel->setMinimumWidth(kTextMinWidth);
+    m_textLabel->setMaximumWidth(kTextMaxWidth);
+    m_textLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_textArea = new QScrollArea(middleWidget());
+    m_textArea->setObjectName(QStringLiteral("m_textArea"));
+    m_textArea->setFrameShape(QFrame::NoFrame);
+    m_textArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_textArea->setWidgetResizable(true);
+    m_textArea->setWidget(m_textLabel);
 
     auto* layout = new QHBoxLayout(middleWidget());
     layout->setContentsMargins(24, 20, 24, 16);
     layout->setSpacing(14);
     layout->addWidget(m_iconLabel, 0, Qt::AlignTop);
-    layout->addWidget(m_textLabel, 1);
+    layout->addWidget(m_textArea, 1);
     setMinimumWidth(340);
+    fitText();
 }
 
-void Messagebox::setText(const QString& text) { m_textLabel->setText(text); }
+void Messagebox::fitText()
+{
+    const QWidget* anchor = parentWidget() ? parentWidget()->window() : nullptr;
+    const QScreen* screen = anchor ? anchor->screen() : QGuiApplication::primaryScreen();
+    const int width = qBound(kTextMinWidth, m_textLabel->sizeHint().width(), kTextMaxWidth);
+    const int height = m_textLabel->heightForWidth(width);
+    // What the box needs beside its text (title bar, margins, the button row) and a little air.
+    const int room = screen ? qMax(kTextMinRoom, screen->availableGeometry().height() - kBoxChrome) : height;
+    const bool scrolls = height > room;
+    m_textArea->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    m_textArea->setFixedSize(width + (scrolls ? m_textArea->verticalScrollBar()->sizeHint().width() : 0),
+                             qMin(height, room));
+}
+
+void Messagebox::setText(const QString& text)
+{
+    m_textLabel->setText(text);
+    fitText();
+}
 QString Messagebox::text() const { return m_textLabel->text(); }
 
 void Messagebox::closeAfter(int msec)

@@ -5,6 +5,7 @@
 #include "Dialog.h"
 
 class QLabel;
+class QScrollArea;
 
 class Messagebox : public Dialog {
     Q_OBJECT
@@ -61,8 +62,13 @@ private:
                                            QMessageBox::StandardButtons buttons,
                                            QMessageBox::StandardButton defaultButton, QWidget* parent);
 
+    // The text's room: its lines at the label's width, as far as the screen allows; a longer text
+    // scrolls, so that no paragraph and no button of a long box falls off a small screen.
+    void fitText();
+
     QMessageBox::Icon m_kind;
     QLabel* m_iconLabel;
     QLabel* m_textLabel;
+    QScrollArea* m_textArea;
     int m_autoCloseMs = 0;
 };

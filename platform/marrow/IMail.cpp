@@ -443,13 +443,14 @@ int IMail::htmlText(int id, QByteArray& bytes, QString& charset) const
                 if (!shown.contains(entry))
                     removeCachedEntry(folder + QLatin1Char('/') + entry);
         }
-        charset = p.charset.isEmpty() ? QStringLiteral("utf-8") : p.charset;
     } else {
         // Unreadable structure: show the source as text rather than nothing.
         html = QStringLiteral("<pre>") + QString::fromUtf8(raw).toHtmlEscaped() + QStringLiteral("</pre>");
-        charset = QStringLiteral("utf-8");
     }
+    // The body was decoded from the mail's own charset by the parser: the bytes handed out are UTF-8 and
+    // named so, or a reader decoding them by the mail's charset would decode them twice.
     bytes = html.toUtf8();
+    charset = QStringLiteral("utf-8");
     return 0;
 }
 

@@ -53,7 +53,8 @@ public:
     bool isGroupSingleSend(int id) const;
     int GroupSingleSentList(int id, QString& sent) const;
 
-    // 0 with the HTML body (UTF-8) and its charset name; 1 when the message is not available.
+    // 0 with the HTML body and the charset of those bytes (always UTF-8: the body is decoded from the
+    // mail's own charset once, here); 1 when the message is not available.
     int htmlText(int id, QByteArray& bytes, QString& charset) const;
     // The folder where htmlText keeps copies of the mail's inline parts (its body's cid: pictures point
     // there as file: URLs); the only local files a view of that body may read. Empty without an engine.

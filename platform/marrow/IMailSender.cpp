@@ -27,6 +27,8 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QMutexLocker>
 #include <QSet>
 #include <QWriteLocker>
@@ -115,6 +117,28 @@ void reportFailure(const QString& text)
         QString t = text;
         ExecNotify(NOTIFY_RESULT, EV_OPT_RESULT_WARNING, &t);
     });
+}
+
+// The cause each mail's failed send was last told with. A retry nobody asked for (the next start, a server
+// tried again while the network answers) that fails the same way tells nothing new: the mail waits in
+// Drafts, as the person was told. A send the person asks for again is told again.
+QMutex g_toldMutex;
+QHash<int, int> g_toldCause;
+
+bool firstTellingOf(int mailId, int errorCode)
+{
+    QMutexLocker lock(&g_toldMutex);
+    const auto it = g_toldCause.constFind(mailId);
+    if (it != g_toldCause.constEnd() && it.value() == errorCode)
+        return false;
+    g_toldCause.insert(mailId, errorCode);
+    return true;
+}
+
+void forgetTold(int mailId)
+{
+    QMutexLocker lock(&g_toldMutex);
+    g_toldCause.remove(mailId);
 }
 
 // The password question names the account and the server that refused, in the person's language (the
@@ -411,6 +435,7 @@ bool IMailSender::send(MAIL_INFO& info, QString* why)
     LOG_INFO(1, "mail %d queued for sending from account %d", id, account);
     int v = id;
     ExecNotify(NOTIFY_SEND, EV_MAIL_QUEUED, &v);
+    forgetTold(id);   // sent by the person: its outcome is told
     sendQueued(id);
     return true;
 }
@@ -461,7 +486,8 @@ static void deliverOneByOne(MailTransport& transport, const MailRecord& r, const
             ++work->currentProgress;
             raiseWorkEvent(WorkProgress, work);
         }, &loginFailed, &errorCode);
-        NetworkState::report(served.size() > 0 || failures.isEmpty(), errorCode);
+        NetworkState::report(served.size() > 0 || failures.isEmpty(), errorCode,
+                             NetworkState::sendServer(a.sendServer, a.sendPort));
         if (!served.isEmpty() && !servedBefore)
             transport.storeSentCopy(a, raw);
     }
@@ -505,7 +531,7 @@ static void deliverOneByOne(MailTransport& transport, const MailRecord& r, const
         // A refused password is asked about, not reported twice.
         if (loginFailed)
             reportSendLoginFailure(a, mailId, error);
-        else
+        else if (firstTellingOf(mailId, errorCode))
             reportFailure(shown);
     }
 }
@@ -531,7 +557,7 @@ void IMailSender::sendQueued(int mailId)
         bool loginFailed = false;
         int errorCode = 0;
         const bool sentOk = transport->send(a, core->rawMessage(mailId), recipients, &error, &loginFailed, &errorCode);
-        NetworkState::report(sentOk, errorCode);
+        NetworkState::report(sentOk, errorCode, NetworkState::sendServer(a.sendServer, a.sendPort));
         if (!sentOk) {
             // The mail stays in the outbox with its error. A refusal for good comes again at every attempt:
             // such a mail is no longer queued, so that no start or return of the network sends it again by
@@ -552,11 +578,14 @@ void IMailSender::sendQueued(int mailId)
             else if (errorCode == int(marrow::net::TransportErrorCode::UntrustedCertificate))
                 NetTransport::reportRefusedCertificate(a, marrow::net::Protocol::Smtp, errorCode,
                                                        LoginFailData::SendService, mailId, error);
-            else
+            else if (firstTellingOf(mailId, errorCode))
                 reportFailure(TransportMessages::failure(TransportMessages::Work::Send, a, errorCode)
                               + keptLine(*core, mailId, forGood));
+            else
+                LOG_INFO(1, "mail %d: the same failure as told before, not told again", mailId);
             return;
         }
+        forgetTold(mailId);
         // Out of the outbox and no longer queued in one commit.
         if (!core->setFlags({mailId}, MAIL_QUEUED, false,
                             [&store, mailId](const StoreWrite& w) { return store.dequeue(w, mailId); }))
@@ -628,6 +657,7 @@ bool IMailSender::continueSend(int accountId, int mailId, bool resend)
     if (!core->setFlags({mailId}, MAIL_QUEUED, true,
                         [&store, mailId, account](const StoreWrite& w) { return store.requeue(w, mailId, account); }))
         return false;
+    forgetTold(mailId);   // asked again: its outcome is told again
     sendQueued(mailId);
     return true;
 }
@@ -722,7 +752,7 @@ int IMailSender::sendReadReceipt(int accountId, int mailId)
         bool ok = false;
         if (!mdn.isEmpty()) {
             ok = transport->sendNotice(a, mdn, target, &error, &loginFailed, &errorCode);
-            NetworkState::report(ok, errorCode);
+            NetworkState::report(ok, errorCode, NetworkState::sendServer(a.sendServer, a.sendPort));
         }
         if (ok) {
             core->setFlags({mailId}, MAIL_RECEIPT_SENT, true);

@@ -9,11 +9,18 @@
 #include "tessel/Singleton.h"
 
 #include <QAtomicInt>
+#include <QHash>
+#include <QMutex>
 
 using marrow::net::TransportErrorCode;
 
 namespace {
 QAtomicInt g_state(-1);
+// Per server key: whether its last operation reached it (see report()).
+QMutex g_serversMutex;
+QHash<QString, bool> g_reached;
+// A retry of the sending servers not reached is on its way: one at a time, ended by a send's outcome.
+bool g_retryPending = false;
 
 void raise(bool online)
 {
@@ -29,6 +36,23 @@ void raise(bool online)
         }
     });
 }
+
+// A sending server could not be reached while the network answers: its mail is tried again, quietly (its
+// failure was told once already).
+void retrySendingServers()
+{
+    MarrowCore::toOwnerThread([]() {
+        if (!MarrowCore::get())
+            return;
+        const int queued = Singleton<IMailSender>::instance()->resumeOutbox();
+        if (queued > 0) {
+            LOG_INFO(1, "a sending server was not reached: %d queued mail(s) tried again", queued);
+        } else {
+            QMutexLocker lock(&g_serversMutex);
+            g_retryPending = false;
+        }
+    });
+}
 }
 
 namespace NetworkState {
@@ -39,19 +63,39 @@ bool isConnectionFailure(int code)
     return marrow::net::isRetryable(TransportErrorCode(code));
 }
 
-void report(bool succeeded, int errorCode)
+QString sendServer(const QString& host, int port)
 {
-    if (succeeded) {
-        // The first success only learns the state; a success after being offline announces the return.
-        const int before = g_state.fetchAndStoreOrdered(1);
-        if (before == 0)
-            raise(true);
-        return;
-    }
-    if (!isConnectionFailure(errorCode))
+    return QStringLiteral("smtp:%1:%2").arg(host.trimmed().toLower()).arg(port);
+}
+
+void report(bool succeeded, int errorCode, const QString& server)
+{
+    if (!succeeded && !isConnectionFailure(errorCode))
         return;   // the server answered: a refused password or command says nothing about the network
-    if (g_state.fetchAndStoreOrdered(0) != 0)
-        raise(false);
+    bool anyReached = false;
+    bool retry = false;   // another sending server was not reached at its last try, and no retry is on its way
+    {
+        QMutexLocker lock(&g_serversMutex);
+        g_reached.insert(server, succeeded);
+        if (!server.isEmpty())
+            g_retryPending = false;
+        bool sendServerMissed = false;
+        for (auto it = g_reached.cbegin(); it != g_reached.cend(); ++it) {
+            anyReached = anyReached || it.value();
+            if (!it.value() && it.key() != server && !it.key().isEmpty())
+                sendServerMissed = true;
+        }
+        retry = succeeded && sendServerMissed && !g_retryPending;
+        if (retry)
+            g_retryPending = true;
+    }
+    // A first success only learns the state; a change after that is announced.
+    const int now = anyReached ? 1 : 0;
+    const int before = g_state.fetchAndStoreOrdered(now);
+    if (before != now && (before == 0 || now == 0))
+        raise(now == 1);   // back online resumes the whole outbox itself
+    else if (retry)
+        retrySendingServers();
 }
 
 int current()
@@ -62,6 +106,9 @@ int current()
 void reset()
 {
     g_state.storeRelease(-1);
+    QMutexLocker lock(&g_serversMutex);
+    g_reached.clear();
+    g_retryPending = false;
 }
 
 }

@@ -12,6 +12,7 @@
 #include "marrow/IMailSender.h"
 #include "marrow/MarrowTypes.h"
 #include "marrow/NetTransport.h"
+#include "marrow/NetworkState.h"
 #include "marrow/ReceiveScheduler.h"
 #include "net/ImapSession.h"
 #include "tessel/Notify.h"
@@ -34,6 +35,17 @@ void onMail(int event, void* data, void*)
         return;
     if (const NewMailData* mail = busPayload<EV_NEW_MAIL>(data))
         g_newMail.add(*mail);
+}
+
+// The warnings the engine raises (EV_OPT_RESULT_WARNING), in order.
+EngineTest::BusRecord<QString> g_warnings;
+
+void onResult(int event, void* data, void*)
+{
+    if (event != EV_OPT_RESULT_WARNING)
+        return;
+    if (const QString* warning = busPayload<EV_OPT_RESULT_WARNING>(data))
+        g_warnings.add(*warning);
 }
 
 void onNetwork(int event, void* data, void*)
@@ -92,11 +104,13 @@ private slots:
         QVERIFY(env->started);
         AddNotify(NOTIFY_MAIL, onMail, this);
         AddNotify(NOTIFY_NETWORK, onNetwork, this);
+        AddNotify(NOTIFY_RESULT, onResult, this);
     }
     void cleanupTestCase()
     {
         DeleteNotify(onMail, this);
         DeleteNotify(onNetwork, this);
+        DeleteNotify(onResult, this);
         env.reset();
     }
 
@@ -242,12 +256,11 @@ private slots:
         setInterval(m_account, 0);
     }
 
-    void queuedMailGoesOutWhenTheNetworkReturns()
+    // An account that receives where m_account does and sends through a loopback port nothing listens on.
+    int closedSenderAccount(const QString& address)
     {
-        QVERIFY(m_account > 0);
-        QVERIFY(drainWorker());
         MailAccount a;
-        a.address = QStringLiteral("frank.sender@example.com");
+        a.address = address;
         a.password = servers.password();
         a.protocol = QStringLiteral("IMAP");
         a.recvServer = a.sendServer = QStringLiteral("127.0.0.1");
@@ -256,34 +269,99 @@ private slots:
         a.recvSSL = a.sendSSL = true;
         a.recvInterval = 0;
         a.saveSentMail = false;
-        const int sender = AccountMgr::Instance()->addAccountUnchecked(a);
-        QVERIFY(sender > 0);
-        NetTransport::setLoginUser(sender, QStringLiteral("alice"));   // the sink's login
-        NetTransport::setExtraCaFile(sender, servers.caFile());
+        const int id = AccountMgr::Instance()->addAccountUnchecked(a);
+        if (id > 0) {
+            NetTransport::setLoginUser(id, QStringLiteral("alice"));   // the sink's login
+            NetTransport::setExtraCaFile(id, servers.caFile());
+        }
+        return id;
+    }
 
-        g_network.clear();
-        const QString marker = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    int queueMail(int sender, const QString& marker)
+    {
         MAIL_INFO info;
         info.accountId = sender;
-        info.sender = a.address;
-        info.subject = QStringLiteral("Waiting for the network %1").arg(marker);
+        info.sender = MarrowCore::get()->account(sender).address;
+        info.subject = QStringLiteral("Waiting for the server %1").arg(marker);
         info.to = QStringList{QStringLiteral("someone@example.net")};
         info.body = QStringLiteral("<p>%1</p>").arg(marker);
         info.time = QDateTime::currentDateTime();
-        IMailSender* s = Singleton<IMailSender>::instance();
-        QVERIFY(s->send(info));
-        QVERIFY(drainWorker());
-        QTRY_COMPARE(g_network.items(), QList<bool>{false});
-        QVERIFY(s->outbox().contains(info.mailId));   // nothing lost
+        return Singleton<IMailSender>::instance()->send(info) ? info.mailId : -1;
+    }
 
-        // The sending server is reachable again; the next good operation brings the queued mail out.
-        MailAccount fixed = MarrowCore::get()->account(sender);
-        fixed.sendPort = servers.port("smtps");
+    static void sendThrough(int account, int port)
+    {
+        MailAccount fixed = MarrowCore::get()->account(account);
+        fixed.sendPort = port;
         QVERIFY(MarrowCore::get()->saveAccount(fixed));
+    }
+
+    // Every server down: the network is lost; the queued mail goes out when it is back.
+    void queuedMailGoesOutWhenTheNetworkReturns()
+    {
+        QVERIFY(m_account > 0);
+        QVERIFY(drainWorker());
+        const int sender = closedSenderAccount(QStringLiteral("frank.sender@example.com"));
+        QVERIFY(sender > 0);
+        setInterval(m_account, 0, closedPort());
         QVERIFY(Singleton<IMailReceiver>::instance()->syncAccount(m_account));
-        QTRY_COMPARE_WITH_TIMEOUT(g_network.items(), (QList<bool>{false, true}), 60000);
-        QTRY_VERIFY_WITH_TIMEOUT(!s->outbox().contains(info.mailId), 60000);
+        QVERIFY(drainWorker());
+        g_network.clear();
+        const QString marker = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const int mail = queueMail(sender, marker);
+        QVERIFY(mail > 0);
+        QVERIFY(drainWorker());
+        IMailSender* s = Singleton<IMailSender>::instance();
+        QVERIFY(s->outbox().contains(mail));   // nothing lost
+        QVERIFY(NetworkState::current() == 0);
+
+        // The servers are reachable again; the next good operation brings the queued mail out.
+        sendThrough(sender, servers.port("smtps"));
+        setInterval(m_account, 0, servers.port("imaps"));
+        QVERIFY(Singleton<IMailReceiver>::instance()->syncAccount(m_account));
+        QTRY_VERIFY_WITH_TIMEOUT(g_network.contains(true), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!s->outbox().contains(mail), 60000);
         QVERIFY(!TestServers::sinkPath(servers.file("smtps_store"), marker).isEmpty());
+    }
+
+    // Only the sending server down while the receiving one answers: the machine is online. The failure is
+    // told once, with its cause; nothing says "offline"; the mail is tried again as other work succeeds,
+    // quietly, and goes out once its server answers.
+    void sendingServerDownIsNotTheNetwork()
+    {
+        QVERIFY(m_account > 0);
+        QVERIFY(Singleton<IMailReceiver>::instance()->syncAccount(m_account));
+        QVERIFY(drainWorker());
+        QCOMPARE(NetworkState::current(), 1);
+        const int sender = closedSenderAccount(QStringLiteral("frank.down@example.com"));
+        QVERIFY(sender > 0);
+        g_network.clear();
+        g_warnings.clear();
+        const QString marker = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const int mail = queueMail(sender, marker);
+        QVERIFY(mail > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!Singleton<IMailSender>::instance()->sendError(mail).isEmpty(), 60000);
+        QVERIFY(drainWorker());
+        QTRY_COMPARE(g_warnings.items().size(), 1);
+        QVERIFY2(g_warnings.items().first().contains("could not be reached"), qPrintable(g_warnings.items().first()));
+        // Three receives, each a retry of the mail that fails again: nothing more is told, no network event.
+        for (int round = 0; round < 3; ++round) {
+            const int attempts = MarrowCore::get()->store().outboxRow(mail).attempts;
+            QVERIFY(Singleton<IMailReceiver>::instance()->syncAccount(m_account));
+            QTRY_VERIFY_WITH_TIMEOUT(MarrowCore::get()->store().outboxRow(mail).attempts > attempts, 60000);
+            QVERIFY(drainWorker());
+        }
+        QCOMPARE(g_warnings.items().size(), 1);
+        QCOMPARE(g_network.items(), QList<bool>());
+        QCOMPARE(NetworkState::current(), 1);
+
+        // Its server answers again: the next receive brings it out, still without a network event.
+        sendThrough(sender, servers.port("smtps"));
+        QVERIFY(Singleton<IMailReceiver>::instance()->syncAccount(m_account));
+        QTRY_VERIFY_WITH_TIMEOUT(!Singleton<IMailSender>::instance()->outbox().contains(mail), 60000);
+        QVERIFY(!TestServers::sinkPath(servers.file("smtps_store"), marker).isEmpty());
+        QCOMPARE(g_network.items(), QList<bool>());
+        QCOMPARE(g_warnings.items().size(), 1);
     }
 };
 

@@ -12,7 +12,8 @@
 #                                               special folders it lacks stay missing; "try": for trying
 #                                               the program by hand, every user also logs in by its whole
 #                                               address (alice@localhost: Dovecot drops the domain) and the
-#                                               SMTP sinks with AUTH take alice@localhost
+#                                               SMTP sinks with AUTH take every user by that address
+#                                               (alice@localhost ... hank@localhost)
 #   servers.sh stop STATE_DIR                   stop every server by its recorded pid, remove the runtime folder
 #   servers.sh fixture-start ROOT [dovecot-only|all] [bare]
 #   servers.sh fixture-stop ROOT                start/stop in ROOT/run-<pid>-<start time> of the calling process:
@@ -301,14 +302,19 @@ start_all() {
   "$PY" -m aiosmtpd -n -l "127.0.0.1:$(cat "$state/ports/smtp")" -c aiosmtpd.handlers.Mailbox "$rt/smtp-plain" \
     </dev/null >"$rt/smtp.out" 2>&1 &
   echo $! > "$state/pids/smtp"
-  local smtp_user=alice
-  [ "${2:-}" = try ] && smtp_user=alice@localhost
+  # The tests log in to the sinks as alice; a person trying the program as any of the users, by the
+  # whole address as at Dovecot.
+  local smtp_users=(--user alice)
+  if [ "${2:-}" = try ]; then
+    smtp_users=()
+    for u in "${USERS[@]}"; do smtp_users+=(--user "$u@localhost"); done
+  fi
   "$PY" "$HERE/smtp_sink.py" --port "$(cat "$state/ports/smtp_auth")" --store "$rt/smtp-auth" \
-    --user "$smtp_user" --password "$PASSWORD" --cert "$rt/tls/cert.pem" --key "$rt/tls/key.pem" \
+    "${smtp_users[@]}" --password "$PASSWORD" --cert "$rt/tls/cert.pem" --key "$rt/tls/key.pem" \
     </dev/null >"$rt/smtp_auth.out" 2>&1 &
   echo $! > "$state/pids/smtp_auth"
   "$PY" "$HERE/smtp_sink.py" --port "$(cat "$state/ports/smtps")" --store "$rt/smtps" --implicit-tls \
-    --user "$smtp_user" --password "$PASSWORD" --cert "$rt/tls/cert.pem" --key "$rt/tls/key.pem" \
+    "${smtp_users[@]}" --password "$PASSWORD" --cert "$rt/tls/cert.pem" --key "$rt/tls/key.pem" \
     </dev/null >"$rt/smtps.out" 2>&1 &
   echo $! > "$state/pids/smtps"
   for u in smtp smtp_auth smtps; do

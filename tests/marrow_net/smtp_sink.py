@@ -1,4 +1,5 @@
-"""SMTP sink for the transport tests: AUTH PLAIN/LOGIN against one user, STARTTLS or implicit TLS,
+"""SMTP sink for the transport tests: AUTH PLAIN/LOGIN against its users (--user, once per user; one password),
+STARTTLS or implicit TLS,
 and every accepted message stored byte for byte as NNNN.eml with its envelope in NNNN.json.
 Recipients listed in the file "refuse" of the store folder (one address a line) are refused with 550."""
 import argparse
@@ -15,7 +16,7 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--port", type=int, required=True)
     ap.add_argument("--store", required=True)
-    ap.add_argument("--user", required=True)
+    ap.add_argument("--user", required=True, action="append")
     ap.add_argument("--password", required=True)
     ap.add_argument("--cert", required=True)
     ap.add_argument("--key", required=True)
@@ -26,7 +27,7 @@ def main():
 
     def authenticator(server, session, envelope, mechanism, auth_data):
         ok = (isinstance(auth_data, LoginPassword)
-              and auth_data.login.decode("utf-8", "replace") == args.user
+              and auth_data.login.decode("utf-8", "replace") in args.user
               and auth_data.password.decode("utf-8", "replace") == args.password)
         return AuthResult(success=ok, handled=False, auth_data=auth_data.login.decode("utf-8", "replace") if ok else None)
 

@@ -5,6 +5,7 @@
 #include "../marrow/MarrowTestEnv.h"
 #include "../marrow_net/TestServers.h"
 #include "../shared/SentPictures.h"
+#include "CharsetMails.h"
 
 #include "gantry/QWebViewEdit.h"
 #include "marrow/CConfigMgr.h"
@@ -241,6 +242,70 @@ private slots:
         QCOMPARE(sent.unresolved, 0);
         QCOMPARE(sent.pictureParts, 2);
         QCOMPARE(sent.named, pictures);
+    }
+
+    // A Latin-1 and a GBK mail answered and forwarded in the real composer (the GBK answer kept as a draft
+    // and sent from Drafts): the mail that reaches the sink quotes the text a person reads in the original.
+    void quoteInTheSourceCharsetTravels_data()
+    {
+        QTest::addColumn<QString>("sample");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("throughDrafts");
+        QTest::newRow("latin-1 reply") << "latin-1" << int(WriterReply) << false;
+        QTest::newRow("latin-1 forward") << "latin-1" << int(WriterForward) << false;
+        QTest::newRow("gbk reply, through Drafts") << "gbk" << int(WriterReply) << true;
+        QTest::newRow("gbk forward") << "gbk" << int(WriterForward) << false;
+    }
+    void quoteInTheSourceCharsetTravels()
+    {
+        QFETCH(QString, sample);
+        QFETCH(int, mode);
+        QFETCH(bool, throughDrafts);
+        static int account = -1;
+        if (account < 0)
+            account = sinkAccount(QStringLiteral("quotes@example.com"));
+        QVERIFY(account > 0);
+        const CharsetMails::Sample s = CharsetMails::sample(sample.toLatin1().constData());
+        const QString marker = QUuid::createUuid().toString(QUuid::WithoutBraces).left(8);
+        QString error;
+        const int sourceId = MarrowCore::get()->storeMessage(
+            IMailFolder::Instance()->inboxID(account),
+            CharsetMails::message(s, QStringLiteral("lunch ") + marker, "quotes@example.com"), 0, &error);
+        QVERIFY2(sourceId > 0, qPrintable(error));
+
+        MailWriterWindow* window = MailWriterWindow::openWin(sourceId, mode);
+        QVERIFY(window);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        MailWriter* writer = window->mailWriter();
+        if (throughDrafts) {
+            writer->bodyEdit()->insertHtml(QStringLiteral("<p>Bis Freitag</p>"));
+            QVERIFY(QMetaObject::invokeMethod(window, "slotSaveDraft"));
+            const int draft = window->mailId();
+            QCOMPARE(Singleton<IMail>::instance()->getMailFolderType(draft), int(MF_DRAFTS));
+            window->close();
+            QTRY_VERIFY(!MailWriterWindow::windows().contains(window));
+            window = MailWriterWindow::openWin(draft, WriterOpenDraft);
+            QVERIFY(window);
+            window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+            writer = window->mailWriter();
+        }
+        writer->toEdit()->appendAddresses({QStringLiteral("li.ming+%1@example.org").arg(marker)});
+        QTest::mouseClick(writer->findChild<QPushButton*>("m_sendBtn"), Qt::LeftButton);
+        QVERIFY2(closer->seen.isEmpty(), qPrintable(closer->seen.join("\n")));
+        QVERIFY(!MailWriterWindow::windows().contains(window));
+
+        QList<SinkMessage> stored;
+        QTRY_VERIFY_WITH_TIMEOUT(!(stored = TestServers::sinkMessages(servers.file("smtps_store"), marker)).isEmpty(),
+                                 120000);
+        QCOMPARE(stored.size(), 1);
+        const MailParsing::Parsed sent = MailParsing::parse(stored.first().raw);
+        QVERIFY(sent.ok);
+        QVERIFY2(sent.text.contains(s.text), qPrintable(sent.text));
+        QVERIFY2(sent.html.contains(s.text), qPrintable(sent.html));
+        if (throughDrafts)
+            QVERIFY(sent.text.contains("Bis Freitag"));
     }
 
     // With sensitive words in subject, body and an attachment name, the send button stops at the

@@ -55,10 +55,34 @@ void TestRules::validAddress_data()
     QTest::newRow("display name") << "Alice <alice@example.com>" << true;
     QTest::newRow("name only") << "Alice" << false;
     QTest::newRow("underscore run") << "a__b@example.com" << true;
-    QTest::newRow("dot comma hyphen") << "a.b,c-d@example.com" << true;
+    QTest::newRow("dot hyphen") << "a.b-c_d@example.com" << true;
+    // A comma parts recipient entries and no envelope address may carry one.
+    QTest::newRow("comma in the local part") << "a.b,c-d@example.com" << false;
+    QTest::newRow("two dots in a row") << "a..b@example.com" << false;
+    QTest::newRow("RFC 5321 atext") << "o'brien!#$%&*/=?^`{|}~@example.com" << true;
+    QTest::newRow("quoted local part") << "\"john doe\"@example.com" << false;
+    QTest::newRow("local part of 64") << QString(64, QLatin1Char('a')) + "@example.com" << true;
+    QTest::newRow("local part of 65") << QString(65, QLatin1Char('a')) + "@example.com" << false;
     QTest::newRow("leading dot") << ".a@example.com" << false;
     QTest::newRow("trailing dot before at") << "a.@example.com" << false;
-    QTest::newRow("no dot in domain") << "a@localhost" << false;
+    // RFC 5321 takes a domain of one label, and address literals.
+    QTest::newRow("no dot in domain") << "bob@localhost" << true;
+    QTest::newRow("one-label domain with name") << "Bob <bob@mailhost>" << true;
+    QTest::newRow("IPv4 literal") << "alice@[127.0.0.1]" << true;
+    QTest::newRow("IPv6 literal") << "alice@[IPv6:::1]" << true;
+    QTest::newRow("IPv6 literal, full") << "alice@[IPv6:2001:db8:0:0:0:0:0:1]" << true;
+    QTest::newRow("IPv6 without its tag") << "alice@[::1]" << false;
+    QTest::newRow("IPv4 part over 255") << "alice@[127.0.0.256]" << false;
+    QTest::newRow("IPv4 of three parts") << "alice@[127.0.1]" << false;
+    QTest::newRow("literal of a name") << "alice@[localhost]" << false;
+    QTest::newRow("unregistered literal tag") << "alice@[x-tag:abc]" << false;
+    QTest::newRow("empty literal") << "alice@[]" << false;
+    QTest::newRow("domain starts with hyphen") << "a@-example.com" << false;
+    QTest::newRow("empty label") << "a@example..com" << false;
+    QTest::newRow("trailing dot in domain") << "a@example.com." << false;
+    QTest::newRow("empty domain") << "a@" << false;
+    QTest::newRow("empty local part") << "@example.com" << false;
+    QTest::newRow("label of 64") << "a@" + QString(64, QLatin1Char('l')) + ".com" << false;
     QTest::newRow("domain ends in hyphen") << "a@example.co-" << false;
     QTest::newRow("sub domains") << "a@mail.eu.example.com" << true;
     QTest::newRow("two ats") << "a@b@example.com" << false;
@@ -68,7 +92,9 @@ void TestRules::validAddress_data()
     QTest::newRow("non-ascii local part") << "jörg@example.com" << false;
     QTest::newRow("plus tag") << "ann+shop@example.com" << true;
     QTest::newRow("plus tag with name") << "Ann <ann+news.letters@example.com>" << true;
-    QTest::newRow("leading plus") << "+ann@example.com" << false;
+    QTest::newRow("leading plus") << "+ann@example.com" << true;
+    QTest::newRow("letters and digits only") << "junk" << false;
+    QTest::newRow("at sign only") << "@" << false;
     QTest::newRow("idn domain") << QString::fromUtf8("ann@bücher.de") << true;
     QTest::newRow("idn domain, ace form") << "ann@xn--bcher-kva.de" << true;
     QString many;

@@ -182,8 +182,8 @@ private slots:
     void plainTextQuoteKeepsItsLines();
     void untouchedComposerAsksOnClose_data();
     void untouchedComposerAsksOnClose();
-    void autoSaveKeepsAnUntouchedReply_data() { untouchedComposerAsksOnClose_data(); }
-    void autoSaveKeepsAnUntouchedReply();
+    void autoSaveLeavesAnUntouchedComposer_data() { untouchedComposerAsksOnClose_data(); }
+    void autoSaveLeavesAnUntouchedComposer();
     void massToSingleBarAloneIsNoChangeWithoutRecord();
     void refusedSendKeepsTheWindow();
     void failedSaveOnCloseKeepsTheWindow();
@@ -291,8 +291,8 @@ void TestWindow::replyStartsFromTheSource()
     QVERIFY(writer->currentMailId() != -1 && writer->currentMailId() != id);
     QVERIFY(html.contains(QString("SIGNNAME%1").arg(writer->currentMailId())));
     QCOMPARE(window->mailId(), id);
-    // An untouched reply with its own record is a mail of its own: closing it asks.
-    QVERIFY(writer->isModify());
+    // An untouched reply is made again from its source at any time: closing it asks nothing.
+    QVERIFY(!writer->isModify());
     QCOMPARE(window->windowTitle(), subject);
 }
 
@@ -372,8 +372,17 @@ void TestWindow::sendChecksStopTheSend_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<bool>("sent");
     QTest::newRow("no recipient") << "" << "S" << "x" << int(QMessageBox::Ok) << "The email address is Empty" << false;
+    // The box names the entry it refuses.
     QTest::newRow("invalid address") << "bob@x.org; nobody" << "S" << "x" << int(QMessageBox::Ok)
-                                     << "The email address you entered is incorrect" << false;
+                                     << "The mail address nobody is not valid." << false;
+    QTest::newRow("second invalid of several") << "ann@[127.0.0.1]; Bob <bob@@x.org>" << "S" << "x"
+                                               << int(QMessageBox::Ok)
+                                               << "The mail address Bob <bob@@x.org> is not valid." << false;
+    // A domain without a dot and an address literal are addresses: only the empty subject is asked about.
+    QTest::newRow("domain without a dot") << "bob@localhost" << "" << "x" << int(QMessageBox::Ok)
+                                          << "Subject is empty,would you continue to send ? " << true;
+    QTest::newRow("address literal") << "Ann <ann@[127.0.0.1]>" << "" << "x" << int(QMessageBox::Ok)
+                                     << "Subject is empty,would you continue to send ? " << true;
     QTest::newRow("empty subject, cancel") << "bob@x.org" << "" << "x" << int(QMessageBox::Cancel)
                                            << "Subject is empty,would you continue to send ? " << false;
     QTest::newRow("empty subject, ok") << "bob@x.org" << "" << "x" << int(QMessageBox::Ok)
@@ -896,19 +905,23 @@ void TestWindow::untouchedComposerAsksOnClose_data()
     QTest::addColumn<bool>("signature");      // the signature block (it creates a reply's own record)
     QTest::addColumn<bool>("asks");           // closing the untouched composer asks the save question
     QTest::addColumn<int>("draftsAdded");     // what one auto-save adds to the drafts folder
-    QTest::newRow("0 new mail") << int(WriterNew) << false << true << false << 0;
-    QTest::newRow("1 reply") << int(WriterReply) << false << true << true << 1;
-    QTest::newRow("2 reply with attachments") << int(WriterReplyWithAttachments) << false << true << true << 1;
-    QTest::newRow("3 reply all") << int(WriterReplyAll) << false << true << true << 1;
-    QTest::newRow("4 reply all with attachments") << int(WriterReplyAllWithAttachments) << false << true << true << 1;
-    QTest::newRow("5 forward") << int(WriterForward) << false << true << true << 1;
+    QTest::addColumn<bool>("withAttachment"); // the source mail carries an attachment
+    QTest::newRow("0 new mail") << int(WriterNew) << false << true << false << 0 << false;
+    // A reply, forward or mail edited again that nobody touched is made again from its source at any time:
+    // closing it asks nothing, and the auto-save adds nothing to Drafts.
+    QTest::newRow("1 reply") << int(WriterReply) << false << true << false << 0 << false;
+    QTest::newRow("2 reply with attachments") << int(WriterReplyWithAttachments) << false << true << false << 0 << true;
+    QTest::newRow("3 reply all") << int(WriterReplyAll) << false << true << false << 0 << false;
+    QTest::newRow("4 reply all with attachments") << int(WriterReplyAllWithAttachments) << false << true << false << 0
+                                                  << true;
+    QTest::newRow("5 forward") << int(WriterForward) << false << true << false << 0 << true;
     // Edited again inside the drafts folder: the composer edits that draft itself.
-    QTest::newRow("6 edit again, a draft") << int(WriterEditAgain) << true << true << true << 0;
-    // Edited again elsewhere: no record of its own until the first save, so nothing asks yet; the
-    // auto-save makes the record and keeps the mail.
-    QTest::newRow("6 edit again, a received mail") << int(WriterEditAgain) << false << true << false << 1;
-    QTest::newRow("1 reply without signature") << int(WriterReply) << false << false << false << 1;
-    QTest::newRow("7 open draft") << int(WriterOpenDraft) << true << true << false << 0;
+    QTest::newRow("6 edit again, a draft") << int(WriterEditAgain) << true << true << false << 0 << false;
+    // Edited again elsewhere: no record of its own until the first save, so nothing asks; untouched, it
+    // is not kept by the auto-save either.
+    QTest::newRow("6 edit again, a received mail") << int(WriterEditAgain) << false << true << false << 0 << false;
+    QTest::newRow("1 reply without signature") << int(WriterReply) << false << false << false << 0 << false;
+    QTest::newRow("7 open draft") << int(WriterOpenDraft) << true << true << false << 0 << false;
 }
 
 // Opens the untouched composer of an untouchedComposerAsksOnClose row: a new mail, or the row's mode
@@ -918,10 +931,13 @@ MailWriterWindow* TestWindow::openUntouchedRow()
     QFETCH(int, mode);
     QFETCH(bool, fromDrafts);
     QFETCH(bool, signature);
+    QFETCH(bool, withAttachment);
     if (mode == WriterNew)
         return MailWriterWindow::newWin();
-    const int id = env->store(fromDrafts ? drafts : inbox, MarrowTest::makeMail("Note", "bob@x.org", "me@example.com",
-                                                                            QDateTime::currentDateTime(), "fyi"));
+    const QByteArray source = withAttachment ? MarrowTest::makeMailWithAttachment("Note", "notes.txt", "fyi")
+                                             : MarrowTest::makeMail("Note", "bob@x.org", "me@example.com",
+                                                                    QDateTime::currentDateTime(), "fyi");
+    const int id = env->store(fromDrafts ? drafts : inbox, source);
     if (id <= 0)
         return nullptr;
     CConfigMgr* config = Singleton<CConfigMgr>::instance();
@@ -972,7 +988,7 @@ void TestWindow::untouchedComposerAsksOnClose()
     closer->answer = nullptr;
 }
 
-void TestWindow::autoSaveKeepsAnUntouchedReply()
+void TestWindow::autoSaveLeavesAnUntouchedComposer()
 {
     QFETCH(int, draftsAdded);
     MailWriterWindow* window = openUntouchedRow();
