@@ -840,6 +840,7 @@ bool MainWindow::onOpenPathRequested(const QString& path)
         // The program is the desktop's mail handler: a mailto link opens a composer filled from it.
         m_openedInReaderWindow = false;
         MailWriterWindow::newWinForMailto(QUrl(path));
+        LOG_INFO(0, "open request: a composer opened from the mailto link");
         return true;
     }
     return onOpenExternalFile(path);

@@ -4,7 +4,9 @@
 //      same HTML without the picture: what the window waits for, and how many requests the view makes.
 //   2. A picture carrying one large descriptive (ancillary) chunk, 1 to 32 MiB: how long until the body is
 //      shown, and the longest the window's thread answered nothing meanwhile (opened once each).
-//   3. Realistic mail (RealisticMail, ~19 KB on average), each opened in turn: the ordinary mail does not
+//   3. A picture whose header claims 4096, 8192 or 16384 pixels square (256 MiB of zero rows, deflated): how long
+//      until it is shown and painted.
+//   4. Realistic mail (RealisticMail, ~19 KB on average), each opened in turn: the ordinary mail does not
 //      pay for the above.
 // Usage: reader_pictures_bench [REALISTIC MAILS, default 300] [RUNS, default 3] [--realistic-only|--hostile-only]
 #include "RealisticMail.h"
@@ -92,6 +94,28 @@ QByteArray largeChunkMail(int bytes)
                    "<html><body><p>One picture:</p><img src=\"cid:large@example.com\"></body></html>\r\n"
                    "--B\r\nContent-Type: image/png\r\nContent-ID: <large@example.com>\r\n"
                    "Content-Disposition: inline; filename=\"large.png\"\r\nContent-Transfer-Encoding: base64\r\n\r\n";
+    const QByteArray encoded = picture.toBase64();
+    for (int i = 0; i < encoded.size(); i += 76)
+        m += encoded.mid(i, 76) + "\r\n";
+    return m + "--B--\r\n";
+}
+
+// A mail showing one PNG whose header claims side x side pixels, with 256 MiB of zero rows deflated.
+QByteArray claimedSizeMail(quint32 side)
+{
+    const QByteArray header = bigEndian(side) + bigEndian(side) + QByteArray("\x08\x06\x00\x00\x00", 5);
+    const QByteArray zeros = qCompress(QByteArray(256 * 1024 * 1024, '\0')).mid(4);
+    auto chunk = [](const QByteArray& type, const QByteArray& data) {
+        return bigEndian(quint32(data.size())) + type + data + bigEndian(crc32(type + data));
+    };
+    const QByteArray picture = kPng.left(8) + chunk("IHDR", header) + chunk("IDAT", zeros) + chunk("IEND", QByteArray());
+    QByteArray m = "From: news@example.com\r\nTo: me@example.com\r\nSubject: one large picture\r\n"
+                   "Date: Mon, 14 Dec 2026 06:16:23 +0000\r\nMIME-Version: 1.0\r\n"
+                   "Content-Type: multipart/related; boundary=\"B\"\r\n\r\n"
+                   "--B\r\nContent-Type: text/html; charset=utf-8\r\n\r\n"
+                   "<html><body><p>One picture:</p><img src=\"cid:claimed@example.com\"></body></html>\r\n"
+                   "--B\r\nContent-Type: image/png\r\nContent-ID: <claimed@example.com>\r\n"
+                   "Content-Disposition: inline; filename=\"claimed.png\"\r\nContent-Transfer-Encoding: base64\r\n\r\n";
     const QByteArray encoded = picture.toBase64();
     for (int i = 0; i < encoded.size(); i += 76)
         m += encoded.mid(i, 76) + "\r\n";
@@ -219,6 +243,23 @@ int main(int argc, char** argv)
         std::printf("one picture with a %2d MiB descriptive chunk: opened in %9.1f ms, the window waited at most"
                     " %9.1f ms\n",
                     mib, ms, longestWait);
+    }
+    // Pictures whose header claims many pixels: opened and painted once (the view decodes at the paint).
+    for (quint32 side : {4096u, 8192u, 16384u}) {
+        if (realisticOnly)
+            break;
+        const int id = store(claimedSizeMail(side));
+        if (id < 0)
+            return 1;
+        open(blank);
+        double longestWait = 0;
+        QElapsedTimer painted;
+        painted.start();
+        const double ms = openWatched(id, &longestWait);
+        pane.bodyView()->grab();
+        std::printf("one picture claiming %5u x %5u pixels: opened in %9.1f ms (the window waited at most %9.1f ms),"
+                    " painted after %9.1f ms\n",
+                    side, side, ms, longestWait, double(painted.nsecsElapsed()) / 1e6);
     }
     if (hostileOnly) {
         ShutdownMarrowEnv();

@@ -4287,6 +4287,10 @@ Send it anyway?</translation>
             <translation>Do you want to stop the installation?</translation>
         </message>
         <message>
+            <source>kept copy with mail %1 %2</source>
+            <translation>An older copy on the drive held %1 mail(s) that this computer does not have. It was not removed: it is kept on the drive as the folder %2.</translation>
+        </message>
+        <message>
             <source>backup or override udisk failed.</source>
             <translation>The copy already on the drive could not be moved aside.</translation>
         </message>

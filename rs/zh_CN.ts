@@ -4265,6 +4265,10 @@
             <translation>确定要退出安装吗？</translation>
         </message>
         <message>
+            <source>kept copy with mail %1 %2</source>
+            <translation>U盘上较早的一份副本中有 %1 封本机没有的邮件。它没有被删除，而是以文件夹 %2 保留在U盘上。</translation>
+        </message>
+        <message>
             <source>backup or override udisk failed.</source>
             <translation>备份或覆盖U盘数据失败。</translation>
         </message>

@@ -13,6 +13,7 @@
 #include "tessel/Log.h"
 #include "tessel/Notify.h"
 
+#include <QDir>
 #include <QVariant>
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -322,6 +323,12 @@ void UDiskDloadCopyFile::slotNotify(UDiskMail::UDISK_INSTALL_PARAMS param)
             m_pCyTextLab->setText(tr("copy finished"));
             bindDrive();
         }
+        // An older copy that held mail this computer lacks was kept, not removed: the person learns where.
+        if (UDiskMail* udisk = UDiskMail::instance())
+            for (const UDiskCopy::KeptCopy& kept : udisk->keptCopies())
+                Messagebox::information(tr("NimboRAdud"),
+                                        tr("kept copy with mail %1 %2").arg(kept.mails).arg(QDir::toNativeSeparators(kept.path)),
+                                        QMessageBox::Ok, QMessageBox::Ok, nullptr);
         return;
     }
     if (param.kind == UDISK_INSTALL_STEP)

@@ -28,6 +28,13 @@ MailPartReply::MailPartReply(const QNetworkRequest& request, QNetworkAccessManag
         QTimer::singleShot(0, this, [this] { fail(); });
         return;
     }
+    if (safe.verdict == PictureBytes::Verdict::TooManyPixels) {
+        LOG_INFO(0, "MailPartReply: a picture of %lld bytes refused: it claims %d x %d pixels",
+                 static_cast<long long>(bytes.size()), safe.size.width(), safe.size.height());
+        setError(QNetworkReply::ContentAccessDenied, QStringLiteral("the picture is too large to show"));
+        QTimer::singleShot(0, this, [this] { fail(); });
+        return;
+    }
     if (safe.verdict == PictureBytes::Verdict::Trimmed)
         LOG_INFO(0, "MailPartReply: a picture of %lld bytes shown without its large descriptive chunks (%lld bytes)",
                  static_cast<long long>(bytes.size()), static_cast<long long>(safe.bytes.size()));

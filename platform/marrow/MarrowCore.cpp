@@ -182,7 +182,7 @@ bool MarrowCore::open(QString* error)
     // kept, and told.
     MessageFiles::Sweep swept = MessageFiles::sweep(m_mailRoot, [this](int id) { return m_index.hasMail(id); });
     // No new mail takes the id of a file that stays.
-    m_nextMailId = std::max(m_nextMailId, swept.highestId + 1);
+    m_nextMailId = std::max<qint64>(m_nextMailId, qint64(swept.highestId) + 1);
     settleFilesWithoutMail(swept.withoutMail);
     if (m_damage.damaged())
         LOG_ERROR(1, "store: damaged: mails %s (%d read), folders %s, accounts %s, labels %s; %d message file(s) "
@@ -400,8 +400,7 @@ void MarrowCore::loadAll()
     }
     // New mail takes ids above every id a mail ever had (the sequence) and every id read (the open() raises
     // it above every message file too).
-    m_nextMailId = int(std::min<qint64>(std::max<qint64>(sequenceRead ? sequence : 0, rows.empty() ? 0 : rows.back().id),
-                                        std::numeric_limits<int>::max() - 1)) + 1;
+    m_nextMailId = std::max<qint64>(sequenceRead ? sequence : 0, rows.empty() ? 0 : rows.back().id) + 1;
     LOG_INFO(1, "store: %d folders, %d accounts, %d mails loaded", int(m_index.folders().size()),
              int(m_accounts.size()), int(m_index.mails().size()));
 }
@@ -416,7 +415,7 @@ void MarrowCore::settleFilesWithoutMail(const std::vector<int>& ids)
         for (int id : r.ids) {
             recorded.insert(id);
             // No new mail takes an id a record names, whatever becomes of the record.
-            m_nextMailId = std::max(m_nextMailId, id + 1);
+            m_nextMailId = std::max<qint64>(m_nextMailId, qint64(id) + 1);
         }
     QSet<int> left(ids.cbegin(), ids.cend());
     if (!left.isEmpty()) {

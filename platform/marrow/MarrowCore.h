@@ -157,9 +157,11 @@ public:
     // The ids by message, -1 for those that did not go in (errors gets why, one line each, except for the
     // messages dropped).
     QVector<int> insertStaged(StagedBatch& batch, QStringList* errors);
-    // The first of count fresh mail ids (on the writer). A mail's id names its file, and the file is written
-    // and synced before the row that names it, outside the write transaction.
+    // The first of count fresh mail ids (on the writer), or kNoMailIdLeft when they would pass the largest
+    // id. A mail's id names its file, and the file is written and synced before the row that names it,
+    // outside the write transaction.
     int reserveMailIds(const StoreWrite& w, int count);
+    static constexpr int kNoMailIdLeft = -2;
     // Parses messages on several threads (imports parse the next batch while the last one is written).
     static QVector<MailParsing::Parsed> parseMany(const QList<QByteArray>& raws);
     int addTempMail(const QString& path, const QByteArray& raw);
@@ -224,7 +226,8 @@ public:
     bool reparse(const StoreWrite& w, int id);
 
     // ---- an older version's data moving in (MarrowCoreMigrate.cpp)
-    // Reserves count ids that new mail never takes (also after a restart); the first of them.
+    // Reserves count ids that new mail never takes (also after a restart); the first of them, or a negative
+    // value (kNoMailIdLeft when they would pass the largest id).
     int reserveMigratedIds(int count);
     int reserveMigratedIds(const StoreWrite& w, int count);
     // Stores a migrated mail under its reserved id; its id when stored now or before, -1 otherwise.
@@ -348,7 +351,7 @@ private:
     QThread* m_worker = nullptr;
     QObject* m_workerObject = nullptr;
     std::unique_ptr<AccountThreads> m_accountThreads;
-    int m_nextMailId = 1;   // the writer's: the next id a stored mail takes
+    qint64 m_nextMailId = 1;   // the writer's: the next id a stored mail takes (past the largest id: none is left)
     StoreDamage m_damage;
     bool m_rootLocked = false;   // this engine holds the data root's lock (DataRootLock)
     int m_commonGroup = -1, m_common = -1, m_star = -1, m_labelNode = -1;

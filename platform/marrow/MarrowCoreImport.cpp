@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <limits>
 #include <QSet>
 #include <QThread>
 
@@ -213,7 +214,8 @@ int MarrowCore::storeMessage(int folderId, const QByteArray& raw, quint32 flags,
         replaceId > 0 ? replaceId : written([this](const StoreWrite& w) { return reserveMailIds(w, 1); }, -1);
     if (id < 0) {
         if (error)
-            *error = QStringLiteral("The mail engine has stopped.");
+            *error = id == kNoMailIdLeft ? QStringLiteral("No mail id is left in this store: it holds the largest one.")
+                                         : QStringLiteral("The mail engine has stopped.");
         return -1;
     }
     const QString path = MessageFiles::pathFor(m_mailRoot, id);
@@ -323,8 +325,15 @@ bool MarrowCore::syncCommitted(QString* why)
 
 int MarrowCore::reserveMailIds(const StoreWrite&, int count)
 {
-    const int first = m_nextMailId;
-    m_nextMailId += std::max(count, 0);
+    count = std::max(count, 0);
+    // An id is an int everywhere (rows, files, the views): past the largest one no mail is taken.
+    if (m_nextMailId + count - 1 > std::numeric_limits<int>::max() || m_nextMailId > std::numeric_limits<int>::max()) {
+        LOG_ERROR(1, "store: no mail id is left for %d mail(s): the next would be %lld", count,
+                  static_cast<long long>(m_nextMailId));
+        return kNoMailIdLeft;
+    }
+    const int first = int(m_nextMailId);
+    m_nextMailId += count;
     return first;
 }
 
@@ -445,7 +454,8 @@ MarrowCore::StagedBatch MarrowCore::stageFiles(int folderId, const QList<QByteAr
         : written([&](const StoreWrite& w) { return reserveMailIds(w, usable.size()); }, -1);
     if (first < 0) {
         for (int i : qAsConst(usable))
-            b.why[i] = QStringLiteral("the mail engine has stopped");
+            b.why[i] = first == kNoMailIdLeft ? QStringLiteral("no mail id is left in this store")
+                                              : QStringLiteral("the mail engine has stopped");
         usable.clear();
     }
     for (int k = 0; k < usable.size(); ++k)

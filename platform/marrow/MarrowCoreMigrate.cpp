@@ -28,11 +28,9 @@ int MarrowCore::reserveMigratedIds(int count)
 
 int MarrowCore::reserveMigratedIds(const StoreWrite& w, int count)
 {
-    const int first = m_nextMailId;
-    if (count > 0) {
-        m_nextMailId += count;
-        m_store.raiseMailSequence(w, m_nextMailId - 1);
-    }
+    const int first = reserveMailIds(w, count);
+    if (first >= 0 && count > 0)
+        m_store.raiseMailSequence(w, int(m_nextMailId - 1));
     return first;
 }
 

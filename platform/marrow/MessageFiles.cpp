@@ -3,6 +3,7 @@
 #include "ParallelFor.h"
 #include "tessel/Log.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -298,6 +299,14 @@ Sweep sweep(const QString& mailRoot, const std::function<bool(int)>& isStored)
 namespace {
 constexpr char kBatchMagic[] = "zedo message batch 1";
 constexpr char kBatchEnd[] = "end";
+// The record of one mail stored alone: its id line carries its own checksum (see singleRecordText).
+constexpr char kSingleMagic[] = "zedo message single 1";
+constexpr int kSingleIdDigits = 10;
+
+QByteArray checksumOf(const QByteArray& idLine)
+{
+    return QCryptographicHash::hash(idLine, QCryptographicHash::Md5).toHex().left(8);
+}
 }
 
 QString recordBatch(const QString& recordRoot, const std::vector<int>& ids, bool durable, QString* error)
@@ -361,17 +370,17 @@ std::vector<SingleSlot> g_singleSlots;
 std::vector<int> g_freeSingles;
 
 // A single record and a cleared one have the same length, so that one write over the other leaves
-// nothing of it: "<magic>\n1\n<id in ten digits>\n<end>\n", and the count 0 padded with zeros.
+// nothing of it: "<magic>\n<id in ten digits>\n<checksum of the id line>\n<end>\n", the id 0 when cleared.
+// A write torn between the two (a crash in the middle of it) leaves an id line that its checksum does not
+// match: such a record names nothing, and the file it might have named is kept.
 QByteArray singleRecordText(int id)
 {
-    QByteArray text = kBatchMagic;
+    const QByteArray idLine = QByteArray::number(std::max(id, 0)).rightJustified(kSingleIdDigits, '0');
+    QByteArray text = kSingleMagic;
     text += '\n';
-    if (id > 0) {
-        text += "1\n";
-        text += QByteArray::number(id).rightJustified(10, '0');
-    } else {
-        text += QByteArray(12, '0');
-    }
+    text += idLine;
+    text += '\n';
+    text += checksumOf(idLine);
     text += '\n';
     text += kBatchEnd;
     text += '\n';
@@ -469,6 +478,19 @@ std::vector<BatchRecord> batchRecords(const QString& recordRoot)
             continue;   // neither removed nor read: its files stay
         }
         const QList<QByteArray> lines = f.readAll().split('\n');
+        if (!lines.isEmpty() && lines.first() == kSingleMagic) {
+            // magic, the id, its checksum, end, and the empty rest: whole only when the checksum holds.
+            bool isNumber = false;
+            const int id = lines.size() == 5 ? lines.at(1).toInt(&isNumber) : -1;
+            r.complete = isNumber && id >= 0 && lines.at(1).size() == kSingleIdDigits
+                         && lines.at(2) == checksumOf(lines.at(1)) && lines.at(3) == kBatchEnd && lines.at(4).isEmpty();
+            if (r.complete && id > 0)
+                r.ids.push_back(id);
+            if (!r.complete)
+                LOG_ERROR(1, "store: the record %s was cut in the middle of a write: it names no file", qPrintable(r.path));
+            out.push_back(std::move(r));
+            continue;
+        }
         // magic, count, the ids, end, and the empty rest after the last line end
         bool countOk = false;
         const qint64 count = lines.size() >= 4 ? lines.at(1).toLongLong(&countOk) : -1;

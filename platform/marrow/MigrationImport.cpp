@@ -24,7 +24,10 @@ int reserveMailIds(int count)
         const int kept = core->store().setting(kOffsetKey).toInt(&known);
         if (known && kept >= 0)
             return kept;
-        const int offset = core->reserveMigratedIds(w, std::max(count, 0)) - 1;
+        const int first = core->reserveMigratedIds(w, std::max(count, 0));
+        if (first < 0)
+            return -1;
+        const int offset = first - 1;
         core->store().setSetting(w, kOffsetKey, QString::number(offset));
         return offset;
     }, -1);

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 namespace marrow {
@@ -27,23 +28,45 @@ private:
 inline WholeRead wholeReadOfBoth(const WholeRead&, const WholeRead&) { return WholeRead(); }
 
 template <typename T>
+struct ReadResult;
+
+// Whether a read was whole, as its ReadResult says: anyone reads it as a bool, only the ReadResult
+// factories set it (a short read cannot be declared whole afterwards, nor take another read's flag).
+class WholeFlag {
+public:
+    operator bool() const { return m_whole; }
+
+private:
+    WholeFlag() = default;
+    WholeFlag(const WholeFlag&) = default;
+    WholeFlag& operator=(const WholeFlag&) = default;
+    bool m_whole = false;
+    template <typename T>
+    friend struct ReadResult;
+};
+
+static_assert(!std::is_constructible<WholeFlag, bool>::value && !std::is_assignable<WholeFlag&, bool>::value
+                  && !std::is_assignable<WholeFlag&, const WholeFlag&>::value,
+              "only a ReadResult factory says a read was whole");
+
+template <typename T>
 struct ReadResult {
     T rows{};
-    bool whole = false;
+    WholeFlag whole;
     QString whyNot;   // empty when whole: what stopped the read short, for the log and the person
 
     static ReadResult complete(T rows)
     {
         ReadResult r;
         r.rows = std::move(rows);
-        r.whole = true;
+        r.whole.m_whole = true;
         return r;
     }
     static ReadResult partial(T rows, QString why)
     {
         ReadResult r;
         r.rows = std::move(rows);
-        r.whole = false;
+        r.whole.m_whole = false;
         r.whyNot = why.isEmpty() ? QStringLiteral("read stopped short") : std::move(why);
         return r;
     }

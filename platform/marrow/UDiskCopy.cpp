@@ -12,6 +12,7 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -42,6 +43,43 @@ QString backupName()
 QString retiringName()
 {
     return QStringLiteral(".") + UDiskCopy::folderName() + QStringLiteral(".bak.old");
+}
+
+// An older copy kept because it held mail this computer lacks: "NimboRadud.kept-<when>".
+QString keptName(const QDir& root)
+{
+    const QString base = UDiskCopy::folderName() + QStringLiteral(".kept-")
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString name = base;
+    for (int n = 2; root.exists(name); ++n)
+        name = base + QStringLiteral("-%1").arg(n);
+    return name;
+}
+
+// The Message-ID of a message file, from its header (unfolded), without its angle brackets; empty when none.
+QString plainMessageId(QString id)
+{
+    id = id.trimmed();
+    if (id.startsWith(QLatin1Char('<')) && id.endsWith(QLatin1Char('>')))
+        id = id.mid(1, id.size() - 2).trimmed();
+    return id;
+}
+
+QString messageIdOf(const QByteArray& head)
+{
+    const QList<QByteArray> lines = head.split('\n');
+    for (int i = 0; i < lines.size(); ++i) {
+        const QByteArray line = lines.at(i).trimmed();
+        if (line.isEmpty())
+            break;   // the end of the header
+        if (!line.toLower().startsWith("message-id:"))
+            continue;
+        QByteArray value = line.mid(11);
+        for (int k = i + 1; k < lines.size() && lines.at(k).size() > 1 && (lines.at(k)[0] == ' ' || lines.at(k)[0] == '\t'); ++k)
+            value += lines.at(k).trimmed();
+        return plainMessageId(QString::fromUtf8(value));
+    }
+    return QString();
 }
 
 // The older backup goes only on the proof that the copy replacing it was whole.
@@ -457,12 +495,83 @@ UDiskCopy::Outcome UDiskCopy::failure(QString* error)
     return Failed;
 }
 
+int UDiskCopy::mailsOnlyIn(const QString& copyFolder)
+{
+    const QString mails = QDir(copyFolder).filePath(QStringLiteral("marrow/mails"));
+    if (!QFileInfo(mails).isDir())
+        return 0;
+    MarrowCore* core = MarrowCore::get();
+    QSet<QString> here;
+    if (core) {
+        QVector<int> folders{core->commonFolder()};
+        for (const MailAccount& account : core->accounts())
+            folders.append(account.id);   // an account's node lists every mail of the account
+        for (int folder : qAsConst(folders))
+            core->forEachInView(folder, [&here](const MailRecord& r) {
+                if (!r.messageId.trimmed().isEmpty())
+                    here.insert(plainMessageId(r.messageId));
+            });
+    }
+    int only = 0;
+    QDirIterator it(mails, {QStringLiteral("*.eml")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) {
+            ++only;   // unread: taken as mail this computer lacks
+            continue;
+        }
+        const QString id = messageIdOf(f.read(64 * 1024));
+        if (!id.isEmpty() && here.contains(id))
+            continue;
+        // Without a Message-ID known here: the same bytes under the same id (the copy keeps the ids).
+        bool isNumber = false;
+        const int mailId = QFileInfo(path).completeBaseName().toInt(&isNumber);
+        if (core && isNumber && core->hasMail(mailId)) {
+            QFile mine(core->rawPath(mailId));
+            f.seek(0);
+            if (mine.open(QIODevice::ReadOnly) && mine.size() == f.size() && mine.readAll() == f.readAll())
+                continue;
+        }
+        ++only;
+    }
+    return only;
+}
+
+bool UDiskCopy::keepWhenItHoldsMail(const QString& path)
+{
+    if (!QFileInfo::exists(path))
+        return true;
+    const int only = mailsOnlyIn(path);
+    if (only == 0)
+        return true;
+    QDir root(m_plan.driveRoot);
+    const QString name = keptName(root);
+    if (!root.rename(QFileInfo(path).fileName(), name)) {
+        LOG_ERROR(1, "portable copy: %s holds %d mail(s) this computer lacks and cannot be renamed; it stays",
+                  qPrintable(path), only);
+        return false;
+    }
+    LOG_INFO(1, "portable copy: %s held %d mail(s) this computer lacks: kept as %s", qPrintable(path), only,
+             qPrintable(name));
+    m_kept.append({root.filePath(name), only});
+    return true;
+}
+
 UDiskCopy::Outcome UDiskCopy::putInPlace(const marrow::WholeRead& proof, QString* error)
 {
     QDir root(m_plan.driveRoot);
     const QString target = targetPath();
     const QString backup = root.filePath(backupName());
     const QString retiring = root.filePath(retiringName());
+    // An older copy that goes may be the only home of mail received on the road: such a copy stays under
+    // a name of its own, told, and what follows finds no backup to retire.
+    if (QFileInfo::exists(target) && (!keepWhenItHoldsMail(retiring) || !keepWhenItHoldsMail(backup))) {
+        if (error)
+            *error = QStringLiteral("an older copy on the drive holds mail this computer lacks and cannot be kept aside");
+        failure(nullptr);
+        return BackupFailed;
+    }
     // The copy already there may hold mail received on the road: it is kept beside the new one. The
     // backup before it steps aside until the new copy is in place.
     bool retired = false;
@@ -515,6 +624,7 @@ UDiskCopy::Outcome UDiskCopy::run(const Progress& progress, const DriveGone& gon
     m_written.clear();
     m_notWhole = 0;
     m_firstNotWhole.clear();
+    m_kept.clear();
     if (m_gone && m_gone())
         return DriveRemoved;
     // Left over from a copy that a crash or an unplugged drive cut off.

@@ -68,6 +68,17 @@ public:
     // The files a finished or incomplete run could not read whole here, or found otherwise on the drive.
     int filesNotWhole() const { return m_notWhole; }
 
+    // An older copy on the drive that held mail this computer's store lacks (received on the road: its only
+    // home when POP3 deleted it on the server): kept under a name of its own instead of removed.
+    struct KeptCopy {
+        QString path;
+        int mails = 0;   // its mails this computer's store lacks
+    };
+    QVector<KeptCopy> keptCopies() const { return m_kept; }
+    // The mails of a copy's folder (its message files) that this computer's store lacks: neither a stored
+    // mail with its Message-ID nor the same bytes under its id here.
+    static int mailsOnlyIn(const QString& copyFolder);
+
 private:
     bool copyProgram(QString* error);
     bool copyStore(QString* error, std::optional<marrow::WholeRead>* foldersRead);
@@ -80,6 +91,9 @@ private:
     bool stopped() const;
     Outcome failure(QString* error);
     Outcome putInPlace(const marrow::WholeRead& proof, QString* error);
+    // An older copy about to go: when it holds mail this computer lacks, it takes a name of its own and is
+    // kept (told through keptCopies). False when it held such mail but could not be renamed.
+    bool keepWhenItHoldsMail(const QString& path);
     void advance(qint64 bytes);
 
     // A file written to the staging folder and what it must hold.
@@ -102,4 +116,5 @@ private:
     QVector<Written> m_written;
     int m_notWhole = 0;
     QString m_firstNotWhole;
+    QVector<KeptCopy> m_kept;
 };

@@ -269,6 +269,12 @@ QString UDiskMail::lastError() const
     return m_lastError;
 }
 
+QVector<UDiskCopy::KeptCopy> UDiskMail::keptCopies() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_kept;
+}
+
 bool UDiskMail::waitIdle(int msecs)
 {
     QElapsedTimer timer;
@@ -337,6 +343,7 @@ void UDiskMail::runCopy(UDISK_PARAMS params, std::shared_ptr<UDiskCopy> copy)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_lastError = error;
+        m_kept = copy->keptCopies();
     }
     if (result != Finished)
         LOG_ERROR(1, "portable copy ended without a copy (%d): %s", int(result), qPrintable(error));

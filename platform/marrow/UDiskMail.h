@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-class UDiskCopy;
+#include "UDiskCopy.h"
 
 // One removable drive as the drive page lists it.
 struct U_STORAGE {
@@ -130,6 +130,8 @@ public:
     bool isCancelled() const { return m_cancelled; }
     Outcome lastOutcome() const { return m_outcome; }
     QString lastError() const;
+    // The older copies the last copy kept on the drive because they held mail this computer lacks.
+    QVector<UDiskCopy::KeptCopy> keptCopies() const;
     // Waits until no copy or count runs (tests); false on time-out.
     bool waitIdle(int msecs);
 
@@ -158,4 +160,5 @@ private:
     std::thread m_thread;
     std::shared_ptr<UDiskCopy> m_copy;
     QString m_lastError;
+    QVector<UDiskCopy::KeptCopy> m_kept;
 };

@@ -85,12 +85,13 @@ private slots:
         QProcess p;
         // The desktop hands the program a mailto link: a composer opens, filled from it.
         start(p, home, {QStringLiteral("mailto:bob@example.com?subject=Plan%20for%20Monday&body=Half%20written")});
+        // The command line is handled after the ready line: the wait is for the composer it opened.
+        const QByteArray opened = "open request: a composer opened from the mailto link";
         QElapsedTimer t;
         t.start();
-        while (countInLog(home, kReady) == 0 && p.state() != QProcess::NotRunning && t.elapsed() < 60000)
+        while (countInLog(home, opened) == 0 && p.state() != QProcess::NotRunning && t.elapsed() < 120000)
             QTest::qWait(50);
-        QVERIFY2(countInLog(home, "open request received: mailto link") > 0, mainLog(home).right(2000).constData());
-        QTest::qWait(500);
+        QVERIFY2(countInLog(home, opened) > 0, mainLog(home).right(2000).constData());
         ::kill(pid_t(p.processId()), signalNumber);
         QVERIFY(p.waitForFinished(30000));
         QCOMPARE(p.exitStatus(), QProcess::NormalExit);

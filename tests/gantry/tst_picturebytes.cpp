@@ -59,6 +59,84 @@ QByteArray withChunks(const QByteArray& picture, const QByteArray& extra)
     return picture.left(33) + extra + picture.mid(33);
 }
 
+QByteArray littleEndian(quint32 v, int bytes)
+{
+    QByteArray out(bytes, '\0');
+    for (int i = 0; i < bytes; ++i)
+        out[i] = char(v >> (8 * i));
+    return out;
+}
+
+// A PNG whose header says width x height, with one small image data chunk (not enough for every row).
+QByteArray claimedPng(quint32 width, quint32 height)
+{
+    const QByteArray header = bigEndian(width) + bigEndian(height) + QByteArray("\x08\x06\x00\x00\x00", 5);
+    const QByteArray zeros = qCompress(QByteArray(64 * 1024, '\0')).mid(4);   // a zlib stream of zero rows
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", zeros) + chunk("IEND", QByteArray());
+}
+
+// A GIF with its logical screen and one frame at (left, top) of the given size.
+QByteArray claimedGif(int screenWidth, int screenHeight, int left, int top, int width, int height)
+{
+    return QByteArray("GIF89a") + littleEndian(quint32(screenWidth), 2) + littleEndian(quint32(screenHeight), 2)
+        + QByteArray("\x00\x00\x00", 3)                                       // no colour table
+        + QByteArray("\x21\xf9\x04\x00\x00\x00\x00\x00", 8)                  // a graphic control extension
+        + QByteArray(",") + littleEndian(quint32(left), 2) + littleEndian(quint32(top), 2)
+        + littleEndian(quint32(width), 2) + littleEndian(quint32(height), 2) + QByteArray("\x00", 1)
+        + QByteArray("\x02\x02\x44\x01\x00", 5) + QByteArray(";");
+}
+
+// A JPEG whose frame header (SOF0, or SOF2 for a progressive one) says width x height, after an APP0
+// segment and a table.
+QByteArray claimedJpeg(int width, int height, uchar frameMarker)
+{
+    return QByteArray("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00", 20)
+        + QByteArray("\xFF\xDB\x00\x43\x00", 5) + QByteArray(64, '\x01')
+        + QByteArray("\xFF", 1) + char(frameMarker) + QByteArray("\x00\x11\x08", 3) + bigEndian(quint32(height)).mid(2)
+        + bigEndian(quint32(width)).mid(2) + QByteArray("\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01", 10)
+        + QByteArray("\xFF\xD9", 2);
+}
+
+QByteArray claimedBmp(qint32 width, qint32 height)
+{
+    return QByteArray("BM") + littleEndian(70, 4) + littleEndian(0, 4) + littleEndian(54, 4) + littleEndian(40, 4)
+        + littleEndian(quint32(width), 4) + littleEndian(quint32(height), 4) + littleEndian(1, 2) + littleEndian(24, 2)
+        + QByteArray(24, '\0') + QByteArray(16, '\0');
+}
+
+// A WebP of one kind: "VP8X" (extended), "VP8L" (lossless) or "VP8 " (lossy).
+QByteArray claimedWebp(const QByteArray& kind, int width, int height)
+{
+    QByteArray data;
+    if (kind == "VP8X")
+        data = QByteArray(4, '\0') + littleEndian(quint32(width - 1), 3) + littleEndian(quint32(height - 1), 3);
+    else if (kind == "VP8L")
+        data = QByteArray("\x2f", 1) + littleEndian(quint32(width - 1) | (quint32(height - 1) << 14), 4) + QByteArray(5, '\0');
+    else
+        data = QByteArray("\x10\x02\x00\x9d\x01\x2a", 6) + littleEndian(quint32(width), 2) + littleEndian(quint32(height), 2)
+            + QByteArray(10, '\0');
+    const QByteArray body = "WEBP" + kind + littleEndian(quint32(data.size()), 4) + data;
+    return "RIFF" + littleEndian(quint32(body.size()), 4) + body;
+}
+
+// An icon with one entry holding `inner` (a PNG or a bitmap without its file header).
+QByteArray claimedIcon(const QByteArray& inner)
+{
+    return QByteArray("\x00\x00\x01\x00\x01\x00", 6) + QByteArray("\x20\x20\x00\x00\x01\x00\x20\x00", 8)
+        + littleEndian(quint32(inner.size()), 4) + littleEndian(22, 4) + inner;
+}
+
+QByteArray encoded(const QSize& size, const char* format)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
 QSize shownSize(const QByteArray& bytes)
 {
     return QImage::fromData(bytes).size();
@@ -73,6 +151,8 @@ private slots:
     void largeChunksAreBounded();
     void replyHandsOverTheBoundedPicture();
     void replyRefusesAPictureItCannotRead();
+    void picturesPastThePixelBound_data();
+    void picturesPastThePixelBound();
 };
 
 void TestPictureBytes::largeChunksAreBounded_data()
@@ -162,6 +242,56 @@ void TestPictureBytes::replyRefusesAPictureItCannotRead()
     QVERIFY(finished.wait());
     QCOMPARE(reply.error(), QNetworkReply::ContentAccessDenied);
     QVERIFY(reply.readAll().isEmpty());
+}
+
+// The size a picture's header claims, for every kind the view reads, and a picture past the bound refused
+// whatever few bytes carry it.
+void TestPictureBytes::picturesPastThePixelBound_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QSize>("claimed");   // invalid: not a picture
+    QTest::addColumn<bool>("refused");
+    const int bound = int(PictureBytes::kMaxPicturePixels / 5000);   // a picture 5000 high at the bound
+    QTest::newRow("PNG 16384 x 16384") << claimedPng(16384, 16384) << QSize(16384, 16384) << true;
+    QTest::newRow("PNG at the bound") << claimedPng(quint32(bound), 5000) << QSize(bound, 5000) << false;
+    QTest::newRow("PNG a row past the bound") << claimedPng(quint32(bound), 5001) << QSize(bound, 5001) << true;
+    QTest::newRow("PNG wider than a size holds") << claimedPng(0xffffffffu, 2) << QSize(INT_MAX, 2) << true;
+    QTest::newRow("PNG encoded") << png(40, 30) << QSize(40, 30) << false;
+    QTest::newRow("JPEG 60000 x 60000") << claimedJpeg(60000, 60000, 0xC0) << QSize(60000, 60000) << true;
+    QTest::newRow("JPEG progressive 65535 x 65535") << claimedJpeg(65535, 65535, 0xC2) << QSize(65535, 65535) << true;
+    QTest::newRow("JPEG encoded") << encoded(QSize(48, 32), "JPG") << QSize(48, 32) << false;
+    QTest::newRow("GIF screen 65535 x 65535") << claimedGif(65535, 65535, 0, 0, 1, 1) << QSize(65535, 65535) << true;
+    QTest::newRow("GIF frame past a small screen") << claimedGif(10, 10, 100, 200, 20000, 20000) << QSize(20100, 20200)
+                                                   << true;
+    QTest::newRow("GIF small") << claimedGif(3, 2, 0, 0, 3, 2) << QSize(3, 2) << false;
+    QTest::newRow("BMP 100000 x -100000 (top down)") << claimedBmp(100000, -100000) << QSize(100000, 100000) << true;
+    QTest::newRow("BMP encoded") << encoded(QSize(6, 5), "BMP") << QSize(6, 5) << false;
+    QTest::newRow("WebP extended 16384 x 16384") << claimedWebp("VP8X", 16384, 16384) << QSize(16384, 16384) << true;
+    QTest::newRow("WebP lossless 16384 x 16384") << claimedWebp("VP8L", 16384, 16384) << QSize(16384, 16384) << true;
+    QTest::newRow("WebP lossy 100 x 50") << claimedWebp("VP8 ", 100, 50) << QSize(100, 50) << false;
+    QTest::newRow("icon holding a PNG of 30000 x 30000") << claimedIcon(claimedPng(30000, 30000)) << QSize(30000, 30000)
+                                                         << true;
+    QTest::newRow("icon holding a small PNG") << claimedIcon(png(16, 16)) << QSize(32, 32) << false;
+    QTest::newRow("PPM 20000 x 20000") << QByteArray("P6\n20000 20000\n255\n") + QByteArray(30, '\0')
+                                       << QSize(20000, 20000) << true;
+    QTest::newRow("text") << QByteArray("p { color: red }") << QSize() << false;
+}
+
+void TestPictureBytes::picturesPastThePixelBound()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QSize, claimed);
+    QFETCH(bool, refused);
+    QCOMPARE(PictureBytes::claimedSize(bytes), claimed);
+    const PictureBytes::Bounded b = PictureBytes::bounded(bytes);
+    QCOMPARE(b.verdict == PictureBytes::Verdict::TooManyPixels, refused);
+    QCOMPARE(b.bytes.isEmpty(), refused);
+    // The reply the views read fails for it, whatever type it was given.
+    const QNetworkRequest request(QUrl(QStringLiteral("cid:picture@example.com")));
+    MailPartReply reply(request, QNetworkAccessManager::GetOperation, bytes, QStringLiteral("text/plain"));
+    QSignalSpy finished(&reply, &QNetworkReply::finished);
+    QVERIFY(finished.wait());
+    QCOMPARE(reply.error(), refused ? QNetworkReply::ContentAccessDenied : QNetworkReply::NoError);
 }
 
 QTEST_GUILESS_MAIN(TestPictureBytes)

@@ -21,6 +21,8 @@
 
 #include <sqlite3.h>
 #include <algorithm>
+#include <cctype>
+#include <limits>
 #include <signal.h>
 
 using namespace MarrowTest;
@@ -592,6 +594,137 @@ private slots:
         QCOMPARE(MarrowCore::get()->storeDamage().filesKept, 1);
         QCOMPARE(MarrowCore::get()->storeDamage().filesMoved, 1);
         QVERIFY(QDir(batches).entryList({QStringLiteral("*.batch")}, QDir::Files).isEmpty());
+    }
+
+    // The record of a mail stored alone is written over in place: a crash in the middle of a write leaves
+    // the start of one record over the end of the other. Such a record names the mail it was written for or
+    // nothing, never an id its digits happen to spell: the file of that id stays.
+    void tornSingleRecordNamesNothing_data()
+    {
+        QTest::addColumn<bool>("newFirst");   // the torn record starts with the new record's bytes
+        QTest::newRow("the new record's start over the cleared one") << true;
+        QTest::newRow("the cleared record's start under the new one's end") << false;
+    }
+    void tornSingleRecordNamesNothing()
+    {
+        QFETCH(bool, newFirst);
+        // The two records as the engine writes them into one slot: naming mail 1000123, then cleared.
+        const int named = 1000123;
+        QTemporaryDir scratch;
+        QString why;
+        const int slot = MessageFiles::recordSingle(scratch.path(), named, &why);
+        QVERIFY2(slot >= 0, qPrintable(why));
+        const QStringList slotFiles = QDir(scratch.path()).entryList({QStringLiteral("*.batch")}, QDir::Files);
+        QCOMPARE(slotFiles.size(), 1);
+        auto slotBytes = [&] {
+            QFile f(scratch.filePath(slotFiles.first()));
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const QByteArray naming = slotBytes();
+        MessageFiles::releaseSingle(slot);
+        const QByteArray cleared = slotBytes();
+        MessageFiles::forgetSingles(scratch.path());
+        QCOMPARE(naming.size(), cleared.size());
+        auto torn = [&](int at) { return newFirst ? naming.left(at) + cleared.mid(at) : cleared.left(at) + naming.mid(at); };
+
+        // Torn anywhere: the record names the mail it was written for, or nothing.
+        const QString probe = scratch.filePath(QStringLiteral("probe.batch"));
+        QVERIFY(QFile::remove(scratch.filePath(slotFiles.first())));
+        for (int at = 0; at <= naming.size(); ++at) {
+            QFile f(probe);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(torn(at));
+            f.close();
+            const std::vector<MessageFiles::BatchRecord> records = MessageFiles::batchRecords(scratch.path());
+            QCOMPARE(records.size(), size_t(1));
+            const std::vector<int>& ids = records.front().ids;
+            QVERIFY2(ids.empty() || ids == std::vector<int>{named},
+                     qPrintable(QStringLiteral("torn at %1 names %2").arg(at).arg(ids.empty() ? 0 : ids.front())));
+        }
+
+        // Torn in the middle of the id's digits, the digits spell another id; a file of that id that no row
+        // names stays at the next start.
+        const int digitsAt = naming.indexOf(QByteArray::number(named));
+        QVERIFY(digitsAt > 0);
+        const QByteArray record = torn(digitsAt + 4);
+        int from = digitsAt, to = digitsAt;
+        while (from > 0 && std::isdigit(uchar(record[from - 1])))
+            --from;
+        while (to < record.size() && std::isdigit(uchar(record[to])))
+            ++to;
+        const int spelled = record.mid(from, to - from).toInt();
+        QVERIFY2(spelled > 0 && spelled != named, record.constData());
+
+        std::unique_ptr<Env> env;
+        int account = -1;
+        int inbox = -1;
+        QVERIFY(freshEngineWithAccount(env, account, inbox));
+        const QString home = env->path();
+        const QString mailRoot = MarrowCore::get()->mailRoot();
+        QVERIFY(env->store(inbox, makeMail(QStringLiteral("Stored"), QStringLiteral("a@example.com"),
+                                           QStringLiteral("me@example.com"), QDateTime::currentDateTimeUtc(),
+                                           QStringLiteral("x")))
+                > 0);
+        ShutdownMarrowEnv();
+        QVERIFY(copyMessageFile(mailRoot, messageFiles(home).keys().first(), spelled));
+        QFile f(home + QStringLiteral("/marrow/batches/single-torn.batch"));
+        QVERIFY(QDir().mkpath(QFileInfo(f).path()));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(record);
+        f.close();
+        const QByteArray kept = messageFiles(home).value(spelled);
+        env->restart();
+        QVERIFY(env->started);
+        QCOMPARE(messageFiles(home).value(spelled), kept);
+        QCOMPARE(MarrowCore::get()->storeDamage().filesKept, 1);
+    }
+
+    // Ids are ints: the largest is taken once, and past it a mail is refused with a clear reason, also when a
+    // record names the largest id.
+    void idsEndAtTheLargest_data()
+    {
+        QTest::addColumn<bool>("recorded");   // a record left by a crash names the largest id
+        QTest::newRow("the sequence one below the largest") << false;
+        QTest::newRow("a record naming the largest") << true;
+    }
+    void idsEndAtTheLargest()
+    {
+        QFETCH(bool, recorded);
+        const int largest = std::numeric_limits<int>::max();
+        std::unique_ptr<Env> env;
+        int account = -1;
+        int inbox = -1;
+        QVERIFY(freshEngineWithAccount(env, account, inbox));
+        const QString home = env->path();
+        const QString storeFile = home + QStringLiteral("/marrow/store.db");
+        QVERIFY(env->store(inbox, makeMail(QStringLiteral("First"), QStringLiteral("a@example.com"),
+                                           QStringLiteral("me@example.com"), QDateTime::currentDateTimeUtc(),
+                                           QStringLiteral("x")))
+                > 0);
+        ShutdownMarrowEnv();
+        if (recorded)
+            QVERIFY(!MessageFiles::recordBatch(home + QStringLiteral("/marrow/batches"), {largest}, false, nullptr).isEmpty());
+        else
+            QVERIFY(execOn(storeFile, {QStringLiteral("UPDATE sqlite_sequence SET seq=%1 WHERE name='mails'").arg(largest - 1)}));
+        env->restart();
+        QVERIFY(env->started);
+        auto storeOne = [&](const QString& subject, QString* error) {
+            return MarrowCore::get()->storeMessage(inbox, makeMail(subject, QStringLiteral("b@example.com"),
+                                                                   QStringLiteral("me@example.com"),
+                                                                   QDateTime::currentDateTimeUtc(), QStringLiteral("y")),
+                                                   0, error);
+        };
+        QString error;
+        if (!recorded)
+            QCOMPARE(storeOne(QStringLiteral("The largest"), &error), largest);
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(storeOne(QStringLiteral("Past the largest"), &error), -1);
+            QVERIFY2(error.contains(QStringLiteral("mail id")), qPrintable(error));
+        }
+        // What was stored is all there at the next start.
+        env->restart();
+        QVERIFY(env->started);
+        QCOMPARE(MarrowCore::get()->viewIds(inbox).size(), recorded ? 1 : 2);
     }
 };
 

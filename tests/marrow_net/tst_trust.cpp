@@ -121,6 +121,31 @@ private slots:
         QCOMPARE(pop.connect().code, TransportErrorCode::UntrustedCertificate);
         QVERIFY(!refusedCertificate("127.0.0.1", servers.port("pop3s")).isNull());
     }
+
+    // The lists of trusted certificates are read once, and again when their file changed: a server with a
+    // new certificate written into the trusted file is trusted at the next connection, and the server is
+    // still refused where that file is not trusted.
+    void aChangedTrustedFileIsReadAgain()
+    {
+        ServerConfig trusting = servers.config("imaps", Security::ImplicitTls, "alice", true);
+        trusting.timeoutSeconds = 10;
+        for (int round = 0; round < 2; ++round) {
+            {
+                ImapSession s(trusting);
+                const TransportError e = s.connect();
+                QVERIFY2(e.ok(), qPrintable(QStringLiteral("round %1: %2").arg(round).arg(e.message)));
+                s.disconnect();
+            }
+            {
+                ImapSession s(untrusted({}));
+                QCOMPARE(s.connect().code, TransportErrorCode::UntrustedCertificate);
+            }
+            // The server gets a new certificate, and the trusted file holds it instead of the old one.
+            QVERIFY(servers.run("stop-dovecot"));
+            QVERIFY(servers.run("renew-cert"));
+            QVERIFY(servers.run("start-dovecot"));
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TrustTest)

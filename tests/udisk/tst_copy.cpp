@@ -8,6 +8,7 @@
 #include "marrow/BusPayload.h"
 #include "marrow/EngineEvents.h"
 #include "marrow/MarrowCore.h"
+#include "marrow/MessageFiles.h"
 #include "marrow/UDiskCopy.h"
 #include "marrow/UDiskDrives.h"
 #include "marrow/UDiskMail.h"
@@ -214,6 +215,68 @@ private slots:
         QCOMPARE(int(copy.run(nullptr, nullptr, &error)), int(UDiskCopy::Finished));
         QVERIFY(QFileInfo::exists(root + QStringLiteral("/NimboRadud.bak/received-on-the-road.txt")));
         QVERIFY(!QFileInfo::exists(root + QStringLiteral("/NimboRadud/received-on-the-road.txt")));
+    }
+
+    // Mail received on the road lives in the copy on the drive (its only home when POP3 deleted it on the
+    // server). The next copy keeps that copy as the backup; the one after would remove the backup: one that
+    // holds mail this computer lacks stays under a name of its own instead, and is told. A backup of mail
+    // this computer has goes as before.
+    void roadMailInAnOlderCopyIsKept_data()
+    {
+        QTest::addColumn<QString>("road");   // what the copy on the drive received on the road
+        QTest::addColumn<int>("lacking");    // of it, what this computer lacks
+        QTest::newRow("nothing") << "" << 0;
+        QTest::newRow("a new mail") << "new" << 1;
+        QTest::newRow("a mail without a Message-ID under an id taken here") << "no id, id taken" << 1;
+        QTest::newRow("a mail this computer has, under another id") << "known" << 0;
+    }
+    void roadMailInAnOlderCopyIsKept()
+    {
+        QFETCH(QString, road);
+        QFETCH(int, lacking);
+        QTemporaryDir dir;
+        const QString root = dir.path();
+        QString error;
+        QCOMPARE(int(UDiskCopy(plan(root)).run(nullptr, nullptr, &error)), int(UDiskCopy::Finished));
+        // The copied program stores mail as the engine does: a message file under the mail's id.
+        const QString mails = root + QStringLiteral("/NimboRadud/marrow/mails");
+        QByteArray raw;
+        int id = 0;
+        if (road == QLatin1String("new")) {
+            raw = message(QStringLiteral("received on the road"), QDateTime::currentDateTime());
+            id = 900001;
+        } else if (road == QLatin1String("no id, id taken")) {
+            raw = "From: a@example.org\r\nTo: me@example.com\r\nSubject: no id\r\n\r\nfrom the road\r\n";
+            id = m_recentFirst.first();
+        } else if (road == QLatin1String("known")) {
+            raw = contentOf(MarrowCore::get()->rawPath(m_recentFirst.first()));
+            id = 900002;
+        }
+        const QString roadFile = MessageFiles::pathFor(mails, id);
+        if (id)
+            QVERIFY(writeFile(roadFile, raw));
+        QCOMPARE(UDiskCopy::mailsOnlyIn(root + QStringLiteral("/NimboRadud")), lacking);
+        // The next copy keeps it as the backup; the one after that would replace the backup.
+        QCOMPARE(int(UDiskCopy(plan(root)).run(nullptr, nullptr, &error)), int(UDiskCopy::Finished));
+        UDiskCopy third(plan(root));
+        QCOMPARE(int(third.run(nullptr, nullptr, &error)), int(UDiskCopy::Finished));
+        QStringList expected{QStringLiteral("NimboRadud"), QStringLiteral("NimboRadud.bak")};
+        if (!lacking) {
+            QCOMPARE(listAll(root), expected);
+            QVERIFY(third.keptCopies().isEmpty());
+            return;
+        }
+        QCOMPARE(third.keptCopies().size(), 1);
+        const UDiskCopy::KeptCopy kept = third.keptCopies().first();
+        QCOMPARE(kept.mails, lacking);
+        QCOMPARE(QFileInfo(kept.path).dir().path(), root);
+        expected << QFileInfo(kept.path).fileName();
+        QVERIFY2(QFileInfo(kept.path).fileName().startsWith(QStringLiteral("NimboRadud.kept-")), qPrintable(kept.path));
+        QCOMPARE(listAll(root), expected);
+        QCOMPARE(contentOf(MessageFiles::pathFor(kept.path + QStringLiteral("/marrow/mails"), id)), raw);
+        // The kept copy is left alone by later copies too.
+        QCOMPARE(int(UDiskCopy(plan(root)).run(nullptr, nullptr, &error)), int(UDiskCopy::Finished));
+        QCOMPARE(contentOf(MessageFiles::pathFor(kept.path + QStringLiteral("/marrow/mails"), id)), raw);
     }
 
     // A copy that is not whole changes nothing on the drive: the copy there and its backup stay as they

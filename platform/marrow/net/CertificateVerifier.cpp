@@ -8,7 +8,10 @@
 #include <QList>
 #include <QMutex>
 #include <QMutexLocker>
+#include <memory>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include <gnutls/gnutls.h>
 #include <gnutls/x509.h>
@@ -24,6 +27,93 @@ struct TrustList {
     gnutls_x509_trust_list_t list = nullptr;
     ~TrustList() { if (list) gnutls_x509_trust_list_deinit(list, 1); }
 };
+
+// What a file was when it was read: a file written anew or replaced differs in one of these.
+struct FileStamp {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    qint64 modified = 0;   // ns
+    qint64 changed = 0;    // ns
+    bool operator==(const FileStamp& o) const
+    {
+        return exists == o.exists && device == o.device && inode == o.inode && size == o.size && modified == o.modified
+            && changed == o.changed;
+    }
+};
+
+FileStamp stampOf(const QByteArray& path)
+{
+    FileStamp stamp;
+    struct stat st;
+    if (::stat(path.constData(), &st) != 0)
+        return stamp;
+    stamp.exists = true;
+    stamp.device = st.st_dev;
+    stamp.inode = st.st_ino;
+    stamp.size = st.st_size;
+    stamp.modified = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    stamp.changed = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    return stamp;
+}
+
+// Where the systems we run on keep their bundle of trusted authorities (the system trust reads one of them).
+const char* const kSystemBundles[] = {"/etc/ssl/certs/ca-certificates.crt", "/etc/pki/tls/certs/ca-bundle.crt",
+                                      "/etc/ssl/ca-bundle.pem", "/etc/pki/ca-trust/extracted/pem/tls-ca-bundle.pem",
+                                      "/etc/ssl/cert.pem", "/etc/ssl/certs"};
+
+// The system's trusted authorities and the extra file of one account, read once per process and read
+// again when one of their files changed: reading the system's list costs more than the rest of a receive.
+struct LoadedTrust {
+    std::vector<FileStamp> stamps;   // the system bundles', then the extra file's
+    std::shared_ptr<TrustList> trust;
+    QString problem;                 // the extra file could not be used: why
+};
+
+std::vector<FileStamp> trustStamps(const QString& extraTrustedFile)
+{
+    std::vector<FileStamp> stamps;
+    for (const char* bundle : kSystemBundles)
+        stamps.push_back(stampOf(QByteArray(bundle)));
+    if (!extraTrustedFile.isEmpty())
+        stamps.push_back(stampOf(QFile::encodeName(extraTrustedFile)));
+    return stamps;
+}
+
+LoadedTrust loadTrust(const QString& extraTrustedFile, std::vector<FileStamp> stamps)
+{
+    LoadedTrust loaded;
+    loaded.stamps = std::move(stamps);
+    auto trust = std::make_shared<TrustList>();
+    if (gnutls_x509_trust_list_init(&trust->list, 0) < 0) {
+        loaded.problem = QStringLiteral("the trust store could not be prepared");
+        return loaded;
+    }
+    // A missing system store only means fewer trusted issuers; the check itself still runs.
+    gnutls_x509_trust_list_add_system_trust(trust->list, 0, 0);
+    if (!extraTrustedFile.isEmpty()) {
+        if (!QFile::exists(extraTrustedFile)) {
+            loaded.problem = QStringLiteral("the trusted certificate file \"%1\" does not exist").arg(extraTrustedFile);
+            return loaded;
+        }
+        const QByteArray path = QFile::encodeName(extraTrustedFile);
+        const int added = gnutls_x509_trust_list_add_trust_file(trust->list, path.constData(), nullptr,
+                                                                GNUTLS_X509_FMT_PEM, 0, 0);
+        if (added <= 0) {
+            loaded.problem = QStringLiteral("the trusted certificate file \"%1\" holds no readable certificate")
+                                 .arg(extraTrustedFile);
+            return loaded;
+        }
+    }
+    loaded.trust = std::move(trust);
+    return loaded;
+}
+
+// Account threads check chains at once: one lock over the loaded lists, held while a chain is checked
+// against one (the list is not written meanwhile, but its reader is not documented as safe to share).
+QMutex g_trustLock;
+QHash<QString, LoadedTrust> g_trust;   // by extra file ("" for the system's alone)
 
 struct CertList {
     std::vector<gnutls_x509_crt_t> certs;
@@ -116,27 +206,22 @@ CertificateCheck checkCertificateChain(const QList<QByteArray>& chainDer, const 
             }
         }
     }
-    TrustList trust;
-    if (gnutls_x509_trust_list_init(&trust.list, 0) < 0) {
-        result.problem = QStringLiteral("the trust store could not be prepared");
+    // Looked at for each check (a few stat calls); read again only when one changed.
+    std::vector<FileStamp> stamps = trustStamps(extraTrustedFile);
+    QMutexLocker trustLocker(&g_trustLock);
+    auto loaded = g_trust.find(extraTrustedFile);
+    if (loaded == g_trust.end() || !(loaded->stamps == stamps)) {
+        trustLocker.unlock();
+        // Read outside the lock: other accounts' checks go on meanwhile.
+        LoadedTrust fresh = loadTrust(extraTrustedFile, std::move(stamps));
+        trustLocker.relock();
+        loaded = g_trust.insert(extraTrustedFile, std::move(fresh));
+    }
+    if (!loaded->trust) {
+        result.problem = loaded->problem;
         return result;
     }
-    // A missing system store only means fewer trusted issuers; the check itself still runs.
-    gnutls_x509_trust_list_add_system_trust(trust.list, 0, 0);
-    if (!extraTrustedFile.isEmpty()) {
-        if (!QFile::exists(extraTrustedFile)) {
-            result.problem = QStringLiteral("the trusted certificate file \"%1\" does not exist").arg(extraTrustedFile);
-            return result;
-        }
-        const QByteArray path = QFile::encodeName(extraTrustedFile);
-        const int added = gnutls_x509_trust_list_add_trust_file(trust.list, path.constData(), nullptr,
-                                                                GNUTLS_X509_FMT_PEM, 0, 0);
-        if (added <= 0) {
-            result.problem = QStringLiteral("the trusted certificate file \"%1\" holds no readable certificate")
-                                 .arg(extraTrustedFile);
-            return result;
-        }
-    }
+    const std::shared_ptr<TrustList> trust = loaded->trust;
 
     CertList chain;
     for (const QByteArray& der : chainDer) {
@@ -162,7 +247,7 @@ CertificateCheck checkCertificateChain(const QList<QByteArray>& chainDer, const 
     checks[1].size = 0;
 
     unsigned int status = 0;
-    const int rc = gnutls_x509_trust_list_verify_crt2(trust.list, chain.certs.data(),
+    const int rc = gnutls_x509_trust_list_verify_crt2(trust->list, chain.certs.data(),
                                                       static_cast<unsigned int>(chain.certs.size()),
                                                       checks, 2, 0, &status, nullptr);
     if (rc < 0) {

@@ -1,7 +1,6 @@
 #include "net/Pop3Session.h"
 
 #include "net/OperationGuard.h"
-#include "net/VmimeHelpers.h"
 #include "net/VmimeService.h"
 #include "tessel/Log.h"
 
