@@ -507,9 +507,11 @@ private slots:
         relay.waitForFinished();
     }
 
-    // A folder received in a window (older mail left on the server) is read whole at every receive: a mail
-    // deleted on the server by another client goes here too, and new mail comes.
-    void aWindowedFolderTakesServerDeletions()
+    // A folder received in a window (older mail left on the server) is read whole at every receive, and that is
+    // no fault: new mail comes and the folder's progress moves past it (a listing taken as not whole holds it
+    // back, logged as an error at every receive), a mail deleted on the server by another client goes here too,
+    // and the older mail stays counted.
+    void aWindowedFolderIsReadWhole()
     {
         const QString user = freshUser();
         QVERIFY(!user.isEmpty());
@@ -520,22 +522,28 @@ private slots:
         const int inbox = MarrowCore::get()->systemFolder(account, MF_INBOX);
         QCOMPARE(count(inbox), 2);
         QCOMPARE(Singleton<IMailReceiver>::instance()->unSyncOldNumber(inbox), 3);
-        quint32 newest = 0;
-        for (int id : MarrowCore::get()->viewIds(inbox))
-            newest = std::max(newest, uidOf(id));
-        QVERIFY(newest > 0);
-        {
-            ImapSession imap(config(user));
-            QVERIFY(imap.connect().ok());
-            QVERIFY(imap.deleteMessages({"INBOX"}, {newest}).ok());
-            QVERIFY(imap.appendMessage({"INBOX"}, "From: a@example.com\r\nSubject: new\r\n\r\nNew.\r\n", 0).ok());
-        }
+        ImapSession imap(config(user));
+        QVERIFY(imap.connect().ok());
+        QVERIFY(imap.appendMessage({"INBOX"}, "From: a@example.com\r\nSubject: new\r\n\r\nNew.\r\n", 0).ok());
         QVERIFY(receive(account));
-        HeldMails here = localMails(inbox);
+        QCOMPARE(count(inbox), 3);
+        quint32 newest = 0;
+        for (const quint32 uid : serverMails(user, {"INBOX"}).uniqueKeys())
+            newest = std::max(newest, uid);
+        QVERIFY(localMails(inbox).contains(newest));
+        quint32 progress = 0;
+        for (const ImapFolderRow& r : MarrowCore::get()->store().imapFolders(account))
+            if (r.folder == inbox)
+                progress = r.lastUid;
+        QCOMPARE(progress, newest);
+        QVERIFY(imap.deleteMessages({"INBOX"}, {newest}).ok());
+        QVERIFY(receive(account));
+        const HeldMails here = localMails(inbox);
         QVERIFY(!here.contains(newest));
         QCOMPARE(here.size(), 2);
+        const HeldMails server = serverMails(user, {"INBOX"});
         for (quint32 uid : here.uniqueKeys())
-            QVERIFY(serverMails(user, {"INBOX"}).contains(uid));
+            QVERIFY(server.contains(uid));
         QCOMPARE(Singleton<IMailReceiver>::instance()->unSyncOldNumber(inbox), 3);
     }
 
