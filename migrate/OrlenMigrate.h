@@ -1,7 +1,8 @@
 #pragma once
 // The migration object behind IFerrow. At construction it decides, from the older client's mail store
 // and the status database "orlenmigrate.db", what is left to do; on the first run it takes over the
-// older accounts, folders, filter rules, labels and IMAP state at once. Its worker thread then lists
+// older accounts, folders, filter rules, labels and IMAP state at once (a list not read for a passing
+// cause is asked again by a later start's message stage, before any mail). Its worker thread then lists
 // the older mails (list stage) and, once the main program asks, moves them into the engine in batches
 // (message stage). The status database keeps where it stands, so an interrupted run resumes.
 #include "CisternAnswer.h"
