@@ -120,8 +120,14 @@ void TestRefusalTold::cases()
     QVERIFY(child.waitForStarted());
     QVERIFY(child.waitForFinished(200000));
     const QString output = QString::fromLocal8Bit(child.readAll());
-    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, qPrintable(output));
-    QVERIFY2(output.contains(QLatin1String("PASS   : TestRefusalTold::inThisProcess")), qPrintable(output));
+    // What the child found wrong, without its noise (a long message is cut short).
+    QStringList verdict;
+    for (const QString& line : output.split(QLatin1Char('\n')))
+        if (line.contains(QLatin1String("FAIL!")) || line.contains(QLatin1String("Loc:"))
+            || line.contains(QLatin1String("Actual")) || line.contains(QLatin1String("Expected")))
+            verdict << line;
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, qPrintable(verdict.join(QLatin1Char('\n'))));
+    QVERIFY2(output.contains(QLatin1String("PASS   : TestRefusalTold::inThisProcess")), qPrintable(output.right(2000)));
 }
 
 void TestRefusalTold::inThisProcess()
