@@ -2648,8 +2648,8 @@
             <translation>No mail address was given.</translation>
         </message>
         <message>
-            <source>The email address you entered is incorrect</source>
-            <translation>The mail address you entered is not valid.</translation>
+            <source>The mail address %1 is not valid.</source>
+            <translation>The mail address %1 is not valid.</translation>
         </message>
         <message>
             <source>The mail is voer %1,would you send continue?</source>

@@ -2633,8 +2633,8 @@
             <translation>邮件地址为空</translation>
         </message>
         <message>
-            <source>The email address you entered is incorrect</source>
-            <translation>您输入的邮件地址不正确</translation>
+            <source>The mail address %1 is not valid.</source>
+            <translation>邮件地址 %1 无效。</translation>
         </message>
         <message>
             <source>The mail is voer %1,would you send continue?</source>
