@@ -599,14 +599,16 @@ int NetTransport::receivePop3(const MailAccount& account, QString* error, int* e
         && durableBeforeServerRemoval(account)) {
         // A message known by its bytes is deleted only in the session that stored it: its number is not
         // kept for later.
+        const QSet<QString> already(pending.begin(), pending.end());
         QStringList doomed = pending;
-        for (const QString& u : qAsConst(storedUidls))
-            if (!pending.contains(u))
-                doomed << u;
         QStringList recorded = pending;
-        for (const QString& u : qAsConst(storedUidls))
-            if (!pending.contains(u) && !Pop3Session::isTwinName(u))
+        for (const QString& u : qAsConst(storedUidls)) {
+            if (already.contains(u))
+                continue;
+            doomed << u;
+            if (!Pop3Session::isTwinName(u))
                 recorded << u;
+        }
         if (recorded.size() != pending.size())
             setSetting(pendingKey, recorded.join(QLatin1Char('\n')));
         pending = recorded;
@@ -615,9 +617,10 @@ int NetTransport::receivePop3(const MailAccount& account, QString* error, int* e
             e = d;
     }
     if (pop.disconnect().ok() && !marked.isEmpty()) {
+        const QSet<QString> done(marked.begin(), marked.end());
         QStringList left;
         for (const QString& u : qAsConst(pending))
-            if (!marked.contains(u))
+            if (!done.contains(u))
                 left << u;
         setSetting(pendingKey, left.join(QLatin1Char('\n')));
     }
