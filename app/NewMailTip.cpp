@@ -42,9 +42,13 @@ InputIdleWatcher* g_watcher = nullptr;
 std::function<void(int)> g_openMail;
 std::function<void(int)> g_openInbox;
 
-QString elided(const QString& text)
+// Cut to the label's room as the label draws it (its style sheet's font: the address is bold, wider than
+// the common font), so the end is dots and not a clipped letter.
+QString elided(QLabel* label, const QString& text)
 {
-    return NoticeRules::elideWithDots(text, kTextRoom, [](const QString& t) { return GetStringWidth(t); });
+    label->ensurePolished();
+    const QFontMetrics metrics = label->fontMetrics();
+    return NoticeRules::elideWithDots(text, kTextRoom, [&metrics](const QString& t) { return metrics.horizontalAdvance(t); });
 }
 
 InputIdleWatcher* watcher()
@@ -275,8 +279,8 @@ void NewMailTip::doShowMail(int mailID, int accountID)
     m_accountID = accountID;
     LOG_INFO(0, "mailID(%d), accountID(%d)", mailID, accountID);
     IMail* mail = Singleton<IMail>::instance();
-    m_accountLabel->setText(elided(EMailShowName(mail->Sender(mailID))));
-    m_textLabel->setText(elided(mail->Subject(mailID)));
+    m_accountLabel->setText(elided(m_accountLabel, EMailShowName(mail->Sender(mailID))));
+    m_textLabel->setText(elided(m_textLabel, mail->Subject(mailID)));
     showTip();
 }
 
@@ -286,15 +290,15 @@ void NewMailTip::doShowNumber(int mailNumber, int accountID)
     m_accountID = accountID;
     MailAccount account;
     AccountMgr::Instance()->Get(accountID, account);
-    m_accountLabel->setText(elided(account.address));
+    m_accountLabel->setText(elided(m_accountLabel, account.address));
     m_textLabel->setText(tr("You received") + QLatin1Char(' ') + QString::number(mailNumber) + QLatin1Char(' ') + tr("emails", nullptr, mailNumber));
     showTip();
 }
 
 void NewMailTip::doShowText(const QString& title, const QString& text)
 {
-    m_accountLabel->setText(elided(title));
-    m_textLabel->setText(elided(text));
+    m_accountLabel->setText(elided(m_accountLabel, title));
+    m_textLabel->setText(elided(m_textLabel, text));
     showTip();
 }
 

@@ -58,8 +58,6 @@
 
 namespace {
 
-// Room in the title bar for a notice of the composer (a draft not saved).
-constexpr int kTitleNoticeWidth = 480;
 // Characters of a refused recipient entry that the box shows.
 constexpr int kRefusedEntryShown = 120;
 
@@ -834,9 +832,7 @@ void MailWriter::saveAndTell(bool asked)
         // the tool tip's, and the box's when the window is closed or the mail sent.
         if (auto* window = qobject_cast<MailWriterWindow*>(writerWindow())) {
             const QString text = tr("The draft was not saved: %1").arg(why);
-            window->titleBar()->setMiddleTitle(
-                window->titleBar()->fontMetrics().elidedText(text, Qt::ElideRight, kTitleNoticeWidth));
-            window->titleBar()->setToolTip(text);
+            window->setTitleNotice(text, text);
         }
     }
 }
@@ -896,8 +892,7 @@ bool MailWriter::saveDraft(QString* why, bool asked)
     if (auto* window = qobject_cast<MailWriterWindow*>(writerWindow())) {
         window->setMailId(mailId());
         window->setMode(WriterOpenDraft);
-        window->titleBar()->setMiddleTitle(tr("at %1 save draft").arg(QTime::currentTime().toString()));
-        window->titleBar()->setToolTip(QString());
+        window->setTitleNotice(tr("at %1 save draft").arg(QTime::currentTime().toString()));
     }
     setModify(false);
     m_mode = WriterOpenDraft;

@@ -32,6 +32,9 @@
 
 namespace {
 
+// What the title bar holds beside its two titles: the logo, the buttons, the spacing and "-MailWriter".
+constexpr int kTitleChrome = 330;
+
 QList<MailWriterWindow*>& windowList()
 {
     static QList<MailWriterWindow*> list;
@@ -285,13 +288,34 @@ void MailWriterWindow::closeWithoutPrompt()
 
 void MailWriterWindow::onSubjectChanged(const QString& subject)
 {
-    if (!m_mailWriter->subjectText().trimmed().isEmpty()) {
+    if (!subject.trimmed().isEmpty())
+        setWindowTitle(subject);
+    layoutTitle();
+}
+
+void MailWriterWindow::setTitleNotice(const QString& text, const QString& tip)
+{
+    m_titleNotice = text;
+    m_titleBar->setToolTip(tip);
+    layoutTitle();
+}
+
+void MailWriterWindow::layoutTitle()
+{
+    // Beside the titles the bar holds its logo, its buttons and their spacing.
+    const int room = qMax(0, m_titleBar->width() - kTitleChrome);
+    const QFontMetrics metrics = m_titleBar->fontMetrics();
+    // The notice takes what it needs, up to half the room; the subject the rest, so neither runs under
+    // the other.
+    const int noticeWidth = m_titleNotice.isEmpty() ? 0 : qMin(metrics.horizontalAdvance(m_titleNotice) + 4, room / 2);
+    m_titleBar->setMiddleTitle(metrics.elidedText(m_titleNotice, Qt::ElideRight, noticeWidth));
+    const QString subject = m_mailWriter->subjectText();
+    if (!subject.trimmed().isEmpty()) {
         // The subject may come from a received mail: shown as text, never as markup (the title
         // label would render tags), hence escaped inside a span.
         m_titleBar->setLeftTitle(QStringLiteral("<span>%1</span>")
-                                     .arg(GetShownText(m_titleBar->width() - 330, subject.toHtmlEscaped(), GetCommonFont())
+                                     .arg(GetShownText(room - noticeWidth, subject.toHtmlEscaped(), GetCommonFont())
                                           + tr("-MailWriter").toHtmlEscaped()));
-        setWindowTitle(subject);
     } else {
         m_titleBar->setLeftTitle(tr("MailWriter"));
     }
@@ -326,8 +350,7 @@ void MailWriterWindow::resizeEvent(QResizeEvent* event)
     if (m_mailWriter) {
         m_mailWriter->setScroll();
         // The shortened subject in the title bar follows the width.
-        if (!m_mailWriter->subjectText().trimmed().isEmpty())
-            onSubjectChanged(m_mailWriter->subjectText());
+        layoutTitle();
     }
 }
 

@@ -49,6 +49,9 @@ public:
     int mode() const { return m_mode; }
     void setMode(int mode) { m_mode = mode; }
     TitleBar* titleBar() const { return m_titleBar; }
+    // A notice of the composer in the title bar (a draft saved, or not): it shares the bar with the
+    // subject, each cut to its part of the room; tip: the bar's tool tip (the whole notice).
+    void setTitleNotice(const QString& text, const QString& tip = QString());
     MailWriterToolBar* toolBar() const { return m_toolBar; }
     MailWriter* mailWriter() const { return m_mailWriter; }
 
@@ -72,6 +75,8 @@ private:
     static void addToList(MailWriterWindow* window);
     void closeWithoutPrompt();
     void onSubjectChanged(const QString& subject);
+    // The subject and the notice cut to the title bar's width.
+    void layoutTitle();
     void saveGeometryText();
 
     TitleBar* m_titleBar = nullptr;
@@ -80,4 +85,5 @@ private:
     int m_mailId = -1;
     int m_mode = 0;
     bool m_closeWithoutPrompt = false;
+    QString m_titleNotice;
 };

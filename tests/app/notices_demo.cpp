@@ -1,6 +1,7 @@
 // Shows the notice windows one after the other on a throwaway data root and takes a screenshot of the
 // whole screen after each (for looking at them under Xvfb): notices_demo OUTDIR.
 #include "AboutDialog.h"
+#include "FirstAccount.h"
 #include "Language.h"
 #include "ImportDialog.h"
 #include "Language.h"
@@ -17,10 +18,13 @@
 #include "marrow/IWork.h"
 #include "marrow/MarrowCore.h"
 #include "marrow/MarrowEnv.h"
+#include "marrow/StoreDamage.h"
 #include "tessel/AppPaths.h"
 #include "tessel/Singleton.h"
 #include "tessel/SysInfo.h"
 #include "tessel/WorkInfo.h"
+#include "writer/MailWriter.h"
+#include "writer/MailWriterWindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -106,6 +110,45 @@ int main(int argc, char** argv)
     NewMailTip::showText(data);
     shot(out, QStringLiteral("popup"));
     NewMailTip::clearAll();
+    {
+        // A notice for an account with a long address.
+        MailAccount longer;
+        longer.address = QStringLiteral("quarterly.reports.team@subsidiary.example.com");
+        NewMailTipData tip;
+        tip.accountID = AccountMgr::Instance()->addAccountUnchecked(longer);
+        tip.title = longer.address;
+        tip.text = QStringLiteral("The server could not be reached.");
+        NewMailTip::showTextTip(tip);
+        shot(out, QStringLiteral("popuplong"));
+        NewMailTip::clearAll();
+    }
+    {
+        // The longest box: the store damaged at start.
+        StoreDamage damage;
+        damage.mailsWhole = false;
+        damage.labelsWhole = false;
+        damage.mailsRead = 1234;
+        damage.filesKept = 56;
+        Messagebox box(QMessageBox::Warning, QStringLiteral("tips"),
+                       Startup::damagedStoreText(damage, home.path(), home.filePath(QStringLiteral("marrow/mail"))),
+                       QMessageBox::Ok);
+        box.show();
+        shot(out, QStringLiteral("longbox"));
+    }
+    {
+        // A composer whose draft could not be saved says so in its title bar.
+        const QString gone = home.filePath(QStringLiteral("report for the board meeting.pdf"));
+        QFile(gone).open(QIODevice::WriteOnly);
+        MailWriterWindow* writer = MailWriterWindow::newWin();
+        writer->showWin();
+        QStringList files{gone};
+        writer->mailWriter()->slotAddAttachmentList(files);
+        writer->mailWriter()->setSubjectText(QStringLiteral("Minutes of the quarterly meeting of the board"));
+        QFile::remove(gone);
+        writer->mailWriter()->slotAddSaveMail();
+        shot(out, QStringLiteral("draftnotsaved"));
+        writer->hide();
+    }
 
     {
         AboutDialog about;
