@@ -5,10 +5,17 @@
 // the whole line again for its end at every piece (17.8 s of CPU at 32 MiB, 3.4 times as much per doubling).
 // Measured with the line's bound lifted (so the scan itself is timed); the bound a session reads with is shown
 // apart. Exits non-zero when 32 MiB costs more than 8.5 times 4 MiB.
-//   imap_line_bench [largest MiB, default 32]
+// Then a UID FETCH states answer that carries EXPUNGEs (RFC 3501 7.4.1: another client expunged while the server
+// answered), as readFetchAnswers reads it: 10,000 and 100,000 lines with 1,000 EXPUNGEs after them, and 100,000
+// with 10,000. Read by renumbering every message read so far at each EXPUNGE, 10,000 lines cost 17.8 s and
+// 100,000 282 s; read in about n log n, 100,000 lines cost about ten times 10,000. Exits non-zero when
+// 100,000 lines with 1,000 EXPUNGEs cost more than 20 times 10,000 with 1,000.
+//   imap_line_bench [largest MiB, default 32]      (imap_line_bench expunges: the second part alone)
 #include "net/ImapResponses.h"
 
 #include <QByteArray>
+#include <QList>
+#include <QVector>
 
 #include <malloc.h>
 
@@ -18,6 +25,7 @@
 #include <ctime>
 #include <type_traits>
 
+using marrow::net::FetchItems;
 using marrow::net::ResponseSplitter;
 
 namespace {
@@ -92,10 +100,72 @@ double timed(qint64 mib, int runs)
     return best;
 }
 
+// A states answer of `lines` messages, then `expunges` EXPUNGEs spread over the folder, lowest first (each
+// names the number its message has once the ones before it went): what Dovecot sends when another client
+// expunged while it answered.
+QList<QByteArray> statesWithExpunges(int lines, int expunges)
+{
+    QList<QByteArray> out;
+    out.reserve(lines + expunges);
+    for (int i = 1; i <= lines; ++i)
+        out << "* " + QByteArray::number(i) + " FETCH (UID " + QByteArray::number(1000 + i)
+                   + " FLAGS (\\Seen) RFC822.SIZE 1234)";
+    const int step = lines / expunges;
+    for (int j = 0; j < expunges; ++j)
+        out << "* " + QByteArray::number(1 + j * step - j) + " EXPUNGE";
+    return out;
+}
+
+// CPU seconds to read it (best of runs); exits when the reading is wrong.
+double timedExpunges(int lines, int expunges, int runs)
+{
+    const QList<QByteArray> answer = statesWithExpunges(lines, expunges);
+    double best = 1e18;
+    for (int r = 0; r < runs; ++r) {
+        QVector<FetchItems> fetches;
+        QByteArray unreadable;
+        const double start = cpuSeconds();
+        const bool read = marrow::net::readFetchAnswers(answer, &fetches, &unreadable);
+        best = std::min(best, cpuSeconds() - start);
+        // Every message is read; the expunged ones are marked, the others numbered 1 to lines - expunges in order.
+        int gone = 0;
+        quint32 next = 1;
+        bool ordered = read && fetches.size() == lines;
+        for (const FetchItems& f : qAsConst(fetches)) {
+            if (f.expunged)
+                ++gone;
+            else if (f.number != next++)
+                ordered = false;
+        }
+        if (!ordered || gone != expunges) {
+            std::fprintf(stderr, "%d lines with %d EXPUNGEs read wrong (read %d, %d messages, %d expunged)\n", lines,
+                         expunges, int(read), int(fetches.size()), gone);
+            std::exit(2);
+        }
+    }
+    return best;
+}
+
+int expungeBench()
+{
+    std::printf("UID FETCH states answer with EXPUNGEs after its lines; CPU seconds (best of runs)\n");
+    const double small = timedExpunges(10000, 1000, 3);
+    std::printf("   10,000 lines,  1,000 EXPUNGEs: %9.4f s\n", small);
+    std::fflush(stdout);
+    const double large = timedExpunges(100000, 1000, 2);
+    std::printf("  100,000 lines,  1,000 EXPUNGEs: %9.4f s  (x%.2f of 10,000)\n", large, small > 0 ? large / small : 0.0);
+    std::fflush(stdout);
+    const double many = timedExpunges(100000, 10000, 2);
+    std::printf("  100,000 lines, 10,000 EXPUNGEs: %9.4f s\n", many);
+    return large <= 20 * std::max(small, 0.001) ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && qstrcmp(argv[1], "expunges") == 0)
+        return expungeBench();
     const qint64 largest = argc > 1 ? std::max(4, std::atoi(argv[1])) : 32;
     // Every line's buffer from fresh pages, as a session's is: left to itself, the allocator keeps the memory
     // of the smaller lines from one run to the next (below its limit of 32 MiB) and not that of the larger.
@@ -124,6 +194,8 @@ int main(int argc, char** argv)
                     static_cast<long long>(largest), boundedSeconds);
     const double ratio = first > 0 ? last / first : 0;
     const double allowed = 8.5 * double(largest) / 32.0;
-    std::printf("%lld MiB / 4 MiB: x%.2f (at most x%.1f)\n", static_cast<long long>(largest), ratio, allowed);
-    return ratio <= allowed ? 0 : 1;
+    std::printf("%lld MiB / 4 MiB: x%.2f (at most x%.1f)\n\n", static_cast<long long>(largest), ratio, allowed);
+    std::fflush(stdout);
+    const int expunges = expungeBench();
+    return ratio <= allowed && expunges == 0 ? 0 : 1;
 }

@@ -3,8 +3,10 @@
 // ImapSession, fetchNewSince from UID 0 (the folder's states, then each message's body, handed over one by one).
 // The servers are started and stopped by tests/marrow_net/servers.sh in a temporary folder (stopped by their
 // pid at the end); the mail is put into the maildir as files before the clock starts. Prints wall and CPU time
-// per round and the messages and bytes received. Under callgrind, --toggle-collect=receiveAll counts only the
-// receiving:
+// per round and the messages and bytes received. Each round then makes a later receive as the engine's next one
+// does with nothing new: the states of the whole folder (listMessagesIn), then fetchNewSince above the last UID.
+// Under callgrind, --toggle-collect=receiveAll counts only the first receive, --toggle-collect=receiveLater only
+// the later one:
 //   valgrind --tool=callgrind --toggle-collect=receiveAll build/bin/imap_receive_bench 1000
 #include "RealisticMail.h"
 
@@ -54,6 +56,7 @@ struct Received {
     int messages = 0;
     qint64 bytes = 0;
     int unavailable = 0;
+    int states = 0;   // a later receive's listing
 };
 
 }
@@ -70,6 +73,22 @@ extern "C" __attribute__((noinline)) int receiveAll(ImapSession* session, Receiv
     });
     if (!e.ok())
         std::fprintf(stderr, "receive failed: %s\n", qPrintable(e.message));
+    return e.ok() ? 0 : 1;
+}
+
+// The measured later receive: every message's state, then the mail above the newest (none).
+extern "C" __attribute__((noinline)) int receiveLater(ImapSession* session, Received* got)
+{
+    QList<MessageState> states;
+    TransportError e = session->listMessagesIn({QStringLiteral("INBOX")}, 1, 0, &states);
+    if (e.ok() && !states.isEmpty())
+        e = session->fetchNewSince({QStringLiteral("INBOX")}, states.last().uid, [got](const FetchedMessage&) {
+            ++got->messages;
+            return true;
+        });
+    if (!e.ok())
+        std::fprintf(stderr, "later receive failed: %s\n", qPrintable(e.message));
+    got->states = states.size();
     return e.ok() ? 0 : 1;
 }
 
@@ -146,6 +165,18 @@ int main(int argc, char** argv)
                         processCpuMs() - cpu, loadAverage());
             if (got.messages < n || got.unavailable > 0) {
                 std::fprintf(stderr, "not every message came\n");
+                return;
+            }
+            Received later;
+            wall.restart();
+            const double laterCpu = processCpuMs();
+            if (receiveLater(&session, &later) != 0)
+                return;
+            std::printf("round %d, later receive: %d states, %d new in %lld ms wall, %.0f ms CPU\n", r + 1,
+                        later.states, later.messages, static_cast<long long>(wall.elapsed()),
+                        processCpuMs() - laterCpu);
+            if (later.states < n || later.messages != 0) {
+                std::fprintf(stderr, "the later receive did not list every message once\n");
                 return;
             }
         }

@@ -735,10 +735,16 @@ int syncPass(MarrowCore* core, const MailAccount& account, QVector<int>* newInbo
     // A line that breaks part-way is no fault of the folder's: the first time in a pass, the folder is read
     // once more on a new connection (the pass as a whole is tried again only when it could not go on).
     bool lineBroke = false;
+    // A server that let one folder's receive run out of time may be slow with that folder; one that does so
+    // twice in a pass is not answering, and the folders after it wait for the next receive rather than cost
+    // their bound each.
+    int timedOut = 0;
     for (MappedFolder& f : folders) {
         for (;;) {
             QVector<int> stored;
+            s.beginFolderReceive();
             e = syncFolder(s, core, account, f.remote.path, f.row, busy, &stored, &storeError);
+            s.endFolderReceive();
             fetched += stored.size();
             if (f.row.folder == inbox && newInbox)
                 *newInbox += stored;
@@ -757,7 +763,9 @@ int syncPass(MarrowCore* core, const MailAccount& account, QVector<int>* newInbo
         if (firstError.ok())
             firstError = e;
         failed->append(f.row.folder);
-        if (e.code == TransportErrorCode::Stopped || e.code == TransportErrorCode::StoreRefused) {
+        if (e.code == TransportErrorCode::Timeout)
+            ++timedOut;
+        if (e.code == TransportErrorCode::Stopped || e.code == TransportErrorCode::StoreRefused || timedOut >= 2) {
             failed->clear();   // the folders after it were not tried: the receive failed as a whole
             break;
         }

@@ -117,6 +117,7 @@ ServerConfig NetTransport::configFor(const MailAccount& account, Protocol protoc
     }
     c.extraTrustedCertFile = caFile;
     c.pinnedCertificates = trustedCertificates(c.host, c.effectivePort(protocol));
+    applyTestBounds(&c);
     return c;
 }
 

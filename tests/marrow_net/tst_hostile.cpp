@@ -451,6 +451,10 @@ private slots:
             << QByteArrayList{"* 1 FETCH (A {8}\r\n12345678 B {8}\r\n12345678 C 123)"} << false;
         QTest::newRow("literal of 9 bytes") << QByteArrayList{"* OK\r\n* 1 FETCH {9}\r\n"} << QByteArrayList{"* OK"}
                                             << true;
+        QTest::newRow("lines ended by CR alone") << QByteArrayList{"* OK\r\n* A\r* B\r", "A1 OK\r"} << QByteArrayList{"* OK"}
+                                                 << true;
+        QTest::newRow("a CR at a piece's end, its LF in the next") << QByteArrayList{"* A\r", "\n* B\r\n"}
+                                                                   << QByteArrayList{"* A", "* B"} << false;
         QTest::newRow("many answers in one piece") << QByteArrayList{"* A\r\n* B\n* C\r\n"}
                                                    << QByteArrayList{"* A", "* B", "* C"} << false;
     }

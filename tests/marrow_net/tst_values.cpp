@@ -265,6 +265,17 @@ private slots:
         QTest::newRow("a message taken away by an EXPUNGE")
             << QByteArrayList{"* 2 FETCH (UID 6 RFC822.SIZE 1)", "* 2 EXPUNGE", "* 2 FETCH (UID 7 RFC822.SIZE 2)"}
             << "6 ? 1 expunged|7 ? 2";
+        QTest::newRow("an EXPUNGE after the lines it takes from")
+            << QByteArrayList{"* 1 FETCH (UID 5 RFC822.SIZE 1)", "* 2 FETCH (UID 6 RFC822.SIZE 2)",
+                              "* 3 FETCH (UID 7 RFC822.SIZE 3)", "* 2 EXPUNGE", "* 2 FETCH (FLAGS (\\Seen))"}
+            << "5 ? 1|6 ? 2 expunged|7 S 3";
+        QTest::newRow("EXPUNGEs of lower numbers, a part after them")
+            << QByteArrayList{"* 5 FETCH (UID 9 RFC822.SIZE 1)", "* 4 EXPUNGE", "* 3 EXPUNGE", "* 1 EXPUNGE",
+                              "* 2 FETCH (FLAGS (\\Seen))"}
+            << "9 S 1";
+        QTest::newRow("a number EXPUNGEs freed, taken by the next message")
+            << QByteArrayList{"* 4 FETCH (UID 8 RFC822.SIZE 1)", "* 3 EXPUNGE", "* 4 EXPUNGE", "* 3 FETCH (UID 8 FLAGS ())"}
+            << "8 - 1";
         QTest::newRow("one UID under two numbers")
             << QByteArrayList{"* 2 FETCH (UID 6 RFC822.SIZE 1)", "* 3 FETCH (UID 6 RFC822.SIZE 1)"} << "unreadable";
         QTest::newRow("lower case, more items") << QByteArrayList{"* 1 fetch (uid 5 MODSEQ (7) flags (\\seen) rfc822.size 3)"}

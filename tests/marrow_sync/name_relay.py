@@ -38,7 +38,18 @@
 #            (GNU imap4d)
 #   barelf   (UID and FOLDER not read) a continuation request ("+ ...") ended with a bare LF, as GNU imap4d
 #            answers AUTHENTICATE
-import re, socket, sys, threading
+# These take UID "*" and FOLDER "*" (every folder) too:
+#   afterok  the SELECT answer counts one message less, and the right count comes as "* n EXISTS" right after the
+#            tagged OK, in the same write (as when mail arrives while the server answers)
+#   splitexists  as afterok, but "* n EXI" comes with the OK and "STS" only before the next answer
+#   expunge  before the first states UID FETCH of a closed UID set (a fetch, not a listing), the message with that
+#            UID is expunged on Dovecot by a second client (--side-login=USER:PASSWORD), so that Dovecot's answer
+#            carries its EXPUNGE (RFC 3501 7.4.1)
+#   tlsclose half of the first FETCH answer, then TLS ended cleanly (close_notify); the TCP connection stays open
+#   stall    the first FETCH answer, then nothing more on that connection (the connection stays open)
+#   trickle  from the first FETCH answer on, every answer a byte per 50 ms
+#   cronly   from the first FETCH answer on, every answer ended by CR alone
+import imaplib, re, select, socket, sys, threading, time
 
 sys.dont_write_bytecode = True   # no cache files in the source tree
 from tls_relay import close, serve_tls
@@ -52,9 +63,14 @@ for arg in list(args):
 port_file, dovecot_port, cert, key = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4]
 pairs = []
 replace_file = None
+side_login = None
+expunged_once = set()   # (folder, UID) a second client expunged: once per relay, whatever the connection
 for arg in args:
     if arg.startswith("--replace-list="):
         replace_file = arg[len("--replace-list="):]
+        continue
+    if arg.startswith("--side-login="):
+        side_login = arg[len("--side-login="):].split(":", 1)
         continue
     ours, theirs = arg.split("=", 1)
     pairs.append((ours.encode(), theirs.encode("utf-8")))
@@ -92,6 +108,51 @@ LITERAL = re.compile(rb"\{(\d+)\}\r?\n")
 EXISTS = re.compile(rb"\* \d+ EXISTS\r?\n$", re.I)
 SELECT_FLAGS = re.compile(rb"^\* (?:FLAGS \(|OK \[PERMANENTFLAGS \()", re.I)
 
+STREAM_FAULTS = ("afterok", "splitexists", "expunge", "tlsclose", "stall", "trickle", "cronly")
+
+def in_fault_folder(fault, state):
+    selected = state.get("selected")
+    return bool(fault) and selected is not None and (fault[2] == "*" or fault[2].encode() == selected)
+
+def with_stream_fault(response, fault, state):
+    """What the stream faults make of one whole answer: the bytes to send now."""
+    kind = fault[0]
+    if kind in ("afterok", "splitexists"):
+        if state.get("select_pending"):
+            if EXISTS.match(response):
+                n = int(response.split()[1])
+                if n > 0:
+                    state["exists"] = n
+                    return b"* %d EXISTS\r\n" % (n - 1)
+            elif not response.startswith(b"*") and not response.startswith(b"+"):
+                state["select_pending"] = False
+                n = state.pop("exists", None)
+                if n is not None:
+                    late = b"* %d EXISTS\r\n" % n
+                    if kind == "afterok":
+                        return response + late
+                    state["hold_next"] = late[6:]
+                    return response + late[:6]
+        return response
+    if kind in ("tlsclose", "stall", "trickle", "cronly") and FETCH.match(response):
+        state["faulting"] = True
+    if not state.get("faulting"):
+        return response
+    if kind == "cronly" and response.endswith(b"\r\n"):
+        return response[:-2] + b"\r"
+    return response
+
+def side_expunge(folder, uid):
+    """Expunges one message as a second client would."""
+    imap = imaplib.IMAP4("127.0.0.1", dovecot_port)
+    imap.login(side_login[0], side_login[1])
+    imap.select('"%s"' % folder.decode())
+    imap.uid("STORE", uid, "+FLAGS.SILENT", "(\\Deleted)")
+    imap.expunge()
+    imap.logout()
+
+UID_STATES = re.compile(rb"^\S+ UID FETCH ([0-9:,]+) \(UID FLAGS RFC822\.SIZE\)", re.I)
+
 def with_fault(response, fault, state):
     """A whole FETCH answer (literals included) as the fault makes it; others as they are."""
     selected = state.get("selected")
@@ -102,6 +163,8 @@ def with_fault(response, fault, state):
         return b"* STATUS " + named.group(1) + response[named.end() - 2:] if named else response
     if fault and fault[0] == "barelf":
         return response[:-2] + b"\n" if response.startswith(b"+") and response.endswith(b"\r\n") else response
+    if fault and fault[0] in STREAM_FAULTS:
+        return with_stream_fault(response, fault, state) if in_fault_folder(fault, state) else response
     if not fault or fault[2].encode() != selected:
         return response
     kind, target, _ = fault
@@ -218,10 +281,17 @@ def to_server(line):
 
 SELECT = re.compile(rb'^\S+ (?:SELECT|EXAMINE) (?:"([^"]*)"|(\S+))', re.I)
 
-def pump_commands(src, dst, state):
+def pump_commands(src, dst, state, fault):
     buf = b""
     try:
         while True:
+            # The answers' thread may end TLS on this connection: it is not read meanwhile (one TLS object is
+            # not read and shut down at once), and after it nothing more.
+            if state.get("quiet"):
+                state["paused"] = True
+                return
+            if not src.pending() and not select.select([src], [], [], 0.05)[0]:
+                continue
             data = src.recv(65536)
             if not data:
                 break
@@ -232,6 +302,12 @@ def pump_commands(src, dst, state):
                 selected = SELECT.match(line)
                 if selected:
                     state["selected"] = selected.group(1) if selected.group(1) is not None else selected.group(2)
+                    state["select_pending"] = True
+                states = UID_STATES.match(line)
+                if (fault and fault[0] == "expunge" and states and in_fault_folder(fault, state)
+                        and (state["selected"], fault[1]) not in expunged_once):
+                    expunged_once.add((state["selected"], fault[1]))
+                    side_expunge(state["selected"], fault[1])
                 dst.sendall(line)
             # Literal bytes (a message APPENDed) go on as they come.
             if len(buf) > 4096:
@@ -240,7 +316,8 @@ def pump_commands(src, dst, state):
     except OSError:
         pass
     finally:
-        close(src, dst)
+        if not state.get("tls_ended"):
+            close(src, dst)
 
 def pump_answers(src, dst, fault, state):
     # Whole answers, a literal's bytes and the line that goes on after them included, so that a FETCH answer
@@ -264,13 +341,59 @@ def pump_answers(src, dst, fault, state):
                         break
                     scan = after
                     continue
-                dst.sendall(with_fault(to_client(buf[start:end + 1]), fault, state))
+                send(dst, with_fault(to_client(buf[start:end + 1]), fault, state), fault, state)
                 start = scan = end + 1
             buf = buf[start:]
+    except TlsEnded:
+        # The client's TCP connection stays open (until the relay ends): only its reading of TLS shows the end.
+        close(src)
+        keep.append(dst)
+        return
     except OSError:
         pass
     finally:
-        close(src, dst)
+        if state.get("stalled") or state.get("tls_ended"):
+            state["done"] = True
+        else:
+            close(src, dst)
+
+class TlsEnded(Exception):
+    pass
+
+keep = []   # connections whose TLS ended, held open
+
+def send(dst, data, fault, state):
+    """Sends one answer as the fault has it go out."""
+    held = state.pop("held", None)
+    if held:
+        data = held + data
+    if "hold_next" in state:   # the rest of this answer, sent before the next
+        state["held"] = state.pop("hold_next")
+    if state.get("stalled"):
+        return
+    kind = fault[0] if fault else None
+    if not state.get("faulting") or kind not in ("tlsclose", "stall", "trickle"):
+        dst.sendall(data)
+        return
+    if kind == "stall":
+        dst.sendall(data)
+        state["stalled"] = True
+    elif kind == "trickle":
+        for i in range(len(data)):
+            dst.sendall(data[i:i + 1])
+            time.sleep(0.05)
+    else:
+        dst.sendall(data[:max(1, len(data) // 2)])
+        state["tls_ended"] = True
+        state["quiet"] = True
+        while not state.get("paused"):
+            time.sleep(0.01)
+        dst.settimeout(1)
+        try:
+            dst.unwrap()   # close_notify; the client's answer to it is not waited for
+        except (OSError, ValueError):
+            pass
+        raise TlsEnded()
 
 def serve(client):
     try:
@@ -278,8 +401,9 @@ def serve(client):
     except OSError:
         client.close()
         return
-    state = {}   # the folder selected last, as Dovecot names it
-    threading.Thread(target=pump_answers, args=(server, client, current_fault(), state), daemon=True).start()
-    pump_commands(client, server, state)
+    state = {}   # the folder selected last, as Dovecot names it, and what the fault is doing
+    fault = current_fault()
+    threading.Thread(target=pump_answers, args=(server, client, fault, state), daemon=True).start()
+    pump_commands(client, server, state, fault)
 
 serve_tls(port_file, cert, key, serve)

@@ -17,9 +17,15 @@
 #include <QSaveFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 #include <unistd.h>
 
 namespace {
+
+// What a receive against a server that stalls, trickles or breaks off may take at most with the test's bounds
+// (ZEDO_TEST_NET_BOUNDS: seconds per folder): far less than one wait of the bounds a person's receive has.
+constexpr qint64 kBoundedReceiveMs = 90 * 1000;
 
 // Warnings the window would show (EV_OPT_RESULT_WARNING), raised on the engine's threads.
 EngineTest::BusRecord<QString> g_warnings;
@@ -182,9 +188,11 @@ class RawNamesTest : public SyncTestBase {
     }
 
     // A receive with the relay writing `fault`, first or after a sound one (with two new mails in each folder):
-    // nothing removed or unmarked, what came is the server's mail once, `fails` tells whether the person is told;
-    // then a sound receive brings every mail.
-    void faultLosesNothing(const QString& fault, bool later, bool fails)
+    // nothing removed or unmarked, what came is the server's mail once, `fails` tells whether the person is told
+    // (in words holding `told`, when given: such a receive must also end within kBoundedReceiveMs, and the server
+    // keep every mail but `expunged`, the one a second client took away); then a sound receive brings every mail.
+    void faultLosesNothing(const QString& fault, bool later, bool fails, const QString& told = QString(),
+                           quint32 expunged = 0)
     {
         const QString user = freshUser();
         QVERIFY(!user.isEmpty());
@@ -195,7 +203,8 @@ class RawNamesTest : public SyncTestBase {
         QVERIFY(relayDir.isValid());
         const QString faults = relayDir.filePath(QStringLiteral("fault"));
         QProcess relay;
-        const int port = startRelay(&relay, relayDir, {QStringLiteral("INBOX.Caf&AOk-=INBOX.Caf\u00e9")}, faults);
+        const int port = startRelay(&relay, relayDir, {QStringLiteral("INBOX.Caf&AOk-=INBOX.Caf\u00e9"),
+                                                      QStringLiteral("--side-login=%1:%2").arg(user, servers.password())}, faults);
         QVERIFY(port > 0);
         const int account = relayAccount(user, port);
         QVERIFY(account > 0);
@@ -222,13 +231,33 @@ class RawNamesTest : public SyncTestBase {
             }
         }
 
+        QList<HeldMails> serverBefore{{}, {}};
+        if (!told.isEmpty() || expunged != 0)
+            for (int f = 0; f < paths.size(); ++f)
+                serverBefore[f] = serverMails(user, paths.at(f));
         QVERIFY(setFault(faults, fault));
         g_warnings.clear();
+        QElapsedTimer took;
+        took.start();
         QVERIFY(receive(account));
-        QCOMPARE(g_warnings.size(), fails ? 1 : 0);
+        if (!told.isEmpty())
+            QVERIFY2(took.elapsed() < kBoundedReceiveMs, qPrintable(QStringLiteral("the receive took %1 ms").arg(took.elapsed())));
+        QVERIFY2(g_warnings.size() == (fails ? 1 : 0), qPrintable(g_warnings.items().join(QLatin1Char('\n'))));
+        if (fails && !told.isEmpty())
+            QVERIFY2(g_warnings.first().contains(told), qPrintable(g_warnings.first()));
         for (int f = 0; f < paths.size(); ++f) {
             const HeldMails here = localFolder(f) > 0 ? localMails(localFolder(f)) : HeldMails();
             const HeldMails server = serverMails(user, paths.at(f));
+            if (!told.isEmpty() || expunged != 0) {
+                // Nothing went on the server but what the second client expunged in the fault's folder.
+                QList<quint32> was = serverBefore.at(f).uniqueKeys();
+                if (fault.section(QLatin1Char(' '), 2) == QLatin1String(f == 0 ? "INBOX" : "INBOX.Caf&AOk-"))
+                    was.removeAll(expunged);
+                QList<quint32> is = server.uniqueKeys();
+                std::sort(was.begin(), was.end());
+                std::sort(is.begin(), is.end());
+                QCOMPARE(is, was);
+            }
             // Nothing removed and no mark changed of what was here; whatever came is the server's mail, once.
             for (auto it = before.at(f).cbegin(); it != before.at(f).cend(); ++it) {
                 QVERIFY2(here.contains(it.key()), qPrintable(QStringLiteral("folder %1: UID %2 removed").arg(f).arg(it.key())));
@@ -584,6 +613,74 @@ private slots:
         QVERIFY(receive(account));
         const QString same = difference(localMails(work), serverMails(user, {"INBOX", "Work"}));
         QVERIFY2(same.isEmpty(), qPrintable(same));
+    }
+
+    // Untagged answers where RFC 3501 lets a server put them, in the inbox or the 8-bit "Café", in a first receive
+    // and a later one: the count of mail that came meanwhile right after the SELECT's tagged OK, in the same read
+    // or split over two ("* 7 EXI" with the OK, "STS" before the next answer), is read as the folder's count and
+    // not as the next command's answer; a message another client expunged while a fetch's states were asked comes
+    // as an EXPUNGE inside that UID FETCH answer, and is neither taken as present nor fails the folder. Every
+    // other mail arrives, none twice, nothing is told.
+    void unsolicitedAnswersLoseNothing_data()
+    {
+        QTest::addColumn<QString>("fault");   // as name_relay.py reads it: KIND UID FOLDER
+        QTest::addColumn<bool>("later");
+        QTest::addColumn<quint32>("expunged");   // the n-th message of the folder, as Dovecot numbers its UIDs
+        for (const char* folder : {"INBOX", "INBOX.Caf&AOk-"}) {
+            for (bool later : {false, true}) {
+                const QByteArray where = QByteArray(later ? ", later receive, " : ", first receive, ")
+                    + (qstrcmp(folder, "INBOX") == 0 ? "inbox" : "8-bit folder");
+                const QString in = QLatin1Char(' ') + QLatin1String(folder);
+                QTest::newRow(QByteArray("EXISTS after the tagged OK" + where).constData())
+                    << QStringLiteral("afterok *") + in << later << 0u;
+                QTest::newRow(QByteArray("EXISTS split over two reads" + where).constData())
+                    << QStringLiteral("splitexists *") + in << later << 0u;
+                // A mail the first receive fetches, or the first new one of the later.
+                const quint32 uid = later ? 6 : 2;
+                QTest::newRow(QByteArray("EXPUNGE inside UID FETCH" + where).constData())
+                    << QStringLiteral("expunge %1").arg(uid) + in << later << uid;
+            }
+        }
+    }
+
+    void unsolicitedAnswersLoseNothing()
+    {
+        QFETCH(QString, fault);
+        QFETCH(bool, later);
+        QFETCH(quint32, expunged);
+        faultLosesNothing(fault, later, false, QString(), expunged);
+    }
+
+    // A server that ends TLS cleanly half-way through an answer, stalls after its first FETCH answer, trickles
+    // every answer a byte per 50 ms, or ends its lines with CR alone, in every folder, in a first receive and a
+    // later one: the receive ends within seconds (the test's bounds: ZEDO_TEST_NET_BOUNDS), told once in words
+    // that say what happened; nothing is removed or stored twice, here or on the server, and the next sound
+    // receive brings every mail.
+    void boundedWaitsLoseNothing_data()
+    {
+        QTest::addColumn<QString>("fault");   // as name_relay.py reads it: KIND UID FOLDER
+        QTest::addColumn<bool>("later");
+        QTest::addColumn<QString>("told");
+        const QString lost = QStringLiteral("connection to the server");
+        const QString late = QStringLiteral("did not answer in time");
+        const QString garbled = QStringLiteral("could not be understood");
+        for (bool later : {false, true}) {
+            const QByteArray where = later ? ", later receive" : ", first receive";
+            QTest::newRow(QByteArray("TLS ended cleanly mid-answer" + where).constData())
+                << QStringLiteral("tlsclose * *") << later << lost;
+            QTest::newRow(QByteArray("a stall" + where).constData()) << QStringLiteral("stall * *") << later << late;
+            QTest::newRow(QByteArray("a trickle" + where).constData()) << QStringLiteral("trickle * *") << later << late;
+            QTest::newRow(QByteArray("lines ended by CR alone" + where).constData())
+                << QStringLiteral("cronly * *") << later << garbled;
+        }
+    }
+
+    void boundedWaitsLoseNothing()
+    {
+        QFETCH(QString, fault);
+        QFETCH(bool, later);
+        QFETCH(QString, told);
+        faultLosesNothing(fault, later, true, told);
     }
 
     // Deleting on a server without UID EXPUNGE: only the messages asked for go; one another client marked

@@ -7,7 +7,9 @@
 #include <QVector>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 namespace marrow::net {
 
@@ -278,11 +280,20 @@ ResponseSplitter::Next ResponseSplitter::next(QByteArray* response)
         return Next::Broken;
     for (;;) {
         const int lineEnd = m_buffer.indexOf('\n', m_scanned);
+        // Outside a literal a CR only ends a line, before its LF: one anywhere else (a server that ends its lines
+        // with CR alone) would make every answer after it part of one endless line.
+        const int checkedEnd = lineEnd >= 0 ? lineEnd - 1 : m_buffer.size() - 1;
+        if (checkedEnd > m_scanned
+            && memchr(m_buffer.constData() + m_scanned, '\r', size_t(checkedEnd - m_scanned)) != nullptr) {
+            m_problem = "a CR that does not end a line";
+            return Next::Broken;
+        }
         if (lineEnd < 0) {
-            // The bytes searched are not searched again when more come.
-            m_scanned = m_buffer.size();
+            // The bytes searched are not searched again when more come (a last CR is looked at again with
+            // what follows it).
+            m_scanned = std::max(m_scanned, checkedEnd);
             // (Room for the CR of a line end still to come.)
-            if (m_scanned - m_lineStart > m_maxLine + 1) {
+            if (m_buffer.size() - m_lineStart > m_maxLine + 1) {
                 m_problem = "a line longer than " + QByteArray::number(m_maxLine) + " bytes";
                 return Next::Broken;
             }
@@ -468,6 +479,81 @@ bool parseFetchResponse(const QByteArray& response, FetchItems* fetch)
     return true;
 }
 
+namespace {
+
+// The messages an answer's EXPUNGEs took away, kept by their number before the first of them (a number that no
+// later EXPUNGE moves): a number as the answer stands at some point maps to that first numbering and back in
+// about log time, so an answer of n lines with e EXPUNGEs is read in about (n + e) log e, never n times e.
+// Kept as sorted blocks, so that taking one away costs a block's length, not the answer's.
+class ExpungedNumbers {
+public:
+    // The number before the first EXPUNGE of the message that now has `current` (1-based).
+    quint64 original(quint32 current) const
+    {
+        // With the taken numbers r(0) < r(1) < ... (i from 0), r(i) - i - 1 messages that stay lie before r(i),
+        // a count that never falls: the message now at `current` has every taken number with fewer before it
+        // than `current` ahead of it.
+        const quint64 c = current;
+        quint64 before = 0;
+        for (const std::vector<quint64>& block : m_blocks) {
+            if (block.back() - (before + block.size() - 1) - 1 < c) {
+                before += block.size();
+                continue;
+            }
+            quint64 lo = 0;
+            quint64 hi = block.size();
+            while (lo < hi) {
+                const quint64 mid = (lo + hi) / 2;
+                if (block[size_t(mid)] - (before + mid) - 1 < c)
+                    lo = mid + 1;
+                else
+                    hi = mid;
+            }
+            return c + before + lo;
+        }
+        return c + before;
+    }
+
+    void take(quint64 original)
+    {
+        auto it = std::find_if(m_blocks.begin(), m_blocks.end(),
+                               [original](const std::vector<quint64>& b) { return b.back() >= original; });
+        if (it == m_blocks.end()) {
+            if (m_blocks.empty() || m_blocks.back().size() >= kBlock)
+                m_blocks.emplace_back();
+            m_blocks.back().push_back(original);
+            return;
+        }
+        it->insert(std::lower_bound(it->begin(), it->end(), original), original);
+        if (it->size() >= 2 * kBlock) {
+            std::vector<quint64> upper(it->begin() + kBlock, it->end());
+            it->resize(kBlock);
+            m_blocks.insert(it + 1, std::move(upper));
+        }
+    }
+
+    // The number a message that stays has once every EXPUNGE of the answer took its message away.
+    quint64 current(quint64 original) const
+    {
+        quint64 before = 0;
+        for (const std::vector<quint64>& block : m_blocks) {
+            if (block.back() < original) {
+                before += block.size();
+                continue;
+            }
+            before += quint64(std::lower_bound(block.begin(), block.end(), original) - block.begin());
+            break;
+        }
+        return original - before;
+    }
+
+private:
+    static constexpr size_t kBlock = 512;
+    std::vector<std::vector<quint64>> m_blocks;
+};
+
+}
+
 bool readFetchAnswers(const QList<QByteArray>& answers, QVector<FetchItems>* fetches, QByteArray* unreadable,
                       FetchAnswerEvents* events)
 {
@@ -475,13 +561,16 @@ bool readFetchAnswers(const QList<QByteArray>& answers, QVector<FetchItems>* fet
     fetches->reserve(answers.size());
     if (events)
         *events = FetchAnswerEvents();
-    // Parts of one message are found by its sequence number, as it stands at that point of the answer: an
-    // EXPUNGE takes its message's number away and moves the numbers after it down by one, so that a part after
-    // it finds the message it names and a message never holds two UIDs. Renumbering costs the messages read
-    // so far per EXPUNGE: past kMaxExpunges in one answer the answer is let go as unreadable (the server is
-    // asked again later) rather than read in time that grows without bound.
-    constexpr int kMaxExpunges = 1000;
-    QMap<quint32, int> byNumber;
+    // Parts of one message are found by its sequence number as it stands at that point of the answer: an EXPUNGE
+    // takes its message's number away and moves the numbers after it down by one. Every number is read back to
+    // the numbering before the answer's first EXPUNGE, which no later one changes, so that a part after an
+    // EXPUNGE finds the message it names, a message never holds two UIDs, and nothing read so far is moved.
+    // Past kMaxExpunges in one answer it is let go as unreadable (asked again later): far more than a folder
+    // loses between two commands, few enough to keep the bookkeeping small.
+    constexpr int kMaxExpunges = 1000000;
+    ExpungedNumbers taken;
+    QHash<quint64, int> byOriginal;
+    byOriginal.reserve(answers.size());
     QHash<quint32, int> byUid;
     byUid.reserve(answers.size());
     int expunges = 0;
@@ -507,17 +596,13 @@ bool readFetchAnswers(const QList<QByteArray>& answers, QVector<FetchItems>* fet
                     return fail(a);
                 if (events)
                     ++events->expunges;
-                auto it = byNumber.lowerBound(n);
-                if (it != byNumber.end() && it.key() == n) {
-                    (*fetches)[it.value()].expunged = true;
-                    it = byNumber.erase(it);
-                }
-                QVector<QPair<quint32, int>> after;
-                for (; it != byNumber.end(); it = byNumber.erase(it))
-                    after.append({it.key() - 1, it.value()});
-                for (const auto& p : qAsConst(after)) {
-                    byNumber.insert(p.first, p.second);
-                    (*fetches)[p.second].number = p.first;
+                const quint64 original = taken.original(n);
+                taken.take(original);
+                const int at = byOriginal.value(original, -1);
+                if (at >= 0) {
+                    (*fetches)[at].expunged = true;
+                    (*fetches)[at].number = n;
+                    byOriginal.remove(original);
                 }
             }
             continue;
@@ -525,19 +610,24 @@ bool readFetchAnswers(const QList<QByteArray>& answers, QVector<FetchItems>* fet
         FetchItems part;
         if (!parseFetchResponse(a, &part))
             return fail(a);
-        int at = byNumber.value(part.number, -1);
+        const quint64 original = taken.original(part.number);
+        int at = byOriginal.value(original, -1);
         if (at < 0 && part.uid != 0 && byUid.contains(part.uid))
             return fail(a);   // a UID known under another number: the answer does not hold together
         if (at < 0) {
             at = fetches->size();
             fetches->append(part);
-            byNumber.insert(part.number, at);
+            byOriginal.insert(original, at);
         } else if (!mergeFetch(&(*fetches)[at], part)) {
             return fail(a);
         }
         if (fetches->at(at).uid != 0)
             byUid.insert(fetches->at(at).uid, at);
     }
+    // Numbered once, as the answer leaves the folder.
+    if (expunges > 0)
+        for (auto it = byOriginal.cbegin(); it != byOriginal.cend(); ++it)
+            (*fetches)[it.value()].number = quint32(taken.current(it.key()));
     return true;
 }
 

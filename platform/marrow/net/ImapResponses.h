@@ -15,14 +15,18 @@ namespace marrow::net {
 
 // Cuts whole answers out of the bytes a server sends. Each byte is searched once however the bytes come in
 // pieces, and a line is bounded as a literal is: a server that never ends a line costs bounded time and memory.
+// A session keeps one for its connection: bytes after one command's last answer are the start of what comes next.
 class ResponseSplitter {
 public:
     // Far longer than a sound server writes a line (a literal holds what is long), little enough to hold.
     static constexpr qint64 kMaxLine = 4 * 1024 * 1024;
     // A literal announced larger than maxLiteral, or a line (the text between line ends and literals, without
-    // its line end) longer than maxLine, makes the stream broken.
+    // its line end) longer than maxLine, or a CR outside a literal that is not followed by LF, makes the stream
+    // broken.
     explicit ResponseSplitter(qint64 maxLiteral, qint64 maxLine = kMaxLine) : m_maxLiteral(maxLiteral), m_maxLine(maxLine) {}
     void add(const QByteArray& bytes) { m_buffer += bytes; }
+    // The bound of the literals of the answers still to come (each command has its own).
+    void setMaxLiteral(qint64 maxLiteral) { m_maxLiteral = maxLiteral; }
     enum class Next { Response, NeedMore, Broken };
     // The next whole answer, as it came without its last line end.
     Next next(QByteArray* response);
@@ -100,7 +104,9 @@ struct FetchAnswerEvents {
 // The FETCH answers among the untagged answers of one command, a message's answers merged into one (a server may
 // answer for a message in parts, RFC 3501 7.4.2), in the order the messages first came. Parts are matched by
 // their sequence number as EXPUNGEs before them left it (an EXPUNGE takes its number away and moves the ones
-// after it down), so one message never holds two UIDs. False, with the first answer that could not be read in
+// after it down), so one message never holds two UIDs; a message an EXPUNGE took away is marked expunged, and
+// the others carry their number as the whole answer leaves the folder. Read in about n log n for n answers
+// however many of them are EXPUNGEs (a UID command's answer may carry any, RFC 3501 7.4.1). False, with the first answer that could not be read in
 // `unreadable`, when any FETCH, EXPUNGE or EXISTS answer is not well formed, two parts of one message name
 // different UIDs, or one UID comes under two numbers: a reader that passed over it would take its message as
 // absent.

@@ -144,12 +144,49 @@ struct ImapSession::Private {
     // What receiveInto reads into.
     static constexpr int kReadPiece = 64 * 1024;
     QByteArray readBuffer;
+    // The bytes this connection received that no command has read yet. They stay with the connection, not with
+    // a command: the server may send an untagged answer at any time (RFC 3501 2.2.2), after a command's tagged
+    // end too, and in pieces that the next read completes.
+    std::unique_ptr<ResponseSplitter> incoming;
+    const void* incomingFrom = nullptr;   // the connection they came on
+    // Whole answers cut after a command's end that are not untagged (read by nobody yet): the next command
+    // finds the stream out of step.
+    QList<QByteArray> stray;
+    // One folder's receive, bounded as a whole (ServerConfig::folderWaitSeconds): the time its commands waited
+    // on the server, and what its bytes and commands earned beyond the base.
+    struct FolderBound {
+        bool on = false;
+        double waited = 0;
+        qint64 bytes = 0;
+        int commands = 0;
+    } folder;
 
     void dropFolder()
     {
         selectedPath.clear();
         selected = SelectedFolder();
         countedBeforeSelect = -1;
+    }
+
+    void dropBytes()
+    {
+        incoming.reset();
+        incomingFrom = nullptr;
+        stray.clear();
+    }
+
+    void disconnect(bool politely = true)
+    {
+        dropFolder();
+        dropBytes();
+        service.disconnect(politely);
+    }
+
+    double folderAllowance() const
+    {
+        const ServerConfig& c = service.config();
+        return c.folderWaitSeconds + double(folder.bytes) / double(std::max<qint64>(1, c.folderMinBytesPerSecond))
+            + folder.commands * c.folderSecondsPerCommand;
     }
 
     // Errors that leave the connection in an unknown state end the session; a refused command, and an answer
@@ -172,7 +209,7 @@ struct ImapSession::Private {
             TransportError e = service.errorFromCurrentException(operation);
             if (e.code != TransportErrorCode::Rejected && e.code != TransportErrorCode::NotFound
                 && e.code != TransportErrorCode::BadInput)
-                service.disconnect();
+                disconnect(false);
             // A refused SELECT leaves no folder selected; any other failure may have changed what is.
             dropFolder();
             return e;
@@ -202,42 +239,112 @@ struct ImapSession::Private {
         return quoted;
     }
 
-    // More bytes of the answer, waiting as vmime does: within the operation's limits, a stop ends it.
+    // The bytes of this connection: kept from one command to the next, begun anew with a new connection.
+    ResponseSplitter& bytesOf(const vmime::shared_ptr<vmime::net::imap::IMAPConnection>& conn)
+    {
+        if (!incoming || incomingFrom != conn.get()) {
+            incoming = std::make_unique<ResponseSplitter>(kMaxNameAnswer);
+            incomingFrom = conn.get();
+            stray.clear();
+        }
+        return *incoming;
+    }
+
+    // More bytes of the answer, waiting as vmime does: within the operation's limits and the folder's bound, a
+    // stop ends it. A server that ended the stream (a TLS close_notify after "* BYE", a restart) is gone at
+    // once: its socket hands 0 bytes without waiting for more.
     void receiveInto(ResponseSplitter* splitter)
     {
         auto sock = std::const_pointer_cast<vmime::net::socket>(connection()->getSocket());
         OperationGuard& guard = service.guard();
-        const auto idleSince = std::chrono::steady_clock::now();
+        const auto since = std::chrono::steady_clock::now();
+        auto waited = [&since]() {
+            return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+        };
         // Read raw into a buffer of our own: the socket's string form copies byte by byte.
         if (readBuffer.size() != kReadPiece)
             readBuffer.resize(kReadPiece);
         for (;;) {
-            if (guard.stopRequested() || guard.deadlinePassed()
-                || std::chrono::steady_clock::now() - idleSince > std::chrono::seconds(guard.idleSeconds()))
+            if (guard.stopRequested() || guard.deadlinePassed() || waited() > guard.idleSeconds())
                 throw vmime::exceptions::operation_timed_out();
+            if (folder.on && folder.waited + waited() > folderAllowance()) {
+                LOG_ERROR(1, "imap: %s sent %lld bytes for %d commands of one folder in %.0f s of waiting, beyond the"
+                             " folder's bound of %.0f s",
+                          qPrintable(service.config().host), static_cast<long long>(folder.bytes), folder.commands,
+                          folder.waited + waited(), folderAllowance());
+                throw vmime::exceptions::operation_timed_out();
+            }
             const size_t got = sock->receiveRaw(reinterpret_cast<vmime::byte_t*>(readBuffer.data()), size_t(readBuffer.size()));
             if (got > 0) {
                 splitter->add(QByteArray(readBuffer.constData(), int(got)));
+                if (folder.on) {
+                    folder.waited += waited();
+                    folder.bytes += qint64(got);
+                }
                 return;
             }
-            if (sock->getStatus() & vmime::net::socket::STATUS_WANT_WRITE)
+            const unsigned int status = sock->getStatus();
+            if (!sock->isConnected()
+                || !(status & (vmime::net::socket::STATUS_WANT_READ | vmime::net::socket::STATUS_WANT_WRITE))) {
+                guard.noteSocketFailure();
+                throw vmime::exceptions::socket_exception("the server ended the connection");
+            }
+            if (status & vmime::net::socket::STATUS_WANT_WRITE)
                 sock->waitForWrite(500);
             else
                 sock->waitForRead(500);
         }
     }
 
+    // What the server tells of the selected folder, whenever it tells it: inside a command's answer, or after its
+    // end. A message count (EXISTS) and a message taken away (EXPUNGE) change what the session knows; FETCH news of
+    // flags changes nothing held here (every listing reads the flags it gives).
+    void applyUntagged(const QByteArray& line)
+    {
+        // "* n EXISTS" and "* n EXPUNGE" are short; a FETCH answer may hold a message.
+        if (line.size() > 40 || !line.startsWith("* "))
+            return;
+        const QList<QByteArray> words = line.split(' ');
+        bool ok = false;
+        const uint n = words.size() == 3 ? words.at(1).toUInt(&ok) : 0;
+        if (!ok)
+            return;
+        if (words.at(2).compare("EXISTS", Qt::CaseInsensitive) == 0 && n <= uint(std::numeric_limits<int>::max()))
+            selected.exists = int(n);
+        else if (words.at(2).compare("EXPUNGE", Qt::CaseInsensitive) == 0 && selected.exists > 0)
+            --selected.exists;
+    }
+
+    // The whole answers already received after a command's end: untagged ones are applied now, as they came;
+    // any other is held for the next command (which finds the stream out of step).
+    void readAfterEnd(ResponseSplitter& splitter)
+    {
+        QByteArray line;
+        while (stray.isEmpty() && splitter.next(&line) == ResponseSplitter::Next::Response) {
+            if (line.startsWith("* "))
+                applyUntagged(line);
+            else
+                stray << line;
+        }
+    }
+
     // Sends a command and reads its answer up to the tagged completion, which must be OK (else a refusal, as
     // vmime's); the untagged answers, tagged gets the completion line. A payload goes out as the literal the
-    // command ends with, once the server asks for it.
+    // command ends with, once the server asks for it. Untagged answers are applied to the selected folder as they
+    // come; the command ends only at its own tag, and what came after it stays for the next.
     QList<QByteArray> exchange(const QByteArray& command, qint64 maxLiteral, QByteArray* tagged = nullptr,
                                const QByteArray& payload = QByteArray())
     {
         auto conn = connection();
         const std::string name = command.left(command.indexOf(' ')).toStdString();
+        ResponseSplitter& splitter = bytesOf(conn);
+        if (!stray.isEmpty())
+            throw vmime::exceptions::invalid_response(name, "an answer to no command: " + stray.first().left(200).toStdString());
+        splitter.setMaxLiteral(maxLiteral);
         conn->sendCommand(IMAPCommand::createCommand(command.toStdString(), name));
+        if (folder.on)
+            ++folder.commands;
         const QByteArray tag = QByteArray::fromStdString(std::string(*conn->getTag())) + ' ';
-        ResponseSplitter splitter(maxLiteral);
         QList<QByteArray> out;
         bool payloadSent = payload.isNull();
         for (;;) {
@@ -248,8 +355,7 @@ struct ImapSession::Private {
                 continue;
             }
             if (next == ResponseSplitter::Next::Broken)
-                throw vmime::exceptions::invalid_response(name, "an answer larger than allowed: "
-                                                                    + splitter.problem().toStdString());
+                throw vmime::exceptions::invalid_response(name, "an answer that cannot be read: " + splitter.problem().toStdString());
             if (line.startsWith('+')) {
                 if (payloadSent)
                     throw vmime::exceptions::invalid_response(name, line.left(200).toStdString());
@@ -259,14 +365,14 @@ struct ImapSession::Private {
                 continue;
             }
             if (line.startsWith("* ")) {
+                applyUntagged(line);
                 out << line;
                 continue;
             }
             if (!line.startsWith(tag))
                 throw vmime::exceptions::invalid_response(name, line.left(200).toStdString());
-            if (!splitter.rest().isEmpty())
-                LOG_ERROR(1, "imap %s: %d bytes after the answer's end left unread", name.c_str(),
-                          int(splitter.rest().size()));
+            splitter.setMaxLiteral(kMaxNameAnswer);
+            readAfterEnd(splitter);
             if (line.mid(tag.size(), 3).toUpper() != "OK " && line.mid(tag.size()).toUpper() != "OK")
                 throw vmime::exceptions::command_error(name, line.toStdString(), "refused");
             if (tagged)
@@ -288,6 +394,8 @@ struct ImapSession::Private {
         SelectedFolder s;
         if (!readSelectAnswers(exchange("SELECT " + mailboxArgument(path), kMaxNameAnswer), &s))
             throw vmime::exceptions::invalid_response("SELECT", "no message count that can be read");
+        // The count as the server last told it: an EXISTS that came right after the answer's end counts too.
+        s.exists = selected.exists;
         selected = s;
         selectedPath = path;
         countedBeforeSelect = counted;
@@ -338,13 +446,14 @@ struct ImapSession::Private {
 
     // The messages a states answer gave what was asked for (UID and size), by sequence number. A FETCH answer
     // that carries neither is the server's news of a flag change (RFC 3501 7.4.2), not an answer to this
-    // command: let be. One with a size and no UID is broken.
+    // command: let be. One with a size and no UID is broken. A message an EXPUNGE of the same answer took away
+    // (a UID command's answer may carry one, RFC 3501 7.4.1) is not there any more.
     static QVector<QPair<quint32, MessageState>> answeredStates(const QVector<FetchItems>& fetched)
     {
         QVector<QPair<quint32, MessageState>> out;
         out.reserve(fetched.size());
         for (const FetchItems& f : fetched) {
-            if (f.size < 0)
+            if (f.size < 0 || f.expunged)
                 continue;
             if (f.uid == 0)
                 throw vmime::exceptions::invalid_response("UID FETCH", "an answer without the message's UID");
@@ -370,12 +479,36 @@ struct ImapSession::Private {
         return out;
     }
 
+    // Why the messages answered for fromUid..toUid (toUid 0: no upper end) are not a whole run of the selected
+    // folder's, or null; neighbours gets the numbers next to the run whose UIDs must lie outside the range.
+    const char* runProblem(const QVector<QPair<quint32, MessageState>>& answered, quint32 fromUid, quint32 toUid,
+                           QList<quint32>* neighbours) const
+    {
+        const quint32 exists = quint32(std::max(0, selected.exists));
+        if (answered.isEmpty())
+            // "n:*" always names the last message: an open range answered with none is short.
+            return toUid == 0 ? "no message answered for an open range" : nullptr;
+        const quint32 first = answered.first().first;
+        const quint32 last = answered.last().first;
+        if (last - first + 1 != quint32(answered.size()) || last > exists)
+            return "the messages answered are not a run of the folder's";
+        if (toUid == 0 && last != exists)
+            return "the answer ends before the folder's last message";
+        if (first > 1 && fromUid > 1)
+            *neighbours << first - 1;
+        else if (first > 1)
+            return "the answer starts after the folder's first message";
+        if (toUid != 0 && last < exists)
+            *neighbours << last + 1;
+        return nullptr;
+    }
+
     // UID, flags and size of every message of the selected folder with fromUid <= UID <= toUid (toUid 0: no
     // upper end), sorted by UID, and only from a whole answer: the messages answered must be a run of sequence
     // numbers without a gap, the run's ends where the range's are (the message before it below fromUid, the one
     // after it above toUid or none, the last at EXISTS for an open range). Else IncompleteAnswer: a message
-    // missing from the answer is never taken as gone, nor one after it as the first new. A folder that changed
-    // while it answered (EXPUNGE, EXISTS) is selected and asked once more.
+    // missing from the answer is never taken as gone, nor one after it as the first new. An answer that does not
+    // hold together from a folder that changed while it answered (EXPUNGE, EXISTS) is asked once more.
     QList<MessageState> wholeStates(const QStringList& path, quint32 fromUid, quint32 toUid)
     {
         fromUid = std::max<quint32>(1, fromUid);
@@ -383,40 +516,26 @@ struct ImapSession::Private {
             return {};
         const QByteArray set = QByteArray::number(fromUid) + ':' + (toUid == 0 ? QByteArray("*") : QByteArray::number(toUid));
         QVector<QPair<quint32, MessageState>> answered;
+        QList<quint32> neighbours;
         for (int attempt = 0;; ++attempt) {
             if (selectedIsEmpty())
                 return {};
             FetchAnswerEvents events;
+            const int before = selected.exists;
             const QVector<FetchItems> fetched = fetchAnswers("UID FETCH " + set + " (UID FLAGS RFC822.SIZE)",
                                                              kMaxNameAnswer, &events);
-            const bool changed = events.expunges > 0 || (events.exists >= 0 && events.exists != selected.exists);
-            if (!changed) {
-                answered = answeredStates(fetched);
+            // The session applied the answer's EXISTS and EXPUNGE as they came, and its numbers are as the answer
+            // leaves the folder: an answer that holds together is whole whatever changed while it came. One that
+            // does not, from a folder that changed meanwhile, is asked once more after a new SELECT.
+            const bool changed = events.expunges > 0 || selected.exists != before;
+            answered = answeredStates(fetched);
+            neighbours.clear();
+            const char* problem = runProblem(answered, fromUid, toUid, &neighbours);
+            if (!problem)
                 break;
-            }
-            if (attempt > 0)
-                throw IncompleteAnswer("the folder changed while it answered");
+            if (!changed || attempt > 0)
+                throw IncompleteAnswer(changed ? "the folder changed while it answered" : problem);
             select(path);
-        }
-        const quint32 exists = quint32(selected.exists);
-        QList<quint32> neighbours;
-        if (answered.isEmpty()) {
-            // "n:*" always names the last message: an open range answered with none is short.
-            if (toUid == 0)
-                throw IncompleteAnswer("no message answered for an open range");
-        } else {
-            const quint32 first = answered.first().first;
-            const quint32 last = answered.last().first;
-            if (last - first + 1 != quint32(answered.size()) || last > exists)
-                throw IncompleteAnswer("the messages answered are not a run of the folder's");
-            if (toUid == 0 && last != exists)
-                throw IncompleteAnswer("the answer ends before the folder's last message");
-            if (first > 1 && fromUid > 1)
-                neighbours << first - 1;
-            else if (first > 1)
-                throw IncompleteAnswer("the answer starts after the folder's first message");
-            if (toUid != 0 && last < exists)
-                neighbours << last + 1;
         }
         if (answered.isEmpty()) {
             // A bounded range without messages: the server's search says whether it holds any.
@@ -588,14 +707,25 @@ ImapSession::~ImapSession()
 TransportError ImapSession::connect()
 {
     d->dropFolder();
+    d->dropBytes();
     d->serverSelected = false;
     return d->service.connect();
 }
 
+void ImapSession::beginFolderReceive()
+{
+    d->folder = Private::FolderBound();
+    d->folder.on = true;
+}
+
+void ImapSession::endFolderReceive()
+{
+    d->folder = Private::FolderBound();
+}
+
 void ImapSession::disconnect()
 {
-    d->dropFolder();
-    d->service.disconnect();
+    d->disconnect();
 }
 
 bool ImapSession::isConnected() const

@@ -36,6 +36,11 @@ public:
     bool isConnected() const;
     // Safe from another thread: the running operation ends soon with a "stopped" error.
     void requestStop();
+    // The calls between these two are one folder's receive, bounded as a whole: they may wait on the server
+    // ServerConfig::folderWaitSeconds in all, beyond what their bytes and commands earn; past it a call fails
+    // with TransportErrorCode::Timeout (a server that stalls or trickles costs a folder a bounded time).
+    void beginFolderReceive();
+    void endFolderReceive();
 
     // Every folder with its engine type (see assignFolderTypes). A listed line that cannot be read (or names a
     // folder no command can) is passed over, logged once, and the rest listed; whole (may be null) then gets

@@ -102,9 +102,12 @@ public:
 
     bool isTimeOut() override
     {
-        if (m_guard->stopRequested() || m_guard->deadlinePassed())
+        if (m_guard->stopRequested() || m_guard->abandoned())
             return true;
-        return Clock::now() - m_last > std::chrono::seconds(m_guard->idleSeconds());
+        const bool over = m_guard->deadlinePassed() || Clock::now() - m_last > std::chrono::seconds(m_guard->idleSeconds());
+        if (over)
+            m_guard->noteTimedOut();
+        return over;
     }
     void resetTimeOut() override { m_last = Clock::now(); }
     bool handleTimeOut() override { return false; }   // never wait longer: the operation ends
@@ -143,6 +146,8 @@ void OperationGuard::beginOperation()
     m_received = 0;
     m_overLimit = false;
     m_socketFailed = false;
+    m_timedOut = false;
+    m_abandoned = false;
     m_started = Clock::now().time_since_epoch().count();
     std::lock_guard<std::mutex> lock(m_mutex);
     m_certificateProblem.clear();

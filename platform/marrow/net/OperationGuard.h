@@ -38,6 +38,14 @@ public:
     // layer rethrows such failures as its plain base exception, so this note is what tells them apart.
     void noteSocketFailure() { m_socketFailed = true; }
     bool socketFailed() const { return m_socketFailed; }
+    // A wait of this operation ran past its bound (idle or total). vmime's TLS layer hands the time-out up as its
+    // plain base exception too: this note tells a stalled server from one that answered what cannot be read.
+    void noteTimedOut() { m_timedOut = true; }
+    bool timedOut() const { return m_timedOut; }
+    // Every wait of the operation ends at once (until the next beginOperation): a connection given up after a
+    // failure is closed without waiting for its server to answer a logout.
+    void abandonWaits() { m_abandoned = true; }
+    bool abandoned() const { return m_abandoned; }
 
     void setCertificateProblem(const QString& text);
     QString certificateProblem() const;
@@ -50,6 +58,8 @@ private:
     std::atomic<bool> m_overLimit{false};
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_socketFailed{false};
+    std::atomic<bool> m_timedOut{false};
+    std::atomic<bool> m_abandoned{false};
     static std::atomic<bool> s_stopAll;
     std::atomic<std::chrono::steady_clock::rep> m_started{0};
     mutable std::mutex m_mutex;

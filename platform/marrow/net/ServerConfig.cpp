@@ -1,5 +1,7 @@
 #include "net/ServerConfig.h"
 
+#include <QByteArrayList>
+
 namespace marrow::net {
 
 int defaultPort(Protocol protocol, Security security)
@@ -21,6 +23,23 @@ int portAfterSslSwitch(Protocol protocol, int port, bool implicitTls)
         // SMTP's old port 25 and the submission port both have the TLS port 465 as their counterpart.
         return (port == plain || port <= 0 || (protocol == Protocol::Smtp && port == 25)) ? tls : port;
     return (port == tls || port <= 0) ? plain : port;
+}
+
+void applyTestBounds(ServerConfig* config)
+{
+    const QByteArray bounds = qgetenv("ZEDO_TEST_NET_BOUNDS");
+    for (const QByteArray& pair : bounds.split(',')) {
+        const int at = pair.indexOf('=');
+        bool ok = false;
+        const int seconds = at > 0 ? pair.mid(at + 1).trimmed().toInt(&ok) : 0;
+        if (!ok || seconds <= 0)
+            continue;
+        const QByteArray name = pair.left(at).trimmed();
+        if (name == "idle")
+            config->timeoutSeconds = seconds;
+        else if (name == "folder")
+            config->folderWaitSeconds = seconds;
+    }
 }
 
 QString protocolName(Protocol protocol)

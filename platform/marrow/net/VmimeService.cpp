@@ -80,7 +80,7 @@ bool VmimeService::isConnected() const
     }
 }
 
-void VmimeService::disconnect()
+void VmimeService::disconnect(bool politely)
 {
     if (!m_service)
         return;
@@ -88,6 +88,8 @@ void VmimeService::disconnect()
         if (m_service->isConnected()) {
             // A polite logout must not hang on a dead server.
             m_guard->beginOperation();
+            if (!politely)
+                m_guard->abandonWaits();
             m_service->disconnect();
         }
     } catch (...) {
@@ -247,6 +249,13 @@ TransportError VmimeService::errorFromCurrentException(const char* operation, bo
     } catch (...) {
         e = {TransportErrorCode::ProtocolError, QStringLiteral("%1 with %2 failed.").arg(QString::fromLatin1(operation), host)};
     }
+    // vmime's TLS layer rethrows a time-out of the socket below it as its plain base exception too: the server
+    // did not answer in time, it did not answer something that cannot be understood.
+    if (m_guard->timedOut() && e.code == TransportErrorCode::ProtocolError && !m_guard->overByteLimit())
+        e = m_guard->stopRequested()
+            ? TransportError{TransportErrorCode::Stopped, QStringLiteral("The operation was stopped.")}
+            : TransportError{TransportErrorCode::Timeout,
+                             QStringLiteral("The server %1:%2 did not answer in time.").arg(host).arg(port)};
     // vmime's TLS layer rethrows a failed socket as its plain base exception, whose text is the system's
     // ("ENOTCONN: not connected"): what happened is that the line broke.
     if (m_guard->socketFailed() && e.code == TransportErrorCode::ProtocolError && !m_guard->overByteLimit())

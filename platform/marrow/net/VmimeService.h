@@ -20,7 +20,9 @@ public:
     ~VmimeService();
 
     TransportError connect();
-    void disconnect();              // never throws
+    // Never throws. Not politely: the connection is given up after a failure, and nothing waits for the server
+    // (a logout to a server that stalls would cost another idle bound).
+    void disconnect(bool politely = true);
     bool isConnected() const;
 
     vmime::shared_ptr<vmime::net::store> store() const { return m_store; }
