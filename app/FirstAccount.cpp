@@ -22,6 +22,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QStringList>
 #include <QtDebug>
 
@@ -147,11 +148,12 @@ QString damagedStoreText(const StoreDamage& damage, const QString& dataFolder, c
                                                  nullptr, damage.filesMoved)
                              .arg(movedTo)
                          + QLatin1Char(' ') + why;
+            // By name: the folder is named above, and a long box loses its last lines on a small screen.
             QStringList samples;
             for (const QString& path : damage.movedSamples)
-                samples << QDir::toNativeSeparators(path);
-            QString named = QCoreApplication::translate("main", "Among them:") + QLatin1Char('\n')
-                + samples.join(QLatin1Char('\n'));
+                samples << QFileInfo(path).fileName();
+            QString named = QCoreApplication::translate("main", "Among them:") + QLatin1Char(' ')
+                + samples.join(QStringLiteral(", "));
             if (!damage.movedList.isEmpty())
                 named += QLatin1Char('\n')
                     + QCoreApplication::translate("main", "Each of them, and where it was, is listed in \"%1\".")
