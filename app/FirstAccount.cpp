@@ -22,6 +22,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QStringList>
 #include <QtDebug>
 
@@ -135,23 +136,19 @@ QString damagedStoreText(const StoreDamage& damage, const QString& dataFolder, c
 {
     QStringList parts;
     if (damage.onlyFilesWithoutMail()) {
-        const QString why = QCoreApplication::translate("main",
-                                                        "The store is older than its files: it was put back from a "
-                                                        "backup, copied without its log file, or a power cut lost its "
-                                                        "last changes.");
         if (damage.filesMoved > 0) {
             const QString movedTo = QDir::toNativeSeparators(damage.movedTo);
             parts << QCoreApplication::translate("main",
                                                  "%n message file(s) belonged to no mail of the mail store. Nothing "
                                                  "was removed: they were moved to the folder \"%1\".",
                                                  nullptr, damage.filesMoved)
-                             .arg(movedTo)
-                         + QLatin1Char(' ') + why;
+                             .arg(movedTo);
+            // By name: the folder is named above, and a long box loses its last lines on a small screen.
             QStringList samples;
             for (const QString& path : damage.movedSamples)
-                samples << QDir::toNativeSeparators(path);
-            QString named = QCoreApplication::translate("main", "Among them:") + QLatin1Char('\n')
-                + samples.join(QLatin1Char('\n'));
+                samples << QFileInfo(path).fileName();
+            QString named = QCoreApplication::translate("main", "Among them:") + QLatin1Char(' ')
+                + samples.join(QStringLiteral(", "));
             if (!damage.movedList.isEmpty())
                 named += QLatin1Char('\n')
                     + QCoreApplication::translate("main", "Each of them, and where it was, is listed in \"%1\".")
@@ -160,9 +157,9 @@ QString damagedStoreText(const StoreDamage& damage, const QString& dataFolder, c
             parts << QCoreApplication::translate("main",
                                                  "To put them into the mail store: select a folder in the folder "
                                                  "list, choose \"%1\" (on the tool bar or in the folder's menu) and "
-                                                 "pick the folder \"%2\". This message does not come again for "
+                                                 "pick the folder named above. This message does not come again for "
                                                  "these files.")
-                         .arg(QCoreApplication::translate("MailFolder", "Import mail"), movedTo);
+                         .arg(QCoreApplication::translate("MailFolder", "Import mail"));
         }
         const int stayed = damage.filesKept - damage.filesMoved;
         if (stayed <= 0)

@@ -5114,12 +5114,8 @@ Send it anyway?</translation>
             <translation>Each of them, and where it was, is listed in "%1".</translation>
         </message>
         <message>
-            <source>The store is older than its files: it was put back from a backup, copied without its log file, or a power cut lost its last changes.</source>
-            <translation>The store is older than its files: it was put back from a backup, copied without its log file, or a power cut lost its last changes.</translation>
-        </message>
-        <message>
-            <source>To put them into the mail store: select a folder in the folder list, choose "%1" (on the tool bar or in the folder's menu) and pick the folder "%2". This message does not come again for these files.</source>
-            <translation>To put them into the mail store: select a folder in the folder list, choose "%1" (on the tool bar or in the folder's menu) and pick the folder "%2". This message does not come again for these files.</translation>
+            <source>To put them into the mail store: select a folder in the folder list, choose "%1" (on the tool bar or in the folder's menu) and pick the folder named above. This message does not come again for these files.</source>
+            <translation>To put them into the mail store: select a folder in the folder list, choose "%1" (on the tool bar or in the folder's menu) and pick the folder named above. This message does not come again for these files.</translation>
         </message>
         <message>
             <source>Two copies on one data folder would spoil each other's mail, so this copy ends without opening anything in it. Use the copy that runs, or quit it and start this one again.</source>

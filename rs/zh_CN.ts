@@ -5081,12 +5081,8 @@
             <translation>每个文件及其原来的位置都列在“%1”中。</translation>
         </message>
         <message>
-            <source>The store is older than its files: it was put back from a backup, copied without its log file, or a power cut lost its last changes.</source>
-            <translation>邮件存储比这些文件旧：它是从备份恢复的、复制时缺少了日志文件，或者断电使它丢失了最后的更改。</translation>
-        </message>
-        <message>
-            <source>To put them into the mail store: select a folder in the folder list, choose "%1" (on the tool bar or in the folder's menu) and pick the folder "%2". This message does not come again for these files.</source>
-            <translation>要把它们放入邮件存储：在文件夹列表中选择一个文件夹，选择“%1”（在工具栏上或文件夹的菜单中），然后选取文件夹“%2”。对于这些文件，此消息不会再出现。</translation>
+            <source>To put them into the mail store: select a folder in the folder list, choose "%1" (on the tool bar or in the folder's menu) and pick the folder named above. This message does not come again for these files.</source>
+            <translation>要把它们放入邮件存储：在文件夹列表中选择一个文件夹，选择“%1”（在工具栏上或文件夹的菜单中），然后选取上面所说的文件夹。对于这些文件，此消息不会再出现。</translation>
         </message>
         <message>
             <source>Two copies on one data folder would spoil each other's mail, so this copy ends without opening anything in it. Use the copy that runs, or quit it and start this one again.</source>

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -49,7 +50,9 @@ Moved moveAside(const QString& mailRoot, const QString& dataRoot, const std::vec
     const QDir folder(out.folder);
     QByteArray listed;
     QSet<QString> from;
-    for (int id : ids) {
+    std::vector<int> inOrder = ids;
+    std::sort(inOrder.begin(), inOrder.end());
+    for (int id : inOrder) {
         const QString source = MessageFiles::pathFor(mailRoot, id);
         const QString target = folder.filePath(freeName(folder, id));
         // A rename within the data root: the file's bytes are never copied, so never half there.
