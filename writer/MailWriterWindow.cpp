@@ -303,7 +303,9 @@ void MailWriterWindow::setTitleNotice(const QString& text, const QString& tip)
 void MailWriterWindow::layoutTitle()
 {
     // Beside the titles the bar holds its logo, its buttons and their spacing.
-    const int room = qMax(0, m_titleBar->width() - kTitleChrome);
+    // A bar not laid out yet (the window not shown) has no width of its own: the window's stands for it.
+    const int barWidth = m_titleBar->isVisible() ? m_titleBar->width() : width();
+    const int room = qMax(0, barWidth - kTitleChrome);
     const QFontMetrics metrics = m_titleBar->fontMetrics();
     // The notice takes what it needs, up to half the room; the subject the rest, so neither runs under
     // the other.
