@@ -48,7 +48,12 @@ QString elided(QLabel* label, const QString& text)
 {
     label->ensurePolished();
     const QFontMetrics metrics = label->fontMetrics();
-    return NoticeRules::elideWithDots(text, kTextRoom, [&metrics](const QString& t) { return metrics.horizontalAdvance(t); });
+    // The room is the width the style sheet gives the label, where it gives one.
+    const QMargins margins = label->contentsMargins();
+    const int room = label->maximumWidth() < QWIDGETSIZE_MAX
+        ? label->maximumWidth() - margins.left() - margins.right() - 2 * label->margin()
+        : kTextRoom;
+    return NoticeRules::elideWithDots(text, room, [&metrics](const QString& t) { return metrics.horizontalAdvance(t); });
 }
 
 InputIdleWatcher* watcher()

@@ -643,7 +643,7 @@ private slots:
         }
 
         // Torn in the middle of the id's digits, the digits spell another id; a file of that id that no row
-        // names stays at the next start.
+        // names is not removed at the next start.
         const int digitsAt = naming.indexOf(QByteArray::number(named));
         QVERIFY(digitsAt > 0);
         const QByteArray record = torn(digitsAt + 4);
@@ -675,8 +675,11 @@ private slots:
         const QByteArray kept = messageFiles(home).value(spelled);
         env->restart();
         QVERIFY(env->started);
-        QCOMPARE(messageFiles(home).value(spelled), kept);
+        // Kept, not removed: moved where the person is told to look, bytes as they were.
+        QVERIFY(!messageFiles(home).contains(spelled));
+        QCOMPARE(keptFiles(home).value(spelled), kept);
         QCOMPARE(MarrowCore::get()->storeDamage().filesKept, 1);
+        QCOMPARE(MarrowCore::get()->storeDamage().filesMoved, 1);
     }
 
     // Ids are ints: the largest is taken once, and past it a mail is refused with a clear reason, also when a
