@@ -71,8 +71,12 @@ extern "C" __attribute__((noinline)) int receiveAll(Pop3Session* session, Receiv
             stored << m.uidl;
         return true;
     });
+    // DELE takes the proof of the session's listing (the one fetchNew read).
+    Pop3Listing listed;
     if (e.ok())
-        e = session->deleteMessages(stored);
+        e = session->listMessages(&listed);
+    if (e.ok())
+        e = session->deleteMessages(*listed.proof(), stored);
     if (e.ok())
         e = session->disconnect();
     if (!e.ok())
@@ -155,9 +159,9 @@ int main(int argc, char** argv)
         }
         // The maildrop is empty: every message was deleted at QUIT.
         Pop3Session check(config);
-        QList<Pop3Entry> left;
-        if (!check.connect().ok() || !check.listMessages(&left).ok() || !left.isEmpty()) {
-            std::fprintf(stderr, "%d message(s) left on the server\n", int(left.size()));
+        Pop3Listing left;
+        if (!check.connect().ok() || !check.listMessages(&left).ok() || !left.rows.isEmpty()) {
+            std::fprintf(stderr, "%d message(s) left on the server\n", int(left.rows.size()));
             return;
         }
         status = 0;

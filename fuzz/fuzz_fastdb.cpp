@@ -19,11 +19,11 @@ void readEveryRow(const std::uint8_t* data, std::size_t size)
     if (!file.openBytes(data, size))
         return;
     for (const FastDbFile::Table& t : file.tables()) {
-        const FastDbFile::RowList list = file.rowList(t);
+        const FastDbFile::RowList list = file.rowList(t).rows;
         if (list.steps > 2ull * file.indexUsed() + 2)
             __builtin_trap();   // a list is followed once each way
         const std::uint64_t limit = t.nRows / 2 + 1;
-        if (file.rowList(t, limit).steps > limit)
+        if (file.rowList(t, limit).rows.steps > limit)
             __builtin_trap();   // a bounded walk reads no more records than it may
         for (const FastDbFile::BrokenRow& b : list.broken) {
             std::uint64_t u = 0;

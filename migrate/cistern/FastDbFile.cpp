@@ -449,9 +449,9 @@ bool FastDbFile::fitsShapeOf(const Table* table, std::uint32_t oid) const
     return fits;
 }
 
-FastDbFile::RowList FastDbFile::walk(const std::string& what, const Table* table, std::uint32_t first,
-                                     std::uint32_t last, std::uint32_t count, std::uint32_t minimumSize,
-                                     std::uint64_t limit) const
+FastDbFile::ListedRows FastDbFile::walk(const std::string& what, const Table* table, std::uint32_t first,
+                                        std::uint32_t last, std::uint32_t count, std::uint32_t minimumSize,
+                                        std::uint64_t limit) const
 {
     RowList list;
     // Which way each oid was met (bits): an oid met again the same way ends that walk.
@@ -629,7 +629,7 @@ FastDbFile::RowList FastDbFile::walk(const std::string& what, const Table* table
         tail = beyond(last, lastRecord, Ahead);
     if (reachedLast && list.problems.empty() && ahead.size() == count) {
         list.oids = std::move(ahead);
-        return list;
+        return ListedRows::complete(std::move(list));
     }
 
     // In table order as far as it can be told: the walk that reached the other end gives the order.
@@ -662,8 +662,8 @@ FastDbFile::RowList FastDbFile::walk(const std::string& what, const Table* table
         problem(0, what + ": " + num(list.oids.size()) + " row(s) from firstRow to lastRow, nRows says " + num(count));
     else if (!reachedLast && !reachedFirst)
         problem(0, what + ": " + num(list.oids.size()) + " of " + num(count) + " row(s) reached from both ends");
-    list.whole = false;
-    return list;
+    const QString why = QString::fromStdString(list.problems.front().text);
+    return ListedRows::partial(std::move(list), why);
 }
 
 bool FastDbFile::readTables()
@@ -675,8 +675,9 @@ bool FastDbFile::readTables()
         return false;
     if (meta.size < TableDescriptorSize)
         return fail("metatable, oid 1: descriptor of " + num(meta.size) + " bytes is too short");
-    RowList list = walk("metatable", nullptr, u32(meta.offset + FirstRowAt), u32(meta.offset + LastRowAt),
-                        u32(meta.offset + RowCountAt), TableDescriptorSize, 0);
+    const RowList list = walk("metatable", nullptr, u32(meta.offset + FirstRowAt), u32(meta.offset + LastRowAt),
+                              u32(meta.offset + RowCountAt), TableDescriptorSize, 0)
+                             .rows;
     for (const ListProblem& p : list.problems)
         m_tableProblems.push_back(p.text);
     m_tables.reserve(list.oids.size());
@@ -796,20 +797,19 @@ const FastDbFile::Table* FastDbFile::table(const std::string& name) const
     return nullptr;
 }
 
-FastDbFile::RowList FastDbFile::rowList(const Table& table, std::uint64_t stepLimit) const
+FastDbFile::ListedRows FastDbFile::rowList(const Table& table, std::uint64_t stepLimit) const
 {
     if (!isOpen()) {
         RowList none;
-        none.whole = false;
         none.problems.push_back({0, "store not open"});
-        return none;
+        return ListedRows::partial(std::move(none), QStringLiteral("store not open"));
     }
     return walk("table " + table.name, &table, table.firstRow, table.lastRow, table.nRows, table.fixedSize, stepLimit);
 }
 
 bool FastDbFile::rowIds(const Table& table, std::vector<std::uint32_t>* out) const
 {
-    RowList list = rowList(table);
+    RowList list = rowList(table).rows;
     *out = std::move(list.oids);
     return list.problems.empty() || fail(list.problems.front().text);
 }

@@ -5,6 +5,8 @@
 // Every offset, size and count is checked against the file before it is read: a truncated, corrupt or
 // hostile file gives false and an error() that names the table, column and oid concerned. A damaged row
 // list or table list is read as far as it can still be followed, and what is wrong with it is told.
+#include "tessel/ReadResult.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -108,18 +110,19 @@ public:
         std::vector<BrokenRow> broken;       // rows met on the list whose record is broken
         std::vector<ListProblem> problems;   // what is wrong with the list or its rows, each once
         std::vector<std::uint32_t> outside;  // rows of `oids` linked beyond firstRow or lastRow
-        // Only a list walked end to end both ways with nothing wrong, holding nRows rows, is whole: a
-        // row missing from it is not in the table. Otherwise rows may be missing whose keys are unknown.
-        bool whole = true;
         std::uint64_t steps = 0;             // records visited
     };
+    // A row list as read: only a list walked end to end both ways with nothing wrong, holding nRows rows,
+    // is whole (a row missing from it is not in the table); otherwise rows may be missing whose keys are
+    // unknown, and whyNot is its first problem.
+    using ListedRows = marrow::ReadResult<RowList>;
     // A row list is followed at most `stepLimit` records in all (0: no limit but the one above). Rows a
     // list still leads to beyond its ends are its rows too, and the list is not whole: a firstRow whose
     // previous link names a row of the table's layout that links back to it, a lastRow whose next link
     // names such a row (a descriptor in an earlier state). In a dirty file a next link of lastRow that
     // names an oid the committed index never handed out is taken as the end (it may name a row never
     // committed); any other link of an end row to no row of the table leaves the list not whole.
-    RowList rowList(const Table& table, std::uint64_t stepLimit = 0) const;
+    ListedRows rowList(const Table& table, std::uint64_t stepLimit = 0) const;
     // The oids of the table's rows, firstRow to lastRow; false when the list is broken, loops or does
     // not hold nRows rows.
     bool rowIds(const Table& table, std::vector<std::uint32_t>* out) const;
@@ -194,7 +197,7 @@ private:
     bool readTableDescriptor(std::uint32_t oid, Table* out);
     bool checkColumns(Table* table);
     bool record(std::uint32_t oid, Record* out, const std::string& what) const;
-    RowList walk(const std::string& what, const Table* table, std::uint32_t first, std::uint32_t last,
+    ListedRows walk(const std::string& what, const Table* table, std::uint32_t first, std::uint32_t last,
                  std::uint32_t count, std::uint32_t minimumSize, std::uint64_t limit) const;
     // True when `oid` is a live record of the shape of a row of `table` (a table descriptor when null).
     bool fitsShapeOf(const Table* table, std::uint32_t oid) const;

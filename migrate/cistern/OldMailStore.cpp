@@ -449,14 +449,14 @@ void OldMailStore::placeFound(TableState* t, const std::vector<std::uint32_t>& f
         *prev = row.prev;
     };
     std::unordered_map<std::uint32_t, std::size_t> position;
-    position.reserve(t->rows.oids.size());
-    for (std::size_t k = 0; k < t->rows.oids.size(); ++k)
-        position.emplace(t->rows.oids[k], k);
+    position.reserve(t->rowList.rows.oids.size());
+    for (std::size_t k = 0; k < t->rowList.rows.oids.size(); ++k)
+        position.emplace(t->rowList.rows.oids[k], k);
     std::unordered_map<std::uint32_t, bool> pending;   // found row -> placed
     for (const std::uint32_t oid : found)
         pending.emplace(oid, false);
     // Slot k holds the runs that go before listed row k; the last slot those that go after the list.
-    std::vector<std::vector<std::uint32_t>> slots(t->rows.oids.size() + 1);
+    std::vector<std::vector<std::uint32_t>> slots(t->rowList.rows.oids.size() + 1);
     auto run = [&](std::uint32_t head) {
         std::vector<std::uint32_t> rows;
         std::uint32_t next = 0, prev = 0, headPrev = 0;
@@ -490,13 +490,13 @@ void OldMailStore::placeFound(TableState* t, const std::vector<std::uint32_t>& f
         if (!pending[oid])
             run(oid);
     std::vector<std::uint32_t> ordered;
-    ordered.reserve(t->rows.oids.size() + found.size());
+    ordered.reserve(t->rowList.rows.oids.size() + found.size());
     for (std::size_t k = 0; k < slots.size(); ++k) {
         ordered.insert(ordered.end(), slots[k].begin(), slots[k].end());
-        if (k < t->rows.oids.size())
-            ordered.push_back(t->rows.oids[k]);
+        if (k < t->rowList.rows.oids.size())
+            ordered.push_back(t->rowList.rows.oids[k]);
     }
-    t->rows.oids = std::move(ordered);
+    t->rowList.rows.oids = std::move(ordered);
     t->foundRows = found.size();
     t->found.insert(found.begin(), found.end());
 }
@@ -549,19 +549,19 @@ void OldMailStore::survey()
             continue;
         // Tables of one layout share its records: each counts them all.
         const std::uint64_t ofLayout = shapes.fits[i].size() + shapes.unsure[i].size();
-        FastDbFile::RowList list = m_file.rowList(*stored[i], std::max<std::uint64_t>(1, std::uint64_t(stored[i]->nRows) + ofLayout));
-        m_rowsVisited += list.steps;
-        for (const std::uint32_t oid : list.oids)
+        FastDbFile::ListedRows list = m_file.rowList(*stored[i], std::max<std::uint64_t>(1, std::uint64_t(stored[i]->nRows) + ofLayout));
+        m_rowsVisited += list.rows.steps;
+        for (const std::uint32_t oid : list.rows.oids)
             rowsHeld += hold(oid, i) ? 1 : 0;
-        for (const FastDbFile::BrokenRow& b : list.broken)
+        for (const FastDbFile::BrokenRow& b : list.rows.broken)
             hold(b.oid, i);
         TableState* t = owners[i];
         if (!t)
             continue;
-        t->rows = std::move(list);
-        for (const FastDbFile::BrokenRow& b : t->rows.broken)
+        t->rowList = std::move(list);
+        for (const FastDbFile::BrokenRow& b : t->rowList.rows.broken)
             t->reportedRows.insert(b.oid);
-        for (const FastDbFile::ListProblem& problem : t->rows.problems)
+        for (const FastDbFile::ListProblem& problem : t->rowList.rows.problems)
             reportError(ReadFailed, problem.text, t->table->name, problem.oid ? std::to_string(problem.oid) : std::string());
     }
 
@@ -637,7 +637,7 @@ void OldMailStore::survey()
         // own cannot.
         std::vector<std::size_t> suspects;
         for (const std::size_t j : group)
-            if (!stored[j] || !stored[j]->onList || stored[j]->firstRow == 0 || !owners[j] || !owners[j]->rows.whole)
+            if (!stored[j] || !stored[j]->onList || stored[j]->firstRow == 0 || !owners[j] || !owners[j]->rowList.whole)
                 suspects.push_back(j);
         for (const std::uint32_t oid : lost) {
             int who = owner[oid];
@@ -709,13 +709,14 @@ void OldMailStore::survey()
         // A descriptor the table list lost may have taken rows with it that no census can tell apart.
         const bool lost = !stored[i] || !stored[i]->onList || !missed[i].empty() || notRead[i] > 0 ||
                           unreadableOf[i] > 0 || unreadable > 0;
-        if (lost)
-            t->rows.whole = false;
+        if (lost && t->rowList.whole)
+            t->rowList = FastDbFile::ListedRows::partial(std::move(t->rowList.rows),
+                                                        QStringLiteral("rows of its layout that no list holds"));
         if (t->failure.empty() && !missed[i].empty())
             placeFound(t, missed[i]);
-        if (t->rows.whole)
+        if (t->rowList.whole)
             continue;
-        const std::uint64_t read = t->rows.oids.size();
+        const std::uint64_t read = t->rowList.rows.oids.size();
         std::uint64_t missing = notRead[i] + unreadableOf[i];
         if (stored[i])
             missing = std::max<std::uint64_t>(missing, t->table->nRows > read ? t->table->nRows - read : 0);
@@ -745,7 +746,7 @@ void OldMailStore::survey()
     }
 }
 
-const FastDbFile::RowList& OldMailStore::rowsOf(TableState* t)
+const FastDbFile::ListedRows& OldMailStore::rowsOf(TableState* t)
 {
     if (!m_surveyed) {
         try {
@@ -756,8 +757,7 @@ const FastDbFile::RowList& OldMailStore::rowsOf(TableState* t)
             m_surveyed = false;
             for (auto& entry : m_tables) {
                 TableState& state = entry.second;
-                state.rows = FastDbFile::RowList();
-                state.rows.whole = false;
+                state.rowList = FastDbFile::ListedRows::failed(QStringLiteral("the survey was cut short"));
                 state.foundRows = 0;
                 state.found.clear();
                 state.indexes.clear();
@@ -765,7 +765,7 @@ const FastDbFile::RowList& OldMailStore::rowsOf(TableState* t)
             throw;
         }
     }
-    return t->rows;
+    return t->rowList;
 }
 
 bool OldMailStore::holdsNoRows(const char* tableName)
@@ -773,7 +773,7 @@ bool OldMailStore::holdsNoRows(const char* tableName)
     TableState* t = state(tableName);
     if (!t)
         return false;
-    const FastDbFile::RowList& rows = rowsOf(t);
+    const FastDbFile::RowList& rows = rowsOf(t).rows;
     return rows.oids.empty() && rows.broken.empty();
 }
 
@@ -788,9 +788,10 @@ const OldMailStore::Index* OldMailStore::indexOf(TableState* t, const char* colu
     const auto found = t->indexes.find(column);
     if (found != t->indexes.end())
         return &found->second;
-    const FastDbFile::RowList& rows = rowsOf(t);
+    const FastDbFile::ListedRows& listed = rowsOf(t);
+    const FastDbFile::RowList& rows = listed.rows;
     Index index;
-    index.keysUnknown = !rows.whole;
+    index.keysUnknown = !listed.whole;
     if (t->table) {
         const Column* key = t->table->column(column);
         if (!key) {
@@ -844,7 +845,7 @@ bool OldMailStore::readAll(const char* tableName, std::vector<Row>* out, Read re
     TableState* t = state(tableName);
     if (!t)
         return unusable(tableName);
-    const FastDbFile::RowList& rows = rowsOf(t);
+    const FastDbFile::RowList& rows = rowsOf(t).rows;
     out->reserve(out->size() + rows.oids.size());
     for (const std::uint32_t oid : rows.oids) {
         Row value;
@@ -975,7 +976,7 @@ bool OldMailStore::keptMails(std::vector<KeptMail>* out)
     const Column* type = t->table->column("iMailType");
     if (!id || !folder || !deleted || !type)
         return failed("table CMailInfo: a column of the mail's id, folder, deletion or type is missing");
-    const FastDbFile::RowList& rows = rowsOf(t);
+    const FastDbFile::RowList& rows = rowsOf(t).rows;
     out->reserve(rows.oids.size());
     // Only these four columns of each row are read; a row that cannot be read is told by its query.
     for (const std::uint32_t oid : rows.oids) {
@@ -1004,7 +1005,7 @@ bool OldMailStore::maxMailId(std::optional<std::uint32_t>* out)
         if (!*out || static_cast<std::int32_t>(entry.first) > static_cast<std::int32_t>(**out))
             *out = entry.first;
     // No mail read from a table that lost rows is not a table without mail.
-    if (!*out && !t->rows.whole)
+    if (!*out && !t->rowList.whole)
         return failed("no row of CMailInfo can be read and its list is not whole");
     return true;
 }

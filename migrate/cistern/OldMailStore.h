@@ -127,8 +127,8 @@ private:
         std::string failure;   // why the table cannot be read at all; empty when it can
         std::vector<const FastDbFile::Column*> columns;   // in declaration order (date-time: its stamp)
         bool listed = false;
-        FastDbFile::RowList rows;
-        std::size_t foundRows = 0;   // of rows.oids, found through the object index
+        FastDbFile::ListedRows rowList;   // the table's rows as its list and the object index give them
+        std::size_t foundRows = 0;   // of rowList.rows.oids, found through the object index
         std::unordered_set<std::uint32_t> found;   // those rows: records no list holds
         std::map<std::string, Index> indexes;
         std::unordered_set<std::uint32_t> reportedRows;   // damaged rows already told
@@ -142,7 +142,7 @@ private:
     // in the object index (one pass over it); the rows the lists lost are added in list order.
     void survey();
     void placeFound(TableState* t, const std::vector<std::uint32_t>& found);
-    const FastDbFile::RowList& rowsOf(TableState* t);
+    const FastDbFile::ListedRows& rowsOf(TableState* t);
     const Index* indexOf(TableState* t, const char* column);
     void reportRow(TableState* t, std::uint32_t oid, const std::string& message);
     template <typename Row, typename Read>

@@ -38,8 +38,8 @@ int CFTSStorage::indexMissing()
         return 0;
     MailStore& store = core->store();
     const bool rebuilding = !store.wordIndexReady();
-    bool listedWhole = false;
-    const QVector<int> missing = store.mailsWithoutText(&listedWhole);
+    const marrow::ReadResult<QVector<int>> listed = store.mailsWithoutText();
+    const QVector<int>& missing = listed.rows;
     QSharedPointer<WorkInfo> w;
     if (rebuilding && !missing.isEmpty()) {
         // An earlier store's whole mail: shown in the work list with its progress.
@@ -69,9 +69,9 @@ int CFTSStorage::indexMissing()
     if (done < missing.size() && !stopped)
         LOG_ERROR(1, "word index: %d mail(s) could not be read to be indexed", int(missing.size()) - done);
     // The earlier index goes only when the list of mails without words was read whole.
-    if (rebuilding && !stopped && listedWhole) {
+    if (const std::optional<marrow::WholeRead> proof = listed.proof(); rebuilding && !stopped && proof) {
         // Every mail that can be read has its words: searches move to the word index.
-        core->runOnWriter([&store](const StoreWrite& write) { store.dropOldTextIndex(write); });
+        core->runOnWriter([&store, &proof](const StoreWrite& write) { store.dropOldTextIndex(write, *proof); });
     }
     if (w) {
         w->status = stopped ? WorkInfo::Cancel : WorkInfo::Success;

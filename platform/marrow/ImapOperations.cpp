@@ -24,6 +24,7 @@
 
 using namespace marrow::net;
 using marrow::ReadResult;
+using marrow::WholeRead;
 
 namespace ImapOperations {
 
@@ -118,14 +119,16 @@ TransportError serverValidity(Context& c, const QStringList& serverPath, quint32
 
 // Whether the UID a change names still names the message it was read as: the server folder's UIDVALIDITY
 // now is the one the UID was read under (readUnder). Not known on either side (0) is not the same.
-TransportError stillValid(Context& c, const QStringList& serverPath, quint32 readUnder, bool* valid)
+// valid gets the proof a remover of those UIDs takes: the server's answer read, naming that validity.
+TransportError stillValid(Context& c, const QStringList& serverPath, quint32 readUnder, std::optional<WholeRead>* valid)
 {
-    *valid = false;
+    valid->reset();
     quint32 now = 0;
     const TransportError e = serverValidity(c, serverPath, &now);
     if (!e.ok())
         return e;
-    *valid = readUnder != 0 && now == readUnder;
+    if (readUnder != 0 && now == readUnder)
+        *valid = ReadResult<quint32>::complete(now).proof();
     if (!*valid)
         LOG_ERROR(1, "account %d: a change queued for UIDs of %s under UIDVALIDITY %u is not made: the server's is %u",
                   c.account.id, qPrintable(shownMailboxPath(serverPath).join(QLatin1Char('/'))), readUnder, now);
@@ -138,12 +141,15 @@ bool freshCopy(const Context& c, int mail)
     return c.rebound.contains(mail);
 }
 
-// Whether the UIDs of a change to `mail` may be used: a copy this flush bound, or any other whose folder's
-// validity is still the one they were read under.
-TransportError uidsStillHold(Context& c, int mail, const QStringList& serverPath, quint32 readUnder, bool* valid)
+// Whether the UIDs of a change to `mail` may be used: a copy this flush bound (the server's answer named it
+// whole), or any other whose folder's validity is still the one they were read under.
+TransportError uidsStillHold(Context& c, int mail, const QStringList& serverPath, quint32 readUnder,
+                             std::optional<WholeRead>* valid)
 {
-    *valid = freshCopy(c, mail);
-    return *valid ? TransportError::none() : stillValid(c, serverPath, readUnder, valid);
+    if (!freshCopy(c, mail))
+        return stillValid(c, serverPath, readUnder, valid);
+    *valid = ReadResult<int>::complete(mail).proof();
+    return TransportError::none();
 }
 
 // A copy the server just named in a folder (encoded, as named here) whose validity the mirror has not learnt
@@ -226,7 +232,7 @@ TransportError putBackLifted(Context& c, qint64 id, const LiftedMarks& marks)
 {
     const QStringList path = ImapSync::decodePath(marks.path);
     const QString shown = shownMailboxPath(path).join(QLatin1Char('/'));
-    bool valid = false;
+    std::optional<WholeRead> valid;
     TransportError e = stillValid(c, path, marks.validity, &valid);
     if (e.ok() && valid)
         e = c.session.setFlags(path, marks.uids, FlagDeleted, true);
@@ -316,7 +322,7 @@ public:
         QList<quint32> uids{b.uid};
         takeSameChange(c, ops, at, b, fits, batch, &uids);
         const QStringList serverPath = asServerNamesIt(c, op.id, b.path);
-        bool valid = false;
+        std::optional<WholeRead> valid;
         if (const TransportError e = uidsStillHold(c, op.mail, serverPath, op.uidValidity, &valid); !e.ok())
             return e;
         if (!valid) {
@@ -361,7 +367,7 @@ public:
         if (op.progress == ImapOpProgress::NotSent)
             takeSameChange(c, ops, at, b, fits, batch, &uids);
         const QStringList serverPath = asServerNamesIt(c, op.id, b.path);
-        bool valid = false;
+        std::optional<WholeRead> valid;
         if (const TransportError e = uidsStillHold(c, op.mail, serverPath, op.uidValidity, &valid); !e.ok())
             return e;
         if (!valid) {
@@ -401,7 +407,7 @@ public:
             if (!e.ok())
                 return e;
         }
-        const TransportError e = c.session.deleteMessages(serverPath, uids, liftedKeeper(c, op.id, serverPath));
+        const TransportError e = c.session.deleteMessages(*valid, serverPath, uids, liftedKeeper(c, op.id, serverPath));
         // The copies are made: the next flush only removes the originals, and binds the mails to them.
         if (isConnectionLevel(e))
             batch->keep = noteProgress(store, batch->done, ImapOpProgress::CopyMade, newUids, newValidity);
@@ -454,10 +460,10 @@ public:
             batch->next = j;
             // Only where the UIDs still name the messages deleted here: a folder made anew since holds others.
             const QStringList serverPath = ImapSync::decodePath(op.path);
-            bool valid = false;
+            std::optional<WholeRead> valid;
             e = stillValid(c, serverPath, op.uidValidity, &valid);
             if (e.ok() && valid)
-                e = c.session.deleteMessages(serverPath, doomed, liftedKeeper(c, op.id, serverPath));
+                e = c.session.deleteMessages(*valid, serverPath, doomed, liftedKeeper(c, op.id, serverPath));
             else if (e.ok())
                 c.voided += doomed.size();
         }
@@ -552,10 +558,10 @@ private:
         if (old.mail >= 0 && old.uid > 0 && old.state != 2) {
             // The copy this save replaces, where its UID still names it.
             const QStringList oldPath = asServerNamesIt(c, op.id, old.path);
-            bool valid = false;
+            std::optional<WholeRead> valid;
             TransportError d = uidsStillHold(c, mail, oldPath, op.uidValidity, &valid);
             if (d.ok() && valid)
-                d = c.session.deleteMessages(oldPath, {old.uid}, liftedKeeper(c, op.id, oldPath));
+                d = c.session.deleteMessages(*valid, oldPath, {old.uid}, liftedKeeper(c, op.id, oldPath));
             else if (d.ok())
                 ++c.voided;
             // The new copy is made: the next flush only removes the old one, and binds the draft.
@@ -711,13 +717,15 @@ public:
         const ReadResult<QList<quint32>> held = messagesOf(c, path, &e);
         if (isConnectionLevel(e))
             return e;
-        if (!held.whole)
+        // The read that found the folder empty: this one, or the one after its mail moved.
+        std::optional<WholeRead> foundEmpty = held.proof();
+        if (!foundEmpty)
             return kept(c, path, held.whyNot);
         if (!held.rows.isEmpty()) {
             const QStringList trash = trashOf(c, op.id);
             if (trash.isEmpty() || trash == path)
                 return kept(c, path, QStringLiteral("the server has no Trash folder to take its mail"));
-            e = c.session.moveMessages(path, held.rows, trash, nullptr, liftedKeeper(c, op.id, path));
+            e = c.session.moveMessages(*foundEmpty, path, held.rows, trash, nullptr, liftedKeeper(c, op.id, path));
             if (isConnectionLevel(e))
                 return e;
             if (!e.ok())
@@ -725,13 +733,14 @@ public:
             const ReadResult<QList<quint32>> after = messagesOf(c, path, &e);
             if (isConnectionLevel(e))
                 return e;
-            if (!after.whole || !after.rows.isEmpty())
+            foundEmpty = after.proof();
+            if (!foundEmpty || !after.rows.isEmpty())
                 return kept(c, path, after.whole ? QStringLiteral("it still holds %1 message(s)").arg(after.rows.size())
                                                  : after.whyNot);
             LOG_INFO(1, "account %d: %d message(s) of server folder %s moved to Trash before the folder goes",
                      c.account.id, int(held.rows.size()), qPrintable(shownMailboxPath(path).join(QLatin1Char('/'))));
         }
-        return c.session.deleteFolder(path);
+        return c.session.deleteFolder(*foundEmpty, path);
     }
 
 private:
@@ -877,9 +886,8 @@ TransportError placeInNamespace(Context& c)
     if (ImapSync::outsideNamespace(prefix, paths, {}).isEmpty())
         return TransportError::none();
     // Folders the server lists at its top (another namespace, or a server that has both) stay where they are.
-    QList<RemoteFolder> listed;
-    bool whole = false;
-    e = c.session.listFolders(&listed, &whole);
+    ListedFolders listed;
+    e = c.session.listFolders(&listed);
     if (!e.ok()) {
         if (isConnectionLevel(e))
             return e;
@@ -887,10 +895,10 @@ TransportError placeInNamespace(Context& c)
         return TransportError::none();
     }
     // A folder at the top may be on a line passed over: nothing moves until a listing is read whole.
-    if (!whole)
+    if (!listed.whole)
         return TransportError::none();
     QSet<QString> tops;
-    for (const RemoteFolder& f : qAsConst(listed))
+    for (const RemoteFolder& f : qAsConst(listed.rows))
         if (!f.path.isEmpty())
             tops.insert(f.path.first());
     for (const QString& top : ImapSync::outsideNamespace(prefix, paths, tops)) {

@@ -233,7 +233,8 @@ QString freeSiblingName(MarrowCore* core, int parent, const QString& name, const
 
 // Folders of the person's own that were deleted on the server (by another client): no longer mirrored,
 // and gone from the tree too when they hold nothing. One that still holds mail stays as a local folder.
-void forgetVanishedFolders(const StoreWrite& w, MarrowCore* core, const MailAccount& account,
+// Only a whole listing says a folder is not on the server.
+void forgetVanishedFolders(const StoreWrite& w, const WholeRead&, MarrowCore* core, const MailAccount& account,
                            const QList<RemoteFolder>& remote, const QHash<QString, ImapFolderRow>& rows)
 {
     QSet<QString> onServer;
@@ -264,14 +265,13 @@ void forgetVanishedFolders(const StoreWrite& w, MarrowCore* core, const MailAcco
 // Server folders of the account with their local folders: special folders go to the account's system
 // folders, every other one becomes (or stays) a user folder below the account node, with its hierarchy.
 // Vanished folders are forgotten only on the word of a listing read whole.
-void mapListedFolders(const StoreWrite& w, MarrowCore* core, const MailAccount& account, QList<RemoteFolder>& remote,
-                      QList<MappedFolder>* out, bool whole);
+void mapListedFolders(const StoreWrite& w, MarrowCore* core, const MailAccount& account, ListedFolders& remote,
+                      QList<MappedFolder>* out);
 
 TransportError mapFolders(ImapSession& s, MarrowCore* core, const MailAccount& account, QList<MappedFolder>* out)
 {
-    QList<RemoteFolder> remote;
-    bool whole = false;
-    TransportError e = listFoldersWithRoles(s, &remote, account.id, &whole);
+    ListedFolders remote;
+    TransportError e = listFoldersWithRoles(s, &remote, account.id);
     if (!e.ok())
         return e;
     // What the listing changes here (local folders made, rows saved, vanished folders forgotten) is one
@@ -281,7 +281,7 @@ TransportError mapFolders(ImapSession& s, MarrowCore* core, const MailAccount& a
         MailStore& store = core->store();
         if (!store.begin(w))
             return;
-        mapListedFolders(w, core, account, remote, out, whole);
+        mapListedFolders(w, core, account, remote, out);
         if (!store.commit(w)) {
             LOG_ERROR(1, "account %d: the server's folder list could not be stored: %s", account.id,
                       qPrintable(store.lastError()));
@@ -320,10 +320,11 @@ void rekeyRawNames(const StoreWrite& w, MailStore& store, int account, const QLi
 }
 
 // The listed server folders mapped to local ones, inside a command of the writer.
-void mapListedFolders(const StoreWrite& w, MarrowCore* core, const MailAccount& account, QList<RemoteFolder>& remote,
-                      QList<MappedFolder>* out, bool whole)
+void mapListedFolders(const StoreWrite& w, MarrowCore* core, const MailAccount& account, ListedFolders& listed,
+                      QList<MappedFolder>* out)
 {
     MailStore& store = core->store();
+    QList<RemoteFolder>& remote = listed.rows;
     // Parents before children.
     std::stable_sort(remote.begin(), remote.end(),
                      [](const RemoteFolder& a, const RemoteFolder& b) { return a.path.size() < b.path.size(); });
@@ -384,8 +385,8 @@ void mapListedFolders(const StoreWrite& w, MarrowCore* core, const MailAccount& 
     }
     if (!made.isEmpty())
         LOG_INFO(1, "account %d: %d server folder(s) added to the folder tree", account.id, int(made.size()));
-    if (whole)
-        forgetVanishedFolders(w, core, account, remote, rows);
+    if (const std::optional<WholeRead> proof = listed.proof())
+        forgetVanishedFolders(w, *proof, core, account, remote, rows);
 }
 
 // Takes one fetched message: stores it (or binds the local mail it matches) with its UID, and saves the

@@ -679,13 +679,27 @@ void MailStore::queueRemoval(int mail)
 
 // ---- folders
 
-QVector<FolderRow> MailStore::loadFolders(bool* whole)
+namespace {
+// A read through `q` that ended: whole when it ran to the table's end. next() answers false at the end and
+// at an error alike: the error tells them apart.
+template <typename T>
+marrow::ReadResult<T> endOfRead(const QSqlQuery& q, bool executed, T rows, const char* what)
+{
+    if (executed && !q.lastError().isValid())
+        return marrow::ReadResult<T>::complete(std::move(rows));
+    const QString why = q.lastError().text();
+    LOG_ERROR(1, "store: the %s were not read whole: %s", what, qPrintable(why));
+    return marrow::ReadResult<T>::partial(std::move(rows), why);
+}
+}
+
+marrow::ReadResult<QVector<FolderRow>> MailStore::loadFolders()
 {
     QVector<FolderRow> out;
     QSqlQuery q(db());
     q.setForwardOnly(true);
-    bool ok = q.exec(QStringLiteral("SELECT id, parent, account, type, seq, name, extra FROM folders ORDER BY seq, id"));
-    while (ok && q.next()) {
+    const bool executed = q.exec(QStringLiteral("SELECT id, parent, account, type, seq, name, extra FROM folders ORDER BY seq, id"));
+    while (executed && q.next()) {
         FolderRow r;
         r.id = q.value(0).toInt();
         r.parent = q.value(1).toInt();
@@ -696,13 +710,7 @@ QVector<FolderRow> MailStore::loadFolders(bool* whole)
         r.extra = q.value(6).toString();
         out.append(r);
     }
-    // next() answers false at the end and at an error alike: the error tells them apart.
-    ok = ok && !q.lastError().isValid();
-    if (!ok)
-        LOG_ERROR(1, "store: the folders were not read whole: %s", qPrintable(q.lastError().text()));
-    if (whole)
-        *whole = ok;
-    return out;
+    return endOfRead(q, executed, std::move(out), "folders");
 }
 
 int MailStore::insertFolder(const StoreWrite&, const FolderRow& row)
@@ -795,20 +803,6 @@ int MailStore::folderMailsLeft(const QVector<int>& folders)
 }
 
 // ---- accounts
-
-namespace {
-// A read through `q` that ended: whole when it ran to the table's end. next() answers false at the end and
-// at an error alike: the error tells them apart.
-template <typename T>
-marrow::ReadResult<T> endOfRead(const QSqlQuery& q, bool executed, T rows, const char* what)
-{
-    if (executed && !q.lastError().isValid())
-        return marrow::ReadResult<T>::complete(std::move(rows));
-    const QString why = q.lastError().text();
-    LOG_ERROR(1, "store: the %s were not read whole: %s", what, qPrintable(why));
-    return marrow::ReadResult<T>::partial(std::move(rows), why);
-}
-}
 
 marrow::ReadResult<QVector<MailAccount>> MailStore::loadAccounts(QSet<int>* inKeyring)
 {
@@ -1111,7 +1105,7 @@ bool MailStore::wordIndexReady() const
     return !m_oldTextIndex;
 }
 
-bool MailStore::dropOldTextIndex(const StoreWrite&)
+bool MailStore::dropOldTextIndex(const StoreWrite&, const marrow::WholeRead&)
 {
     StoreWriteLocker lock(&m_writeMutex);
     if (!m_oldTextIndex)

@@ -102,8 +102,8 @@ public:
     // Runs fn once the running transaction committed (dropped when it rolls back); at once when none runs.
     void afterCommit(const StoreWrite&, std::function<void()> fn);
 
-    // folders; `whole` (when given) is false when the read stopped before the table's end
-    QVector<FolderRow> loadFolders(bool* whole = nullptr);
+    // folders; not whole when the read stopped before the table's end
+    marrow::ReadResult<QVector<FolderRow>> loadFolders();
     int insertFolder(const StoreWrite&, const FolderRow& row);          // new id or -1
     bool updateFolder(const StoreWrite&, const FolderRow& row);
     bool deleteFolder(const StoreWrite&, int id);
@@ -124,17 +124,16 @@ public:
     // mails
     // What the start's read of the mails found. Whole: the table was read to its end. A read stopped by a
     // damaged page goes on past it (by the ids): `rows` counts every row handed over.
+    // Its whyNot is SQLite's word for the first stop.
     struct MailsRead {
-        bool whole = true;
         int rows = 0;
         int gaps = 0;      // damaged places passed over
-        QString error;     // SQLite's word for the first stop
     };
-    MailsRead loadMails(const std::function<void(MailRecord&)>& each);
+    marrow::ReadResult<MailsRead> loadMails(const std::function<void(MailRecord&)>& each);
     // The rows of these ids, each read on its own (a seek from the tree's root); how many were found.
     int loadMailsById(const QVector<int>& ids, const std::function<void(MailRecord&)>& each);
-    // Every mail id the index of the mails' folders holds; `whole` is false when its read stopped short.
-    QVector<int> indexedMailIds(bool* whole);
+    // Every mail id the index of the mails' folders holds; not whole when its read stopped short.
+    marrow::ReadResult<QVector<int>> indexedMailIds();
     int insertMail(const StoreWrite&, const MailRecord& r);              // new id (r.id when set) or -1
     // The highest id a stored mail ever had, as the table's sequence keeps it (raised in the commit that
     // stores a mail, and kept when mail is deleted: an id is never given twice); `read` is false when the
@@ -177,8 +176,9 @@ public:
                                   const QString& body, const QString& attachmentNames);
     // False while searches read the trigram index of an earlier version (until every mail has words).
     bool wordIndexReady() const;
-    // The re-index is complete: searches move to the word index and the trigram index goes.
-    bool dropOldTextIndex(const StoreWrite&);
+    // The re-index is complete (a whole list of the mails without words, each of them indexed): searches
+    // move to the word index and the trigram index goes.
+    bool dropOldTextIndex(const StoreWrite&, const marrow::WholeRead& listedWithoutText);
     // Mails whose column matches key (see SearchText::matchQuery; in the trigram index: contains it, any
     // case). column: "subject", "sender", "recipients", "body", "attachments" (several separated by
     // blanks), or "" for any text column.
@@ -245,8 +245,8 @@ public:
     int insertCalendarEvent(const StoreWrite&, const CalendarEvent& e);
     bool updateCalendarEvent(const StoreWrite&, const CalendarEvent& e);
     bool deleteCalendarEvent(const StoreWrite&, int id);
-    // Stored mails missing from the word index, by id; `whole` (when given) is false when the list stopped short.
-    QVector<int> mailsWithoutText(bool* whole = nullptr);
+    // Stored mails missing from the word index, by id; not whole when the list stopped short.
+    marrow::ReadResult<QVector<int>> mailsWithoutText();
 
     // IMAP mirror state (MailStoreImap.cpp)
     QVector<ImapFolderRow> imapFolders(int account);

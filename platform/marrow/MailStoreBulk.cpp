@@ -338,25 +338,22 @@ bool MailStore::insertReady(const StoreWrite&, ReadyRows& rows)
     return ok;
 }
 
-MailStore::MailsRead MailStore::loadMails(const std::function<void(MailRecord&)>& each)
+marrow::ReadResult<MailStore::MailsRead> MailStore::loadMails(const std::function<void(MailRecord&)>& each)
 {
     // Every mail's row at start: read straight from SQLite, and each distinct sender and recipient text
     // decoded once (most mail shares them), so that a large store is loaded in a fraction of a second.
+    using Read = marrow::ReadResult<MailsRead>;
     MailsRead out;
     sqlite3* raw = handleOf(db());
-    if (!raw) {
-        out.whole = false;
-        out.error = QStringLiteral("the store's connection is not open");
-        return out;
-    }
+    if (!raw)
+        return Read::failed(QStringLiteral("the store's connection is not open"));
     // In the table's own order, the order of the ids. A read that stops at a damaged page goes on from an
     // id past it, with the same columns from that id on.
     sqlite3_stmt* s = nullptr;
     if (sqlite3_prepare_v2(raw, kMailColumns, -1, &s, nullptr) != SQLITE_OK) {
-        out.whole = false;
-        out.error = QString::fromUtf8(sqlite3_errmsg(raw));
-        LOG_ERROR(1, "store: mails not readable: %s", qPrintable(out.error));
-        return out;
+        const QString why = QString::fromUtf8(sqlite3_errmsg(raw));
+        LOG_ERROR(1, "store: mails not readable: %s", qPrintable(why));
+        return Read::failed(why);
     }
     QHash<QByteArray, QString> texts;
     QHash<QByteArray, QStringList> lists;
@@ -404,6 +401,7 @@ MailStore::MailsRead MailStore::loadMails(const std::function<void(MailRecord&)>
     qint64 highest = -1;
     qint64 last = 0;   // the last id read
     qint64 from = 1;   // where the running read started
+    QString firstStop;   // SQLite's word for the first stop; empty while the read is whole
     int rc = sqlite3_step(s);
     for (;;) {
         while (rc == SQLITE_ROW) {
@@ -423,9 +421,8 @@ MailStore::MailsRead MailStore::loadMails(const std::function<void(MailRecord&)>
         }
         if (rc == SQLITE_DONE)
             break;
-        out.whole = false;
-        if (out.error.isEmpty())
-            out.error = QString::fromUtf8(sqlite3_errstr(rc));
+        if (firstStop.isEmpty())
+            firstStop = QString::fromUtf8(sqlite3_errstr(rc));
         LOG_ERROR(1, "store: reading the mails stopped after id %lld: %s", static_cast<long long>(last),
                   sqlite3_errstr(rc));
         // The rows past the damage are found by their ids: the first id from which a read starts again.
@@ -457,11 +454,12 @@ MailStore::MailsRead MailStore::loadMails(const std::function<void(MailRecord&)>
         from = reads;
         rc = seek(from);
     }
-    if (!out.whole)
-        LOG_ERROR(1, "store: the mails were not read whole (%d read, %d damaged place(s)): %s", out.rows, out.gaps,
-                  qPrintable(out.error));
     sqlite3_finalize(s);
-    return out;
+    if (firstStop.isEmpty())
+        return Read::complete(out);
+    LOG_ERROR(1, "store: the mails were not read whole (%d read, %d damaged place(s)): %s", out.rows, out.gaps,
+              qPrintable(firstStop));
+    return Read::partial(out, firstStop);
 }
 
 int MailStore::loadMailsById(const QVector<int>& ids, const std::function<void(MailRecord&)>& each)
@@ -493,21 +491,23 @@ int MailStore::loadMailsById(const QVector<int>& ids, const std::function<void(M
     return found;
 }
 
-QVector<int> MailStore::indexedMailIds(bool* whole)
+marrow::ReadResult<QVector<int>> MailStore::indexedMailIds()
 {
+    using Read = marrow::ReadResult<QVector<int>>;
     QVector<int> out;
-    *whole = false;
     sqlite3* raw = handleOf(db());
     sqlite3_stmt* s = nullptr;
     // The index of the mails' folders is a tree of its own: it names every mail even where the table's
     // tree is damaged.
     if (!raw || sqlite3_prepare_v2(raw, "SELECT id FROM mails INDEXED BY mails_folder WHERE folder IS NOT NULL", -1, &s,
                                    nullptr) != SQLITE_OK)
-        return out;
+        return Read::failed(raw ? QString::fromUtf8(sqlite3_errmsg(raw))
+                                : QStringLiteral("the store's connection is not open"));
     int rc;
     while ((rc = sqlite3_step(s)) == SQLITE_ROW)
         out.append(sqlite3_column_int(s, 0));
-    *whole = rc == SQLITE_DONE;
     sqlite3_finalize(s);
-    return out;
+    if (rc != SQLITE_DONE)
+        return Read::partial(std::move(out), QString::fromUtf8(sqlite3_errstr(rc)));
+    return Read::complete(std::move(out));
 }

@@ -294,15 +294,14 @@ bool MailStore::deleteCalendarEvent(const StoreWrite&, int id)
 
 // ---- text index
 
-QVector<int> MailStore::mailsWithoutText(bool* whole)
+marrow::ReadResult<QVector<int>> MailStore::mailsWithoutText()
 {
+    using Read = marrow::ReadResult<QVector<int>>;
     QVector<int> out;
     QSqlQuery q(db());
-    if (whole)
-        *whole = false;
     if (!q.exec(QStringLiteral("SELECT m.id FROM mails m WHERE NOT EXISTS (SELECT 1 FROM mail_docs d WHERE d.mail=m.id)"
                                " ORDER BY m.id")))
-        return out;
+        return Read::failed(q.lastError().text());
     // Words in this file are from its earlier layout; the others are in the word index's files.
     const QSet<int> indexed = m_words.indexedMails();
     while (q.next()) {
@@ -311,7 +310,7 @@ QVector<int> MailStore::mailsWithoutText(bool* whole)
             out.append(id);
     }
     // next() answers false at the end and at an error alike.
-    if (whole)
-        *whole = !q.lastError().isValid();
-    return out;
+    if (q.lastError().isValid())
+        return Read::partial(std::move(out), q.lastError().text());
+    return Read::complete(std::move(out));
 }

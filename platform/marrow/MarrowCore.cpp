@@ -170,7 +170,7 @@ bool MarrowCore::open(QString* error)
     MailStore* store = &m_store;
     m_writer->start(nullptr, [store]() { store->releaseThisThread(); });
     const qint64 opened = phase.restart();
-    loadAll();
+    const std::optional<marrow::WholeRead> mailsRead = loadAll();
     // A shard of the word index that holds too many words of removed mail rebuilds itself from the files.
     m_store.words().setTextSource([this](const QVector<int>& ids) { return wordsOf(ids); });
     m_textSearch.reset(new TextSearch(m_store));
@@ -183,7 +183,7 @@ bool MarrowCore::open(QString* error)
     MessageFiles::Sweep swept = MessageFiles::sweep(m_mailRoot, [this](int id) { return m_index.hasMail(id); });
     // No new mail takes the id of a file that stays.
     m_nextMailId = std::max<qint64>(m_nextMailId, qint64(swept.highestId) + 1);
-    settleFilesWithoutMail(swept.withoutMail);
+    settleFilesWithoutMail(swept.withoutMail, mailsRead);
     if (m_damage.damaged())
         LOG_ERROR(1, "store: damaged: mails %s (%d read), folders %s, accounts %s, labels %s; %d message file(s) "
                   "without a mail read kept",
@@ -318,15 +318,15 @@ void MarrowCore::createCommonFolders(const StoreWrite& w)
     insertFolderLocked(w, c);
 }
 
-void MarrowCore::loadAll()
+std::optional<marrow::WholeRead> MarrowCore::loadAll()
 {
     EngineWriteLocker lock(&m_lock);
     m_index.clear();
-    bool foldersWhole = true;
-    m_index.loadFolders(m_store.loadFolders(&foldersWhole));
-    m_damage.foldersWhole = foldersWhole;
+    const marrow::ReadResult<QVector<FolderRow>> folders = m_store.loadFolders();
+    m_index.loadFolders(folders.rows);
+    m_damage.foldersWhole = folders.whole;
     // Only a whole read without the root is a new store: a read that stopped short makes no folder anew.
-    if (!m_index.hasFolder(1) && foldersWhole) {
+    if (!m_index.hasFolder(1) && folders.whole) {
         // A new store: its first folders are one command of the writer, which takes the lock itself.
         lock.unlock();
         runOnWriter([this](const StoreWrite& w) {
@@ -369,14 +369,14 @@ void MarrowCore::loadAll()
     m_damage.labelsWhole = labels.whole && labelRefs.whole;
     std::vector<MailRecord> rows;
     rows.reserve(1024);
-    const MailStore::MailsRead read = m_store.loadMails([&](MailRecord& r) {
+    const marrow::ReadResult<MailStore::MailsRead> read = m_store.loadMails([&](MailRecord& r) {
         auto rit = refs.find(r.id);
         if (rit != refs.end())
             r.labels = *rit;
         rows.push_back(std::move(r));
     });
     m_damage.mailsWhole = read.whole;
-    m_damage.mailsRead = read.rows;
+    m_damage.mailsRead = read.rows.rows;
     bool sequenceRead = false;
     const qint64 sequence = m_store.mailSequence(&sequenceRead);
     // The sort keys are the costly part of a large store's start: worked out on all cores, then looked up
@@ -403,9 +403,10 @@ void MarrowCore::loadAll()
     m_nextMailId = std::max<qint64>(sequenceRead ? sequence : 0, rows.empty() ? 0 : rows.back().id) + 1;
     LOG_INFO(1, "store: %d folders, %d accounts, %d mails loaded", int(m_index.folders().size()),
              int(m_accounts.size()), int(m_index.mails().size()));
+    return read.proof();
 }
 
-void MarrowCore::settleFilesWithoutMail(const std::vector<int>& ids)
+void MarrowCore::settleFilesWithoutMail(const std::vector<int>& ids, std::optional<marrow::WholeRead> mailsRead)
 {
     // The records of batches a crash cut off before their rows: only the files they name may go.
     MessageFiles::forgetSingles(m_batchRoot);
@@ -425,6 +426,7 @@ void MarrowCore::settleFilesWithoutMail(const std::vector<int>& ids)
                               [&found](MailRecord& r) { found.push_back(std::move(r)); });
         if (!found.empty()) {
             m_damage.mailsWhole = false;
+            mailsRead.reset();
             m_damage.mailsRead += int(found.size());
             const QHash<int, QVector<int>> refs = m_store.loadLabelRefs();
             EngineWriteLocker lock(&m_lock);
@@ -442,10 +444,9 @@ void MarrowCore::settleFilesWithoutMail(const std::vector<int>& ids)
     // table was read whole, naming as many mails), it is the proof that a recorded file has no row.
     marrow::ReadResult<QSet<int>> indexRead = marrow::ReadResult<QSet<int>>::failed(QStringLiteral("not read"));
     if (!left.isEmpty() || !recorded.isEmpty()) {
-        bool indexWhole = false;
-        const QVector<int> indexed = m_store.indexedMailIds(&indexWhole);
-        QSet<int> named(indexed.cbegin(), indexed.cend());
-        if (indexWhole && (!m_damage.mailsWhole || indexed.size() == m_damage.mailsRead))
+        const marrow::ReadResult<QVector<int>> indexed = m_store.indexedMailIds();
+        QSet<int> named(indexed.rows.cbegin(), indexed.rows.cend());
+        if (indexed.whole && (!m_damage.mailsWhole || indexed.rows.size() == m_damage.mailsRead))
             indexRead = marrow::ReadResult<QSet<int>>::complete(std::move(named));
         else
             indexRead = marrow::ReadResult<QSet<int>>::partial(std::move(named), QStringLiteral("the index disagrees"));
@@ -454,8 +455,9 @@ void MarrowCore::settleFilesWithoutMail(const std::vector<int>& ids)
             agree = agree && !indexRead.rows.contains(id);
         if (m_damage.mailsWhole && !agree) {
             m_damage.mailsWhole = false;
+            mailsRead.reset();
             LOG_ERROR(1, "store: the mails read (%d) and their index (%d, %s) disagree", m_damage.mailsRead,
-                      int(indexed.size()), indexWhole ? "read whole" : "not read whole");
+                      int(indexed.rows.size()), indexed.whole ? "read whole" : "not read whole");
         }
     }
     // A file a batch's record names goes when the index, read whole, names no row of its id; every other
@@ -481,8 +483,9 @@ void MarrowCore::settleFilesWithoutMail(const std::vector<int>& ids)
     m_damage.filesKept = int(kept.size());
     // Read whole and no row of theirs in the index: the files leave the mail folder for one the person is
     // told of, and are not told again at every start.
-    if (const std::optional<marrow::WholeRead> proof = indexRead.proof(); proof && m_damage.mailsWhole) {
-        const KeptFiles::Moved moved = KeptFiles::moveAside(m_mailRoot, GetDataRoot(), kept, *proof);
+    if (const std::optional<marrow::WholeRead> proof = indexRead.proof(); proof && mailsRead) {
+        const KeptFiles::Moved moved =
+            KeptFiles::moveAside(m_mailRoot, GetDataRoot(), kept, marrow::wholeReadOfBoth(*proof, *mailsRead));
         m_damage.filesMoved = moved.count;
         m_damage.movedTo = moved.folder;
         m_damage.movedList = moved.list;

@@ -35,6 +35,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -308,11 +309,12 @@ private:
     MarrowCore();
     ~MarrowCore();
     bool open(QString* error);
-    void loadAll();
+    // The proof that the mails' table was read whole; none when it was not.
+    std::optional<marrow::WholeRead> loadAll();
     // The start's look at message files without a mail read: rows a seek finds are loaded; a file goes only
     // when a batch's record names it and the whole table and its index agree it is no mail's. The others
-    // are kept and counted in the store's damage.
-    void settleFilesWithoutMail(const std::vector<int>& ids);
+    // are kept and counted in the store's damage (moved aside when the table and its index were read whole).
+    void settleFilesWithoutMail(const std::vector<int>& ids, std::optional<marrow::WholeRead> mailsRead);
     void createCommonFolders(const StoreWrite& w);
     // Writes a new order in one transaction: writeRow(i) for every position below count, then the
     // nodes; false when a row failed (all rolled back). Memory is left to the caller, after the commit.

@@ -348,11 +348,11 @@ void NetTransport::storeSentCopy(const MailAccount& account, const QByteArray& r
     // The mail has gone: a failed APPEND only costs the server copy, the local Sent copy stays.
     ImapSession imap(configFor(account, Protocol::Imap));
     TransportError a = imap.connect();
-    QList<RemoteFolder> folders;
+    ListedFolders folders;
     if (a.ok())
         a = listFoldersWithRoles(imap, &folders, account.id);
     QStringList sentPath;
-    for (const RemoteFolder& f : folders)
+    for (const RemoteFolder& f : folders.rows)
         if (f.type == MF_SENT && f.selectable)
             sentPath = f.path;
     if (a.ok() && sentPath.isEmpty())
@@ -478,6 +478,24 @@ void NetTransport::tellSharedUidls(const MailAccount& account, const QStringList
     MarrowCore::toOwnerThread([shown]() mutable { ExecNotify(NOTIFY_RESULT, EV_OPT_RESULT_WARNING, &shown); });
 }
 
+namespace {
+// Of the names of POP3 mail received here (or waiting for its deletion), those whose unique-id the listing still
+// gives: what is remembered of mail gone from the server is forgotten, on a whole listing's word only. A
+// message known by its unique-id and its bytes (one of several the server lists under one unique-id) is
+// remembered while its unique-id is listed.
+QStringList stillListed(const marrow::WholeRead&, const QList<Pop3Entry>& listed, const QStringList& names)
+{
+    QSet<QString> onServer;
+    for (const Pop3Entry& entry : listed)
+        onServer.insert(entry.uidl);
+    QStringList out;
+    for (const QString& name : names)
+        if (onServer.contains(Pop3Session::uidlOf(name)))
+            out << name;
+    return out;
+}
+}
+
 int NetTransport::receivePop3(const MailAccount& account, QString* error, int* errorCode)
 {
     MarrowCore* core = MarrowCore::get();
@@ -562,27 +580,16 @@ int NetTransport::receivePop3(const MailAccount& account, QString* error, int* e
     // UIDLs of messages no longer on the server are forgotten, so the list stays as long as the mailbox; only a
     // listing read whole says a message is gone (one that is refused or cannot be read fails the receive, and
     // every UIDL is kept).
-    QList<Pop3Entry> entries;
-    e = pop.listMessages(&entries);
-    if (e.ok()) {
-        QSet<QString> onServer;
-        for (const Pop3Entry& entry : qAsConst(entries))
-            onServer.insert(entry.uidl);
-        // A message known by its unique-id and its bytes (one of several the server lists under one
-        // unique-id) is remembered while its unique-id is listed.
-        const auto listed = [&onServer](const QString& name) { return onServer.contains(Pop3Session::uidlOf(name)); };
-        QStringList kept;
-        for (const QString& u : qAsConst(known))
-            if (listed(u))
-                kept << u;
+    Pop3Listing listing;
+    e = pop.listMessages(&listing);
+    const std::optional<marrow::WholeRead> listedWhole = listing.proof();
+    if (e.ok() && listedWhole) {
+        const QStringList kept = stillListed(*listedWhole, listing.rows, known);
         if (kept.size() != known.size()) {
             known = kept;
             setSetting(uidlKey, known.join(QLatin1Char('\n')));
         }
-        QStringList stillPending;
-        for (const QString& u : qAsConst(pending))
-            if (listed(u))
-                stillPending << u;
+        const QStringList stillPending = stillListed(*listedWhole, listing.rows, pending);
         if (stillPending.size() != pending.size()) {
             pending = stillPending;
             setSetting(pendingKey, pending.join(QLatin1Char('\n')));
@@ -596,7 +603,7 @@ int NetTransport::receivePop3(const MailAccount& account, QString* error, int* e
     // listing gives their unique-id to them alone. The deletions take effect when the session ends cleanly;
     // until its QUIT is answered they stay pending.
     QStringList marked;
-    if (deleteOnServer && (!storedUidls.isEmpty() || !pending.isEmpty()) && pop.isConnected()
+    if (deleteOnServer && listedWhole && (!storedUidls.isEmpty() || !pending.isEmpty()) && pop.isConnected()
         && durableBeforeServerRemoval(account)) {
         // A message known by its bytes is deleted only in the session that stored it: its number is not
         // kept for later.
@@ -613,7 +620,7 @@ int NetTransport::receivePop3(const MailAccount& account, QString* error, int* e
         if (recorded.size() != pending.size())
             setSetting(pendingKey, recorded.join(QLatin1Char('\n')));
         pending = recorded;
-        const TransportError d = pop.deleteMessages(doomed, &marked);
+        const TransportError d = pop.deleteMessages(*listedWhole, doomed, &marked);
         if (e.ok())
             e = d;
     }

@@ -339,17 +339,13 @@ bool UDiskCopy::copyStore(QString* error, std::optional<marrow::WholeRead>* fold
     }
     // Folders shared by every account (root, common folders, label folders) and the chosen accounts' own.
     // They decide which mail goes onto the drive: read short, the copy would leave mail out.
-    bool foldersWhole = false;
-    QVector<FolderRow> allFolders = from.loadFolders(&foldersWhole);
-    const auto folderRead = foldersWhole
-        ? marrow::ReadResult<QVector<FolderRow>>::complete(std::move(allFolders))
-        : marrow::ReadResult<QVector<FolderRow>>::partial(std::move(allFolders),
-                                                          QStringLiteral("the folders of the store were not read whole"));
+    const marrow::ReadResult<QVector<FolderRow>> folderRead = from.loadFolders();
     *foldersRead = folderRead.proof();
     if (!folderRead.whole) {
-        notWhole(QStringLiteral("store.db"), folderRead.whyNot);
+        const QString why = QStringLiteral("the folders of the store were not read whole");
+        notWhole(QStringLiteral("store.db"), why);
         if (error)
-            *error = folderRead.whyNot;
+            *error = why;
         return false;
     }
     QVector<FolderRow> folderRows;

@@ -138,7 +138,7 @@ private slots:
         // The engine started the catch-up itself.
         CFTSStorage* fts = Singleton<CFTSStorage>::instance();
         QTRY_VERIFY_WITH_TIMEOUT(!fts->isRunning(), 240000);
-        QCOMPARE(core->store().mailsWithoutText(), QVector<int>());
+        QCOMPARE(core->store().mailsWithoutText().rows, QVector<int>());
         QSet<int> stored;
         for (int id : core->viewIds(inbox))
             stored.insert(id);

@@ -234,18 +234,18 @@ private slots:
                 return folders->Rename(folder, QStringLiteral("Old projects"), QString(), 0);
             return folders->Delete(folder);
         };
-        const int foldersBefore = core->store().loadFolders().size();
+        const int foldersBefore = core->store().loadFolders().rows.size();
         QVERIFY(EngineTest::rawSql({QStringLiteral("CREATE TRIGGER refuse_ops BEFORE INSERT ON imap_ops WHEN NEW.kind = %1"
                                                    " BEGIN SELECT RAISE(ABORT, 'no room'); END")
                                         .arg(kind)}));
         QVERIFY(!change());
         QCOMPARE(queued(), 0);
-        QCOMPARE(core->store().loadFolders().size(), foldersBefore);
+        QCOMPARE(core->store().loadFolders().rows.size(), foldersBefore);
         if (kind == int(ImapOpKind::CreateFolder)) {
             QVERIFY(folder < 0);
         } else {
             QString stored;
-            for (const FolderRow& f : core->store().loadFolders())
+            for (const FolderRow& f : core->store().loadFolders().rows)
                 if (f.id == folder)
                     stored = f.name;
             QCOMPARE(stored, QStringLiteral("Projects"));

@@ -132,11 +132,11 @@ class TestStoreRefusal : public QObject {
     {
         if (pop3) {
             Pop3Session pop(servers.config("pop3s", Security::ImplicitTls, user));
-            QList<Pop3Entry> entries;
+            Pop3Listing entries;
             if (!pop.connect().ok() || !pop.listMessages(&entries).ok())
                 return -1;
             pop.disconnect();
-            return entries.size();
+            return entries.rows.size();
         }
         ImapSession imap(servers.config("imaps", Security::ImplicitTls, user));
         QList<MessageState> states;

@@ -239,7 +239,7 @@ private slots:
         QVERIFY(env->started);
         QCOMPARE(MarrowCore::get()->textSearch(QStringLiteral("body"), QStringLiteral("café")),
                  (QSet<int>(cafe) - QSet<int>{gone}) + QSet<int>{fresh});
-        QCOMPARE(MarrowCore::get()->store().mailsWithoutText(), QVector<int>());
+        QCOMPARE(MarrowCore::get()->store().mailsWithoutText().rows, QVector<int>());
         env.reset();
     }
 
@@ -278,7 +278,7 @@ private slots:
         QVERIFY(env->started);
         MailStore& store = MarrowCore::get()->store();
         QVERIFY(store.wordIndexReady());
-        QCOMPARE(store.mailsWithoutText(), QVector<int>());
+        QCOMPARE(store.mailsWithoutText().rows, QVector<int>());
         QVERIFY(list()->setCurrentMailFolder(inbox));
         compareTable();
         QVERIFY(removable > 0);
@@ -314,13 +314,13 @@ private slots:
         QVERIFY(!store.wordIndexReady());
         QVERIFY(list()->setCurrentMailFolder(inbox));
         QCOMPARE(subjectsFor(QStringLiteral("售额增长"), SEARCH_TEXT), QStringList{QStringLiteral("会议纪要")});
-        QCOMPARE(store.mailsWithoutText().size(), fixtures().size());
+        QCOMPARE(store.mailsWithoutText().rows.size(), fixtures().size());
 
         CFTSStorage* fts = Singleton<CFTSStorage>::instance();
         QVERIFY(fts->InitMailContentTransferThread());
         QTRY_VERIFY(!fts->isRunning());
         QVERIFY(store.wordIndexReady());
-        QVERIFY(store.mailsWithoutText().isEmpty());
+        QVERIFY(store.mailsWithoutText().rows.isEmpty());
         compareTable();
         // Once more from the start: the upgraded store opens as a current one, nothing indexed twice.
         env->restart();

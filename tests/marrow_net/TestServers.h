@@ -1,6 +1,7 @@
 #pragma once
 // Reads what servers.sh wrote (ports, password, test certificate) and builds configurations for the tests.
 #include "net/ServerConfig.h"
+#include "tessel/ReadResult.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,13 @@
 #include <unistd.h>
 
 // A mail an SMTP sink took: its bytes as received and, from the sinks that keep one, its envelope.
+// A test that plays another client removes on the server on its own word (it knows what the folder holds):
+// the proof the removers take, as a reader that read it whole would hand it out.
+inline marrow::WholeRead anotherClientsWord()
+{
+    return *marrow::ReadResult<bool>::complete(true).proof();
+}
+
 struct SinkMessage {
     QString path;
     QByteArray raw;

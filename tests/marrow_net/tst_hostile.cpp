@@ -245,7 +245,7 @@ private slots:
         ImapSession s(fakeConfig(server.port()));
         const TransportError login = s.connect();
         QVERIFY2(login.ok(), qPrintable(login.message));
-        QList<RemoteFolder> folders;
+        ListedFolders folders;
         const TransportError e = s.listFolders(&folders);
         QVERIFY(!e.ok());
         COMPARE_CODE(e, TransportErrorCode::ProtocolError);
@@ -323,20 +323,20 @@ private slots:
         ImapSession s(fakeConfig(server.port()));
         const TransportError login = s.connect();
         QVERIFY2(login.ok(), qPrintable(login.message));
-        QList<RemoteFolder> folders;
+        ListedFolders folders;
         const TransportError e = s.listFolders(&folders);
         QVERIFY2(e.ok(), qPrintable(e.message));
         QStringList paths;
-        for (const RemoteFolder& f : folders)
+        for (const RemoteFolder& f : folders.rows)
             paths << shownMailboxPath(f.path).join(QLatin1Char('|'));
         QCOMPARE(paths, (QStringList{"INBOX", shown.join(QLatin1Char('|')), "Work"}));
-        QCOMPARE(folders.at(1).name, shown.last());
+        QCOMPARE(folders.rows.at(1).name, shown.last());
         bool ok = false;
-        QCOMPARE(encodeMailboxPath(folders.at(1).path, separator.startsWith('"') ? '/' : '\0', &ok), wire);
+        QCOMPARE(encodeMailboxPath(folders.rows.at(1).path, separator.startsWith('"') ? '/' : '\0', &ok), wire);
         QVERIFY(ok);
         // The session asks for it by those bytes (the server's separator is "/" for every name).
         FolderStatus status;
-        const TransportError asked = s.folderStatus(folders.at(1).path, &status);
+        const TransportError asked = s.folderStatus(folders.rows.at(1).path, &status);
         QVERIFY2(asked.ok(), qPrintable(asked.message));
         QCOMPARE(status.messageCount, 1);
         const std::vector<std::string> commands = heard->all();
@@ -404,23 +404,22 @@ private slots:
         }));
         ImapSession s(fakeConfig(server.port()));
         QVERIFY(s.connect().ok());
-        QList<RemoteFolder> folders;
-        bool listedWhole = !whole;
-        const TransportError e = s.listFolders(&folders, &listedWhole);
+        ListedFolders folders;
+        const TransportError e = s.listFolders(&folders);
         QCOMPARE(e.ok(), lists);
         if (!lists) {
             QVERIFY(!e.message.isEmpty());
             return;
         }
         QStringList listed;
-        for (const RemoteFolder& f : folders)
+        for (const RemoteFolder& f : folders.rows)
             listed << f.path.join(QLatin1Char('|'));
         QCOMPARE(listed, paths);
-        QCOMPARE(listedWhole, whole);
+        QCOMPARE(bool(folders.whole), whole);
         // The session goes on: the next listing is read as well.
         QVERIFY(s.isConnected());
         QVERIFY(s.listFolders(&folders).ok());
-        QCOMPARE(folders.size(), paths.size());
+        QCOMPARE(folders.rows.size(), paths.size());
     }
 
     // Answers cut from the bytes as they come, in pieces: a line end or a literal split over pieces, a CR that
@@ -562,14 +561,14 @@ private slots:
         }));
         ImapSession s(fakeConfig(server.port()));
         QVERIFY(s.connect().ok());
-        QList<RemoteFolder> folders;
+        ListedFolders folders;
         const TransportError e = s.listFolders(&folders);
         QVERIFY2(e.ok(), qPrintable(e.message));
         QStringList paths;
-        for (const RemoteFolder& f : folders)
+        for (const RemoteFolder& f : folders.rows)
             paths << f.path.join(QLatin1Char('|'));
         QCOMPARE(paths, (QStringList{"INBOX", "INBOX|Work"}));
-        QVERIFY(folders.first().selectable);
+        QVERIFY(folders.rows.first().selectable);
     }
 
     // A POP3 listing is taken only when read whole: every message once, each line a number and one printable
@@ -600,17 +599,17 @@ private slots:
         Pop3Session s(fakeConfig(server.port()));
         const TransportError login = s.connect();
         QVERIFY2(login.ok(), qPrintable(login.message));
-        QList<Pop3Entry> entries;
+        Pop3Listing entries;
         const TransportError e = s.listMessages(&entries);
         QCOMPARE(errorCodeName(e.code), errorCodeName(TransportErrorCode(code)));
         if (!e.ok()) {
             QVERIFY(!e.message.isEmpty());
-            QVERIFY(entries.isEmpty());
+            QVERIFY(entries.rows.isEmpty());
             return;
         }
-        QCOMPARE(entries.size(), 2);
-        QCOMPARE(entries.at(1).uidl, QStringLiteral("bbb"));
-        QCOMPARE(entries.at(1).size, qint64(100));
+        QCOMPARE(entries.rows.size(), 2);
+        QCOMPARE(entries.rows.at(1).uidl, QStringLiteral("bbb"));
+        QCOMPARE(entries.rows.at(1).size, qint64(100));
     }
 
     void stopFromAnotherThread()
@@ -627,7 +626,7 @@ private slots:
         });
         QElapsedTimer t;
         t.start();
-        QList<RemoteFolder> folders;
+        ListedFolders folders;
         const TransportError e = s.listFolders(&folders);
         stopper.join();
         COMPARE_CODE(e, TransportErrorCode::Stopped);

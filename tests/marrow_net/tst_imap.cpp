@@ -60,10 +60,10 @@ private slots:
     {
         ImapSession s(configFor("alice"));
         VERIFY_OK(s.connect());
-        QList<RemoteFolder> folders;
+        ListedFolders folders;
         VERIFY_OK(s.listFolders(&folders));
         QMap<QString, int> types;
-        for (const auto& f : folders)
+        for (const auto& f : folders.rows)
             types[f.path.join('/')] = f.type;
         QCOMPARE(types.value("INBOX"), 3);
         QCOMPARE(types.value("Drafts"), 4);
@@ -71,7 +71,7 @@ private slots:
         QCOMPARE(types.value("Trash"), 6);
         QCOMPARE(types.value("Spam"), 7);   // by name: the server gives it no special use
         QCOMPARE(types.value("Work"), 13);
-        QCOMPARE(folders.first().path, kInbox);
+        QCOMPARE(folders.rows.first().path, kInbox);
     }
 
     void fetchNewMail()
@@ -158,7 +158,7 @@ private slots:
         ImapSession s(configFor("carol"));
         VERIFY_OK(s.connect());
         QList<quint32> created;
-        VERIFY_OK(s.moveMessages(kInbox, {4}, {"Work"}, &created));
+        VERIFY_OK(s.moveMessages(anotherClientsWord(), kInbox, {4}, {"Work"}, &created));
         QCOMPARE(created.size(), 1);
 
         QList<MessageState> inbox;
@@ -169,7 +169,7 @@ private slots:
         VERIFY_OK(s.fetchMessage({"Work"}, created.first(), &moved));
         QVERIFY(moved.raw.contains("INV-20931"));
 
-        VERIFY_OK(s.deleteMessages({"Spam"}, {1}));
+        VERIFY_OK(s.deleteMessages(anotherClientsWord(), {"Spam"}, {1}));
         FolderStatus st;
         VERIFY_OK(s.folderStatus({"Spam"}, &st));
         QCOMPARE(st.messageCount, 0);
@@ -206,10 +206,10 @@ private slots:
         const QString name = QString::fromUtf8("Проекты & 项目");
         VERIFY_OK(s.createFolder({name}));
         VERIFY_OK(s.appendMessage({name}, raw, 0, QDateTime(), &uid));
-        QList<RemoteFolder> folders;
+        ListedFolders folders;
         VERIFY_OK(s.listFolders(&folders));
         bool found = false;
-        for (const auto& f : folders)
+        for (const auto& f : folders.rows)
             found = found || f.path == QStringList{name};
         QVERIFY2(found, "the non-ASCII folder is not listed under its name");
         FolderStatus st;
@@ -286,7 +286,7 @@ private slots:
     void notConnected()
     {
         ImapSession s(configFor("alice"));
-        QList<RemoteFolder> folders;
+        ListedFolders folders;
         QCOMPARE(errorCodeName(s.listFolders(&folders).code), errorCodeName(TransportErrorCode::ConnectionLost));
     }
 };

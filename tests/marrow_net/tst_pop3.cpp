@@ -58,11 +58,11 @@ private slots:
         // Left on the server.
         Pop3Session s(c);
         VERIFY_OK(s.connect());
-        QList<Pop3Entry> entries;
+        Pop3Listing entries;
         VERIFY_OK(s.listMessages(&entries));
-        QCOMPARE(entries.size(), 5);
-        QCOMPARE(entries.first().number, 1);
-        QVERIFY(entries.first().size > 0);
+        QCOMPARE(entries.rows.size(), 5);
+        QCOMPARE(entries.rows.first().number, 1);
+        QVERIFY(entries.rows.first().size > 0);
     }
 
     void partlyKnown()
@@ -70,13 +70,13 @@ private slots:
         const ServerConfig c = configFor("frank");
         Pop3Session s(c);
         VERIFY_OK(s.connect());
-        QList<Pop3Entry> entries;
+        Pop3Listing entries;
         VERIFY_OK(s.listMessages(&entries));
-        QCOMPARE(entries.size(), 5);
-        QSet<QString> known{entries[0].uidl, entries[2].uidl};
+        QCOMPARE(entries.rows.size(), 5);
+        QSet<QString> known{entries.rows[0].uidl, entries.rows[2].uidl};
         QStringList got;
         VERIFY_OK(s.fetchNew(known, [&](const FetchedMessage& m) { got.append(m.uidl); return true; }));
-        QCOMPARE(got, (QStringList{entries[1].uidl, entries[3].uidl, entries[4].uidl}));
+        QCOMPARE(got, (QStringList{entries.rows[1].uidl, entries.rows[3].uidl, entries.rows[4].uidl}));
     }
 
     void deleteAfterFetch()
@@ -96,15 +96,17 @@ private slots:
                 return true;
             });
             QCOMPARE(errorCodeName(e.code), errorCodeName(TransportErrorCode::Stopped));
-            VERIFY_OK(s.deleteMessages(known.values()));
+            Pop3Listing listed;
+            VERIFY_OK(s.listMessages(&listed));
+            VERIFY_OK(s.deleteMessages(*listed.proof(), known.values()));
             VERIFY_OK(s.disconnect());
         }
         Pop3Session s(c);
         VERIFY_OK(s.connect());
-        QList<Pop3Entry> entries;
+        Pop3Listing entries;
         VERIFY_OK(s.listMessages(&entries));
-        QCOMPARE(entries.size(), 3);
-        for (const auto& e : entries)
+        QCOMPARE(entries.rows.size(), 3);
+        for (const auto& e : entries.rows)
             QVERIFY(!known.contains(e.uidl));
     }
 

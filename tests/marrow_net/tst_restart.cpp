@@ -116,6 +116,8 @@ private slots:
         {
             Pop3Session s(config("pop3", "alice"));
             VERIFY_OK(s.connect());
+            Pop3Listing listed;
+            VERIFY_OK(s.listMessages(&listed));
             const TransportError e = s.fetchNew(known, [&](const FetchedMessage& m) {
                 store(m);
                 if (known.size() == 6)
@@ -125,7 +127,7 @@ private slots:
             QVERIFY(!e.ok());
             QCOMPARE(known.size(), 6);
             // Deleting what came is asked for all the same: the broken session sends nothing, nothing is lost.
-            QVERIFY(!s.deleteMessages(order).ok());
+            QVERIFY(!s.deleteMessages(*listed.proof(), order).ok());
         }
         QVERIFY(servers.run("start-dovecot"));
         Pop3Session s(config("pop3", "alice"));
@@ -134,9 +136,9 @@ private slots:
         QCOMPARE(known.size(), 5 + 8);
         QCOMPARE(order.size(), 13);
         // Nothing was deleted: everything is still there.
-        QList<Pop3Entry> entries;
+        Pop3Listing entries;
         VERIFY_OK(s.listMessages(&entries));
-        QCOMPARE(entries.size(), 13);
+        QCOMPARE(entries.rows.size(), 13);
     }
 };
 

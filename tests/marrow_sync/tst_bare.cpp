@@ -24,11 +24,11 @@ class TestBareServer : public SyncTestBase {
     QStringList serverFolders(const QString& user)
     {
         ImapSession imap(config(user));
-        QList<RemoteFolder> folders;
+        ListedFolders folders;
         if (!imap.connect().ok() || !imap.listFolders(&folders).ok())
             return {QStringLiteral("<failed>")};
         QStringList out;
-        for (const RemoteFolder& f : folders)
+        for (const RemoteFolder& f : folders.rows)
             out << f.path.join(QLatin1Char('/'));
         return out;
     }

@@ -345,7 +345,7 @@ private slots:
                 QVERIFY(imap.fetchMessage({"Work"}, it.key(), &m).ok());
                 saved.append({m.raw, m.flags});
             }
-            QVERIFY(imap.deleteFolder({"Work"}).ok());
+            QVERIFY(imap.deleteFolder(anotherClientsWord(), {"Work"}).ok());
             QVERIFY(imap.createFolder({"Work"}).ok());
             // One more message than before: that one is new.
             saved.append({MarrowTest::makeMail(QStringLiteral("After the move"), QStringLiteral("a@example.org"),
@@ -554,11 +554,11 @@ private slots:
         QCOMPARE(count(MarrowCore::get()->systemFolder(dropped, MF_INBOX)), 5);
         auto onServer = [this](const QString& user) {
             Pop3Session pop(servers.config("pop3s", Security::ImplicitTls, user));
-            QList<Pop3Entry> entries;
+            Pop3Listing entries;
             if (!pop.connect().ok() || !pop.listMessages(&entries).ok())
                 return -1;
             pop.disconnect();
-            return int(entries.size());
+            return int(entries.rows.size());
         };
         QCOMPARE(onServer(keep), 5);
         QCOMPARE(onServer(drop), 0);

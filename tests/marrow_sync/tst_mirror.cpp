@@ -232,7 +232,7 @@ private slots:
         {
             ImapSession imap(config(user));
             QVERIFY(imap.connect().ok());
-            QVERIFY(imap.deleteMessages({"INBOX"}, {uidOf(invoice)}).ok());
+            QVERIFY(imap.deleteMessages(anotherClientsWord(), {"INBOX"}, {uidOf(invoice)}).ok());
         }
         QVERIFY(receive(account));
         QVERIFY(!core->hasMail(invoice));

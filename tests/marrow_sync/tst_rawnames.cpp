@@ -565,7 +565,7 @@ private slots:
             if (r.folder == inbox)
                 progress = r.lastUid;
         QCOMPARE(progress, newest);
-        QVERIFY(imap.deleteMessages({"INBOX"}, {newest}).ok());
+        QVERIFY(imap.deleteMessages(anotherClientsWord(), {"INBOX"}, {newest}).ok());
         QVERIFY(receive(account));
         const HeldMails here = localMails(inbox);
         QVERIFY(!here.contains(newest));
@@ -601,7 +601,7 @@ private slots:
             QCOMPARE(old.size(), 5);
             QList<quint32> uids = old.keys();
             std::sort(uids.begin(), uids.end());
-            QVERIFY(imap.deleteFolder({"INBOX", "Work"}).ok());
+            QVERIFY(imap.deleteFolder(anotherClientsWord(), {"INBOX", "Work"}).ok());
             QVERIFY(imap.createFolder({"INBOX", "Work"}).ok());
             for (quint32 uid : qAsConst(uids)) {
                 const quint32 marks = old.value(uid).marks;
@@ -723,7 +723,7 @@ private slots:
         ImapSession ours(viaRelay);
         QVERIFY(ours.connect().ok());
         QVERIFY(!ours.hasCapability(QStringLiteral("UIDPLUS")));
-        QVERIFY(ours.deleteMessages(folder, {oursUid}).ok());
+        QVERIFY(ours.deleteMessages(anotherClientsWord(), folder, {oursUid}).ok());
 
         QVERIFY(other.listMessages(onDovecot, &states).ok());
         QList<quint32> left;

@@ -738,10 +738,9 @@ void ImapSession::requestStop()
     d->service.guard().requestStop();
 }
 
-TransportError ImapSession::listFolders(QList<RemoteFolder>* folders, bool* whole)
+TransportError ImapSession::listFolders(ListedFolders* folders)
 {
-    if (whole)
-        *whole = false;
+    *folders = ListedFolders::failed(QStringLiteral("not listed"));
     if (!isConnected())
         return d->notConnected();
     d->service.beginOperation();
@@ -840,11 +839,13 @@ TransportError ImapSession::listFolders(QList<RemoteFolder>* folders, bool* whol
             return ai && !bi;
         });
         assignFolderTypes(out);
-        *folders = out;
-        if (whole)
-            *whole = passedOver == 0;
+        *folders = passedOver == 0
+            ? ListedFolders::complete(std::move(out))
+            : ListedFolders::partial(std::move(out), QStringLiteral("%1 line(s) of the list passed over").arg(passedOver));
     } catch (...) {
-        return d->fail("imap list folders");
+        const TransportError e = d->fail("imap list folders");
+        *folders = ListedFolders::failed(e.message);
+        return e;
     }
     return TransportError::none();
 }
@@ -1116,18 +1117,19 @@ TransportError ImapSession::copyMessages(const QStringList& path, const QList<qu
     return TransportError::none();
 }
 
-TransportError ImapSession::moveMessages(const QStringList& path, const QList<quint32>& uids, const QStringList& target,
+TransportError ImapSession::moveMessages(const marrow::WholeRead& uidsRead, const QStringList& path,
+                                         const QList<quint32>& uids, const QStringList& target,
                                          QList<quint32>* newUids, const KeepLifted& keepLifted)
 {
     // Only once the copy exists may the original go: a failed copy leaves everything in place.
     TransportError e = copyMessages(path, uids, target, newUids);
     if (!e.ok())
         return e;
-    return deleteMessages(path, uids, keepLifted);
+    return deleteMessages(uidsRead, path, uids, keepLifted);
 }
 
-TransportError ImapSession::deleteMessages(const QStringList& path, const QList<quint32>& uids,
-                                           const KeepLifted& keepLifted)
+TransportError ImapSession::deleteMessages(const marrow::WholeRead&, const QStringList& path,
+                                           const QList<quint32>& uids, const KeepLifted& keepLifted)
 {
     if (!isConnected())
         return d->notConnected();
@@ -1295,7 +1297,7 @@ TransportError ImapSession::renameFolder(const QStringList& path, const QStringL
     return TransportError::none();
 }
 
-TransportError ImapSession::deleteFolder(const QStringList& path)
+TransportError ImapSession::deleteFolder(const marrow::WholeRead&, const QStringList& path)
 {
     if (!isConnected())
         return d->notConnected();

@@ -43,9 +43,9 @@ public:
     void endFolderReceive();
 
     // Every folder with its engine type (see assignFolderTypes). A listed line that cannot be read (or names a
-    // folder no command can) is passed over, logged once, and the rest listed; whole (may be null) then gets
-    // false: a folder missing from such a listing may still be on the server.
-    TransportError listFolders(QList<RemoteFolder>* folders, bool* whole = nullptr);
+    // folder no command can) is passed over, logged once, and the rest listed, not whole: a folder missing
+    // from such a listing may still be on the server. On an error, none listed.
+    TransportError listFolders(ListedFolders* folders);
     // Where this account's own new folders go: the personal namespace's prefix as path components (["INBOX"]
     // for "INBOX." with "." as separator), empty for the top level or when the server names none.
     TransportError personalNamespace(QStringList* prefix);
@@ -87,15 +87,18 @@ public:
     // handed their UIDs and the folder's UIDVALIDITY before the marks are lifted, so that they can be put back
     // should the line break before the session does it; false: nothing is lifted, nothing expunged.
     using KeepLifted = std::function<bool(const QList<quint32>& uids, quint32 validity)>;
+    // The removers below take the proof of the read their caller decided on (marrow::WholeRead): the folder's
+    // list read whole, or the UIDVALIDITY the UIDs were read under answered again; a short read gives none.
     // Copy, mark deleted, expunge (see deleteMessages).
-    TransportError moveMessages(const QStringList& folder, const QList<quint32>& uids, const QStringList& target,
+    TransportError moveMessages(const marrow::WholeRead& uidsRead, const QStringList& folder,
+                                const QList<quint32>& uids, const QStringList& target,
                                 QList<quint32>* newUids = nullptr, const KeepLifted& keepLifted = nullptr);
     // Mark deleted and expunge only these messages: UID EXPUNGE where the server offers UIDPLUS; else the other
     // messages another client marked deleted lose the mark for the moment of a plain EXPUNGE and get it back.
     // If the marks change meanwhile nothing is expunged (ours stay marked deleted, logged). A search of the
     // marks answered without its SEARCH line is no answer: nothing is expunged, and it fails.
-    TransportError deleteMessages(const QStringList& folder, const QList<quint32>& uids,
-                                  const KeepLifted& keepLifted = nullptr);
+    TransportError deleteMessages(const marrow::WholeRead& uidsRead, const QStringList& folder,
+                                  const QList<quint32>& uids, const KeepLifted& keepLifted = nullptr);
     // Stores a message (a draft, a sent copy). newUid gets its UID when the server reports it, newValidity the
     // folder's UIDVALIDITY its code names; may be null.
     TransportError appendMessage(const QStringList& folder, const QByteArray& raw, int flags,
@@ -108,8 +111,8 @@ public:
     TransportError createFolder(const QStringList& folder);
     // Renames (or moves) a folder with the folders below it.
     TransportError renameFolder(const QStringList& folder, const QStringList& newPath);
-    // Deletes the folder with its messages on the server.
-    TransportError deleteFolder(const QStringList& folder);
+    // Deletes the folder with its messages on the server: on the word of a whole read that found it empty.
+    TransportError deleteFolder(const marrow::WholeRead& foundEmpty, const QStringList& folder);
 
 private:
     struct Private;

@@ -392,17 +392,20 @@ void Pop3Session::requestStop()
     d->service.guard().requestStop();
 }
 
-TransportError Pop3Session::listMessages(QList<Pop3Entry>* entries)
+TransportError Pop3Session::listMessages(Pop3Listing* listing)
 {
+    *listing = Pop3Listing::failed(QStringLiteral("not listed"));
     if (!isConnected())
         return d->notConnected();
     d->service.beginOperation();
     try {
         d->ensureListed();
-        *entries = d->entries;
     } catch (...) {
-        return d->fail("pop3 list");
+        const TransportError e = d->fail("pop3 list");
+        *listing = Pop3Listing::failed(e.message);
+        return e;
     }
+    *listing = Pop3Listing::complete(d->entries);
     return TransportError::none();
 }
 
@@ -483,7 +486,7 @@ TransportError Pop3Session::fetchNew(const QSet<QString>& knownUidls, const Mess
     return TransportError::none();
 }
 
-TransportError Pop3Session::deleteMessages(const QStringList& uidls, QStringList* marked)
+TransportError Pop3Session::deleteMessages(const marrow::WholeRead&, const QStringList& uidls, QStringList* marked)
 {
     if (!isConnected())
         return d->notConnected();

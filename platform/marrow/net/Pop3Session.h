@@ -16,6 +16,9 @@ struct Pop3Entry {
     qint64 size = 0;
 };
 
+// The maildrop's listing: whole (every message of the session listed once) or failed.
+using Pop3Listing = marrow::ReadResult<QList<Pop3Entry>>;
+
 class Pop3Session {
 public:
     explicit Pop3Session(const ServerConfig& config);
@@ -31,7 +34,7 @@ public:
 
     // The maildrop's LIST and UIDL, read whole or not at all: a refused listing, a line that cannot be read or a
     // message left out fails (Rejected, ProtocolError), so no caller takes a message as gone or as new from it.
-    TransportError listMessages(QList<Pop3Entry>* entries);
+    TransportError listMessages(Pop3Listing* listing);
     // Downloads, in server order, the messages whose UIDL is not in knownUidls (at most maxCount, -1: all).
     // A RETR that brings nothing, or not the length LIST gave (and the reply's "n octets"), reaches the sink
     // as unavailable, without its bytes. Nothing is deleted here: the caller deletes what it has made safe.
@@ -41,8 +44,9 @@ public:
     // Marks for deletion (taking effect at disconnect) each message named: one that fetchNew handed over in
     // this session under that name (by its number: the message stored), or one whose unique-id this session's
     // whole listing gives to it alone. Nothing else: not the twin of a unique-id listed twice. *marked gets
-    // the names whose DELE the server took.
-    TransportError deleteMessages(const QStringList& uidls, QStringList* marked = nullptr);
+    // the names whose DELE the server took. Takes the proof of this session's listing (listMessages).
+    TransportError deleteMessages(const marrow::WholeRead& listed, const QStringList& uidls,
+                                  QStringList* marked = nullptr);
     // The unique-ids this session's listing gives to more than one message.
     QStringList sharedUidls() const;
     // The name under which a message whose unique-id is shared is handed over and known.

@@ -1,6 +1,7 @@
 #pragma once
 // Plain values the transport hands to the engine: folders, folder states and fetched messages.
 #include "net/TransportError.h"
+#include "tessel/ReadResult.h"
 
 #include <QByteArray>
 #include <QList>
@@ -30,6 +31,9 @@ struct RemoteFolder {
     bool selectable = true;      // false: a pure container (\Noselect)
     bool hasChildren = false;
 };
+
+// A server's folder list: whole when no listed line was passed over.
+using ListedFolders = marrow::ReadResult<QList<RemoteFolder>>;
 
 struct FolderStatus {
     quint32 uidValidity = 0;     // a change means every UID known locally is void

@@ -97,16 +97,13 @@ TransportError accountNamespace(ImapSession& session, int account, QStringList* 
     return e;
 }
 
-TransportError listFoldersWithRoles(ImapSession& session, QList<RemoteFolder>* folders, int account, bool* whole)
+TransportError listFoldersWithRoles(ImapSession& session, ListedFolders* folders, int account)
 {
-    bool listedWhole = false;
-    TransportError e = session.listFolders(folders, &listedWhole);
-    if (whole)
-        *whole = listedWhole;
-    if (!e.ok() || !listedWhole)
+    TransportError e = session.listFolders(folders);
+    if (!e.ok() || !folders->whole)
         return e;
     QList<int> missing;
-    for (int type : missingRoleFolders(*folders))
+    for (int type : missingRoleFolders(folders->rows))
         if (!roleFolderRefused(account, type))
             missing.append(type);
     if (missing.isEmpty())
@@ -137,11 +134,11 @@ TransportError listFoldersWithRoles(ImapSession& session, QList<RemoteFolder>* f
     }
     if (made.isEmpty())
         return TransportError::none();
-    e = session.listFolders(folders, whole);
+    e = session.listFolders(folders);
     // Names count as role folders only at the top or below INBOX; a folder made under another prefix has a role
     // all the same.
-    for (const int type : missingRoleFolders(*folders))
-        for (RemoteFolder& f : *folders)
+    for (const int type : missingRoleFolders(folders->rows))
+        for (RemoteFolder& f : folders->rows)
             if (made.contains(type) && f.path == made.value(type) && f.selectable && f.type == FolderUser)
                 f.type = type;
     return e;

@@ -19,10 +19,9 @@ QStringList roleFolderPath(const QStringList& namespacePrefix, int type);
 // The server's folders with their types (ImapSession::listFolders), the missing role folders of the
 // account made first. A role folder the server refuses to make is logged once and stays missing: it is not
 // asked for again until the engine starts again (see forgetRefusedRoleFolders). A lost connection is an error.
-// whole (may be null) as listFolders gives it; a listing that is not whole makes no folder (the one taken as
-// missing may be on a line passed over).
-TransportError listFoldersWithRoles(ImapSession& session, QList<RemoteFolder>* folders, int account,
-                                    bool* whole = nullptr);
+// Whole as listFolders gives it; a listing that is not whole makes no folder (the one taken as missing may be
+// on a line passed over).
+TransportError listFoldersWithRoles(ImapSession& session, ListedFolders* folders, int account);
 
 // True when the account's server refused to make the role folder of that type since the engine started.
 bool roleFolderRefused(int account, int type);
