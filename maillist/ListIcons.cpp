@@ -6,7 +6,7 @@
 #include <QtMath>
 
 namespace {
-enum class Glyph { None, Unread, Read, Replied, Forwarded, Star, NoStar, Clip, ClipSelected, Lock, LockSelected };
+enum class Glyph { None, Unread, Read, Replied, Forwarded, Star, NoStar, Clip, ClipSelected, Lock, LockSelected, SendFailed };
 
 Glyph glyphFor(const QString& path)
 {
@@ -30,6 +30,8 @@ Glyph glyphFor(const QString& path)
         return Glyph::Lock;
     if (path.endsWith(QLatin1String("dropdown-list_icon_sensitive_press.png")))
         return Glyph::LockSelected;
+    if (path.endsWith(QLatin1String("list_icon_send_failed.png")))
+        return Glyph::SendFailed;
     return Glyph::None;
 }
 
@@ -115,6 +117,16 @@ QPixmap drawn(Glyph glyph)
         p.setPen(Qt::NoPen);
         p.setBrush(c);
         p.drawRoundedRect(QRectF(3.5, 7, 9, 7), 1.5, 1.5);
+        break;
+    }
+    case Glyph::SendFailed: {
+        // A red disc with a white "!": the mail waits in the outbox after its send failed.
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0xd9, 0x3a, 0x2b));
+        p.drawEllipse(QPointF(8, 8), 6.5, 6.5);
+        p.setPen(QPen(QColor(Qt::white), 2, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(8, 4.5), QPointF(8, 8.5));
+        p.drawPoint(QPointF(8, 11.5));
         break;
     }
     case Glyph::None:

@@ -25,6 +25,7 @@ MailListDelegate::MailListDelegate(QObject* parent)
     , m_noStar(ListIcon(QStringLiteral(":/rs/mail_account/mail_account_star_normal.png")))
     , m_attachment(ListIcon(QStringLiteral(":/rs/mainframe/list_icon_accessory_normal.png")))
     , m_attachmentSelected(ListIcon(QStringLiteral(":/rs/mainframe/list_icon_accessory_pre.png")))
+    , m_sendFailed(ListIcon(QStringLiteral(":/rs/mainframe/list_icon_send_failed.png")))
     , m_topMail(tr("Top Mail"))
     , m_showAll(tr(" (Show All)"))
     , m_showRecently(tr(" (Show Recently)"))
@@ -98,6 +99,10 @@ const QPixmap& MailListDelegate::readStateIcon(const QStyleOptionViewItem& optio
 {
     const bool selected = option.state & QStyle::State_Selected;
     const bool hover = option.state & QStyle::State_MouseOver;
+    // A failed send outweighs every other state of the mail: it waits for the person (the row's tooltip
+    // says why).
+    if (index.data(MailListModel::SendFailedRole).toBool())
+        return m_sendFailed;
     if (index.data(MailListModel::EncryptedSendRole).toBool())
         return selected ? m_encryptedSelected : m_encrypted;
     if (!index.data(MailListModel::ReadRole).toBool())

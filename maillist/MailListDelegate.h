@@ -35,7 +35,7 @@ protected:
     void paintGroupRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
 
     QPixmap m_encrypted, m_encryptedSelected, m_read, m_unread, m_replied, m_forwarded, m_star, m_noStar,
-        m_attachment, m_attachmentSelected;
+        m_attachment, m_attachmentSelected, m_sendFailed;
     QPixmap m_none;
     QString m_topMail, m_showAll, m_showRecently;
 

@@ -5,6 +5,7 @@
 #include "marrow/IMail.h"
 #include "marrow/IMailList.h"
 #include "marrow/MailListLogic.h"
+#include "tessel/SafeText.h"
 #include "tessel/Singleton.h"
 
 #include <QCoreApplication>
@@ -119,6 +120,22 @@ QString MailListModel::groupText(int code)
     }
 }
 
+QString MailListModel::sendFailedText(const QString& cause)
+{
+    QStringList lines;
+    for (const QString& line : cause.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QString shown = SafeDisplayText(line).trimmed();
+        if (shown.isEmpty())
+            continue;
+        if (lines.size() == kMaxCauseLines) {
+            lines << QStringLiteral("\u2026");
+            break;
+        }
+        lines << (shown.size() > kMaxCauseLine ? shown.left(kMaxCauseLine) + QStringLiteral("\u2026") : shown);
+    }
+    return tr("Sending failed: %1").arg(lines.join(QLatin1Char('\n')));
+}
+
 QVariant MailListModel::data(const QModelIndex& index, int role) const
 {
     IMailList* list = engineList();
@@ -145,8 +162,13 @@ QVariant MailListModel::data(const QModelIndex& index, int role) const
         case ColFolder: return FolderNames::shownPath(mail->Folder(id));
         default: return QVariant();
         }
-    case Qt::ToolTipRole:
-        return column == ColFolder ? QVariant(PlainToolTip(mail->folderPath(id))) : QVariant();
+    case Qt::ToolTipRole: {
+        if (column == ColFolder)
+            return PlainToolTip(mail->folderPath(id));
+        const QString cause = mail->sendError(id);
+        return cause.isEmpty() ? QVariant() : QVariant(PlainToolTip(sendFailedText(cause)));
+    }
+    case SendFailedRole: return !mail->sendError(id).isEmpty();
     case IdRole: return id;
     case ReadRole: return mail->isReaded(id);
     case StarRole: return mail->isStar(id);

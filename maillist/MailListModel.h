@@ -22,13 +22,19 @@ public:
         KeysRole = Qt::UserRole + 7,            // 263
         TextKeysRole = Qt::UserRole + 8,        // 264
         AttachmentKeysRole = Qt::UserRole + 9,  // 265
-        EncryptedSendRole = Qt::UserRole + 23   // 279
+        EncryptedSendRole = Qt::UserRole + 23,  // 279
+        SendFailedRole = Qt::UserRole + 24      // 280: waits in the outbox after a failed send
     };
     enum Column { ColSender = 0, ColRecipients, ColSubject, ColTime, ColSize, ColFolder, ColSummary, ColumnCount };
 
     static MailListModel* instance();
     // The shown name of a list group by its engine code (MailListLogic::GroupCode), in the person's language.
     static QString groupText(int code);
+    // The tooltip of a mail whose send failed: "Sending failed: " and the cause as the engine kept it (a
+    // server's answer: each line cleaned for showing, at most kMaxCauseLines lines of kMaxCauseLine characters).
+    static QString sendFailedText(const QString& cause);
+    static constexpr int kMaxCauseLines = 8;
+    static constexpr int kMaxCauseLine = 200;
 
     ~MailListModel() override;
     QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;

@@ -1951,6 +1951,10 @@
     <context>
         <name>MailListModel</name>
         <message>
+            <source>Sending failed: %1</source>
+            <translation>Sending failed: %1</translation>
+        </message>
+        <message>
             <source>All Mail</source>
             <translation>All Mail</translation>
         </message>
@@ -2733,6 +2737,10 @@ Send it anyway?</translation>
     </context>
     <context>
         <name>MailWriterWindow</name>
+        <message>
+            <source>This mail could not be sent: %1</source>
+            <translation>This mail could not be sent: %1</translation>
+        </message>
         <message>
             <source>-MailWriter</source>
             <translation> - Write Mail</translation>

@@ -1937,6 +1937,10 @@
     <context>
         <name>MailListModel</name>
         <message>
+            <source>Sending failed: %1</source>
+            <translation>发送失败：%1</translation>
+        </message>
+        <message>
             <source>All Mail</source>
             <translation>全部邮件</translation>
         </message>
@@ -2718,6 +2722,10 @@
     </context>
     <context>
         <name>MailWriterWindow</name>
+        <message>
+            <source>This mail could not be sent: %1</source>
+            <translation>此邮件未能发出：%1</translation>
+        </message>
         <message>
             <source>-MailWriter</source>
             <translation>-写邮件</translation>

@@ -6,6 +6,7 @@
 #include "MailWriter.h"
 #include "MailWriterToolBar.h"
 #include "gantry/Messagebox.h"
+#include "gantry/TextHelpers.h"
 #include "gantry/TitleBar.h"
 #include "gantry/UiHelpers.h"
 #include "gantry/WindowPlacement.h"
@@ -14,6 +15,7 @@
 #include "marrow/IMailSender.h"
 #include "marrow/SettingsReaders.h"
 #include "tessel/Log.h"
+#include "tessel/SafeText.h"
 #include "tessel/Singleton.h"
 
 #include <QApplication>
@@ -126,6 +128,13 @@ void MailWriterWindow::build()
     if ((m_mode == WriterOpenDraft || m_mode == WriterEditAgain) && m_mailId > 0
         && Singleton<IMail>::instance()->isGroupSingleSend(m_mailId))
         setMassToSingle(true);
+    // A draft whose send failed says why where it is mended: in the title bar, the whole cause in its tip.
+    if (m_mode == WriterOpenDraft && m_mailId > 0) {
+        const QString cause = Singleton<IMail>::instance()->sendError(m_mailId);
+        if (!cause.isEmpty())
+            setTitleNotice(tr("This mail could not be sent: %1").arg(SafeDisplayText(cause)),
+                           PlainToolTip(tr("This mail could not be sent: %1").arg(cause)));
+    }
 
     // The remembered place and size, kept on a screen there is now; else centred on the screen of the
     // window it was opened from.

@@ -71,6 +71,11 @@ Messagebox::Messagebox(QMessageBox::Icon kind, const QString& title, const QStri
     m_textArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_textArea->setWidgetResizable(true);
     m_textArea->setWidget(m_textLabel);
+    // The text stands on the box's own background, as it did before it could scroll: neither the area,
+    // its viewport nor the label (setWidget turns its fill on) paints a panel of its own.
+    m_textArea->setAutoFillBackground(false);
+    m_textArea->viewport()->setAutoFillBackground(false);
+    m_textLabel->setAutoFillBackground(false);
 
     auto* layout = new QHBoxLayout(middleWidget());
     layout->setContentsMargins(24, 20, 24, 16);

@@ -30,6 +30,7 @@ TitleBar::TitleBar(QWidget* window, int flags, int margin)
     m_middleTitle = new QLabel(this);
     m_middleTitle->setObjectName(QStringLiteral("m_middleTitle"));
     m_middleTitle->setAlignment(Qt::AlignCenter);
+    m_middleTitle->setTextFormat(Qt::PlainText);   // notices may quote a server's answer: never markup
 
     m_tabs = new QWidget(this);
     m_tabs->setObjectName(QStringLiteral("m_tabWidget"));

@@ -318,6 +318,11 @@ bool IMail::isEncryptedSend(int id) const
     return withMail(id, false, [](const MailRecord& r) { return r.has(MAIL_ENCRYPTED); });
 }
 
+QString IMail::sendError(int id) const
+{
+    return withMail(id, QString(), [](const MailRecord& r) { return r.sendError; });
+}
+
 bool IMail::replyFlag(int id) const
 {
     return withMail(id, false, [](const MailRecord& r) { return r.has(MAIL_REPLIED); });

@@ -39,6 +39,8 @@ public:
     QStringList GetAttachments(int id, const QList<int>& indexes) const;
 
     bool isEncryptedSend(int id) const;
+    // Why the last sending attempt of a mail still in the outbox failed; empty when none failed.
+    QString sendError(int id) const;
     bool replyFlag(int id) const;
     bool forwardFlag(int id) const;
     bool isDraft(int id) const;

@@ -411,6 +411,7 @@ bool IMailSender::send(MAIL_INFO& info, QString* why)
                                           // A draft sent again starts with nobody served.
                                           r.groupSent.clear();
                                           r.bcc = bcc;
+                                          r.sendError.clear();   // a new outbox row: no attempt failed yet
                                           return store.setMailGroupSent(w, mailId, QString())
                                                  && store.setMailBcc(w, mailId, bcc)
                                                  && store.enqueue(w, mailId, account, bcc);
@@ -495,8 +496,8 @@ static void deliverOneByOne(MailTransport& transport, const MailRecord& r, const
     MailStore& store = core->store();
     if (failures.isEmpty()) {
         // Out of the outbox and no longer queued in one commit.
-        if (!core->setFlags({mailId}, MAIL_QUEUED, false,
-                            [&store, mailId](const StoreWrite& w) { return store.dequeue(w, mailId); }))
+        if (!core->noteSendOutcome(mailId, MarrowCore::QueuedMark::Clear, QString(),
+                                   [&store, mailId](const StoreWrite& w) { return store.dequeue(w, mailId); }))
             LOG_ERROR(1, "mass mail %d: sent, but not taken out of the outbox", mailId);
     } else {
         // Still in the outbox for the recipients who did not get it: continueSend serves only them. Queued
@@ -505,7 +506,8 @@ static void deliverOneByOne(MailTransport& transport, const MailRecord& r, const
         const auto note = [&store, mailId, &error](const StoreWrite& w) {
             return store.noteSendAttempt(w, mailId, error);
         };
-        if (!(refusedForGood(errorCode) ? core->setFlags({mailId}, MAIL_QUEUED, false, note) : core->written(note)))
+        const auto queued = refusedForGood(errorCode) ? MarrowCore::QueuedMark::Clear : MarrowCore::QueuedMark::Keep;
+        if (!core->noteSendOutcome(mailId, queued, error, note))
             LOG_ERROR(1, "mass mail %d: its failure was not recorded", mailId);
     }
     if (!served.isEmpty())
@@ -569,7 +571,8 @@ void IMailSender::sendQueued(int mailId)
             const auto note = [&store, mailId, &why](const StoreWrite& w) {
                 return store.noteSendAttempt(w, mailId, why);
             };
-            if (!(forGood ? core->setFlags({mailId}, MAIL_QUEUED, false, note) : core->written(note)))
+            if (!core->noteSendOutcome(mailId, forGood ? MarrowCore::QueuedMark::Clear : MarrowCore::QueuedMark::Keep,
+                                       why, note))
                 LOG_ERROR(1, "sending mail %d: its failure was not recorded", mailId);
             // A refused password (EV_LOGIN_FAILED, whose dialog shows the server's reason) and an untrusted
             // certificate (EV_CERTIFICATE_REFUSED) are asked about rather than reported.
@@ -587,8 +590,8 @@ void IMailSender::sendQueued(int mailId)
         }
         forgetTold(mailId);
         // Out of the outbox and no longer queued in one commit.
-        if (!core->setFlags({mailId}, MAIL_QUEUED, false,
-                            [&store, mailId](const StoreWrite& w) { return store.dequeue(w, mailId); }))
+        if (!core->noteSendOutcome(mailId, MarrowCore::QueuedMark::Clear, QString(),
+                                   [&store, mailId](const StoreWrite& w) { return store.dequeue(w, mailId); }))
             LOG_ERROR(1, "mail %d: sent, but not taken out of the outbox", mailId);
         keepSentCopy(core, a, mailId, true);
     });

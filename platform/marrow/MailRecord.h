@@ -35,6 +35,7 @@ struct MailRecord {
     QString messageId;
     QString groupSent;          // recipients already served by a one-by-one send, ";"-joined
     QString sourcePath;         // temporary mails: the outside file
+    QString sendError;          // waiting in the outbox after a failed send: why (its outbox row's last error)
     QVector<int> labels;
     // sort keys, memory only: handles into the engine's SortKeyTable (0 is the empty key)
     int senderKey = 0;

@@ -1428,3 +1428,13 @@ QVector<int> MailStore::outbox()
         out.append(q.value(0).toInt());
     return out;
 }
+
+QHash<int, QString> MailStore::outboxErrors()
+{
+    QHash<int, QString> out;
+    QSqlQuery q(db());
+    q.exec(QStringLiteral("SELECT mail, last_error FROM outbox WHERE last_error<>''"));
+    while (q.next())
+        out.insert(q.value(0).toInt(), q.value(1).toString());
+    return out;
+}

@@ -227,6 +227,8 @@ public:
     // One attempt more, ending with error (empty: none).
     bool noteSendAttempt(const StoreWrite&, int mail, const QString& error);
     QVector<int> outbox();
+    // The mails of the outbox whose last sending attempt failed, with why.
+    QHash<int, QString> outboxErrors();
 
     // address book, calendar and text-index upkeep (MailStoreServices.cpp)
     QVector<ContactRecord> loadContacts();

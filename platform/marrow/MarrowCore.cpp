@@ -367,12 +367,15 @@ std::optional<marrow::WholeRead> MarrowCore::loadAll()
     const marrow::ReadResult<QHash<int, QVector<int>>> labelRefs = m_store.readLabelRefs();
     const QHash<int, QVector<int>>& refs = labelRefs.rows;
     m_damage.labelsWhole = labels.whole && labelRefs.whole;
+    const QHash<int, QString> sendErrors = m_store.outboxErrors();
     std::vector<MailRecord> rows;
     rows.reserve(1024);
     const marrow::ReadResult<MailStore::MailsRead> read = m_store.loadMails([&](MailRecord& r) {
         auto rit = refs.find(r.id);
         if (rit != refs.end())
             r.labels = *rit;
+        if (!sendErrors.isEmpty())
+            r.sendError = sendErrors.value(r.id);
         rows.push_back(std::move(r));
     });
     m_damage.mailsWhole = read.whole;
@@ -429,10 +432,12 @@ void MarrowCore::settleFilesWithoutMail(const std::vector<int>& ids, std::option
             mailsRead.reset();
             m_damage.mailsRead += int(found.size());
             const QHash<int, QVector<int>> refs = m_store.loadLabelRefs();
+            const QHash<int, QString> sendErrors = m_store.outboxErrors();
             EngineWriteLocker lock(&m_lock);
             for (MailRecord& r : found) {
                 left.remove(r.id);
                 r.labels = refs.value(r.id);
+                r.sendError = sendErrors.value(r.id);
                 fillSortKeys(r);
                 m_index.putMail(r);
             }

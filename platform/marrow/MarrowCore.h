@@ -189,6 +189,11 @@ public:
     using SameCommitRows = std::function<bool(const StoreWrite&)>;
     bool setFlags(const QVector<int>& ids, quint32 flag, bool on, const SameCommitRows& sameCommit = nullptr);
     bool setGroupSent(int id, const QString& sent);
+    // The outcome of one sending attempt of a mail of the outbox, in one commit with the rows it writes
+    // (the attempt noted, or the outbox row gone): its queued mark kept or cleared, and the error memory
+    // keeps with the mail (sendError; empty once it went out). The views are told.
+    enum class QueuedMark { Keep, Clear };
+    bool noteSendOutcome(int id, QueuedMark queued, const QString& error, const SameCommitRows& rows);
     // The Bcc list of a stored draft: the message never carries it, so the record keeps it.
     bool setBcc(int id, const QStringList& bcc);
     bool moveMails(const QVector<int>& ids, int folderId, QString* error);

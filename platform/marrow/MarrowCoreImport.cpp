@@ -260,6 +260,7 @@ int MarrowCore::storeMessage(int folderId, const QByteArray& raw, quint32 flags,
         if (replaceId > 0) {
             r.labels = old.labels;
             r.groupSent = old.groupSent;
+            r.sendError = old.sendError;        // its outbox row stays (a send clears it in sameCommit)
             r.flags |= old.flags & MAIL_STAR;   // a draft saved again stays starred
         }
         const bool committed = commitMail(w, r, [&]() {
@@ -683,6 +684,7 @@ bool MarrowCore::reparse(const StoreWrite& w, int id)
     r.flags = (old.flags & ~(MAIL_PARSE_FAILED | MAIL_RECEIPT_REQUESTED)) | (r.flags & (MAIL_PARSE_FAILED | MAIL_RECEIPT_REQUESTED));
     r.labels = old.labels;
     r.groupSent = old.groupSent;
+    r.sendError = old.sendError;
     r.sourcePath = old.sourcePath;
     if (r.bcc.isEmpty())
         r.bcc = old.bcc;   // a draft's Bcc lives in its record only

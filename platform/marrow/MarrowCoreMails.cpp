@@ -127,6 +127,28 @@ bool MarrowCore::setGroupSent(const StoreWrite& w, int id, const QString& sent)
                         [&sent](MailRecord& r) { r.groupSent = sent; });
 }
 
+bool MarrowCore::noteSendOutcome(int id, QueuedMark queued, const QString& error, const SameCommitRows& rows)
+{
+    return written([&](const StoreWrite& w) {
+        const QVector<int> ids = queued == QueuedMark::Clear ? QVector<int>{id} : QVector<int>();
+        if (!setFlags(w, ids, MAIL_QUEUED, false, rows))
+            return false;
+        // Memory follows the commit inside the same writer command: a send started again meanwhile (which
+        // clears the error with its outbox row) cannot be overtaken by this older outcome.
+        bool changed = false;
+        {
+            EngineWriteLocker lock(&m_lock);
+            m_index.changeMail(id, [&](MailRecord& r) {
+                changed = r.sendError != error;
+                r.sendError = error;
+            });
+        }
+        if (changed)
+            mailsChanged(ListMailsChanged, {id}, false, false);
+        return true;
+    });
+}
+
 bool MarrowCore::setBcc(int id, const QStringList& bcc)
 {
     return written([&](const StoreWrite& w) { return setBcc(w, id, bcc); });

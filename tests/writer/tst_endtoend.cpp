@@ -8,11 +8,14 @@
 #include "CharsetMails.h"
 
 #include "gantry/QWebViewEdit.h"
+#include "gantry/TitleBar.h"
+#include "maillist/MailListModel.h"
 #include "marrow/CConfigMgr.h"
 #include "marrow/IContactInfo.h"
 #include "marrow/IMailSender.h"
 #include "marrow/IMail.h"
 #include "marrow/IMailFolder.h"
+#include "marrow/IMailList.h"
 #include "marrow/MailParsing.h"
 #include "marrow/MarrowCore.h"
 #include "marrow/NetTransport.h"
@@ -33,6 +36,7 @@
 #include <QListView>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTcpServer>
 #include <QUuid>
 #include <QWebFrame>
 #include <QWebSettings>
@@ -60,6 +64,11 @@ private slots:
         env = std::make_unique<MarrowTest::Env>();
         QVERIFY(env->started);
         closer = new ModalCloser;
+    }
+    void cleanup()
+    {
+        // A case that stopped half-way leaves no refused recipient to the next.
+        QFile::remove(servers.file("smtps_store") + QStringLiteral("/refuse"));
     }
     void cleanupTestCase()
     {
@@ -306,6 +315,100 @@ private slots:
         QVERIFY2(sent.html.contains(s.text), qPrintable(sent.html));
         if (throughDrafts)
             QVERIFY(sent.text.contains("Bis Freitag"));
+    }
+
+    // A mail whose send failed carries a mark in the list of the folder it waits in (Drafts), with the cause
+    // the server gave in its tooltip, and the reopened draft says it in its title bar; once the server takes
+    // it (sent again from the mended draft, or tried again when its server answers) the mark goes.
+    void failedSendIsMarkedUntilItGoesOut_data()
+    {
+        QTest::addColumn<bool>("refusedRecipient");   // else: the sending server's port is closed
+        QTest::addColumn<QString>("cause");           // what the cause names; %1: the closed port
+        // smtp_sink.py answers a recipient listed in its "refuse" file with this line.
+        QTest::newRow("recipient refused, mended in Drafts") << true << QStringLiteral("5.1.1 mailbox unavailable");
+        // Nothing answers there: the cause names the server and port that were tried.
+        QTest::newRow("server closed, then answers") << false << QStringLiteral("127.0.0.1:%1");
+    }
+    void failedSendIsMarkedUntilItGoesOut()
+    {
+        QFETCH(bool, refusedRecipient);
+        QFETCH(QString, cause);
+        const QString marker = QUuid::createUuid().toString(QUuid::WithoutBraces).left(8);
+        const QString address = QStringLiteral("mark%1@example.com").arg(marker);
+        MailAccount a = EngineTest::serverAccount(servers, address, QStringLiteral("IMAP"), servers.port("imaps"));
+        if (!refusedRecipient) {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+            a.sendPort = probe.serverPort();   // nothing listens there once the probe is gone
+            cause = cause.arg(a.sendPort);
+        }
+        const int account = EngineTest::addServerAccount(servers, a, QStringLiteral("alice"));
+        QVERIFY(account > 0);
+        const QString recipient = QStringLiteral("erin+%1@example.org").arg(marker);
+        const QString refuseFile = servers.file("smtps_store") + QStringLiteral("/refuse");
+        const auto refuse = [&](bool on) {
+            QFile f(refuseFile);
+            QVERIFY(on ? f.open(QIODevice::WriteOnly) : (!f.exists() || f.remove()));
+            if (on)
+                f.write(recipient.toUtf8() + "\n");
+        };
+        if (refusedRecipient)
+            refuse(true);
+        IMailList* list = Singleton<IMailList>::instance();
+        const int drafts = IMailFolder::Instance()->GetAccountSystemFolderID(account, MF_DRAFTS);
+        QVERIFY(drafts > 0);
+        QVERIFY(list->setCurrentMailFolder(drafts));
+        MailListModel* model = MailListModel::instance();
+
+        QStringList noFiles;
+        MailWriterWindow* window = MailWriterWindow::newWinWithAttachments(noFiles, account);
+        QVERIFY(window);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        MailWriter* writer = window->mailWriter();
+        writer->toEdit()->appendAddresses({recipient});
+        QTest::keyClicks(writer->subjectEdit(), "Minutes " + marker);
+        writer->bodyEdit()->insertHtml(QStringLiteral("<p>The minutes of Monday.</p>"));
+        QTest::mouseClick(writer->findChild<QPushButton*>("m_sendBtn"), Qt::LeftButton);
+        QVERIFY(!MailWriterWindow::windows().contains(window));
+        IMail* mail = Singleton<IMail>::instance();
+        // The account's Drafts holds this one mail while it waits.
+        QTRY_COMPARE(MarrowCore::get()->viewIds(drafts).size(), 1);
+        const int id = MarrowCore::get()->viewIds(drafts).first();
+        const auto row = [&]() { return model->indexOfID(id, MailListModel::ColSender); };
+        QTRY_VERIFY_WITH_TIMEOUT(row().isValid() && row().data(MailListModel::SendFailedRole).toBool(), 120000);
+        QCOMPARE(mail->getMailFolderType(id), int(MF_DRAFTS));
+        const QString tip = row().data(Qt::ToolTipRole).toString();
+        QVERIFY2(tip.startsWith(QStringLiteral("Sending failed: ")) && tip.contains(cause), qPrintable(tip));
+        QCOMPARE(row().sibling(row().row(), MailListModel::ColSubject).data(Qt::ToolTipRole).toString(), tip);
+
+        if (refusedRecipient) {
+            // Opened from Drafts, the mail says why it did not go; mended (the server takes it now), sent again.
+            window = MailWriterWindow::openWin(id, WriterOpenDraft);
+            QVERIFY(window);
+            window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+            const QString notice = window->titleBar()->middleTitle() + window->titleBar()->toolTip();
+            QVERIFY2(notice.contains(QStringLiteral("This mail could not be sent: ")) && notice.contains(cause),
+                     qPrintable(notice));
+            refuse(false);
+            QTest::mouseClick(window->mailWriter()->findChild<QPushButton*>("m_sendBtn"), Qt::LeftButton);
+            QVERIFY(!MailWriterWindow::windows().contains(window));
+        } else {
+            // Its server answers again: the mail goes out at the next try, unchanged.
+            MailAccount fixed = MarrowCore::get()->account(account);
+            fixed.sendPort = servers.port("smtps");
+            QVERIFY(MarrowCore::get()->saveAccount(fixed));
+            QVERIFY(Singleton<IMailSender>::instance()->continueSend(account, id, true));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!TestServers::sinkMessages(servers.file("smtps_store"), marker).isEmpty(), 120000);
+        QTRY_VERIFY_WITH_TIMEOUT(!Singleton<IMailSender>::instance()->outbox().contains(id), 60000);
+        QVERIFY(mail->sendError(id).isEmpty());
+        QVERIFY(list->setCurrentMailFolder(mail->Folder(id)));
+        QTRY_VERIFY(row().isValid());
+        QVERIFY(!row().data(MailListModel::SendFailedRole).toBool());
+        QVERIFY(!row().data(Qt::ToolTipRole).isValid());
+        closer->seen.clear();
     }
 
     // With sensitive words in subject, body and an attachment name, the send button stops at the
