@@ -125,6 +125,7 @@ def pump_commands(src, dst, state):
 
 def pump_answers(src, dst, state):
     lines = Lines()
+    holding = False
     try:
         while True:
             data = src.recv(65536)
@@ -141,6 +142,7 @@ def pump_answers(src, dst, state):
                     with open(faults_file + ".held.tmp", "wb") as f:
                         f.write(command)
                     os.rename(faults_file + ".held.tmp", faults_file + ".held")
+                    holding = True
                     return   # nothing more reaches the client; its end closes both lines
                 if "nouidplus" in kinds and b"CAPABILITY" in line.upper():
                     line = re.sub(rb" UIDPLUS\b", b"", line, flags=re.I)
@@ -156,7 +158,8 @@ def pump_answers(src, dst, state):
     except OSError:
         pass
     finally:
-        close(src, dst)
+        if not holding:
+            close(src, dst)
 
 
 def serve(client):

@@ -453,50 +453,44 @@ private slots:
         QCOMPARE(count(work), int(workBefore.size()) + 1);
     }
 
-    // A folder deleted here whose mail is not all here: its move to the server's Trash is cut after UID COPY.
-    // After the next flush the folder is gone and each of its messages is in Trash once.
+    // A folder deleted here whose mail came to the server after the last receive: its move to the server's Trash
+    // is cut at the step named. After the next flush the folder is gone and each of its messages is in Trash once.
     void aFolderDeletionCutMovesItsMailOnce_data()
     {
         QTest::addColumn<bool>("messageIds");
-        QTest::newRow("mail with Message-IDs") << true;
-        QTest::newRow("mail without Message-IDs") << false;
+        QTest::addColumn<QString>("fault");
+        const QString copy = QStringLiteral("cut ^UID COPY ");
+        const QString marks = QStringLiteral("cut ^UID STORE \\S+ \\+FLAGS\\.SILENT \\(\\\\Deleted\\)");
+        QTest::newRow("mail with Message-IDs, cut after UID COPY") << true << copy;
+        QTest::newRow("mail without Message-IDs, cut after UID COPY") << false << copy;
+        QTest::newRow("mail without Message-IDs, cut after the deleted marks") << false << marks;
     }
 
     void aFolderDeletionCutMovesItsMailOnce()
     {
         QFETCH(bool, messageIds);
+        QFETCH(QString, fault);
         const QString user = freshUser();
         QVERIFY(!user.isEmpty());
         QVERIFY(peek(user, {QStringLiteral("create"), QStringLiteral("Box")}).isEmpty());
-        const auto boxMail = [messageIds](int n) {
-            const QString subject = QStringLiteral("Box %1").arg(n);
-            QByteArray raw = mailWithoutId(subject);
-            if (messageIds)
-                raw.prepend(QStringLiteral("Message-ID: <box-%1@example.com>\r\n").arg(n).toUtf8());
-            return raw;
-        };
+        const int account = relayedAccount(user);
+        QVERIFY(account > 0);
+        const int box = childNamed(account, QStringLiteral("Box"));
+        QVERIFY(box > 0);
         QStringList all;
         {
             ImapSession imap(config(user));
             QVERIFY(imap.connect().ok());
             for (int n = 1; n <= 3; ++n) {
-                QVERIFY(imap.appendMessage({"Box"}, boxMail(n), 0).ok());
-                all << QStringLiteral("Box %1").arg(n);
+                const QString subject = QStringLiteral("Box %1").arg(n);
+                QByteArray raw = mailWithoutId(subject);
+                if (messageIds)
+                    raw.prepend(QStringLiteral("Message-ID: <box-%1@example.com>\r\n").arg(n).toUtf8());
+                QVERIFY(imap.appendMessage({"Box"}, raw, 0).ok());
+                all << subject;
             }
         }
-        const int account = relayedAccount(user);
-        QVERIFY(account > 0);
-        const int box = childNamed(account, QStringLiteral("Box"));
-        QVERIFY(box > 0);
-        {
-            // One that came after the last receive.
-            ImapSession imap(config(user));
-            QVERIFY(imap.connect().ok());
-            QVERIFY(imap.appendMessage({"Box"}, boxMail(4), 0).ok());
-            all << QStringLiteral("Box 4");
-        }
         QCOMPARE(serverSubjects(user, {"Trash"}), QStringList());
-        const QString fault = QStringLiteral("cut ^UID COPY ");
         QVERIFY(setFaults({fault}));
         QVERIFY(IMailFolder::Instance()->Delete(box));
         QVERIFY(drainWorker());
