@@ -1,8 +1,9 @@
 #pragma once
 // The tests' Dovecot for the benchmarks that talk to a real server: started by tests/marrow_net/servers.sh
 // ("dovecot-only") in a temporary state folder of its own and stopped by its pid when this goes. Mail is put
-// into a user's maildir as files (written in tmp/, renamed into cur/), not sent by APPEND: filling a folder of
-// 100,000 messages then costs seconds, and none of it is measured.
+// into a user's maildir as files (written in tmp/, renamed into cur/), not sent by APPEND nor copied by a
+// process per file: a folder of 100,000 messages costs the time it takes to generate them, and none of it is
+// measured.
 #include "net/ServerConfig.h"
 
 #include <QString>
