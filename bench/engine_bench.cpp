@@ -7,6 +7,7 @@
 // second run on a root that holds the mails already skips the import and times the rest on that store.
 // At the end, R rounds (10 by default; 0: none) of "import M mails (10,000 by default), delete them for
 // good" print the word index's size after each: it must stay flat.
+#include "BenchTimes.h"
 #include "RealisticMail.h"
 
 #include "marrow/AccountMgr.h"
@@ -38,6 +39,9 @@
 #include <time.h>
 #include <functional>
 
+using bench::loadAverage;
+using bench::processCpuMs;
+
 namespace {
 double cpuSeconds()
 {
@@ -46,18 +50,6 @@ double cpuSeconds()
     return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-// CPU time of the whole process (every thread), in ms.
-double processCpuMs()
-{
-    timespec t;
-    return clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t) == 0 ? t.tv_sec * 1e3 + t.tv_nsec / 1e6 : 0;
-}
-
-double loadAverage()
-{
-    double l[1] = {0};
-    return getloadavg(l, 1) == 1 ? l[0] : -1;
-}
 
 // The first number on the line of /proc/self/<file> that starts with key; -1 when there is none.
 qint64 procNumber(const char* file, const QByteArray& key)

@@ -1,56 +1,29 @@
-// imap_receive_bench [N] [--rounds R]: receives N generated realistic messages (see RealisticMail; 1,000 by
-// default, about 19 KB each) from the inbox of the tests' Dovecot on loopback the way a receive does: one
+// imap_receive_bench [N] [--rounds R] [--later-only]: receives N generated realistic messages (see RealisticMail;
+// 1,000 by default, about 19 KB each) from the inbox of the tests' Dovecot on loopback the way a receive does: one
 // ImapSession, fetchNewSince from UID 0 (the folder's states, then each message's body, handed over one by one).
-// The servers are started and stopped by tests/marrow_net/servers.sh in a temporary folder (stopped by their
-// pid at the end); the mail is put into the maildir as files before the clock starts. Prints wall and CPU time
-// per round and the messages and bytes received. Each round then makes a later receive as the engine's next one
-// does with nothing new: the states of the whole folder (listMessagesIn), then fetchNewSince above the last UID.
+// The server is started and stopped by BenchServers (tests/marrow_net/servers.sh in a temporary folder); the mail
+// is put into the maildir as files before the clock starts. Prints wall and CPU time per round and the messages
+// and bytes received. Each round then makes a later receive as the engine's next one does with nothing new: the
+// states of the whole folder (listMessagesIn), then fetchNewSince above the last UID. --later-only leaves the
+// first receive out (one listing outside the measured call lets the server index the folder first): the later
+// receive of a 100,000-message folder without the first receive's hour under callgrind.
 // Under callgrind, --toggle-collect=receiveAll counts only the first receive, --toggle-collect=receiveLater only
 // the later one:
 //   valgrind --tool=callgrind --toggle-collect=receiveAll build/bin/imap_receive_bench 1000
-#include "RealisticMail.h"
+#include "BenchServers.h"
+#include "BenchTimes.h"
 
 #include "net/ImapSession.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <cstdio>
-#include <cstdlib>
-#include <time.h>
 
 using namespace marrow::net;
+using bench::loadAverage;
+using bench::processCpuMs;
 
 namespace {
-
-double processCpuMs()
-{
-    timespec t;
-    return clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t) == 0 ? t.tv_sec * 1e3 + t.tv_nsec / 1e6 : 0;
-}
-
-double loadAverage()
-{
-    double l[1] = {0};
-    return getloadavg(l, 1) == 1 ? l[0] : -1;
-}
-
-QString readText(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed() : QString();
-}
-
-bool runScript(const QString& script, const QStringList& args)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedChannels);
-    p.start(QStringLiteral("bash"), QStringList{script} + args);
-    return p.waitForFinished(600000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
 
 struct Received {
     int messages = 0;
@@ -97,91 +70,69 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     int n = 1000;
     int rounds = 1;
+    bool laterOnly = false;
     for (int a = 1; a < argc; ++a) {
         const QByteArray arg = argv[a];
         if (arg == "--rounds" && a + 1 < argc)
             rounds = std::max(1, QByteArray(argv[++a]).toInt());
+        else if (arg == "--later-only")
+            laterOnly = true;
         else if (arg.toInt() > 0)
             n = arg.toInt();
         else {
-            std::fprintf(stderr, "usage: imap_receive_bench [N] [--rounds R]\n");
+            std::fprintf(stderr, "usage: imap_receive_bench [N] [--rounds R] [--later-only]\n");
             return 2;
         }
     }
-    const QString script = QStringLiteral(ZEDO_SOURCE_DIR "/tests/marrow_net/servers.sh");
-    QTemporaryDir state;
-    QTemporaryDir mail;
-    if (!state.isValid() || !mail.isValid())
+    BenchServers servers;
+    if (!servers.startWithCorpus(n))
         return 1;
-    if (!runScript(script, {QStringLiteral("start"), state.path(), QStringLiteral("dovecot-only")})) {
-        std::fprintf(stderr, "the test servers did not start\n");
-        runScript(script, {QStringLiteral("stop"), state.path()});
-        return 1;
-    }
-    int status = 1;
-    [&]() {
-        RealisticMail corpus;
-        QStringList files;
-        qint64 corpusBytes = 0;
-        for (int i = 0; i < n; ++i) {
-            const QString path = mail.filePath(QStringLiteral("%1.eml").arg(i, 6, 10, QLatin1Char('0')));
-            QFile f(path);
-            const QByteArray raw = corpus.message(i);
-            corpusBytes += raw.size();
-            if (!f.open(QIODevice::WriteOnly) || f.write(raw) != raw.size())
-                return;
-            files << path;
+    ServerConfig config = servers.config(QStringLiteral("imaps"));
+    config.timeoutSeconds = 120;
+    for (int r = 0; r < rounds; ++r) {
+        ImapSession session(config);
+        const TransportError e = session.connect();
+        if (!e.ok()) {
+            std::fprintf(stderr, "connect failed: %s\n", qPrintable(e.message));
+            return 1;
         }
-        // alice's own inbox: the seed mail of the tests and the corpus.
-        if (!runScript(script, QStringList{QStringLiteral("add-mail"), state.path(), QStringLiteral("alice"),
-                                           QStringLiteral("INBOX")} + files)) {
-            std::fprintf(stderr, "the mail could not be put on the server\n");
-            return;
-        }
-        ServerConfig config;
-        config.host = QStringLiteral("127.0.0.1");
-        config.port = readText(state.filePath(QStringLiteral("ports/imaps"))).toInt();
-        config.security = Security::ImplicitTls;
-        config.user = QStringLiteral("alice");
-        config.password = readText(state.filePath(QStringLiteral("password")));
-        config.extraTrustedCertFile = state.filePath(QStringLiteral("ca.pem"));
-        config.timeoutSeconds = 120;
-        std::printf("%d messages, %.1f MB of corpus; load average %.2f\n", n, corpusBytes / 1e6, loadAverage());
-        for (int r = 0; r < rounds; ++r) {
-            ImapSession session(config);
-            const TransportError e = session.connect();
-            if (!e.ok()) {
-                std::fprintf(stderr, "connect failed: %s\n", qPrintable(e.message));
-                return;
+        QElapsedTimer wall;
+        if (laterOnly) {
+            QList<MessageState> states;
+            wall.start();
+            const TransportError listed = session.listMessagesIn({QStringLiteral("INBOX")}, 1, 0, &states);
+            std::printf("round %d: the folder listed first (not measured): %d states in %lld ms wall\n", r + 1,
+                        int(states.size()), static_cast<long long>(wall.elapsed()));
+            if (!listed.ok()) {
+                std::fprintf(stderr, "listing failed: %s\n", qPrintable(listed.message));
+                return 1;
             }
+        } else {
             Received got;
-            QElapsedTimer wall;
             wall.start();
             const double cpu = processCpuMs();
             if (receiveAll(&session, &got) != 0)
-                return;
+                return 1;
             std::printf("round %d: %d messages (%d unavailable), %.1f MB in %lld ms wall, %.0f ms CPU; load %.2f\n",
                         r + 1, got.messages, got.unavailable, got.bytes / 1e6, static_cast<long long>(wall.elapsed()),
                         processCpuMs() - cpu, loadAverage());
             if (got.messages < n || got.unavailable > 0) {
                 std::fprintf(stderr, "not every message came\n");
-                return;
-            }
-            Received later;
-            wall.restart();
-            const double laterCpu = processCpuMs();
-            if (receiveLater(&session, &later) != 0)
-                return;
-            std::printf("round %d, later receive: %d states, %d new in %lld ms wall, %.0f ms CPU\n", r + 1,
-                        later.states, later.messages, static_cast<long long>(wall.elapsed()),
-                        processCpuMs() - laterCpu);
-            if (later.states < n || later.messages != 0) {
-                std::fprintf(stderr, "the later receive did not list every message once\n");
-                return;
+                return 1;
             }
         }
-        status = 0;
-    }();
-    runScript(script, {QStringLiteral("stop"), state.path()});
-    return status;
+        Received later;
+        wall.restart();
+        const double laterCpu = processCpuMs();
+        if (receiveLater(&session, &later) != 0)
+            return 1;
+        std::printf("round %d, later receive: %d states, %d new in %lld ms wall, %.0f ms CPU; load %.2f\n", r + 1,
+                    later.states, later.messages, static_cast<long long>(wall.elapsed()), processCpuMs() - laterCpu,
+                    loadAverage());
+        if (later.states < n || later.messages != 0) {
+            std::fprintf(stderr, "the later receive did not list every message once\n");
+            return 1;
+        }
+    }
+    return 0;
 }

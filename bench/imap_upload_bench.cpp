@@ -1,11 +1,13 @@
 // imap_upload_bench [N] [--folder NAME]: imports N generated realistic messages (see RealisticMail; 1,000 by
 // default) into a folder that mirrors a server folder ("Work" of the test mailbox by default; "INBOX" for the
 // inbox) and times how long after the import's end the server holds all of them. The server is the tests'
-// Dovecot on loopback (tests/marrow_net/servers.sh: throwaway config in a temporary folder, stopped by its
-// pid at the end); the server is asked with STATUS every 100 ms. One line per figure; the load average goes
+// Dovecot on loopback (BenchServers: throwaway config in a temporary folder, stopped by its pid at the end);
+// the server is asked with STATUS every 100 ms. One line per figure; the load average goes
 // next to each, since the machine may be busy with other work, and so does this process's CPU time over the
 // same span (the engine's threads and the asking), which depends less on that load. Then three receives that
 // find every mail known (the folder's states compared with the mirror), timed the same way.
+#include "BenchServers.h"
+#include "BenchTimes.h"
 #include "RealisticMail.h"
 
 #include "marrow/AccountMgr.h"
@@ -24,70 +26,18 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
-#include <time.h>
 
 using namespace marrow::net;
+using bench::loadAverage;
+using bench::processCpuMs;
 
 namespace {
-
-// CPU time of the whole process (every thread), in ms.
-double processCpuMs()
-{
-    timespec t;
-    return clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t) == 0 ? t.tv_sec * 1e3 + t.tv_nsec / 1e6 : 0;
-}
-
-double loadAverage()
-{
-    double l[1] = {0};
-    return getloadavg(l, 1) == 1 ? l[0] : -1;
-}
-
-QString readText(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed() : QString();
-}
-
-// The tests' mail servers (Dovecot only) in a state folder of their own, stopped when this goes.
-class Servers {
-public:
-    explicit Servers(const QString& script) : m_script(script) {}
-    ~Servers()
-    {
-        if (m_started)
-            run({QStringLiteral("stop"), m_state.path()});
-    }
-    bool start()
-    {
-        m_started = true;
-        return m_state.isValid() && run({QStringLiteral("start"), m_state.path(), QStringLiteral("dovecot-only")})
-               && QFile::exists(m_state.filePath(QStringLiteral("ready")));
-    }
-    int imapsPort() const { return readText(m_state.filePath(QStringLiteral("ports/imaps"))).toInt(); }
-    QString password() const { return readText(m_state.filePath(QStringLiteral("password"))); }
-    QString caFile() const { return m_state.filePath(QStringLiteral("ca.pem")); }
-
-private:
-    bool run(const QStringList& args) const
-    {
-        QProcess p;
-        p.setProcessChannelMode(QProcess::ForwardedChannels);
-        p.start(QStringLiteral("bash"), QStringList{m_script} + args);
-        return p.waitForFinished(300000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    }
-
-    QString m_script;
-    QTemporaryDir m_state;
-    bool m_started = false;
-};
 
 // Runs this thread's events until done says so or timeoutMs passed; false on timeout.
 bool waitFor(const std::function<bool()>& done, qint64 timeoutMs, int stepMs = 20)
@@ -167,20 +117,11 @@ int main(int argc, char** argv)
     }
     std::printf("load average at the start: %.2f\n", loadAverage());
 
-    Servers servers(QStringLiteral(ZEDO_SOURCE_DIR "/tests/marrow_net/servers.sh"));
-    if (!servers.start()) {
-        std::fprintf(stderr, "the test servers did not start\n");
+    BenchServers servers;
+    if (!servers.start())
         return 1;
-    }
     const QString user = QStringLiteral("alice");
-    ServerConfig config;
-    config.host = QStringLiteral("127.0.0.1");
-    config.port = servers.imapsPort();
-    config.security = Security::ImplicitTls;
-    config.user = user;
-    config.password = servers.password();
-    config.extraTrustedCertFile = servers.caFile();
-    config.timeoutSeconds = 60;
+    const ServerConfig config = servers.config(QStringLiteral("imaps"), user);
 
     QTemporaryDir root;
     qputenv("ZEDO_HOME", root.path().toUtf8());
@@ -196,7 +137,7 @@ int main(int argc, char** argv)
         a.password = servers.password();
         a.protocol = QStringLiteral("IMAP");
         a.recvServer = a.sendServer = QStringLiteral("127.0.0.1");
-        a.recvPort = servers.imapsPort();
+        a.recvPort = servers.port(QStringLiteral("imaps"));
         a.sendPort = 1;
         a.recvSSL = a.sendSSL = true;
         a.recvInterval = 0;

@@ -18,11 +18,12 @@ enum class ImapOpKind : int {
     Append = 8,         // a mail put into a mirrored folder here (an import) stored in its server folder
 };
 
-// How far a change that makes a copy on the server (Move, Draft, Append) got before its line broke. The
-// numbers are kept in the store: never change one.
+// How far a change that makes a copy on the server (Move, Draft, Append, DeleteFolder's move to Trash) got
+// before its line broke or the program ended. The numbers are kept in the store: never change one.
 enum class ImapOpProgress : int {
     NotSent = 0,     // nothing of it reached the server
-    AnswerLost = 1,  // its COPY or APPEND went out and its answer was not read: the copy may be there
+    AnswerLost = 1,  // its COPY or APPEND went out (noted before it was sent) and its answer was not read: the
+                     // copy may be there, and is looked for before it is made again
     CopyMade = 2,    // the copy is there (madeUid when the server named it); what is left is after it
 };
 

@@ -6,6 +6,7 @@
 #include "MarrowCore.h"
 #include "NetTransport.h"
 #include "ServerCopyWork.h"
+#include "net/HeaderEdit.h"
 #include "net/ImapSession.h"
 #include "net/MailboxNames.h"
 #include "net/RoleFolders.h"
@@ -21,6 +22,7 @@
 #include <QSet>
 #include <QThread>
 #include <algorithm>
+#include <functional>
 
 using namespace marrow::net;
 using marrow::ReadResult;
@@ -251,34 +253,110 @@ TransportError putBackLifted(Context& c, qint64 id, const LiftedMarks& marks)
     return TransportError::none();
 }
 
-// Whether the copy of `mail` that a COPY or APPEND whose answer was lost would have made is in the target:
-// its Message-ID searched there, the newest match taken (uid; 0: not there). A mail without a Message-ID
-// cannot be looked for: it is taken as not there, and logged.
-TransportError lookForCopy(Context& c, int mail, const QStringList& target, quint32* uid, quint32* validity)
+// Notes with the rows, before the command that makes their copies goes out, that it went out: should the answer
+// not be read (the line breaks, the program is killed), the next flush looks for the copies before it makes
+// them again. An error when the note could not be committed: then nothing is sent.
+TransportError noteSent(Context& c, const QList<qint64>& rows)
+{
+    if (writeNow(c, noteProgress(c.core->store(), rows, ImapOpProgress::AnswerLost)))
+        return TransportError::none();
+    return TransportError::make(TransportErrorCode::StoreRefused,
+                                QStringLiteral("the store did not note the change as sent"));
+}
+
+// The target could not tell whether the copy is there: nothing may be made again on a guess, so the change
+// stays queued (a connection-level error ends the flush with the queue as it is).
+TransportError cannotTell(Context& c, const QStringList& target, const TransportError& why)
+{
+    if (isConnectionLevel(why))
+        return why;
+    LOG_ERROR(1, "account %d: whether a copy whose answer was not seen is in %s is not known (%s); the change"
+                 " stays queued", c.account.id, qPrintable(shownMailboxPath(target).join(QLatin1Char('/'))),
+              qPrintable(why.message));
+    return TransportError::make(TransportErrorCode::Incomplete,
+                                QStringLiteral("whether the copy is there could not be told: ") + why.message);
+}
+
+// Where in `target` the copy lies that a COPY or APPEND whose answer was not seen may have made of a message:
+// one whose Message-ID header holds messageId, or, for a message without one, one of the size of `bytes`
+// (line ends as sent). Where `bytes` are given, only a message whose bytes are the same counts. The newest
+// that counts and is not in `taken` is taken; uid 0: not there. An error: it could not be told (the caller
+// makes nothing).
+TransportError findCopy(Context& c, QString messageId, const QByteArray& bytes, const QStringList& target,
+                        const QSet<quint32>& taken, quint32* uid)
+{
+    *uid = 0;
+    messageId = messageId.trimmed();
+    if (messageId.startsWith(QLatin1Char('<')) && messageId.endsWith(QLatin1Char('>')))
+        messageId = messageId.mid(1, messageId.size() - 2).trimmed();
+    const QByteArray sent = bytes.isEmpty() ? QByteArray() : normalizeLineEnds(bytes);
+    QList<quint32> found;
+    TransportError e;
+    if (!messageId.isEmpty())
+        e = c.session.findByMessageId(target, QLatin1Char('<') + messageId + QLatin1Char('>'), &found);
+    else if (!sent.isEmpty())
+        e = c.session.findBySize(target, sent.size(), &found);
+    else
+        e = TransportError::make(TransportErrorCode::BadInput, QStringLiteral("neither a Message-ID nor the message"));
+    if (!e.ok())
+        return cannotTell(c, target, e);
+    std::sort(found.begin(), found.end(), std::greater<quint32>());
+    for (quint32 candidate : qAsConst(found)) {
+        if (taken.contains(candidate))
+            continue;
+        if (sent.isEmpty()) {
+            *uid = candidate;
+            return TransportError::none();
+        }
+        FetchedMessage m;
+        e = c.session.fetchMessage(target, candidate, &m);
+        if (e.code == TransportErrorCode::NotFound)
+            continue;   // expunged meanwhile
+        if (!e.ok() || m.tooLarge || m.unavailable)
+            return cannotTell(c, target, e.ok() ? TransportError::make(TransportErrorCode::Incomplete,
+                                                                       QStringLiteral("a message was not handed whole"))
+                                                : e);
+        if (normalizeLineEnds(m.raw) == sent) {
+            *uid = candidate;
+            return TransportError::none();
+        }
+    }
+    return TransportError::none();
+}
+
+// Whether the copy of `mail` that a COPY or APPEND whose answer was not seen would have made is in the target:
+// looked for by its Message-ID, or, without one, by its bytes (the mail's own, or the original's on the server,
+// source and sourceUid, when they are not readable here). uid 0: not there. An error: it could not be told.
+TransportError lookForCopy(Context& c, int mail, const QStringList& target, quint32* uid, quint32* validity,
+                           const QStringList& source = {}, quint32 sourceUid = 0)
 {
     *uid = 0;
     *validity = 0;
-    QString id = c.core->mail(mail).messageId.trimmed();
-    if (id.startsWith(QLatin1Char('<')) && id.endsWith(QLatin1Char('>')))
-        id = id.mid(1, id.size() - 2).trimmed();
-    const QString shown = shownMailboxPath(target).join(QLatin1Char('/'));
-    if (id.isEmpty()) {
-        LOG_ERROR(1, "account %d: mail %d has no Message-ID to tell whether the copy in %s whose answer was lost is"
-                     " there; it is stored again", c.account.id, mail, qPrintable(shown));
-        return TransportError::none();
+    const QString id = c.core->mail(mail).messageId;
+    QByteArray bytes;
+    if (id.trimmed().isEmpty()) {
+        bytes = c.core->rawMessage(mail);
+        if (bytes.isEmpty() && sourceUid != 0) {
+            FetchedMessage m;
+            const TransportError e = c.session.fetchMessage(source, sourceUid, &m);
+            // The original gone: no COPY can copy it again, there is nothing to look for.
+            if (e.code == TransportErrorCode::NotFound)
+                return TransportError::none();
+            if (!e.ok() || m.tooLarge || m.unavailable)
+                return cannotTell(c, target, e.ok() ? TransportError::make(TransportErrorCode::Incomplete,
+                                                                           QStringLiteral("the original was not handed whole"))
+                                                    : e);
+            bytes = m.raw;
+        }
     }
-    QList<quint32> found;
-    TransportError e = c.session.findByMessageId(target, QLatin1Char('<') + id + QLatin1Char('>'), &found);
-    if (!e.ok())
+    TransportError e = findCopy(c, id, bytes, target, {}, uid);
+    if (!e.ok() || *uid == 0)
         return e;
-    if (found.isEmpty())
-        return TransportError::none();
     e = serverValidity(c, target, validity);
     if (!e.ok())
-        return e;
-    *uid = *std::max_element(found.cbegin(), found.cend());
-    LOG_INFO(1, "account %d: the copy of mail %d whose answer was lost is in %s as UID %u; not made again",
-             c.account.id, mail, qPrintable(shown), *uid);
+        return cannotTell(c, target, e);
+    LOG_INFO(1, "account %d: the copy of mail %d whose answer was not seen is in %s as UID %u; not made again",
+             c.account.id, mail, qPrintable(shownMailboxPath(target).join(QLatin1Char('/'))), *uid);
     return TransportError::none();
 }
 
@@ -393,17 +471,19 @@ public:
         } else if (op.progress == ImapOpProgress::AnswerLost) {
             // The COPY may have been made: the copy is looked for before it is made again.
             quint32 found = 0;
-            const TransportError e = lookForCopy(c, op.mail, targetPath, &found, &newValidity);
-            if (isConnectionLevel(e))
+            const TransportError e = lookForCopy(c, op.mail, targetPath, &found, &newValidity, serverPath, b.uid);
+            if (!e.ok())
                 return e;
-            copied = e.ok() && found != 0;
+            copied = found != 0;
             if (copied)
                 newUids = {found};
         }
+        if (!copied && op.progress == ImapOpProgress::NotSent)
+            if (const TransportError e = noteSent(c, batch->done); !e.ok())
+                return e;
         if (!copied) {
+            // A lost line leaves the rows as noted: sent, the answer not seen.
             const TransportError e = c.session.copyMessages(serverPath, uids, targetPath, &newUids, &newValidity);
-            if (isConnectionLevel(e))
-                batch->keep = noteProgress(store, batch->done, ImapOpProgress::AnswerLost);
             if (!e.ok())
                 return e;
         }
@@ -542,15 +622,16 @@ private:
             validity = op.madeValidity;
         } else if (op.progress == ImapOpProgress::AnswerLost) {
             const TransportError e = lookForCopy(c, mail, serverPath, &uid, &validity);
-            if (isConnectionLevel(e))
+            if (!e.ok())
                 return e;
-            made = e.ok() && uid != 0;
+            made = uid != 0;
         }
+        if (!made && op.progress == ImapOpProgress::NotSent)
+            if (const TransportError e = noteSent(c, batch->done); !e.ok())
+                return e;
         if (!made) {
             const TransportError e = c.session.appendMessage(serverPath, normalizeLineEnds(raw), FlagSeen | FlagDraft,
                                                              QDateTime(), &uid, &validity);
-            if (isConnectionLevel(e))
-                batch->keep = noteProgress(store, batch->done, ImapOpProgress::AnswerLost);
             if (!e.ok())
                 return e;
         }
@@ -618,9 +699,13 @@ public:
         const QStringList serverPath = asServerNamesIt(c, op.id, path);
         TransportError e;
         if (op.progress != ImapOpProgress::NotSent) {
-            // Its APPEND went out and the answer was lost: the copy is looked for before it is stored again.
+            // Its APPEND went out and the answer was not seen: the copy is looked for before it is stored again.
             e = lookForCopy(c, mail, serverPath, &uid, &validity);
-            if (isConnectionLevel(e))
+            if (!e.ok())
+                return e;
+        } else if (!raw.isEmpty()) {
+            e = noteSent(c, batch->done);
+            if (!e.ok())
                 return e;
         }
         if (uid == 0) {
@@ -629,10 +714,8 @@ public:
                 : c.session.appendMessage(serverPath, normalizeLineEnds(raw), flags,
                                           QDateTime::fromMSecsSinceEpoch(r.time), &uid, &validity);
         }
-        if (isConnectionLevel(e)) {
-            batch->keep = noteProgress(store, batch->done, ImapOpProgress::AnswerLost);
-            return e;
-        }
+        if (isConnectionLevel(e))
+            return e;   // the row stays as noted
         ServerCopyWork::uploadStep(c.upload, !e.ok(), SafeDisplayText(r.subject));
         if (e.ok()) {
             // Bound at once (UID 0 when the server does not name it: the next receive finds the copy).
@@ -725,7 +808,25 @@ public:
             const QStringList trash = trashOf(c, op.id);
             if (trash.isEmpty() || trash == path)
                 return kept(c, path, QStringLiteral("the server has no Trash folder to take its mail"));
-            e = c.session.moveMessages(*foundEmpty, path, held.rows, trash, nullptr, liftedKeeper(c, op.id, path));
+            // A move to Trash that went out before, its answer not seen, may have copied some of them there:
+            // those only go from the folder.
+            QList<quint32> inTrash;
+            QList<quint32> toMove = held.rows;
+            if (op.progress != ImapOpProgress::NotSent) {
+                e = copiedBefore(c, path, trash, held.rows, &inTrash);
+                if (!e.ok())
+                    return e;
+                for (quint32 uid : qAsConst(inTrash))
+                    toMove.removeOne(uid);
+            } else {
+                e = noteSent(c, {op.id});
+                if (!e.ok())
+                    return e;
+            }
+            if (!inTrash.isEmpty())
+                e = c.session.deleteMessages(*foundEmpty, path, inTrash, liftedKeeper(c, op.id, path));
+            if (e.ok() && !toMove.isEmpty())
+                e = c.session.moveMessages(*foundEmpty, path, toMove, trash, nullptr, liftedKeeper(c, op.id, path));
             if (isConnectionLevel(e))
                 return e;
             if (!e.ok())
@@ -744,6 +845,40 @@ public:
     }
 
 private:
+    // Of the folder's messages (uids), those whose copy is in Trash already, each matched to a copy of its own
+    // with the same bytes (and Message-ID). An error: it could not be told, nothing may go.
+    static TransportError copiedBefore(Context& c, const QStringList& path, const QStringList& trash,
+                                       const QList<quint32>& uids, QList<quint32>* copied)
+    {
+        copied->clear();
+        QSet<quint32> taken;
+        for (quint32 uid : uids) {
+            FetchedMessage m;
+            TransportError e = c.session.fetchMessage(path, uid, &m);
+            if (e.code == TransportErrorCode::NotFound)
+                continue;   // expunged meanwhile: nothing to move
+            if (e.ok() && m.tooLarge)
+                return kept(c, path, QStringLiteral("a message of it is too large to tell whether it is in Trash"));
+            if (!e.ok() || m.unavailable || m.raw.isEmpty())
+                return cannotTell(c, trash, e.ok() ? TransportError::make(TransportErrorCode::Incomplete,
+                                                                          QStringLiteral("a message was not handed whole"))
+                                                   : e);
+            quint32 copy = 0;
+            e = findCopy(c, QString::fromLatin1(headerFieldValue(m.raw, "Message-ID")), m.raw, trash, taken, &copy);
+            if (!e.ok())
+                return e;
+            if (copy == 0)
+                continue;
+            taken.insert(copy);
+            *copied << uid;
+        }
+        if (!copied->isEmpty())
+            LOG_INFO(1, "account %d: %d message(s) of server folder %s are in Trash already from a move whose answer"
+                        " was not seen; not copied again", c.account.id, int(copied->size()),
+                     qPrintable(shownMailboxPath(path).join(QLatin1Char('/'))));
+        return TransportError::none();
+    }
+
     // The UIDs of every message of the folder, whole when they are as many as the folder holds.
     static ReadResult<QList<quint32>> messagesOf(Context& c, const QStringList& path, TransportError* e)
     {

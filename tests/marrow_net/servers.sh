@@ -31,6 +31,9 @@
 #   servers.sh add-mail STATE_DIR NAME FOLDER FILE...
 #                                               put the files into a user's folder as they are, in this order
 #                                               (bytes IMAP APPEND would refuse, such as NUL)
+#   servers.sh mail-folder STATE_DIR NAME FOLDER
+#                                               print the maildir folder of a user's folder (tmp/ and cur/ below
+#                                               it), for a benchmark that writes many mails there itself
 #
 # STATE_DIR gets: ports/<name> (imap imaps pop3 pop3s smtp smtp_auth smtps), pids/<name>, runtime (path of the
 # folder that holds config, mail and logs), ca.pem (the test certificate), password (of every test user), and
@@ -455,14 +458,15 @@ case "$cmd" in
       printf 'INBOX user=%s lrwstipekxa\n' "$name" >> "$rt/global-acl.tmp"
       mv "$rt/global-acl.tmp" "$rt/global-acl"
     ) 9>"$rt/acl.lock" ;;
-  add-mail)
+  add-mail|mail-folder)
     name="${3:-}"; folder="${4:-}"
-    case "$name" in ''|*[!a-z0-9_-]*) echo "add-mail: bad user name" >&2; exit 2 ;; esac
-    case "$folder" in ''|*[!A-Za-z0-9_-]*) echo "add-mail: bad folder name" >&2; exit 2 ;; esac
+    case "$name" in ''|*[!a-z0-9_-]*) echo "$cmd: bad user name" >&2; exit 2 ;; esac
+    case "$folder" in ''|*[!A-Za-z0-9_-]*) echo "$cmd: bad folder name" >&2; exit 2 ;; esac
     rt="$(cat "$state/runtime")"
     target="$rt/home/$name/Maildir"
     [ "$folder" = INBOX ] || target="$target/.$folder"
-    [ -d "$target/cur" ] || { echo "add-mail: no folder $folder for $name" >&2; exit 1; }
+    [ -d "$target/cur" ] || { echo "$cmd: no folder $folder for $name" >&2; exit 1; }
+    [ "$cmd" = add-mail ] || { echo "$target"; exit 0; }
     n=0
     for f in "${@:5}"; do
       n=$((n + 1))

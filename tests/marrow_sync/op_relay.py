@@ -11,6 +11,8 @@
 #   cut REGEX         the first command that matches REGEX goes to Dovecot, which does it; once its tagged
 #                     answer comes, both connections are closed before the client sees it, and the line is taken
 #                     out of FAULTS_FILE (one cut a line)
+#   hold REGEX        as cut, but once the tagged answer comes the client is left waiting for it, the line up:
+#                     FAULTS_FILE.held is written (the command's text) for the test, which then kills the client
 import os, re, socket, sys, threading
 
 sys.dont_write_bytecode = True   # no cache files in the source tree
@@ -106,9 +108,10 @@ def pump_commands(src, dst, state):
                 if tag not in state["commands"] and tag != b"":
                     state["commands"][tag] = command
                     for fault in faults():
-                        if fault.startswith("cut ") and re.search(fault[4:].encode(), command):
+                        kind, _, pattern = fault.partition(" ")
+                        if kind in ("cut", "hold") and re.search(pattern.encode(), command):
                             take_fault(fault)
-                            state["cut"] = tag
+                            state[kind] = tag
                             break
                 literal = LITERAL.search(line)
                 if literal:
@@ -122,6 +125,7 @@ def pump_commands(src, dst, state):
 
 def pump_answers(src, dst, state):
     lines = Lines()
+    holding = False
     try:
         while True:
             data = src.recv(65536)
@@ -133,6 +137,13 @@ def pump_answers(src, dst, state):
                 if state.get("cut") == tag:
                     close(src, dst)
                     return
+                if state.get("hold") == tag:
+                    command = state["commands"][tag]
+                    with open(faults_file + ".held.tmp", "wb") as f:
+                        f.write(command)
+                    os.rename(faults_file + ".held.tmp", faults_file + ".held")
+                    holding = True
+                    return   # nothing more reaches the client; its end closes both lines
                 if "nouidplus" in kinds and b"CAPABILITY" in line.upper():
                     line = re.sub(rb" UIDPLUS\b", b"", line, flags=re.I)
                 if "copyuid-reversed" in kinds:
@@ -147,7 +158,8 @@ def pump_answers(src, dst, state):
     except OSError:
         pass
     finally:
-        close(src, dst)
+        if not holding:
+            close(src, dst)
 
 
 def serve(client):

@@ -2,8 +2,9 @@
 // must be written otherwise or the line must break: a COPYUID whose sets are not in the order of the UIDs binds
 // each copy to its own mail; without UID EXPUNGE, a search of the deleted marks answered without its line, or a
 // line broken while other messages' marks are lifted, expunges nothing of another client's and leaves every
-// mark as it was; a copy or move whose answer was lost is made once; a copy into a folder of the server is
-// there after the next receive, once.
+// mark as it was; a copy or move whose answer was lost, or whose program was killed before it came, is made
+// once, a mail without a Message-ID too; a folder deletion cut during its move to Trash puts each message
+// there once; a copy into a folder of the server is there after the next receive, once.
 #include "SyncTestBase.h"
 
 #include "marrow/MailStore.h"
@@ -11,8 +12,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QSaveFile>
 #include <QTemporaryDir>
+
+#include <csignal>
+#include <sys/types.h>
 
 namespace {
 
@@ -23,6 +28,26 @@ const QString kInvoice = QStringLiteral("<inv-20931.1762382703@shop.example>");
 const QString kLunch = QStringLiteral("<lunch-friday-6611@example.com>");
 const QString kPlan = QStringLiteral("<plan-v3@example.com>");
 const QString kReview = QStringLiteral("<review-wed@example.com>");
+
+// A mail without a Message-ID, told by its subject.
+QByteArray mailWithoutId(const QString& subject)
+{
+    return QStringLiteral("From: a@example.com\r\nTo: b@example.com\r\nSubject: %1\r\n"
+                          "Date: Tue, 03 Nov 2026 10:00:00 +0000\r\n\r\n%1.\r\n")
+        .arg(subject)
+        .toUtf8();
+}
+
+QString headerOf(const QByteArray& raw, const QByteArray& name)
+{
+    for (const QByteArray& line : raw.split('\n')) {
+        if (line.trimmed().isEmpty())
+            break;
+        if (line.toLower().startsWith(name.toLower() + ':'))
+            return QString::fromLatin1(line.mid(name.size() + 1).trimmed());
+    }
+    return QString();
+}
 
 QString messageIdOf(const QByteArray& raw)
 {
@@ -111,6 +136,26 @@ class TestServerOps : public SyncTestBase {
         std::sort(out.begin(), out.end());
         return out;
     }
+
+    // The subjects of the messages the server folder holds, sorted: a message held twice is there twice.
+    QStringList serverSubjects(const QString& user, const QStringList& folder)
+    {
+        ImapSession imap(config(user));
+        QList<MessageState> states;
+        if (!imap.connect().ok() || !imap.listMessages(folder, &states).ok())
+            return {QStringLiteral("<unreadable>")};
+        QStringList out;
+        for (const MessageState& s : qAsConst(states)) {
+            FetchedMessage m;
+            if (!imap.fetchMessage(folder, s.uid, &m).ok())
+                return {QStringLiteral("<unreadable>")};
+            out << headerOf(m.raw, "Subject");
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    QStringList serverFolders(const QString& user) { return peek(user, {QStringLiteral("list")}); }
 
     // The same of a local folder.
     static QStringList localIds(int folder)
@@ -291,6 +336,173 @@ private slots:
         QVERIFY(receive(account));
         QCOMPARE(localIds(work), serverIds(user, {"Work"}));
         QCOMPARE(localIds(inbox), serverIds(user, {"INBOX"}));
+    }
+
+    // The engine in a process of its own makes the change; the relay passes the command to Dovecot, which makes
+    // the copy, and keeps its answer back until the process is killed. The next start of the engine writes the
+    // change again: the copy is on the server once, the original gone where the change moved it.
+    void aChangeKilledBeforeItsAnswerIsMadeOnce_data()
+    {
+        QTest::addColumn<bool>("move");   // else a copy
+        QTest::addColumn<QString>("hold");
+        QTest::newRow("move, killed before the UID COPY's answer") << true << QStringLiteral("hold ^UID COPY ");
+        QTest::newRow("copy, killed before the APPEND's answer") << false << QStringLiteral("hold ^APPEND ");
+    }
+
+    void aChangeKilledBeforeItsAnswerIsMadeOnce()
+    {
+        QFETCH(bool, move);
+        QFETCH(QString, hold);
+        const QString user = freshUser();
+        QVERIFY(!user.isEmpty());
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        QFile::remove(faultsFile() + QStringLiteral(".held"));
+        QVERIFY(setFaults({hold}));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("MARROW_NET_STATE"), servers.state);
+        const QString port = QString::number(m_relayPort);
+        QProcess child;
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QStringLiteral(MARROW_SERVEROPS_CHILD),
+                    {root.path(), user, port, QStringLiteral("change"),
+                     move ? QStringLiteral("move") : QStringLiteral("copy"), kLunch});
+        QVERIFY(child.waitForStarted());
+        // Until the relay holds the answer back (the copy made on the server); the child's output is read as it
+        // comes, so that it never waits on a full pipe.
+        QByteArray output;
+        QElapsedTimer t;
+        t.start();
+        while (!QFile::exists(faultsFile() + QStringLiteral(".held")) && child.state() == QProcess::Running
+               && t.elapsed() < 200000) {
+            child.waitForReadyRead(50);
+            output += child.readAll();
+        }
+        QVERIFY2(QFile::exists(faultsFile() + QStringLiteral(".held")),
+                 qPrintable(QStringLiteral("the answer was not held back; the child said: ")
+                            + QString::fromLocal8Bit(output + child.readAll())));
+        QVERIFY2(child.state() == QProcess::Running, "the child ended before it was killed");
+        ::kill(pid_t(child.processId()), SIGKILL);
+        QVERIFY(child.waitForFinished(60000));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        QVERIFY(setFaults({}));
+        QCOMPARE(serverIds(user, {"Work"}), sorted({kPlan, kReview, kLunch}));   // the copy was made
+        // The next start.
+        QProcess again;
+        again.setProcessEnvironment(env);
+        again.setProcessChannelMode(QProcess::MergedChannels);
+        again.start(QStringLiteral(MARROW_SERVEROPS_CHILD), {root.path(), user, port, QStringLiteral("again")});
+        QVERIFY(again.waitForStarted());
+        QVERIFY(again.waitForFinished(200000));
+        QVERIFY2(again.exitStatus() == QProcess::NormalExit && again.exitCode() == 0,
+                 qPrintable(QString::fromLocal8Bit(again.readAll())));
+        const QStringList inboxIds = sorted({kWelcome, kBudget, kInvoice, QStringLiteral("<meeting-notes-1104@example.cn>")});
+        QCOMPARE(serverIds(user, {"INBOX"}), move ? inboxIds : sorted(inboxIds + QStringList{kLunch}));
+        QCOMPARE(serverIds(user, {"Work"}), sorted({kPlan, kReview, kLunch}));
+    }
+
+    // A mail without a Message-ID in the inbox, copied (APPEND) or moved (UID COPY) to Work, the line cut
+    // before the answer: after the next flush and receive it is in Work once, and here as there.
+    void aMailWithoutMessageIdIsCopiedOnce_data()
+    {
+        QTest::addColumn<bool>("move");   // else a copy
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("copy, cut after APPEND") << false << QStringLiteral("cut ^APPEND ");
+        QTest::newRow("move, cut after UID COPY") << true << QStringLiteral("cut ^UID COPY ");
+    }
+
+    void aMailWithoutMessageIdIsCopiedOnce()
+    {
+        QFETCH(bool, move);
+        QFETCH(QString, fault);
+        const QString user = freshUser();
+        QVERIFY(!user.isEmpty());
+        const QString subject = QStringLiteral("Without an id");
+        {
+            ImapSession imap(config(user));
+            QVERIFY(imap.connect().ok());
+            QVERIFY(imap.appendMessage({"INBOX"}, mailWithoutId(subject), 0).ok());
+            // Another message of the same size, and one of the same headers, in Work: neither is the copy.
+            QVERIFY(imap.appendMessage({"Work"}, mailWithoutId(QStringLiteral("Without an ID")), 0).ok());
+            QVERIFY(imap.appendMessage({"Work"}, mailWithoutId(subject) + "More.\r\n", 0).ok());
+        }
+        const int account = relayedAccount(user);
+        QVERIFY(account > 0);
+        MarrowCore* core = MarrowCore::get();
+        const int inbox = core->systemFolder(account, MF_INBOX);
+        const int work = childNamed(account, QStringLiteral("Work"));
+        const int mail = idOf(inbox, subject);
+        QVERIFY(mail > 0 && work > 0);
+        QVERIFY(core->mail(mail).messageId.trimmed().isEmpty());
+        const QStringList workBefore = serverSubjects(user, {"Work"});
+        QVERIFY(setFaults({fault}));
+        if (move)
+            QVERIFY(Singleton<IMailList>::instance()->move({mail}, work));
+        else
+            QVERIFY(Singleton<IMailList>::instance()->copy({mail}, work, false, false, nullptr));
+        QVERIFY(drainWorker());
+        QVERIFY2(!faults().contains(fault), "the line was not cut");
+        QVERIFY(setFaults({}));
+        QVERIFY(receive(account));
+        QVERIFY(core->store().imapOps(account).isEmpty());
+        QCOMPARE(serverSubjects(user, {"Work"}), sorted(workBefore + QStringList{subject}));
+        QCOMPARE(serverSubjects(user, {"INBOX"}).count(subject), move ? 0 : 1);
+        QVERIFY(receive(account));
+        QCOMPARE(serverSubjects(user, {"Work"}), sorted(workBefore + QStringList{subject}));
+        QCOMPARE(count(work), int(workBefore.size()) + 1);
+    }
+
+    // A folder deleted here whose mail came to the server after the last receive: its move to the server's Trash
+    // is cut at the step named. After the next flush the folder is gone and each of its messages is in Trash once.
+    void aFolderDeletionCutMovesItsMailOnce_data()
+    {
+        QTest::addColumn<bool>("messageIds");
+        QTest::addColumn<QString>("fault");
+        const QString copy = QStringLiteral("cut ^UID COPY ");
+        const QString marks = QStringLiteral("cut ^UID STORE \\S+ \\+FLAGS\\.SILENT \\(\\\\Deleted\\)");
+        QTest::newRow("mail with Message-IDs, cut after UID COPY") << true << copy;
+        QTest::newRow("mail without Message-IDs, cut after UID COPY") << false << copy;
+        QTest::newRow("mail without Message-IDs, cut after the deleted marks") << false << marks;
+    }
+
+    void aFolderDeletionCutMovesItsMailOnce()
+    {
+        QFETCH(bool, messageIds);
+        QFETCH(QString, fault);
+        const QString user = freshUser();
+        QVERIFY(!user.isEmpty());
+        QVERIFY(peek(user, {QStringLiteral("create"), QStringLiteral("Box")}).isEmpty());
+        const int account = relayedAccount(user);
+        QVERIFY(account > 0);
+        const int box = childNamed(account, QStringLiteral("Box"));
+        QVERIFY(box > 0);
+        QStringList all;
+        {
+            ImapSession imap(config(user));
+            QVERIFY(imap.connect().ok());
+            for (int n = 1; n <= 3; ++n) {
+                const QString subject = QStringLiteral("Box %1").arg(n);
+                QByteArray raw = mailWithoutId(subject);
+                if (messageIds)
+                    raw.prepend(QStringLiteral("Message-ID: <box-%1@example.com>\r\n").arg(n).toUtf8());
+                QVERIFY(imap.appendMessage({"Box"}, raw, 0).ok());
+                all << subject;
+            }
+        }
+        QCOMPARE(serverSubjects(user, {"Trash"}), QStringList());
+        QVERIFY(setFaults({fault}));
+        QVERIFY(IMailFolder::Instance()->Delete(box));
+        QVERIFY(drainWorker());
+        QVERIFY2(!faults().contains(fault), "the line was not cut");
+        QVERIFY(setFaults({}));
+        QVERIFY(receive(account));
+        QVERIFY(MarrowCore::get()->store().imapOps(account).isEmpty());
+        QVERIFY(!serverFolders(user).contains(QStringLiteral("Box")));
+        QCOMPARE(serverSubjects(user, {"Trash"}), all);
+        // Here as there: each once in the trash.
+        QVERIFY(receive(account));
+        QCOMPARE(count(MarrowCore::get()->systemFolder(account, MF_DELETED)), int(all.size()));
     }
 };
 

@@ -1254,6 +1254,25 @@ TransportError ImapSession::findByMessageId(const QStringList& path, const QStri
     return TransportError::none();
 }
 
+TransportError ImapSession::findBySize(const QStringList& path, qint64 size, QList<quint32>* uids)
+{
+    uids->clear();
+    if (!isConnected())
+        return d->notConnected();
+    if (size <= 0 || size > qint64(std::numeric_limits<quint32>::max()))
+        return TransportError::make(TransportErrorCode::BadInput, QStringLiteral("No size to look for."));
+    d->service.beginOperation();
+    try {
+        d->select(path);
+        *uids = searchedUids(d->exchange("UID SEARCH LARGER " + QByteArray::number(size - 1) + " SMALLER "
+                                             + QByteArray::number(size + 1),
+                                         kMaxNameAnswer));
+    } catch (...) {
+        return d->fail("imap search");
+    }
+    return TransportError::none();
+}
+
 TransportError ImapSession::createFolder(const QStringList& path)
 {
     if (!isConnected())

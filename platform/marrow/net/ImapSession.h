@@ -107,6 +107,9 @@ public:
     // The UIDs of the folder's messages whose Message-ID header holds messageId (as "<a@b>"), from one whole
     // search answer: whether a copy made by a command whose answer was lost is there.
     TransportError findByMessageId(const QStringList& folder, const QString& messageId, QList<quint32>* uids);
+    // The UIDs of the folder's messages of exactly this size (RFC822.SIZE), from one whole search answer: where a
+    // copy of a message without a Message-ID may be, made by a command whose answer was not seen.
+    TransportError findBySize(const QStringList& folder, qint64 size, QList<quint32>* uids);
     // Makes the folder; one that exists already counts as made.
     TransportError createFolder(const QStringList& folder);
     // Renames (or moves) a folder with the folders below it.
