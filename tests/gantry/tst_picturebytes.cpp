@@ -2,6 +2,7 @@
 // view's reader would hold the window's thread for minutes over them), a picture whose needed chunks are
 // that large is refused, and everything else goes through as it came. The reply of the mail views hands
 // over what is left.
+#include "gantry/MailContentNetwork.h"
 #include "gantry/MailPartReply.h"
 #include "gantry/PictureBytes.h"
 
@@ -11,6 +12,8 @@
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -153,6 +156,8 @@ private slots:
     void replyRefusesAPictureItCannotRead();
     void picturesPastThePixelBound_data();
     void picturesPastThePixelBound();
+    void dataUrlsAreBoundedAsParts_data();
+    void dataUrlsAreBoundedAsParts();
 };
 
 void TestPictureBytes::largeChunksAreBounded_data()
@@ -292,6 +297,51 @@ void TestPictureBytes::picturesPastThePixelBound()
     QSignalSpy finished(&reply, &QNetworkReply::finished);
     QVERIFY(finished.wait());
     QCOMPARE(reply.error(), refused ? QNetworkReply::ContentAccessDenied : QNetworkReply::NoError);
+}
+
+// A picture in a data: URL of the mail's HTML is decoded by the mail views' network and bounded as a part
+// of the mail is, however it is written; what else a data: URL may carry is handed over as it was.
+void TestPictureBytes::dataUrlsAreBoundedAsParts_data()
+{
+    QTest::addColumn<QByteArray>("url");
+    QTest::addColumn<QByteArray>("handed");   // what the view gets; empty: refused
+    const QByteArray huge = claimedPng(16384, 16384);
+    const QByteArray small = png(40, 30);
+    auto folded = [](const QByteArray& bytes) {
+        // Folded as a mailer folds base64, the folds percent-encoded as the view leaves them in an address.
+        QByteArray out;
+        const QByteArray b64 = bytes.toBase64();
+        for (int i = 0; i < b64.size(); i += 76)
+            out += b64.mid(i, 76) + "%0D%0A%20%09";
+        return out;
+    };
+    QTest::newRow("PNG 16384 x 16384, base64") << "data:image/png;base64," + huge.toBase64() << QByteArray();
+    QTest::newRow("PNG 40 x 30, base64") << "data:image/png;base64," + small.toBase64() << small;
+    QTest::newRow("PNG 16384 x 16384, folded base64") << "data:image/png;base64," + folded(huge) << QByteArray();
+    QTest::newRow("PNG 40 x 30, folded base64") << "data:image/png;base64," + folded(small) << small;
+    QTest::newRow("PNG 16384 x 16384, percent-encoded") << "data:image/png," + huge.toPercentEncoding() << QByteArray();
+    QTest::newRow("PNG 40 x 30, percent-encoded") << "data:image/png," + small.toPercentEncoding() << small;
+    QTest::newRow("PNG 16384 x 16384, upper case BASE64 after a parameter")
+        << "data:image/png;name=a.png;BASE64," + huge.toBase64() << QByteArray();
+    QTest::newRow("PNG 16384 x 16384 typed as a font") << "data:font/woff;base64," + huge.toBase64() << QByteArray();
+    QTest::newRow("JPEG 60000 x 60000 typed as a GIF")
+        << "data:image/gif;base64," + claimedJpeg(60000, 60000, 0xC0).toBase64() << QByteArray();
+    QTest::newRow("style sheet") << QByteArray("data:text/css;charset=utf-8,p%20%7B%20color%3A%20red%20%7D")
+                                 << QByteArray("p { color: red }");
+    QTest::newRow("page") << "data:text/html;base64," + QByteArray("<p>hi</p>").toBase64() << QByteArray();
+    QTest::newRow("no comma") << QByteArray("data:image/png;base64") << QByteArray();
+}
+
+void TestPictureBytes::dataUrlsAreBoundedAsParts()
+{
+    QFETCH(QByteArray, url);
+    QFETCH(QByteArray, handed);
+    MailContentNetwork network;
+    std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(QUrl::fromEncoded(url))));
+    QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(reply->error() == QNetworkReply::NoError, !handed.isEmpty());
+    QCOMPARE(reply->readAll(), handed);
 }
 
 QTEST_GUILESS_MAIN(TestPictureBytes)
