@@ -158,6 +158,8 @@ private slots:
     void picturesPastThePixelBound();
     void dataUrlsAreBoundedAsParts_data();
     void dataUrlsAreBoundedAsParts();
+    void dataPicturesOfTheHtmlGoToTheNetwork_data();
+    void dataPicturesOfTheHtmlGoToTheNetwork();
 };
 
 void TestPictureBytes::largeChunksAreBounded_data()
@@ -342,6 +344,39 @@ void TestPictureBytes::dataUrlsAreBoundedAsParts()
     QVERIFY(finished.wait(30000));
     QCOMPARE(reply->error() == QNetworkReply::NoError, !handed.isEmpty());
     QCOMPARE(reply->readAll(), handed);
+}
+
+// The view decodes data: URLs itself: the data: pictures of the mail's tags and style sheets are given to
+// it under the network's own scheme; the mail's text, comments and other data: content stay as they are,
+// and a doctype stays first.
+void TestPictureBytes::dataPicturesOfTheHtmlGoToTheNetwork_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QString>("kept");   // a piece of the result as it must read
+    QTest::newRow("img") << "<img src=\"data:image/png;base64,AAAA\">" << "<img src=\"x-mail-data:image/png;base64,AAAA\">";
+    QTest::newRow("unquoted, upper case") << "<IMG SRC=DATA:IMAGE/PNG;base64,AA>" << "<IMG SRC=x-mail-data:IMAGE/PNG;base64,AA>";
+    QTest::newRow("style sheet url()") << "<style>p{background:url( 'data:image/gif;base64,R0')}</style>"
+                                       << "<style>p{background:url( 'x-mail-data:image/gif;base64,R0')}</style>";
+    QTest::newRow("srcset") << "<img srcset=\"data:image/png;base64,A 1x, data:image/png;base64,B 2x\">"
+                            << "<img srcset=\"x-mail-data:image/png;base64,A 1x, x-mail-data:image/png;base64,B 2x\">";
+    QTest::newRow("a quoted > before it") << "<img alt=\"a>b\" src=\"data:image/png;base64,A\">"
+                                          << "<img alt=\"a>b\" src=\"x-mail-data:image/png;base64,A\">";
+    QTest::newRow("the mail's text") << "<p>src=data:image/png;base64,AAAA and url(data:image/png;base64,B)</p>"
+                                     << "<p>src=data:image/png;base64,AAAA and url(data:image/png;base64,B)</p>";
+    QTest::newRow("a comment") << "<!-- <img src=\"data:image/png;base64,A\"> -->" << "<!-- <img src=\"data:image/png;base64,A\"> -->";
+    QTest::newRow("a font") << "<style>@font-face{src:url(data:font/woff;base64,AA)}</style>"
+                            << "<style>@font-face{src:url(data:font/woff;base64,AA)}</style>";
+    QTest::newRow("a link to a page") << "<a href=\"data:text/html,hi\">x</a>" << "<a href=\"data:text/html,hi\">x</a>";
+}
+
+void TestPictureBytes::dataPicturesOfTheHtmlGoToTheNetwork()
+{
+    QFETCH(QString, html);
+    QFETCH(QString, kept);
+    const QString doctype = QStringLiteral("<!DOCTYPE html>");
+    const QString shown = MailContentNetwork::withDataPicturesBounded(doctype + html);
+    QVERIFY2(shown.contains(kept), qPrintable(shown));
+    QVERIFY(shown.startsWith(doctype));
 }
 
 QTEST_GUILESS_MAIN(TestPictureBytes)
