@@ -28,7 +28,19 @@ MailPartReply::MailPartReply(const QNetworkRequest& request, QNetworkAccessManag
 
 bool MailPartReply::take(const QByteArray& bytes, const QString& contentType)
 {
-    // The view reads a picture by what its bytes are, not by the type given: each is bounded so.
+    // The view draws a picture typed as SVG as a document of its own, which loads the data: pictures it
+    // names without asking any network (and so unbounded): such a picture is not shown when it may name one,
+    // however written (character references, entities, style escapes).
+    if (contentType.section(QLatin1Char(';'), 0, 0).trimmed().compare(QLatin1String("image/svg+xml"), Qt::CaseInsensitive) == 0) {
+        const QByteArray lower = bytes.toLower();
+        if (lower.contains("data:") || lower.contains("&#") || lower.contains("<!entity") || lower.contains('\\')) {
+            LOG_INFO(0, "MailPartReply: an SVG picture of %lld bytes refused: it may hold pictures of its own",
+                     static_cast<long long>(bytes.size()));
+            setError(QNetworkReply::ContentAccessDenied, QStringLiteral("the picture holds pictures of its own"));
+            return false;
+        }
+    }
+    // The view reads other pictures by what their bytes are, not by the type given: each is bounded so.
     const PictureBytes::Bounded safe = PictureBytes::bounded(bytes);
     if (safe.verdict == PictureBytes::Verdict::Refused) {
         LOG_INFO(0, "MailPartReply: a picture of %lld bytes refused: a chunk it needs is too large",

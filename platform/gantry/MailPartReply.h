@@ -11,7 +11,8 @@ class MailPartReply : public QNetworkReply
 public:
     // A successful reply carrying `bytes` of the given content type. A picture is bounded first
     // (PictureBytes): its large descriptive chunks left out, or the reply failed when a chunk it needs is
-    // too large to read on the window's thread, or when it claims more pixels than the view may decode.
+    // too large to read on the window's thread, or when it claims more pixels than the view may decode, or
+    // when it is typed as SVG and may name pictures of its own (the view would load those unbounded).
     MailPartReply(const QNetworkRequest& request, QNetworkAccessManager::Operation op,
                   const QByteArray& bytes, const QString& contentType, QObject* parent = nullptr);
     // A reply that fails with `code` and `reason` without touching any network.

@@ -381,6 +381,17 @@ void tst_Body::picturesPastThePixelBound_data()
                                                               << Carrier::DataPercent << QSize(16384, 16384) << false;
     QTest::newRow("data: PNG 640 x 480, percent-encoded") << small << QByteArray("image/png") << Carrier::DataPercent
                                                           << QSize(640, 480) << true;
+    // An SVG picture is a document that loads the pictures it names itself.
+    const QByteArray svgStart = "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\""
+                                " width=\"300\" height=\"200\">";
+    QTest::newRow("data: SVG 300 x 200") << svgStart + "<rect width=\"300\" height=\"200\" fill=\"green\"/></svg>"
+                                         << QByteArray("image/svg+xml") << Carrier::DataBase64 << QSize(300, 200) << true;
+    QTest::newRow("data: SVG holding a PNG 16384 x 16384")
+        << svgStart + "<image xlink:href=\"data:image/png;base64," + huge.toBase64() + "\" width=\"300\" height=\"200\"/></svg>"
+        << QByteArray("image/svg+xml") << Carrier::DataBase64 << QSize(300, 200) << false;
+    QTest::newRow("SVG part holding a PNG 16384 x 16384, in character references")
+        << svgStart + "<image xlink:href=\"&#100;ata:image/png;base64," + huge.toBase64() + "\" width=\"300\" height=\"200\"/></svg>"
+        << QByteArray("image/svg+xml") << Carrier::Part << QSize(300, 200) << false;
     QTest::newRow("remote PNG 16384 x 16384") << huge << QByteArray("image/png") << Carrier::Remote
                                               << QSize(16384, 16384) << false;
     QTest::newRow("remote PNG 640 x 480") << small << QByteArray("image/png") << Carrier::Remote << QSize(640, 480)
