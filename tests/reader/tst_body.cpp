@@ -253,14 +253,20 @@ void tst_Body::initTestCase()
     startPictureServer();
 }
 
-// Python's HTTP server on a port of its choosing, which it names in its first line.
+// Python's HTTP server on a port of its choosing, which it names in its first line. It also ends when its
+// input closes, so a test program that dies leaves no server behind.
 void tst_Body::startPictureServer()
 {
     QVERIFY(m_httpDir.isValid());
+    static const char script[] =
+        "import functools, http.server, os, sys, threading\n"
+        "handler = functools.partial(http.server.SimpleHTTPRequestHandler, directory=sys.argv[1])\n"
+        "server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)\n"
+        "print('Serving HTTP on 127.0.0.1 port %d' % server.server_address[1], flush=True)\n"
+        "threading.Thread(target=lambda: (sys.stdin.read(), os._exit(0)), daemon=True).start()\n"
+        "server.serve_forever()\n";
     m_http.setProgram(QStringLiteral("python3"));
-    m_http.setArguments({QStringLiteral("-u"), QStringLiteral("-m"), QStringLiteral("http.server"), QStringLiteral("0"),
-                         QStringLiteral("--bind"), QStringLiteral("127.0.0.1"), QStringLiteral("--directory"),
-                         m_httpDir.path()});
+    m_http.setArguments({QStringLiteral("-c"), QString::fromLatin1(script), m_httpDir.path()});
     m_http.setProcessChannelMode(QProcess::SeparateChannels);
     m_http.start();
     QVERIFY2(m_http.waitForStarted(30000), "python3 did not start");
