@@ -41,9 +41,10 @@ bool isDataScheme(const QString& scheme)
         || scheme.compare(kDataPictureScheme, Qt::CaseInsensitive) == 0;
 }
 
-// Whether the "data:" at `at` of HTML starts an address in a tag or a style sheet: after "=" (an attribute),
-// "(" (url()) or "," (the next candidate of a srcset), with spaces and a quote between.
-bool startsPictureAddress(const QString& html, int at)
+// Whether the address of `scheme` (its name and colon, `length` characters) at `at` of HTML is a picture
+// address in a tag or a style sheet: after "=" (an attribute), "(" (url()) or "," (the next candidate of a
+// srcset), with spaces and a quote between, and of an image/ type.
+bool startsPictureAddress(const QString& html, int at, int length)
 {
     int i = at - 1;
     while (i >= 0 && html.at(i).isSpace())
@@ -57,10 +58,95 @@ bool startsPictureAddress(const QString& html, int at)
     const QChar c = html.at(i);
     if (c != QLatin1Char('=') && c != QLatin1Char('(') && c != QLatin1Char(','))
         return false;
-    int j = at + 5;
+    int j = at + length;
     while (j < html.size() && html.at(j).isSpace())
         ++j;
     return html.midRef(j, 6).compare(QLatin1String("image/"), Qt::CaseInsensitive) == 0;
+}
+
+// The length of the scheme of a data: address at `at` of HTML as the bound writes it: "data:" behind any
+// number of the bound's prefixes (`prefixes` of them), in any case; 0 when there is none.
+int dataSchemeLength(const QString& html, int at, int* prefixes)
+{
+    const QLatin1String prefix("x-mail-");
+    int i = at;
+    *prefixes = 0;
+    while (html.midRef(i, prefix.size()).compare(prefix, Qt::CaseInsensitive) == 0) {
+        i += prefix.size();
+        ++*prefixes;
+    }
+    if (html.midRef(i, 5).compare(QLatin1String("data:"), Qt::CaseInsensitive) != 0)
+        return 0;
+    return i + 5 - at;
+}
+
+// HTML with the data: picture addresses of its tags and style elements given one more of the bound's
+// prefixes (`bound`), or one fewer: every address keeps the letters it had, and one prefix more and one
+// less give the HTML back as it was, whatever prefixes it had. The mail's text and comments stay as they
+// are (the mail's text says "data:" as it likes).
+QString withPictureSchemesMoved(const QString& html, bool bound)
+{
+    const QLatin1String prefix("x-mail-");
+    QString out;
+    out.reserve(html.size() + 256);
+    bool inTag = false;
+    bool inStyle = false;
+    QChar quote;
+    int copied = 0;
+    for (int i = 0; i < html.size(); ++i) {
+        const QChar c = html.at(i);
+        if (inTag) {
+            if (!quote.isNull()) {
+                if (c == quote)
+                    quote = QChar();
+            } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+                quote = c;
+            } else if (c == QLatin1Char('>')) {
+                inTag = false;
+                continue;
+            }
+        } else if (c == QLatin1Char('<')) {
+            if (html.midRef(i, 4) == QLatin1String("<!--")) {
+                const int end = html.indexOf(QLatin1String("-->"), i + 4);
+                i = (end < 0 ? html.size() : end + 3) - 1;
+                continue;
+            }
+            const QStringRef next = html.midRef(i + 1, 6);
+            if (next.startsWith(QLatin1String("style"), Qt::CaseInsensitive)
+                && (next.size() == 5 || !next.at(5).isLetterOrNumber()))
+                inStyle = true;
+            else if (next.startsWith(QLatin1String("/style"), Qt::CaseInsensitive))
+                inStyle = false;
+            const QChar after = i + 1 < html.size() ? html.at(i + 1) : QChar();
+            inTag = after.isLetter() || after == QLatin1Char('/') || after == QLatin1Char('!');
+            continue;
+        }
+        if (!(inTag || inStyle) || (c.toLower() != QLatin1Char('d') && c.toLower() != QLatin1Char('x')))
+            continue;
+        int prefixes = 0;
+        const int length = dataSchemeLength(html, i, &prefixes);
+        if (length == 0 || (i > 0 && html.at(i - 1).isLetterOrNumber()) || !startsPictureAddress(html, i, length))
+            continue;
+        if (bound) {
+            out += html.midRef(copied, i - copied);
+            out += prefix;
+            copied = i;
+        } else if (prefixes > 0) {
+            out += html.midRef(copied, i - copied);
+            copied = i + prefix.size();
+        }
+        i += length - 1;
+    }
+    out += html.midRef(copied);
+    return out;
+}
+
+// What the rewriting did not reach (an address written with character references or escapes, one made by
+// script) the view is told not to load: pictures come from these schemes only.
+QString pictureSourcePolicy()
+{
+    return QStringLiteral("<meta http-equiv=\"Content-Security-Policy\" content=\"img-src cid: file: qrc:"
+                          " http: https: %1:\">").arg(kDataPictureScheme);
 }
 
 // Inline parts larger than this are not read into memory for the view; neither are data: URLs longer
@@ -204,66 +290,74 @@ QString MailContentNetwork::contentIdOf(const QUrl& url)
 
 QString MailContentNetwork::withDataPicturesBounded(const QString& html)
 {
-    QString out;
-    out.reserve(html.size() + 256);
-    // Only inside tags and style elements: the mail's text says "data:" as it likes.
-    bool inTag = false;
-    bool inStyle = false;
-    QChar quote;
-    int copied = 0;
-    for (int i = 0; i < html.size(); ++i) {
-        const QChar c = html.at(i);
-        if (inTag) {
-            if (!quote.isNull()) {
-                if (c == quote)
-                    quote = QChar();
-            } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+    QString out = withDataPicturesServed(html);
+    const QString policy = pictureSourcePolicy();
+    // Where the page is read as it would be without it: first in a head element that nothing but a
+    // doctype, comments and the html element come before; else after a doctype, which must stay first
+    // (it decides how the page is laid out).
+    int at = 0;
+    int afterDoctype = 0;
+    const auto skipSpace = [&out, &at]() {
+        while (at < out.size() && (out.at(at).isSpace() || out.at(at) == QChar(0xFEFF)))
+            ++at;
+    };
+    const auto startsTag = [&out, &at](const QLatin1String& name) {
+        if (out.midRef(at, name.size()).compare(name, Qt::CaseInsensitive) != 0)
+            return false;
+        const QChar after = at + name.size() < out.size() ? out.at(at + name.size()) : QChar();
+        return after == QLatin1Char('>') || after.isSpace();
+    };
+    const auto skipTo = [&out, &at](const QString& end) {
+        const int found = out.indexOf(end, at);
+        at = found < 0 ? out.size() : found + end.size();
+    };
+    skipSpace();
+    if (startsTag(QLatin1String("<!doctype"))) {
+        skipTo(QStringLiteral(">"));
+        afterDoctype = at;
+    }
+    for (skipSpace(); out.midRef(at, 4) == QLatin1String("<!--"); skipSpace())
+        skipTo(QStringLiteral("-->"));
+    // The end of a start tag, a '>' in a quoted value being none.
+    const auto skipTag = [&out, &at]() {
+        QChar quote;
+        for (; at < out.size(); ++at) {
+            const QChar c = out.at(at);
+            if (!quote.isNull())
+                quote = c == quote ? QChar() : quote;
+            else if (c == QLatin1Char('"') || c == QLatin1Char('\''))
                 quote = c;
-            } else if (c == QLatin1Char('>')) {
-                inTag = false;
-                continue;
-            }
-        } else if (c == QLatin1Char('<')) {
-            if (html.midRef(i, 4) == QLatin1String("<!--")) {
-                const int end = html.indexOf(QLatin1String("-->"), i + 4);
-                i = (end < 0 ? html.size() : end + 3) - 1;
-                continue;
-            }
-            const QStringRef next = html.midRef(i + 1, 6);
-            if (next.startsWith(QLatin1String("style"), Qt::CaseInsensitive)
-                && (next.size() == 5 || !next.at(5).isLetterOrNumber()))
-                inStyle = true;
-            else if (next.startsWith(QLatin1String("/style"), Qt::CaseInsensitive))
-                inStyle = false;
-            const QChar after = i + 1 < html.size() ? html.at(i + 1) : QChar();
-            inTag = after.isLetter() || after == QLatin1Char('/') || after == QLatin1Char('!');
-            continue;
+            else if (c == QLatin1Char('>'))
+                break;
         }
-        if ((inTag || inStyle) && (c == QLatin1Char('d') || c == QLatin1Char('D'))
-            && html.midRef(i, 5).compare(QLatin1String("data:"), Qt::CaseInsensitive) == 0
-            && (i == 0 || !html.at(i - 1).isLetterOrNumber()) && startsPictureAddress(html, i)) {
-            out += html.midRef(copied, i - copied);
-            out += kDataPictureScheme + QLatin1Char(':');
-            copied = i + 5;
-            i += 4;
-        }
+        ++at;
+    };
+    if (startsTag(QLatin1String("<html")))
+        skipTag();
+    for (skipSpace(); out.midRef(at, 4) == QLatin1String("<!--"); skipSpace())
+        skipTo(QStringLiteral("-->"));
+    if (startsTag(QLatin1String("<head"))) {
+        skipTag();
+        if (at <= out.size())
+            return out.insert(at, policy);
     }
-    out += html.midRef(copied);
-    // What the rewriting did not reach (an address written with character references or escapes, one
-    // made by script) the view is told not to load: pictures come from these schemes only.
-    const QString policy = QStringLiteral("<meta http-equiv=\"Content-Security-Policy\" content=\"img-src cid: file: qrc:"
-                                          " http: https: %1:\">").arg(kDataPictureScheme);
-    // After a doctype, which must stay first (it decides how the page is laid out).
-    int head = 0;
-    while (head < out.size() && (out.at(head).isSpace() || out.at(head) == QChar(0xFEFF)))
-        ++head;
-    if (out.midRef(head, 9).compare(QLatin1String("<!doctype"), Qt::CaseInsensitive) == 0) {
-        const int end = out.indexOf(QLatin1Char('>'), head);
-        head = end < 0 ? out.size() : end + 1;
-    } else {
-        head = 0;
-    }
-    return out.insert(head, policy);
+    return out.insert(afterDoctype, policy);
+}
+
+QString MailContentNetwork::withDataPicturesServed(const QString& html)
+{
+    return withPictureSchemesMoved(html, true);
+}
+
+QString MailContentNetwork::withDataPicturesRestored(const QString& html)
+{
+    QString out = html;
+    // The policy as the view writes the element back (its attributes as given, in their order), and only
+    // where the view puts it: in the head, before the body starts.
+    const int policy = out.indexOf(pictureSourcePolicy());
+    if (policy >= 0 && !out.leftRef(policy).contains(QLatin1String("<body"), Qt::CaseInsensitive))
+        out.remove(policy, pictureSourcePolicy().size());
+    return withPictureSchemesMoved(out, false);
 }
 
 bool MailContentNetwork::dataUrlContent(const QUrl& url, QByteArray* bytes, QString* mediaType)

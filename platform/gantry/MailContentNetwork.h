@@ -40,6 +40,12 @@ public:
     // network, so the data: pictures of tags and style sheets are given a scheme this network serves
     // (and bounds), and a policy lets the view load pictures from no other data: address.
     static QString withDataPicturesBounded(const QString& html);
+    // The same rewriting without the policy, for HTML put into a page that has it already (an insertion).
+    static QString withDataPicturesServed(const QString& html);
+    // The HTML a view given withDataPicturesBounded writes back, as it would be without the bound: the
+    // policy element taken out and the data: pictures under their own scheme again. An editor's HTML leaves
+    // it this way, pasted pictures of a mail view included.
+    static QString withDataPicturesRestored(const QString& html);
     // What a data: URL holds, decoded (base64 or percent-encoding) as Qt's own data: handler decodes it,
     // and its media type with its parameters; false when it is no data: URL or has no comma.
     static bool dataUrlContent(const QUrl& url, QByteArray* bytes, QString* mediaType);

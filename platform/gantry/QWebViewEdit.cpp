@@ -1,5 +1,6 @@
 #include "QWebViewEdit.h"
 
+#include "MailContentNetwork.h"
 #include "MailWebSettings.h"
 
 #include <QJsonDocument>
@@ -62,7 +63,10 @@ bool QWebViewEdit::eventFilter(QObject* watched, QEvent* event)
 void QWebViewEdit::load(const QString& html)
 {
     m_loading = true;
-    m_view->setHtml(html.isEmpty() ? QStringLiteral("<html><body></body></html>") : html);
+    // The view decodes data: pictures itself, unbounded: they are given to the network's own scheme, and
+    // turned back when the HTML leaves (getContent).
+    m_view->setHtml(MailContentNetwork::withDataPicturesBounded(html.isEmpty() ? QStringLiteral("<html><body></body></html>")
+                                                                               : html));
     m_view->page()->setContentEditable(true);
     m_loading = false;
 }
@@ -97,7 +101,8 @@ QString QWebViewEdit::getContent() const
     const bool hasPicture = !frame->findFirstElement(QStringLiteral("img")).isNull();
     if (!hasText && !hasPicture)
         return QString();
-    return frame->toHtml();
+    // As it would be without the bound, pictures pasted from a mail view included.
+    return MailContentNetwork::withDataPicturesRestored(frame->toHtml());
 }
 
 QString QWebViewEdit::getPlainText() const
@@ -107,7 +112,8 @@ QString QWebViewEdit::getPlainText() const
 
 void QWebViewEdit::insertHtml(const QString& html)
 {
-    const QString quoted = QString::fromUtf8(QJsonDocument::fromVariant(QVariantList{html}).toJson(QJsonDocument::Compact));
+    const QString served = MailContentNetwork::withDataPicturesServed(html);
+    const QString quoted = QString::fromUtf8(QJsonDocument::fromVariant(QVariantList{served}).toJson(QJsonDocument::Compact));
     // quoted is a one-element JSON array: a safe JavaScript literal of the text.
     runEditingScript(QStringLiteral(
                          "(function(h){var b=document.body;if(!b)return;var s=window.getSelection();"

@@ -354,7 +354,7 @@ void TestPictureBytes::dataPicturesOfTheHtmlGoToTheNetwork_data()
     QTest::addColumn<QString>("html");
     QTest::addColumn<QString>("kept");   // a piece of the result as it must read
     QTest::newRow("img") << "<img src=\"data:image/png;base64,AAAA\">" << "<img src=\"x-mail-data:image/png;base64,AAAA\">";
-    QTest::newRow("unquoted, upper case") << "<IMG SRC=DATA:IMAGE/PNG;base64,AA>" << "<IMG SRC=x-mail-data:IMAGE/PNG;base64,AA>";
+    QTest::newRow("unquoted, upper case") << "<IMG SRC=DATA:IMAGE/PNG;base64,AA>" << "<IMG SRC=x-mail-DATA:IMAGE/PNG;base64,AA>";
     QTest::newRow("style sheet url()") << "<style>p{background:url( 'data:image/gif;base64,R0')}</style>"
                                        << "<style>p{background:url( 'x-mail-data:image/gif;base64,R0')}</style>";
     QTest::newRow("srcset") << "<img srcset=\"data:image/png;base64,A 1x, data:image/png;base64,B 2x\">"
