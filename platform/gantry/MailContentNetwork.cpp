@@ -349,6 +349,19 @@ QString MailContentNetwork::withDataPicturesServed(const QString& html)
     return withPictureSchemesMoved(html, true);
 }
 
+QString MailContentNetwork::withDataPictureServed(const QString& address)
+{
+    int at = 0;
+    while (at < address.size() && address.at(at).isSpace())
+        ++at;
+    int prefixes = 0;
+    const int length = dataSchemeLength(address, at, &prefixes);
+    if (length == 0 || prefixes > 0
+        || address.midRef(at + length, 6).compare(QLatin1String("image/"), Qt::CaseInsensitive) != 0)
+        return address;
+    return QString(address).insert(at, QLatin1String("x-mail-"));
+}
+
 QString MailContentNetwork::withDataPicturesRestored(const QString& html)
 {
     QString out = html;

@@ -42,6 +42,9 @@ public:
     static QString withDataPicturesBounded(const QString& html);
     // The same rewriting without the policy, for HTML put into a page that has it already (an insertion).
     static QString withDataPicturesServed(const QString& html);
+    // A picture's address as withDataPicturesServed gives it, for a picture put into such a page afterwards
+    // (a paste): a data: picture under the network's scheme, anything else as it is.
+    static QString withDataPictureServed(const QString& address);
     // The HTML a view given withDataPicturesBounded writes back, as it would be without the bound: the
     // policy element taken out and the data: pictures under their own scheme again. An editor's HTML leaves
     // it this way, pasted pictures of a mail view included.

@@ -28,6 +28,7 @@ QWebViewEdit::QWebViewEdit(QWidget* parent)
     connect(m_view->page(), &QWebPage::contentsChanged, this, [this]() {
         if (m_loading)
             return;
+        servePastedPictures();
         m_modified = true;
         emit sigContentChanged();
     });
@@ -69,6 +70,19 @@ void QWebViewEdit::load(const QString& html)
                                                                                : html));
     m_view->page()->setContentEditable(true);
     m_loading = false;
+}
+
+void QWebViewEdit::servePastedPictures()
+{
+    // A paste or a drop from another program may bring data: pictures, which the page's policy keeps from
+    // loading: given to the network instead, they show, bounded. getContent turns them back.
+    const QWebElementCollection pictures = m_view->page()->mainFrame()->findAllElements(QStringLiteral("img[src]"));
+    for (QWebElement picture : pictures) {
+        const QString address = picture.attribute(QStringLiteral("src"));
+        const QString served = MailContentNetwork::withDataPictureServed(address);
+        if (served != address)
+            picture.setAttribute(QStringLiteral("src"), served);
+    }
 }
 
 QVariant QWebViewEdit::runEditingScript(const QString& script)

@@ -60,6 +60,7 @@ protected:
 
 private:
     QVariant runEditingScript(const QString& script);
+    void servePastedPictures();
     void load(const QString& html);
 
     QWebView* m_view;

@@ -323,6 +323,8 @@ private slots:
         QTest::newRow("forward, PNG 40 x 30") << int(WriterForward) << false << small << QSize(40, 30);
         QTest::newRow("reply, PNG 40 x 30, saved and opened again") << int(WriterReply) << true << small << QSize(40, 30);
         QTest::newRow("reply, PNG 16384 x 16384, saved and opened again") << int(WriterReply) << true << huge << QSize(0, 0);
+        QTest::newRow("edit as new, PNG 16384 x 16384") << int(WriterEditAgain) << false << huge << QSize(0, 0);
+        QTest::newRow("edit as new, PNG 40 x 30") << int(WriterEditAgain) << false << small << QSize(40, 30);
     }
     void dataPicturesOfTheQuotedMailAreBounded()
     {
@@ -401,16 +403,29 @@ private slots:
         QVERIFY(!sent.html.contains(QStringLiteral("Content-Security-Policy"), Qt::CaseInsensitive));
     }
 
-    // HTML copied from a mail view carries its data: pictures under the view's own scheme; pasted into the
-    // composer (the clipboard's text/html, Ctrl+V in the text), the picture shows and reaches the recipient
+    // HTML copied from a mail view carries its data: pictures under the view's own scheme, HTML from another
+    // program under data:. Pasted into the composer (the clipboard's text/html, Ctrl+V in the text), a
+    // picture shows at its size, one past the pixel bound is not decoded, and each reaches the recipient
     // under data:, the bytes as they were.
-    void pastedPicturesOfAMailViewArriveAsData()
+    void pastedPicturesArriveAsData_data()
     {
+        QTest::addColumn<QString>("scheme");
+        QTest::addColumn<QByteArray>("picture");
+        QTest::addColumn<QSize>("shown");   // 0 x 0: not decoded
+        QTest::newRow("from a mail view, PNG 24 x 18") << "x-mail-data" << encodedPng(QSize(24, 18)) << QSize(24, 18);
+        QTest::newRow("from a mail view, PNG 16384 x 16384") << "x-mail-data" << claimedPng(16384, 16384) << QSize(0, 0);
+        QTest::newRow("from elsewhere, PNG 24 x 18") << "data" << encodedPng(QSize(24, 18)) << QSize(24, 18);
+        QTest::newRow("from elsewhere, PNG 16384 x 16384") << "data" << claimedPng(16384, 16384) << QSize(0, 0);
+    }
+    void pastedPicturesArriveAsData()
+    {
+        QFETCH(QString, scheme);
+        QFETCH(QByteArray, picture);
+        QFETCH(QSize, shown);
         static int account = -1;
         if (account < 0)
             account = sinkAccount(QStringLiteral("paste@example.com"));
         QVERIFY(account > 0);
-        const QByteArray picture = encodedPng(QSize(24, 18));
         const QString marker = QUuid::createUuid().toString(QUuid::WithoutBraces).left(8);
         MailWriterWindow* window = MailWriterWindow::newWin();
         window->show();
@@ -421,8 +436,8 @@ private slots:
         writer->toEdit()->appendAddresses({QStringLiteral("pasted+%1@example.org").arg(marker)});
         writer->setSubjectText("pasted " + marker);
         auto* copied = new QMimeData;
-        copied->setHtml("<meta charset=\"utf-8\"><p>From the mail:</p><img id=\"pasted\" src=\"x-mail-data:image/png;base64,"
-                        + QString::fromLatin1(picture.toBase64()) + "\">");
+        copied->setHtml("<meta charset=\"utf-8\"><p>From the mail:</p><img id=\"pasted\" src=\"" + scheme
+                        + ":image/png;base64," + QString::fromLatin1(picture.toBase64()) + "\">");
         copied->setText(QStringLiteral("From the mail:"));
         QApplication::clipboard()->setMimeData(copied);
         QWebView* view = writer->bodyEdit()->getWebView();
@@ -431,7 +446,13 @@ private slots:
         QTRY_VERIFY(view->hasFocus());
         QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
         QTRY_VERIFY(writer->bodyEdit()->getPlainText().contains("From the mail:"));
-        QTRY_COMPARE_WITH_TIMEOUT(naturalSize(view, QStringLiteral("pasted")), QSize(24, 18), 30000);
+        if (shown.isEmpty()) {
+            QTRY_VERIFY_WITH_TIMEOUT(naturalSize(view, QStringLiteral("pasted")) != QSize(-1, -1), 30000);
+            QCOMPARE(naturalSize(view, QStringLiteral("pasted")), shown);
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(naturalSize(view, QStringLiteral("pasted")), shown, 30000);
+        }
+        QVERIFY(!window->grab().isNull());
 
         QTest::mouseClick(writer->findChild<QPushButton*>("m_sendBtn"), Qt::LeftButton);
         QVERIFY2(closer->seen.isEmpty(), qPrintable(closer->seen.join("\n")));
