@@ -160,6 +160,10 @@ private slots:
     void dataUrlsAreBoundedAsParts();
     void dataPicturesOfTheHtmlGoToTheNetwork_data();
     void dataPicturesOfTheHtmlGoToTheNetwork();
+    void theBoundComesOffAsItWasPut_data();
+    void theBoundComesOffAsItWasPut();
+    void aPastedPictureGoesToTheNetwork_data();
+    void aPastedPictureGoesToTheNetwork();
 };
 
 void TestPictureBytes::largeChunksAreBounded_data()
@@ -377,6 +381,60 @@ void TestPictureBytes::dataPicturesOfTheHtmlGoToTheNetwork()
     const QString shown = MailContentNetwork::withDataPicturesBounded(doctype + html);
     QVERIFY2(shown.contains(kept), qPrintable(shown));
     QVERIFY(shown.startsWith(doctype));
+}
+
+// What an editor hands out is the HTML it was given: the bound taken off gives back every letter, the
+// addresses that had the network's scheme already included; the policy goes first into a head that
+// starts the page (there it changes nothing of how the page is read) and nowhere else.
+void TestPictureBytes::theBoundComesOffAsItWasPut_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QString>("policyAfter");   // what comes right before the policy in the bound HTML
+    QTest::newRow("img, head") << "<html><head><meta charset=utf-8></head><body><img src=\"data:image/png;base64,AA\"></body></html>"
+                               << "<html><head>";
+    QTest::newRow("upper case, doctype, comments")
+        << "<!DOCTYPE html>\n<!-- a -->\n<HTML lang=en>\n<!-- b --><HEAD>\n<title>t</title></HEAD><IMG SRC=DATA:IMAGE/PNG;base64,AA>"
+        << "<!-- b --><HEAD>";
+    QTest::newRow("a quoted > in the head tag") << "<head title=\">\"><style>p{background:url(\"data:image/gif;base64,R0\")}</style></head>"
+                                                << "<head title=\">\">";
+    QTest::newRow("a late head") << "<p>x</p><head><img srcset=\"data:image/png;base64,A 1x, x-mail-data:image/png;base64,B 2x\">"
+                                 << QString();
+    QTest::newRow("the scheme of the network, once and twice")
+        << "<img src=\"x-mail-data:image/png;base64,A\"><img src='X-Mail-x-mail-Data:image/png;base64,B'>" << QString();
+    QTest::newRow("the text and a comment") << "<p>src=\"x-mail-data:image/png;base64,A\"</p><!-- <img src=\"x-mail-data:image/png\"> -->"
+                                            << QString();
+}
+
+void TestPictureBytes::theBoundComesOffAsItWasPut()
+{
+    QFETCH(QString, html);
+    QFETCH(QString, policyAfter);
+    const QString bound = MailContentNetwork::withDataPicturesBounded(html);
+    const int policy = bound.indexOf(QLatin1String("<meta http-equiv=\"Content-Security-Policy\""));
+    QVERIFY2(policy >= 0, qPrintable(bound));
+    QCOMPARE(bound.left(policy).right(policyAfter.size()), policyAfter);
+    if (policyAfter.isEmpty())
+        QCOMPARE(policy, html.startsWith(QLatin1String("<!DOCTYPE html>")) ? 15 : 0);
+    QCOMPARE(MailContentNetwork::withDataPicturesRestored(bound), html);
+}
+
+// A picture put into an editor's page afterwards (a paste) is given to the network the same way.
+void TestPictureBytes::aPastedPictureGoesToTheNetwork_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("served");
+    QTest::newRow("data: PNG") << "data:image/png;base64,AA" << "x-mail-data:image/png;base64,AA";
+    QTest::newRow("upper case, a space before") << " DATA:IMAGE/PNG;base64,AA" << " x-mail-DATA:IMAGE/PNG;base64,AA";
+    QTest::newRow("served already") << "x-mail-data:image/png;base64,AA" << "x-mail-data:image/png;base64,AA";
+    QTest::newRow("a page") << "data:text/html,hi" << "data:text/html,hi";
+    QTest::newRow("a file") << "file:///tmp/data:image/png" << "file:///tmp/data:image/png";
+}
+
+void TestPictureBytes::aPastedPictureGoesToTheNetwork()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, served);
+    QCOMPARE(MailContentNetwork::withDataPictureServed(address), served);
 }
 
 QTEST_GUILESS_MAIN(TestPictureBytes)
