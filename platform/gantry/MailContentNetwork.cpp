@@ -34,6 +34,8 @@ bool isHarmlessDataType(const QString& mediaType)
 // The scheme the view is given for the mail's data: pictures: the view decodes data: URLs itself, never
 // asking its network, while an address of this scheme comes here and is bounded.
 const QString kDataPictureScheme = QStringLiteral("x-mail-data");
+// What the bound puts before "data:" to make that scheme (and takes off again).
+const QLatin1String kBoundPrefix("x-mail-");
 
 bool isDataScheme(const QString& scheme)
 {
@@ -68,7 +70,7 @@ bool startsPictureAddress(const QString& html, int at, int length)
 // number of the bound's prefixes (`prefixes` of them), in any case; 0 when there is none.
 int dataSchemeLength(const QString& html, int at, int* prefixes)
 {
-    const QLatin1String prefix("x-mail-");
+    const QLatin1String prefix = kBoundPrefix;
     int i = at;
     *prefixes = 0;
     while (html.midRef(i, prefix.size()).compare(prefix, Qt::CaseInsensitive) == 0) {
@@ -86,7 +88,7 @@ int dataSchemeLength(const QString& html, int at, int* prefixes)
 // are (the mail's text says "data:" as it likes).
 QString withPictureSchemesMoved(const QString& html, bool bound)
 {
-    const QLatin1String prefix("x-mail-");
+    const QLatin1String prefix = kBoundPrefix;
     QString out;
     out.reserve(html.size() + 256);
     bool inTag = false;
@@ -359,7 +361,7 @@ QString MailContentNetwork::withDataPictureServed(const QString& address)
     if (length == 0 || prefixes > 0
         || address.midRef(at + length, 6).compare(QLatin1String("image/"), Qt::CaseInsensitive) != 0)
         return address;
-    return QString(address).insert(at, QLatin1String("x-mail-"));
+    return QString(address).insert(at, kBoundPrefix);
 }
 
 QString MailContentNetwork::withDataPicturesRestored(const QString& html)
