@@ -4,11 +4,12 @@
 //      same HTML without the picture: what the window waits for, and how many requests the view makes.
 //   2. A picture carrying one large descriptive (ancillary) chunk, 1 to 32 MiB: how long until the body is
 //      shown, and the longest the window's thread answered nothing meanwhile (opened once each).
-//   3. A picture whose header claims 4096, 8192 or 16384 pixels square (256 MiB of zero rows, deflated): how long
-//      until it is shown and painted.
+//   3. A picture whose header claims 4096, 8192 or 16384 pixels square (256 MiB of zero rows, deflated), a part
+//      of the mail or a data: URL in its HTML: how long until it is shown and painted.
 //   4. Realistic mail (RealisticMail, ~19 KB on average), each opened in turn: the ordinary mail does not
 //      pay for the above.
-// Usage: reader_pictures_bench [REALISTIC MAILS, default 300] [RUNS, default 3] [--realistic-only|--hostile-only]
+// Usage: reader_pictures_bench [REALISTIC MAILS, default 300] [RUNS, default 3]
+//                              [--realistic-only|--hostile-only|--data-url-only]
 #include "RealisticMail.h"
 
 #include "MailContentNetwork.h"
@@ -100,8 +101,9 @@ QByteArray largeChunkMail(int bytes)
     return m + "--B--\r\n";
 }
 
-// A mail showing one PNG whose header claims side x side pixels, with 256 MiB of zero rows deflated.
-QByteArray claimedSizeMail(quint32 side)
+// A mail showing one PNG whose header claims side x side pixels, with 256 MiB of zero rows deflated: a part
+// of its own, or a data: URL in the HTML.
+QByteArray claimedSizeMail(quint32 side, bool dataUrl)
 {
     const QByteArray header = bigEndian(side) + bigEndian(side) + QByteArray("\x08\x06\x00\x00\x00", 5);
     const QByteArray zeros = qCompress(QByteArray(256 * 1024 * 1024, '\0')).mid(4);
@@ -109,16 +111,25 @@ QByteArray claimedSizeMail(quint32 side)
         return bigEndian(quint32(data.size())) + type + data + bigEndian(crc32(type + data));
     };
     const QByteArray picture = kPng.left(8) + chunk("IHDR", header) + chunk("IDAT", zeros) + chunk("IEND", QByteArray());
+    auto lines = [](const QByteArray& bytes) {
+        QByteArray out;
+        const QByteArray encoded = bytes.toBase64();
+        for (int i = 0; i < encoded.size(); i += 76)
+            out += encoded.mid(i, 76) + "\r\n";
+        return out;
+    };
+    const QByteArray html = "<html><body><p>One picture:</p><img src=\""
+        + (dataUrl ? "data:image/png;base64," + picture.toBase64() : QByteArray("cid:claimed@example.com"))
+        + "\"></body></html>\r\n";
     QByteArray m = "From: news@example.com\r\nTo: me@example.com\r\nSubject: one large picture\r\n"
                    "Date: Mon, 14 Dec 2026 06:16:23 +0000\r\nMIME-Version: 1.0\r\n"
                    "Content-Type: multipart/related; boundary=\"B\"\r\n\r\n"
-                   "--B\r\nContent-Type: text/html; charset=utf-8\r\n\r\n"
-                   "<html><body><p>One picture:</p><img src=\"cid:claimed@example.com\"></body></html>\r\n"
-                   "--B\r\nContent-Type: image/png\r\nContent-ID: <claimed@example.com>\r\n"
-                   "Content-Disposition: inline; filename=\"claimed.png\"\r\nContent-Transfer-Encoding: base64\r\n\r\n";
-    const QByteArray encoded = picture.toBase64();
-    for (int i = 0; i < encoded.size(); i += 76)
-        m += encoded.mid(i, 76) + "\r\n";
+                   "--B\r\nContent-Type: text/html; charset=utf-8\r\nContent-Transfer-Encoding: base64\r\n\r\n"
+        + lines(html);
+    if (!dataUrl)
+        m += "--B\r\nContent-Type: image/png\r\nContent-ID: <claimed@example.com>\r\n"
+             "Content-Disposition: inline; filename=\"claimed.png\"\r\nContent-Transfer-Encoding: base64\r\n\r\n"
+            + lines(picture);
     return m + "--B--\r\n";
 }
 
@@ -137,7 +148,8 @@ int main(int argc, char** argv)
     const int realistic = argc > 1 && QByteArray(argv[1]).toInt() > 0 ? QByteArray(argv[1]).toInt() : 300;
     const int runs = argc > 2 && QByteArray(argv[2]).toInt() > 0 ? QByteArray(argv[2]).toInt() : 3;
     const bool realisticOnly = argc > 3 && QByteArray(argv[3]) == "--realistic-only";
-    const bool hostileOnly = argc > 3 && QByteArray(argv[3]) == "--hostile-only";
+    const bool dataUrlOnly = argc > 3 && QByteArray(argv[3]) == "--data-url-only";
+    const bool hostileOnly = dataUrlOnly || (argc > 3 && QByteArray(argv[3]) == "--hostile-only");
     QTemporaryDir root;
     qputenv("ZEDO_HOME", root.path().toUtf8());
     ResetDataRootForTests();
@@ -232,7 +244,7 @@ int main(int argc, char** argv)
     }
 
     for (int mib : {1, 4, 16, 32}) {
-        if (realisticOnly)
+        if (realisticOnly || dataUrlOnly)
             break;
         const int id = store(largeChunkMail(mib * 1024 * 1024));
         if (id < 0)
@@ -244,22 +256,26 @@ int main(int argc, char** argv)
                     " %9.1f ms\n",
                     mib, ms, longestWait);
     }
-    // Pictures whose header claims many pixels: opened and painted once (the view decodes at the paint).
-    for (quint32 side : {4096u, 8192u, 16384u}) {
-        if (realisticOnly)
-            break;
-        const int id = store(claimedSizeMail(side));
-        if (id < 0)
-            return 1;
-        open(blank);
-        double longestWait = 0;
-        QElapsedTimer painted;
-        painted.start();
-        const double ms = openWatched(id, &longestWait);
-        pane.bodyView()->grab();
-        std::printf("one picture claiming %5u x %5u pixels: opened in %9.1f ms (the window waited at most %9.1f ms),"
-                    " painted after %9.1f ms\n",
-                    side, side, ms, longestWait, double(painted.nsecsElapsed()) / 1e6);
+    // Pictures whose header claims many pixels: opened and painted once (the view decodes at the paint), as a
+    // part of the mail and as a data: URL in its HTML.
+    for (bool dataUrl : {false, true}) {
+        for (quint32 side : {4096u, 8192u, 16384u}) {
+            if (realisticOnly || (dataUrlOnly && !dataUrl))
+                break;
+            const int id = store(claimedSizeMail(side, dataUrl));
+            if (id < 0)
+                return 1;
+            open(blank);
+            double longestWait = 0;
+            QElapsedTimer painted;
+            painted.start();
+            const double ms = openWatched(id, &longestWait);
+            pane.bodyView()->grab();
+            std::printf("one picture claiming %5u x %5u pixels%s: opened in %9.1f ms (the window waited at most"
+                        " %9.1f ms), painted after %9.1f ms\n",
+                        side, side, dataUrl ? " (data: URL)" : "           ", ms, longestWait,
+                        double(painted.nsecsElapsed()) / 1e6);
+        }
     }
     if (hostileOnly) {
         ShutdownMarrowEnv();

@@ -408,7 +408,8 @@ void MailReader::loadBody()
         m_page->contentNetwork()->setAllowedRemotePictures({});
     // The engine hands over UTF-8 (labelled with the mail's own charset); the sanitiser gets the text
     // as what it is, so it never decodes twice.
-    m_textBrowser->setHtml(CompatHtml(html.toUtf8(), QStringLiteral("UTF-8")), QUrl());
+    m_textBrowser->setHtml(MailContentNetwork::withDataPicturesBounded(CompatHtml(html.toUtf8(), QStringLiteral("UTF-8"))),
+                           QUrl());
     // A mail counts as read once its body was handed to the view, never while it is still loading.
     Singleton<IMail>::instance()->SetReaded(m_mailID, true);
 }

@@ -453,7 +453,7 @@ void MailWriter::changeSignName()
     QWebElement span = frame->findFirstElement(QStringLiteral("span[id=_TARVIKNAME%1]").arg(id));
     span.removeAllChildren();
     if (!span.isNull())
-        span.appendInside(signatureHtml());
+        span.appendInside(MailContentNetwork::withDataPicturesServed(signatureHtml()));   // into the bounded page
 }
 
 // ---- identity and simple accessors ----------------------------------------------------------------

@@ -6,6 +6,9 @@
 // one folder where the engine keeps the shown mail's inline parts. Everything else (http, https, ftp,
 // other files, ...) is refused. Once the person asks for the remote pictures of a mail, the addresses
 // of those pictures (nothing else) are fetched over http or https, without cookies and without a Referer.
+// Whatever the way, a picture reaches the view only through MailPartReply, which bounds it (PictureBytes)
+// before the view decodes it: a data: URL is decoded here (the HTML is first given to
+// withDataPicturesBounded), a remote picture held until it is whole.
 #include "MailPart.h"
 
 #include <QHash>
@@ -33,6 +36,22 @@ public:
     // The Content-ID a cid: URL names (RFC 2392: percent-decoded, without angle brackets); empty when
     // the URL is not a cid: URL.
     static QString contentIdOf(const QUrl& url);
+    // The mail's HTML as the view is to be given it: the view decodes data: URLs itself, never asking its
+    // network, so the data: pictures of tags and style sheets are given a scheme this network serves
+    // (and bounds), and a policy lets the view load pictures from no other data: address.
+    static QString withDataPicturesBounded(const QString& html);
+    // The same rewriting without the policy, for HTML put into a page that has it already (an insertion).
+    static QString withDataPicturesServed(const QString& html);
+    // A picture's address as withDataPicturesServed gives it, for a picture put into such a page afterwards
+    // (a paste): a data: picture under the network's scheme, anything else as it is.
+    static QString withDataPictureServed(const QString& address);
+    // The HTML a view given withDataPicturesBounded writes back, as it would be without the bound: the
+    // policy element taken out and the data: pictures under their own scheme again. An editor's HTML leaves
+    // it this way, pasted pictures of a mail view included.
+    static QString withDataPicturesRestored(const QString& html);
+    // What a data: URL holds, decoded (base64 or percent-encoding) as Qt's own data: handler decodes it,
+    // and its media type with its parameters; false when it is no data: URL or has no comma.
+    static bool dataUrlContent(const QUrl& url, QByteArray* bytes, QString* mediaType);
     // Whether a request for this URL is served at all (the scheme and, for data:, the media type).
     static bool isServed(const QUrl& url);
 

@@ -19,21 +19,40 @@ MailPartReply::MailPartReply(const QNetworkRequest& request, QNetworkAccessManag
                              const QByteArray& bytes, const QString& contentType, QObject* parent)
     : MailPartReply(request, op, parent)
 {
-    // The view reads a picture by what its bytes are, not by the type given: each is bounded so.
+    // Readers connect after createRequest() returns, so every signal comes from the event loop.
+    if (take(bytes, contentType))
+        QTimer::singleShot(0, this, [this] { deliver(); });
+    else
+        QTimer::singleShot(0, this, [this] { fail(); });
+}
+
+bool MailPartReply::take(const QByteArray& bytes, const QString& contentType)
+{
+    // The view draws a picture typed as SVG as a document of its own, which loads the data: pictures it
+    // names without asking any network (and so unbounded): such a picture is not shown when it may name one,
+    // however written (character references, entities, style escapes).
+    if (contentType.section(QLatin1Char(';'), 0, 0).trimmed().compare(QLatin1String("image/svg+xml"), Qt::CaseInsensitive) == 0) {
+        const QByteArray lower = bytes.toLower();
+        if (lower.contains("data:") || lower.contains("&#") || lower.contains("<!entity") || lower.contains('\\')) {
+            LOG_INFO(0, "MailPartReply: an SVG picture of %lld bytes refused: it may hold pictures of its own",
+                     static_cast<long long>(bytes.size()));
+            setError(QNetworkReply::ContentAccessDenied, QStringLiteral("the picture holds pictures of its own"));
+            return false;
+        }
+    }
+    // The view reads other pictures by what their bytes are, not by the type given: each is bounded so.
     const PictureBytes::Bounded safe = PictureBytes::bounded(bytes);
     if (safe.verdict == PictureBytes::Verdict::Refused) {
         LOG_INFO(0, "MailPartReply: a picture of %lld bytes refused: a chunk it needs is too large",
                  static_cast<long long>(bytes.size()));
         setError(QNetworkReply::ContentAccessDenied, QStringLiteral("the picture holds a part too large to read"));
-        QTimer::singleShot(0, this, [this] { fail(); });
-        return;
+        return false;
     }
     if (safe.verdict == PictureBytes::Verdict::TooManyPixels) {
         LOG_INFO(0, "MailPartReply: a picture of %lld bytes refused: it claims %d x %d pixels",
                  static_cast<long long>(bytes.size()), safe.size.width(), safe.size.height());
         setError(QNetworkReply::ContentAccessDenied, QStringLiteral("the picture is too large to show"));
-        QTimer::singleShot(0, this, [this] { fail(); });
-        return;
+        return false;
     }
     if (safe.verdict == PictureBytes::Verdict::Trimmed)
         LOG_INFO(0, "MailPartReply: a picture of %lld bytes shown without its large descriptive chunks (%lld bytes)",
@@ -42,8 +61,78 @@ MailPartReply::MailPartReply(const QNetworkRequest& request, QNetworkAccessManag
     setHeader(QNetworkRequest::ContentTypeHeader,
               contentType.isEmpty() ? QStringLiteral("application/octet-stream") : contentType);
     setHeader(QNetworkRequest::ContentLengthHeader, QVariant::fromValue<qint64>(m_bytes.size()));
-    // Readers connect after createRequest() returns, so every signal comes from the event loop.
-    QTimer::singleShot(0, this, [this] { deliver(); });
+    return true;
+}
+
+MailPartReply* MailPartReply::heldUntilWhole(QNetworkReply* inner, qint64 maxBytes, QObject* parent)
+{
+    auto* reply = new MailPartReply(inner->request(), inner->operation(), parent);
+    reply->m_inner = inner;
+    reply->m_maxHeld = maxBytes;
+    inner->setParent(reply);
+    // What arrives is taken out of the answer at once (it is held here, not twice).
+    connect(inner, &QNetworkReply::readyRead, reply, [reply] {
+        reply->m_held += reply->m_inner->readAll();
+        if (reply->m_held.size() > reply->m_maxHeld)
+            reply->refuseHeld(reply->m_held.size());
+    });
+    connect(inner, &QNetworkReply::metaDataChanged, reply, [reply] {
+        const QVariant length = reply->m_inner->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > reply->m_maxHeld)
+            reply->refuseHeld(length.toLongLong());
+    });
+    connect(inner, &QNetworkReply::finished, reply, &MailPartReply::innerFinished);
+    return reply;
+}
+
+void MailPartReply::refuseHeld(qint64 bytes)
+{
+    LOG_INFO(0, "MailPartReply: a remote picture refused: it brings %lld bytes or more",
+             static_cast<long long>(bytes));
+    QNetworkReply* inner = m_inner;
+    m_inner = nullptr;
+    inner->disconnect(this);
+    inner->abort();
+    inner->deleteLater();
+    m_held.clear();
+    setError(QNetworkReply::ContentAccessDenied, QStringLiteral("the picture is too large to show"));
+    // Called from the answer's own signals: the view hears of it from the event loop, as of every end.
+    QTimer::singleShot(0, this, [this] { fail(); });
+}
+
+void MailPartReply::innerFinished()
+{
+    QNetworkReply* inner = m_inner;
+    if (!inner)
+        return;
+    m_inner = nullptr;
+    inner->disconnect(this);
+    inner->deleteLater();
+    // Redirects were followed by the answer itself: the view learns where the picture came from.
+    setUrl(inner->url());
+    const QVariant status = inner->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid()) {
+        setAttribute(QNetworkRequest::HttpStatusCodeAttribute, status);
+        setAttribute(QNetworkRequest::HttpReasonPhraseAttribute,
+                     inner->attribute(QNetworkRequest::HttpReasonPhraseAttribute));
+    }
+    QByteArray held;
+    held.swap(m_held);
+    if (inner->error() != QNetworkReply::NoError) {
+        setError(inner->error(), inner->errorString());
+        fail();
+        return;
+    }
+    held += inner->readAll();
+    if (held.size() > m_maxHeld) {
+        m_inner = inner;   // refuseHeld() lets it go
+        refuseHeld(held.size());
+        return;
+    }
+    if (take(held, inner->header(QNetworkRequest::ContentTypeHeader).toString()))
+        deliver();
+    else
+        fail();
 }
 
 MailPartReply* MailPartReply::failed(const QNetworkRequest& request, QNetworkAccessManager::Operation op,
@@ -83,6 +172,12 @@ void MailPartReply::abort()
     if (m_aborted || isFinished())
         return;
     m_aborted = true;
+    if (QNetworkReply* inner = m_inner) {
+        m_inner = nullptr;
+        inner->disconnect(this);
+        inner->abort();
+        inner->deleteLater();
+    }
     setError(QNetworkReply::OperationCanceledError, QStringLiteral("Operation canceled"));
     close();
     setFinished(true);

@@ -1,5 +1,6 @@
 #include "QWebViewEdit.h"
 
+#include "MailContentNetwork.h"
 #include "MailWebSettings.h"
 
 #include <QJsonDocument>
@@ -27,6 +28,7 @@ QWebViewEdit::QWebViewEdit(QWidget* parent)
     connect(m_view->page(), &QWebPage::contentsChanged, this, [this]() {
         if (m_loading)
             return;
+        servePastedPictures();
         m_modified = true;
         emit sigContentChanged();
     });
@@ -62,9 +64,25 @@ bool QWebViewEdit::eventFilter(QObject* watched, QEvent* event)
 void QWebViewEdit::load(const QString& html)
 {
     m_loading = true;
-    m_view->setHtml(html.isEmpty() ? QStringLiteral("<html><body></body></html>") : html);
+    // The view decodes data: pictures itself, unbounded: they are given to the network's own scheme, and
+    // turned back when the HTML leaves (getContent).
+    m_view->setHtml(MailContentNetwork::withDataPicturesBounded(html.isEmpty() ? QStringLiteral("<html><body></body></html>")
+                                                                               : html));
     m_view->page()->setContentEditable(true);
     m_loading = false;
+}
+
+void QWebViewEdit::servePastedPictures()
+{
+    // A paste or a drop from another program may bring data: pictures, which the page's policy keeps from
+    // loading: given to the network instead, they show, bounded. getContent turns them back.
+    const QWebElementCollection pictures = m_view->page()->mainFrame()->findAllElements(QStringLiteral("img[src]"));
+    for (QWebElement picture : pictures) {
+        const QString address = picture.attribute(QStringLiteral("src"));
+        const QString served = MailContentNetwork::withDataPictureServed(address);
+        if (served != address)
+            picture.setAttribute(QStringLiteral("src"), served);
+    }
 }
 
 QVariant QWebViewEdit::runEditingScript(const QString& script)
@@ -97,7 +115,8 @@ QString QWebViewEdit::getContent() const
     const bool hasPicture = !frame->findFirstElement(QStringLiteral("img")).isNull();
     if (!hasText && !hasPicture)
         return QString();
-    return frame->toHtml();
+    // As it would be without the bound, pictures pasted from a mail view included.
+    return MailContentNetwork::withDataPicturesRestored(frame->toHtml());
 }
 
 QString QWebViewEdit::getPlainText() const
@@ -107,7 +126,8 @@ QString QWebViewEdit::getPlainText() const
 
 void QWebViewEdit::insertHtml(const QString& html)
 {
-    const QString quoted = QString::fromUtf8(QJsonDocument::fromVariant(QVariantList{html}).toJson(QJsonDocument::Compact));
+    const QString served = MailContentNetwork::withDataPicturesServed(html);
+    const QString quoted = QString::fromUtf8(QJsonDocument::fromVariant(QVariantList{served}).toJson(QJsonDocument::Compact));
     // quoted is a one-element JSON array: a safe JavaScript literal of the text.
     runEditingScript(QStringLiteral(
                          "(function(h){var b=document.body;if(!b)return;var s=window.getSelection();"

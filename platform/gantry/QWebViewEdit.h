@@ -2,7 +2,8 @@
 // The HTML editor of the composer and of the signature settings: an editable web view.
 // Page scripts never run in it (JavaScript is off; the editor switches it on only for the moment
 // of its own editing commands), links do not navigate, and it loads through the guard of every mail
-// view: plug-ins, media and remote content are off, local files only from the folder it is given.
+// view: plug-ins, media and remote content are off, local files only from the folder it is given, and
+// its data: pictures bounded as the reader's are; the HTML it hands out is the one it was given.
 #include <QColor>
 #include <QWebPage>
 #include <QWidget>
@@ -59,6 +60,7 @@ protected:
 
 private:
     QVariant runEditingScript(const QString& script);
+    void servePastedPictures();
     void load(const QString& html);
 
     QWebView* m_view;

@@ -63,6 +63,41 @@ private slots:
         QVERIFY(!edit.isModify());
     }
 
+    // The editor bounds its data: pictures as the reader does, yet hands out the HTML a view would write back
+    // of what it was given, byte for byte: the same pictures under data:, nothing of the bound left.
+    void handsOutTheHtmlItWasGiven_data()
+    {
+        QTest::addColumn<QString>("html");
+        const QString png = QStringLiteral(
+            "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==");
+        QTest::newRow("picture") << "<html><head><meta  charset=utf-8></head><body><p>Look</p><img src=\"data:image/png;base64,"
+                                        + png + "\"></body></html>";
+        QTest::newRow("doctype, line ends, comment")
+            << "<!DOCTYPE html>\n<!-- first -->\n<html>\n<head>\n<title>t</title>\n</head>\n<body>\n<IMG SRC=DATA:IMAGE/PNG;base64,"
+                   + png + ">\n</body>\n</html>\n";
+        QTest::newRow("style sheet and srcset")
+            << "<style>p{background:url( 'data:image/png;base64," + png + "')}</style><p>x</p><img srcset=\"data:image/png;base64,"
+                   + png + " 1x, data:image/png;base64," + png + " 2x\">";
+        QTest::newRow("the text names both schemes")
+            << QStringLiteral("<p>src=\"data:image/png;base64,AA\" and src=\"x-mail-data:image/png;base64,AA\"</p>"
+                              "<p title=\"x-mail-data:image/png\">url(x-mail-data:image/png;base64,B)</p>");
+        QTest::newRow("a policy of its own")
+            << QStringLiteral("<html><head><meta http-equiv=\"Content-Security-Policy\" content=\"img-src cid:\"></head>"
+                              "<body><p>x</p></body></html>");
+        QTest::newRow("no head, a font") << QStringLiteral("<p>x</p><style>@font-face{src:url(data:font/woff;base64,AA)}</style>");
+    }
+    void handsOutTheHtmlItWasGiven()
+    {
+        QFETCH(QString, html);
+        // What a view without the bound writes back.
+        QWebView plain;
+        plain.setHtml(html);
+        const QString expected = plain.page()->mainFrame()->toHtml();
+        QWebViewEdit edit;
+        edit.setContent(html);
+        QCOMPARE(edit.getContent(), expected);
+    }
+
     void findHighlights()
     {
         QWebViewEdit edit;

@@ -2,6 +2,7 @@
 // view's reader would hold the window's thread for minutes over them), a picture whose needed chunks are
 // that large is refused, and everything else goes through as it came. The reply of the mail views hands
 // over what is left.
+#include "gantry/MailContentNetwork.h"
 #include "gantry/MailPartReply.h"
 #include "gantry/PictureBytes.h"
 
@@ -11,6 +12,8 @@
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -153,6 +156,14 @@ private slots:
     void replyRefusesAPictureItCannotRead();
     void picturesPastThePixelBound_data();
     void picturesPastThePixelBound();
+    void dataUrlsAreBoundedAsParts_data();
+    void dataUrlsAreBoundedAsParts();
+    void dataPicturesOfTheHtmlGoToTheNetwork_data();
+    void dataPicturesOfTheHtmlGoToTheNetwork();
+    void theBoundComesOffAsItWasPut_data();
+    void theBoundComesOffAsItWasPut();
+    void aPastedPictureGoesToTheNetwork_data();
+    void aPastedPictureGoesToTheNetwork();
 };
 
 void TestPictureBytes::largeChunksAreBounded_data()
@@ -292,6 +303,138 @@ void TestPictureBytes::picturesPastThePixelBound()
     QSignalSpy finished(&reply, &QNetworkReply::finished);
     QVERIFY(finished.wait());
     QCOMPARE(reply.error(), refused ? QNetworkReply::ContentAccessDenied : QNetworkReply::NoError);
+}
+
+// A picture in a data: URL of the mail's HTML is decoded by the mail views' network and bounded as a part
+// of the mail is, however it is written; what else a data: URL may carry is handed over as it was.
+void TestPictureBytes::dataUrlsAreBoundedAsParts_data()
+{
+    QTest::addColumn<QByteArray>("url");
+    QTest::addColumn<QByteArray>("handed");   // what the view gets; empty: refused
+    const QByteArray huge = claimedPng(16384, 16384);
+    const QByteArray small = png(40, 30);
+    auto folded = [](const QByteArray& bytes) {
+        // Folded as a mailer folds base64, the folds percent-encoded as the view leaves them in an address.
+        QByteArray out;
+        const QByteArray b64 = bytes.toBase64();
+        for (int i = 0; i < b64.size(); i += 76)
+            out += b64.mid(i, 76) + "%0D%0A%20%09";
+        return out;
+    };
+    QTest::newRow("PNG 16384 x 16384, base64") << "data:image/png;base64," + huge.toBase64() << QByteArray();
+    QTest::newRow("PNG 40 x 30, base64") << "data:image/png;base64," + small.toBase64() << small;
+    QTest::newRow("PNG 16384 x 16384, folded base64") << "data:image/png;base64," + folded(huge) << QByteArray();
+    QTest::newRow("PNG 40 x 30, folded base64") << "data:image/png;base64," + folded(small) << small;
+    QTest::newRow("PNG 16384 x 16384, percent-encoded") << "data:image/png," + huge.toPercentEncoding() << QByteArray();
+    QTest::newRow("PNG 40 x 30, percent-encoded") << "data:image/png," + small.toPercentEncoding() << small;
+    QTest::newRow("PNG 16384 x 16384, upper case BASE64 after a parameter")
+        << "data:image/png;name=a.png;BASE64," + huge.toBase64() << QByteArray();
+    QTest::newRow("PNG 16384 x 16384 typed as a font") << "data:font/woff;base64," + huge.toBase64() << QByteArray();
+    QTest::newRow("JPEG 60000 x 60000 typed as a GIF")
+        << "data:image/gif;base64," + claimedJpeg(60000, 60000, 0xC0).toBase64() << QByteArray();
+    QTest::newRow("style sheet") << QByteArray("data:text/css;charset=utf-8,p%20%7B%20color%3A%20red%20%7D")
+                                 << QByteArray("p { color: red }");
+    QTest::newRow("page") << "data:text/html;base64," + QByteArray("<p>hi</p>").toBase64() << QByteArray();
+    QTest::newRow("no comma") << QByteArray("data:image/png;base64") << QByteArray();
+}
+
+void TestPictureBytes::dataUrlsAreBoundedAsParts()
+{
+    QFETCH(QByteArray, url);
+    QFETCH(QByteArray, handed);
+    MailContentNetwork network;
+    std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(QUrl::fromEncoded(url))));
+    QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(reply->error() == QNetworkReply::NoError, !handed.isEmpty());
+    QCOMPARE(reply->readAll(), handed);
+}
+
+// The view decodes data: URLs itself: the data: pictures of the mail's tags and style sheets are given to
+// it under the network's own scheme; the mail's text, comments and other data: content stay as they are,
+// and a doctype stays first.
+void TestPictureBytes::dataPicturesOfTheHtmlGoToTheNetwork_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QString>("kept");   // a piece of the result as it must read
+    QTest::newRow("img") << "<img src=\"data:image/png;base64,AAAA\">" << "<img src=\"x-mail-data:image/png;base64,AAAA\">";
+    QTest::newRow("unquoted, upper case") << "<IMG SRC=DATA:IMAGE/PNG;base64,AA>" << "<IMG SRC=x-mail-DATA:IMAGE/PNG;base64,AA>";
+    QTest::newRow("style sheet url()") << "<style>p{background:url( 'data:image/gif;base64,R0')}</style>"
+                                       << "<style>p{background:url( 'x-mail-data:image/gif;base64,R0')}</style>";
+    QTest::newRow("srcset") << "<img srcset=\"data:image/png;base64,A 1x, data:image/png;base64,B 2x\">"
+                            << "<img srcset=\"x-mail-data:image/png;base64,A 1x, x-mail-data:image/png;base64,B 2x\">";
+    QTest::newRow("a quoted > before it") << "<img alt=\"a>b\" src=\"data:image/png;base64,A\">"
+                                          << "<img alt=\"a>b\" src=\"x-mail-data:image/png;base64,A\">";
+    QTest::newRow("the mail's text") << "<p>src=data:image/png;base64,AAAA and url(data:image/png;base64,B)</p>"
+                                     << "<p>src=data:image/png;base64,AAAA and url(data:image/png;base64,B)</p>";
+    QTest::newRow("a comment") << "<!-- <img src=\"data:image/png;base64,A\"> -->" << "<!-- <img src=\"data:image/png;base64,A\"> -->";
+    QTest::newRow("a font") << "<style>@font-face{src:url(data:font/woff;base64,AA)}</style>"
+                            << "<style>@font-face{src:url(data:font/woff;base64,AA)}</style>";
+    QTest::newRow("a link to a page") << "<a href=\"data:text/html,hi\">x</a>" << "<a href=\"data:text/html,hi\">x</a>";
+}
+
+void TestPictureBytes::dataPicturesOfTheHtmlGoToTheNetwork()
+{
+    QFETCH(QString, html);
+    QFETCH(QString, kept);
+    const QString doctype = QStringLiteral("<!DOCTYPE html>");
+    const QString shown = MailContentNetwork::withDataPicturesBounded(doctype + html);
+    QVERIFY2(shown.contains(kept), qPrintable(shown));
+    QVERIFY(shown.startsWith(doctype));
+}
+
+// What an editor hands out is the HTML it was given: the bound taken off gives back every letter, the
+// addresses that had the network's scheme already included; the policy goes first into a head that
+// starts the page (there it changes nothing of how the page is read) and nowhere else.
+void TestPictureBytes::theBoundComesOffAsItWasPut_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QString>("policyAfter");   // what comes right before the policy in the bound HTML
+    QTest::newRow("img, head") << "<html><head><meta charset=utf-8></head><body><img src=\"data:image/png;base64,AA\"></body></html>"
+                               << "<html><head>";
+    QTest::newRow("upper case, doctype, comments")
+        << "<!DOCTYPE html>\n<!-- a -->\n<HTML lang=en>\n<!-- b --><HEAD>\n<title>t</title></HEAD><IMG SRC=DATA:IMAGE/PNG;base64,AA>"
+        << "<!-- b --><HEAD>";
+    QTest::newRow("a quoted > in the head tag") << "<head title=\">\"><style>p{background:url(\"data:image/gif;base64,R0\")}</style></head>"
+                                                << "<head title=\">\">";
+    QTest::newRow("a late head") << "<p>x</p><head><img srcset=\"data:image/png;base64,A 1x, x-mail-data:image/png;base64,B 2x\">"
+                                 << QString();
+    QTest::newRow("the scheme of the network, once and twice")
+        << "<img src=\"x-mail-data:image/png;base64,A\"><img src='X-Mail-x-mail-Data:image/png;base64,B'>" << QString();
+    QTest::newRow("the text and a comment") << "<p>src=\"x-mail-data:image/png;base64,A\"</p><!-- <img src=\"x-mail-data:image/png\"> -->"
+                                            << QString();
+}
+
+void TestPictureBytes::theBoundComesOffAsItWasPut()
+{
+    QFETCH(QString, html);
+    QFETCH(QString, policyAfter);
+    const QString bound = MailContentNetwork::withDataPicturesBounded(html);
+    const int policy = bound.indexOf(QLatin1String("<meta http-equiv=\"Content-Security-Policy\""));
+    QVERIFY2(policy >= 0, qPrintable(bound));
+    QCOMPARE(bound.left(policy).right(policyAfter.size()), policyAfter);
+    if (policyAfter.isEmpty())
+        QCOMPARE(policy, html.startsWith(QLatin1String("<!DOCTYPE html>")) ? 15 : 0);
+    QCOMPARE(MailContentNetwork::withDataPicturesRestored(bound), html);
+}
+
+// A picture put into an editor's page afterwards (a paste) is given to the network the same way.
+void TestPictureBytes::aPastedPictureGoesToTheNetwork_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("served");
+    QTest::newRow("data: PNG") << "data:image/png;base64,AA" << "x-mail-data:image/png;base64,AA";
+    QTest::newRow("upper case, a space before") << " DATA:IMAGE/PNG;base64,AA" << " x-mail-DATA:IMAGE/PNG;base64,AA";
+    QTest::newRow("served already") << "x-mail-data:image/png;base64,AA" << "x-mail-data:image/png;base64,AA";
+    QTest::newRow("a page") << "data:text/html,hi" << "data:text/html,hi";
+    QTest::newRow("a file") << "file:///tmp/data:image/png" << "file:///tmp/data:image/png";
+}
+
+void TestPictureBytes::aPastedPictureGoesToTheNetwork()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, served);
+    QCOMPARE(MailContentNetwork::withDataPictureServed(address), served);
 }
 
 QTEST_GUILESS_MAIN(TestPictureBytes)

@@ -31,6 +31,10 @@
 #include "writer/MailWriterWindow.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QImage>
+#include <QMimeData>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListView>
@@ -38,10 +42,67 @@
 #include <QPushButton>
 #include <QTcpServer>
 #include <QUuid>
+#include <QWebElement>
 #include <QWebFrame>
 #include <QWebSettings>
 #include <QWebView>
 #include <QtTest>
+
+
+namespace {
+
+QByteArray bigEndian(quint32 v)
+{
+    QByteArray out;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out += char((v >> shift) & 0xFF);
+    return out;
+}
+
+QByteArray pngChunk(const QByteArray& type, const QByteArray& data)
+{
+    // The CRC of the chunk's type and data (ISO 3309), which a PNG reader checks.
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char byte : type + data) {
+        crc ^= quint8(byte);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return bigEndian(quint32(data.size())) + type + data + bigEndian(crc ^ 0xFFFFFFFFu);
+}
+
+// A PNG whose IHDR says width x height, its pixel data a megabyte of deflated zeros: decoding it takes
+// minutes and gigabytes at that size.
+QByteArray claimedPng(quint32 width, quint32 height)
+{
+    const QByteArray header = bigEndian(width) + bigEndian(height) + QByteArray("\x08\x06\x00\x00\x00", 5);
+    const QByteArray zeros = qCompress(QByteArray(1024 * 1024, '\0')).mid(4);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", zeros) + pngChunk("IEND", QByteArray());
+}
+
+QByteArray encodedPng(const QSize& size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return buffer.data();
+}
+
+// The natural size of the picture with this id as the composer's view has it once its load ended (0 x 0:
+// not decoded); -1 x -1 while it loads.
+QSize naturalSize(QWebView* view, const QString& id)
+{
+    view->settings()->setAttribute(QWebSettings::JavascriptEnabled, true);
+    const QVariantList wh = view->page()->mainFrame()->evaluateJavaScript(
+        QStringLiteral("(function(p){return p&&p.complete?[p.naturalWidth, p.naturalHeight]:[];})(document.getElementById('%1'))").arg(id))
+        .toList();
+    view->settings()->setAttribute(QWebSettings::JavascriptEnabled, false);
+    return wh.size() == 2 ? QSize(wh[0].toInt(), wh[1].toInt()) : QSize(-1, -1);
+}
+
+} // namespace
 
 class TestEndToEnd : public QObject {
     Q_OBJECT
@@ -251,6 +312,170 @@ private slots:
         QCOMPARE(sent.unresolved, 0);
         QCOMPARE(sent.pictureParts, 2);
         QCOMPARE(sent.named, pictures);
+    }
+
+    // A mail whose HTML holds a PNG as a data: URL, answered and forwarded in the real composer: a picture
+    // past the pixel bound is not decoded by the composer's view and the window paints at once, a small one
+    // shows at the size its header says; either way the mail that reaches the sink carries the picture as it
+    // came, under data:, with nothing of the bound in it (the answer also through Drafts).
+    void dataPicturesOfTheQuotedMailAreBounded_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("throughDrafts");
+        QTest::addColumn<QByteArray>("picture");
+        QTest::addColumn<QSize>("shown");   // 0 x 0: not decoded
+        const QByteArray huge = claimedPng(16384, 16384);
+        const QByteArray small = encodedPng(QSize(40, 30));
+        QTest::newRow("reply, PNG 16384 x 16384") << int(WriterReply) << false << huge << QSize(0, 0);
+        QTest::newRow("forward, PNG 16384 x 16384") << int(WriterForward) << false << huge << QSize(0, 0);
+        QTest::newRow("reply, PNG 40 x 30") << int(WriterReply) << false << small << QSize(40, 30);
+        QTest::newRow("forward, PNG 40 x 30") << int(WriterForward) << false << small << QSize(40, 30);
+        QTest::newRow("reply, PNG 40 x 30, saved and opened again") << int(WriterReply) << true << small << QSize(40, 30);
+        QTest::newRow("reply, PNG 16384 x 16384, saved and opened again") << int(WriterReply) << true << huge << QSize(0, 0);
+        QTest::newRow("edit as new, PNG 16384 x 16384") << int(WriterEditAgain) << false << huge << QSize(0, 0);
+        QTest::newRow("edit as new, PNG 40 x 30") << int(WriterEditAgain) << false << small << QSize(40, 30);
+    }
+    void dataPicturesOfTheQuotedMailAreBounded()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, throughDrafts);
+        QFETCH(QByteArray, picture);
+        QFETCH(QSize, shown);
+        static int account = -1;
+        if (account < 0)
+            account = sinkAccount(QStringLiteral("datapictures@example.com"));
+        QVERIFY(account > 0);
+        const QString marker = QUuid::createUuid().toString(QUuid::WithoutBraces).left(8);
+        const QByteArray url = "data:image/png;base64," + picture.toBase64();
+        QByteArray body = "<html><body><p id=\"text\">Look</p><img id=\"p\" src=\"" + url + "\"></body></html>";
+        QByteArray source = "From: Carol <carol@example.org>\r\nTo: datapictures@example.com\r\nSubject: inline "
+                            + marker.toUtf8() + "\r\nDate: Mon, 14 Dec 2026 06:16:23 +0000\r\nMIME-Version: 1.0\r\n"
+                            "Content-Type: text/html; charset=utf-8\r\nContent-Transfer-Encoding: base64\r\n\r\n";
+        const QByteArray encoded = body.toBase64();
+        for (int i = 0; i < encoded.size(); i += 76)
+            source += encoded.mid(i, 76) + "\r\n";
+        QString error;
+        const int sourceId = MarrowCore::get()->storeMessage(IMailFolder::Instance()->inboxID(account), source, 0, &error);
+        QVERIFY2(sourceId > 0, qPrintable(error));
+
+        MailWriterWindow* window = MailWriterWindow::openWin(sourceId, mode);
+        QVERIFY(window);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        if (throughDrafts) {
+            QVERIFY(QMetaObject::invokeMethod(window, "slotSaveDraft"));
+            const int draft = window->mailId();
+            QVERIFY(draft > 0);
+            QCOMPARE(Singleton<IMail>::instance()->getMailFolderType(draft), int(MF_DRAFTS));
+            // The draft as stored carries the picture as it came.
+            QByteArray html;
+            QString charset;
+            Singleton<IMail>::instance()->htmlText(draft, html, charset);
+            QVERIFY(html.contains(url));
+            QVERIFY(!html.contains("x-mail-"));
+            QVERIFY(!html.contains("Content-Security-Policy"));
+            window->close();
+            QTRY_VERIFY(!MailWriterWindow::windows().contains(window));
+            window = MailWriterWindow::openWin(draft, WriterOpenDraft);
+            QVERIFY(window);
+            window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+        }
+        MailWriter* writer = window->mailWriter();
+        QWebView* view = writer->bodyEdit()->getWebView();
+        QWebFrame* frame = view->page()->mainFrame();
+        QVERIFY(!frame->findFirstElement(QStringLiteral("img#p")).isNull());
+        if (shown.isEmpty()) {
+            // The network refuses it before the view reads it; the view then has no size for it.
+            QTRY_VERIFY_WITH_TIMEOUT(naturalSize(view, QStringLiteral("p")) != QSize(-1, -1), 30000);
+            QCOMPARE(naturalSize(view, QStringLiteral("p")), QSize(0, 0));
+            // The window paints the page at once (decoding the picture would take minutes and gigabytes).
+            QVERIFY(!window->grab().isNull());
+            QCOMPARE(naturalSize(view, QStringLiteral("p")), QSize(0, 0));
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(naturalSize(view, QStringLiteral("p")), shown, 30000);
+        }
+        QVERIFY2(closer->seen.isEmpty(), qPrintable(closer->seen.join("\n")));
+
+        writer->toEdit()->appendAddresses({QStringLiteral("bob+%1@example.org").arg(marker)});
+        QTest::mouseClick(writer->findChild<QPushButton*>("m_sendBtn"), Qt::LeftButton);
+        QVERIFY2(closer->seen.isEmpty(), qPrintable(closer->seen.join("\n")));
+        QVERIFY(!MailWriterWindow::windows().contains(window));
+        QList<SinkMessage> stored;
+        QTRY_VERIFY_WITH_TIMEOUT(!(stored = TestServers::sinkMessages(servers.file("smtps_store"), marker)).isEmpty(),
+                                 120000);
+        QCOMPARE(stored.size(), 1);
+        const MailParsing::Parsed sent = MailParsing::parse(stored.first().raw);
+        QVERIFY(sent.ok);
+        QVERIFY2(sent.html.contains(QString::fromLatin1(url)), qPrintable(sent.html.left(2000)));
+        QVERIFY2(!sent.html.contains(QStringLiteral("x-mail-"), Qt::CaseInsensitive), qPrintable(sent.html.left(2000)));
+        QVERIFY(!sent.html.contains(QStringLiteral("Content-Security-Policy"), Qt::CaseInsensitive));
+    }
+
+    // HTML copied from a mail view carries its data: pictures under the view's own scheme, HTML from another
+    // program under data:. Pasted into the composer (the clipboard's text/html, Ctrl+V in the text), a
+    // picture shows at its size, one past the pixel bound is not decoded, and each reaches the recipient
+    // under data:, the bytes as they were.
+    void pastedPicturesArriveAsData_data()
+    {
+        QTest::addColumn<QString>("scheme");
+        QTest::addColumn<QByteArray>("picture");
+        QTest::addColumn<QSize>("shown");   // 0 x 0: not decoded
+        QTest::newRow("from a mail view, PNG 24 x 18") << "x-mail-data" << encodedPng(QSize(24, 18)) << QSize(24, 18);
+        QTest::newRow("from a mail view, PNG 16384 x 16384") << "x-mail-data" << claimedPng(16384, 16384) << QSize(0, 0);
+        QTest::newRow("from elsewhere, PNG 24 x 18") << "data" << encodedPng(QSize(24, 18)) << QSize(24, 18);
+        QTest::newRow("from elsewhere, PNG 16384 x 16384") << "data" << claimedPng(16384, 16384) << QSize(0, 0);
+    }
+    void pastedPicturesArriveAsData()
+    {
+        QFETCH(QString, scheme);
+        QFETCH(QByteArray, picture);
+        QFETCH(QSize, shown);
+        static int account = -1;
+        if (account < 0)
+            account = sinkAccount(QStringLiteral("paste@example.com"));
+        QVERIFY(account > 0);
+        const QString marker = QUuid::createUuid().toString(QUuid::WithoutBraces).left(8);
+        MailWriterWindow* window = MailWriterWindow::newWin();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        window->activateWindow();
+        MailWriter* writer = window->mailWriter();
+        writer->setAddresserAccount(account);
+        writer->toEdit()->appendAddresses({QStringLiteral("pasted+%1@example.org").arg(marker)});
+        writer->setSubjectText("pasted " + marker);
+        auto* copied = new QMimeData;
+        copied->setHtml("<meta charset=\"utf-8\"><p>From the mail:</p><img id=\"pasted\" src=\"" + scheme
+                        + ":image/png;base64," + QString::fromLatin1(picture.toBase64()) + "\">");
+        copied->setText(QStringLiteral("From the mail:"));
+        QApplication::clipboard()->setMimeData(copied);
+        QWebView* view = writer->bodyEdit()->getWebView();
+        QTRY_VERIFY(window->isActiveWindow());
+        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, QPoint(20, 10));
+        QTRY_VERIFY(view->hasFocus());
+        QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+        QTRY_VERIFY(writer->bodyEdit()->getPlainText().contains("From the mail:"));
+        if (shown.isEmpty()) {
+            QTRY_VERIFY_WITH_TIMEOUT(naturalSize(view, QStringLiteral("pasted")) != QSize(-1, -1), 30000);
+            QCOMPARE(naturalSize(view, QStringLiteral("pasted")), shown);
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(naturalSize(view, QStringLiteral("pasted")), shown, 30000);
+        }
+        QVERIFY(!window->grab().isNull());
+
+        QTest::mouseClick(writer->findChild<QPushButton*>("m_sendBtn"), Qt::LeftButton);
+        QVERIFY2(closer->seen.isEmpty(), qPrintable(closer->seen.join("\n")));
+        QVERIFY(!MailWriterWindow::windows().contains(window));
+        QList<SinkMessage> stored;
+        QTRY_VERIFY_WITH_TIMEOUT(!(stored = TestServers::sinkMessages(servers.file("smtps_store"), marker)).isEmpty(),
+                                 120000);
+        QCOMPARE(stored.size(), 1);
+        const MailParsing::Parsed sent = MailParsing::parse(stored.first().raw);
+        QVERIFY(sent.ok);
+        QVERIFY2(sent.html.contains("src=\"data:image/png;base64," + QString::fromLatin1(picture.toBase64()) + "\""),
+                 qPrintable(sent.html.left(2000)));
+        QVERIFY2(!sent.html.contains(QStringLiteral("x-mail-"), Qt::CaseInsensitive), qPrintable(sent.html.left(2000)));
+        QVERIFY(!sent.html.contains(QStringLiteral("Content-Security-Policy"), Qt::CaseInsensitive));
     }
 
     // A Latin-1 and a GBK mail answered and forwarded in the real composer (the GBK answer kept as a draft
