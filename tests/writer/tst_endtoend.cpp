@@ -117,6 +117,40 @@ class TestEndToEnd : public QObject {
             servers, EngineTest::serverAccount(servers, address, QStringLiteral("IMAP"), servers.port("imaps")),
             QStringLiteral("alice"));
     }
+    // The same for all rows of a table: made at the first row, kept for the rest.
+    QHash<QString, int> sinkAccounts;
+    int sinkAccountOnce(const QString& address)
+    {
+        if (sinkAccounts.value(address, -1) < 0)
+            sinkAccounts.insert(address, sinkAccount(address));
+        return sinkAccounts.value(address);
+    }
+
+    // Sends the mail in the window (to `recipient` as well, where one is given): no question may be asked
+    // and the window closes; then waits for the one mail the sink took with `marker`, kept in *stored and,
+    // where asked for, parsed into *mail. A step that fails fails the calling test, which must return on
+    // QTest::currentTestFailed().
+    void sendThroughTheSink(MailWriterWindow* window, const QString& marker, const QString& recipient,
+                            SinkMessage* stored, MailParsing::Parsed* mail = nullptr)
+    {
+        MailWriter* writer = window->mailWriter();
+        if (!recipient.isEmpty())
+            writer->toEdit()->appendAddresses({recipient});
+        QPushButton* send = writer->findChild<QPushButton*>("m_sendBtn");
+        QVERIFY(send);
+        QTest::mouseClick(send, Qt::LeftButton);
+        QVERIFY2(closer->seen.isEmpty(), qPrintable(closer->seen.join("\n")));
+        QVERIFY(!MailWriterWindow::windows().contains(window));
+        QList<SinkMessage> arrived;
+        QTRY_VERIFY_WITH_TIMEOUT(!(arrived = TestServers::sinkMessages(servers.file("smtps_store"), marker)).isEmpty(),
+                                 120000);
+        QCOMPARE(arrived.size(), 1);
+        *stored = arrived.first();
+        if (mail) {
+            *mail = MailParsing::parse(stored->raw);
+            QVERIFY(mail->ok);
+        }
+    }
 
 private slots:
     void initTestCase()
@@ -195,19 +229,12 @@ private slots:
         QTest::keyClicks(body, "Dear Bruno, the figures are attached.");
         QTRY_VERIFY(writer->bodyEdit()->getPlainText().contains("figures are attached"));
 
-        QPushButton* send = writer->findChild<QPushButton*>("m_sendBtn");
-        QVERIFY(send);
-        QTest::mouseClick(send, Qt::LeftButton);
-        QVERIFY2(closer->seen.isEmpty(), qPrintable(closer->seen.join("\n")));
-        QVERIFY(!MailWriterWindow::windows().contains(window));
-
-        QList<SinkMessage> stored;
-        QTRY_VERIFY_WITH_TIMEOUT(!(stored = TestServers::sinkMessages(servers.file("smtps_store"), marker)).isEmpty(),
-                                 120000);
-        QCOMPARE(stored.size(), 1);
-        const QByteArray raw = stored.first().raw;
-        const MailParsing::Parsed mail = MailParsing::parse(raw);
-        QVERIFY(mail.ok);
+        SinkMessage stored;
+        MailParsing::Parsed mail;
+        sendThroughTheSink(window, marker, QString(), &stored, &mail);
+        if (QTest::currentTestFailed())
+            return;
+        const QByteArray raw = stored.raw;
         QCOMPARE(mail.subject, "Quarterly figures " + marker);
         QCOMPARE(mail.to.size(), 1);
         QVERIFY2(mail.to.first().contains("bruno@example.net"), qPrintable(mail.to.join(",")));
@@ -229,7 +256,7 @@ private slots:
             else if (!r.isInline)
                 QCOMPARE(MailParsing::attachmentData(raw, r.index), QByteArray("Zeile eins\nZeile zwei\n"));
         }
-        QCOMPARE(stored.first().rcptTos, (QStringList{"bruno@example.net", "carol@example.net"}));
+        QCOMPARE(stored.rcptTos, (QStringList{"bruno@example.net", "carol@example.net"}));
     }
 
     // A mail with two pictures, forwarded and answered in the real composer: the forward sent at once, the
@@ -244,9 +271,7 @@ private slots:
     void picturesOfTheQuotedMailTravel()
     {
         QFETCH(int, mode);
-        static int account = -1;
-        if (account < 0)
-            account = sinkAccount(QStringLiteral("pictures@example.com"));
+        const int account = sinkAccountOnce(QStringLiteral("pictures@example.com"));
         QVERIFY(account > 0);
         const QString marker = QUuid::createUuid().toString(QUuid::WithoutBraces).left(8);
         const QByteArray png = QByteArray::fromBase64(
@@ -294,17 +319,11 @@ private slots:
             QTRY_COMPARE(shownPictures(), 2);
             QVERIFY2(closer->seen.isEmpty(), qPrintable(closer->seen.join("\n")));
         }
-        MailWriter* writer = window->mailWriter();
-        writer->toEdit()->appendAddresses({QStringLiteral("bob+%1@example.org").arg(marker)});
-        QTest::mouseClick(writer->findChild<QPushButton*>("m_sendBtn"), Qt::LeftButton);
-        QVERIFY2(closer->seen.isEmpty(), qPrintable(closer->seen.join("\n")));
-        QVERIFY(!MailWriterWindow::windows().contains(window));
-
-        QList<SinkMessage> stored;
-        QTRY_VERIFY_WITH_TIMEOUT(!(stored = TestServers::sinkMessages(servers.file("smtps_store"), marker)).isEmpty(),
-                                 120000);
-        QCOMPARE(stored.size(), 1);
-        const QByteArray raw = stored.first().raw;
+        SinkMessage stored;
+        sendThroughTheSink(window, marker, QStringLiteral("bob+%1@example.org").arg(marker), &stored);
+        if (QTest::currentTestFailed())
+            return;
+        const QByteArray raw = stored.raw;
         QVERIFY(!raw.contains("file:"));
         QVERIFY(!raw.contains(GetDataRoot().toUtf8()));
         const SentPictures::Reading sent = SentPictures::read(raw);
@@ -341,9 +360,7 @@ private slots:
         QFETCH(bool, throughDrafts);
         QFETCH(QByteArray, picture);
         QFETCH(QSize, shown);
-        static int account = -1;
-        if (account < 0)
-            account = sinkAccount(QStringLiteral("datapictures@example.com"));
+        const int account = sinkAccountOnce(QStringLiteral("datapictures@example.com"));
         QVERIFY(account > 0);
         const QString marker = QUuid::createUuid().toString(QUuid::WithoutBraces).left(8);
         const QByteArray url = "data:image/png;base64," + picture.toBase64();
@@ -397,16 +414,11 @@ private slots:
         }
         QVERIFY2(closer->seen.isEmpty(), qPrintable(closer->seen.join("\n")));
 
-        writer->toEdit()->appendAddresses({QStringLiteral("bob+%1@example.org").arg(marker)});
-        QTest::mouseClick(writer->findChild<QPushButton*>("m_sendBtn"), Qt::LeftButton);
-        QVERIFY2(closer->seen.isEmpty(), qPrintable(closer->seen.join("\n")));
-        QVERIFY(!MailWriterWindow::windows().contains(window));
-        QList<SinkMessage> stored;
-        QTRY_VERIFY_WITH_TIMEOUT(!(stored = TestServers::sinkMessages(servers.file("smtps_store"), marker)).isEmpty(),
-                                 120000);
-        QCOMPARE(stored.size(), 1);
-        const MailParsing::Parsed sent = MailParsing::parse(stored.first().raw);
-        QVERIFY(sent.ok);
+        SinkMessage stored;
+        MailParsing::Parsed sent;
+        sendThroughTheSink(window, marker, QStringLiteral("bob+%1@example.org").arg(marker), &stored, &sent);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY2(sent.html.contains(QString::fromLatin1(url)), qPrintable(sent.html.left(2000)));
         QVERIFY2(!sent.html.contains(QStringLiteral("x-mail-"), Qt::CaseInsensitive), qPrintable(sent.html.left(2000)));
         QVERIFY(!sent.html.contains(QStringLiteral("Content-Security-Policy"), Qt::CaseInsensitive));
@@ -431,9 +443,7 @@ private slots:
         QFETCH(QString, scheme);
         QFETCH(QByteArray, picture);
         QFETCH(QSize, shown);
-        static int account = -1;
-        if (account < 0)
-            account = sinkAccount(QStringLiteral("paste@example.com"));
+        const int account = sinkAccountOnce(QStringLiteral("paste@example.com"));
         QVERIFY(account > 0);
         const QString marker = QUuid::createUuid().toString(QUuid::WithoutBraces).left(8);
         MailWriterWindow* window = MailWriterWindow::newWin();
@@ -463,15 +473,11 @@ private slots:
         }
         QVERIFY(!window->grab().isNull());
 
-        QTest::mouseClick(writer->findChild<QPushButton*>("m_sendBtn"), Qt::LeftButton);
-        QVERIFY2(closer->seen.isEmpty(), qPrintable(closer->seen.join("\n")));
-        QVERIFY(!MailWriterWindow::windows().contains(window));
-        QList<SinkMessage> stored;
-        QTRY_VERIFY_WITH_TIMEOUT(!(stored = TestServers::sinkMessages(servers.file("smtps_store"), marker)).isEmpty(),
-                                 120000);
-        QCOMPARE(stored.size(), 1);
-        const MailParsing::Parsed sent = MailParsing::parse(stored.first().raw);
-        QVERIFY(sent.ok);
+        SinkMessage stored;
+        MailParsing::Parsed sent;
+        sendThroughTheSink(window, marker, QString(), &stored, &sent);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY2(sent.html.contains("src=\"data:image/png;base64," + QString::fromLatin1(picture.toBase64()) + "\""),
                  qPrintable(sent.html.left(2000)));
         QVERIFY2(!sent.html.contains(QStringLiteral("x-mail-"), Qt::CaseInsensitive), qPrintable(sent.html.left(2000)));
@@ -495,9 +501,7 @@ private slots:
         QFETCH(QString, sample);
         QFETCH(int, mode);
         QFETCH(bool, throughDrafts);
-        static int account = -1;
-        if (account < 0)
-            account = sinkAccount(QStringLiteral("quotes@example.com"));
+        const int account = sinkAccountOnce(QStringLiteral("quotes@example.com"));
         QVERIFY(account > 0);
         const CharsetMails::Sample s = CharsetMails::sample(sample.toLatin1().constData());
         const QString marker = QUuid::createUuid().toString(QUuid::WithoutBraces).left(8);
@@ -525,17 +529,11 @@ private slots:
             QVERIFY(QTest::qWaitForWindowExposed(window));
             writer = window->mailWriter();
         }
-        writer->toEdit()->appendAddresses({QStringLiteral("li.ming+%1@example.org").arg(marker)});
-        QTest::mouseClick(writer->findChild<QPushButton*>("m_sendBtn"), Qt::LeftButton);
-        QVERIFY2(closer->seen.isEmpty(), qPrintable(closer->seen.join("\n")));
-        QVERIFY(!MailWriterWindow::windows().contains(window));
-
-        QList<SinkMessage> stored;
-        QTRY_VERIFY_WITH_TIMEOUT(!(stored = TestServers::sinkMessages(servers.file("smtps_store"), marker)).isEmpty(),
-                                 120000);
-        QCOMPARE(stored.size(), 1);
-        const MailParsing::Parsed sent = MailParsing::parse(stored.first().raw);
-        QVERIFY(sent.ok);
+        SinkMessage stored;
+        MailParsing::Parsed sent;
+        sendThroughTheSink(window, marker, QStringLiteral("li.ming+%1@example.org").arg(marker), &stored, &sent);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY2(sent.text.contains(s.text), qPrintable(sent.text));
         QVERIFY2(sent.html.contains(s.text), qPrintable(sent.html));
         if (throughDrafts)
@@ -707,16 +705,11 @@ private slots:
         QVERIFY(writer->bodyEdit()->getContent().contains("class=\"Project Zeus\""));
 
         closer->seen.clear();
-        QTest::mouseClick(send, Qt::LeftButton);
-        QVERIFY2(closer->seen.isEmpty(), qPrintable(closer->seen.join("\n")));
-        QVERIFY(!MailWriterWindow::windows().contains(window));
-        QList<SinkMessage> stored;
-        QTRY_VERIFY_WITH_TIMEOUT(!(stored = TestServers::sinkMessages(servers.file("smtps_store"), marker)).isEmpty(),
-                                 120000);
-        QCOMPARE(stored.size(), 1);
-        const QByteArray raw = stored.first().raw;
-        const MailParsing::Parsed mail = MailParsing::parse(raw);
-        QVERIFY(mail.ok);
+        SinkMessage stored;
+        MailParsing::Parsed mail;
+        sendThroughTheSink(window, marker, QString(), &stored, &mail);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(mail.subject, "** ** " + marker);
         QVERIFY2(mail.text.contains("About **: ** figures"), qPrintable(mail.text));
         QVERIFY(!mail.text.contains("ZEUS", Qt::CaseInsensitive));
