@@ -26,6 +26,12 @@ TEST_SERVICE_PKG=dovecot-core
 TEST_SERVICES=(dovecot.service dovecot.socket)
 TEST_USER_SERVICE_PKG=gnome-keyring
 TEST_USER_SERVICES=(gnome-keyring-daemon.service gnome-keyring-daemon.socket)
+# The second IMAP server the tests run, Cyrus, is unpacked into a folder of its own and started from there by
+# the tests: installed as a package it would bring a mail transfer agent and enable system services. Only the
+# libraries its programs link are installed. The folder lies outside the project, whose folder the user
+# `nobody` that Cyrus runs as may not be allowed to enter.
+CYRUS_PKGS=(cyrus-common cyrus-imapd sasl2-bin)
+CYRUS_DIR="${ZEDO_CYRUS_ROOT:-/opt/zedo-test/cyrus}"
 
 want=("${PKGS[@]}")
 [ "${1:-}" = "--test" ] && want+=("${TEST_PKGS[@]}")
@@ -38,7 +44,9 @@ missing_optional=()
 for p in "${OPTIONAL_PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing_optional+=("$p")
 done
-if [ ${#missing[@]} -eq 0 ] && [ ${#missing_optional[@]} -eq 0 ]; then
+need_cyrus=0
+[ "${1:-}" = "--test" ] && [ ! -x "$CYRUS_DIR/usr/lib/cyrus/bin/master" ] && need_cyrus=1
+if [ ${#missing[@]} -eq 0 ] && [ ${#missing_optional[@]} -eq 0 ] && [ "$need_cyrus" -eq 0 ]; then
   exit 0
 fi
 echo "Installing: ${missing[*]} ${missing_optional[*]}"
@@ -54,8 +62,48 @@ if [ ! -e "$policy" ]; then
   $SUDO chmod 755 "$policy"
   own_policy=1
 fi
-cleanup() { [ "$own_policy" -eq 1 ] && $SUDO rm -f "$policy"; return 0; }
+cyrus_work=""
+cleanup() {
+  [ "$own_policy" -eq 1 ] && $SUDO rm -f "$policy"
+  [ -n "$cyrus_work" ] && rm -rf "$cyrus_work"
+  return 0
+}
 trap cleanup EXIT
+
+# Unpacks Cyrus's packages (the version apt offers) into CYRUS_DIR, installs the libraries they depend on and
+# checks that every program of it finds its libraries; the folder appears under its final name only then.
+unpack_cyrus() {
+  [ "$need_cyrus" -eq 1 ] || return 0
+  echo "Unpacking the test server Cyrus into $CYRUS_DIR"
+  cyrus_work="$(mktemp -d)"
+  chmod 755 "$cyrus_work"
+  (cd "$cyrus_work" && apt-get download -o APT::Sandbox::User=root "${CYRUS_PKGS[@]}" >/dev/null)
+  local deb libs=() dep name lib_dir missing_libs
+  for deb in "$cyrus_work"/*.deb; do
+    dpkg-deb -x "$deb" "$cyrus_work/root"
+    while IFS= read -r dep; do
+      name="${dep%% *}"
+      name="${name%%:*}"
+      if [[ "$name" == lib* ]]; then libs+=("$name"); fi
+    done < <(dpkg-deb -f "$deb" Depends | tr ',|' '\n\n' | sed 's/^ *//')
+  done
+  # The SASL plugins for PLAIN/LOGIN and the password file, loaded at run time rather than linked.
+  libs+=(libsasl2-modules libsasl2-modules-db)
+  $SUDO apt-get install -y --no-install-recommends "${libs[@]}"
+  lib_dir="$cyrus_work/root/usr/lib/x86_64-linux-gnu"
+  missing_libs="$(for f in "$cyrus_work"/root/usr/lib/cyrus/bin/{master,imapd,ctl_cyrusdb} \
+                             "$cyrus_work"/root/usr/sbin/saslpasswd2; do
+                    LD_LIBRARY_PATH="$lib_dir" ldd "$f" | grep 'not found' || true
+                  done)"
+  if [ -n "$missing_libs" ]; then
+    echo "Cyrus's programs lack libraries:" >&2
+    echo "$missing_libs" >&2
+    exit 1
+  fi
+  $SUDO mkdir -p -m 755 "$(dirname "$CYRUS_DIR")"
+  $SUDO rm -rf "$CYRUS_DIR"
+  $SUDO mv "$cyrus_work/root" "$CYRUS_DIR"
+}
 
 # A server or keyring the user had before stays as the user set it up.
 had_services=0
@@ -64,8 +112,12 @@ had_user_services=0
 dpkg-query -W -f='${Status}' "$TEST_USER_SERVICE_PKG" 2>/dev/null | grep -q "install ok installed" && had_user_services=1
 
 if [ ${#missing[@]} -eq 0 ]; then
-  { $SUDO apt-get update -qq && $SUDO apt-get install -y --no-install-recommends "${missing_optional[@]}"; } ||
-    echo "Note: ${missing_optional[*]} not installed; the program runs without."
+  $SUDO apt-get update -qq || echo "Note: the package lists were not renewed."
+  if [ ${#missing_optional[@]} -gt 0 ]; then
+    $SUDO apt-get install -y --no-install-recommends "${missing_optional[@]}" ||
+      echo "Note: ${missing_optional[*]} not installed; the program runs without."
+  fi
+  unpack_cyrus
   exit 0
 fi
 $SUDO apt-get update -qq
@@ -86,3 +138,4 @@ if [ "$had_user_services" -eq 0 ] && command -v systemctl >/dev/null 2>&1; then
     $SUDO systemctl --global disable "$unit" >/dev/null 2>&1 || true
   done
 fi
+unpack_cyrus

@@ -5,6 +5,7 @@
    imap_peek.py PORT CAFILE USER PASSWORD flagged FOLDER     (how many of its messages are \\Flagged)
    imap_peek.py PORT CAFILE USER PASSWORD create|delete FOLDER
    imap_peek.py PORT CAFILE USER PASSWORD copy FROM TO        (every message of FROM into TO)
+   imap_peek.py PORT CAFILE USER PASSWORD append FOLDER FILE... (each file as one message, in this order)
 Folder names are given and printed as the server has them on the wire. Prints one folder name a line (list) or a number (count); exits 1 when the server refuses."""
 import imaplib
 import re
@@ -47,4 +48,10 @@ elif command == "copy":
     status, _ = imap.copy("1:*", '"%s"' % sys.argv[7])
     if status != "OK":
         sys.exit(1)
+elif command == "append":
+    for path in sys.argv[7:]:
+        with open(path, "rb") as f:
+            status, _ = imap.append('"%s"' % sys.argv[6], None, None, f.read())
+        if status != "OK":
+            sys.exit(1)
 imap.logout()
