@@ -1,9 +1,11 @@
 // The mirror against a second server, Cyrus IMAP (cyrus.sh, a server of this program's own on loopback with the
 // test certificate): a mail copied or moved here into another folder of the account is in that folder on the
 // server after the next receive, once, the original where the change left it; here as there after one more
-// receive.
+// receive. Marks, deletions and folders travel both ways; a draft saved twice is there once; a folder made anew
+// there (every UID new) brings only its new mail.
 #include "SyncTestBase.h"
 
+#include "marrow/IMailFolder.h"
 #include "marrow/MailStore.h"
 
 #include <QDir>
@@ -105,6 +107,39 @@ class TestCyrus : public SyncTestBase {
         return sorted(out);
     }
 
+    QHash<quint32, int> serverFlags(const QString& user, const QString& folder)
+    {
+        ImapSession imap(cyrusConfig(user));
+        QHash<quint32, int> out;
+        QList<MessageState> states;
+        if (!imap.connect().ok() || !imap.listMessages({folder}, &states).ok())
+            return {{0, -1}};
+        for (const MessageState& s : states)
+            out.insert(s.uid, s.flags);
+        return out;
+    }
+
+    QStringList serverFolders(const QString& user)
+    {
+        ImapSession imap(cyrusConfig(user));
+        ListedFolders listed;
+        if (!imap.connect().ok() || !imap.listFolders(&listed).ok() || !listed.whole)
+            return {QStringLiteral("<unreadable>")};
+        QStringList out;
+        for (const RemoteFolder& f : qAsConst(listed.rows))
+            out << f.path.join(QLatin1Char('/'));
+        return sorted(out);
+    }
+
+    int cyrusAccount(const QString& user)
+    {
+        MailAccount a = EngineTest::serverAccount(servers, user + QStringLiteral("@example.com"), QStringLiteral("IMAP"),
+                                                  m_cyrusPort);
+        a.recvInterval = 0;
+        const int account = EngineTest::addServerAccount(servers, a, user);
+        return account > 0 && receive(account) ? account : -1;
+    }
+
     static QStringList localIds(int folder)
     {
         QStringList out;
@@ -166,12 +201,8 @@ private slots:
         const QStringList targetBefore = target == QLatin1String("Work") ? sorted({kPlan, kReview}) : QStringList();
         QCOMPARE(serverIds(user, QStringLiteral("INBOX")), inboxBefore);
 
-        MailAccount a = EngineTest::serverAccount(servers, user + QStringLiteral("@example.com"), QStringLiteral("IMAP"),
-                                                  m_cyrusPort);
-        a.recvInterval = 0;
-        const int account = EngineTest::addServerAccount(servers, a, user);
+        const int account = cyrusAccount(user);
         QVERIFY(account > 0);
-        QVERIFY(receive(account));
         MarrowCore* core = MarrowCore::get();
         const int inbox = core->systemFolder(account, MF_INBOX);
         const int folder = target == QLatin1String("Trash") ? core->systemFolder(account, MF_DELETED)
@@ -208,6 +239,144 @@ private slots:
         QCOMPARE(localIds(folder), targetAfter);
         QCOMPARE(localIds(inbox), inboxAfter);
         QCOMPARE(serverIds(user, target), targetAfter);
+    }
+
+    // Read and starred here, then on the server (another client); deleted into Trash and for good here, and
+    // by another client there; a folder made here, and one made there.
+    void marksDeletionsAndFoldersTravelBothWays()
+    {
+        const QString user = seededUser();
+        QVERIFY(!user.isEmpty());
+        const int account = cyrusAccount(user);
+        QVERIFY(account > 0);
+        MarrowCore* core = MarrowCore::get();
+        const int inbox = core->systemFolder(account, MF_INBOX);
+        const int trash = core->systemFolder(account, MF_DELETED);
+        const int invoice = mailWithId(inbox, kInvoice);
+        const int lunch = mailWithId(inbox, kLunch);
+        const int budget = mailWithId(inbox, kBudget);
+        const int welcome = mailWithId(inbox, kWelcome);
+        QVERIFY(trash > 0 && invoice > 0 && lunch > 0 && budget > 0 && welcome > 0);
+
+        // Marks, here -> there.
+        QVERIFY(mailApi()->SetReaded(invoice, true));
+        QVERIFY(mailApi()->SetStar(invoice, true));
+        QVERIFY(drainWorker());
+        QCOMPARE(serverFlags(user, QStringLiteral("INBOX")).value(uidOf(invoice)) & (FlagSeen | FlagFlagged),
+                 FlagSeen | FlagFlagged);
+        // There -> here, at the next receive.
+        {
+            ImapSession imap(cyrusConfig(user));
+            QVERIFY(imap.connect().ok());
+            QVERIFY(imap.setFlags({"INBOX"}, {uidOf(lunch)}, FlagSeen | FlagFlagged, true).ok());
+            QVERIFY(imap.setFlags({"INBOX"}, {uidOf(invoice)}, FlagSeen, false).ok());
+        }
+        QVERIFY(receive(account));
+        QVERIFY(mailApi()->isReaded(lunch) && mailApi()->isStar(lunch));
+        QVERIFY(!mailApi()->isReaded(invoice) && mailApi()->isStar(invoice));
+
+        // Deleted here: into the server's Trash, then gone from it; deleted for good at once.
+        QVERIFY(Singleton<IMailList>::instance()->del({lunch}));
+        QVERIFY(drainWorker());
+        QCOMPARE(mailApi()->Folder(lunch), trash);
+        QCOMPARE(serverIds(user, QStringLiteral("Trash")), QStringList{kLunch});
+        QVERIFY(Singleton<IMailList>::instance()->del({lunch}));
+        QVERIFY(Singleton<IMailList>::instance()->completelyDelete({budget}, true));
+        QVERIFY(drainWorker());
+        QVERIFY(!core->hasMail(lunch) && !core->hasMail(budget));
+        QCOMPARE(serverIds(user, QStringLiteral("Trash")), QStringList());
+        QCOMPARE(serverIds(user, QStringLiteral("INBOX")), sorted({kWelcome, kUnicode, kInvoice}));
+        // Deleted there by another client: gone here at the next receive.
+        {
+            ImapSession imap(cyrusConfig(user));
+            QVERIFY(imap.connect().ok());
+            QVERIFY(imap.deleteMessages(anotherClientsWord(), {"INBOX"}, {uidOf(welcome)}).ok());
+        }
+        QVERIFY(receive(account));
+        QVERIFY(!core->hasMail(welcome));
+        QCOMPARE(localIds(inbox), sorted({kUnicode, kInvoice}));
+
+        // A folder made here, with a mail moved into it; one made there.
+        const int projects = IMailFolder::Instance()->Add(account, QStringLiteral("Projects"), MF_USER);
+        QVERIFY(projects > 0);
+        QVERIFY(Singleton<IMailList>::instance()->move({invoice}, projects));
+        QVERIFY(drainWorker());
+        QVERIFY2(serverFolders(user).contains(QStringLiteral("Projects")), qPrintable(serverFolders(user).join(", ")));
+        QCOMPARE(serverIds(user, QStringLiteral("Projects")), QStringList{kInvoice});
+        {
+            ImapSession imap(cyrusConfig(user));
+            QVERIFY(imap.connect().ok());
+            QVERIFY(imap.createFolder({"Archive"}).ok());
+        }
+        QVERIFY(receive(account));
+        QVERIFY(childNamed(account, QStringLiteral("Archive")) > 0);
+        QCOMPARE(localIds(projects), QStringList{kInvoice});
+        QCOMPARE(localIds(inbox), serverIds(user, QStringLiteral("INBOX")));
+        QVERIFY(core->store().imapOps(account).isEmpty());
+    }
+
+    void draftsAndANewUidValidity()
+    {
+        const QString user = seededUser();
+        QVERIFY(!user.isEmpty());
+        const int account = cyrusAccount(user);
+        QVERIFY(account > 0);
+        MarrowCore* core = MarrowCore::get();
+
+        // A draft saved twice: one copy on the server, the second version, bound to the draft here.
+        MAIL_INFO info;
+        info.accountId = account;
+        info.sender = user + QStringLiteral("@example.com");
+        info.to = QStringList{QStringLiteral("someone@example.org")};
+        info.subject = QStringLiteral("First version");
+        info.body = QStringLiteral("<p>one</p>");
+        QVERIFY(Singleton<IMailSender>::instance()->saveDraft(info));
+        QVERIFY(drainWorker());
+        info.subject = QStringLiteral("Second version");
+        QVERIFY(Singleton<IMailSender>::instance()->saveDraft(info));
+        QVERIFY(drainWorker());
+        QHash<quint32, int> drafts = serverFlags(user, QStringLiteral("Drafts"));
+        QCOMPARE(drafts.size(), 1);
+        const quint32 draftUid = drafts.keys().first();
+        QVERIFY(drafts.value(draftUid) & FlagDraft);
+        QCOMPARE(uidOf(info.mailId), draftUid);
+        QVERIFY(receive(account));
+        QCOMPARE(MarrowCore::get()->viewIds(core->systemFolder(account, MF_DRAFTS)).size(), 1);
+
+        // Work made anew by another client with its two mails and one more: every UID is new.
+        const int work = childNamed(account, QStringLiteral("Work"));
+        QVERIFY(work > 0);
+        const QVector<int> before = core->viewIds(work);
+        QCOMPARE(before.size(), 2);
+        {
+            ImapSession imap(cyrusConfig(user));
+            QVERIFY(imap.connect().ok());
+            QList<MessageState> states;
+            QVERIFY(imap.listMessages({"Work"}, &states).ok());
+            QList<QByteArray> saved;
+            for (const MessageState& st : qAsConst(states)) {
+                FetchedMessage m;
+                QVERIFY(imap.fetchMessage({"Work"}, st.uid, &m).ok());
+                saved << m.raw;
+            }
+            QVERIFY(imap.deleteFolder(anotherClientsWord(), {"Work"}).ok());
+            QVERIFY(imap.createFolder({"Work"}).ok());
+            saved << MarrowTest::makeMail(QStringLiteral("After the move"), QStringLiteral("a@example.org"),
+                                          user + QStringLiteral("@example.com"), QDateTime::currentDateTime(),
+                                          QStringLiteral("new"));
+            for (const QByteArray& raw : qAsConst(saved))
+                QVERIFY(imap.appendMessage({"Work"}, raw, 0).ok());
+        }
+        QVERIFY(receive(account));
+        QCOMPARE(core->viewIds(work).size(), 3);
+        const QHash<quint32, int> now = serverFlags(user, QStringLiteral("Work"));
+        QCOMPARE(now.size(), 3);
+        for (int id : before) {
+            QVERIFY(core->hasMail(id));
+            QVERIFY(now.contains(uidOf(id)));
+        }
+        QVERIFY(receive(account));
+        QCOMPARE(core->viewIds(work).size(), 3);
     }
 };
 
