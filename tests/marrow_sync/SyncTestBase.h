@@ -105,6 +105,18 @@ protected:
         return Singleton<IMailReceiver>::instance()->syncAccount(account) && drainWorker();
     }
 
+    // A draft of the user's account to someone@example.org, its body "<p>one</p>".
+    static MAIL_INFO draftInfo(int account, const QString& user, const QString& subject)
+    {
+        MAIL_INFO info;
+        info.accountId = account;
+        info.sender = user + QStringLiteral("@example.com");
+        info.to = QStringList{QStringLiteral("someone@example.org")};
+        info.subject = subject;
+        info.body = QStringLiteral("<p>one</p>");
+        return info;
+    }
+
     static int childNamed(int parent, const QString& name)
     {
         for (int c : MarrowCore::get()->folder(parent).children)

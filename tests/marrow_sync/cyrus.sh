@@ -21,20 +21,8 @@ cmd="${1:-}"
 state="${2:-}"
 [ -n "$cmd" ] && [ -n "$state" ] || { echo "usage: $0 start|add-user|stop STATE_DIR ..." >&2; exit 2; }
 
-free_port() {
-  "$PY" -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
-}
-
-# True when process pid itself listens on 127.0.0.1:port (another program may have taken the port first).
-listens() {
-  local port="$1" pid="$2" want addr st inode fds
-  want="$(printf '0100007F:%04X' "$port")"
-  fds="$(ls -l "/proc/$pid/fd" 2>/dev/null)" || return 1
-  while read -r _ addr _ st _ _ _ _ _ inode _; do
-    if [ "$addr" = "$want" ] && [ "$st" = 0A ] && [[ "$fds" == *"socket:[$inode]"* ]]; then return 0; fi
-  done < /proc/net/tcp
-  return 1
-}
+# free_ports N, listens PORT PID, wait_port PORT PID, end_pid PID
+. "$(cd "$(dirname "$0")" && pwd)/../marrow_net/server_procs.sh"
 
 write_conf() {
   local rt="$1" port="$2"
@@ -90,18 +78,13 @@ case "$cmd" in
     install -m 600 "$key" "$rt/tls/key.pem"
     # A port another program took between the choice and Cyrus's bind: try another.
     for attempt in 1 2 3 4 5; do
-      port="$(free_port)"
+      port="$(free_ports 1)"
       write_conf "$rt" "$port"
       chown -R nobody:nogroup "$rt"
       "$BIN/master" -C "$rt/imapd.conf" -M "$rt/cyrus.conf" -p "$rt/master.pid" -D -L "$rt/master.log" \
         </dev/null >>"$rt/master.log" 2>&1 &
       pid=$!
-      for i in $(seq 1 600); do
-        listens "$port" "$pid" && break
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-      done
-      if listens "$port" "$pid"; then
+      if wait_port "$port" "$pid"; then
         echo "$pid" > "$state/pid"
         echo "$port" > "$state/port"
         touch "$state/ready"
@@ -126,12 +109,7 @@ case "$cmd" in
     rm -f "$state/pid" "$state/ready"
     # Only a master started from this state folder.
     tr '\0' ' ' < "/proc/$pid/cmdline" 2>/dev/null | grep -qF -- "$state/cyrus/" || exit 0
-    kill -TERM "$pid" 2>/dev/null || exit 0
-    for i in $(seq 1 100); do
-      kill -0 "$pid" 2>/dev/null || exit 0
-      sleep 0.1
-    done
-    kill -KILL "$pid" 2>/dev/null || true
+    end_pid "$pid"
     ;;
   *)
     echo "unknown command: $cmd" >&2

@@ -3,6 +3,7 @@
 // server after the next receive, once, the original where the change left it; here as there after one more
 // receive. Marks, deletions and folders travel both ways; a draft saved twice is there once; a folder made anew
 // there (every UID new) brings only its new mail.
+#include "SeedMail.h"
 #include "SyncTestBase.h"
 
 #include "marrow/IMailFolder.h"
@@ -14,25 +15,7 @@
 
 namespace {
 
-// The seed mailbox's mails by Message-ID (tests/data/marrow_net/maildir).
-const QString kWelcome = QStringLiteral("<20261102091240.5521@example.org>");
-const QString kBudget = QStringLiteral("<CAB7x0=budget2027@example.net>");
-const QString kUnicode = QStringLiteral("<meeting-notes-1104@example.cn>");
-const QString kInvoice = QStringLiteral("<inv-20931.1762382703@shop.example>");
-const QString kLunch = QStringLiteral("<lunch-friday-6611@example.com>");
-const QString kPlan = QStringLiteral("<plan-v3@example.com>");
-const QString kReview = QStringLiteral("<review-wed@example.com>");
-
-QString messageIdOf(const QByteArray& raw)
-{
-    for (const QByteArray& line : raw.split('\n')) {
-        if (line.trimmed().isEmpty())
-            break;
-        if (line.toLower().startsWith("message-id:"))
-            return QString::fromLatin1(line.mid(11).trimmed());
-    }
-    return QString();
-}
+using namespace SeedMail;
 
 QStringList sorted(QStringList ids)
 {
@@ -324,12 +307,7 @@ private slots:
         MarrowCore* core = MarrowCore::get();
 
         // A draft saved twice: one copy on the server, the second version, bound to the draft here.
-        MAIL_INFO info;
-        info.accountId = account;
-        info.sender = user + QStringLiteral("@example.com");
-        info.to = QStringList{QStringLiteral("someone@example.org")};
-        info.subject = QStringLiteral("First version");
-        info.body = QStringLiteral("<p>one</p>");
+        MAIL_INFO info = draftInfo(account, user, QStringLiteral("First version"));
         QVERIFY(Singleton<IMailSender>::instance()->saveDraft(info));
         QVERIFY(drainWorker());
         info.subject = QStringLiteral("Second version");

@@ -300,12 +300,7 @@ private slots:
         const QString user = freshUser();
         const int account = receivedAccount(user);
         QVERIFY(account > 0);
-        MAIL_INFO info;
-        info.accountId = account;
-        info.sender = user + QStringLiteral("@example.com");
-        info.to = QStringList{QStringLiteral("someone@example.org")};
-        info.subject = QStringLiteral("First version");
-        info.body = QStringLiteral("<p>one</p>");
+        MAIL_INFO info = draftInfo(account, user, QStringLiteral("First version"));
         QVERIFY(Singleton<IMailSender>::instance()->saveDraft(info));
         QVERIFY(drainWorker());
         QHash<quint32, int> drafts = serverFlags(user, {"Drafts"});

@@ -5,6 +5,7 @@
 // mark as it was; a copy or move whose answer was lost, or whose program was killed before it came, is made
 // once, a mail without a Message-ID too; a folder deletion cut during its move to Trash puts each message
 // there once; a copy into a folder of the server is there after the next receive, once.
+#include "SeedMail.h"
 #include "SyncTestBase.h"
 
 #include "marrow/MailStore.h"
@@ -21,13 +22,7 @@
 
 namespace {
 
-// The seed mailbox's mails by Message-ID (tests/data/marrow_net/maildir).
-const QString kWelcome = QStringLiteral("<20261102091240.5521@example.org>");
-const QString kBudget = QStringLiteral("<CAB7x0=budget2027@example.net>");
-const QString kInvoice = QStringLiteral("<inv-20931.1762382703@shop.example>");
-const QString kLunch = QStringLiteral("<lunch-friday-6611@example.com>");
-const QString kPlan = QStringLiteral("<plan-v3@example.com>");
-const QString kReview = QStringLiteral("<review-wed@example.com>");
+using namespace SeedMail;
 
 // A mail without a Message-ID, told by its subject.
 QByteArray mailWithoutId(const QString& subject)
@@ -45,17 +40,6 @@ QString headerOf(const QByteArray& raw, const QByteArray& name)
             break;
         if (line.toLower().startsWith(name.toLower() + ':'))
             return QString::fromLatin1(line.mid(name.size() + 1).trimmed());
-    }
-    return QString();
-}
-
-QString messageIdOf(const QByteArray& raw)
-{
-    for (const QByteArray& line : raw.split('\n')) {
-        if (line.trimmed().isEmpty())
-            break;
-        if (line.toLower().startsWith("message-id:"))
-            return QString::fromLatin1(line.mid(11).trimmed());
     }
     return QString();
 }
@@ -230,7 +214,7 @@ private slots:
         QVERIFY(Singleton<IMailList>::instance()->completelyDelete({mailWithId(inbox, deleted)}, true));
         QVERIFY(drainWorker());
         QVERIFY(core->store().imapOps(account).isEmpty());
-        QCOMPARE(serverIds(user, {"INBOX"}), sorted({kWelcome, kBudget, kInvoice, kLunch, QStringLiteral("<meeting-notes-1104@example.cn>"), kept}));
+        QCOMPARE(serverIds(user, {"INBOX"}), sorted({kWelcome, kBudget, kInvoice, kLunch, kUnicode, kept}));
         QVERIFY(receive(account));
         QCOMPARE(localIds(inbox), serverIds(user, {"INBOX"}));
     }
@@ -275,7 +259,7 @@ private slots:
         QVERIFY(receive(account));
         QVERIFY(core->store().imapOps(account).isEmpty());
         QCOMPARE(serverIds(user, {"INBOX"}),
-                 sorted({kWelcome, kBudget, kInvoice, QStringLiteral("<meeting-notes-1104@example.cn>")}));
+                 sorted({kWelcome, kBudget, kInvoice, kUnicode}));
         const QHash<quint32, int> flags = serverFlags(user, {"INBOX"});
         QVERIFY(flags.contains(invoiceUid));
         QVERIFY(flags.value(invoiceUid) & FlagDeleted);
@@ -326,7 +310,7 @@ private slots:
         QVERIFY(setFaults(bare ? QStringList{QStringLiteral("nouidplus")} : QStringList()));
         QVERIFY(receive(account));
         QVERIFY(core->store().imapOps(account).isEmpty());
-        const QStringList inboxIds = sorted({kWelcome, kBudget, kInvoice, QStringLiteral("<meeting-notes-1104@example.cn>")});
+        const QStringList inboxIds = sorted({kWelcome, kBudget, kInvoice, kUnicode});
         QCOMPARE(serverIds(user, {"INBOX"}), move ? inboxIds : sorted(inboxIds + QStringList{kLunch}));
         QCOMPARE(serverIds(user, {"Work"}), sorted({kPlan, kReview, kLunch}));
         // Here as there, and so after one more receive: the copy is bound, not taken for new mail.
@@ -397,7 +381,7 @@ private slots:
         QVERIFY(again.waitForFinished(200000));
         QVERIFY2(again.exitStatus() == QProcess::NormalExit && again.exitCode() == 0,
                  qPrintable(QString::fromLocal8Bit(again.readAll())));
-        const QStringList inboxIds = sorted({kWelcome, kBudget, kInvoice, QStringLiteral("<meeting-notes-1104@example.cn>")});
+        const QStringList inboxIds = sorted({kWelcome, kBudget, kInvoice, kUnicode});
         QCOMPARE(serverIds(user, {"INBOX"}), move ? inboxIds : sorted(inboxIds + QStringList{kLunch}));
         QCOMPARE(serverIds(user, {"Work"}), sorted({kPlan, kReview, kLunch}));
     }
