@@ -1,5 +1,6 @@
 #include "MailWebSettings.h"
 
+#include "MailClipboard.h"
 #include "MailContentNetwork.h"
 
 #include <QWebPage>
@@ -56,6 +57,8 @@ MailContentNetwork* guardPage(QWebPage* page, bool javascriptEnabled)
     page->setNetworkAccessManager(network);
     apply(page->settings(), javascriptEnabled);
     page->setForwardUnsupportedContent(false);
+    // What the page copies names its data: pictures by the network's own scheme.
+    MailClipboard::follow();
     return network;
 }
 

@@ -16,7 +16,8 @@ void apply(QWebSettings* settings, bool javascriptEnabled);
 // it is keyed by URL alone, so a part admitted for one mail would reach another without asking that
 // page's network.
 void applyGlobal();
-// Both of the above for the page, plus a new MailContentNetwork (a child of the page) as its network.
+// Both of the above for the page, plus a new MailContentNetwork (a child of the page) as its network; what
+// is copied from the page leaves the program with its pictures as the mail had them (MailClipboard).
 MailContentNetwork* guardPage(QWebPage* page, bool javascriptEnabled);
 
 } // namespace MailWebSettings

@@ -1,8 +1,14 @@
+#include "gantry/MailContentNetwork.h"
+#include "gantry/MailWebSettings.h"
 #include "gantry/QWebViewEdit.h"
 
+#include <QClipboard>
+#include <QMimeData>
 #include <QWebFrame>
 #include <QWebView>
 #include <QtTest/QTest>
+
+#include <memory>
 
 class EditorTest : public QObject {
     Q_OBJECT
@@ -96,6 +102,56 @@ private slots:
         QWebViewEdit edit;
         edit.setContent(html);
         QCOMPARE(edit.getContent(), expected);
+    }
+
+    // A mail's data: picture copied out of the composer or a mail view (a page with the reader's guard), by the
+    // page's Copy action or by Ctrl+C: another program gets the picture's address as the mail has it.
+    void copiedPicturesLeaveAsTheMailHadThem_data()
+    {
+        QTest::addColumn<bool>("editor");
+        QTest::addColumn<bool>("keys");
+        QTest::newRow("composer, Copy") << true << false;
+        QTest::newRow("composer, Ctrl+C") << true << true;
+        QTest::newRow("mail view, Copy") << false << false;
+        QTest::newRow("mail view, Ctrl+C") << false << true;
+    }
+    void copiedPicturesLeaveAsTheMailHadThem()
+    {
+        QFETCH(bool, editor);
+        QFETCH(bool, keys);
+        const QString picture = QStringLiteral(
+            "data:image/png;base64,"
+            "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==");
+        const QString html = "<html><body><p>Look at this</p><img src=\"" + picture + "\"><p>and this</p></body></html>";
+        std::unique_ptr<QWidget> window;
+        QWebView* view = nullptr;
+        if (editor) {
+            auto* edit = new QWebViewEdit;
+            edit->setContent(html);
+            view = edit->getWebView();
+            window.reset(edit);
+        } else {
+            view = new QWebView;
+            MailWebSettings::guardPage(view->page(), false);
+            view->setHtml(MailContentNetwork::withDataPicturesBounded(html));
+            window.reset(view);
+        }
+        QGuiApplication::clipboard()->clear();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        view->setFocus();
+        view->triggerPageAction(QWebPage::SelectAll);
+        QVERIFY(view->page()->mainFrame()->toHtml().contains("x-mail-data:"));   // the view's own name for it
+        if (keys)
+            QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+        else
+            view->triggerPageAction(QWebPage::Copy);
+        const auto copied = []() {
+            const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+            return data ? data->html() : QString();
+        };
+        QTRY_VERIFY2(copied().contains("src=\"" + picture + "\"") && !copied().contains("x-mail-"), qPrintable(copied()));
+        QVERIFY(QGuiApplication::clipboard()->mimeData()->text().contains("Look at this"));
     }
 
     void findHighlights()
