@@ -126,6 +126,16 @@ class TestEndToEnd : public QObject {
         return sinkAccounts.value(address);
     }
 
+    // A composer on the mail in the mode given, shown and exposed; nullptr when it did not come up.
+    static MailWriterWindow* shownComposer(int mailId, int mode)
+    {
+        MailWriterWindow* window = MailWriterWindow::openWin(mailId, mode);
+        if (!window)
+            return nullptr;
+        window->show();
+        return QTest::qWaitForWindowExposed(window) ? window : nullptr;
+    }
+
     // Sends the mail in the window (to `recipient` as well, where one is given): no question may be asked
     // and the window closes; then waits for the one mail the sink took with `marker`, kept in *stored and,
     // where asked for, parsed into *mail. A step that fails fails the calling test, which must return on
@@ -291,10 +301,8 @@ private slots:
         const int sourceId = MarrowCore::get()->storeMessage(IMailFolder::Instance()->inboxID(account), source, 0, &error);
         QVERIFY2(sourceId > 0, qPrintable(error));
 
-        MailWriterWindow* window = MailWriterWindow::openWin(sourceId, mode);
+        MailWriterWindow* window = shownComposer(sourceId, mode);
         QVERIFY(window);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
         if (mode == WriterReply) {
             QVERIFY(QMetaObject::invokeMethod(window, "slotSaveDraft"));
             const int draft = window->mailId();
@@ -302,10 +310,8 @@ private slots:
             QCOMPARE(Singleton<IMail>::instance()->getMailFolderType(draft), int(MF_DRAFTS));
             window->close();
             QTRY_VERIFY(!MailWriterWindow::windows().contains(window));
-            window = MailWriterWindow::openWin(draft, WriterOpenDraft);
+            window = shownComposer(draft, WriterOpenDraft);
             QVERIFY(window);
-            window->show();
-            QVERIFY(QTest::qWaitForWindowExposed(window));
             // The reopened draft shows both pictures from its own parts.
             QWebView* body = window->mailWriter()->bodyEdit()->getWebView();
             const auto shownPictures = [body]() {
@@ -375,10 +381,8 @@ private slots:
         const int sourceId = MarrowCore::get()->storeMessage(IMailFolder::Instance()->inboxID(account), source, 0, &error);
         QVERIFY2(sourceId > 0, qPrintable(error));
 
-        MailWriterWindow* window = MailWriterWindow::openWin(sourceId, mode);
+        MailWriterWindow* window = shownComposer(sourceId, mode);
         QVERIFY(window);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
         if (throughDrafts) {
             QVERIFY(QMetaObject::invokeMethod(window, "slotSaveDraft"));
             const int draft = window->mailId();
@@ -393,10 +397,8 @@ private slots:
             QVERIFY(!html.contains("Content-Security-Policy"));
             window->close();
             QTRY_VERIFY(!MailWriterWindow::windows().contains(window));
-            window = MailWriterWindow::openWin(draft, WriterOpenDraft);
+            window = shownComposer(draft, WriterOpenDraft);
             QVERIFY(window);
-            window->show();
-            QVERIFY(QTest::qWaitForWindowExposed(window));
         }
         MailWriter* writer = window->mailWriter();
         QWebView* view = writer->bodyEdit()->getWebView();
@@ -511,10 +513,8 @@ private slots:
             CharsetMails::message(s, QStringLiteral("lunch ") + marker, "quotes@example.com"), 0, &error);
         QVERIFY2(sourceId > 0, qPrintable(error));
 
-        MailWriterWindow* window = MailWriterWindow::openWin(sourceId, mode);
+        MailWriterWindow* window = shownComposer(sourceId, mode);
         QVERIFY(window);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
         MailWriter* writer = window->mailWriter();
         if (throughDrafts) {
             writer->bodyEdit()->insertHtml(QStringLiteral("<p>Bis Freitag</p>"));
@@ -523,10 +523,8 @@ private slots:
             QCOMPARE(Singleton<IMail>::instance()->getMailFolderType(draft), int(MF_DRAFTS));
             window->close();
             QTRY_VERIFY(!MailWriterWindow::windows().contains(window));
-            window = MailWriterWindow::openWin(draft, WriterOpenDraft);
+            window = shownComposer(draft, WriterOpenDraft);
             QVERIFY(window);
-            window->show();
-            QVERIFY(QTest::qWaitForWindowExposed(window));
             writer = window->mailWriter();
         }
         SinkMessage stored;
@@ -607,10 +605,8 @@ private slots:
 
         if (refusedRecipient) {
             // Opened from Drafts, the mail says why it did not go; mended (the server takes it now), sent again.
-            window = MailWriterWindow::openWin(id, WriterOpenDraft);
+            window = shownComposer(id, WriterOpenDraft);
             QVERIFY(window);
-            window->show();
-            QVERIFY(QTest::qWaitForWindowExposed(window));
             const QString notice = window->titleBar()->middleTitle() + window->titleBar()->toolTip();
             QVERIFY2(notice.contains(QStringLiteral("This mail could not be sent: ")) && notice.contains(cause),
                      qPrintable(notice));
