@@ -44,12 +44,21 @@ missing_optional=()
 for p in "${OPTIONAL_PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing_optional+=("$p")
 done
+# Whether the Cyrus in dir is whole: its programs there and every library they link found.
+cyrus_whole() {
+  local dir="$1"
+  [ -x "$dir/usr/lib/cyrus/bin/master" ] && [ -x "$dir/usr/sbin/saslpasswd2" ] || return 1
+  local linked
+  linked="$(LD_LIBRARY_PATH="$dir/usr/lib/x86_64-linux-gnu" \
+            ldd "$dir"/usr/lib/cyrus/bin/{master,imapd,ctl_cyrusdb} "$dir/usr/sbin/saslpasswd2" 2>&1)" || return 1
+  [[ "$linked" != *"not found"* ]]
+}
 need_cyrus=0
-[ "${1:-}" = "--test" ] && [ ! -x "$CYRUS_DIR/usr/lib/cyrus/bin/master" ] && need_cyrus=1
+[ "${1:-}" = "--test" ] && ! cyrus_whole "$CYRUS_DIR" && need_cyrus=1
 if [ ${#missing[@]} -eq 0 ] && [ ${#missing_optional[@]} -eq 0 ] && [ "$need_cyrus" -eq 0 ]; then
   exit 0
 fi
-echo "Installing: ${missing[*]} ${missing_optional[*]}"
+[ ${#missing[@]} -eq 0 ] && [ ${#missing_optional[@]} -eq 0 ] || echo "Installing: ${missing[*]} ${missing_optional[*]}"
 export DEBIAN_FRONTEND=noninteractive
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
@@ -78,7 +87,7 @@ unpack_cyrus() {
   cyrus_work="$(mktemp -d)"
   chmod 755 "$cyrus_work"
   (cd "$cyrus_work" && apt-get download -o APT::Sandbox::User=root "${CYRUS_PKGS[@]}" >/dev/null)
-  local deb libs=() dep name lib_dir missing_libs
+  local deb libs=() dep name
   for deb in "$cyrus_work"/*.deb; do
     dpkg-deb -x "$deb" "$cyrus_work/root"
     while IFS= read -r dep; do
@@ -90,14 +99,10 @@ unpack_cyrus() {
   # The SASL plugins for PLAIN/LOGIN and the password file, loaded at run time rather than linked.
   libs+=(libsasl2-modules libsasl2-modules-db)
   $SUDO apt-get install -y --no-install-recommends "${libs[@]}"
-  lib_dir="$cyrus_work/root/usr/lib/x86_64-linux-gnu"
-  missing_libs="$(for f in "$cyrus_work"/root/usr/lib/cyrus/bin/{master,imapd,ctl_cyrusdb} \
-                             "$cyrus_work"/root/usr/sbin/saslpasswd2; do
-                    LD_LIBRARY_PATH="$lib_dir" ldd "$f" | grep 'not found' || true
-                  done)"
-  if [ -n "$missing_libs" ]; then
+  if ! cyrus_whole "$cyrus_work/root"; then
     echo "Cyrus's programs lack libraries:" >&2
-    echo "$missing_libs" >&2
+    LD_LIBRARY_PATH="$cyrus_work/root/usr/lib/x86_64-linux-gnu" \
+      ldd "$cyrus_work"/root/usr/lib/cyrus/bin/{master,imapd,ctl_cyrusdb} "$cyrus_work/root/usr/sbin/saslpasswd2" >&2 || true
     exit 1
   fi
   $SUDO mkdir -p -m 755 "$(dirname "$CYRUS_DIR")"
